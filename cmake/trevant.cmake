@@ -1,0 +1,35 @@
+# trevant_library(NAME SOURCES... [DEPS targets...])
+# One library per subsystem folder; DEPS names the targets it uses, so the
+# target graph mirrors the layering of the code.
+function(trevant_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# trevant_test(NAME SOURCES... DEPS targets... [GUI])
+# A GoogleTest program registered with CTest. GUI tests open windows: they carry
+# the label "gui" and are run by scripts/test under xvfb-run.
+function(trevant_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} trevant_test_support GTest::gtest GTest::gtest_main)
+  if(ARG_GUI)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "gui")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "headless")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TREVANT_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()
+
+# trevant_bench(NAME SOURCES... DEPS targets...)
+function(trevant_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

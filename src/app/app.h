@@ -1,0 +1,98 @@
+// The application object. The main window of the workbench holds all state; here that state is
+// one object made of one state struct per subsystem, each defined in its subsystem's folder.
+// Fields, operations and controls keep their names (`graph_data`, `textBox4`, ...), so
+// app.store.graph_data or app.io.textBox4 is found with one grep for the name.
+//
+// Construction follows the start-up order: open the debug console, build the controls (the
+// headless model; src/ui gives them widgets), take the usable screen size, set the defaults,
+// create the settings folder and read resolution.ini, set the channel count, allocate the
+// constructor's arrays.
+//
+// App is headless: tests construct it with ScriptedDialogs and drive its controls directly.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "app/allocation.h"
+#include "app/data_store.h"
+#include "app/main_window_controls.h"
+#include "config/resolution.h"
+#include "platform/console.h"
+#include "platform/control.h"
+#include "platform/dialogs.h"
+#include "platform/op_trace.h"
+
+namespace trevant {
+
+// What the environment gives the application object: the dialogs, the screen and the folders.
+struct AppEnvironment {
+  platform::Dialogs* dialogs = nullptr;  // required
+  int screen_width = 1920;
+  int screen_height = 1080;
+  bool console_echo = true;             // echo console lines to stderr
+  std::filesystem::path settings_folder;  // empty: platform::settings_folder()
+};
+
+// Arrays made by the constructor and kept for the life of the program. The large scratch
+// buffers of the 3-D text and screen capture are made when first used (see ensure_*), so a
+// program that never opens the 3-D view does not carry them.
+struct ConstructorArrays {
+  std::vector<std::int32_t> font_array_data;  // 2,220 values of the stroke-font table
+  std::vector<std::int32_t> font_jump;        // 85 start positions, one per glyph
+  std::vector<double> alpha_numeric_draw_list;           // 1,000,000 doubles, when first used
+  std::vector<std::int32_t> alpha_numeric_draw_list_strips;  // 1,000,000 counts, when first used
+  std::int64_t strip_counter = 0;
+  std::int64_t main_array_pointer = 0;
+  std::vector<std::uint8_t> pixels;  // 75,000,000 bytes, when first used
+  std::vector<double> realtime_acc;  // 300
+  std::vector<double> realtime_mag;  // 300
+  std::vector<std::uint8_t> memblock;  // 512
+  std::vector<std::int32_t> fft_hist_array;  // 1,000
+
+  static constexpr std::size_t kFontArraySize = 2220;
+  static constexpr std::size_t kFontJumpSize = 85;
+  static constexpr std::size_t kAlphaNumericDrawListSize = 1000000;
+  static constexpr std::size_t kPixelsSize = 75000000;
+};
+
+class App {
+ public:
+  explicit App(const AppEnvironment& env);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The operation trace: every operation of the main window begins with this.
+  void trace(std::string_view operation) { op_trace.trace(operation); }
+
+  // The scratch buffers of the 3-D text and capture, made on first use. False (after the
+  // constructor's allocation message) when the memory cannot be had.
+  bool ensure_alpha_numeric_draw_list();
+  bool ensure_pixels();
+
+  platform::Dialogs& dialogs;
+  platform::Console console;
+  platform::ControlRegistry controls;  // before every control member
+  platform::OperationTrace op_trace;
+
+  DataStore store;
+  ArrayRegistry arrays;
+  ConstructorArrays constructor_arrays;
+  MainWindowControls main_window;
+
+  // Usable screen size: screen width - 20, height - 90.
+  int screen_usable_width = 0;
+  int screen_usable_height = 0;
+  std::filesystem::path settings_folder;
+  ResolutionSettings resolution;
+
+  // A failure while building the layout: written to the console and shown in a "Pause" box.
+  void report_layout_failure(std::string_view what);
+
+  bool exit_app = false;
+};
+
+}  // namespace trevant

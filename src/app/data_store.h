@@ -1,0 +1,108 @@
+// The channel store of the loaded split and the counts that size a load.
+//
+// `graph_data` is one channel-major int32 block of `number_of_channels` x `target_events`
+// values: channel c at split event i is element c * target_events + i. Each value is a
+// physical value times the channel's scale (channel_table.h).
+//
+// Counts are 64-bit: a card of many gigabytes holds more than 2^31 events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "app/channel_table.h"
+
+namespace trevant {
+
+// A zero-filled block of T that owns its memory. Zeroed allocation of a large block takes
+// fresh pages from the system, so an allocation costs little until the values are written.
+template <class T>
+class ZeroedArray {
+ public:
+  ZeroedArray() = default;
+  // Throws std::bad_alloc when the memory cannot be had.
+  explicit ZeroedArray(std::size_t n);
+  ZeroedArray(ZeroedArray&&) noexcept = default;
+  ZeroedArray& operator=(ZeroedArray&&) noexcept = default;
+
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_.get()[i]; }
+  const T& operator[](std::size_t i) const { return data_.get()[i]; }
+  std::span<T> span() { return {data(), size_}; }
+  std::span<const T> span() const { return {data(), size_}; }
+  void reset() {
+    data_.reset();
+    size_ = 0;
+  }
+
+ private:
+  struct Free {
+    void operator()(T* p) const;
+  };
+  std::unique_ptr<T, Free> data_;
+  std::size_t size_ = 0;
+};
+
+extern template class ZeroedArray<std::int32_t>;
+extern template class ZeroedArray<std::int64_t>;
+extern template class ZeroedArray<std::uint8_t>;
+extern template class ZeroedArray<float>;
+extern template class ZeroedArray<double>;
+
+// The time table over the whole file: six int32 blocks of `max_number_of_events` values,
+// block-major: 0 day, 1 hour, 2 minute, 3 second, 4 month, 5 year.
+enum TimeRow : int { TIME_DAY = 0, TIME_HOUR = 1, TIME_MINUTE = 2, TIME_SECOND = 3, TIME_MONTH = 4, TIME_YEAR = 5 };
+
+struct DataStore {
+  int number_of_channels = kNumberOfChannels;
+
+  std::int64_t target_events = 0;           // events of the loaded split
+  std::int64_t total_events = 0;            // events of the whole file
+  std::int64_t max_number_of_events = 0;    // events counted by the analysis of a card image
+  std::int64_t events_per_file = 0;         // events per split
+  std::int64_t initial_events_per_file = 0; // split length chosen for the file
+  std::int64_t number_of_files = 0;         // number of splits
+  std::int64_t ctr_1000000 = 0;             // events decoded into the split so far
+
+  ZeroedArray<std::int32_t> graph_data;
+  ZeroedArray<std::int32_t> day_counter_info;
+  ZeroedArray<std::int32_t> marked_events_global;
+  ZeroedArray<std::int32_t> global_bitwise_matrix;
+
+  std::int32_t orv_day_counter = 0;  // day changes counted while decoding
+
+  // Channel c of the loaded split (target_events values).
+  std::span<std::int32_t> channel(int c) {
+    return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events),
+            static_cast<std::size_t>(target_events)};
+  }
+  std::span<const std::int32_t> channel(int c) const {
+    return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events),
+            static_cast<std::size_t>(target_events)};
+  }
+  std::int32_t& at(int c, std::int64_t i) {
+    return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
+  }
+  std::int32_t at(int c, std::int64_t i) const {
+    return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
+  }
+
+  // Row r (TimeRow) of the time table.
+  std::span<std::int32_t> time_row(int r) {
+    return {day_counter_info.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(max_number_of_events),
+            static_cast<std::size_t>(max_number_of_events)};
+  }
+};
+
+// First whole-file event of split s (counted from 1): ((s - 1) div 2) * P, plus P / 2 when s is
+// even, with P = initial_events_per_file. Splits overlap by half a split.
+std::int64_t split_start_event(std::int64_t split, std::int64_t initial_events_per_file);
+// One past the last whole-file event of split s: its start plus P.
+std::int64_t split_end_event(std::int64_t split, std::int64_t initial_events_per_file);
+
+}  // namespace trevant

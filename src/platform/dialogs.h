@@ -1,0 +1,47 @@
+// Every question to the user goes through this interface: message boxes, yes/no questions,
+// file and folder choice, colour choice and the tray balloon. The Qt implementation lives in
+// src/qt; ScriptedDialogs answers from a queue and records every text it was shown, for tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant::platform {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+// One filter of an open-file dialog: a description and its patterns ("*.txt", "*.TXT").
+struct FileFilter {
+  std::string description;
+  std::vector<std::string> patterns;
+};
+
+struct OpenFileRequest {
+  std::string title;
+  std::vector<FileFilter> filters;
+  int preselected_filter = 0;  // index into filters
+  std::string initial_folder;
+  bool save = false;           // a save dialog: the file need not exist
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  virtual void message(const std::string& text, const std::string& caption = {},
+                       MessageIcon icon = MessageIcon::None) = 0;
+  // A yes/no question with the question icon; true for "Yes".
+  virtual bool yes_no(const std::string& text, const std::string& caption) = 0;
+  // The chosen file's path, or nothing when the user cancelled.
+  virtual std::optional<std::string> open_file(const OpenFileRequest& request) = 0;
+  virtual std::optional<std::string> choose_folder(const std::string& title,
+                                                   const std::string& initial_folder) = 0;
+  virtual std::optional<Colour> choose_colour(Colour initial) = 0;
+  // The tray icon's balloon message.
+  virtual void tray_balloon(const std::string& title, const std::string& text) = 0;
+};
+
+}  // namespace trevant::platform

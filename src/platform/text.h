@@ -1,0 +1,18 @@
+// Text helpers shared by every parser: C-locale number parsing with std::from_chars and
+// trimming. A value parses only when the whole (trimmed) text is a number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trevant::platform {
+
+std::string_view trim(std::string_view s);
+std::optional<int> parse_int(std::string_view s);
+std::optional<long long> parse_int64(std::string_view s);
+std::optional<double> parse_double(std::string_view s);
+// Formats as the C locale does with the given number of decimals.
+std::string format_fixed(double v, int decimals);
+
+}  // namespace trevant::platform
