@@ -20,6 +20,7 @@
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
 #include "config/resolution.h"
+#include "input/input_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
 #include "platform/dialogs.h"
@@ -82,6 +83,7 @@ class App {
   ArrayRegistry arrays;
   ConstructorArrays constructor_arrays;
   MainWindowControls main_window;
+  InputState io;  // tag file input: Input/Output page, format flags
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;
