@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace trevant::platform {
@@ -111,7 +112,7 @@ class Control {
   Signal updated;
 
   // Configuration files save and restore each control's setting as one text.
-  // Controls with no setting (buttons, labels, panels) return an empty optional-like flag.
+  // Controls with no setting (buttons, labels, panels) have has_setting() false.
   virtual bool has_setting() const { return false; }
   virtual std::string setting() const { return {}; }
   virtual void restore_setting(std::string_view) {}
@@ -342,6 +343,7 @@ class ControlRegistry {
   void uncheck_group_except(const RadioButton& keep);
 
   std::vector<Control*> controls_;
+  std::unordered_multimap<std::string, Control*> by_name_;
 };
 
 }  // namespace trevant::platform

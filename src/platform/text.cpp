@@ -1,0 +1,44 @@
+#include "platform/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace trevant::platform {
+
+std::string_view trim(std::string_view s) {
+  const char* ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+namespace {
+template <class T>
+std::optional<T> parse_whole(std::string_view s) {
+  s = trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::optional<int> parse_int(std::string_view s) { return parse_whole<int>(s); }
+std::optional<long long> parse_int64(std::string_view s) { return parse_whole<long long>(s); }
+std::optional<double> parse_double(std::string_view s) {
+  auto v = parse_whole<double>(s);
+  if (v && !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::string format_fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace trevant::platform

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "support/temp_dir.h"
+
+namespace trevant::platform {
+namespace {
+
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Paths, SettingsFolderFollowsXdgConfigHomeElseHomeConfig) {
+  test::TempDir dir;
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir.path().c_str());
+    EXPECT_EQ(settings_folder(), dir.path() / "VELM");
+    EXPECT_TRUE(ensure_settings_folder());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "VELM"));
+  }
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", dir.path().c_str());
+    EXPECT_EQ(settings_folder(), dir.path() / ".config" / "VELM");
+  }
+}
+
+TEST(Paths, DesktopFolderFallsBackToHome) {
+  test::TempDir dir;
+  ScopedEnv xdg("XDG_CONFIG_HOME", (dir.path() / "cfg").c_str());
+  ScopedEnv home("HOME", dir.path().c_str());
+  EXPECT_EQ(desktop_folder(), dir.path());
+  std::filesystem::create_directories(dir.path() / "Desktop");
+  EXPECT_EQ(desktop_folder(), dir.path() / "Desktop");
+  std::filesystem::create_directories(dir.path() / "Schreibtisch");
+  dir.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  EXPECT_EQ(desktop_folder(), dir.path() / "Schreibtisch");
+}
+
+TEST(Text, ParsesWholeNumbersInTheCLocaleOnly) {
+  struct Case {
+    const char* text;
+    std::optional<int> i;
+    std::optional<double> d;
+  };
+  const Case cases[] = {
+      {"42", 42, 42.0},       {" -7 ", -7, -7.0},      {"+3", 3, 3.0},
+      {"1.5", std::nullopt, 1.5}, {"1,5", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
+      {"12abc", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
+      {"nan", std::nullopt, std::nullopt}, {"99999999999", std::nullopt, 99999999999.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_int(c.text), c.i) << c.text;
+    EXPECT_EQ(parse_double(c.text), c.d) << c.text;
+  }
+  EXPECT_EQ(parse_int64("99999999999"), 99999999999LL);
+  EXPECT_EQ(format_fixed(2.5, 2), "2.50");
+}
+
+}  // namespace
+}  // namespace trevant::platform
