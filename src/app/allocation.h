@@ -4,16 +4,20 @@
 // an array's size in bytes for a load and a function that allocates it. `allocate_memory_to_arrays`
 // plans the total first and checks it against the memory the machine can give, so an
 // impossible load gets the allocation message instead of the process being killed; then it
-// allocates every array in registration order. When any array fails, everything this load
+// allocates every array in registration order. A load replaces the arrays of the previous load,
+// so those are released before the plan is checked. When any array fails, everything this load
 // allocated is released, the message names that array, and the load is dropped: the program
 // stays usable and nothing held outside the load's arrays (the bookmarks, say) is lost.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/data_store.h"
 
 namespace trevant {
 namespace platform {
@@ -47,8 +51,28 @@ inline constexpr const char* kLoadAllocationMessage =
     "Please lower the number of events you are trying to load. Memory allocation error:  ";
 inline constexpr const char* kConstructorAllocationMessage = "Memory allocation error:  ";
 
+// Bytes of count elements of element_size each, times multiplier; saturates at the largest value
+// (so an impossible size fails the memory check) and treats a negative count as impossible.
+std::uint64_t array_bytes(std::int64_t count, std::uint64_t element_size, std::int64_t multiplier = 1);
+
+// An entry for a ZeroedArray whose length the load's sizes give.
+template <class T, class CountFn>
+ArrayEntry zeroed_array_entry(std::string name, ZeroedArray<T>& array, CountFn count) {
+  ArrayEntry e;
+  e.name = std::move(name);
+  e.bytes = [count](const LoadSizes& s) { return array_bytes(count(s), sizeof(T)); };
+  e.allocate = [&array, count](const LoadSizes& s) {
+    const std::int64_t n = count(s);
+    if (n < 0) throw std::bad_alloc();
+    array = ZeroedArray<T>(static_cast<std::size_t>(n));
+  };
+  e.release = [&array] { array.reset(); };
+  return e;
+}
+
 class ArrayRegistry {
  public:
+  // Adds an array; an entry of the same name is replaced where it stands.
   void add(ArrayEntry entry);
   const std::vector<ArrayEntry>& entries() const { return entries_; }
 
@@ -69,8 +93,28 @@ class ArrayRegistry {
 std::uint64_t available_memory_bytes();
 
 // Allocates every registered array for a load. On failure shows
-// kLoadAllocationMessage + name, releases what it allocated and returns false.
+// kLoadAllocationMessage + name, writes a console line, releases what it allocated and returns
+// false; it never ends the program.
 bool allocate_memory_to_arrays(ArrayRegistry& registry, const LoadSizes& sizes,
                                platform::Dialogs& dialogs, platform::Console& console);
+
+// Allocates the given arrays alone (an array a subsystem makes outside the load, such as the time
+// table after a card analysis), with the same memory check, failure message and clean-up. The
+// registry lends its test hooks (memory_limit_override, fail_array_for_tests).
+bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& sizes,
+                     const ArrayRegistry& hooks, platform::Dialogs& dialogs,
+                     platform::Console& console, const char* message = kLoadAllocationMessage);
+
+// The arrays of the data store that every load makes: `graph_data` (number_of_channels x
+// target_events int32), `marked_events_global` and `global_bitwise_matrix` (total_events int32
+// each). The store must outlive the registry's use of these entries.
+void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
+
+// The time table `day_counter_info`: six int32 rows of max_number_of_events values, made by the
+// analysis of the input. Sets store.max_number_of_events on success; on failure the table is
+// empty, the count 0, and the allocation message has been shown.
+bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_events,
+                               const ArrayRegistry& hooks, platform::Dialogs& dialogs,
+                               platform::Console& console);
 
 }  // namespace trevant

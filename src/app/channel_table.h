@@ -1,6 +1,8 @@
 // The channel table: every channel of `graph_data` with its number, name, scale and meaning.
 // "scale" is the factor by which the physical value is multiplied before it is stored (1 means
-// the value is stored as it is; 0 means the stored units depend on the source, as for pressure).
+// the value is stored as it is; 0 means there is no fixed scale: the stored units depend on the
+// source, as for pressure, or no code writes the channel). Five channels of the store (89, 147 to
+// 149, 155) have no name and no entry.
 // Where two inputs use one channel's storage for different things, both names are listed: they
 // are aliases of one number, and channel_names(number) gives them all.
 #pragma once

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "app/channel_table.h"
 
@@ -24,8 +25,12 @@ class ZeroedArray {
   ZeroedArray() = default;
   // Throws std::bad_alloc when the memory cannot be had.
   explicit ZeroedArray(std::size_t n);
-  ZeroedArray(ZeroedArray&&) noexcept = default;
-  ZeroedArray& operator=(ZeroedArray&&) noexcept = default;
+  ZeroedArray(ZeroedArray&& o) noexcept : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)) {}
+  ZeroedArray& operator=(ZeroedArray&& o) noexcept {
+    data_ = std::move(o.data_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
 
   T* data() { return data_.get(); }
   const T* data() const { return data_.get(); }
@@ -100,7 +105,8 @@ struct DataStore {
 };
 
 // First whole-file event of split s (counted from 1): ((s - 1) div 2) * P, plus P / 2 when s is
-// even, with P = initial_events_per_file. Splits overlap by half a split.
+// even, with P = initial_events_per_file (integer halving, so for an odd P the even splits start
+// half an event early). Splits overlap by half a split. 0 for a split below 1 or P below 1.
 std::int64_t split_start_event(std::int64_t split, std::int64_t initial_events_per_file);
 // One past the last whole-file event of split s: its start plus P.
 std::int64_t split_end_event(std::int64_t split, std::int64_t initial_events_per_file);

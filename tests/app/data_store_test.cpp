@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "app/data_store.h"
+
+namespace trevant {
+namespace {
+
+TEST(DataStore, GraphDataIsChannelMajor) {
+  DataStore store;
+  store.target_events = 7;
+  store.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(store.number_of_channels) * 7);
+  ASSERT_EQ(store.graph_data.size(), 171u * 7u);
+  for (std::int32_t v : store.graph_data.span()) ASSERT_EQ(v, 0);
+
+  for (int c = 0; c < store.number_of_channels; ++c)
+    for (int i = 0; i < 7; ++i) store.at(c, i) = c * 1000 + i;
+  // Element c * target_events + i, and channel(c) is that run of target_events values.
+  for (int c = 0; c < store.number_of_channels; ++c) {
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(store.graph_data[static_cast<std::size_t>(c * 7 + i)], c * 1000 + i);
+    ASSERT_EQ(store.channel(c).size(), 7u);
+    EXPECT_EQ(store.channel(c)[6], c * 1000 + 6);
+  }
+  EXPECT_EQ(store.channel(CH_MARKED_EVENTS).data(), store.graph_data.data() + 87 * 7);
+}
+
+TEST(DataStore, TimeTableIsBlockMajor) {
+  DataStore store;
+  store.max_number_of_events = 4;
+  store.day_counter_info = ZeroedArray<std::int32_t>(6 * 4);
+  store.time_row(TIME_YEAR)[3] = 2024;
+  store.time_row(TIME_DAY)[0] = 1;
+  EXPECT_EQ(store.day_counter_info[5 * 4 + 3], 2024);
+  EXPECT_EQ(store.day_counter_info[0], 1);
+}
+
+TEST(ZeroedArray, ZeroedMovedAndReleased) {
+  ZeroedArray<double> a(1000);
+  ASSERT_EQ(a.size(), 1000u);
+  for (double v : a.span()) ASSERT_EQ(v, 0.0);
+  a[999] = 2.5;
+  ZeroedArray<double> b(std::move(a));
+  EXPECT_EQ(b.size(), 1000u);
+  EXPECT_EQ(b[999], 2.5);
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): a moved-from array is empty
+  EXPECT_EQ(a.data(), nullptr);
+  b.reset();
+  EXPECT_TRUE(b.empty());
+  EXPECT_TRUE(ZeroedArray<std::int32_t>(0).empty());
+}
+
+TEST(ZeroedArray, ImpossibleSizeThrowsBadAlloc) {
+  EXPECT_THROW(ZeroedArray<std::int64_t>(SIZE_MAX / 4), std::bad_alloc);
+}
+
+TEST(Splits, StartAndEndTable) {
+  struct Case {
+    std::int64_t split, p, start;
+  };
+  const Case cases[] = {
+      {1, 1000, 0},       {2, 1000, 500},     {3, 1000, 1000},    {4, 1000, 1500},   {5, 1000, 2000},
+      // Odd P: the half-split offset is P / 2 rounded down.
+      {1, 1001, 0},       {2, 1001, 500},     {3, 1001, 1001},    {4, 1001, 1501},   {5, 1001, 2002},
+      {2, 1, 0},          {3, 1, 1},
+      // Beyond 2^31: a card of many gigabytes.
+      {2, 3000000001LL, 1500000000LL},        {5, 3000000001LL, 6000000002LL},
+      {4000, 2000000000LL, 3999000000000LL},  {4001, 2000000000LL, 4000000000000LL},
+      // No split below 1, no split length below 1.
+      {0, 1000, 0},       {-3, 1000, 0},      {3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "split " << c.split << " P " << c.p);
+    EXPECT_EQ(split_start_event(c.split, c.p), c.start);
+    EXPECT_EQ(split_end_event(c.split, c.p), c.split >= 1 && c.p >= 1 ? c.start + c.p : 0);
+  }
+}
+
+TEST(Splits, ConsecutiveSplitsOverlapByHalf) {
+  for (std::int64_t p : {2, 999, 1000, 1000001}) {
+    for (std::int64_t s = 1; s < 50; ++s) {
+      EXPECT_EQ(split_start_event(s + 2, p), split_start_event(s, p) + p);
+      const std::int64_t step = split_start_event(s + 1, p) - split_start_event(s, p);
+      EXPECT_TRUE(step == p / 2 || step == p - p / 2) << s << " " << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trevant
