@@ -16,15 +16,19 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
+#include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
 #include "input/input_state.h"
+#include "links/links_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 
@@ -36,6 +40,10 @@ struct AppEnvironment {
   bool console_echo = true;             // echo console lines to stderr
   std::filesystem::path settings_folder;  // empty: platform::settings_folder()
 };
+
+// Usable screen size: the screen less the window frame and the task bar.
+inline constexpr int kScreenWidthMargin = 20;
+inline constexpr int kScreenHeightMargin = 90;
 
 // Arrays made by the constructor and kept for the life of the program. The large scratch
 // buffers of the 3-D text and screen capture are made when first used (see ensure_*), so a
@@ -61,6 +69,7 @@ struct ConstructorArrays {
 
 class App {
  public:
+  // env.dialogs must not be null (std::invalid_argument).
   explicit App(const AppEnvironment& env);
   ~App();
   App(const App&) = delete;
@@ -70,7 +79,7 @@ class App {
   void trace(std::string_view operation) { op_trace.trace(operation); }
 
   // The scratch buffers of the 3-D text and capture, made on first use. False (after the
-  // constructor's allocation message) when the memory cannot be had.
+  // constructor's allocation message) when the memory cannot be had; the program goes on.
   bool ensure_alpha_numeric_draw_list();
   bool ensure_pixels();
 
@@ -84,6 +93,10 @@ class App {
   ConstructorArrays constructor_arrays;
   MainWindowControls main_window;
   InputState io;  // tag file input: Input/Output page, format flags
+  AnalysisState analysis;  // derived channels and spectra
+  BookmarkState bookmarks;
+  LinksState links;        // live links, sound and speech
+  VisModelState vis3d;     // 3-D visualisation model
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -1,0 +1,95 @@
+#include "app/app.h"
+
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace trevant {
+namespace {
+
+platform::Dialogs& require_dialogs(const AppEnvironment& env) {
+  if (env.dialogs == nullptr) throw std::invalid_argument("App needs a dialogs implementation");
+  return *env.dialogs;
+}
+
+}  // namespace
+
+// Members are built in declaration order: the console opens first, then the controls of every
+// page register themselves in the order configuration files use.
+App::App(const AppEnvironment& env)
+    : dialogs(require_dialogs(env)),
+      console(env.console_echo),
+      op_trace(console, controls),
+      main_window(controls),
+      io(controls) {
+  screen_usable_width = env.screen_width - kScreenWidthMargin;
+  screen_usable_height = env.screen_height - kScreenHeightMargin;
+
+  settings_folder = env.settings_folder.empty() ? platform::settings_folder() : env.settings_folder;
+  std::error_code ec;
+  std::filesystem::create_directories(settings_folder, ec);
+  if (ec) console.write_line("Cannot create the settings folder " + settings_folder.string() + ": " + ec.message());
+  resolution = read_resolution_ini(settings_folder / "resolution.ini");
+
+  store.number_of_channels = kNumberOfChannels;
+  register_data_store_arrays(arrays, store);
+
+  auto make = [this](const char* name, auto& array, std::size_t n) {
+    try {
+      array.assign(n, {});
+    } catch (const std::bad_alloc&) {
+      array.clear();
+      console.write_line(std::string("Memory allocation error: ") + name);
+      dialogs.message(std::string(kConstructorAllocationMessage) + name);
+    }
+  };
+  auto& a = constructor_arrays;
+  make("font_array_data", a.font_array_data, ConstructorArrays::kFontArraySize);
+  make("font_jump", a.font_jump, ConstructorArrays::kFontJumpSize);
+  make("realtime_acc", a.realtime_acc, 300);
+  make("realtime_mag", a.realtime_mag, 300);
+  make("memblock", a.memblock, 512);
+  make("fft_hist_array", a.fft_hist_array, 1000);
+}
+
+App::~App() = default;
+
+namespace {
+
+template <class V>
+bool ensure_size(App& app, V& array, std::size_t n, const char* name) {
+  if (array.size() == n) return true;
+  try {
+    array.assign(n, {});
+    return true;
+  } catch (const std::bad_alloc&) {
+    array.clear();
+    array.shrink_to_fit();
+    app.console.write_line(std::string("Memory allocation error: ") + name);
+    app.dialogs.message(std::string(kConstructorAllocationMessage) + name);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool App::ensure_alpha_numeric_draw_list() {
+  auto& a = constructor_arrays;
+  return ensure_size(*this, a.alpha_numeric_draw_list, ConstructorArrays::kAlphaNumericDrawListSize,
+                     "alpha_numeric_draw_list") &&
+         ensure_size(*this, a.alpha_numeric_draw_list_strips, ConstructorArrays::kAlphaNumericDrawListSize,
+                     "alpha_numeric_draw_list_strips");
+}
+
+bool App::ensure_pixels() {
+  return ensure_size(*this, constructor_arrays.pixels, ConstructorArrays::kPixelsSize, "pixels");
+}
+
+void App::report_layout_failure(std::string_view what) {
+  console.write_line(what);
+  dialogs.message(std::string(what), "Pause");
+}
+
+}  // namespace trevant
