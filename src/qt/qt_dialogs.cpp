@@ -1,0 +1,116 @@
+#include "qt/qt_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <iostream>
+
+#include "platform/console.h"
+
+namespace trevant::qt {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QMessageBox::Icon box_icon(platform::MessageIcon icon) {
+  switch (icon) {
+    case platform::MessageIcon::Information: return QMessageBox::Information;
+    case platform::MessageIcon::Warning: return QMessageBox::Warning;
+    case platform::MessageIcon::Error: return QMessageBox::Critical;
+    case platform::MessageIcon::Question: return QMessageBox::Question;
+    case platform::MessageIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// A plain round icon for the tray: a tray icon must have one to be shown.
+QIcon tray_icon_image() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(QColor(40, 120, 200));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(2, 2, 28, 28);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+std::string qt_name_filter(const platform::FileFilter& filter) {
+  std::string patterns;
+  for (const std::string& p : filter.patterns) {
+    if (!patterns.empty()) patterns += ' ';
+    patterns += p;
+  }
+  if (patterns.empty()) patterns = "*";
+  return filter.description + " (" + patterns + ")";
+}
+
+QtDialogs::QtDialogs() = default;
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::message(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
+  QMessageBox box(box_icon(icon), q(caption), q(text), QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+bool QtDialogs::yes_no(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::open_file(const platform::OpenFileRequest& request) {
+  QFileDialog dialog(parent_, q(request.title), q(request.initial_folder));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const platform::FileFilter& f : request.filters) filters << q(qt_name_filter(f));
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (request.preselected_filter >= 0 && request.preselected_filter < filters.size())
+      dialog.selectNameFilter(filters[request.preselected_filter]);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.front().toStdString();
+}
+
+std::optional<std::string> QtDialogs::choose_folder(const std::string& title, const std::string& initial_folder) {
+  const QString folder = QFileDialog::getExistingDirectory(parent_, q(title), q(initial_folder));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+std::optional<platform::Colour> QtDialogs::choose_colour(platform::Colour initial) {
+  const QColor chosen = QColorDialog::getColor(QColor(initial.r, initial.g, initial.b), parent_);
+  if (!chosen.isValid()) return std::nullopt;
+  return platform::Colour{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+                          static_cast<std::uint8_t>(chosen.blue())};
+}
+
+void QtDialogs::tray_balloon(const std::string& title, const std::string& text) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+    const std::string line = title.empty() ? text : title + ": " + text;
+    if (console_)
+      console_->write_line(line);
+    else
+      std::cerr << line << '\n';
+    return;
+  }
+  if (!tray_) {
+    tray_ = std::make_unique<QSystemTrayIcon>(tray_icon_image());
+    tray_->show();
+  }
+  tray_->showMessage(q(title), q(text));
+}
+
+}  // namespace trevant::qt

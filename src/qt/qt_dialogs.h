@@ -1,0 +1,45 @@
+// The dialogs of the running program: message boxes, yes/no questions, file, folder and colour
+// choice, and the tray balloon, as Qt dialogs. Where the desktop has no system tray, a balloon
+// becomes a console line.
+#pragma once
+
+#include <memory>
+
+#include "platform/dialogs.h"
+
+class QWidget;
+class QSystemTrayIcon;
+
+namespace trevant::platform {
+class Console;
+}
+
+namespace trevant::qt {
+
+class QtDialogs : public platform::Dialogs {
+ public:
+  QtDialogs();
+  ~QtDialogs() override;
+
+  // The window that owns the dialogs (null: none) and the console of tray fallbacks (null:
+  // stderr). Both may be set after construction, once they exist.
+  void set_parent(QWidget* parent) { parent_ = parent; }
+  void set_console(platform::Console* console) { console_ = console; }
+
+  void message(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
+  bool yes_no(const std::string& text, const std::string& caption) override;
+  std::optional<std::string> open_file(const platform::OpenFileRequest& request) override;
+  std::optional<std::string> choose_folder(const std::string& title, const std::string& initial_folder) override;
+  std::optional<platform::Colour> choose_colour(platform::Colour initial) override;
+  void tray_balloon(const std::string& title, const std::string& text) override;
+
+ private:
+  QWidget* parent_ = nullptr;
+  platform::Console* console_ = nullptr;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+};
+
+// The name filter string of a file dialog: "Text files (*.txt *.TXT)". Exposed for tests.
+std::string qt_name_filter(const platform::FileFilter& filter);
+
+}  // namespace trevant::qt

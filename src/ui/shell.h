@@ -1,0 +1,52 @@
+// The running program put together, in start-up order: the dialogs, the application object
+// (with the screen size), the console window when resolution.ini switches it on, and the main
+// window. A QApplication must exist first. Tests build the same shell with their own dialogs
+// and settings folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace trevant {
+class App;
+namespace platform {
+class Dialogs;
+}
+namespace qt {
+class QtDialogs;
+class ConsoleWindow;
+}  // namespace qt
+}  // namespace trevant
+
+namespace trevant::ui {
+
+class MainWindow;
+
+struct ShellOptions {
+  platform::Dialogs* dialogs = nullptr;   // null: the Qt dialogs
+  std::filesystem::path settings_folder;  // empty: the user's settings folder
+  bool console_echo = true;               // console lines also to stderr
+};
+
+class Shell {
+ public:
+  explicit Shell(const ShellOptions& options = {});
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Shows the main window and, when switched on, the console window.
+  void show();
+
+  App& app() { return *app_; }
+  MainWindow& main_window() { return *main_window_; }
+  qt::ConsoleWindow* console_window() { return console_window_.get(); }
+
+ private:
+  std::unique_ptr<qt::QtDialogs> qt_dialogs_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<qt::ConsoleWindow> console_window_;
+  std::unique_ptr<MainWindow> main_window_;
+};
+
+}  // namespace trevant::ui
