@@ -71,10 +71,6 @@ std::string describe(std::uint64_t bytes) {
 bool allocate_entries(const std::vector<const ArrayEntry*>& entries, const LoadSizes& sizes,
                       const ArrayRegistry& hooks, platform::Dialogs& dialogs,
                       platform::Console& console, const char* message) {
-  // A load replaces the arrays of the previous load: give their memory back before counting.
-  for (const ArrayEntry* e : entries)
-    if (e->release) e->release();
-
   auto fail = [&](const ArrayEntry& e, const std::string& why) {
     console.write_line("Memory allocation error: " + e.name + " (" + why + "); the load was dropped");
     dialogs.message(std::string(message) + e.name);
@@ -82,7 +78,11 @@ bool allocate_entries(const std::vector<const ArrayEntry*>& entries, const LoadS
 
   // Plan: the running total against what the machine can give, so an impossible load gets the
   // message rather than the process being ended by the system part-way through.
-  const std::uint64_t limit = hooks.memory_limit_override ? *hooks.memory_limit_override : available_memory_bytes();
+  // The arrays of the previous load are given back as the new ones are made, so their memory
+  // counts as available.
+  std::uint64_t limit = hooks.memory_limit_override ? *hooks.memory_limit_override : available_memory_bytes();
+  for (const ArrayEntry* e : entries)
+    if (e->held_bytes) limit = saturating_add(limit, e->held_bytes());
   std::uint64_t total = 0;
   for (const ArrayEntry* e : entries) {
     const std::uint64_t b = e->bytes ? e->bytes(sizes) : 0;
@@ -172,11 +172,13 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
     return array_bytes(s.target_events, sizeof(std::int32_t), store.number_of_channels);
   };
   graph.allocate = [&store](const LoadSizes& s) {
+    store.graph_data.reset();
     if (s.target_events < 0 || store.number_of_channels < 0) throw std::bad_alloc();
     store.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(store.number_of_channels) *
                                                  static_cast<std::size_t>(s.target_events));
   };
   graph.release = [&store] { store.graph_data.reset(); };
+  graph.held_bytes = [&store] { return static_cast<std::uint64_t>(store.graph_data.size()) * sizeof(std::int32_t); };
   registry.add(std::move(graph));
   registry.add(zeroed_array_entry("marked_events_global", store.marked_events_global,
                                   [](const LoadSizes& s) { return s.total_events; }));
@@ -195,8 +197,11 @@ bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_even
     // Not a count any file can hold: report it as an impossible allocation.
     sizes.max_number_of_events = -1;
   }
-  store.max_number_of_events = 0;
-  if (!allocate_arrays(entries, sizes, hooks, dialogs, console)) return false;
+  if (!allocate_arrays(entries, sizes, hooks, dialogs, console)) {
+    // A refused plan keeps the previous table; a refused allocation leaves none.
+    if (store.day_counter_info.empty()) store.max_number_of_events = 0;
+    return false;
+  }
   store.max_number_of_events = max_number_of_events;
   return true;
 }

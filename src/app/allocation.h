@@ -4,10 +4,12 @@
 // an array's size in bytes for a load and a function that allocates it. `allocate_memory_to_arrays`
 // plans the total first and checks it against the memory the machine can give, so an
 // impossible load gets the allocation message instead of the process being killed; then it
-// allocates every array in registration order. A load replaces the arrays of the previous load,
-// so those are released before the plan is checked. When any array fails, everything this load
-// allocated is released, the message names that array, and the load is dropped: the program
-// stays usable and nothing held outside the load's arrays (the bookmarks, say) is lost.
+// allocates every array in registration order. Each array replaces the one of the previous load
+// (its memory is given back first and counts as available in the plan). A plan the memory
+// cannot meet changes nothing. When an array fails, everything this load allocated is released,
+// the message names that array, and the load is dropped: the program stays usable and nothing
+// held outside the load's arrays (the bookmarks, say) is lost. After a dropped load the caller
+// treats the split as not loaded.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +43,13 @@ struct LoadSizes {
 struct ArrayEntry {
   std::string name;
   std::function<std::uint64_t(const LoadSizes&)> bytes;
-  // Allocates (and zeroes) the array; throws std::bad_alloc on failure.
+  // Allocates (and zeroes) the array, releasing the previous one first; throws std::bad_alloc
+  // on failure.
   std::function<void(const LoadSizes&)> allocate;
   // Releases the array (used when a later array of the same load fails).
   std::function<void()> release;
+  // Bytes the array holds now, which allocate gives back before it allocates (optional).
+  std::function<std::uint64_t()> held_bytes;
 };
 
 inline constexpr const char* kLoadAllocationMessage =
@@ -63,10 +68,12 @@ ArrayEntry zeroed_array_entry(std::string name, ZeroedArray<T>& array, CountFn c
   e.bytes = [count](const LoadSizes& s) { return array_bytes(count(s), sizeof(T)); };
   e.allocate = [&array, count](const LoadSizes& s) {
     const std::int64_t n = count(s);
+    array.reset();
     if (n < 0) throw std::bad_alloc();
     array = ZeroedArray<T>(static_cast<std::size_t>(n));
   };
   e.release = [&array] { array.reset(); };
+  e.held_bytes = [&array] { return static_cast<std::uint64_t>(array.size()) * sizeof(T); };
   return e;
 }
 
@@ -111,8 +118,9 @@ bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& si
 void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
 
 // The time table `day_counter_info`: six int32 rows of max_number_of_events values, made by the
-// analysis of the input. Sets store.max_number_of_events on success; on failure the table is
-// empty, the count 0, and the allocation message has been shown.
+// analysis of the input. Sets store.max_number_of_events on success. On failure the allocation
+// message has been shown and either the previous table is kept (the memory plan refused the size)
+// or the table is empty and the count 0 (the system refused the memory).
 bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_events,
                                const ArrayRegistry& hooks, platform::Dialogs& dialogs,
                                platform::Console& console);

@@ -2,7 +2,9 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -31,7 +33,9 @@ App::App(const AppEnvironment& env)
   std::error_code ec;
   std::filesystem::create_directories(settings_folder, ec);
   if (ec) console.write_line("Cannot create the settings folder " + settings_folder.string() + ": " + ec.message());
-  resolution = read_resolution_ini(settings_folder / "resolution.ini");
+  std::vector<std::string> problems;
+  resolution = read_resolution_ini(settings_folder / "resolution.ini", &problems);
+  for (const auto& p : problems) console.write_line(p);
 
   store.number_of_channels = kNumberOfChannels;
   register_data_store_arrays(arrays, store);

@@ -66,12 +66,17 @@ TEST_F(Allocation, RefusedArrayDropsTheLoadAndTheNextLoadWorks) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Allocation, PlanBeyondMemoryNamesTheArrayWherePassed) {
-  // graph_data fits; the running total passes the limit at marked_events_global.
+TEST_F(Allocation, PlanBeyondMemoryNamesTheArrayWherePassedAndChangesNothing) {
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(10, 20), dialogs, console));
+  store.target_events = 10;
+  store.at(CH_VEDBA, 3) = 77;
+  // graph_data fits (the previous load's 7,000 bytes count as free); the running total passes
+  // the limit at marked_events_global.
   registry.memory_limit_override = 4u * 171 * 1000 + 100;
   EXPECT_FALSE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "marked_events_global"});
-  EXPECT_TRUE(store.graph_data.empty());  // nothing was allocated
+  EXPECT_EQ(store.graph_data.size(), 1710u);  // the previous load is untouched
+  EXPECT_EQ(store.at(CH_VEDBA, 3), 77);
 
   // A split whose channel store alone cannot exist is refused before any allocation.
   dialogs.clear();
@@ -84,10 +89,20 @@ TEST_F(Allocation, PlanBeyondMemoryNamesTheArrayWherePassed) {
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "marked_events_global"});
 }
 
+TEST_F(Allocation, ArraysOfThePreviousLoadCountAsFree) {
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
+  // No memory beyond what the previous load holds: a load of the same size still fits.
+  registry.memory_limit_override = 0;
+  EXPECT_TRUE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
+  // One event more passes the limit at the last array.
+  EXPECT_FALSE(allocate_memory_to_arrays(registry, sizes(1001, 5000), dialogs, console));
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "global_bitwise_matrix"});
+}
+
 TEST_F(Allocation, SystemRefusalInAnyArrayIsCaught) {
   bool released = false;
   registry.add({"font_array_test", [](const LoadSizes&) { return std::uint64_t{8}; },
-                [](const LoadSizes&) { throw std::bad_alloc(); }, [&] { released = true; }});
+                [](const LoadSizes&) { throw std::bad_alloc(); }, [&] { released = true; }, {}});
   EXPECT_FALSE(allocate_memory_to_arrays(registry, sizes(100, 100), dialogs, console));
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "font_array_test"});
   EXPECT_TRUE(released);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -100,6 +101,28 @@ TEST_F(AppTest, LayoutFailureGoesToConsoleAndPauseBox) {
   EXPECT_EQ(dialogs.shown[0].text, "Cannot build page tabPage3");
   EXPECT_EQ(dialogs.shown[0].caption, "Pause");
   EXPECT_EQ(app.console.lines().back(), "Cannot build page tabPage3");
+}
+
+TEST_F(AppTest, ReadsResolutionIniOfTheSettingsFolder) {
+  std::filesystem::create_directories(dir.path() / "config" / "VELM");
+  dir.write("config/VELM/resolution.ini", "image_width=1700\nimage_height=lots\n");
+  App app(env());
+  EXPECT_EQ(app.resolution.image_width, 1700);
+  EXPECT_EQ(app.resolution.image_height, ResolutionSettings{}.image_height);
+  EXPECT_TRUE(std::any_of(app.console.lines().begin(), app.console.lines().end(),
+                          [](const std::string& l) { return l.find("image_height") != std::string::npos; }));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(AppTest, SettingsFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
+  dir.write("blocker", "a file where the folder should go");
+  AppEnvironment e = env();
+  e.settings_folder = dir.path() / "blocker" / "VELM";
+  App app(e);
+  EXPECT_TRUE(std::any_of(app.console.lines().begin(), app.console.lines().end(),
+                          [](const std::string& l) { return l.find("settings folder") != std::string::npos; }));
+  EXPECT_EQ(app.resolution, ResolutionSettings{});
+  EXPECT_EQ(app.store.number_of_channels, 171);
 }
 
 TEST_F(AppTest, NeedsDialogs) {
