@@ -270,7 +270,9 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       break;
     }
     case ControlKind::TrackBar: {
-      auto* slider = new QSlider(Qt::Horizontal, parent);
+      // A track bar placed taller than wide stands upright.
+      const platform::Placement& p = control.placement();
+      auto* slider = new QSlider(p.height > p.width ? Qt::Vertical : Qt::Horizontal, parent);
       bind(slider);
       auto& range = static_cast<platform::RangeControl&>(control);
       QObject::connect(slider, &QSlider::valueChanged, binding,

@@ -132,6 +132,24 @@ TEST_F(ShellTest, AControlOnAMissingPageIsALayoutFailureShownInAPauseBox) {
   EXPECT_EQ(window.widget_for("stray_label")->parentWidget(), &window);
 }
 
+TEST(MainWindowControls, LeavingTheStartUpPagesSelectsTheAskedDataPageOnly) {
+  platform::ControlRegistry registry;
+  MainWindowControls frame(registry);
+  EXPECT_TRUE(frame.startup_pages_shown());
+  frame.tabControl2.set_selected_index(1);
+  frame.show_main_pages("no_such_page");
+  EXPECT_FALSE(frame.startup_pages_shown());
+  EXPECT_EQ(frame.tabControl2.selected_index(), 1);
+
+  platform::ControlRegistry registry2;
+  MainWindowControls again(registry2);
+  again.tabControl2.set_selected_index(1);
+  again.startup_load_data_button.click();
+  EXPECT_FALSE(again.startup_pages_shown());
+  EXPECT_EQ(again.tabControl1.selected_index(), 0);
+  EXPECT_EQ(again.tabControl2.pages()[again.tabControl2.selected_index()].name, "tab_file_select");
+}
+
 TEST(SplashWindow, EndsWhenTheFadeEnds) {
   ui::SplashWindow splash({.shown_ms = 20, .fade_ms = 30});
   splash.run();
