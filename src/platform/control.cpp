@@ -162,7 +162,7 @@ void ListControl::set_selected_index(int index) {
   selected_index_ = index;
   // A combo box shows the selected item as its text.
   if (kind() == ControlKind::ComboBox && index >= 0) {
-    Control::set_text(items_[static_cast<std::size_t>(index)]);
+    assign_text(items_[static_cast<std::size_t>(index)]);
   }
   notify_changed();
 }

@@ -119,6 +119,8 @@ class Control {
 
  protected:
   void notify_changed();
+  // Sets the text without notifying (the caller notifies once for the whole change).
+  void assign_text(std::string text) { text_ = std::move(text); }
   void notify_updated() { updated.emit(); }
 
   ControlRegistry& registry_;

@@ -75,7 +75,10 @@ TEST(ControlModel, ListSelectionAndRanges) {
   ControlRegistry r;
   ComboBox c(r, "opengl_colourmap_combo");
   c.set_items({"Jet", "Gray", "Rev-Gray"});
+  int selection_changes = 0;
+  c.changed.connect([&] { ++selection_changes; });
   c.set_selected_index(1);
+  EXPECT_EQ(selection_changes, 1);  // one change, though the shown text changed too
   EXPECT_EQ(c.selected_item(), "Gray");
   EXPECT_EQ(c.text(), "Gray");
   c.set_selected_index(7);
