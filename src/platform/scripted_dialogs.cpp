@@ -3,6 +3,21 @@
 #include <algorithm>
 
 namespace trevant::platform {
+namespace {
+
+// Takes the next queued answer; none queued counts as unanswered and gives the default.
+template <class T>
+T next_answer(std::deque<T>& queue, int& unanswered, T fallback) {
+  if (queue.empty()) {
+    ++unanswered;
+    return fallback;
+  }
+  T a = std::move(queue.front());
+  queue.pop_front();
+  return a;
+}
+
+}  // namespace
 
 void ScriptedDialogs::message(const std::string& text, const std::string& caption, MessageIcon icon) {
   shown.push_back({Kind::Message, text, caption, icon, {}});
@@ -10,24 +25,12 @@ void ScriptedDialogs::message(const std::string& text, const std::string& captio
 
 bool ScriptedDialogs::yes_no(const std::string& text, const std::string& caption) {
   shown.push_back({Kind::YesNo, text, caption, MessageIcon::Question, {}});
-  if (yes_no_answers.empty()) {
-    ++unanswered;
-    return false;
-  }
-  bool a = yes_no_answers.front();
-  yes_no_answers.pop_front();
-  return a;
+  return next_answer(yes_no_answers, unanswered, false);
 }
 
 std::optional<std::string> ScriptedDialogs::open_file(const OpenFileRequest& request) {
   shown.push_back({Kind::OpenFile, request.title, {}, MessageIcon::None, request});
-  if (file_answers.empty()) {
-    ++unanswered;
-    return std::nullopt;
-  }
-  auto a = file_answers.front();
-  file_answers.pop_front();
-  return a;
+  return next_answer(file_answers, unanswered, std::optional<std::string>{});
 }
 
 std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title, const std::string& initial_folder) {
@@ -35,24 +38,12 @@ std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& tit
   r.title = title;
   r.initial_folder = initial_folder;
   shown.push_back({Kind::ChooseFolder, title, {}, MessageIcon::None, r});
-  if (file_answers.empty()) {
-    ++unanswered;
-    return std::nullopt;
-  }
-  auto a = file_answers.front();
-  file_answers.pop_front();
-  return a;
+  return next_answer(file_answers, unanswered, std::optional<std::string>{});
 }
 
 std::optional<Colour> ScriptedDialogs::choose_colour(Colour) {
   shown.push_back({Kind::ChooseColour, {}, {}, MessageIcon::None, {}});
-  if (colour_answers.empty()) {
-    ++unanswered;
-    return std::nullopt;
-  }
-  auto a = colour_answers.front();
-  colour_answers.pop_front();
-  return a;
+  return next_answer(colour_answers, unanswered, std::optional<Colour>{});
 }
 
 void ScriptedDialogs::tray_balloon(const std::string& title, const std::string& text) {
