@@ -1,0 +1,468 @@
+#include "input/card_scan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "input/card_header.h"
+
+namespace trevant {
+
+namespace {
+
+// A card image opened for reading in large blocks at 64-bit offsets.
+class CardFile {
+ public:
+  explicit CardFile(const std::filesystem::path& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      close();
+      return;
+    }
+    if (S_ISBLK(st.st_mode)) {
+      const off_t end = ::lseek(fd_, 0, SEEK_END);
+      size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    } else if (S_ISREG(st.st_mode)) {
+      size_ = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      close();
+      return;
+    }
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  ~CardFile() { close(); }
+  CardFile(const CardFile&) = delete;
+  CardFile& operator=(const CardFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  std::uint64_t size() const { return size_; }
+
+  // Reads up to `len` bytes at `offset`; the count read (short only at the end of the file),
+  // or -1 on a read error.
+  std::int64_t read_at(std::uint64_t offset, std::uint8_t* buf, std::size_t len) const {
+    std::size_t done = 0;
+    while (done < len) {
+      const ssize_t n = ::pread(fd_, buf + done, len - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  // Calls fn(sector, valid_bytes, sector_offset) for each sector from `start`, the last one
+  // possibly short, until fn returns false or the file ends. False on a read error.
+  template <class Fn>
+  bool for_each_sector(std::uint64_t start, std::size_t block_bytes, Fn&& fn) const {
+    block_bytes = std::max<std::size_t>(kSectorBytes, block_bytes / kSectorBytes * kSectorBytes);
+    std::vector<std::uint8_t> buf(block_bytes);
+    for (std::uint64_t offset = start; offset < size_;) {
+      const std::int64_t got = read_at(offset, buf.data(), block_bytes);
+      if (got < 0) return false;
+      if (got == 0) break;
+      for (std::int64_t at = 0; at < got; at += static_cast<std::int64_t>(kSectorBytes)) {
+        const std::size_t valid = static_cast<std::size_t>(std::min<std::int64_t>(kSectorBytes, got - at));
+        if (!fn(buf.data() + at, valid, offset + static_cast<std::uint64_t>(at))) return true;
+      }
+      offset += static_cast<std::uint64_t>(got);
+      if (got < static_cast<std::int64_t>(block_bytes)) break;
+    }
+    return true;
+  }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+constexpr std::int64_t kProgressSteps = 50000;
+
+// Counts the events of one second: the records of the first second that starts after the first
+// record's second.
+struct FrequencyDetector {
+  int freq_det = 0;
+  int start_sval = 0;
+  int freq_det_s = 0;
+  std::int64_t freq_ctr = 0;
+  void add(int second) {
+    switch (freq_det) {
+      case 0:
+        freq_det = 1;
+        start_sval = second;
+        break;
+      case 1:
+        if (second != start_sval) {
+          freq_ctr = 1;
+          freq_det = 2;
+          freq_det_s = second;
+        }
+        break;
+      case 2:
+        if (second == freq_det_s) ++freq_ctr;
+        else freq_det = 3;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+// The running month and year of the SPA layout's calendar.
+struct SpaCalendar {
+  int month = 2;
+  int year = 2017;
+  std::vector<std::string>* lines = nullptr;
+  // Moves the day counter into the next month when it passes the month's length.
+  void roll(int& day) {
+    if (day <= days_in_month(month, year)) return;
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+    if (lines) lines->push_back("Month now: " + std::to_string(month) + " Year now: " + std::to_string(year));
+  }
+};
+
+struct TablePointers {
+  std::int32_t* day;
+  std::int32_t* hour;
+  std::int32_t* minute;
+  std::int32_t* second;
+  std::int32_t* month;
+  std::int32_t* year;
+};
+
+}  // namespace
+
+int days_in_month(int month, int year) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+  return kDays[month - 1];
+}
+
+SampleGeometry sample_geometry(CardLayout layout) {
+  switch (layout) {
+    case CardLayout::RWL: return {37, 12, 13, 12};
+    case CardLayout::SWx:
+    case CardLayout::TWA: return {54, 12, 7, 6};
+    case CardLayout::SQA: return {52, 12, 7, 6};
+    case CardLayout::SPA: return {38, 12, 13, 12};
+    case CardLayout::SAU: return {47, 12, 9, 6};
+    case CardLayout::WPK: return {43, 12, 7, 6};
+    case CardLayout::Generic: return {0, 0, 0, 0};
+  }
+  return {};
+}
+
+int SampleGeometry::offset(CardLayout layout, int k) const {
+  int extra = 0;
+  switch (layout) {
+    case CardLayout::RWL: extra = (k > 5 ? 6 : 0) + (k > 24 ? 6 : 0); break;
+    case CardLayout::SWx:
+    case CardLayout::TWA: extra = 6 * (k / 4) + 6 * (k / 8); break;
+    case CardLayout::SQA: extra = 8 * (k / 4) + 6 * (k / 8); break;
+    case CardLayout::SAU: extra = 6 * ((k + 3) / 4); break;
+    case CardLayout::WPK: extra = 12 * (k / 3) + 4 * (k / 6); break;
+    case CardLayout::SPA:
+    case CardLayout::Generic: break;
+  }
+  return first + stride * k + extra;
+}
+
+namespace {
+
+void count_progress(const ScanRequest& req, std::int64_t ctr) {
+  if (req.progress && ctr % kProgressSteps == 0) req.progress(ctr);
+}
+
+// Pass 1: where the data ends. Structure codes compare sector bytes 10 and 11 with the first
+// sector's; generic records compare each record's first and last byte with the first record's.
+bool pass1(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, std::uint64_t start,
+           ScanResult& r) {
+  bool first = true;
+  std::uint8_t ref0 = 0, ref1 = 0;
+  std::int64_t n = 0;
+  const bool recovery = req.recovery.orvalo_recovery_file;
+  bool ok;
+  if (layout != CardLayout::Generic) {
+    ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+      if (valid < kSectorBytes) return false;  // the last short read holds no sector
+      if (first) {
+        ref0 = s[10];
+        ref1 = s[11];
+        first = false;
+        if (ref0 == 0 && ref1 == 0) {
+          r.outcome = ScanOutcome::Dud;
+          return false;
+        }
+      } else if (s[10] != ref0 || s[11] != ref1) {
+        r.ended_by_marker = true;
+        r.end_offset = off;
+        return false;
+      }
+      ++n;
+      count_progress(req, n);
+      return true;
+    });
+  } else {
+    const int rps = static_cast<int>(kSectorBytes) / bl;
+    ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+      for (int k = 0; k < rps; ++k) {
+        const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
+        if (at + static_cast<std::size_t>(bl) > valid) return false;  // end of the file
+        const std::uint8_t* rec = s + at;
+        if (first) {
+          ref0 = rec[0];
+          ref1 = rec[bl - 1];
+          first = false;
+          if (ref0 == 0 && ref1 == 0) {
+            r.outcome = ScanOutcome::Dud;
+            return false;
+          }
+        } else if ((rec[0] != ref0 || rec[bl - 1] != ref1) && !(recovery && k == 7)) {
+          r.ended_by_marker = true;
+          r.end_offset = off + at;
+          return false;
+        }
+        ++n;
+        count_progress(req, n);
+      }
+      return valid == kSectorBytes;
+    });
+  }
+  r.units = n;
+  if (!r.ended_by_marker) r.end_offset = r.file_size;
+  return ok;
+}
+
+// Pass 2 over the `r.units` data sectors of a structure-coded layout.
+bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start,
+                     const TablePointers& t, ScanResult& r) {
+  const SampleGeometry g = sample_geometry(layout);
+  int offsets[64];
+  for (int k = 0; k < g.samples; ++k) offsets[k] = g.offset(layout, k) + g.time_byte;
+  const bool spa = layout == CardLayout::SPA;
+  SpaCalendar cal;
+  cal.lines = &r.console_lines;
+  FrequencyDetector fd;
+  int day = 1, held_h = 0, held_m = 0, held_s = 0;
+  std::int64_t sector = 0;
+  std::int64_t i = 0;
+  const std::int64_t events = r.events;
+  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t) {
+    if (sector >= r.units || valid < kSectorBytes) return false;
+    const int h = s[2], m = s[1], sec = s[0];
+    if (sector == 0) {
+      r.start = {1, h, m, sec};
+    } else if (h < held_h) {
+      // A new day: the hour went back (23 to 0 at midnight, or across a gap in recording).
+      ++day;
+      if (spa) cal.roll(day);
+    }
+    held_h = h;
+    held_m = m;
+    held_s = sec;
+    for (int k = 0; k < g.samples && i < events; ++k, ++i) {
+      const int tb = s[offsets[k]];
+      if (tb < held_s) {
+        held_s = 0;
+        if (++held_m >= 60) {
+          held_m = 0;
+          if (++held_h >= 24) {
+            held_h = 0;
+            ++day;
+            if (spa) cal.roll(day);
+          }
+        }
+      } else {
+        held_s = tb;
+      }
+      t.day[i] = day;
+      t.hour[i] = held_h;
+      t.minute[i] = held_m;
+      t.second[i] = held_s;
+      if (spa) {
+        t.month[i] = cal.month;
+        t.year[i] = cal.year;
+      }
+      fd.add(held_s);
+    }
+    r.stop = {day, h, m, sec};
+    ++sector;
+    count_progress(req, sector);
+    return true;
+  });
+  r.freq_ctr = fd.freq_ctr;
+  return ok;
+}
+
+// Pass 2 over the `r.units` generic records, with pass 1's rules.
+bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start,
+                   const TablePointers& t, ScanResult& r) {
+  const int rps = static_cast<int>(kSectorBytes) / bl;
+  FrequencyDetector fd;
+  int day = 1, prev_h = 0;
+  std::int64_t i = 0;
+  const std::int64_t events = r.events;
+  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t) {
+    for (int k = 0; k < rps; ++k) {
+      if (i >= events) return false;
+      const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
+      if (at + static_cast<std::size_t>(bl) > valid) return false;
+      const std::uint8_t* rec = s + at;
+      const int sec = rec[toff], m = rec[toff + 1], h = rec[toff + 2];
+      if (i == 0) r.start = {1, h, m, sec};
+      else if (h < prev_h) ++day;
+      prev_h = h;
+      t.day[i] = day;
+      t.hour[i] = h;
+      t.minute[i] = m;
+      t.second[i] = sec;
+      fd.add(sec);
+      r.stop = {day, h, m, sec};
+      ++i;
+      count_progress(req, i);
+    }
+    return valid == kSectorBytes;
+  });
+  r.freq_ctr = fd.freq_ctr;
+  return ok;
+}
+
+}  // namespace
+
+ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest& req, std::uint64_t memory_limit) {
+  ScanResult r;
+  CardFile file(path);
+  if (!file.ok()) {
+    r.outcome = ScanOutcome::CannotRead;
+    return r;
+  }
+  r.file_size = file.size();
+  const CardFormat& f = req.format;
+  const CardLayout layout = card_layout(f);
+  const int bl = f.byte_length;
+  const int toff = generic_time_offset(f);
+
+  if (f.GPS_recovery) {
+    r.outcome = ScanOutcome::GpsRecovery;
+    r.end_offset = kFirstDataSectorOffset;
+    return r;
+  }
+  if (layout == CardLayout::Generic && (bl < 2 || bl > static_cast<int>(kSectorBytes) || toff + 2 >= bl - 1)) {
+    r.outcome = ScanOutcome::BadLayout;
+    return r;
+  }
+
+  std::uint64_t start = kFirstDataSectorOffset;
+  if (layout == CardLayout::Generic && req.recovery.orvalo_recovery_file && req.recovery.leading_sectors_to_skip > 0)
+    start += static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip) * kSectorBytes;
+
+  r.outcome = ScanOutcome::NoData;
+  if (!pass1(file, req, layout, bl, start, r)) {
+    r.outcome = ScanOutcome::CannotRead;
+    return r;
+  }
+  if (r.outcome == ScanOutcome::Dud) return r;
+  // A generic card needs a second record with the first one's markers: any file passes the
+  // first record, so one record alone says nothing (a random file ends there).
+  if (r.units == 0 || (layout == CardLayout::Generic && r.units < 2)) {
+    r.outcome = ScanOutcome::NoData;
+    return r;
+  }
+  const int spp = samples_per_sector(layout);
+  r.events = layout == CardLayout::Generic ? r.units : r.units * spp;
+
+  // The table: six int32 blocks and one int32 per event for the marked events.
+  const std::uint64_t bytes = static_cast<std::uint64_t>(r.events) * 7u * sizeof(std::int32_t);
+  if (bytes > memory_limit) {
+    r.outcome = ScanOutcome::OutOfMemory;
+    r.failure = "day counter";
+    return r;
+  }
+  try {
+    r.day_counter_info = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events) * 6);
+  } catch (const std::bad_alloc&) {
+    r.outcome = ScanOutcome::OutOfMemory;
+    r.failure = "day counter";
+    return r;
+  }
+  try {
+    r.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events));
+  } catch (const std::bad_alloc&) {
+    r.day_counter_info.reset();
+    r.outcome = ScanOutcome::OutOfMemory;
+    r.failure = "marked_events_global";
+    return r;
+  }
+  const std::size_t e = static_cast<std::size_t>(r.events);
+  std::int32_t* base = r.day_counter_info.data();
+  const TablePointers t{base, base + e, base + 2 * e, base + 3 * e, base + 4 * e, base + 5 * e};
+  if (req.second_pass_starts) req.second_pass_starts();
+  std::fill(t.month, t.month + e, 2);
+  std::fill(t.year, t.year + e, 2017);
+
+  const bool ok = layout == CardLayout::Generic ? pass2_generic(file, req, bl, toff, start, t, r)
+                                                : pass2_structure(file, req, layout, start, t, r);
+  if (!ok) {
+    r.day_counter_info.reset();
+    r.marked_events_global.reset();
+    r.outcome = ScanOutcome::CannotRead;
+    return r;
+  }
+  switch (layout) {
+    case CardLayout::SWx: r.undersample_load_ratio = 54; break;
+    case CardLayout::SQA: r.undersample_load_ratio = 52; break;
+    case CardLayout::WPK: r.undersample_load_ratio = 43; break;
+    case CardLayout::SPA: r.undersample_load_ratio = 38; break;
+    default: r.undersample_load_ratio = 1; break;
+  }
+  r.outcome = ScanOutcome::Counted;
+  return r;
+}
+
+std::uint64_t gps_slot_offset(int slot) {
+  // 14 fixes and 8 filler bytes per sector; the last 8 slots open one more sector.
+  const std::uint64_t sector = static_cast<std::uint64_t>(slot / 14);
+  const std::uint64_t within = static_cast<std::uint64_t>(slot % 14);
+  return sector * kSectorBytes + within * kGpsFixBytes;
+}
+
+bool read_gps_region(const std::filesystem::path& path, std::uint64_t region_start, std::vector<GpsFix>& fixes) {
+  fixes.clear();
+  CardFile file(path);
+  if (!file.ok()) return false;
+  if (region_start >= file.size()) return true;
+  const std::uint64_t span = gps_slot_offset(kGpsFixSlots - 1) + kGpsFixBytes;
+  const std::uint64_t avail = std::min<std::uint64_t>(span, file.size() - region_start);
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(avail));
+  const std::int64_t got = file.read_at(region_start, buf.data(), buf.size());
+  if (got < 0) return false;
+  for (int slot = 0; slot < kGpsFixSlots; ++slot) {
+    const std::uint64_t at = gps_slot_offset(slot);
+    if (at + kGpsFixBytes > static_cast<std::uint64_t>(got)) break;  // never past the end of the file
+    const std::uint8_t* p = buf.data() + at;
+    if (p[0] == '6' && p[1] == '9') break;
+    GpsFix fix;
+    std::copy(p, p + kGpsFixBytes, fix.begin());
+    fixes.push_back(fix);
+  }
+  return true;
+}
+
+}  // namespace trevant

@@ -1,0 +1,367 @@
+// Choosing the input file: the dialog's filters, the extension rule, the dispatcher's branch
+// order, the page's captions, colours and enabled states, bad files, and the split count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input_fixture.h"
+#include "platform/paths.h"
+
+namespace trevant {
+namespace {
+
+using test::CardImageBuilder;
+using test::CardLayoutKind;
+
+CardImageBuilder good_card() {
+  CardImageBuilder c(CardLayoutKind::SWx);
+  c.command("AMTP-----40").structure_code("SWL").date(5, 7, 2024).uniform_clock(9, 0, 0, 40).data(100).stale_sectors(1);
+  return c;
+}
+
+TEST_F(InputTest, PageStartsWithItsCaptionsAndFirstValues) {
+  const InputState& io = app->io;
+  EXPECT_EQ(io.select_file_to_convert_button.text(), "Select data file");
+  EXPECT_EQ(io.convertnow.text(), "Load data");
+  EXPECT_EQ(io.textBox2.text(), "Filename");
+  EXPECT_EQ(io.textBox3.text(), "Directory");
+  EXPECT_EQ(io.textBox4.text(), "0");
+  EXPECT_EQ(io.eventsperfile.text(), "1000000");
+  EXPECT_EQ(io.freq_det_val.text(), "800");
+  EXPECT_EQ(io.year_offset.text(), "2016");
+  EXPECT_EQ(io.GPS_yes_no.text(), "No");
+  EXPECT_FALSE(io.view_command_string_tb.visible());
+  for (auto* mask : app->io.page_masks()) EXPECT_FALSE(mask->visible()) << mask->name();
+  EXPECT_EQ(app->io.page_masks().size(), 28u);
+  EXPECT_EQ(app->controls.find("select_file_by_type_button_velm")->text(), "VELM");
+}
+
+TEST_F(InputTest, TypeButtonsPreselectTheirFilter) {
+  InputState& io = app->io;
+  const std::vector<std::pair<platform::Button*, int>> buttons = {
+      {&io.select_file_to_convert_button, 2}, {&io.select_file_by_type_button_txt, 2},
+      {&io.select_file_by_type_button_raw, 3}, {&io.select_file_by_type_button_col, 7},
+      {&io.select_file_by_type_button_cap, 11}, {&io.select_file_by_type_button_cat, 12},
+      {&io.select_file_by_type_button_sas, 13}, {&io.select_file_by_type_button_velm, 14},
+      {&io.select_file_by_type_button_brs, 15}};
+  for (const auto& [button, filter] : buttons) {
+    dialogs.clear();
+    button->click();  // cancelled: no answer queued
+    ASSERT_EQ(dialogs.shown.size(), 1u) << button->name();
+    const auto& req = dialogs.shown[0].request;
+    EXPECT_EQ(req.preselected_filter, filter - 1) << button->name();
+    ASSERT_EQ(req.filters.size(), 15u);
+    EXPECT_EQ(io.select_data_file_selection, filter);
+  }
+  const auto filters = data_file_filters();
+  EXPECT_EQ(filters[1].description, "txt files (*.txt)");
+  EXPECT_EQ(filters[1].patterns, (std::vector<std::string>{"*.txt", "*.TXT"}));
+  EXPECT_EQ(filters[14].description, "brisa files (*.brs)");
+  // A cancelled choice changes nothing on the page.
+  EXPECT_EQ(io.textBox2.text(), "Filename");
+  EXPECT_TRUE(io.select_file_to_convert_button.enabled());
+}
+
+TEST_F(InputTest, AnalysedCardUpdatesThePage) {
+  const auto card = good_card();
+  const auto path = dir.file("seal 7.txt");
+  card.write(path);
+  choose_path(path.string());
+  const InputState& io = app->io;
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"File analysed"});
+  EXPECT_EQ(io.textBox2.text(), path.string());
+  EXPECT_EQ(io.save_file_name_tb.text(), "seal 7.txt");
+  EXPECT_EQ(io.orv_filename_tb.text(), "seal 7.txt");
+  EXPECT_EQ(io.orv_filename_tb2.text(), dir.path().string() + "/");
+  EXPECT_EQ(io.window_title, io.date_time_string + " : -------->seal 7.txt <--------");
+  EXPECT_EQ(io.textBox3.text(), platform::desktop_folder().string());
+  EXPECT_EQ(io.primary_panel_working_dir_tb.text(), platform::desktop_folder().string());
+  EXPECT_FALSE(io.select_file_to_convert_button.enabled());
+  EXPECT_EQ(io.select_file_to_convert_button.back_colour(), kColourGrey);
+  EXPECT_EQ(io.select_file_to_convert_button.text(), "Analysing Stage 2/2");
+  for (auto& tb : app->io.type_buttons()) EXPECT_FALSE(tb.button->enabled()) << tb.button->name();
+  EXPECT_TRUE(io.set_working_directory_button.enabled());
+  EXPECT_EQ(io.set_working_directory_button.back_colour(), kColourOrange);
+  EXPECT_TRUE(io.convertnow.enabled());
+  EXPECT_EQ(io.convertnow.back_colour(), kColourLime);
+  EXPECT_FALSE(io.load_gps_raw_file.enabled());
+  EXPECT_FALSE(io.preload_elevation_data.enabled());
+  EXPECT_EQ(io.textBox4.text(), "5400");
+  EXPECT_EQ(io.xfiles.text(), "1");
+  EXPECT_EQ(io.hours_est.text(), format_hours_estimate(5400, 40));
+  EXPECT_EQ(io.freq_det_val.text(), "40");
+  EXPECT_EQ(io.year_offset.text(), "2024");
+  EXPECT_EQ(io.month_offset.text(), "7");
+  EXPECT_EQ(io.day_offset.text(), "5");
+  EXPECT_EQ(io.start_h.text(), "9");
+  EXPECT_EQ(io.stop_h.text(), "9");
+  EXPECT_EQ(io.stop_m.text(), "2");
+  EXPECT_EQ(io.undersample_load_ratio, 54);
+  // Each operation began with its trace.
+  app->op_trace.debug_capture_fn.set_checked(true);
+}
+
+TEST_F(InputTest, OperationsAreTraced) {
+  app->op_trace.debug_capture_fn.set_checked(true);
+  choose(good_card());
+  const auto& lines = app->op_trace.captured();
+  std::vector<std::string> names;
+  for (const auto& l : lines) names.push_back(l.substr(l.find(' ') + 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"analyse_textfile", "select_data_file_actual",
+                                             "select_file_by_type_button_txt_Click"}));
+}
+
+TEST_F(InputTest, SplitCountCoversTheFile) {
+  app->io.eventsperfile.set_text("1000");
+  choose(good_card());
+  EXPECT_EQ(app->io.xfiles.text(), "6");
+}
+
+struct CountCase {
+  const char* events;
+  const char* per_split;
+  const char* splits;
+  std::int64_t returned;
+};
+
+TEST_F(InputTest, RecalcFileCountNeverHangs) {
+  const CountCase cases[] = {
+      {"5400", "1000", "6", 1000},       {"5401", "1000", "6", 1000},   {"5402", "1000", "6", 1000},
+      {"1", "1000", "0", 1000},          {"0", "1000", "0", 1000},      {"2000001", "0", "2", 1000000},
+      {"2000001", "-5", "2", 1000000},   {"2000001", "abc", "2", 1000000}, {"x", "300000", "4", 300000},
+      {"9000000000", "1000000", "9000", 1000000},
+  };
+  for (const auto& c : cases) {
+    app->io.textBox4.set_text(c.events);
+    app->io.eventsperfile.set_text(c.per_split);
+    EXPECT_EQ(recalc_file_count(*app), c.returned) << c.events << " / " << c.per_split;
+    EXPECT_EQ(app->io.xfiles.text(), c.splits) << c.events << " / " << c.per_split;
+  }
+  app->io.textBox4.set_text("3000001");
+  app->io.eventsperfile.set_text("1000000");
+  app->io.recalculate.click();
+  EXPECT_EQ(app->io.xfiles.text(), "3");
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> write;
+  const char* message;
+};
+
+TEST_F(InputTest, BadFilesGetAMessageAndChangeNothing) {
+  // A card analysed before, and some flags: nothing of them may change.
+  DataStore& st = app->store;
+  st.max_number_of_events = 3;
+  st.day_counter_info = ZeroedArray<std::int32_t>(18);
+  st.day_counter_info[0] = 42;
+  app->io.acc = true;
+  app->io.byte_length = 11;
+  app->io.textBox4.set_text("3");
+  const CardFormat before = app->io;
+
+  const auto write_bytes = [](std::vector<std::uint8_t> b) {
+    return [b](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size())); };
+  };
+  std::vector<std::uint8_t> random(64 * 1024);
+  std::uint32_t x = 12345;
+  for (auto& v : random) {
+    x = x * 1664525u + 1013904223u;
+    v = static_cast<std::uint8_t>(x >> 24);
+  }
+  CardImageBuilder dud(CardLayoutKind::SWx);
+  dud.structure_code("SWL").markers(0, 0).data(10);
+  CardImageBuilder dud_generic(CardLayoutKind::Generic);
+  dud_generic.command("A").generic_record(11, 7).markers(0, 0).data(100);
+  CardImageBuilder header_only(CardLayoutKind::SWx);
+  header_only.structure_code("SWL");
+  CardImageBuilder short_sector(CardLayoutKind::SWx);
+  short_sector.structure_code("SWL").tail(400, 1);
+  CardImageBuilder bad_layout(CardLayoutKind::Generic);  // "70" makes 13-byte records; X and S add 6 bytes of time offset
+  bad_layout.command("A???X?S??70").data(300);
+
+  const BadFile files[] = {
+      {"empty.txt", write_bytes({}), kNoOrvData},
+      {"short header.txt", write_bytes(std::vector<std::uint8_t>(700, 'A')), kNoOrvData},
+      {"random.txt", write_bytes(random), nullptr},
+      {"dud.txt", [&](auto& p) { dud.write(p); }, kNoOrvData},
+      {"dud generic.txt", [&](auto& p) { dud_generic.write(p); }, kNoOrvData},
+      {"header only.txt", [&](auto& p) { header_only.write(p); }, kNoOrvData},
+      {"short sector.txt", [&](auto& p) { short_sector.write(p); }, kNoOrvData},
+      {"bad layout.txt", [&](auto& p) { bad_layout.write(p); }, kBadRecordLayout},
+  };
+  for (const auto& f : files) {
+    dialogs.clear();
+    const auto path = dir.file(f.name);
+    f.write(path);
+    dialogs.yes_no_answers.assign(4, true);
+    choose_path(path.string());
+    const auto msgs = dialogs.messages();
+    EXPECT_EQ(std::count(msgs.begin(), msgs.end(), std::string(kFileAnalysed)), 0) << f.name;
+    if (f.message) EXPECT_TRUE(dialogs.was_shown(f.message)) << f.name;
+    EXPECT_FALSE(msgs.empty()) << f.name;
+    EXPECT_EQ(static_cast<const CardFormat&>(app->io).acc, before.acc) << f.name;
+    EXPECT_EQ(app->io.byte_length, before.byte_length) << f.name;
+    EXPECT_FALSE(app->io.dud_file) << f.name;
+    EXPECT_FALSE(app->io.calc_pressure_mag_on_load) << f.name;
+    EXPECT_EQ(st.max_number_of_events, 3) << f.name;
+    EXPECT_EQ(st.day_counter_info[0], 42) << f.name;
+    EXPECT_EQ(app->io.textBox4.text(), "3") << f.name;
+    EXPECT_TRUE(app->io.select_file_to_convert_button.enabled()) << f.name;
+    EXPECT_EQ(app->io.select_file_to_convert_button.text(), "Select file to convert") << f.name;
+    EXPECT_EQ(app->io.select_file_to_convert_button.back_colour(), kColourOrange) << f.name;
+  }
+}
+
+TEST_F(InputTest, MissingFileIsNotReportedAsAnalysed) {
+  choose_path((dir.path() / "no such card.txt").string());
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to open file"});
+  EXPECT_TRUE(app->io.select_file_to_convert_button.enabled());
+  EXPECT_FALSE(app->io.convertnow.enabled() && app->io.convertnow.back_colour() == kColourOrange);
+}
+
+TEST_F(InputTest, TimeTableThatDoesNotFitIsRefused) {
+  app->arrays.memory_limit_override = 1000;
+  choose(good_card());
+  EXPECT_TRUE(dialogs.was_shown(std::string(kLoadAllocationMessage) + "day counter"));
+  EXPECT_FALSE(dialogs.was_shown(kFileAnalysed));
+  EXPECT_EQ(app->store.max_number_of_events, 0);
+  EXPECT_FALSE(app->io.calc_pressure_mag_on_load);
+}
+
+TEST_F(InputTest, ASecondChoiceStartsFromCleanFlags) {
+  // An SPA card that holds no data sets the SPA flags while it is analysed ...
+  CardImageBuilder dud(CardLayoutKind::SPA);
+  dud.command("AMTP").command_at(90, "R04").structure_code("SPA").markers(0, 0).data(3);
+  dialogs.yes_no_answers.push_back(true);
+  choose(dud, "dud.txt");
+  EXPECT_TRUE(dialogs.was_shown(kNoOrvData));
+  // ... and the generic card chosen next must not be read with them.
+  CardImageBuilder gen(CardLayoutKind::Generic);
+  gen.command("A").generic_record(11, 7).data(500).stale_sectors(1);
+  choose(gen, "next.txt");
+  EXPECT_TRUE(dialogs.was_shown(kFileAnalysed));
+  EXPECT_FALSE(app->io.acc_mag_32gb);
+  EXPECT_FALSE(app->io.loading_tivet_data_acc_mag);
+  EXPECT_FALSE(app->io.issue3f);
+  EXPECT_DOUBLE_EQ(app->io.g_range_coeff, 0.012);
+  EXPECT_EQ(select_decoder(app->io), Decoder::GenericRecord);
+  EXPECT_EQ(app->store.max_number_of_events, 500);
+}
+
+TEST_F(InputTest, ExtensionPicksTheTypeInEitherCase) {
+  std::vector<std::string> ran;
+  auto& b = app->io.branches;
+  const auto record = [&](const char* name) {
+    return [&ran, name](App&) {
+      ran.push_back(name);
+      return AnalysisOutcome::Analysed;
+    };
+  };
+  b.finger = record("finger");
+  b.cap_cat = record("cap_cat");
+  b.velm = record("velm");
+  b.raw = record("raw");
+  b.old_file = record("old");
+  b.cyto_header = record("cyto");
+  b.goose_csv = record("goose");
+  b.brs = record("brs");
+  b.sas_csv = record("sas");
+  b.column_text = record("column");
+
+  struct Case {
+    const char* file;
+    platform::Button* button;
+    std::vector<std::string> branches;
+    bool card;
+  };
+  InputState& io = app->io;
+  const Case cases[] = {
+      {"x.dat", nullptr, {"finger"}, false},       {"x.DAT", nullptr, {"finger"}, false},
+      {"x.cap", nullptr, {"cap_cat"}, false},      {"X.CAT", nullptr, {"cap_cat"}, false},
+      {"x.velm", nullptr, {"velm"}, false},        {"x.Raw", nullptr, {"raw"}, false},
+      {"x.old", nullptr, {"old"}, false},          {"x.cyt", nullptr, {"cyto"}, false},
+      {"x.csv", nullptr, {"goose"}, false},        {"x.brs", nullptr, {"brs"}, false},
+      {"x.txt", nullptr, {}, true},                {"x.data", nullptr, {}, true},
+      {"s.csv", &io.select_file_by_type_button_sas, {"sas"}, false},
+      {"c.txt", &io.select_file_by_type_button_col, {"column"}, false},
+  };
+  for (const auto& c : cases) {
+    // The type buttons stay enabled for the next case.
+    for (auto& tb : io.type_buttons()) tb.button->set_enabled(true);
+    dialogs.clear();
+    ran.clear();
+    const auto path = dir.file(c.file);
+    good_card().write(path);
+    choose_path(path.string(), c.button);
+    EXPECT_EQ(ran, c.branches) << c.file;
+    EXPECT_EQ(io.tag_card_image(), c.card) << c.file;
+    EXPECT_EQ(io.textBox4.text(), c.file == std::string("x.old") ? "606600" : c.card ? "5400" : io.textBox4.text());
+  }
+  // Column text: the page masks cover the pages that need more than acceleration.
+  EXPECT_TRUE(io.col_file);
+  EXPECT_FALSE(io.go_3d.visible());
+  for (auto* m : io.page_masks()) EXPECT_TRUE(m->visible()) << m->name();
+  EXPECT_EQ(io.rect_gps.placement().x, 3);
+}
+
+TEST_F(InputTest, AnUnbuiltBranchSaysSo) {
+  const auto path = dir.file("x.velm");
+  good_card().write(path);
+  choose_path(path.string(), &app->io.select_file_by_type_button_velm);
+  EXPECT_TRUE(dialogs.was_shown(kCannotAnalyseType));
+  EXPECT_FALSE(dialogs.was_shown(kFileAnalysed));
+  EXPECT_FALSE(app->io.velm_file);
+}
+
+TEST_F(InputTest, MotionCaptureFileIsFollowedByTheTagFile) {
+  int vicon_runs = 0;
+  app->io.branches.vicon = [&](App& a) {
+    ++vicon_runs;
+    a.io.vics = 120;
+    return AnalysisOutcome::Analysed;
+  };
+  const auto vic = dir.file("trial.vic");
+  good_card().write(vic);
+  choose_path(vic.string());
+  EXPECT_EQ(vicon_runs, 1);
+  EXPECT_TRUE(app->io.vic);
+  EXPECT_TRUE(dialogs.was_shown(kNoOrvData));
+  EXPECT_TRUE(app->io.select_file_to_convert_button.enabled());
+  dialogs.clear();
+  choose(good_card());
+  EXPECT_EQ(vicon_runs, 1);
+  EXPECT_TRUE(app->io.vic);
+  EXPECT_TRUE(dialogs.was_shown(kFileAnalysed));
+  EXPECT_EQ(app->store.max_number_of_events, 5400);
+}
+
+TEST_F(InputTest, RugbyRecordingSkipsTheDialog) {
+  app->io.rugby_gps = true;
+  app->io.rugby_time_start = 10;
+  app->io.rugby_time_stop = 19;
+  app->io.select_file_to_convert_button.click();
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(app->io.select_file_to_convert_button.text(), "File analysed");
+  EXPECT_EQ(app->io.eventsperfile.text(), "1000");
+  EXPECT_EQ(app->io.textBox4.text(), "1000");
+  EXPECT_EQ(app->io.xfiles.text(), "1");
+  EXPECT_TRUE(app->io.convertnow.enabled());
+  EXPECT_FALSE(app->io.next_portion.enabled());
+  EXPECT_TRUE(app->io.preload_imasen_file_button.enabled());
+  EXPECT_FALSE(app->io.load_gps_raw_file.enabled());
+}
+
+TEST_F(InputTest, SplitButtonsRaiseTheirFlags) {
+  app->io.prev_split_button.click();
+  app->io.split_set_button.click();
+  EXPECT_EQ(app->io.previous_split_trigger, 1);
+  EXPECT_EQ(app->io.set_split_enabled, 1);
+}
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,45 @@
+// An application object built headless with scripted dialogs, a temporary folder for the cards
+// the test writes, and helpers to choose a card through the type buttons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "input/input_ops.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+
+class InputTest : public testing::Test {
+ protected:
+  InputTest() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    app = std::make_unique<App>(e);
+    connect_input_handlers(*app);
+  }
+
+  // Writes the card and chooses it with the "TXT" button.
+  void choose(const test::CardImageBuilder& card, const std::string& name = "card.txt") {
+    const auto path = dir.file(name);
+    card.write(path);
+    choose_path(path.string());
+  }
+  void choose_path(const std::string& path, platform::Button* button = nullptr) {
+    dialogs.file_answers.push_back(path);
+    (button ? *button : app->io.select_file_by_type_button_txt).click();
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+};
+
+}  // namespace trevant
