@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "input/input_ops.h"
 #include "platform/paths.h"
 
 namespace trevant {
@@ -56,6 +57,8 @@ App::App(const AppEnvironment& env)
   make("realtime_mag", a.realtime_mag, 300);
   make("memblock", a.memblock, 512);
   make("fft_hist_array", a.fft_hist_array, 1000);
+
+  connect_input_handlers(*this);
 }
 
 App::~App() = default;

@@ -23,7 +23,6 @@ class InputTest : public testing::Test {
     e.console_echo = false;
     e.settings_folder = dir.path() / "config";
     app = std::make_unique<App>(e);
-    connect_input_handlers(*app);
   }
 
   // Writes the card and chooses it with the "TXT" button.
