@@ -26,7 +26,9 @@ App::App(const AppEnvironment& env)
       console(env.console_echo),
       op_trace(console, controls),
       main_window(controls),
-      io(controls) {
+      io(controls),
+      mainloop(controls),
+      overlay(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 

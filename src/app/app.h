@@ -24,10 +24,12 @@
 #include "config/resolution.h"
 #include "input/input_state.h"
 #include "links/links_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
@@ -97,6 +99,8 @@ class App {
   BookmarkState bookmarks;
   LinksState links;        // live links, sound and speech
   VisModelState vis3d;     // 3-D visualisation model
+  MainLoopState mainloop;  // main loop: requests, split selection, trace image sizes
+  OverlayState overlay;    // white lines and values overlay
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -1,0 +1,48 @@
+// State of the white lines and the values overlay: the two white-line sliders with their cached
+// values, the texts and dates the white lines refill, and the fields the overlay prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant {
+
+struct OverlayState {
+  explicit OverlayState(platform::ControlRegistry& r)
+      : values_slider(r, "values_slider", 0, 10, 0), values2_slider(r, "values2_slider", 0, 10, 0) {}
+
+  // The left and right white lines as event offsets from the first event of the view
+  // (`Left_extreme_value`), kept in step with their sliders.
+  platform::TrackBar values_slider;
+  platform::TrackBar values2_slider;
+  std::int32_t values_slider_value = 0;
+  std::int32_t values2_slider_value = 0;
+
+  // The white-line positions (1-based events of the split) as doubles.
+  double trace_position_Text = 0;
+  double trace2_position_Text = 0;
+  // Set while the left white line is animated along the data.
+  bool animate_left_white_line = false;
+
+  // Dates at the left and right line, and three texts: the left line's date and time, the right
+  // line's, and the time between them.
+  std::int32_t day_capture = 0, month_capture = 0, year_capture = 0;
+  std::int32_t day_capture2 = 0, month_capture2 = 0, year_capture2 = 0;
+  std::string trace_slider_time = "0";
+  std::string trace2_slider_time = "0";
+  std::string time_delta = "0";
+  std::vector<std::string> trace_slider_time_extd;
+
+  // Hover fields the trace windows' mouse input writes and the overlay prints.
+  std::string bookmark_2d_indicator;
+  int top_banner_position = 0;
+  int zoom_panel_x = 0, zoom_panel_y = 0;
+  int overlay_x = 0, overlay_y = 0;
+  int compass_overlay_x = 0, compass_overlay_y = 0;
+  std::vector<int> values_selected;  // per overlay row: 0 plain, 1 selected, 2 marked, 3 both
+};
+
+}  // namespace trevant
