@@ -85,10 +85,6 @@ struct CardFormat {
   int daily_duty_cycle_off = 0;
   std::vector<std::int32_t> daily_duty_cycle_jump_points;  // 100 entries when the duty cycle is on
 
-  // Sectors 0 and 1 as the command-string viewer shows them.
-  std::string command_string_actual;
-  std::string command_string_actual_special;
-
   // True when any structure-coded layout was recognised.
   bool structure_coded() const {
     return calc_pressure_on_load || calc_mini_pressure_on_load || acc_mag_32gb || loading_tivet_data_acc_mag ||

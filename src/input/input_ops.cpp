@@ -137,8 +137,6 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
 
   const CommandSectorEffects cmd = apply_command_sector(s0, f, io.gps_state.gps_data_preloaded, app.console);
   const HeaderSectorEffects hdr = apply_header_sector(s0, s1, s2, f, app.dialogs, app.console);
-  f.command_string_actual = command_string_text(s0);
-  f.command_string_actual_special = command_string_special_text(s1);
 
   ScanRequest req;
   req.format = f;
@@ -183,6 +181,8 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
 
   // Commit: the flags and header values, then what the header sets on the pages.
   static_cast<CardFormat&>(io) = f;
+  app.mainloop.command_string_actual = command_string_text(s0);
+  app.mainloop.command_string_actual_special = command_string_special_text(s1);
   if (cmd.frequency) io.freq_det_val.set_text(*cmd.frequency);
   set_gps_page(io, cmd.gps_page_transfer);
   if (hdr.date) {
@@ -454,7 +454,8 @@ void view_command_string_button_Click(App& app) {
   if (io.view_command_string_bool) {
     io.view_command_string_button.set_back_colour(kColourRed);
     io.view_command_string_button.set_text("Close command string viewer");
-    io.view_command_string_tb.set_text(io.command_string_actual + "\n" + io.command_string_actual_special);
+    io.view_command_string_tb.set_text(app.mainloop.command_string_actual + "\n" +
+                                      app.mainloop.command_string_actual_special);
     io.view_command_string_tb.set_visible(true);
   } else {
     io.view_command_string_button.set_back_colour(kColourLime);
@@ -517,7 +518,7 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
     auto marked = st.channel(CH_MARKED_EVENTS);
     auto cascade = st.channel(CH_CASCADE_CLASS);
     auto bitwise = st.channel(CH_BITWISE);
-    const int c = io.combined_analogue_local;
+    const int c = app.bookmarks.combined_analogue_local;
     std::uint32_t mask = 0;
     if (c > 0) {
       for (int k = c; k <= 15; ++k) mask |= 1u << k;

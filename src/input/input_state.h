@@ -173,7 +173,6 @@ struct InputState : CardFormat {
   std::vector<std::int64_t> load_and_split_by_day_max_events_array;
   std::vector<std::int64_t> load_and_split_by_day_length_array;
   std::int64_t how_many_splits = 0;
-  int combined_analogue_local = 0;
   std::vector<std::int32_t> behavioural_cascade_array;  // one per event of the file, when built
   std::int64_t selecting_data_split_value = 1;
   // Run after the transfer: the global rotations and the scene strip's marked-events band.

@@ -397,7 +397,7 @@ TEST_F(InputTest, SplitTransferCopiesTheSplitsPartOfTheTable) {
   transfer_day_counter_and_create_accumulated_seconds(*app);
   EXPECT_EQ(st.at(CH_TIME_OF_DAY, 2), (st.at(CH_HOUR, 2) * 60 + st.at(CH_MINUTE, 2)) * 60 + st.at(CH_SECOND, 2));
   // Combined analogue channels keep their low bits.
-  app->io.combined_analogue_local = 4;
+  app->bookmarks.combined_analogue_local = 4;
   for (std::int64_t i = 0; i < 1000; ++i) st.at(CH_BITWISE, i) = 0x5;
   transfer_day_counter_and_create_accumulated_seconds(*app);
   EXPECT_EQ(st.at(CH_BITWISE, 7), 0xFFF5);

@@ -1,0 +1,145 @@
+#include "input/sensors.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace trevant {
+namespace {
+
+CardFormat bmp085_datasheet_format() {
+  CardFormat f;
+  f.pressure_AC1 = 408;
+  f.pressure_AC2 = -72;
+  f.pressure_AC3 = -14383;
+  f.pressure_AC4 = 32741;
+  f.pressure_AC5 = 32757;
+  f.pressure_AC6 = 23153;
+  f.pressure_B1 = 6190;
+  f.pressure_B2 = 4;
+  f.pressure_MB = -32768;
+  f.pressure_MC = -8711;
+  f.pressure_MD = 2868;
+  f.pressure_factory_values_good = true;
+  return f;
+}
+
+TEST(Bmp085, DatasheetExampleGivesPublishedTemperatureAndPressure) {
+  const Bmp085Constants c = bmp085_constants(bmp085_datasheet_format());
+  const auto b5 = bmp085_b5(c, 27898);
+  ASSERT_TRUE(b5.has_value());
+  EXPECT_EQ(*b5, 2399);
+  EXPECT_EQ(bmp085_temperature_tenths(*b5), 150);  // 15.0 degrees C
+  const auto p = bmp085_pressure_pa(c, *b5, 23843);
+  ASSERT_TRUE(p.has_value());
+  // B1 x B6 x B6 is 1.6e10 here: taken in 32 bits it wraps and the result is about 0.5 hPa off.
+  EXPECT_EQ(*p, 69964);
+}
+
+TEST(Bmp085, ConstantsThatWouldDivideByZeroGiveNoValue) {
+  Bmp085Constants c;  // all zero: X1 + MD is 0 and B4 is 0
+  EXPECT_FALSE(bmp085_b5(c, 27898).has_value());
+  c = bmp085_constants(bmp085_datasheet_format());
+  c.AC4 = 0;
+  EXPECT_FALSE(bmp085_pressure_pa(c, 2399, 23843).has_value());
+}
+
+TEST(Bmp280, DatasheetExampleGivesPublishedValues) {
+  CardFormat f;
+  f.dig_T1 = 27504;
+  f.dig_T2 = 26435;
+  f.dig_T3 = -1000;
+  f.dig_P1 = 36477;
+  f.dig_P2 = -10685;
+  f.dig_P3 = 3024;
+  f.dig_P4 = 2855;
+  f.dig_P5 = 140;
+  f.dig_P6 = -7;
+  f.dig_P7 = 15500;
+  f.dig_P8 = -14600;
+  f.dig_P9 = 6000;
+  const Bmp280Reading r = bmp280_compensate(bmp280_constants(f), 519888, 415148);
+  EXPECT_NEAR(r.temperature_c, 25.08, 0.005);
+  EXPECT_EQ(r.t_fine, 128422);
+  EXPECT_TRUE(r.pressure_valid);
+  EXPECT_NEAR(r.pressure_pa, 100653.27, 0.01);
+}
+
+TEST(Bmp280, ZeroPressureConstantsGiveZeroInsteadOfDividing) {
+  const Bmp280Reading r = bmp280_compensate(Bmp280Constants{}, 519888, 415148);
+  EXPECT_FALSE(r.pressure_valid);
+  EXPECT_EQ(r.pressure_pa, 0);
+  EXPECT_EQ(r.temperature_c, 0);
+}
+
+TEST(Bmp280, TwentyBitReadingsFromThreeBytes) {
+  const std::uint8_t b[3] = {0x65, 0x5A, 0xC0};
+  EXPECT_EQ(bmp280_adc20(b), 0x655AC);
+}
+
+TEST(Ms58xx, DatasheetStyleExampleWithTruncatingDivisions) {
+  CardFormat f;
+  f.mini_pressure_C1 = 34982;
+  f.mini_pressure_C2 = 36352;
+  f.mini_pressure_C3 = 20328;
+  f.mini_pressure_C4 = 22354;
+  f.mini_pressure_C5 = 26646;
+  f.mini_pressure_C6 = 26146;
+  const Ms58xxReading r = ms58xx_compensate(f, 4958179, 6815414);
+  EXPECT_EQ(r.temperature, 1982);  // dT = -5962; the division truncates toward zero
+  EXPECT_EQ(r.pressure, 39998);    // 3999.8 mbar
+}
+
+TEST(Keller, PressureAndTemperatureWords) {
+  // P - 16384 = (0x80 - 64) * 256 + 0 = 16384 counts: half of the 30-bar range.
+  EXPECT_EQ(keller_pressure_count(0x80, 0x00, 30), 15000);
+  EXPECT_EQ(keller_pressure_count(0x40, 0x00, 30), 0);
+  EXPECT_EQ(keller_pressure_count(0x3F, 0x00, 30), -234);  // below zero: trunc(-7.8125 * 30)
+  // T div 16 = 1424: (1424 - 24) * 0.05 - 50 = 20 degrees; an unsigned word above 0x7FFF is hot.
+  EXPECT_EQ(keller_temperature_channel(22784), 2000);
+  EXPECT_EQ(keller_temperature_channel(0xFFF0), 15255);
+}
+
+struct LuxCase {
+  double c0, c1, lux;
+};
+
+TEST(Tsl2561, EveryBranchOfTheLuxFormula) {
+  const LuxCase cases[] = {
+      {0, 100, 0},                                     // no visible light
+      {1000, 0, 31.5},                                 // r = 0
+      {1000, 520, 31.5 - 59.3 * std::pow(0.52, 1.4)},   // r = 0.52, lowest branch
+      {1000, 600, 22.9 - 0.0291 * 600},                // 0.52 < r <= 0.65
+      {1000, 800, 15.7 - 0.018 * 800},                 // r = 0.80 exactly: the 0.65-0.80 branch
+      {10, 13, 0.0338 - 0.0026 * 13},                  // r = 1.30 exactly: the 0.80-1.30 branch
+      {1000, 1301, 0},                                 // r > 1.30
+  };
+  for (const auto& c : cases) EXPECT_NEAR(tsl2561_lux(c.c0, c.c1), c.lux, 1e-3) << c.c0 << " " << c.c1;
+}
+
+TEST(Tsl2561, SectorWordsTakeTheAbsoluteHighByte) {
+  std::array<std::uint8_t, 512> s{};
+  s[8] = 0xE8;  // channel 0: 232 + |int8(0x03)| * 256 = 1000
+  s[9] = 0x03;
+  s[6] = 0x00;  // channel 1: 0 + |int8(0xFF)| * 256 = 256
+  s[7] = 0xFF;
+  const double lux = 0.0315 * 1000 - 0.0593 * 1000 * std::pow(0.256, 1.4);
+  EXPECT_EQ(digital_light_channel(s.data()), static_cast<std::int32_t>(lux * 4096));
+}
+
+TEST(ChannelValues, TruncateTowardZeroAndHoldToTheInt32Range) {
+  EXPECT_EQ(to_channel_value(2.9), 2);
+  EXPECT_EQ(to_channel_value(-2.9), -2);
+  EXPECT_EQ(to_channel_value(1e12), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(to_channel_value(-1e12), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(to_channel_value(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(to_channel_value(std::int64_t{5'000'000'000}), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(sector_word(0xFF, 0x10), -240);
+  EXPECT_EQ(sector_word(0x12, 0x34), 0x1234);
+}
+
+}  // namespace
+}  // namespace trevant
