@@ -82,6 +82,7 @@ InputState::InputState(ControlRegistry& r)
   export_GPS.set_enabled(false);
   go_3d.set_back_colour(kColourLime);
   date_time_string = console_timestamp();
+  place_controls();
 }
 
 std::vector<Panel*> InputState::page_masks() {

@@ -187,6 +187,9 @@ struct InputState : CardFormat {
     int filter;
   };
   std::vector<TypeButton> type_buttons();
+
+ private:
+  void place_controls();
 };
 
 }  // namespace trevant
