@@ -476,7 +476,7 @@ void split_set_button_Click(App& app) {
 
 void set_working_directory_button_Click(App& app) {
   app.trace("set_working_directory_button_Click");
-  run_branch(app, app.io.branches.set_working_directory);
+  if (app.io.branches.set_working_directory) app.io.branches.set_working_directory(app);
 }
 
 void transfer_day_counter_and_create_accumulated_seconds(App& app) {

@@ -356,6 +356,24 @@ TEST_F(InputTest, RugbyRecordingSkipsTheDialog) {
   EXPECT_FALSE(app->io.load_gps_raw_file.enabled());
 }
 
+TEST_F(InputTest, DemoCardIsAnalysedAsADepthSensorCardAt40Hz) {
+  const auto card = test::demo_card(2.0);
+  choose(card, "demo.txt");
+  const InputState& io = app->io;
+  ASSERT_EQ(dialogs.messages(), std::vector<std::string>{kFileAnalysed});
+  EXPECT_EQ(select_decoder(io), Decoder::CalcPressureMagOnLoad);
+  EXPECT_TRUE(io.keller);
+  EXPECT_TRUE(io.keller_depth_choice_panel.visible());
+  EXPECT_DOUBLE_EQ(io.g_range_coeff, 0.002);
+  EXPECT_EQ(io.freq_det_val.text(), "40");
+  EXPECT_EQ(app->store.max_number_of_events, card.events());
+  EXPECT_GE(card.events(), 2 * 3600 * 40);
+  EXPECT_EQ(io.hours_est.text(), format_hours_estimate(card.events(), 40));
+  EXPECT_EQ(io.start_h.text(), "22");
+  EXPECT_EQ(io.stop_d.text(), "2");  // past midnight
+  EXPECT_EQ(io.year_offset.text(), "2025");
+}
+
 TEST_F(InputTest, SplitButtonsRaiseTheirFlags) {
   app->io.prev_split_button.click();
   app->io.split_set_button.click();
