@@ -34,7 +34,7 @@ TEST(SectorInterpolation, DivisorsAreOneMoreThanTheGap) {
   EXPECT_EQ(s.at(CH_MAG_X, 9), 60);
   EXPECT_EQ(s.at(CH_MAG_X, 10), 100);
   for (int m = 1; m <= 8; ++m) EXPECT_EQ(s.at(CH_TEMPERATURE, 10 + m), 100 * m) << m;  // the eighth is the anchor
-  EXPECT_EQ(s.at(CH_TEMPERATURE, 19), 800 + 100 * 1 / 9 * 0);  // next gap starts from the rewritten anchor
+  EXPECT_EQ(s.at(CH_TEMPERATURE, 19), 811);  // the next gap starts from the rewritten anchor: 800 + trunc(100 / 9)
   EXPECT_EQ(s.at(CH_MAG_RAW_X, 8), 40);
 }
 

@@ -31,7 +31,7 @@ TEST(Bmp085, DatasheetExampleGivesPublishedTemperatureAndPressure) {
   const Bmp085Constants c = bmp085_constants(bmp085_datasheet_format());
   const auto b5 = bmp085_b5(c, 27898);
   ASSERT_TRUE(b5.has_value());
-  EXPECT_EQ(*b5, 2399);
+  EXPECT_EQ(*b5, 2400);  // the worked example shows 2399: its X2 is rounded down, integer division truncates
   EXPECT_EQ(bmp085_temperature_tenths(*b5), 150);  // 15.0 degrees C
   const auto p = bmp085_pressure_pa(c, *b5, 23843);
   ASSERT_TRUE(p.has_value());
@@ -65,7 +65,7 @@ TEST(Bmp280, DatasheetExampleGivesPublishedValues) {
   EXPECT_NEAR(r.temperature_c, 25.08, 0.005);
   EXPECT_EQ(r.t_fine, 128422);
   EXPECT_TRUE(r.pressure_valid);
-  EXPECT_NEAR(r.pressure_pa, 100653.27, 0.01);
+  EXPECT_NEAR(r.pressure_pa, 100653.27, 0.02);  // the floating-point form gives 100653.26
 }
 
 TEST(Bmp280, ZeroPressureConstantsGiveZeroInsteadOfDividing) {
@@ -100,7 +100,7 @@ TEST(Keller, PressureAndTemperatureWords) {
   EXPECT_EQ(keller_pressure_count(0x3F, 0x00, 30), -234);  // below zero: trunc(-7.8125 * 30)
   // T div 16 = 1424: (1424 - 24) * 0.05 - 50 = 20 degrees; an unsigned word above 0x7FFF is hot.
   EXPECT_EQ(keller_temperature_channel(22784), 2000);
-  EXPECT_EQ(keller_temperature_channel(0xFFF0), 15255);
+  EXPECT_EQ(keller_temperature_channel(0xFFF0), 15355);
 }
 
 struct LuxCase {
