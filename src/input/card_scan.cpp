@@ -384,7 +384,9 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
 
   std::uint64_t start = kFirstDataSectorOffset;
   if (layout == CardLayout::Generic && req.recovery.orvalo_recovery_file && req.recovery.leading_sectors_to_skip > 0)
-    start += static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip) * kSectorBytes;
+    start += std::min<std::uint64_t>(static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip),
+                                     r.file_size / kSectorBytes + 1) *
+             kSectorBytes;
 
   r.outcome = ScanOutcome::NoData;
   if (!pass1(file, req, layout, bl, start, r)) {

@@ -288,6 +288,21 @@ TEST_F(InputTest, RecoveredCardsSkipLeadingSectorsAndTheEighthRecordInBothPasses
             "");
 }
 
+TEST_F(InputTest, RecoveryPairsOutsideTheFileOrTableFindNoData) {
+  CardImageBuilder card(CardLayoutKind::Generic);
+  card.command("A").generic_record(11, 7).data(200).stale_sectors(1);
+  app->io.orvalo_recovery_file = true;
+  app->io.file_recovery_pair = {0, 0, 0, 0, 1000000000000000000};
+  choose(card);
+  EXPECT_TRUE(dialogs.was_shown(kNoOrvData));
+  // A pair index past the table skips nothing.
+  dialogs.clear();
+  app->io.frp_counter = 7;
+  choose(card, "again.txt");
+  EXPECT_TRUE(dialogs.was_shown(kFileAnalysed));
+  EXPECT_EQ(app->store.max_number_of_events, 200);
+}
+
 // GPS fixes with recognisable contents: "$" and the fix number.
 std::vector<test::GpsFixBytes> fixes(int n) {
   std::vector<test::GpsFixBytes> out(static_cast<std::size_t>(n));
