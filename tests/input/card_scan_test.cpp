@@ -179,6 +179,22 @@ TEST_F(InputTest, SpaKeepsACalendarAcrossMonthEnds) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Month now: 4 Year now: 2017"), lines.end());
 }
 
+TEST(SampleGeometry, TheTagsSectorLayoutsAgreeWithTheReader) {
+  const std::pair<CardLayoutKind, CardLayout> layouts[] = {
+      {CardLayoutKind::RWL, CardLayout::RWL}, {CardLayoutKind::SWx, CardLayout::SWx},
+      {CardLayoutKind::SWx, CardLayout::TWA}, {CardLayoutKind::SQA, CardLayout::SQA},
+      {CardLayoutKind::SPA, CardLayout::SPA}, {CardLayoutKind::SAU, CardLayout::SAU},
+      {CardLayoutKind::WPK, CardLayout::WPK}};
+  for (const auto& [tag, reader] : layouts) {
+    const SampleGeometry g = sample_geometry(reader);
+    ASSERT_EQ(g.samples, CardImageBuilder::samples_per_sector(tag));
+    EXPECT_EQ(g.time_byte, CardImageBuilder::sample_time_byte(tag));
+    for (int k = 0; k < g.samples; ++k) EXPECT_EQ(g.offset(reader, k), CardImageBuilder::sample_offset(tag, k)) << k;
+    // The last sample ends before the graphene and SD-reset bytes.
+    EXPECT_LE(g.offset(reader, g.samples - 1) + g.stride, 510);
+  }
+}
+
 TEST(Calendar, MonthLengthsFollowTheGregorianRule) {
   EXPECT_EQ(days_in_month(2, 2017), 28);
   EXPECT_EQ(days_in_month(2, 2020), 29);
