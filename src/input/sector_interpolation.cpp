@@ -9,11 +9,20 @@
 
 namespace trevant {
 
-void fill_gap(std::int32_t* x, std::int64_t n, std::int64_t a, std::int64_t a2, int m_last, double d) {
+namespace {
+
+inline void fill(std::int32_t* x, std::int64_t n, std::int64_t a, std::int64_t a2, int m_last, double d) {
   if (a < 0 || a2 >= n || a + m_last >= n) return;
-  const double xa = x[a];
-  const double step = (static_cast<double>(x[a2]) - xa) / -d;
-  for (int m = 1; m <= m_last; ++m) x[a + m] = to_channel_value(xa - std::trunc(step * m));
+  const std::int64_t xa = x[a];
+  const double step = static_cast<double>(static_cast<std::int64_t>(x[a2]) - xa) / -d;
+  // |step * m| stays below 2^33, so the conversion to int64 is exact truncation toward zero.
+  for (int m = 1; m <= m_last; ++m) x[a + m] = to_channel_value(xa - static_cast<std::int64_t>(step * m));
+}
+
+}  // namespace
+
+void fill_gap(std::int32_t* x, std::int64_t n, std::int64_t a, std::int64_t a2, int m_last, double d) {
+  fill(x, n, a, a2, m_last, d);
 }
 
 namespace {
@@ -43,83 +52,90 @@ void copy_to_raw(DataStore& s, std::int64_t from, std::int64_t count) {
 
 }  // namespace
 
+// Each channel is filled on its own, block after block, so every channel is one sequential
+// stream. The raw copies of a block are taken after its fills; no later block writes below the
+// next block's first anchor, so copying the blocks' events once at the end gives the same values.
+
 void interpolate_mag_data_by_54_per_sector(DataStore& s) {
   if (!usable(s)) return;
   const std::int64_t T = s.target_events;
-  std::int32_t* mag[3] = {ch(s, CH_MAG_X), ch(s, CH_MAG_Y), ch(s, CH_MAG_Z)};
-  std::int32_t* tp[2] = {ch(s, CH_TEMPERATURE), ch(s, CH_PRESSURE)};
-  for (auto* x : mag) {
+  for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}) {
+    std::int32_t* x = ch(s, c);
     edge(x, T, 0, 2, 3);
     edge(x, T, T - 3, T - 1, T - 4);
+    for (std::int64_t b = 0; b + 3 < T - 50; b += 54) {
+      const std::int64_t v = b + 3;
+      for (std::int64_t a = v + 3; a <= v + 47; a += 4) fill(x, T, a, a + 4, 3, 5);
+      if (v < T - 55) fill(x, T, v + 51, v + 57, 6, 7);
+    }
   }
-  for (auto* x : tp) {
+  for (int c : {CH_TEMPERATURE, CH_PRESSURE}) {
+    std::int32_t* x = ch(s, c);
     edge(x, T, 0, 6, 7);
     edge(x, T, T - 7, T - 1, T - 8);
-  }
-  for (std::int64_t b = 0; b + 3 < T - 50; b += 54) {
-    const std::int64_t v = b + 3;
-    for (auto* x : mag) {
-      for (std::int64_t a = v + 3; a <= v + 47; a += 4) fill_gap(x, T, a, a + 4, 3, 5);
-      if (v < T - 55) fill_gap(x, T, v + 51, v + 57, 6, 7);
+    for (std::int64_t b = 0; b + 3 < T - 50; b += 54) {
+      const std::int64_t v = b + 3;
+      for (std::int64_t a = v + 7; a <= v + 39; a += 8) fill(x, T, a, a + 8, 8, 9);
+      if (v < T - 55) fill(x, T, v + 47, v + 61, 13, 14);
     }
-    for (auto* x : tp) {
-      for (std::int64_t a = v + 7; a <= v + 39; a += 8) fill_gap(x, T, a, a + 8, 8, 9);
-      if (v < T - 55) fill_gap(x, T, v + 47, v + 61, 13, 14);
-    }
-    copy_to_raw(s, b, 54);
   }
+  std::int64_t blocks_end = 0;
+  for (std::int64_t b = 0; b + 3 < T - 50; b += 54) blocks_end = b + 54;
+  copy_to_raw(s, 0, blocks_end);
 }
 
 void interpolate_mag_data_by_52_per_sector(DataStore& s) {
   if (!usable(s)) return;
   const std::int64_t T = s.target_events;
-  std::int32_t* slow[4] = {ch(s, CH_MAG_X), ch(s, CH_MAG_Y), ch(s, CH_MAG_Z), ch(s, CH_ANALOGUE)};
-  std::int32_t* tp[2] = {ch(s, CH_TEMPERATURE), ch(s, CH_PRESSURE)};
-  for (auto* x : slow) {
+  for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z, CH_ANALOGUE}) {
+    std::int32_t* x = ch(s, c);
     edge(x, T, 0, 2, 3);
     edge(x, T, T - 3, T - 1, T - 4);
+    for (std::int64_t b = 0; b + 3 < T - 50; b += 52) {
+      const std::int64_t v = b + 3;
+      for (std::int64_t a = v + 3; a <= v + 43; a += 4) fill(x, T, a, a + 4, 3, 5);
+      fill(x, T, v + 47, v + 55, 3, 9);
+      if (v < T - 53) fill(x, T, v + 47, v + 55, 7, 9);
+    }
   }
-  for (auto* x : tp) {
+  for (int c : {CH_TEMPERATURE, CH_PRESSURE}) {
+    std::int32_t* x = ch(s, c);
     edge(x, T, 0, 6, 7);
     edge(x, T, T - 7, T - 1, T - 8);
-  }
-  for (std::int64_t b = 0; b + 3 < T - 50; b += 52) {
-    const std::int64_t v = b + 3;
-    for (auto* x : slow) {
-      for (std::int64_t a = v + 3; a <= v + 43; a += 4) fill_gap(x, T, a, a + 4, 3, 5);
-      fill_gap(x, T, v + 47, v + 55, 3, 9);
-      if (v < T - 53) fill_gap(x, T, v + 47, v + 55, 7, 9);
+    for (std::int64_t b = 0; b + 3 < T - 50; b += 52) {
+      const std::int64_t v = b + 3;
+      for (std::int64_t a = v + 7; a <= v + 39; a += 8) fill(x, T, a, a + 8, 8, 9);
+      if (v < T - 53) fill(x, T, v + 47, v + 61, 13, 14);
     }
-    for (auto* x : tp) {
-      for (std::int64_t a = v + 7; a <= v + 39; a += 8) fill_gap(x, T, a, a + 8, 8, 9);
-      if (v < T - 53) fill_gap(x, T, v + 47, v + 61, 13, 14);
-    }
-    copy_to_raw(s, b, 52);
   }
+  std::int64_t blocks_end = 0;
+  for (std::int64_t b = 0; b + 3 < T - 50; b += 52) blocks_end = b + 52;
+  copy_to_raw(s, 0, blocks_end);
 }
 
 void interpolate_mag_data_by_47_per_sector_sau(DataStore& s) {
   if (!usable(s)) return;
   const std::int64_t T = s.target_events;
-  std::int32_t* mag[3] = {ch(s, CH_MAG_X), ch(s, CH_MAG_Y), ch(s, CH_MAG_Z)};
-  for (auto* x : mag) {
+  for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}) {
+    std::int32_t* x = ch(s, c);
     edge(x, T, 0, 2, 3);
     edge(x, T, T - 3, T - 1, T - 4);
+    for (std::int64_t v = 0; v < T - 50; v += 47)
+      for (std::int64_t a = v; a <= v + 40; a += 4) fill(x, T, a, a + 4, 3, 5);
   }
-  for (std::int64_t v = 0; v < T - 50; v += 47) {
-    for (auto* x : mag)
-      for (std::int64_t a = v; a <= v + 40; a += 4) fill_gap(x, T, a, a + 4, 3, 5);
-    copy_to_raw(s, v, 47);
-  }
+  std::int64_t blocks_end = 0;
+  for (std::int64_t v = 0; v < T - 50; v += 47) blocks_end = v + 47;
+  copy_to_raw(s, 0, blocks_end);
 }
 
 void interpolate_mag_data_by_30_per_sector_brs(DataStore& s) {
   if (!usable(s)) return;
   const std::int64_t T = s.target_events;
-  std::int32_t* mag[3] = {ch(s, CH_MAG_X), ch(s, CH_MAG_Y), ch(s, CH_MAG_Z)};
-  for (auto* x : mag) edge(x, T, T - 6, T - 2, T - 7);
-  for (std::int64_t v = 0; v < T - 13; v += 6)
-    for (auto* x : mag) fill_gap(x, T, v, v + 6, 5, 6);
+  for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}) {
+    std::int32_t* x = ch(s, c);
+    edge(x, T, T - 6, T - 2, T - 7);
+    for (std::int64_t v = 0; v < T - 13; v += 6) fill(x, T, v, v + 6, 5, 6);
+  }
 }
 
 }  // namespace trevant

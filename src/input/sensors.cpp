@@ -7,11 +7,10 @@
 namespace trevant {
 
 std::int32_t to_channel_value(double v) {
+  // Inside the range a conversion truncates toward zero by itself (and needs no library call).
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
   if (!(v == v)) return 0;  // NaN
-  const double t = std::trunc(v);
-  if (t >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (t <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(t);
+  return v > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
 }
 
 std::int32_t to_channel_value(std::int64_t v) {
