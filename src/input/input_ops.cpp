@@ -11,6 +11,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "input/card_header.h"
+#include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -155,7 +156,11 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
     io.select_file_to_convert_button.set_back_colour(kColourOrange);
   };
   const std::uint64_t limit = app.arrays.memory_limit_override.value_or(available_memory_bytes());
-  ScanResult scan = scan_card_image(path, req, limit);
+  ScanResult scan;
+  {
+    platform::ScopedTimer timer(app.console, "Card analysis");
+    scan = scan_card_image(path, req, limit);
+  }
   for (const auto& line : scan.console_lines) app.console.write_line(line);
 
   switch (scan.outcome) {
@@ -545,6 +550,10 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
   }
   if ((io.selecting_data_split_value - 1) / 2 == io.how_many_splits) io.load_and_split_by_day_max_events = 0;
   if (io.after_split_transfer) io.after_split_transfer(app);
+}
+
+Decoder selected_decoder(const App& app) {
+  return select_decoder(app.io, DecoderContext{app.io.realtime_wireless, app.io.rugby_gps});
 }
 
 void connect_input_handlers(App& app) {

@@ -51,6 +51,10 @@ void set_working_directory_button_Click(App& app);
 // into the split's date and time channels.
 void transfer_day_counter_and_create_accumulated_seconds(App& app);
 
+// The decoder the load uses for the analysed file (the first row of the decoder table whose
+// condition holds, with the realtime and rugby inputs taken into account).
+Decoder selected_decoder(const App& app);
+
 // Connects the Input/Output page's buttons to their handlers.
 void connect_input_handlers(App& app);
 

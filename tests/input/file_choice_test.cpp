@@ -251,6 +251,8 @@ TEST_F(InputTest, ASecondChoiceStartsFromCleanFlags) {
   EXPECT_DOUBLE_EQ(app->io.g_range_coeff, 0.012);
   EXPECT_EQ(select_decoder(app->io), Decoder::GenericRecord);
   EXPECT_EQ(app->store.max_number_of_events, 500);
+  app->io.realtime_wireless = true;
+  EXPECT_EQ(selected_decoder(*app), Decoder::None);
 }
 
 TEST_F(InputTest, ExtensionPicksTheTypeInEitherCase) {
@@ -361,7 +363,7 @@ TEST_F(InputTest, DemoCardIsAnalysedAsADepthSensorCardAt40Hz) {
   choose(card, "demo.txt");
   const InputState& io = app->io;
   ASSERT_EQ(dialogs.messages(), std::vector<std::string>{kFileAnalysed});
-  EXPECT_EQ(select_decoder(io), Decoder::CalcPressureMagOnLoad);
+  EXPECT_EQ(selected_decoder(*app), Decoder::CalcPressureMagOnLoad);
   EXPECT_TRUE(io.keller);
   EXPECT_TRUE(io.keller_depth_choice_panel.visible());
   EXPECT_DOUBLE_EQ(io.g_range_coeff, 0.002);
