@@ -101,7 +101,8 @@ void BM_AnalyseCard(benchmark::State& state) {
   const Card& c = card(static_cast<int>(state.range(0)));
   double read = 1e30;
   for (int i = 0; i < 3; ++i) read = std::min(read, read_file_seconds(c.path));
-  const double table = table_fill_seconds(c.events);
+  double table = 1e30;
+  for (int i = 0; i < 3; ++i) table = std::min(table, table_fill_seconds(c.events));
   trevant::ScanRequest req;
   req.format = c.format;
   double total = 0;
