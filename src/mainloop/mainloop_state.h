@@ -5,12 +5,113 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mainloop/control_cache.h"
 #include "platform/control.h"
 
 namespace trevant {
+
+class App;
+struct TraceImages;  // mainloop/trace_images.h (OpenCV images)
+
+// One named step of a fixed sequence (the post-load pipeline, the redraw). A step whose
+// subsystem is not built yet has no action and is passed over; the subsystem plugs its
+// operation in by name.
+struct LoopStep {
+  std::string name;
+  std::function<void(App&)> run;
+  std::function<bool(const App&)> when;  // empty: always, when it has an action
+};
+
+// The step of that name, or null.
+inline LoopStep* find_step(std::vector<LoopStep>& steps, std::string_view name) {
+  for (auto& s : steps)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+// Names of the post-load pipeline, in the order they run after a split is decoded:
+// bookmarks, magnetometer, accelerometer, derived channels, what follows them, GPS, 3-D data,
+// trace set-up, 3-D window.
+inline std::vector<LoopStep> post_load_pipeline_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {
+           // bookmarks (while split_loaded_tb holds the 0-based index), then after the load
+           "clear_and_regenerate_channel78_with_sorted_bookmarks", "fill_bookmarker_channel_with_markers",
+           "fill_bookmark_lines",
+           // magnetometer
+           "do_geomag_offsets", "copy_mag_to_mag_undo", "ellipsoid_correction_other_splits",
+           "full_magnetometry_offsets", "opengl_mag_find_method_combo",
+           // accelerometer
+           "acc_scale_factors", "set_acc_offsets", "rotate_by_stored_rotations",
+           // derived channels
+           "pressure_subtract", "calculate_mean_pressure", "resync", "pressure_geomagnetism_median_filter",
+           "smooth_pressure", "create_smooth_mag_speed_channel", "angular_velocity_stepping_slider",
+           "recalc_vedba_split_by_day", "differential_channels", "calculate_pam_actual",
+           "acc_smoothing_level_adjusted", "recalc_vedba", "smooth_acc_for_compass_heading",
+           "calculate_magnetic_heading",
+           // after the derived channels
+           "rotate_correct_whole", "orientation_scene_apply_button_actual", "set_start_date",
+           // GPS
+           "sync_gps_data", "create_gps_3d_array_data",
+           // 3-D data
+           "tracking_instances_whole_split", "rebuild_sweep", "create_marked_events_new_vis",
+           "transfer_graph_data_to_double", "calculate_min_max_pressure", "opengl_pressure_range_calculate",
+           "find_low_angle_acc", "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array",
+           "slide_click_function",
+           // trace set-up
+           "create_2d_colourscheme_array", "reset_slider_bars", "turning_points", "sound_check_range",
+           // 3-D window
+           "resize_3d_window"})
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
+// Names of the set-up steps of an entry into the analysis, before and after the image windows.
+inline std::vector<LoopStep> analysis_setup_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {"load_animal_mesh", "subdivide_icosahedron", "pipe_setup", "speech_setup",
+                           "tcp_feed_start",  // links, before the image windows
+                           "image_windows",   // sizes, windows and their mouse handlers, bands
+                           "init_3d_2d_strip_state", "visualisation_names", "overlay_values_lists",
+                           "offset_boxes_editable", "update_bookmark_categories_list_function"})
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
+// Names of the steps of every load right after the arrays are allocated, and around decoding.
+inline std::vector<LoopStep> load_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {"create_3d_2d_smoothing_channels", "colourmap_generate_main_array",
+                           "clear_battery_and_light_channels",
+                           "decode_split",  // the load loop: every sector or record to its decoder
+                           "interpolate_slow_channels", "transfer_day_counter_and_create_accumulated_seconds",
+                           "clear_save_and_bookmark_markers", "divide_acc_by_scale", "mini_pressure_first_events",
+                           "sd_card_resets_message", "made_up_time_base"})
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
+// Names of the redraw, in the order a redrawing pass runs them.
+inline std::vector<LoopStep> redraw_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {
+           "do_fft", "calculate_vedba_sum",                              // spectra, range sums
+           "clear_trace_image",                                          // white backdrop, averaging
+           "update_slider_bar_checkboxes", "display_averaging_data", "display_raw_data",
+           "display_undersampled_data", "draw_top_and_bottom_time_bars", "display_full_acc",
+           "draw_the_white_lines", "update_text_value_boxes_with_slider_and_time_position",
+           "display_overlay",                                            // white lines, values
+           "draw_gps_plate",                                             // GPS plate
+           "call_3d_render_routine"})                                    // 3-D scene
+    steps.push_back({name, {}, {}});
+  return steps;
+}
 
 // Where the analysis stands.
 enum class LoopPhase : std::uint8_t {
@@ -41,6 +142,21 @@ struct MainLoopState {
   // The `<control>_val` caches of every subsystem with their reactions.
   ControlCacheTable control_caches;
 
+  // The fixed sequences; subsystems plug their operations into the named steps.
+  std::vector<LoopStep> analysis_setup = analysis_setup_steps();
+  std::vector<LoopStep> load_sequence = load_steps();
+  std::vector<LoopStep> post_load_pipeline = post_load_pipeline_steps();
+  std::vector<LoopStep> redraw_sequence = redraw_steps();
+  // Run once per pass before the redraw decision (the trace windows' mouse dispatchers and the
+  // per-pass checks of other subsystems), in the order they were added.
+  std::vector<LoopStep> per_pass_checks;
+  // Closes the output streams that stay open between operations; run when the program leaves.
+  std::vector<std::function<void()>> close_output_streams;
+
+  // The trace images: "drawing" (`ptr`), "drawing2" (`ptr30`), "overlay" (`ptr5`); made when
+  // an analysis starts.
+  std::shared_ptr<TraceImages> images;
+
   LoopPhase phase = LoopPhase::NotStarted;
   std::int64_t passes = 0;  // polling passes run since the analysis started
 
@@ -66,8 +182,8 @@ struct MainLoopState {
   bool export_all_bookmarks_all_splits = false;
 
   // Trace images: `image_width` x `image_height` from width_textbox and height_textbox.
-  int image_width = 1000;
-  int image_height = 600;
+  int image_width = 1600;
+  int image_height = 1000;
 
   // Bands of the trace image (y in pixels).
   int bookmark_start = 61;

@@ -1,0 +1,387 @@
+#include "mainloop/main_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "input/input_ops.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/mouse_codes.h"
+#include "mainloop/split_sizes.h"
+#include "mainloop/trace_images.h"
+#include "platform/text.h"
+#include "traces/overlay/white_lines.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kDefaultImageWidth = 1000;
+constexpr int kDefaultImageHeight = 600;
+constexpr int kLargestImageSide = 16384;
+constexpr int kOverlayWidth = 640;
+constexpr double kLongStepMs = 50.0;
+
+// A size box: a whole number from 1 to kLargestImageSide, else the default.
+int image_side(const platform::TextBox& box, int fallback) {
+  const auto v = platform::parse_int(box.text());
+  return v && *v >= 1 && *v <= kLargestImageSide ? *v : fallback;
+}
+
+// Splits that cover the file: ceil(N / P).
+std::int64_t splits_in_file(std::int64_t events, std::int64_t per_split) {
+  if (events <= 0 || per_split <= 0) return 0;
+  return (events - 1) / per_split + 1;
+}
+
+void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
+}
+
+bool asks_interpolation(const CardFormat& f) {
+  return f.calc_pressure_mag_on_load || f.tivet_orvalo_dont_switch_mag_yz || f.digital_light_no_batt ||
+         f.calc_mini_pressure_on_load || f.structure_type_SAU || f.graphene_bendy_sensor ||
+         f.tivet_acc_mag_temp_pressure_40130404 || f.brs_file;
+}
+
+bool split_in_store(const DataStore& st) {
+  return st.target_events > 0 &&
+         st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
+}
+
+}  // namespace
+
+MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
+    : app_(app), windows_(windows), host_(std::move(host)) {
+  connections_.push_back(app_.io.convertnow.clicked.connect([this] { convertnow_Click_1(); }));
+  connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
+  register_white_line_caches(app_);
+
+  MainLoopState& ml = app_.mainloop;
+  plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
+       [](App& a) { transfer_day_counter_and_create_accumulated_seconds(a); });
+  plug(ml.load_sequence, "mini_pressure_first_events", [](App& a) {
+    // The first 20 pressure values of a PWA card take the 21st.
+    if (!a.io.calc_mini_pressure_on_load || a.store.target_events <= 20 || !split_in_store(a.store)) return;
+    auto p = a.store.channel(CH_PRESSURE);
+    std::fill(p.begin(), p.begin() + 20, p[20]);
+  });
+  plug(ml.post_load_pipeline, "copy_mag_to_mag_undo", [](App& a) {
+    if (a.io.cyto || a.io.quillan || !split_in_store(a.store)) return;
+    const int from[3] = {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}, to[3] = {CH_MAG_UNDO_X, CH_MAG_UNDO_Y, CH_MAG_UNDO_Z};
+    for (int k = 0; k < 3; ++k) {
+      auto src = a.store.channel(from[k]);
+      std::copy(src.begin(), src.end(), a.store.channel(to[k]).begin());
+    }
+  });
+  if (LoopStep* s = find_step(ml.load_sequence, "interpolate_slow_channels"))
+    s->when = [](const App& a) { return a.mainloop.interpolate_incoming_data; };
+  plug(ml.analysis_setup, "image_windows", [this](App&) { set_up_image_windows(); });
+  plug(ml.redraw_sequence, "clear_trace_image", [](App& a) {
+    MainLoopState& m = a.mainloop;
+    if (m.images) {
+      m.images->ptr.setTo(cv::Scalar(255, 255, 255));
+      if (!m.images->ptr30.empty()) m.images->ptr30.setTo(cv::Scalar(255, 255, 255));
+    }
+    const int v = m.data_resolution_averaging_slider_val;
+    // An averaging of 1 would divide by zero: it averages nothing, so the weight is 1.
+    m.one_over_data_resolution = v > 1 ? 1.0 / (v - 1) : 1.0;
+    m.half_data_resolution = static_cast<double>(v / 2);
+  });
+  plug(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });
+  plug(ml.redraw_sequence, "display_overlay", [](App& a) {
+    display_overlay(a);
+    draw_split_selection_panel(a);
+  });
+}
+
+MainLoop::~MainLoop() {
+  app_.io.convertnow.clicked.disconnect(connections_[0]);
+  app_.io.next_portion.clicked.disconnect(connections_[1]);
+}
+
+void MainLoop::convertnow_Click_1() {
+  app_.trace("convertnow_Click_1");
+  if (app_.mainloop.phase == LoopPhase::Ended) return;
+  app_.io.selecting_data_split_value = 1;
+  app_.mainloop.phase = LoopPhase::Loading;
+}
+
+void MainLoop::next_portion_Click() {
+  app_.trace("next_portion_Click");
+  const std::int64_t loaded = app_.mainloop.split_loaded_tb_value;
+  if (loaded < 1 || loaded >= last_split()) return;
+  app_.io.selecting_data_split_value = loaded + 1;
+  app_.mainloop.load_new_data = true;
+}
+
+std::int64_t MainLoop::last_split() const {
+  const std::int64_t events = platform::parse_int64(app_.io.textBox4.text()).value_or(0);
+  const std::int64_t k = splits_in_file(events, app_.store.initial_events_per_file);
+  return k > 0 ? 2 * k - 1 : 1;
+}
+
+void MainLoop::run_steps(std::vector<LoopStep>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (!steps[i].run || (steps[i].when && !steps[i].when(app_))) continue;
+    if (record_steps) ran_steps.push_back(steps[i].name);
+    const auto t0 = std::chrono::steady_clock::now();
+    auto run = steps[i].run;  // a step may plug in others
+    run(app_);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    step_ms[steps[i].name] = ms;
+    if (ms >= kLongStepMs) app_.console.write_line(steps[i].name + " took " + std::to_string(static_cast<long long>(ms)) + " ms");
+  }
+}
+
+void MainLoop::set_up_image_windows() {
+  MainLoopState& ml = app_.mainloop;
+  ml.image_width = image_side(ml.width_textbox, kDefaultImageWidth);
+  ml.image_height = image_side(ml.height_textbox, kDefaultImageHeight);
+  make_images();
+
+  const std::string trace_windows[2] = {"drawing", "drawing2"};
+  for (const auto& name : trace_windows) {
+    if (name == "drawing2" && app_.io.quillan) continue;
+    windows_.create(name, ml.image_width, ml.image_height);
+    windows_.set_mouse_handler(name, [this](const ImageMouseEvent& e) { CallBackFunc(app_.mainloop.mouse, e); });
+  }
+  windows_.create("overlay", kOverlayWidth, ml.image_height);
+  windows_.set_mouse_handler("overlay", [this](const ImageMouseEvent& e) { CallBackFunc3(app_.mainloop.mouse, e); });
+  window_sizes_.clear();
+
+  const int h = ml.image_height;
+  ml.bookmark_start = 61;
+  ml.bookmark_stop = 161;
+  ml.marked_events_start = h / 2 + 30 + h / 4;
+  ml.marked_events_stop = h / 2 - 30 + h / 4;
+  ml.bc_events_start = h / 3 - 10;
+  ml.bc_events_stop = h / 3 + 10;
+}
+
+void MainLoop::make_images() {
+  MainLoopState& ml = app_.mainloop;
+  if (!ml.images) ml.images = std::make_shared<TraceImages>();
+  const cv::Scalar white(255, 255, 255);
+  ml.images->ptr = cv::Mat(ml.image_height, ml.image_width, CV_8UC3, white);
+  if (app_.io.quillan) ml.images->ptr30.release();
+  else ml.images->ptr30 = cv::Mat(ml.image_height, ml.image_width, CV_8UC3, white);
+  ml.images->ptr5 = cv::Mat(ml.image_height, kOverlayWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+}
+
+void MainLoop::start_analysis() {
+  app_.trace("analysis_loop");
+  run_steps(app_.mainloop.analysis_setup);
+  analysis_started_ = true;
+}
+
+bool MainLoop::load_split() {
+  app_.trace("load_split");
+  MainLoopState& ml = app_.mainloop;
+  InputState& io = app_.io;
+  DataStore& st = app_.store;
+  const LoopPhase after_failure = ml.split_loaded_tb_value > 0 ? LoopPhase::Polling : LoopPhase::NotStarted;
+
+  const std::int64_t per = set_split_size(app_);
+  const std::int64_t events = platform::parse_int64(io.textBox4.text()).value_or(0);
+  if (per <= 0 || events <= 0) {
+    app_.console.write_line("No events to load");
+    ml.phase = after_failure;
+    return false;
+  }
+  st.initial_events_per_file = per;
+  st.events_per_file = per;
+  st.total_events = events;
+  st.number_of_files = splits_in_file(events, per);
+  const std::int64_t split = std::clamp<std::int64_t>(io.selecting_data_split_value, 1, last_split());
+  io.selecting_data_split_value = split;
+  ml.scale_acc_to_use = platform::parse_double(io.scale_column_acc_tb.text()).value_or(9.81);
+
+  LoadSizes sizes;
+  sizes.target_events = per;
+  sizes.events_per_file = per;
+  sizes.total_events = events;
+  sizes.max_number_of_events = st.max_number_of_events;
+  sizes.gps_coords = io.gps_state.GPS_coords;
+  sizes.pixel_columns = ml.image_width;
+  sizes.vic = io.vic;
+  sizes.cyto = io.cyto;
+  st.target_events = 0;  // nothing is loaded while the arrays change
+  if (!allocate_memory_to_arrays(app_.arrays, sizes, app_.dialogs, app_.console)) {
+    ml.split_loaded_tb_value = 0;
+    ml.phase = after_failure == LoopPhase::Polling ? LoopPhase::Polling : LoopPhase::NotStarted;
+    return false;
+  }
+  st.target_events = per;
+  st.ctr_1000000 = 0;
+
+  ml.interpolate_incoming_data = false;
+  if (asks_interpolation(io)) {
+    ml.interpolate_incoming_data =
+        app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
+  }
+
+  // During the load and the pipeline the split box holds the 0-based index.
+  io.split_loaded_tb.set_text(std::to_string(split - 1));
+  {
+    platform::ScopedTimer timer(app_.console, "Load split " + std::to_string(split));
+    run_steps(ml.load_sequence);
+    run_steps(ml.post_load_pipeline);
+  }
+
+  io.split_loaded_tb.set_text(std::to_string(split));
+  ml.split_loaded_tb_value = split;
+  ml.event_25_percent = per / 4;
+  ml.event_75_percent = 3 * ml.event_25_percent;
+  ml.Left_extreme_value = 0;
+  ml.Right_extreme_value =
+      static_cast<std::int32_t>(std::min<std::int64_t>(per - 1, std::numeric_limits<std::int32_t>::max() - 1));
+  ml.target_range = ml.Right_extreme_value - ml.Left_extreme_value + 1;
+  app_.overlay.values_slider.set_range(0, ml.target_range - 1);
+  app_.overlay.values2_slider.set_range(0, ml.target_range - 1);
+  ml.redraw_screen = 2;
+  ml.reset_graphics = true;
+  ml.phase = LoopPhase::Polling;
+  return true;
+}
+
+bool MainLoop::handle_split_requests() {
+  MainLoopState& ml = app_.mainloop;
+  InputState& io = app_.io;
+  const std::int64_t loaded = ml.split_loaded_tb_value;
+  const std::int64_t last = last_split();
+  std::int64_t wanted = 0;
+  if (io.previous_split_trigger) {
+    io.previous_split_trigger = 0;
+    if (loaded > 1) wanted = loaded - 1;
+  }
+  if (io.set_split_enabled) {
+    io.set_split_enabled = 0;
+    // The typed split, held to the splits of the file; a box that holds no number shows the
+    // loaded split again.
+    if (const auto typed = platform::parse_int64(io.split_loaded_tb.text())) {
+      wanted = std::clamp<std::int64_t>(*typed, 1, last);
+    } else {
+      io.split_loaded_tb.set_text(std::to_string(loaded));
+    }
+  }
+  if (ml.load_new_data) {
+    ml.load_new_data = false;
+    wanted = std::clamp<std::int64_t>(io.selecting_data_split_value, 1, last);
+  }
+  if (wanted < 1) return false;
+  io.selecting_data_split_value = wanted;
+  ml.selecting_data = false;
+  ml.prepare_for_select_new_load = false;
+  return true;
+}
+
+void MainLoop::take_window_sizes() {
+  MainLoopState& ml = app_.mainloop;
+  for (const char* name : {"drawing", "drawing2"}) {
+    if (!windows_.exists(name)) continue;
+    const WindowRect r = windows_.rect(name);
+    auto [it, first] = window_sizes_.try_emplace(name, std::pair{r.width, r.height});
+    if (first || (it->second.first == r.width && it->second.second == r.height)) continue;
+    it->second = {r.width, r.height};
+    if (r.width < 1 || r.height < 1 || r.width > kLargestImageSide || r.height > kLargestImageSide) continue;
+    // The user resized a trace window: the images take its size.
+    ml.image_width = r.width;
+    ml.image_height = r.height;
+    ml.bookmark_start = 100;
+    ml.bookmark_stop = 300;
+    ml.reset_graphics = true;
+    if (ml.redraw_screen == 0) ml.redraw_screen = 1;
+  }
+}
+
+void MainLoop::redraw() {
+  MainLoopState& ml = app_.mainloop;
+  if (!ml.images || ml.reset_graphics || ml.images->ptr.cols != ml.image_width ||
+      ml.images->ptr.rows != ml.image_height)
+    make_images();
+  run_steps(ml.redraw_sequence);
+  ml.redraw_screen = 0;
+  ml.values_slider_movement_only = false;
+  ml.reset_graphics = false;
+  ml.white_lines_changed = false;
+  ml.update_fft_graph = false;
+}
+
+void MainLoop::show_windows() {
+  const MainLoopState& ml = app_.mainloop;
+  if (!ml.images) return;
+  if (windows_.exists("drawing")) windows_.show("drawing", ml.images->ptr);
+  if (windows_.exists("drawing2") && !ml.images->ptr30.empty()) windows_.show("drawing2", ml.images->ptr30);
+  if (windows_.exists("overlay")) windows_.show("overlay", ml.images->ptr5);
+}
+
+bool MainLoop::run_pass() {
+  MainLoopState& ml = app_.mainloop;
+  if (in_pass_) return ml.phase != LoopPhase::Ended;
+  in_pass_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{in_pass_};
+
+  if (ml.phase != LoopPhase::Ended && app_.exit_app) {
+    leave();
+    return false;
+  }
+  switch (ml.phase) {
+    case LoopPhase::Ended:
+    case LoopPhase::NotStarted:
+      break;
+    case LoopPhase::Loading:
+      if (!analysis_started_) start_analysis();
+      load_split();
+      break;
+    case LoopPhase::Polling:
+      if (handle_split_requests()) {
+        ml.phase = LoopPhase::Loading;
+        break;
+      }
+      ++ml.passes;
+      ml.control_caches.run_pass();
+      run_steps(ml.per_pass_checks);
+      take_window_sizes();
+      if (ml.redraw_screen != 0 || ml.reset_graphics) {
+        redraw();
+        show_windows();
+      }
+      windows_.wait_key(10);
+      break;
+  }
+  // The user confirmed leaving while the pass ran (in an event handler of the windows).
+  if (app_.exit_app) leave();
+  return ml.phase != LoopPhase::Ended;
+}
+
+bool MainLoop::request_exit() {
+  app_.trace("request_exit");
+  if (app_.mainloop.phase == LoopPhase::Ended) return true;
+  if (!app_.dialogs.yes_no(kExitQuestion, kExitQuestion)) return false;
+  app_.exit_app = true;
+  if (!in_pass_) leave();
+  return true;
+}
+
+void MainLoop::leave() {
+  MainLoopState& ml = app_.mainloop;
+  if (ml.phase == LoopPhase::Ended) return;
+  app_.trace("leave");
+  for (auto& close : ml.close_output_streams)
+    if (close) close();
+  ml.close_output_streams.clear();
+  if (host_.hide_tray_icon) host_.hide_tray_icon();
+  windows_.destroy_all();
+  ml.phase = LoopPhase::Ended;
+  if (host_.quit) host_.quit();
+}
+
+}  // namespace trevant

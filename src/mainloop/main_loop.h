@@ -1,0 +1,91 @@
+// `analysis_loop` as a state machine. The Qt event loop drives it: a timer calls run_pass()
+// (src/qt/loop_driver.h) and tests call run_pass() directly, so no handler ever runs a loop of
+// its own inside another. Each pass does one of:
+//   - Loading: on the first entry the analysis set-up (image sizes, the windows "drawing",
+//     "drawing2" and "overlay" with their mouse handlers, the band positions); then the split
+//     size, the allocation of the arrays, the load sequence (decoding, time transfer, ...), the
+//     post-load pipeline and the view of the new split; a full redraw follows;
+//   - Polling: leave when `exit_app` is set; start a load when a split move or reload was
+//     asked for; otherwise walk the control caches, run the per-pass checks, redraw when a
+//     redraw is due, show the image windows and give them their events.
+// Event handlers of the main window only set cached values or flags; the next pass acts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace trevant {
+
+class App;
+class ImageWindows;
+struct LoopStep;
+
+// What the running program gives the loop (all optional).
+struct MainLoopHost {
+  std::function<void()> hide_tray_icon;
+  std::function<void()> quit;  // ends the application's event loop
+};
+
+inline constexpr const char* kExitQuestion = "Are you sure that you would like to close the program?";
+inline constexpr const char* kInterpolateQuestionText = "Interpolate pressure and mag on load? ";
+inline constexpr const char* kInterpolateQuestionCaption = "Interpolate pressure and mag on load?";
+
+class MainLoop {
+ public:
+  // Connects "Load data" and "next split"; app and windows must outlive the loop.
+  MainLoop(App& app, ImageWindows& windows, MainLoopHost host = {});
+  ~MainLoop();
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
+
+  // "Load data": enters the analysis with split 1; the next pass loads it.
+  void convertnow_Click_1();
+  // The next split (half a split on).
+  void next_portion_Click();
+
+  // One pass. False once the program has left.
+  bool run_pass();
+
+  // The closing question. Yes sets `exit_app`; the next pass leaves. True for Yes.
+  bool request_exit();
+  // Leaves: closes the open output streams, hides the tray icon, closes the image windows and
+  // ends the application.
+  void leave();
+
+  // The split the next load reads: its number held to the splits of the file (1 to 2K - 1 for
+  // K splits of `initial_events_per_file`, the even ones starting half a split later).
+  std::int64_t last_split() const;
+
+  // The redraw, as a pass runs it when a redraw is due (exposed for tests).
+  void redraw();
+
+  // Names of the steps that ran, in order, while record_steps is set (for tests).
+  std::vector<std::string> ran_steps;
+  bool record_steps = false;
+  // How long each step took the last time it ran, in milliseconds.
+  std::map<std::string, double> step_ms;
+
+ private:
+  void start_analysis();
+  void set_up_image_windows();
+  void make_images();
+  bool load_split();
+  void run_steps(std::vector<LoopStep>& steps);
+  void take_window_sizes();
+  bool handle_split_requests();
+  void show_windows();
+
+  App& app_;
+  ImageWindows& windows_;
+  MainLoopHost host_;
+  bool analysis_started_ = false;
+  bool in_pass_ = false;
+  std::vector<int> connections_;
+  std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
+};
+
+}  // namespace trevant

@@ -1,0 +1,21 @@
+// The mouse handlers of the image windows: each turns an event of the image library into a code
+// and the mouse position for the trace windows' dispatcher, which reads and clears them once per
+// pass. They never draw or change data.
+#pragma once
+
+#include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
+
+namespace trevant {
+
+// Flag bits of the image library's mouse events.
+inline constexpr int kMouseFlagLeft = 1, kMouseFlagRight = 2, kMouseFlagMiddle = 4, kMouseFlagCtrl = 8,
+                     kMouseFlagShift = 16, kMouseFlagAlt = 32;
+inline constexpr int kMouseEventLeftDown = 1, kMouseEventLeftUp = 4;
+
+// "drawing" and "drawing2".
+void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e);
+// "overlay": Ctrl + Alt (code 101) and Ctrl + Alt + left (code 102), with the position.
+void CallBackFunc3(MouseCodes& m, const ImageMouseEvent& e);
+
+}  // namespace trevant

@@ -1,0 +1,126 @@
+#include "traces/overlay/white_lines.h"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "mainloop/trace_images.h"
+
+namespace trevant {
+namespace {
+
+const cv::Scalar kWhite(255, 255, 255);
+const cv::Scalar kBlack(0, 0, 0);
+const cv::Scalar kGrey(64, 64, 64);
+
+std::string two_digits(std::int32_t v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); }
+
+// "dd/mm/yyyy time"
+std::string line_date_time(std::int32_t day, std::int32_t month, std::int32_t year, const std::string& time) {
+  return two_digits(day) + "/" + two_digits(month) + "/" + std::to_string(year) + " " + time;
+}
+
+void put_line(cv::Mat& image, const std::string& text, int row) {
+  cv::putText(image, text, cv::Point(8, 20 + row * 18), cv::FONT_HERSHEY_SIMPLEX, 0.45, kWhite, 1, cv::LINE_AA);
+}
+
+void draw_lines_on(cv::Mat& image, int x1, int x2) {
+  if (image.empty()) return;
+  cv::line(image, cv::Point(x1, 0), cv::Point(x1, image.rows - 1), kWhite, 1);
+  cv::line(image, cv::Point(x2, 0), cv::Point(x2, image.rows - 1), kWhite, 1);
+}
+
+}  // namespace
+
+int white_line_x(std::int64_t offset, std::int64_t target_range, int width) {
+  if (width <= 0 || target_range <= 1) return 0;
+  const double x = static_cast<double>(offset) / static_cast<double>(target_range - 1) * width;
+  return static_cast<int>(std::clamp(x, 0.0, static_cast<double>(width - 1)));
+}
+
+WhiteLineRange white_line_range(const App& app) {
+  const std::int64_t left = app.mainloop.Left_extreme_value;
+  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  return {left + std::min(a, b), left + std::max(a, b)};
+}
+
+void register_white_line_caches(App& app) {
+  if (app.mainloop.control_caches.contains(app.overlay.values_slider.name())) return;
+  App* a = &app;
+  auto moved = [a] {
+    a->mainloop.white_lines_changed = true;
+    a->mainloop.values_slider_movement_only = true;
+    if (a->mainloop.redraw_screen == 0) a->mainloop.redraw_screen = 1;
+  };
+  app.mainloop.control_caches.add_value(app.overlay.values_slider, app.overlay.values_slider_value, moved);
+  app.mainloop.control_caches.add_value(app.overlay.values2_slider, app.overlay.values2_slider_value, moved);
+}
+
+void draw_the_white_lines(App& app) {
+  app.trace("draw_the_white_lines");
+  OverlayState& ov = app.overlay;
+  const MainLoopState& ml = app.mainloop;
+  if (ml.images) {
+    const int x1 = white_line_x(ov.values_slider_value, ml.target_range, ml.image_width);
+    const int x2 = white_line_x(ov.values2_slider_value, ml.target_range, ml.image_width);
+    draw_lines_on(ml.images->ptr, x1, x2);
+    if (!app.io.quillan) draw_lines_on(ml.images->ptr30, x1, x2);
+  }
+
+  // The dates and texts of the lines, while both lie inside the loaded split.
+  const DataStore& st = app.store;
+  const std::int64_t e1 = ml.Left_extreme_value + static_cast<std::int64_t>(ov.values_slider_value);
+  const std::int64_t e2 = ml.Left_extreme_value + static_cast<std::int64_t>(ov.values2_slider_value);
+  const std::size_t needed = static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(std::max<std::int64_t>(0, st.target_events));
+  if (e1 < 0 || e2 < 0 || e1 >= st.target_events || e2 >= st.target_events || st.graph_data.size() < needed) return;
+  ov.trace_position_Text = static_cast<double>(e1 + 1);
+  ov.trace2_position_Text = static_cast<double>(e2 + 1);
+  ov.day_capture = st.at(CH_DAY, e1);
+  ov.month_capture = st.at(CH_MONTH, e1);
+  ov.year_capture = st.at(CH_YEAR, e1);
+  ov.day_capture2 = st.at(CH_DAY, e2);
+  ov.month_capture2 = st.at(CH_MONTH, e2);
+  ov.year_capture2 = st.at(CH_YEAR, e2);
+  ov.trace_slider_time_extd = {
+      line_date_time(ov.day_capture, ov.month_capture, ov.year_capture, ov.trace_slider_time),
+      line_date_time(ov.day_capture2, ov.month_capture2, ov.year_capture2, ov.trace2_slider_time),
+      ov.time_delta};
+}
+
+void display_overlay(App& app) {
+  app.trace("display_overlay");
+  const MainLoopState& ml = app.mainloop;
+  if (!ml.images || ml.images->ptr5.empty()) return;
+  const OverlayState& ov = app.overlay;
+  cv::Mat& image = ml.images->ptr5;
+  image.setTo(kBlack);
+  int row = 0;
+  put_line(image, "Left line: " + std::to_string(static_cast<long long>(ov.trace_position_Text)), row++);
+  put_line(image, "Right line: " + std::to_string(static_cast<long long>(ov.trace2_position_Text)), row++);
+  for (const auto& t : ov.trace_slider_time_extd) put_line(image, t, row++);
+  if (!ov.bookmark_2d_indicator.empty()) put_line(image, ov.bookmark_2d_indicator, row++);
+}
+
+PixelBox split_selection_load_box(int width, int height) {
+  return {width / 2 - 40, height / 2 + 53, width / 2 + 40, height / 2 + 80};
+}
+
+void draw_split_selection_panel(App& app) {
+  const MainLoopState& ml = app.mainloop;
+  if (!ml.selecting_data || !ml.images || ml.images->ptr.empty()) return;
+  app.trace("draw_split_selection_panel");
+  cv::Mat& image = ml.images->ptr;
+  const int w = image.cols, h = image.rows;
+  cv::rectangle(image, cv::Point(w / 2 - 150, h / 2 - 60), cv::Point(w / 2 + 150, h / 2 + 90), kGrey, cv::FILLED);
+  cv::rectangle(image, cv::Point(w / 2 - 150, h / 2 - 60), cv::Point(w / 2 + 150, h / 2 + 90), kWhite, 1);
+  const std::string split = "Split: " + std::to_string(app.io.selecting_data_split_value);
+  cv::putText(image, split, cv::Point(w / 2 - 120, h / 2), cv::FONT_HERSHEY_SIMPLEX, 0.8, kWhite, 2, cv::LINE_AA);
+  const PixelBox box = split_selection_load_box(w, h);
+  cv::rectangle(image, cv::Point(box.left, box.top), cv::Point(box.right, box.bottom), kWhite, 1);
+  cv::putText(image, "Load", cv::Point(box.left + 18, box.bottom - 8), cv::FONT_HERSHEY_SIMPLEX, 0.6, kWhite, 1,
+              cv::LINE_AA);
+}
+
+}  // namespace trevant

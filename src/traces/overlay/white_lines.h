@@ -1,0 +1,44 @@
+// The white lines and the values overlay.
+//
+// The two white lines are event offsets from the first event of the view (`Left_extreme_value`):
+// `values_slider_value` (left) and `values2_slider_value` (right), kept in step with their
+// sliders through the control caches. `draw_the_white_lines` draws them over the trace images
+// after the painter and refills the dates and texts of the two lines; `display_overlay` prints
+// the values overlay; while a split is being chosen, the split selection panel with its "Load"
+// box lies over trace image 1.
+#pragma once
+
+#include <cstdint>
+
+namespace trevant {
+
+class App;
+
+// Column of the white line at the given offset in a view of target_range events drawn W pixels
+// wide: trunc(offset / (target_range - 1) x W), held inside the image.
+int white_line_x(std::int64_t offset, std::int64_t target_range, int width);
+
+// The white-line range: the first and last event of the split between the lines.
+struct WhiteLineRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+WhiteLineRange white_line_range(const App& app);
+
+// Adds the rows of the white-line sliders to the control caches: a move of either slider takes
+// its value, marks the white lines changed and asks for a redraw of the lines only.
+void register_white_line_caches(App& app);
+
+void draw_the_white_lines(App& app);
+void display_overlay(App& app);
+
+// The split selection panel and its "Load" box, W/2 +- 40 wide and from H/2 + 53 to H/2 + 80
+// (W, H the trace image's size).
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+PixelBox split_selection_load_box(int width, int height);
+void draw_split_selection_panel(App& app);
+
+}  // namespace trevant

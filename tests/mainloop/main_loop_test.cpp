@@ -1,0 +1,393 @@
+// The main loop driven pass by pass on a generated card, with headless image windows and
+// scripted dialogs.
+#include "mainloop/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "input/input_ops.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/trace_images.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+using test::CardImageBuilder;
+using test::CardLayoutKind;
+
+class MainLoopTest : public testing::Test {
+ protected:
+  MainLoopTest() { make_app(); }
+
+  // A fresh application object with its loop and windows.
+  void make_app() {
+    loop.reset();
+    app.reset();
+    windows = FakeImageWindows{};
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    app = std::make_unique<App>(e);
+    MainLoopHost host;
+    host.hide_tray_icon = [this] { ++tray_hidden; };
+    host.quit = [this] { ++quits; };
+    loop = std::make_unique<MainLoop>(*app, windows, host);
+  }
+
+  // An SWL card of `sectors` sectors (54 events each) at 40 Hz from 10:00:00, chosen with the
+  // "TXT" button and analysed.
+  std::int64_t choose_card(int sectors) {
+    CardImageBuilder card(CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(sectors).stale_sectors(1);
+    const auto path = dir.file("card.txt");
+    card.write(path);
+    dialogs.file_answers.push_back(path.string());
+    app->io.select_file_by_type_button_txt.click();
+    return card.events();
+  }
+
+  // "Load data" with the events per split given; the interpolation question answered No.
+  void load(const std::string& events_per_split) {
+    app->io.eventsperfile.set_text(events_per_split);
+    dialogs.yes_no_answers.push_back(false);
+    app->io.convertnow.click();
+    loop->run_pass();
+  }
+
+  void answer_interpolation(bool yes) { dialogs.yes_no_answers.push_back(yes); }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  FakeImageWindows windows;
+  std::unique_ptr<MainLoop> loop;
+  int tray_hidden = 0, quits = 0;
+};
+
+TEST_F(MainLoopTest, LoadDataLoadsTheFirstSplitWithItsTimeChannels) {
+  const std::int64_t events = choose_card(20);  // 1,080 events: 27 s at 40 Hz
+  ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"File analysed"});
+  load("1000000");  // larger than the file: one split holds it all
+  const DataStore& st = app->store;
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  EXPECT_EQ(app->io.eventsperfile.text(), std::to_string(events));
+  ASSERT_EQ(st.target_events, events);
+  EXPECT_EQ(st.graph_data.size(), static_cast<std::size_t>(kNumberOfChannels * events));
+  for (const std::int64_t i : {std::int64_t{0}, std::int64_t{39}, std::int64_t{40}, events - 1}) {
+    EXPECT_EQ(st.at(CH_HOUR, i), 10) << i;
+    EXPECT_EQ(st.at(CH_MINUTE, i), 0) << i;
+    EXPECT_EQ(st.at(CH_SECOND, i), i / 40) << i;
+    EXPECT_EQ(st.at(CH_TIME_OF_DAY, i), 36000 + i / 40) << i;
+  }
+  EXPECT_EQ(app->io.split_loaded_tb.text(), "1");
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 1);
+  EXPECT_EQ(app->mainloop.event_25_percent, events / 4);
+  EXPECT_EQ(app->mainloop.event_75_percent, 3 * (events / 4));
+  EXPECT_EQ(app->overlay.values_slider.maximum(), events - 1);
+  EXPECT_EQ(app->overlay.values2_slider.maximum(), events - 1);
+  // The interpolation question of an SWL card.
+  EXPECT_EQ(dialogs.questions().back(), kInterpolateQuestionText);
+
+  // The next pass redraws and shows the three windows.
+  loop->run_pass();
+  for (const char* w : {"drawing", "drawing2", "overlay"}) {
+    ASSERT_NE(windows.window(w), nullptr) << w;
+    EXPECT_EQ(windows.window(w)->shows, 1) << w;
+  }
+  EXPECT_EQ(windows.window("drawing")->shown_width, 1000);
+  EXPECT_EQ(windows.window("drawing")->shown_height, 600);
+  EXPECT_EQ(windows.last_wait_delay_ms, 10);
+}
+
+TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  ASSERT_EQ(windows.window("drawing")->shows, 1);
+  for (int i = 0; i < 50; ++i) loop->run_pass();
+  EXPECT_EQ(windows.window("drawing")->shows, 1);
+  EXPECT_EQ(app->mainloop.passes, 51);
+  // A request of another subsystem is acted on once.
+  app->mainloop.redraw_screen = 1;
+  loop->run_pass();
+  loop->run_pass();
+  EXPECT_EQ(windows.window("drawing")->shows, 2);
+  EXPECT_EQ(app->mainloop.redraw_screen, 0);
+}
+
+TEST_F(MainLoopTest, ImageSizesComeFromTheirBoxesOrTheDefaults) {
+  struct Case {
+    const char* width;
+    const char* height;
+    int w, h;
+  };
+  for (const Case c : {Case{"800", "500", 800, 500}, Case{"abc", "12.5", 1000, 600}, Case{"0", "-4", 1000, 600},
+                       Case{"", "700", 1000, 700}}) {
+    make_app();
+    FakeImageWindows& w = windows;
+    app->mainloop.width_textbox.set_text(c.width);
+    app->mainloop.height_textbox.set_text(c.height);
+    choose_card(4);
+    load("1000000");
+    EXPECT_EQ(app->mainloop.image_width, c.w) << c.width;
+    EXPECT_EQ(app->mainloop.image_height, c.h) << c.height;
+    EXPECT_EQ(w.rect("drawing").width, c.w);
+    EXPECT_EQ(w.rect("drawing2").height, c.h);
+    EXPECT_EQ(app->mainloop.images->ptr.cols, c.w);
+    // Bands of the trace image.
+    EXPECT_EQ(app->mainloop.bookmark_start, 61);
+    EXPECT_EQ(app->mainloop.bookmark_stop, 161);
+    EXPECT_EQ(app->mainloop.marked_events_start, c.h / 2 + 30 + c.h / 4);
+    EXPECT_EQ(app->mainloop.marked_events_stop, c.h / 2 - 30 + c.h / 4);
+    EXPECT_EQ(app->mainloop.bc_events_start, c.h / 3 - 10);
+    EXPECT_EQ(app->mainloop.bc_events_stop, c.h / 3 + 10);
+  }
+}
+
+TEST_F(MainLoopTest, AResizedTraceWindowGivesTheImagesItsSize) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  windows.user_resize("drawing", 1200, 700);
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.image_width, 1200);
+  EXPECT_EQ(app->mainloop.image_height, 700);
+  EXPECT_EQ(app->mainloop.bookmark_start, 100);
+  EXPECT_EQ(app->mainloop.bookmark_stop, 300);
+  EXPECT_EQ(windows.window("drawing")->shown_width, 1200);
+  EXPECT_EQ(windows.window("drawing")->shows, 2);
+}
+
+TEST_F(MainLoopTest, MouseHandlersOnlyStoreCodes) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  windows.send_mouse("drawing", ImageMouseEvent{0, 120, 45, 9, 0});  // Ctrl + left
+  EXPECT_EQ(app->mainloop.mouse.mouse_click, 1);
+  EXPECT_EQ(app->mainloop.mouse.mouse_x, 120);
+  EXPECT_EQ(app->mainloop.mouse.mouse_y, 45);
+  windows.send_mouse("overlay", ImageMouseEvent{0, 7, 8, 41, 0});  // Ctrl + Alt + left
+  EXPECT_EQ(app->mainloop.mouse.mouse_click, 102);
+  EXPECT_EQ(windows.window("drawing")->shows, 1);  // nothing was drawn
+}
+
+TEST_F(MainLoopTest, ThePostLoadPipelineRunsInItsOrder) {
+  const std::vector<std::string> expected = {
+      "clear_and_regenerate_channel78_with_sorted_bookmarks", "fill_bookmarker_channel_with_markers",
+      "fill_bookmark_lines", "do_geomag_offsets", "copy_mag_to_mag_undo", "ellipsoid_correction_other_splits",
+      "full_magnetometry_offsets", "opengl_mag_find_method_combo", "acc_scale_factors", "set_acc_offsets",
+      "rotate_by_stored_rotations", "pressure_subtract", "calculate_mean_pressure", "resync",
+      "pressure_geomagnetism_median_filter", "smooth_pressure", "create_smooth_mag_speed_channel",
+      "angular_velocity_stepping_slider", "recalc_vedba_split_by_day", "differential_channels",
+      "calculate_pam_actual", "acc_smoothing_level_adjusted", "recalc_vedba", "smooth_acc_for_compass_heading",
+      "calculate_magnetic_heading", "rotate_correct_whole", "orientation_scene_apply_button_actual",
+      "set_start_date", "sync_gps_data", "create_gps_3d_array_data", "tracking_instances_whole_split",
+      "rebuild_sweep", "create_marked_events_new_vis", "transfer_graph_data_to_double",
+      "calculate_min_max_pressure", "opengl_pressure_range_calculate", "find_low_angle_acc",
+      "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array", "slide_click_function",
+      "create_2d_colourscheme_array", "reset_slider_bars", "turning_points", "sound_check_range",
+      "resize_3d_window"};
+  std::vector<std::string> names;
+  for (const auto& s : app->mainloop.post_load_pipeline) names.push_back(s.name);
+  EXPECT_EQ(names, expected);
+
+  // Every step runs in that order once its subsystem plugs in; the split box holds the 0-based
+  // index meanwhile.
+  std::vector<std::string> ran;
+  std::vector<std::string> split_box;
+  for (auto& s : app->mainloop.post_load_pipeline) {
+    if (!s.run) {
+      s.run = [&ran, &split_box, name = s.name](App& a) {
+        ran.push_back(name);
+        split_box.push_back(a.io.split_loaded_tb.text());
+      };
+    }
+  }
+  choose_card(40);  // 2,160 events
+  load("540");
+  ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  std::vector<std::string> expect_ran;
+  for (const auto& n : expected)
+    if (n != "copy_mag_to_mag_undo") expect_ran.push_back(n);
+  EXPECT_EQ(ran, expect_ran);
+  for (const auto& b : split_box) EXPECT_EQ(b, "0");
+  EXPECT_EQ(app->io.split_loaded_tb.text(), "1");
+}
+
+TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
+  std::vector<std::string> names;
+  for (const auto& s : app->mainloop.load_sequence) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"create_3d_2d_smoothing_channels", "colourmap_generate_main_array",
+                                             "clear_battery_and_light_channels", "decode_split",
+                                             "interpolate_slow_channels",
+                                             "transfer_day_counter_and_create_accumulated_seconds",
+                                             "clear_save_and_bookmark_markers", "divide_acc_by_scale",
+                                             "mini_pressure_first_events", "sd_card_resets_message",
+                                             "made_up_time_base"}));
+  names.clear();
+  for (const auto& s : app->mainloop.redraw_sequence) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "do_fft", "calculate_vedba_sum", "clear_trace_image", "update_slider_bar_checkboxes",
+                       "display_averaging_data", "display_raw_data", "display_undersampled_data",
+                       "draw_top_and_bottom_time_bars", "display_full_acc", "draw_the_white_lines",
+                       "update_text_value_boxes_with_slider_and_time_position", "display_overlay",
+                       "draw_gps_plate", "call_3d_render_routine"}));
+
+  // With every redraw step plugged, a redraw runs them in that order.
+  std::vector<std::string> ran;
+  for (auto& s : app->mainloop.redraw_sequence) {
+    auto before = s.run;
+    s.run = [&ran, before, name = s.name](App& a) {
+      ran.push_back(name);
+      if (before) before(a);
+    };
+  }
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  EXPECT_EQ(ran, names);
+}
+
+TEST_F(MainLoopTest, NoToTheInterpolationQuestionSkipsTheInterpolation) {
+  for (const bool yes : {false, true}) {
+    int interpolated = 0;
+    find_step(app->mainloop.load_sequence, "interpolate_slow_channels")->run = [&](App&) { ++interpolated; };
+    if (app->store.target_events == 0) choose_card(4);
+    app->io.convertnow.click();
+    answer_interpolation(yes);
+    loop->run_pass();
+    EXPECT_EQ(app->mainloop.interpolate_incoming_data, yes);
+    EXPECT_EQ(interpolated, yes ? 1 : 0);
+  }
+  EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {
+  const std::int64_t events = choose_card(50);  // 2,700 events
+  ASSERT_EQ(events, 2700);
+  load("1000");  // rounded down to whole pairs of sectors: 972 events
+  ASSERT_EQ(app->io.eventsperfile.text(), "972");
+  ASSERT_EQ(app->store.initial_events_per_file, 972);
+  // 2,700 events make 3 splits of 972 and the half splits between them: 1 to 5.
+  EXPECT_EQ(loop->last_split(), 5);
+
+  auto first_second = [&] { return app->store.at(CH_TIME_OF_DAY, 0) - 36000; };
+  auto answer_and_pass = [&] {
+    answer_interpolation(false);
+    loop->run_pass();  // the request ends the pass
+    loop->run_pass();  // the load
+  };
+  EXPECT_EQ(first_second(), 0);
+
+  app->io.next_portion.click();  // split 2 starts half a split later
+  answer_and_pass();
+  EXPECT_EQ(app->io.split_loaded_tb.text(), "2");
+  EXPECT_EQ(first_second(), 486 / 40);
+
+  app->io.next_portion.click();
+  answer_and_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 3);
+  EXPECT_EQ(first_second(), 972 / 40);
+
+  app->io.prev_split_button.click();
+  answer_and_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 2);
+
+  // A typed split, held to the splits of the file.
+  struct Typed {
+    const char* text;
+    std::int64_t split;
+  };
+  for (const Typed t : {Typed{"5", 5}, Typed{"9", 5}, Typed{"0", 1}, Typed{"3", 3}}) {
+    app->io.split_loaded_tb.set_text(t.text);
+    app->io.split_set_button.click();
+    answer_and_pass();
+    EXPECT_EQ(app->mainloop.split_loaded_tb_value, t.split) << t.text;
+    EXPECT_EQ(app->io.split_loaded_tb.text(), std::to_string(t.split)) << t.text;
+  }
+  // Text that is no number loads nothing and shows the loaded split again.
+  app->io.split_loaded_tb.set_text("three");
+  app->io.split_set_button.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  EXPECT_EQ(app->io.split_loaded_tb.text(), "3");
+
+  // Moving on from the last split, or back from the first, does nothing.
+  app->io.split_loaded_tb.set_text("5");
+  app->io.split_set_button.click();
+  answer_and_pass();
+  app->io.next_portion.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+
+  // A reload of the given split, as the split selection and the accelerometer scale ask.
+  const std::size_t before = app->store.graph_data.size();
+  app->io.selecting_data_split_value = 4;
+  app->mainloop.load_new_data = true;
+  answer_and_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 4);
+  EXPECT_FALSE(app->mainloop.load_new_data);
+  // Every load frees and reallocates the arrays at the same size.
+  EXPECT_EQ(app->store.graph_data.size(), before);
+  EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+TEST_F(MainLoopTest, LeavingAsksFirstAndClosesStreamsTrayAndWindows) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  int closed = 0;
+  app->mainloop.close_output_streams.push_back([&] { ++closed; });
+
+  dialogs.yes_no_answers.push_back(false);
+  EXPECT_FALSE(loop->request_exit());
+  EXPECT_FALSE(app->exit_app);
+  EXPECT_TRUE(loop->run_pass());
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(windows.exists("drawing"));
+
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_TRUE(loop->request_exit());
+  EXPECT_TRUE(app->exit_app);
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Ended);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(tray_hidden, 1);
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(windows.exists("drawing"));
+  EXPECT_FALSE(loop->run_pass());
+  const auto q = dialogs.questions();
+  ASSERT_EQ(q.size(), 3u);  // the interpolation question, then the closing question twice
+  EXPECT_EQ(q[1], "Are you sure that you would like to close the program?");
+  EXPECT_EQ(dialogs.shown.back().caption, "Are you sure that you would like to close the program?");
+}
+
+TEST_F(MainLoopTest, ExitAppSetDuringAPassEndsTheLoopAtItsEnd) {
+  choose_card(4);
+  load("1000000");
+  app->mainloop.per_pass_checks.push_back({"check", [](App& a) { a.exit_app = true; }, {}});
+  EXPECT_FALSE(loop->run_pass());
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainLoopTest, AFileWithoutEventsIsNotLoaded) {
+  app->io.textBox4.set_text("0");
+  app->io.convertnow.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::NotStarted);
+  EXPECT_EQ(app->store.target_events, 0);
+  EXPECT_TRUE(app->store.graph_data.empty());
+}
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,84 @@
+#include "mainloop/mouse_codes.h"
+
+#include <gtest/gtest.h>
+
+namespace trevant {
+namespace {
+
+// A wheel event as the image library reports it: the step in the high 16 bits of the flags.
+ImageMouseEvent wheel(int step, int keys, int x = 5, int y = 6) {
+  return ImageMouseEvent{kMouseEventWheel, x, y, static_cast<int>(static_cast<unsigned>(step) << 16) | keys, step};
+}
+
+TEST(MouseCodes, TraceWindowChordsGiveTheirCodes) {
+  struct Case {
+    int flags;
+    int code;
+    bool position;
+  };
+  const Case cases[] = {{9, 1, true},   {10, 2, false},  {32, 58, true},  {1, 3, true},   {4, 139, true},
+                        {12, 55, true}, {2, 4, true},    {0, 13, true},   {58, 138, true}, {33, 5, true},
+                        {17, 6, true},  {18, 77, true},  {49, 8, true},   {50, 17, true}, {57, 9, true},
+                        {40, 10, true}, {41, 11, true},  {25, 141, true}, {26, 15, true}, {42, 20, true},
+                        {34, 71, true}, {3, 12, true}};
+  for (const Case c : cases) {
+    MouseCodes m;
+    m.mouse_x = m.mouse_y = -1;
+    CallBackFunc(m, ImageMouseEvent{0, 30, 40, c.flags, 0});
+    EXPECT_EQ(m.mouse_click, c.code) << c.flags;
+    EXPECT_EQ(m.mouse_x, c.position ? 30 : -1) << c.flags;
+    EXPECT_EQ(m.mouse_y, c.position ? 40 : -1) << c.flags;
+  }
+}
+
+TEST(MouseCodes, APlainLeftButtonDoesNotReplaceAPendingCode) {
+  MouseCodes m;
+  m.mouse_click = 55;
+  CallBackFunc(m, ImageMouseEvent{0, 1, 1, 1, 0});
+  EXPECT_EQ(m.mouse_click, 55);
+}
+
+TEST(MouseCodes, LeftButtonEdges) {
+  MouseCodes m;
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftDown, 10, 20, 1, 0});
+  EXPECT_EQ(m.mouse_click2, 17);
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftUp, 11, 21, 0, 0});
+  EXPECT_EQ(m.mouse_click2, 18);
+  EXPECT_EQ(m.mouse_x, 11);
+  CallBackFunc(m, ImageMouseEvent{0, 12, 22, 0, 0});  // a move clears the edge
+  EXPECT_EQ(m.mouse_click2, 0);
+}
+
+TEST(MouseCodes, WheelCodesAndDirections) {
+  struct Case {
+    int step;
+    int keys;
+    int code;
+    int direction;
+  };
+  const Case cases[] = {
+      {120, 0, 97, -1},   {-120, 0, 97, 1},                     // plain wheel steps the other way
+      {120, 8, 98, 1},    {-120, 8, 98, -1},                    // Ctrl
+      {120, 32, 99, -1},  {120, 16, 96, -1}, {-120, 16, 96, 1},  // Alt, Shift
+      {120, 24, 142, 1},  {-120, 24, 142, -1},                  // Ctrl + Shift
+      {120, 56, 143, 1},  {120, 48, 144, 1},                    // Ctrl + Shift + Alt, Shift + Alt
+  };
+  for (const Case c : cases) {
+    MouseCodes m;
+    CallBackFunc(m, wheel(c.step, c.keys));
+    EXPECT_EQ(m.mouse_click, c.code) << c.step << " " << c.keys;
+    EXPECT_EQ(m.mouse_wheel_direction, c.direction) << c.step << " " << c.keys;
+  }
+}
+
+TEST(MouseCodes, OverlayWindowKnowsTwoChords) {
+  for (const auto [flags, code] : {std::pair{40, 101}, std::pair{41, 102}, std::pair{9, 0}, std::pair{1, 0}}) {
+    MouseCodes m;
+    CallBackFunc3(m, ImageMouseEvent{0, 3, 4, flags, 0});
+    EXPECT_EQ(m.mouse_click, code) << flags;
+    EXPECT_EQ(m.mouse_x, code ? 3 : 0) << flags;
+  }
+}
+
+}  // namespace
+}  // namespace trevant

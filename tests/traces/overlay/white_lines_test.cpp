@@ -1,0 +1,168 @@
+#include "traces/overlay/white_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <opencv2/core.hpp>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "mainloop/trace_images.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+class WhiteLinesTest : public testing::Test {
+ protected:
+  WhiteLinesTest() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    app = std::make_unique<App>(e);
+  }
+
+  // A split of n events whose dates run from day 1 and whose trace images are W x H, viewed
+  // whole.
+  void split(std::int64_t n, int w, int h) {
+    DataStore& st = app->store;
+    st.target_events = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+    for (std::int64_t i = 0; i < n; ++i) {
+      st.at(CH_DAY, i) = static_cast<std::int32_t>(1 + i);
+      st.at(CH_MONTH, i) = 3;
+      st.at(CH_YEAR, i) = 2019;
+    }
+    MainLoopState& ml = app->mainloop;
+    ml.image_width = w;
+    ml.image_height = h;
+    ml.Left_extreme_value = 0;
+    ml.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+    ml.target_range = static_cast<std::int32_t>(n);
+    ml.images = std::make_shared<TraceImages>();
+    ml.images->ptr = cv::Mat(h, w, CV_8UC3, cv::Scalar(0, 0, 0));
+    ml.images->ptr30 = cv::Mat(h, w, CV_8UC3, cv::Scalar(0, 0, 0));
+    ml.images->ptr5 = cv::Mat(h, 300, CV_8UC3, cv::Scalar(0, 0, 0));
+    app->overlay.values_slider.set_range(0, static_cast<int>(n - 1));
+    app->overlay.values2_slider.set_range(0, static_cast<int>(n - 1));
+  }
+
+  bool white_column(const cv::Mat& m, int x) {
+    for (int y = 0; y < m.rows; ++y)
+      if (m.at<cv::Vec3b>(y, x) != cv::Vec3b(255, 255, 255)) return false;
+    return true;
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+};
+
+TEST(WhiteLineX, MapsTheOffsetAcrossTheImage) {
+  struct Case {
+    std::int64_t offset, range;
+    int width, x;
+  };
+  for (const Case c : {Case{0, 101, 1000, 0}, Case{50, 101, 1000, 500}, Case{33, 101, 1000, 330},
+                       Case{1, 3, 1000, 500}, Case{100, 101, 1000, 999},  // the last event stays inside
+                       Case{7, 1, 1000, 0}, Case{7, 0, 1000, 0},           // a view of one event or none
+                       Case{-5, 101, 1000, 0}}) {
+    EXPECT_EQ(white_line_x(c.offset, c.range, c.width), c.x) << c.offset << "/" << c.range;
+  }
+}
+
+TEST_F(WhiteLinesTest, DrawsBothLinesOnBothTraceImagesAndFillsTheLineDates) {
+  split(101, 400, 80);
+  app->overlay.values_slider_value = 25;
+  app->overlay.values2_slider_value = 75;
+  app->overlay.trace_slider_time = "10:00:05";
+  app->overlay.trace2_slider_time = "10:00:07.5";
+  app->overlay.time_delta = "0:00:00:02.5";
+  draw_the_white_lines(*app);
+  const TraceImages& im = *app->mainloop.images;
+  for (const cv::Mat* m : {&im.ptr, &im.ptr30}) {
+    EXPECT_TRUE(white_column(*m, 100));
+    EXPECT_TRUE(white_column(*m, 300));
+    EXPECT_FALSE(white_column(*m, 200));
+    EXPECT_EQ(cv::countNonZero(m->reshape(1)), 2 * 80 * 3);
+  }
+  const OverlayState& ov = app->overlay;
+  EXPECT_EQ(ov.trace_position_Text, 26);
+  EXPECT_EQ(ov.trace2_position_Text, 76);
+  EXPECT_EQ(ov.day_capture, 26);
+  EXPECT_EQ(ov.day_capture2, 76);
+  EXPECT_EQ(ov.month_capture, 3);
+  EXPECT_EQ(ov.year_capture2, 2019);
+  EXPECT_EQ(ov.trace_slider_time_extd,
+            (std::vector<std::string>{"26/03/2019 10:00:05", "76/03/2019 10:00:07.5", "0:00:00:02.5"}));
+  const WhiteLineRange r = white_line_range(*app);
+  EXPECT_EQ(r.first, 25);
+  EXPECT_EQ(r.last, 75);
+}
+
+TEST_F(WhiteLinesTest, LinesOutsideTheSplitKeepTheirLastValues) {
+  split(101, 400, 80);
+  app->overlay.values_slider_value = 5;
+  app->overlay.values2_slider_value = 9;
+  draw_the_white_lines(*app);
+  ASSERT_EQ(app->overlay.day_capture, 6);
+  app->mainloop.Left_extreme_value = 95;  // the right line now lies past the split's end
+  draw_the_white_lines(*app);
+  EXPECT_EQ(app->overlay.day_capture, 6);
+  EXPECT_EQ(app->overlay.trace2_position_Text, 10);
+  // A right line left of the left one: the range is still ordered.
+  app->mainloop.Left_extreme_value = 10;
+  app->overlay.values_slider_value = 40;
+  app->overlay.values2_slider_value = 20;
+  EXPECT_EQ(white_line_range(*app).first, 30);
+  EXPECT_EQ(white_line_range(*app).last, 50);
+}
+
+TEST_F(WhiteLinesTest, SliderMovesReachTheLinesThroughTheCaches) {
+  split(101, 400, 80);
+  register_white_line_caches(*app);
+  register_white_line_caches(*app);  // registering twice adds nothing
+  app->mainloop.control_caches.prime();
+  app->overlay.values_slider.set_value(40);
+  app->overlay.values2_slider.set_value(60);
+  EXPECT_EQ(app->mainloop.control_caches.run_pass(), 2);
+  EXPECT_EQ(app->overlay.values_slider_value, 40);
+  EXPECT_EQ(app->overlay.values2_slider_value, 60);
+  EXPECT_TRUE(app->mainloop.white_lines_changed);
+  EXPECT_TRUE(app->mainloop.values_slider_movement_only);
+  EXPECT_EQ(app->mainloop.redraw_screen, 1);
+  EXPECT_EQ(app->mainloop.control_caches.run_pass(), 0);
+}
+
+TEST_F(WhiteLinesTest, TheOverlayPrintsTheLines) {
+  split(101, 400, 80);
+  app->overlay.values_slider_value = 1;
+  draw_the_white_lines(*app);
+  display_overlay(*app);
+  EXPECT_GT(cv::countNonZero(app->mainloop.images->ptr5.reshape(1)), 0);
+}
+
+TEST_F(WhiteLinesTest, SplitSelectionPanelAndItsLoadBox) {
+  const PixelBox box = split_selection_load_box(1000, 600);
+  EXPECT_EQ(box.left, 460);
+  EXPECT_EQ(box.right, 540);
+  EXPECT_EQ(box.top, 353);
+  EXPECT_EQ(box.bottom, 380);
+  EXPECT_TRUE(box.contains(500, 360));
+  EXPECT_FALSE(box.contains(500, 352));
+  EXPECT_FALSE(box.contains(541, 360));
+
+  split(101, 1000, 600);
+  draw_split_selection_panel(*app);  // not selecting: nothing drawn
+  EXPECT_EQ(cv::countNonZero(app->mainloop.images->ptr.reshape(1)), 0);
+  app->mainloop.selecting_data = true;
+  draw_split_selection_panel(*app);
+  const cv::Mat& m = app->mainloop.images->ptr;
+  EXPECT_EQ(m.at<cv::Vec3b>(353, 500), cv::Vec3b(255, 255, 255));  // top edge of the "Load" box
+  EXPECT_EQ(m.at<cv::Vec3b>(380, 470), cv::Vec3b(255, 255, 255));  // bottom edge
+}
+
+}  // namespace
+}  // namespace trevant
