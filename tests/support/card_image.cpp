@@ -381,6 +381,29 @@ std::vector<std::uint8_t> CardImageBuilder::bytes() const {
   return out;
 }
 
+std::array<std::uint8_t, 6> keller_block(double bar, double celsius, int range_bar) {
+  const auto p = static_cast<std::uint16_t>(std::clamp(16384 + std::lround(bar * 32768.0 / range_bar), 0L, 65535L));
+  const auto t = static_cast<std::uint16_t>(std::clamp(std::lround(((celsius + 50.0) / 0.05 + 24.0) * 16.0), 0L, 65535L));
+  return {static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p & 0xFF), static_cast<std::uint8_t>(t >> 8),
+          static_cast<std::uint8_t>(t & 0xFF), 0, 0};
+}
+
+std::array<std::uint8_t, 6> bmp085_block(std::uint16_t ut, std::uint16_t up) {
+  return {static_cast<std::uint8_t>(ut >> 8), static_cast<std::uint8_t>(ut & 0xFF), static_cast<std::uint8_t>(up >> 8),
+          static_cast<std::uint8_t>(up & 0xFF), 0, 0};
+}
+
+std::array<std::uint8_t, 6> bmp280_block(std::uint32_t adc_T, std::uint32_t adc_P) {
+  const std::uint32_t p = (adc_P & 0xFFFFF) << 4, t = (adc_T & 0xFFFFF) << 4;
+  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p),
+          static_cast<std::uint8_t>(t >> 16), static_cast<std::uint8_t>(t >> 8), static_cast<std::uint8_t>(t)};
+}
+
+std::array<std::uint8_t, 6> ms58xx_block(std::uint32_t d1, std::uint32_t d2) {
+  return {static_cast<std::uint8_t>(d2 >> 16), static_cast<std::uint8_t>(d2 >> 8), static_cast<std::uint8_t>(d2),
+          static_cast<std::uint8_t>(d1 >> 16), static_cast<std::uint8_t>(d1 >> 8), static_cast<std::uint8_t>(d1)};
+}
+
 std::array<std::uint16_t, 12> bmp280_example_constants() {
   return {27504, 26435, static_cast<std::uint16_t>(-1000), 36477, static_cast<std::uint16_t>(-10685), 3024,
           2855,  140,   static_cast<std::uint16_t>(-7),    15500, static_cast<std::uint16_t>(-14600), 6000};
@@ -503,14 +526,8 @@ CardImageBuilder demo_card(double hours) {
         const double my = -h * std::sin(heading);
         const double mz = vert * std::cos(pitch) - h * std::cos(heading) * std::sin(pitch);
         v.mag = {mag_word(mx, 1100), mag_word(mz, 980), mag_word(my, 1100)};
-        // Depth sensor: pressure word P with bar = 30 (P - 16384) / 32768, temperature word T
-        // with degrees = (T / 16 - 24) 0.05 - 50.
-        const double bar = 1.013 + depth / 10.0;
-        const auto p_word = static_cast<std::uint16_t>(16384 + std::lround(bar * 32768.0 / 30.0));
-        const double celsius = 14.0 - 0.2 * depth + 0.05 * noise(i, 3);
-        const auto t_word = static_cast<std::uint16_t>(std::lround(((celsius + 50.0) / 0.05 + 24.0) * 16.0));
-        v.tp = {static_cast<std::uint8_t>(p_word >> 8), static_cast<std::uint8_t>(p_word & 0xFF),
-                static_cast<std::uint8_t>(t_word >> 8), static_cast<std::uint8_t>(t_word & 0xFF), 0, 0};
+        // Depth sensor: pressure and temperature words of the 30 bar sensor.
+        v.tp = keller_block(1.013 + depth / 10.0, 14.0 - 0.2 * depth + 0.05 * noise(i, 3));
         return v;
       })
       .data(sectors)

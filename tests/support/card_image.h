@@ -151,6 +151,18 @@ class CardImageBuilder {
   std::uint64_t truncate_ = UINT64_MAX;
 };
 
+// Temperature and pressure blocks as each sensor stores them, for SampleValues::tp (the first
+// four bytes for the Keller block of the WPK layout).
+//   Keller: pressure word P with bar = range (P - 16384) / 32768, then temperature word T with
+//   degrees C = (T / 16 - 24) 0.05 - 50 (big-endian, rounded to the nearest count).
+//   BMP085 family: UT then UP (16-bit, big-endian), two bytes unused.
+//   BMP280: adc_P then adc_T, each 20 bits in three big-endian bytes with the low nibble 0.
+//   MS58xx: D2 (temperature) then D1 (pressure), 24 bits big-endian each.
+std::array<std::uint8_t, 6> keller_block(double bar, double celsius, int range_bar = 30);
+std::array<std::uint8_t, 6> bmp085_block(std::uint16_t ut, std::uint16_t up);
+std::array<std::uint8_t, 6> bmp280_block(std::uint32_t adc_T, std::uint32_t adc_P);
+std::array<std::uint8_t, 6> ms58xx_block(std::uint32_t d1, std::uint32_t d2);
+
 // Example constants of the BMP280 and BMP085 datasheets.
 std::array<std::uint16_t, 12> bmp280_example_constants();
 std::array<std::uint16_t, 11> bmp085_example_constants();
