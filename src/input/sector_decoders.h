@@ -15,6 +15,7 @@
 
 #include "app/data_store.h"
 #include "input/card_format.h"
+#include "input/card_header.h"  // kSectorBytes
 
 namespace trevant {
 
@@ -43,8 +44,6 @@ struct DecodeState {
 
   double g_range(const CardFormat& f) const { return g_range_coeff > 0 ? g_range_coeff : f.g_range_coeff; }
 };
-
-inline constexpr std::size_t kSectorBytes = 512;
 
 // SWL, SWA, SWD and PWA: 54 samples.
 void translate_a_record_calc_pressure_mag_on_load_method(const std::uint8_t* memblock, const CardFormat& f,

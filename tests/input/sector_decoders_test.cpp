@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "app/channels.h"
+#include "input/card_header.h"
 #include "input/sensors.h"
+#include "platform/console.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
 #include "support/sector_builder.h"
 
 namespace trevant {
@@ -584,6 +588,115 @@ TEST(SectorDecoders, GarbageSectorsDecodeWithoutFaults) {
   DataStore store = make_store(10);
   EXPECT_EQ(decode_structure_sector(Decoder::GenericRecord, garbage.data(), CardFormat{}, state, store), 0);
   EXPECT_EQ(store.ctr_1000000, 0);
+}
+
+// Whole card images from the card image writer, through header analysis, decoder selection and
+// the load loop's sequence-marker rule.
+struct DecodedCard {
+  CardFormat format;
+  Decoder decoder = Decoder::None;
+  int samples = 0;
+  std::int64_t sectors = 0;
+  DataStore store;
+  DecodeState state;
+};
+
+DecodedCard decode_card(const std::vector<std::uint8_t>& bytes, platform::ScriptedDialogs& dialogs) {
+  DecodedCard c;
+  platform::Console console(false);
+  const Sector s0(bytes.data(), kSectorBytes), s1(bytes.data() + 512, kSectorBytes), s2(bytes.data() + 1024, kSectorBytes);
+  apply_command_sector(s0, c.format, false, console);
+  apply_header_sector(s0, s1, s2, c.format, dialogs, console);
+  c.decoder = select_decoder(c.format);
+  c.samples = samples_per_sector(card_layout(c.format));
+  const std::uint8_t* data = bytes.data() + 1024;
+  const std::size_t whole = (bytes.size() - 1024) / 512;
+  while (static_cast<std::size_t>(c.sectors) < whole && data[c.sectors * 512 + 10] == data[10] &&
+         data[c.sectors * 512 + 11] == data[11])
+    ++c.sectors;
+  c.store = make_store(c.sectors * c.samples);
+  decode_structure_sectors(c.decoder, data, c.sectors, c.format, c.state, c.store);
+  return c;
+}
+
+TEST(CardImages, TheDemoCardCarriesADiveProfile) {
+  platform::ScriptedDialogs dialogs;
+  const auto card = test::demo_card(0.5);
+  const DecodedCard c = decode_card(card.bytes(), dialogs);
+  ASSERT_EQ(c.decoder, Decoder::CalcPressureMagOnLoad);
+  ASSERT_TRUE(c.format.keller);
+  EXPECT_EQ(c.sectors * 54, card.events());
+  auto mbar = [&](double seconds) { return c.store.at(CH_PRESSURE, static_cast<std::int64_t>(seconds * 40)) / 100.0; };
+  auto celsius = [&](double seconds) { return c.store.at(CH_TEMPERATURE, static_cast<std::int64_t>(seconds * 40)) / 100.0; };
+  EXPECT_NEAR(mbar(300), 1013, 2);       // walking at the surface
+  EXPECT_NEAR(celsius(300), 14, 0.2);
+  EXPECT_GT(mbar(1320 + 135), 2800);     // the bottom of the first dive, below 18 m
+  EXPECT_LT(mbar(1320 + 135), 4300);
+  EXPECT_LT(celsius(1320 + 135), 11);
+  EXPECT_NEAR(mbar(1320 + 269.9), 1013, 40);  // back at the surface
+  EXPECT_GT(mbar(1320 + 45), mbar(1320 + 20));  // descending
+}
+
+struct CardCase {
+  const char* name;
+  const char* code;
+  const char* command;
+  std::function<void(test::CardImageBuilder&)> header;
+  std::function<std::array<std::uint8_t, 6>(int reading)> block;
+  std::function<std::int32_t(const CardFormat&, const std::array<std::uint8_t, 6>&)> pressure;
+};
+
+TEST(CardImages, FiftyFourSampleCardsDecodeTheirPressureSensors) {
+  const CardCase cases[] = {
+      {"PWA", "PWA", "AM",
+       [](test::CardImageBuilder& b) { b.mini_pressure({0, 34982, 36352, 20328, 22354, 26646, 26146}); },
+       [](int r) { return test::ms58xx_block(4958179u + 977u * static_cast<std::uint32_t>(r), 6815414u + 31u * static_cast<std::uint32_t>(r)); },
+       [](const CardFormat& f, const std::array<std::uint8_t, 6>& b) {
+         return static_cast<std::int32_t>(ms58xx_compensate(f, be24(b.data() + 3), be24(b.data())).pressure * 100);
+       }},
+      {"TWA", "TWA", "AMTP",
+       [](test::CardImageBuilder& b) { b.bmp280(test::bmp280_example_constants()).command_at(90, "R08"); },
+       [](int r) { return test::bmp280_block(519888u + 7u * static_cast<std::uint32_t>(r), 415148u - 301u * static_cast<std::uint32_t>(r)); },
+       [](const CardFormat& f, const std::array<std::uint8_t, 6>& b) {
+         return t(bmp280_compensate(bmp280_constants(f), bmp280_adc20(b.data() + 3), bmp280_adc20(b.data())).pressure_pa * 1000);
+       }},
+      {"SWL", "SWL", "AMTP",
+       [](test::CardImageBuilder& b) { b.bmp085(test::bmp085_example_constants()).sensor_variant('B'); },
+       [](int r) { return test::bmp085_block(static_cast<std::uint16_t>(27898 + r), static_cast<std::uint16_t>(23843 + 13 * r)); },
+       [](const CardFormat& f, const std::array<std::uint8_t, 6>& b) {
+         const auto c = bmp085_constants(f);
+         const auto b5 = bmp085_b5(c, b[0] << 8 | b[1]);
+         return static_cast<std::int32_t>(*bmp085_pressure_pa(c, *b5, b[2] << 8 | b[3]) * 1000);
+       }},
+  };
+  const std::vector<int> src = held_reading(54, every(7, 8, 47), 4, 4, true, true);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::CardImageBuilder b(test::CardLayoutKind::SWx);
+    b.command(k.command).structure_code(k.code).date(1, 2, 2024);
+    k.header(b);
+    b.samples([&](std::int64_t i) {
+       test::SampleValues v;
+       v.acc = {static_cast<std::int16_t>(i % 1000), 16, static_cast<std::int16_t>(-i % 777)};
+       v.tp = k.block(static_cast<int>(i / 8));
+       return v;
+     })
+        .data(5)
+        .stale_sectors(2);
+    platform::ScriptedDialogs dialogs;
+    const DecodedCard c = decode_card(b.bytes(), dialogs);
+    ASSERT_EQ(c.sectors, 5);
+    EXPECT_TRUE(c.format.pressure_factory_values_good || c.format.calc_mini_pressure_on_load);
+    EXPECT_FALSE(c.state.pressure_constants_bad);
+    for (std::int64_t i = 0; i < 5 * 54; ++i) {
+      const std::int64_t reading_event = i / 54 * 54 + src[static_cast<std::size_t>(i % 54)];
+      ASSERT_EQ(c.store.at(CH_PRESSURE, i), k.pressure(c.format, k.block(static_cast<int>(reading_event / 8)))) << i;
+    }
+    if (c.decoder == Decoder::Tivet40130404) {  // small-tag axes and the small tag's 8 g code
+      EXPECT_EQ(c.store.at(CH_ACC_X, 0), t(-16 * 0.000244 / 9.81 * 4096));
+      EXPECT_EQ(c.store.at(CH_ACC_Y, 100), t(-100 * 0.000244 / 9.81 * 4096));
+    }
+  }
 }
 
 }  // namespace
