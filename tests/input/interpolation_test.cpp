@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "app/channels.h"
@@ -132,6 +134,54 @@ TEST(SectorInterpolation, OtherLayouts) {
     for (int i = 14; i <= 18; ++i) EXPECT_EQ(s.at(CH_MAG_X, i), 7);
     EXPECT_EQ(s.at(CH_MAG_X, 19), 99);
     EXPECT_EQ(s.at(CH_MAG_RAW_X, 3), 0);  // no raw copies for .brs
+  }
+}
+
+// The 54-sample routine in the order the rule is stated: block by block, the magnetometer
+// channels, then temperature and pressure, then the block's raw copies.
+void reference_54(DataStore& s) {
+  const std::int64_t T = s.target_events;
+  auto gap = [&](int c, std::int64_t a, std::int64_t a2, int m_last, double d) {
+    if (a2 >= T) return;
+    const double xa = s.at(c, a);
+    for (int m = 1; m <= m_last; ++m)
+      s.at(c, a + m) = static_cast<std::int32_t>(xa - std::trunc((s.at(c, a2) - xa) / -d * m));
+  };
+  for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}) {
+    for (int i = 0; i < 3; ++i) s.at(c, i) = s.at(c, 3);
+    for (std::int64_t i = T - 3; i < T; ++i) s.at(c, i) = s.at(c, T - 4);
+  }
+  for (int c : {CH_TEMPERATURE, CH_PRESSURE}) {
+    for (int i = 0; i < 7; ++i) s.at(c, i) = s.at(c, 7);
+    for (std::int64_t i = T - 7; i < T; ++i) s.at(c, i) = s.at(c, T - 8);
+  }
+  for (std::int64_t b = 0; b + 3 < T - 50; b += 54) {
+    const std::int64_t v = b + 3;
+    for (int c : {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}) {
+      for (std::int64_t a = v + 3; a <= v + 47; a += 4) gap(c, a, a + 4, 3, 5);
+      if (v < T - 55) gap(c, v + 51, v + 57, 6, 7);
+    }
+    for (int c : {CH_TEMPERATURE, CH_PRESSURE}) {
+      for (std::int64_t a = v + 7; a <= v + 39; a += 8) gap(c, a, a + 8, 8, 9);
+      if (v < T - 55) gap(c, v + 47, v + 61, 13, 14);
+    }
+    for (std::int64_t i = b; i < std::min(b + 54, T); ++i)
+      for (int k = 0; k < 3; ++k) s.at(CH_MAG_RAW_X + k, i) = s.at(CH_MAG_X + k, i);
+  }
+}
+
+TEST(SectorInterpolation, ChannelByChannelEqualsTheBlockByBlockOrder) {
+  std::mt19937 rng(11);
+  const int channels[] = {CH_MAG_X, CH_MAG_Y, CH_MAG_Z, CH_TEMPERATURE, CH_PRESSURE,
+                          CH_MAG_RAW_X, CH_MAG_RAW_Y, CH_MAG_RAW_Z};
+  for (std::int64_t n : {54, 108, 109, 161, 1000, 1080}) {
+    DataStore fast = make_store(n), naive = make_store(n);
+    for (int c : channels)
+      for (std::int64_t i = 0; i < n; ++i) fast.at(c, i) = naive.at(c, i) = static_cast<std::int32_t>(rng() % 200001) - 100000;
+    interpolate_mag_data_by_54_per_sector(fast);
+    reference_54(naive);
+    for (int c : channels)
+      for (std::int64_t i = 0; i < n; ++i) ASSERT_EQ(fast.at(c, i), naive.at(c, i)) << "events " << n << " channel " << c << " event " << i;
   }
 }
 
