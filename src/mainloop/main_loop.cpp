@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <opencv2/core.hpp>
 #include <string>
@@ -10,7 +11,9 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_ops.h"
+#include "input/sector_interpolation.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/load_loop.h"
 #include "mainloop/mouse_codes.h"
 #include "mainloop/split_sizes.h"
 #include "mainloop/trace_images.h"
@@ -78,8 +81,36 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
       std::copy(src.begin(), src.end(), a.store.channel(to[k]).begin());
     }
   });
+  plug(ml.load_sequence, "decode_split", [this](App&) { decode_split(); });
+  plug(ml.load_sequence, "interpolate_slow_channels", [](App& a) {
+    if (!split_in_store(a.store)) return;
+    if (a.io.brs_file) {
+      interpolate_mag_data_by_30_per_sector_brs(a.store);
+      return;
+    }
+    switch (card_layout(a.io)) {
+      case CardLayout::SWx:
+      case CardLayout::TWA: interpolate_mag_data_by_54_per_sector(a.store); break;
+      case CardLayout::SQA: interpolate_mag_data_by_52_per_sector(a.store); break;
+      case CardLayout::SAU: interpolate_mag_data_by_47_per_sector_sau(a.store); break;
+      default: break;
+    }
+  });
   if (LoopStep* s = find_step(ml.load_sequence, "interpolate_slow_channels"))
     s->when = [](const App& a) { return a.mainloop.interpolate_incoming_data; };
+  plug(ml.load_sequence, "divide_acc_by_scale", [](App& a) {
+    // VELM and .brs acceleration is stored times the column scale. A scale of 0 (or one that is
+    // not a finite number) would divide by zero: the values are left as they are.
+    const double k = a.mainloop.scale_acc_to_use;
+    if (!(a.io.velm_file || a.io.brs_file) || !split_in_store(a.store) || k == 0 || !std::isfinite(k)) return;
+    for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z})
+      for (auto& v : a.store.channel(c)) v = static_cast<std::int32_t>(std::trunc(v / k));
+  });
+  plug(ml.load_sequence, "sd_card_resets_message", [this](App& a) {
+    if (!decode_state_.sd_card_resets_detected) return;
+    a.dialogs.message(std::string(kSdCardResetsMessage) + std::to_string(decode_state_.sd_card_resets_count) +
+                      " fails");
+  });
   plug(ml.analysis_setup, "image_windows", [this](App&) { set_up_image_windows(); });
   plug(ml.redraw_sequence, "clear_trace_image", [](App& a) {
     MainLoopState& m = a.mainloop;
@@ -247,6 +278,20 @@ bool MainLoop::load_split() {
   ml.reset_graphics = true;
   ml.phase = LoopPhase::Polling;
   return true;
+}
+
+void MainLoop::decode_split() {
+  MainLoopState& ml = app_.mainloop;
+  decode_state_ = DecodeState{};
+  decode_state_.scale_acc_to_use = ml.scale_acc_to_use;
+  decode_state_.keller_sensor_range = app_.io.keller_sensor_range;
+  decode_state_.split_loaded_index = app_.io.selecting_data_split_value - 1;
+  const LoadLoopResult r = load_card_split(app_, app_.io.selecting_data_split_value, decode_state_);
+  if (decode_state_.g_range_coeff > 0) app_.io.g_range_coeff = decode_state_.g_range_coeff;
+  if (r.unreadable) app_.console.write_line("Unable to open " + app_.io.textBox2.text());
+  app_.console.write_line("Split " + std::to_string(app_.io.selecting_data_split_value) + ": " +
+                          std::to_string(r.sectors) + " sectors decoded" +
+                          (r.marker_changed ? ", older data after them" : ""));
 }
 
 bool MainLoop::handle_split_requests() {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "input/sector_decoders.h"
+
 namespace trevant {
 
 class App;
@@ -31,6 +33,8 @@ struct MainLoopHost {
 };
 
 inline constexpr const char* kExitQuestion = "Are you sure that you would like to close the program?";
+inline constexpr const char* kSdCardResetsMessage =
+    "SD Card power fails detected in this split. To view time, enable SD card markers in 2D sliders/Metric tab: ";
 inline constexpr const char* kInterpolateQuestionText = "Interpolate pressure and mag on load? ";
 inline constexpr const char* kInterpolateQuestionCaption = "Interpolate pressure and mag on load?";
 
@@ -68,6 +72,8 @@ class MainLoop {
   bool record_steps = false;
   // How long each step took the last time it ran, in milliseconds.
   std::map<std::string, double> step_ms;
+  // What the decoders kept over the last load (SD-card resets, dropped events, the working g).
+  const DecodeState& decode_state() const { return decode_state_; }
 
  private:
   void start_analysis();
@@ -84,6 +90,9 @@ class MainLoop {
   MainLoopHost host_;
   bool analysis_started_ = false;
   bool in_pass_ = false;
+  void decode_split();
+
+  DecodeState decode_state_;
   std::vector<int> connections_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
 };

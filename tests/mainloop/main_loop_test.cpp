@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_ops.h"
+#include "input/sector_decoders.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
@@ -107,6 +108,63 @@ TEST_F(MainLoopTest, LoadDataLoadsTheFirstSplitWithItsTimeChannels) {
   EXPECT_EQ(windows.window("drawing")->shown_width, 1000);
   EXPECT_EQ(windows.window("drawing")->shown_height, 600);
   EXPECT_EQ(windows.last_wait_delay_ms, 10);
+}
+
+// The split as the loop decodes it equals the same sectors decoded in one run over the whole
+// card, for a first split, a half split and a last split that runs past the end of the data.
+TEST_F(MainLoopTest, EachSplitHoldsItsSectorsDecodedByTheSelectedDecoder) {
+  const int n = CardImageBuilder::samples_per_sector(CardLayoutKind::SWx);
+  CardImageBuilder card(CardLayoutKind::SWx);
+  card.structure_code("SWL")
+      .uniform_clock(10, 0, 0, 40)
+      .samples([](std::int64_t i) {
+        test::SampleValues v;
+        v.acc = {static_cast<std::int16_t>(i % 1000), static_cast<std::int16_t>(-(i % 777)),
+                 static_cast<std::int16_t>(3 * (i % 300))};
+        v.mag = {static_cast<std::int16_t>(i % 500), 7, static_cast<std::int16_t>(-(i % 200))};
+        return v;
+      })
+      .data(25)
+      .stale_sectors(2);
+  const auto path = dir.file("values.txt");
+  card.write(path);
+  dialogs.file_answers.push_back(path.string());
+  app->io.select_file_by_type_button_txt.click();
+  const std::int64_t events = card.events();  // 1,350
+
+  // The reference: every data sector of the card decoded in one run.
+  DataStore ref;
+  ref.target_events = events;
+  ref.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
+  DecodeState ref_state;
+  ref_state.scale_acc_to_use = 1;  // `scale_column_acc_tb` holds 1
+  const auto bytes = card.bytes();
+  ASSERT_EQ(decode_structure_sectors(selected_decoder(*app), bytes.data() + 1024, 25, app->io, ref_state, ref), 25);
+
+  load("540");  // 5 pairs of sectors; 1,350 events make splits 1 to 5
+  ASSERT_EQ(app->store.initial_events_per_file, 540);
+  for (const std::int64_t split : {1, 2, 5}) {
+    if (split != 1) {
+      app->io.selecting_data_split_value = split;
+      app->mainloop.load_new_data = true;
+      answer_interpolation(false);
+      loop->run_pass();
+      loop->run_pass();
+    }
+    ASSERT_EQ(app->mainloop.split_loaded_tb_value, split);
+    const std::int64_t start = split_start_event(split, 540);
+    for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_MAG_X, CH_MAG_Z, CH_ACC_RAW_X}) {
+      for (std::int64_t i = 0; i < 540; ++i) {
+        const std::int32_t want = start + i < events ? ref.at(c, start + i) : 0;
+        ASSERT_EQ(app->store.at(c, i), want) << "split " << split << " channel " << c << " event " << i;
+      }
+    }
+    // The magnetometer's undo copy is made after the load.
+    EXPECT_EQ(app->store.at(CH_MAG_UNDO_X, 100), app->store.at(CH_MAG_X, 100));
+  }
+  EXPECT_EQ(n, 54);
+  // Splits of whole sectors start and end on sector boundaries: no sector is cut.
+  EXPECT_EQ(loop->decode_state().events_dropped, 0);
 }
 
 TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {
