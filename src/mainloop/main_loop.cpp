@@ -183,6 +183,10 @@ void MainLoop::set_up_image_windows() {
   }
   windows_.create("overlay", kOverlayWidth, ml.image_height);
   windows_.set_mouse_handler("overlay", [this](const ImageMouseEvent& e) { CallBackFunc3(app_.mainloop.mouse, e); });
+  // Side by side: trace image 1, the values overlay on its right, trace image 2 below.
+  windows_.move("drawing", 0, 0);
+  windows_.move("overlay", ml.image_width + 10, 0);
+  if (windows_.exists("drawing2")) windows_.move("drawing2", 0, ml.image_height + 40);
   window_sizes_.clear();
 
   const int h = ml.image_height;
@@ -266,6 +270,7 @@ bool MainLoop::load_split() {
 
   io.split_loaded_tb.set_text(std::to_string(split));
   ml.split_loaded_tb_value = split;
+  io.next_portion.set_enabled(true);  // a loaded split can be left for the next
   ml.event_25_percent = per / 4;
   ml.event_75_percent = 3 * ml.event_25_percent;
   ml.Left_extreme_value = 0;

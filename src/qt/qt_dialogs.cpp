@@ -113,4 +113,8 @@ void QtDialogs::tray_balloon(const std::string& title, const std::string& text) 
   tray_->showMessage(q(title), q(text));
 }
 
+void QtDialogs::hide_tray_icon() {
+  if (tray_) tray_->hide();
+}
+
 }  // namespace trevant::qt

@@ -1,10 +1,14 @@
 #include "ui/shell.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "app/app.h"
+#include "mainloop/main_loop.h"
 #include "qt/console_window.h"
+#include "qt/cv_image_windows.h"
+#include "qt/loop_driver.h"
 #include "qt/qt_dialogs.h"
 #include "ui/main_window.h"
 
@@ -30,10 +34,24 @@ Shell::Shell(const ShellOptions& options) {
   if (app_->resolution.console_on) console_window_ = std::make_unique<qt::ConsoleWindow>(app_->console);
   main_window_ = std::make_unique<MainWindow>(*app_);
   if (qt_dialogs_) qt_dialogs_->set_parent(main_window_.get());
+
+  image_windows_ = std::make_unique<qt::CvImageWindows>();
+  MainLoopHost host;
+  host.hide_tray_icon = [this] {
+    if (qt_dialogs_) qt_dialogs_->hide_tray_icon();
+  };
+  host.quit = [] { QCoreApplication::quit(); };
+  main_loop_ = std::make_unique<MainLoop>(*app_, *image_windows_, host);
+  loop_driver_ = std::make_unique<qt::LoopDriver>(*main_loop_, main_window_.get());
+  loop_driver_->start();
 }
 
 Shell::~Shell() {
-  // Windows go before the application object whose controls they show.
+  // The loop and its windows go first, then the windows before the application object whose
+  // controls they show.
+  loop_driver_.reset();
+  main_loop_.reset();
+  image_windows_.reset();
   main_window_.reset();
   console_window_.reset();
   app_.reset();

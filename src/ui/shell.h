@@ -9,12 +9,15 @@
 
 namespace trevant {
 class App;
+class ImageWindows;
+class MainLoop;
 namespace platform {
 class Dialogs;
 }
 namespace qt {
 class QtDialogs;
 class ConsoleWindow;
+class LoopDriver;
 }  // namespace qt
 }  // namespace trevant
 
@@ -41,12 +44,18 @@ class Shell {
   App& app() { return *app_; }
   MainWindow& main_window() { return *main_window_; }
   qt::ConsoleWindow* console_window() { return console_window_.get(); }
+  // The main loop, its image windows and the timer that drives it (running from construction).
+  MainLoop& main_loop() { return *main_loop_; }
+  ImageWindows& image_windows() { return *image_windows_; }
 
  private:
   std::unique_ptr<qt::QtDialogs> qt_dialogs_;
   std::unique_ptr<App> app_;
   std::unique_ptr<qt::ConsoleWindow> console_window_;
   std::unique_ptr<MainWindow> main_window_;
+  std::unique_ptr<ImageWindows> image_windows_;
+  std::unique_ptr<MainLoop> main_loop_;
+  std::unique_ptr<qt::LoopDriver> loop_driver_;
 };
 
 }  // namespace trevant::ui

@@ -1,0 +1,183 @@
+#include "qt/cv_image_windows.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <map>
+#include <opencv2/highgui.hpp>
+#include <opencv2/highgui/highgui_c.h>
+
+namespace trevant::qt {
+namespace {
+
+int key_flags(Qt::KeyboardModifiers m) {
+  int f = 0;
+  if (m & Qt::ControlModifier) f |= 8;
+  if (m & Qt::ShiftModifier) f |= 16;
+  if (m & Qt::AltModifier) f |= 32;
+  return f;
+}
+
+int button_flags(Qt::MouseButtons b) {
+  int f = 0;
+  if (b & Qt::LeftButton) f |= 1;
+  if (b & Qt::RightButton) f |= 2;
+  if (b & Qt::MiddleButton) f |= 4;
+  return f;
+}
+
+}  // namespace
+
+struct CvImageWindows::Impl : QObject {
+  struct Window {
+    std::string name;
+    ImageMouseHandler handler;
+    QPointer<QWidget> widget;
+    int image_width = 0, image_height = 0;
+  };
+  std::map<std::string, std::unique_ptr<Window>> windows;
+  std::map<QObject*, Window*> watched;
+  int last_key = -1;
+
+  static void on_mouse(int event, int x, int y, int flags, void* userdata) {
+    auto* w = static_cast<Window*>(userdata);
+    if (!w->handler) return;
+    const bool wheel = event == cv::EVENT_MOUSEWHEEL || event == cv::EVENT_MOUSEHWHEEL;
+    w->handler(ImageMouseEvent{event, x, y, flags, wheel ? cv::getMouseWheelDelta(flags) : 0});
+  }
+
+  void watch(Window& w) {
+    if (!w.widget) return;
+    watched[w.widget] = &w;
+    w.widget->installEventFilter(this);
+    for (QWidget* child : w.widget->findChildren<QWidget*>()) {
+      watched[child] = &w;
+      child->installEventFilter(this);
+    }
+  }
+
+  void unwatch(Window& w) {
+    for (auto it = watched.begin(); it != watched.end();) {
+      if (it->second == &w) {
+        it->first->removeEventFilter(this);
+        it = watched.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto it = watched.find(object);
+    if (it == watched.end()) return false;
+    Window& w = *it->second;
+    switch (event->type()) {
+      case QEvent::Wheel: {
+        // The library would zoom the picture: hand the step to the handler instead.
+        auto* e = static_cast<QWheelEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(object);
+        const int step = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+        int x = e->position().toPoint().x(), y = e->position().toPoint().y();
+        if (widget && widget->width() > 0 && widget->height() > 0 && w.image_width > 0) {
+          x = static_cast<int>(static_cast<double>(x) * w.image_width / widget->width());
+          y = static_cast<int>(static_cast<double>(y) * w.image_height / widget->height());
+        }
+        const int flags = static_cast<int>(static_cast<unsigned>(step) << 16) | key_flags(e->modifiers()) |
+                          button_flags(e->buttons());
+        if (w.handler) w.handler(ImageMouseEvent{kMouseEventWheel, x, y, flags, step});
+        return true;
+      }
+      case QEvent::ContextMenu:
+        return true;  // no menu of the library's own
+      case QEvent::KeyPress:
+        last_key = static_cast<QKeyEvent*>(event)->key();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  Window* find(const std::string& name) const {
+    auto it = windows.find(name);
+    return it == windows.end() ? nullptr : it->second.get();
+  }
+};
+
+CvImageWindows::CvImageWindows() : impl_(std::make_unique<Impl>()) {}
+
+CvImageWindows::~CvImageWindows() { destroy_all(); }
+
+void CvImageWindows::create(const std::string& name, int width, int height) {
+  if (exists(name)) return;
+  cv::namedWindow(name, cv::WINDOW_NORMAL | cv::WINDOW_GUI_NORMAL);
+  cv::resizeWindow(name, width, height);
+  auto& slot = impl_->windows[name];
+  if (!slot) slot = std::make_unique<Impl::Window>();
+  Impl::Window& w = *slot;
+  impl_->unwatch(w);
+  w.name = name;
+  w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
+  impl_->watch(w);
+  cv::setMouseCallback(name, &Impl::on_mouse, &w);
+}
+
+bool CvImageWindows::exists(const std::string& name) const {
+  const Impl::Window* w = impl_->find(name);
+  return w && w->widget && cvGetWindowHandle(name.c_str()) != nullptr;
+}
+
+void CvImageWindows::set_mouse_handler(const std::string& name, ImageMouseHandler handler) {
+  if (Impl::Window* w = impl_->find(name)) w->handler = std::move(handler);
+}
+
+void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
+  // A window the user closed is made again with this module's settings, not the library's.
+  if (!exists(name)) {
+    ImageMouseHandler keep;
+    if (Impl::Window* w = impl_->find(name)) keep = w->handler;
+    create(name, image.cols, image.rows);
+    set_mouse_handler(name, keep);
+  }
+  if (Impl::Window* w = impl_->find(name)) {
+    w->image_width = image.cols;
+    w->image_height = image.rows;
+  }
+  cv::imshow(name, image);
+}
+
+void CvImageWindows::move(const std::string& name, int x, int y) {
+  if (exists(name)) cv::moveWindow(name, x, y);
+}
+
+void CvImageWindows::resize(const std::string& name, int width, int height) {
+  if (exists(name)) cv::resizeWindow(name, width, height);
+}
+
+WindowRect CvImageWindows::rect(const std::string& name) const {
+  if (!exists(name)) return {};
+  const cv::Rect r = cv::getWindowImageRect(name);
+  return {r.x, r.y, r.width, r.height};
+}
+
+void CvImageWindows::destroy(const std::string& name) {
+  auto it = impl_->windows.find(name);
+  if (it == impl_->windows.end()) return;
+  impl_->unwatch(*it->second);
+  if (exists(name)) cv::destroyWindow(name);
+  impl_->windows.erase(it);
+}
+
+void CvImageWindows::destroy_all() {
+  while (!impl_->windows.empty()) destroy(impl_->windows.begin()->first);
+}
+
+int CvImageWindows::wait_key(int /*delay_ms*/) {
+  const int key = impl_->last_key;
+  impl_->last_key = -1;
+  return key;
+}
+
+}  // namespace trevant::qt

@@ -1,0 +1,39 @@
+// The image windows of the running program, made by the image library's window module, which
+// here is built on Qt: its windows join the program's QApplication and its events arrive through
+// the one Qt event loop. The windows are made without the library's own status bar, tool bar,
+// wheel zoom and right-click menu, which clash with the trace windows' mouse use: the wheel is
+// taken from them before the library sees it and handed to the window's mouse handler with the
+// library's own codes (event 10, the step in the high 16 bits of the flags).
+//
+// wait_key() does not wait: the driver's timer spaces the passes, and the windows' events run in
+// the Qt event loop between passes; it returns the last key pressed in an image window.
+#pragma once
+
+#include <memory>
+
+#include "mainloop/image_windows.h"
+
+namespace trevant::qt {
+
+class CvImageWindows : public ImageWindows {
+ public:
+  CvImageWindows();
+  ~CvImageWindows() override;  // closes the windows it made
+
+  void create(const std::string& name, int width, int height) override;
+  bool exists(const std::string& name) const override;
+  void set_mouse_handler(const std::string& name, ImageMouseHandler handler) override;
+  void show(const std::string& name, const cv::Mat& image) override;
+  void move(const std::string& name, int x, int y) override;
+  void resize(const std::string& name, int width, int height) override;
+  WindowRect rect(const std::string& name) const override;
+  void destroy(const std::string& name) override;
+  void destroy_all() override;
+  int wait_key(int delay_ms) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trevant::qt

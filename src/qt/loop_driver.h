@@ -1,0 +1,36 @@
+// Drives the main loop from the Qt event loop: a timer runs one pass every 10 ms (the wait that
+// gives the image windows their events), and a close of the main window asks the closing
+// question instead of closing. No pass runs an event loop of its own; the timer never runs a
+// pass inside another.
+#pragma once
+
+#include <memory>
+
+class QWidget;
+
+namespace trevant {
+class MainLoop;
+}
+
+namespace trevant::qt {
+
+class LoopDriver {
+ public:
+  static constexpr int kPassIntervalMs = 10;
+
+  // The loop and the window must outlive the driver.
+  LoopDriver(MainLoop& loop, QWidget* main_window);
+  ~LoopDriver();
+  LoopDriver(const LoopDriver&) = delete;
+  LoopDriver& operator=(const LoopDriver&) = delete;
+
+  void start();
+  void stop();
+  bool active() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trevant::qt
