@@ -1,0 +1,82 @@
+// The main loop: the CPU time of 1,000 idle polling passes (nothing changed, nothing to redraw),
+// and the end-to-end load of a 1,000,000-event split of a generated SWL card through "Load data",
+// with the time of each step of the load sequence and the post-load pipeline as counters (ms).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/main_loop.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace trevant;
+
+struct Rig {
+  explicit Rig(int sectors) {
+    folder = fs::temp_directory_path() / ("bench_mainloop_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = folder / "config";
+    app = std::make_unique<App>(e);
+    loop = std::make_unique<MainLoop>(*app, windows);
+    test::CardImageBuilder card(test::CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(6, 0, 0, 40).data(sectors).stale_sectors(1);
+    const fs::path path = folder / "card.txt";
+    card.write(path);
+    dialogs.file_answers.push_back(path.string());
+    app->io.select_file_by_type_button_txt.click();
+    app->io.eventsperfile.set_text("1000000");
+  }
+  ~Rig() {
+    loop.reset();
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  void load() {
+    dialogs.yes_no_answers.push_back(false);
+    app->io.convertnow.click();
+    loop->run_pass();
+  }
+
+  fs::path folder;
+  platform::ScriptedDialogs dialogs;
+  FakeImageWindows windows;
+  std::unique_ptr<App> app;
+  std::unique_ptr<MainLoop> loop;
+};
+
+void BM_IdlePasses1000(benchmark::State& state) {
+  Rig rig(20);
+  rig.load();
+  rig.loop->run_pass();  // the first redraw
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) rig.loop->run_pass();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_IdlePasses1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadMillionEventSplit(benchmark::State& state) {
+  Rig rig(18519);  // 1,000,026 events; the split rounds to 999,972
+  for (auto _ : state) {
+    rig.load();
+    benchmark::DoNotOptimize(rig.app->store.graph_data.data());
+  }
+  state.counters["events"] = static_cast<double>(rig.app->store.target_events);
+  for (const auto& [name, ms] : rig.loop->step_ms) state.counters[name + "_ms"] = ms;
+  state.SetItemsProcessed(state.iterations() * rig.app->store.target_events);
+}
+BENCHMARK(BM_LoadMillionEventSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
