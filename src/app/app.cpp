@@ -28,7 +28,8 @@ App::App(const AppEnvironment& env)
       main_window(controls),
       io(controls),
       mainloop(controls),
-      overlay(controls) {
+      overlay(controls),
+      display(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 

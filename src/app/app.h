@@ -29,6 +29,7 @@
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
+#include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/model/vis_model_state.h"
 
@@ -101,6 +102,7 @@ class App {
   VisModelState vis3d;     // 3-D visualisation model
   MainLoopState mainloop;  // main loop: requests, split selection, trace image sizes
   OverlayState overlay;    // white lines and values overlay
+  TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;
