@@ -16,6 +16,7 @@
 #include "mainloop/load_loop.h"
 #include "mainloop/mouse_codes.h"
 #include "mainloop/split_sizes.h"
+#include "mainloop/time_base.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
 #include "traces/overlay/white_lines.h"
@@ -106,6 +107,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z})
       for (auto& v : a.store.channel(c)) v = static_cast<std::int32_t>(std::trunc(v / k));
   });
+  plug(ml.load_sequence, "made_up_time_base", [](App& a) { made_up_time_base(a); });
   plug(ml.load_sequence, "sd_card_resets_message", [this](App& a) {
     if (!decode_state_.sd_card_resets_detected) return;
     a.dialogs.message(std::string(kSdCardResetsMessage) + std::to_string(decode_state_.sd_card_resets_count) +

@@ -207,6 +207,11 @@ struct MainLoopState {
   double scale_acc_to_use = 9.81;
   bool interpolate_incoming_data = false;
   int file_sector_divisor = 54;  // samples per sector of the loaded layout
+  // The made-up time table of an input without times: the file it was made for, and the month
+  // and year its calendar reached at the end of the file.
+  std::string made_up_time_table_file;
+  std::int32_t made_up_time_month = 11;
+  std::int32_t made_up_time_year = 2014;
   std::string command_string_actual;
   std::string command_string_actual_special;
 

@@ -72,7 +72,7 @@ TEST(MouseCodes, WheelCodesAndDirections) {
 }
 
 TEST(MouseCodes, OverlayWindowKnowsTwoChords) {
-  for (const auto [flags, code] : {std::pair{40, 101}, std::pair{41, 102}, std::pair{9, 0}, std::pair{1, 0}}) {
+  for (const auto& [flags, code] : {std::pair{40, 101}, std::pair{41, 102}, std::pair{9, 0}, std::pair{1, 0}}) {
     MouseCodes m;
     CallBackFunc3(m, ImageMouseEvent{0, 3, 4, flags, 0});
     EXPECT_EQ(m.mouse_click, code) << flags;
