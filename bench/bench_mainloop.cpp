@@ -46,7 +46,8 @@ struct Rig {
   void load() {
     dialogs.yes_no_answers.push_back(false);
     app->io.convertnow.click();
-    loop->run_pass();
+    while (loop->run_pass() && app->mainloop.phase == LoopPhase::Loading) {
+    }
   }
 
   fs::path folder;

@@ -82,7 +82,6 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
       std::copy(src.begin(), src.end(), a.store.channel(to[k]).begin());
     }
   });
-  plug(ml.load_sequence, "decode_split", [this](App&) { decode_split(); });
   plug(ml.load_sequence, "interpolate_slow_channels", [](App& a) {
     if (!split_in_store(a.store)) return;
     if (a.io.brs_file) {
@@ -142,6 +141,7 @@ void MainLoop::convertnow_Click_1() {
   if (app_.mainloop.phase == LoopPhase::Ended) return;
   app_.io.selecting_data_split_value = 1;
   app_.mainloop.phase = LoopPhase::Loading;
+  load_stage_ = LoadStage::Start;
 }
 
 void MainLoop::next_portion_Click() {
@@ -158,8 +158,10 @@ std::int64_t MainLoop::last_split() const {
   return k > 0 ? 2 * k - 1 : 1;
 }
 
-void MainLoop::run_steps(std::vector<LoopStep>& steps) {
-  for (std::size_t i = 0; i < steps.size(); ++i) {
+void MainLoop::run_steps(std::vector<LoopStep>& steps) { run_steps(steps, 0, steps.size()); }
+
+void MainLoop::run_steps(std::vector<LoopStep>& steps, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < std::min(to, steps.size()); ++i) {
     if (!steps[i].run || (steps[i].when && !steps[i].when(app_))) continue;
     if (record_steps) ran_steps.push_back(steps[i].name);
     const auto t0 = std::chrono::steady_clock::now();
@@ -216,7 +218,7 @@ void MainLoop::start_analysis() {
   analysis_started_ = true;
 }
 
-bool MainLoop::load_split() {
+bool MainLoop::begin_load() {
   app_.trace("load_split");
   MainLoopState& ml = app_.mainloop;
   InputState& io = app_.io;
@@ -250,26 +252,84 @@ bool MainLoop::load_split() {
   st.target_events = 0;  // nothing is loaded while the arrays change
   if (!allocate_memory_to_arrays(app_.arrays, sizes, app_.dialogs, app_.console)) {
     ml.split_loaded_tb_value = 0;
-    ml.phase = after_failure == LoopPhase::Polling ? LoopPhase::Polling : LoopPhase::NotStarted;
+    ml.phase = after_failure;
     return false;
   }
   st.target_events = per;
   st.ctr_1000000 = 0;
+  load_started_ = std::chrono::steady_clock::now();
 
   ml.interpolate_incoming_data = false;
   if (asks_interpolation(io)) {
-    ml.interpolate_incoming_data =
-        app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
+    ml.interpolate_incoming_data = app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
   }
 
   // During the load and the pipeline the split box holds the 0-based index.
   io.split_loaded_tb.set_text(std::to_string(split - 1));
-  {
-    platform::ScopedTimer timer(app_.console, "Load split " + std::to_string(split));
-    run_steps(ml.load_sequence);
-    run_steps(ml.post_load_pipeline);
-  }
+  ml.progressBar1.set_value(0);
+  const std::size_t decode = decode_step_index();
+  run_steps(ml.load_sequence, 0, decode);
 
+  decode_state_ = DecodeState{};
+  decode_state_.scale_acc_to_use = ml.scale_acc_to_use;
+  decode_state_.keller_sensor_range = io.keller_sensor_range;
+  decode_state_.split_loaded_index = split - 1;
+  load_stage_ = LoadStage::Finish;
+  decode_ms_ = 0;
+  if (decode < ml.load_sequence.size() && ml.load_sequence[decode].run) {
+    // A decoder plugged in by name replaces the sector loop.
+    run_steps(ml.load_sequence, decode, decode + 1);
+  } else if (loader_.begin(app_, split)) {
+    load_stage_ = LoadStage::Decode;
+  } else {
+    report_decoding();
+  }
+  return true;
+}
+
+std::size_t MainLoop::decode_step_index() const {
+  const auto& steps = app_.mainloop.load_sequence;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (steps[i].name == "decode_split") return i;
+  return steps.size();
+}
+
+bool MainLoop::decode_some() {
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool done = loader_.step(app_, decode_state_, kDecodeSectorsPerPass);
+  decode_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!done) return false;
+  step_ms["decode_split"] = decode_ms_;
+  if (record_steps) ran_steps.push_back("decode_split");
+  report_decoding();
+  load_stage_ = LoadStage::Finish;
+  return true;
+}
+
+void MainLoop::report_decoding() {
+  const LoadLoopResult& r = loader_.result();
+  if (decode_state_.g_range_coeff > 0) app_.io.g_range_coeff = decode_state_.g_range_coeff;
+  if (r.unreadable) app_.console.write_line("Unable to read the data of " + app_.io.textBox2.text());
+  const std::string split = std::to_string(app_.io.selecting_data_split_value);
+  if (r.no_decoder) {
+    app_.console.write_line("Split " + split + ": no sector decoder for this input");
+  } else {
+    app_.console.write_line("Split " + split + ": " + std::to_string(r.sectors) + " sectors decoded" +
+                            (r.marker_changed ? ", older data after them" : ""));
+  }
+}
+
+void MainLoop::finish_load() {
+  MainLoopState& ml = app_.mainloop;
+  InputState& io = app_.io;
+  run_steps(ml.load_sequence, decode_step_index() + 1, ml.load_sequence.size());
+  run_steps(ml.post_load_pipeline, 0, ml.post_load_pipeline.size());
+
+  const std::int64_t split = io.selecting_data_split_value;
+  const std::int64_t per = app_.store.target_events;
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - load_started_).count();
+  app_.console.write_line("Load split " + std::to_string(split) + " took " + std::to_string(static_cast<long long>(ms)) +
+                          " ms");
   io.split_loaded_tb.set_text(std::to_string(split));
   ml.split_loaded_tb_value = split;
   io.next_portion.set_enabled(true);  // a loaded split can be left for the next
@@ -284,21 +344,17 @@ bool MainLoop::load_split() {
   ml.redraw_screen = 2;
   ml.reset_graphics = true;
   ml.phase = LoopPhase::Polling;
-  return true;
+  load_stage_ = LoadStage::Start;
 }
 
-void MainLoop::decode_split() {
-  MainLoopState& ml = app_.mainloop;
-  decode_state_ = DecodeState{};
-  decode_state_.scale_acc_to_use = ml.scale_acc_to_use;
-  decode_state_.keller_sensor_range = app_.io.keller_sensor_range;
-  decode_state_.split_loaded_index = app_.io.selecting_data_split_value - 1;
-  const LoadLoopResult r = load_card_split(app_, app_.io.selecting_data_split_value, decode_state_);
-  if (decode_state_.g_range_coeff > 0) app_.io.g_range_coeff = decode_state_.g_range_coeff;
-  if (r.unreadable) app_.console.write_line("Unable to open " + app_.io.textBox2.text());
-  app_.console.write_line("Split " + std::to_string(app_.io.selecting_data_split_value) + ": " +
-                          std::to_string(r.sectors) + " sectors decoded" +
-                          (r.marker_changed ? ", older data after them" : ""));
+void MainLoop::run_load_pass() {
+  // The stages follow each other within a pass; a large split is decoded over several passes.
+  if (load_stage_ == LoadStage::Start) {
+    if (!analysis_started_) start_analysis();
+    if (!begin_load()) return;
+  }
+  if (load_stage_ == LoadStage::Decode && !decode_some()) return;
+  if (load_stage_ == LoadStage::Finish) finish_load();
 }
 
 bool MainLoop::handle_split_requests() {
@@ -390,12 +446,12 @@ bool MainLoop::run_pass() {
     case LoopPhase::NotStarted:
       break;
     case LoopPhase::Loading:
-      if (!analysis_started_) start_analysis();
-      load_split();
+      run_load_pass();
       break;
     case LoopPhase::Polling:
       if (handle_split_requests()) {
         ml.phase = LoopPhase::Loading;
+        load_stage_ = LoadStage::Start;
         break;
       }
       ++ml.passes;

@@ -3,8 +3,10 @@
 // its own inside another. Each pass does one of:
 //   - Loading: on the first entry the analysis set-up (image sizes, the windows "drawing",
 //     "drawing2" and "overlay" with their mouse handlers, the band positions); then the split
-//     size, the allocation of the arrays, the load sequence (decoding, time transfer, ...), the
-//     post-load pipeline and the view of the new split; a full redraw follows;
+//     size, the allocation of the arrays and the load sequence up to the decoding; the sectors
+//     are decoded kDecodeSectorsPerPass at a time, pass after pass; then the rest of the load
+//     sequence (time transfer, ...), the post-load pipeline and the view of the new split; a
+//     full redraw follows;
 //   - Polling: leave when `exit_app` is set; start a load when a split move or reload was
 //     asked for; otherwise walk the control caches, run the per-pass checks, redraw when a
 //     redraw is due, show the image windows and give them their events.
@@ -18,7 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include <chrono>
+#include <cstddef>
+
 #include "input/sector_decoders.h"
+#include "mainloop/load_loop.h"
 
 namespace trevant {
 
@@ -51,6 +57,10 @@ class MainLoop {
   // The next split (half a split on).
   void next_portion_Click();
 
+  // Sectors decoded per pass while a split loads: a large split takes several passes, between
+  // which the windows stay alive.
+  static constexpr std::int64_t kDecodeSectorsPerPass = 4096;
+
   // One pass. False once the program has left.
   bool run_pass();
 
@@ -76,11 +86,18 @@ class MainLoop {
   const DecodeState& decode_state() const { return decode_state_; }
 
  private:
+  enum class LoadStage { Start, Decode, Finish };
+  void run_load_pass();
+  bool begin_load();
+  bool decode_some();
+  void report_decoding();
+  void finish_load();
+  std::size_t decode_step_index() const;
   void start_analysis();
   void set_up_image_windows();
   void make_images();
-  bool load_split();
   void run_steps(std::vector<LoopStep>& steps);
+  void run_steps(std::vector<LoopStep>& steps, std::size_t from, std::size_t to);
   void take_window_sizes();
   bool handle_split_requests();
   void show_windows();
@@ -90,9 +107,11 @@ class MainLoop {
   MainLoopHost host_;
   bool analysis_started_ = false;
   bool in_pass_ = false;
-  void decode_split();
-
+  LoadStage load_stage_ = LoadStage::Start;
+  CardSplitLoader loader_;
   DecodeState decode_state_;
+  double decode_ms_ = 0;
+  std::chrono::steady_clock::time_point load_started_{};
   std::vector<int> connections_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
 };

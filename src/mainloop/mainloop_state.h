@@ -133,11 +133,17 @@ struct MouseCodes {
 
 struct MainLoopState {
   explicit MainLoopState(platform::ControlRegistry& r)
-      : width_textbox(r, "width_textbox", "1000"), height_textbox(r, "height_textbox", "600") {}
+      : width_textbox(r, "width_textbox", "1000"),
+        height_textbox(r, "height_textbox", "600"),
+        progressBar1(r, "progressBar1", 0, 100) {
+    progressBar1.placement() = platform::Placement{"tab_file_select", 760, 114, 165, 20};
+  }
 
   // Display page: the size of the trace images, read when an analysis starts.
   platform::TextBox width_textbox;
   platform::TextBox height_textbox;
+  // The load's progress, moved every 5,000 sectors.
+  platform::ProgressBar progressBar1;
 
   // The `<control>_val` caches of every subsystem with their reactions.
   ControlCacheTable control_caches;

@@ -167,6 +167,32 @@ TEST_F(MainLoopTest, EachSplitHoldsItsSectorsDecodedByTheSelectedDecoder) {
   EXPECT_EQ(loop->decode_state().events_dropped, 0);
 }
 
+TEST_F(MainLoopTest, ALargeSplitLoadsOverSeveralPassesAndLeavingStopsIt) {
+  const std::int64_t sectors = MainLoop::kDecodeSectorsPerPass + 904;  // 5,000 sectors
+  choose_card(static_cast<int>(sectors));
+  load("1000000");
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Loading);  // the first pass decoded part of it
+  EXPECT_EQ(app->mainloop.progressBar1.value(), 0);
+  loop->run_pass();
+  ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  EXPECT_EQ(app->mainloop.progressBar1.value(), 100);
+  EXPECT_EQ(app->store.at(CH_SECOND, sectors * 54 - 1), ((sectors * 54 - 1) / 40) % 60);
+
+  // Leaving while a split loads ends the load and the program.
+  app->io.next_portion.set_enabled(true);
+  app->io.split_loaded_tb.set_text("1");
+  app->io.split_set_button.click();
+  answer_interpolation(false);
+  loop->run_pass();  // the request
+  loop->run_pass();  // part of the load
+  ASSERT_EQ(app->mainloop.phase, LoopPhase::Loading);
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_TRUE(loop->request_exit());
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Ended);
+  EXPECT_FALSE(loop->run_pass());
+  EXPECT_EQ(quits, 1);
+}
+
 TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {
   choose_card(4);
   load("1000000");
