@@ -388,6 +388,38 @@ bool MainLoop::handle_split_requests() {
   return true;
 }
 
+bool MainLoop::answer_requests() {
+  MainLoopState& ml = app_.mainloop;
+  auto run = [this, &ml](const char* name) {
+    if (LoopStep* s = find_step(ml.requests, name); s && s->run) {
+      if (record_steps) ran_steps.push_back(name);
+      auto action = s->run;
+      action(app_);
+    }
+  };
+  if (ml.gps_graph_clicked) {
+    ml.gps_graph_clicked = false;
+    run("graph_gps");
+  }
+  if (ml.export_all_bookmarks_as_raw_val) {
+    ml.export_all_bookmarks_as_raw_val = false;
+    run("export_all_bookmarks_as_raw");
+  }
+  // The export loop: the bookmarks of the loaded split go out, then the next split that does
+  // not overlap it loads, until the last split of the file.
+  if (ml.load_and_save_all_data && ml.export_all_bookmarks_all_splits) {
+    run("export_split_bookmarks");
+    const std::int64_t next = ml.split_loaded_tb_value + 2;
+    if (ml.split_loaded_tb_value >= 1 && next <= last_split()) {
+      app_.io.selecting_data_split_value = next;
+      return true;
+    }
+    ml.load_and_save_all_data = false;
+    ml.export_all_bookmarks_all_splits = false;
+  }
+  return false;
+}
+
 void MainLoop::take_window_sizes() {
   MainLoopState& ml = app_.mainloop;
   for (const char* name : {"drawing", "drawing2"}) {
@@ -457,6 +489,11 @@ bool MainLoop::run_pass() {
       ++ml.passes;
       ml.control_caches.run_pass();
       run_steps(ml.per_pass_checks);
+      if (answer_requests()) {
+        ml.phase = LoopPhase::Loading;
+        load_stage_ = LoadStage::Start;
+        break;
+      }
       take_window_sizes();
       if (ml.redraw_screen != 0 || ml.reset_graphics) {
         redraw();
@@ -468,6 +505,11 @@ bool MainLoop::run_pass() {
   // The user confirmed leaving while the pass ran (in an event handler of the windows).
   if (app_.exit_app) leave();
   return ml.phase != LoopPhase::Ended;
+}
+
+void MainLoop::request_redraw() {
+  MainLoopState& ml = app_.mainloop;
+  if (ml.phase == LoopPhase::Polling && ml.redraw_screen == 0) ml.redraw_screen = 1;
 }
 
 bool MainLoop::request_exit() {

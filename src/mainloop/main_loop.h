@@ -61,6 +61,9 @@ class MainLoop {
   // which the windows stay alive.
   static constexpr std::int64_t kDecodeSectorsPerPass = 4096;
 
+  // Asks for a trace redraw at the next pass (the 3,000 ms redraw timer).
+  void request_redraw();
+
   // One pass. False once the program has left.
   bool run_pass();
 
@@ -100,6 +103,7 @@ class MainLoop {
   void run_steps(std::vector<LoopStep>& steps, std::size_t from, std::size_t to);
   void take_window_sizes();
   bool handle_split_requests();
+  bool answer_requests();
   void show_windows();
 
   App& app_;

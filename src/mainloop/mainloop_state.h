@@ -97,6 +97,29 @@ inline std::vector<LoopStep> load_steps() {
   return steps;
 }
 
+// Names of the checks of every pass, run after the control caches and before the redraw
+// decision: the trace windows' mouse dispatchers first, then the per-pass duties of the other
+// subsystems (each checks its own switch).
+inline std::vector<LoopStep> per_pass_check_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {"check_for_mouse_clicks", "check_for_mouse_clicks_2", "client_limits_exchange",
+                           "speech_actions", "tcp_white_line_message", "vicon_controls_checks",
+                           "fly_wire_controls_checks", "brain_controls_checks", "cyto_match_map",
+                           "gps_controls_checks", "urchin_controls_checks", "check_3d_transitions"})
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
+// Names of the operations that answer the requests other subsystems raise by flag.
+inline std::vector<LoopStep> request_steps() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {"graph_gps",                      // gps_graph_clicked
+                           "export_all_bookmarks_as_raw",    // export_all_bookmarks_as_raw_val
+                           "export_split_bookmarks"})        // each split of the export loop
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
 // Names of the redraw, in the order a redrawing pass runs them.
 inline std::vector<LoopStep> redraw_steps() {
   std::vector<LoopStep> steps;
@@ -153,9 +176,8 @@ struct MainLoopState {
   std::vector<LoopStep> load_sequence = load_steps();
   std::vector<LoopStep> post_load_pipeline = post_load_pipeline_steps();
   std::vector<LoopStep> redraw_sequence = redraw_steps();
-  // Run once per pass before the redraw decision (the trace windows' mouse dispatchers and the
-  // per-pass checks of other subsystems), in the order they were added.
-  std::vector<LoopStep> per_pass_checks;
+  std::vector<LoopStep> per_pass_checks = per_pass_check_steps();
+  std::vector<LoopStep> requests = request_steps();
   // Closes the output streams that stay open between operations; run when the program leaves.
   std::vector<std::function<void()>> close_output_streams;
 

@@ -13,8 +13,13 @@ struct LoopDriver::Impl : QObject {
   Impl(MainLoop& l, QWidget* w) : loop(l), window(w) {
     timer.setInterval(kPassIntervalMs);
     QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (!loop.run_pass()) timer.stop();
+      if (!loop.run_pass()) {
+        timer.stop();
+        redraw_timer.stop();
+      }
     });
+    redraw_timer.setInterval(kRedrawIntervalMs);
+    QObject::connect(&redraw_timer, &QTimer::timeout, [this] { loop.request_redraw(); });
     if (window) window->installEventFilter(this);
   }
   ~Impl() override {
@@ -32,14 +37,21 @@ struct LoopDriver::Impl : QObject {
   MainLoop& loop;
   QPointer<QWidget> window;
   QTimer timer;
+  QTimer redraw_timer;
 };
 
 LoopDriver::LoopDriver(MainLoop& loop, QWidget* main_window) : impl_(std::make_unique<Impl>(loop, main_window)) {}
 
 LoopDriver::~LoopDriver() = default;
 
-void LoopDriver::start() { impl_->timer.start(); }
-void LoopDriver::stop() { impl_->timer.stop(); }
+void LoopDriver::start() {
+  impl_->timer.start();
+  impl_->redraw_timer.start();
+}
+void LoopDriver::stop() {
+  impl_->timer.stop();
+  impl_->redraw_timer.stop();
+}
 bool LoopDriver::active() const { return impl_->timer.isActive(); }
 
 }  // namespace trevant::qt

@@ -1,6 +1,6 @@
 // Drives the main loop from the Qt event loop: a timer runs one pass every 10 ms (the wait that
-// gives the image windows their events), and a close of the main window asks the closing
-// question instead of closing. No pass runs an event loop of its own; the timer never runs a
+// gives the image windows their events), a second timer asks for a trace redraw every 3,000 ms,
+// and a close of the main window asks the closing question instead of closing. No pass runs an event loop of its own; the timer never runs a
 // pass inside another.
 #pragma once
 
@@ -17,6 +17,7 @@ namespace trevant::qt {
 class LoopDriver {
  public:
   static constexpr int kPassIntervalMs = 10;
+  static constexpr int kRedrawIntervalMs = 3000;
 
   // The loop and the window must outlive the driver.
   LoopDriver(MainLoop& loop, QWidget* main_window);

@@ -459,9 +459,37 @@ TEST_F(MainLoopTest, LeavingAsksFirstAndClosesStreamsTrayAndWindows) {
 TEST_F(MainLoopTest, ExitAppSetDuringAPassEndsTheLoopAtItsEnd) {
   choose_card(4);
   load("1000000");
-  app->mainloop.per_pass_checks.push_back({"check", [](App& a) { a.exit_app = true; }, {}});
+  find_step(app->mainloop.per_pass_checks, "check_for_mouse_clicks")->run = [](App& a) { a.exit_app = true; };
   EXPECT_FALSE(loop->run_pass());
   EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainLoopTest, RequestsByFlagRunOnceAndTheExportLoopWalksTheSplits) {
+  std::vector<std::string> ran;
+  for (auto& s : app->mainloop.requests) s.run = [&ran, name = s.name](App& a) {
+    ran.push_back(name + " " + std::to_string(a.mainloop.split_loaded_tb_value));
+  };
+  choose_card(50);  // 2,700 events
+  load("1000");     // splits of 972 events: 1 to 5
+  app->mainloop.gps_graph_clicked = true;
+  app->mainloop.export_all_bookmarks_as_raw_val = true;
+  loop->run_pass();
+  loop->run_pass();
+  EXPECT_EQ(ran, (std::vector<std::string>{"graph_gps 1", "export_all_bookmarks_as_raw 1"}));
+  EXPECT_FALSE(app->mainloop.gps_graph_clicked);
+
+  ran.clear();
+  app->mainloop.load_and_save_all_data = true;
+  app->mainloop.export_all_bookmarks_all_splits = true;
+  for (int i = 0; i < 20 && app->mainloop.load_and_save_all_data; ++i) {
+    if (app->mainloop.phase == LoopPhase::Loading) answer_interpolation(false);
+    loop->run_pass();
+  }
+  // The splits that do not overlap: 1, 3 and 5.
+  EXPECT_EQ(ran, (std::vector<std::string>{"export_split_bookmarks 1", "export_split_bookmarks 3",
+                                           "export_split_bookmarks 5"}));
+  EXPECT_FALSE(app->mainloop.export_all_bookmarks_all_splits);
+  EXPECT_EQ(dialogs.unanswered, 0);
 }
 
 TEST_F(MainLoopTest, AFileWithoutEventsIsNotLoaded) {
