@@ -136,12 +136,16 @@ MainLoop::~MainLoop() {
   app_.io.next_portion.clicked.disconnect(connections_[1]);
 }
 
-void MainLoop::convertnow_Click_1() {
-  app_.trace("convertnow_Click_1");
+void MainLoop::enter_analysis(std::int64_t split) {
   if (app_.mainloop.phase == LoopPhase::Ended) return;
-  app_.io.selecting_data_split_value = 1;
+  app_.io.selecting_data_split_value = std::max<std::int64_t>(1, split);
   app_.mainloop.phase = LoopPhase::Loading;
   load_stage_ = LoadStage::Start;
+}
+
+void MainLoop::convertnow_Click_1() {
+  app_.trace("convertnow_Click_1");
+  enter_analysis(1);
 }
 
 void MainLoop::next_portion_Click() {

@@ -52,7 +52,11 @@ class MainLoop {
   MainLoop(const MainLoop&) = delete;
   MainLoop& operator=(const MainLoop&) = delete;
 
-  // "Load data": enters the analysis with split 1; the next pass loads it.
+  // Enters the analysis (or moves it) to load the given split, counted from 1, at the next pass:
+  // "Load data" enters with split 1; the by-days export and the realtime capture enter the same
+  // way once they exist.
+  void enter_analysis(std::int64_t split);
+  // "Load data".
   void convertnow_Click_1();
   // The next split (half a split on).
   void next_portion_Click();
