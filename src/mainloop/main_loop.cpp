@@ -137,7 +137,13 @@ MainLoop::~MainLoop() {
 }
 
 void MainLoop::enter_analysis(std::int64_t split) {
-  if (app_.mainloop.phase == LoopPhase::Ended) return;
+  MainLoopState& ml = app_.mainloop;
+  if (ml.phase == LoopPhase::Ended) return;
+  // Each entry sets up again (the image sizes may have changed) and starts from no pending move.
+  analysis_started_ = false;
+  app_.io.previous_split_trigger = 0;
+  app_.io.set_split_enabled = 0;
+  ml.load_new_data = false;
   app_.io.selecting_data_split_value = std::max<std::int64_t>(1, split);
   app_.mainloop.phase = LoopPhase::Loading;
   load_stage_ = LoadStage::Start;
@@ -187,9 +193,11 @@ void MainLoop::set_up_image_windows() {
   for (const auto& name : trace_windows) {
     if (name == "drawing2" && app_.io.quillan) continue;
     windows_.create(name, ml.image_width, ml.image_height);
+    windows_.resize(name, ml.image_width, ml.image_height);
     windows_.set_mouse_handler(name, [this](const ImageMouseEvent& e) { CallBackFunc(app_.mainloop.mouse, e); });
   }
   windows_.create("overlay", kOverlayWidth, ml.image_height);
+  windows_.resize("overlay", kOverlayWidth, ml.image_height);
   windows_.set_mouse_handler("overlay", [this](const ImageMouseEvent& e) { CallBackFunc3(app_.mainloop.mouse, e); });
   // Side by side: trace image 1, the values overlay on its right, trace image 2 below.
   windows_.move("drawing", 0, 0);

@@ -238,6 +238,19 @@ TEST_F(MainLoopTest, ImageSizesComeFromTheirBoxesOrTheDefaults) {
   }
 }
 
+TEST_F(MainLoopTest, EveryLoadDataReadsTheImageSizesAgainAndDropsMovesAskedBeforeIt) {
+  choose_card(4);
+  app->io.split_set_button.click();  // before any load: nothing to move
+  load("1000000");
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 1);
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  app->mainloop.width_textbox.set_text("640");
+  load("1000000");
+  EXPECT_EQ(app->mainloop.image_width, 640);
+  EXPECT_EQ(windows.rect("drawing").width, 640);
+}
+
 TEST_F(MainLoopTest, AResizedTraceWindowGivesTheImagesItsSize) {
   choose_card(4);
   load("1000000");
