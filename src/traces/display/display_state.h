@@ -18,6 +18,8 @@
 
 namespace trevant {
 
+class App;
+
 // Colours the bookmark shading reads from the bookmark store. Empty functions: no colour.
 struct BookmarkColourSource {
   // Bookmark b (0-based): red, green, blue, alpha in 0 to 1.
@@ -43,7 +45,7 @@ struct TraceDisplayState {
         data_resolution_averaging(r, "data_resolution_averaging", 2, 80, 10),
         data_resolution_averaging_tb(r, "data_resolution_averaging_tb", "10"),
         data_resolution_averaging_tb_set(r, "data_resolution_averaging_tb_set", "Set"),
-        data_resolution(r, "data_resolution", 1, 3003, 4),
+        data_resolution(r, "data_resolution", 1, 3000, 4),
         data_resolution_textbox(r, "data_resolution_textbox", "1"),
         undersampled_set_button(r, "undersampled_set_button", "Set"),
         set_sampling_cb(r, "set_sampling_cb"),
@@ -137,6 +139,7 @@ struct TraceDisplayState {
   platform::TrackBar grid_range, gridlines, grid_lines_grad, grad_thickness;
 
   int data_resolution_value = 4;
+  bool set_sampling_cb_val = false;
   bool undersample_val = true;
   bool enable_speed_val = false;
   bool undersampling_dynamic_cb_val = true;
@@ -188,6 +191,14 @@ struct TraceDisplayState {
   }
 
   BookmarkColourSource bookmark_colours;
+
+  // The parts that follow the view (3-D instances in tracking mode, marked-event pie data, the
+  // GPS sub-track, the pipe and live links): each runs after the view changed, in order.
+  std::vector<std::function<void(App&)>> view_followers;
+  // Refreshes the 3-D acceleration trace after a view change (the 3-D builders plug it in).
+  std::function<void(App&)> recalc_3d_accel_trace;
+  // Set while the GPS range boxes follow the view.
+  bool gps_link_extremes = false;
 
   // `timer4`: asks for a redraw every 3000 ms. The clock is replaceable for tests.
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };

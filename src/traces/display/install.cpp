@@ -1,0 +1,242 @@
+#include "traces/display/install.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "traces/display/backgrounds.h"
+#include "traces/display/colour_scheme.h"
+#include "traces/display/painter.h"
+#include "traces/display/trace_rows.h"
+#include "traces/display/view_range.h"
+
+namespace trevant {
+namespace {
+
+void ask_redraw(App& app) {
+  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
+}
+
+// Start values of the switches and sliders: what the traces show before the user changes them.
+struct Start {
+  const char* name;
+  int minimum, maximum, value;
+};
+constexpr Start kTrackBarStarts[] = {
+    {"sliderscale1", 0, 1000, 100},  {"slider1_offset", 0, 2000, 300},   {"slider1_separate", 0, 500, 0},
+    {"sliderscale2", 0, 1000, 100},  {"slider2_offset", 0, 2000, 150},   {"sliderscale3", 0, 1000, 100},
+    {"slider3_offset", 0, 2000, 1000}, {"sliderscale4", 0, 1000, 250},   {"slider4_offset", 0, 2000, 1000},
+    {"variance_offset_slider", 0, 2000, 1000}, {"on_board_mag_vec_sum_offset", 0, 2000, 1000},
+    {"slider2c_offset", 0, 2000, 1000}, {"light_offset_slider", 0, 2000, 1000}, {"filter_high", 0, 1000, 1000},
+};
+constexpr const char* kCheckedAtStart[] = {"CB1", "accx_checked", "accy_checked", "accz_checked", "CB4",
+                                           "CB4_autoscale"};
+// Switches and sliders the painter reads beside those of the rows.
+constexpr const char* kExtraChecks[] = {"CB4_autoscale", "inv_pressure_cb", "pitch_roll_heading_2d_circular_cb",
+                                        "sd_card_resets_cb", "exp_builder_marked_events_cb", "expbldrsel_1",
+                                        "expbldrsel_2", "vedbasel_1", "vedbasel_2"};
+constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low", "filter_high"};
+constexpr const char* kGpsRangeBoxes[] = {"gps_3dwindow_range_start", "gps_3dwindow_range_stop",
+                                          "gps_window_range_start", "gps_window_range_stop"};
+
+bool starts_checked(std::string_view name) {
+  if (name.size() > 2 && (name.ends_with("_1") || name.ends_with("_2"))) return true;  // image selectors
+  return std::find(std::begin(kCheckedAtStart), std::end(kCheckedAtStart), name) != std::end(kCheckedAtStart);
+}
+
+void make_check(App& app, const char* name) {
+  if (!name) return;
+  TraceDisplayState& d = app.display;
+  platform::Control* c = app.controls.find(name);
+  if (!c) {
+    auto box = std::make_unique<platform::CheckBox>(app.controls, name, "", starts_checked(name));
+    c = box.get();
+    d.row_controls.push_back(std::move(box));
+  }
+  if (d.vals.count(name)) return;
+  int& cache = d.vals[name];
+  if (auto* box = dynamic_cast<platform::CheckBox*>(c)) {
+    cache = box->checked();
+    app.mainloop.control_caches.add<int>(name, [box] { return box->checked() ? 1 : 0; }, cache, [&app] { ask_redraw(app); });
+  }
+}
+
+void make_bar(App& app, const char* name) {
+  if (!name) return;
+  TraceDisplayState& d = app.display;
+  platform::Control* c = app.controls.find(name);
+  if (!c) {
+    Start s{name, 0, 1000, 100};
+    if (std::string_view(name).find("offset") != std::string_view::npos) s = {name, 0, 2000, 250};
+    for (const Start& k : kTrackBarStarts)
+      if (std::string_view(k.name) == name) s = k;
+    auto bar = std::make_unique<platform::TrackBar>(app.controls, name, s.minimum, s.maximum, s.value);
+    c = bar.get();
+    d.row_controls.push_back(std::move(bar));
+  }
+  if (d.vals.count(name)) return;
+  int& cache = d.vals[name];
+  if (auto* bar = dynamic_cast<platform::RangeControl*>(c)) {
+    cache = bar->value();
+    app.mainloop.control_caches.add_value(*bar, cache, [&app] { ask_redraw(app); });
+  }
+}
+
+void make_row_controls(App& app) {
+  for (const TraceRow& row : trace_rows()) {
+    make_check(app, row.show);
+    make_check(app, row.show2);
+    for (const char* sel : {row.sel, row.sel_raw, row.sel_avg}) {
+      if (!sel) continue;
+      make_check(app, (std::string(sel) + "_1").c_str());
+      make_check(app, (std::string(sel) + "_2").c_str());
+    }
+    make_check(app, row.invert);
+    make_check(app, row.value_invert);
+    make_check(app, row.alt_flag);
+    for (const char* bar : {row.scale, row.offset, row.separate_slider, row.centre_from}) make_bar(app, bar);
+  }
+  for (const char* name : kExtraChecks) make_check(app, name);
+  for (const char* name : kExtraBars) make_bar(app, name);
+  // "GPS Vel" or the GPS fixes for the GPS rows.
+  TraceDisplayState& d = app.display;
+  if (!app.controls.find("gps_combo")) {
+    auto combo = std::make_unique<platform::ComboBox>(app.controls, "gps_combo");
+    combo->set_items({"GPS velocity", "GPS fixes"});
+    combo->set_selected_index(0);
+    d.row_controls.push_back(std::move(combo));
+  }
+  if (auto* combo = app.controls.find_as<platform::ListControl>("gps_combo"); combo && !d.vals.count("gps_combo")) {
+    int& cache = d.vals["gps_combo"];
+    cache = combo->selected_index();
+    app.mainloop.control_caches.add_selected(*combo, cache, [&app] { ask_redraw(app); });
+  }
+  for (const char* name : kGpsRangeBoxes)
+    if (!app.controls.find(name)) d.row_controls.push_back(std::make_unique<platform::TextBox>(app.controls, name, "0"));
+}
+
+template <class Control, class T>
+void cache_setting(App& app, Control& c, T& field) {
+  if constexpr (std::is_same_v<T, bool>) app.mainloop.control_caches.add_checked(c, field, [&app] { ask_redraw(app); });
+  else app.mainloop.control_caches.add_value(c, field, [&app] { ask_redraw(app); });
+}
+
+void register_settings(App& app) {
+  TraceDisplayState& d = app.display;
+  ControlCacheTable& t = app.mainloop.control_caches;
+  t.add_value(d.data_resolution_averaging, app.mainloop.data_resolution_averaging_slider_val, [&app] { ask_redraw(app); });
+  app.mainloop.data_resolution_averaging_slider_val = d.data_resolution_averaging.value();
+  cache_setting(app, d.data_resolution, d.data_resolution_value);
+  // The undersampling request box: the loop unchecks it and applies the text.
+  t.add_checked(d.set_sampling_cb, d.set_sampling_cb_val, [&app] { apply_undersampling_request(app); });
+  // Undersampled and averaged drawing exclude each other.
+  t.add_checked(d.undersample_cb, d.undersample_val, [&app] {
+    if (app.display.undersample_val) app.display.enable_speed.set_checked(false);
+    ask_redraw(app);
+  });
+  t.add_checked(d.enable_speed, d.enable_speed_val, [&app] {
+    if (app.display.enable_speed_val) app.display.undersample_cb.set_checked(false);
+    ask_redraw(app);
+  });
+  cache_setting(app, d.undersampling_dynamic_cb, d.undersampling_dynamic_cb_val);
+  cache_setting(app, d.display_2d_traces_cb, d.display_2d_traces_cb_val);
+  cache_setting(app, d.solid_lines, d.solid_lines_val);
+  cache_setting(app, d.mag_solid, d.mag_solid_val);
+  cache_setting(app, d.thickness, d.thickness_value);
+  cache_setting(app, d.white_background, d.white_background_val);
+  cache_setting(app, d.overlay_full_acc, d.overlay_full_acc_val);
+  cache_setting(app, d.slider1_offset2, d.slider1_offset2_val);
+  cache_setting(app, d.extend_hours, d.extend_hours_val);
+  cache_setting(app, d.extend_minutes, d.extend_minutes_val);
+  cache_setting(app, d.extend_seconds, d.extend_seconds_val);
+  cache_setting(app, d.bookmarks_hide_cb, d.bookmarks_hide_cb_val);
+  cache_setting(app, d.bookmarking_inbetweeners, d.bookmarking_inbetweeners_val);
+  cache_setting(app, d.bookmark_fill_between_limit_lines_cb, d.bookmark_fill_between_limit_lines_cb_val);
+  cache_setting(app, d.bookmark_limit_lines_cb, d.bookmark_limit_lines_cb_val);
+  cache_setting(app, d.bookmark_enhance_cb, d.bookmark_enhance_cb_val);
+  cache_setting(app, d.colour_2D_by_bookmark_cb, d.colour_2D_by_bookmark_cb_val);
+  cache_setting(app, d.colour_2D_by_category_cb, d.colour_2D_by_category_cb_val);
+  cache_setting(app, d.gridlines_view_cb, d.gridlines_view_cb_val);
+  cache_setting(app, d.gridlines_view_acc_cb, d.gridlines_view_acc_cb_val);
+  cache_setting(app, d.gridlines_view_vedba_cb, d.gridlines_view_vedba_cb_val);
+  cache_setting(app, d.grid_range, d.grid_range_value);
+  cache_setting(app, d.gridlines, d.gridlines_value);
+  cache_setting(app, d.grid_lines_grad, d.grid_lines_grad_value);
+  cache_setting(app, d.grad_thickness, d.grad_thickness_value);
+  // The colour editor: the selection first, so a new selection's values reach the bars before
+  // the bars are compared.
+  t.add_selected(d.colourscheme_2d, d.colourscheme_2d_val, [&app] { colour_scheme_show_selected(app); });
+  for (platform::TrackBar* bar : {&d.colourscheme_2d_red, &d.colourscheme_2d_green, &d.colourscheme_2d_blue}) {
+    int* cache = bar == &d.colourscheme_2d_red ? &d.colourscheme_2d_red_val
+                 : bar == &d.colourscheme_2d_green ? &d.colourscheme_2d_green_val
+                                                    : &d.colourscheme_2d_blue_val;
+    t.add_value(*bar, *cache, [&app] { colour_scheme_bars_changed(app); });
+  }
+}
+
+void connect_buttons(App& app) {
+  TraceDisplayState& d = app.display;
+  d.data_resolution_averaging_tb_set.clicked.connect([&app] { data_resolution_averaging_tb_set_Click(app); });
+  d.undersampled_set_button.clicked.connect([&app] { undersampled_set_button_Click(app); });
+  d.set_diff_amp.clicked.connect([&app] { set_diff_amp_value(app); });
+  d.colour_scheme_reset_defaults.clicked.connect([&app] { colour_scheme_reset_defaults_Click(app); });
+  d.colour_scheme_save.clicked.connect([&app] { colour_scheme_save_Click(app); });
+  d.colour_scheme_load.clicked.connect([&app] { colour_scheme_load_Click(app); });
+  d.axis_sliders_groupbox.clicked.connect([] {});
+}
+
+void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run,
+          std::function<bool(const App&)> when = {}) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) {
+    s->run = std::move(run);
+    s->when = std::move(when);
+  }
+}
+
+void plug_steps(App& app) {
+  MainLoopState& ml = app.mainloop;
+  // The table is filled once per file: moving between splits keeps the user's edits.
+  auto filled_for = std::make_shared<std::string>();
+  plug(ml.post_load_pipeline, "create_2d_colourscheme_array", [filled_for](App& a) {
+    const std::string file = a.io.textBox2.text();
+    if (*filled_for == file && a.display.colourscheme_2d_array.size() == static_cast<std::size_t>(kColourSchemeValues))
+      return;
+    *filled_for = file;
+    create_2d_colourscheme_array(a);
+  });
+  plug(ml.post_load_pipeline, "reset_slider_bars", [](App& a) { reset_slider_bars(a); });
+  plug(ml.redraw_sequence, "update_slider_bar_checkboxes", [](App& a) { update_slider_bar_checkboxes(a); });
+  plug(ml.redraw_sequence, "display_averaging_data", [](App& a) { display_averaging_data(a); },
+       [](const App& a) { return a.display.enable_speed_val; });
+  plug(ml.redraw_sequence, "display_raw_data", [](App& a) { display_raw_data(a); },
+       [](const App& a) { return !a.display.enable_speed_val && !a.display.undersample_val; });
+  plug(ml.redraw_sequence, "display_undersampled_data", [](App& a) { display_undersampled_data(a); },
+       [](const App& a) { return a.display.undersample_val; });
+  plug(ml.redraw_sequence, "draw_top_and_bottom_time_bars", [](App& a) { draw_top_and_bottom_time_bars(a); });
+  plug(ml.redraw_sequence, "display_full_acc", [](App& a) { display_full_acc(a); },
+       [](const App& a) { return a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only; });
+  ml.per_pass_checks.push_back({"timer4", [](App& a) { timer4_Tick(a); }, {}});
+  ml.per_pass_checks.push_back({"view_bars", [](App& a) {
+                                  if (view_bars_moved(a)) ask_redraw(a);
+                                },
+                                {}});
+}
+
+}  // namespace
+
+void install_trace_display(App& app) {
+  TraceDisplayState& d = app.display;
+  if (d.installed) return;
+  d.installed = true;
+  create_2d_colourscheme_array(app);
+  d.colourscheme_2d.set_selected_index(0);
+  colour_scheme_show_selected(app);
+  make_row_controls(app);
+  register_settings(app);
+  connect_buttons(app);
+  plug_steps(app);
+  d.timer4_last = d.clock();
+}
+
+}  // namespace trevant

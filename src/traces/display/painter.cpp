@@ -1,0 +1,568 @@
+#include "traces/display/painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <opencv2/imgproc.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/channels.h"
+#include "mainloop/trace_images.h"
+#include "traces/display/backgrounds.h"
+#include "traces/display/paint_context.h"
+#include "traces/display/trace_rows.h"
+
+namespace trevant {
+
+// ---------------------------------------------------------------------------------------------
+// Pen and column runs.
+
+void ColumnPen::draw(int x1, int y1, int x2, int y2) {
+  if (a_) cv::line(*a_, {x1, y1}, {x2, y2}, ca_, thickness_, kTraceLineType);
+  if (b_) cv::line(*b_, {x1, y1}, {x2, y2}, cb_, thickness_, kTraceLineType);
+}
+
+void ColumnPen::segment(int x1, int y1, int x2, int y2) {
+  if (!merge_ || x1 != x2) {
+    draw(x1, y1, x2, y2);
+    return;
+  }
+  const int lo = std::min(y1, y2), hi = std::max(y1, y2);
+  if (open_ && run_x_ == x1 && lo <= run_hi_ + 1 && hi >= run_lo_ - 1) {
+    run_lo_ = std::min(run_lo_, lo);
+    run_hi_ = std::max(run_hi_, hi);
+    return;
+  }
+  flush();
+  open_ = true;
+  run_x_ = x1;
+  run_lo_ = lo;
+  run_hi_ = hi;
+}
+
+void ColumnPen::flush() {
+  if (!open_) return;
+  open_ = false;
+  draw(run_x_, run_lo_, run_x_, run_hi_);
+}
+
+ColumnRuns make_column_runs(std::int64_t n, int width) {
+  ColumnRuns r;
+  r.n = n;
+  r.width = width;
+  if (n < 1) return r;
+  int x = trace_x(0, 0, n, width);
+  r.start.push_back(0);
+  r.x.push_back(x);
+  for (std::int64_t i = 1; i < n; ++i) {
+    const int xi = trace_x(i, 0, n, width);
+    if (xi == x) continue;
+    x = xi;
+    r.start.push_back(i);
+    r.x.push_back(x);
+  }
+  r.start.push_back(n);
+  return r;
+}
+
+namespace {
+bool g_per_event = false;
+}
+
+void set_raw_per_event_drawing(bool on) { g_per_event = on; }
+
+// ---------------------------------------------------------------------------------------------
+// Paint context.
+
+cv::Scalar PaintContext::entry(int e) const {
+  const auto& t = d.colourscheme_2d_array;
+  if (e < 0 || static_cast<std::size_t>(3 * e + 2) >= t.size()) return cv::Scalar(128, 128, 128);
+  return cv::Scalar(t[3 * e], t[3 * e + 1], t[3 * e + 2]);
+}
+
+cv::Scalar PaintContext::colour(const ColourSpec& c) const {
+  const auto& t = d.colourscheme_2d_array;
+  auto part = [&](const ColourPart& p) -> double {
+    if (p.entry < 0) return p.value;
+    const std::size_t k = static_cast<std::size_t>(3 * p.entry + p.value);
+    return k < t.size() ? t[k] : 128;
+  };
+  return cv::Scalar(part(c.b), part(c.g), part(c.r));
+}
+
+int PaintContext::x_of(std::int64_t i) const { return trace_x(i, L, tr, W); }
+
+std::optional<PaintContext> make_paint_context(App& app) {
+  MainLoopState& ml = app.mainloop;
+  const DataStore& st = app.store;
+  if (!ml.images || ml.images->ptr.empty() || ml.images->ptr.type() != CV_8UC3) return std::nullopt;
+  if (st.target_events < 2 ||
+      st.graph_data.size() < static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events))
+    return std::nullopt;
+  PaintContext c{app, app.display};
+  c.img1 = &ml.images->ptr;
+  c.quillan = app.io.quillan;
+  if (!c.quillan && ml.images->ptr30.size() == ml.images->ptr.size() && ml.images->ptr30.type() == CV_8UC3)
+    c.img2 = &ml.images->ptr30;
+  c.W = c.img1->cols;
+  c.H = c.img1->rows;
+  c.DS = app.display.data_scale;
+  c.N = st.target_events;
+  c.L = std::clamp<std::int64_t>(ml.Left_extreme_value, 0, c.N - 1);
+  c.R = std::clamp<std::int64_t>(ml.Right_extreme_value, 0, c.N - 1);
+  if (c.R < c.L) std::swap(c.L, c.R);
+  c.tr = c.R - c.L + 1;
+  return c;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Rows resolved for one call.
+
+struct Resolved {
+  const TraceRow* row = nullptr;
+  int channel = 0;
+  cv::Mat* img[2] = {nullptr, nullptr};
+  cv::Scalar col[2];
+  std::int64_t S = 0, O = 0, div_i = 4096;
+  double div = 4096;
+  bool bar = false;
+  int sign = 1;
+  double off = 0;
+  int shift = 0;
+  int thick = 1;
+  int diff_mult = 1;
+  bool value_invert = false;
+  bool circular = false;
+  // Autoscale.
+  double mn = 0, mx = 0, span = 1, cc = 0;
+  bool fixed_pressure = false, inv_pressure = false;
+  int H = 0, DS = 0;
+
+  // y of a stored value (or an averaged one); monotone in v for every rule but the circular one.
+  int y(std::int64_t v) const {
+    const std::int64_t base = H - DS - O;
+    switch (row->rule) {
+      case TraceRule::F: {
+        std::int64_t p = v * sign;
+        if (row->fft_sweep) p /= 4;
+        return clamp_y(base - (p * S) / div_i + shift);
+      }
+      case TraceRule::M:
+        return clamp_y(static_cast<double>(base) - ((static_cast<double>(v) * diff_mult - off) * S) / 4096.0 + shift);
+      case TraceRule::Q: {
+        const double p = value_invert ? 4096.0 - static_cast<double>(v) : static_cast<double>(v);
+        return clamp_y(static_cast<double>(base) - p * S / div + shift);
+      }
+      case TraceRule::Tagged:
+        return clamp_y(base - v * 50);
+      case TraceRule::KalmanDiff:
+        return clamp_y(base - S * v / 5);
+      case TraceRule::Auto:
+        return auto_y(static_cast<double>(v) / div);
+    }
+    return 0;
+  }
+
+  int auto_y(double p) const {
+    const double h2 = (mx - mn) / 2;
+    const double q = (p - mn) / span * S;
+    const double oc = static_cast<double>(O) - cc;
+    switch (row->autokind) {
+      case AutoKind::Temperature: return clamp_y(H / 2 + (h2 / span) * S + oc - q);
+      case AutoKind::Altitude: return clamp_y(H / 2 - (h2 / span) * S - oc - q);
+      case AutoKind::Pressure: {
+        if (fixed_pressure) {
+          const double qf = p / 2000.0 * S;
+          return clamp_y(inv_pressure ? H / 2 - oc + qf : H / 2 - oc - qf);
+        }
+        const double h = (h2 / span) * S;
+        return clamp_y(inv_pressure ? H / 2 - h - oc + q : H / 2 + h - oc - q);
+      }
+      case AutoKind::MagSum: return clamp_y(H / 2 + h2 - oc - q);
+      case AutoKind::Light: return clamp_y(H - ((p - mn) + h2) / span * S - static_cast<double>(O));
+      case AutoKind::Variance: return clamp_y(H - DS + (h2 / span) * S - oc - q);
+      case AutoKind::None: break;
+    }
+    return 0;
+  }
+
+  // Circular rule: y of an angle (pitch and roll v / 500, heading v / 4096 degrees).
+  int circular_y(std::int64_t v) const {
+    const double a = static_cast<double>(v) / row->circular_div * std::numbers::pi / 180.0;
+    return clamp_y(static_cast<double>(H - DS - O) - std::cos(a) * S * row->circular);
+  }
+};
+
+void set_autoscale(Resolved& r, double mn, double mx, const PaintContext& c) {
+  r.mn = mn / r.div;
+  r.mx = mx / r.div;
+  const bool half = r.row->autokind == AutoKind::Pressure || r.row->autokind == AutoKind::Variance;
+  r.span = std::abs(r.mx - r.mn - (half ? 0.5 : 0.0));
+  if (r.span == 0) r.span = 1;
+  r.cc = c.maximum_of(r.row->centre_from ? r.row->centre_from : r.row->offset, 2000) / 2;
+  if (r.row->channel == CH_PRESSURE) {
+    c.d.press_min_val = r.mn;
+    c.d.press_max_val = r.mx;
+  }
+}
+
+std::optional<Resolved> resolve(const PaintContext& c, const TraceRow& row, PaintMode mode) {
+  const std::uint8_t bit = mode == PaintMode::Raw ? kModeRaw : mode == PaintMode::Under ? kModeUnder : kModeAvg;
+  if (!(row.modes & bit)) return std::nullopt;
+  if (!c.on(row.show) || (row.show2 && !c.on(row.show2))) return std::nullopt;
+  if (row.gps_combo >= 0 && mode != PaintMode::Under && c.val("gps_combo") != row.gps_combo) return std::nullopt;
+  const char* sel = row.sel;
+  if (mode == PaintMode::Raw && row.sel_raw) sel = row.sel_raw;
+  if (mode == PaintMode::Avg && row.sel_avg) sel = row.sel_avg;
+  Resolved r;
+  r.row = &row;
+  r.H = c.H;
+  r.DS = c.DS;
+  const bool on1 = !sel || c.on(std::string(sel) + "_1");
+  const bool on2 = sel && row.image2 && c.img2 && c.on(std::string(sel) + "_2") &&
+                   !(mode == PaintMode::Under && row.under_image1_only);
+  if (!on1 && !on2) return std::nullopt;
+  ColourSpec spec = row.colour;
+  if (mode == PaintMode::Raw && row.colour_raw.set()) spec = row.colour_raw;
+  if (mode == PaintMode::Avg && row.colour_avg.set()) spec = row.colour_avg;
+  if (row.white_bkgd_colour19 && c.d.white_background.checked()) spec = entry(19);
+  r.col[0] = c.colour(spec);
+  r.col[1] = (mode == PaintMode::Under && row.colour_under2.set()) ? c.colour(row.colour_under2) : r.col[0];
+  r.img[0] = on1 ? c.img1 : nullptr;
+  r.img[1] = on2 ? c.img2 : nullptr;
+  r.S = row.scale ? c.val(row.scale) : 0;
+  if (row.scale2) r.S *= c.val(row.scale2, 100);
+  r.O = row.offset ? c.val(row.offset) : 0;
+  r.div = (mode == PaintMode::Under && row.div_under > 0) ? row.div_under : row.div;
+  r.div_i = std::max<std::int64_t>(1, static_cast<std::int64_t>(r.div));
+  const BarSwitch bs = (mode == PaintMode::Avg && row.bar_avg != BarSwitch::None) ? row.bar_avg : row.bar;
+  r.bar = bs == BarSwitch::Solid ? c.d.solid_lines_val : bs == BarSwitch::Mag ? c.d.mag_solid_val : false;
+  r.sign = row.invert && c.on(row.invert) ? -1 : 1;
+  r.off = (row.mag_off && mode != PaintMode::Avg) ? c.val(row.mag_off) : 0;
+  r.shift = row.separate_slider ? row.separate * c.val(row.separate_slider) : 0;
+  r.thick = std::max(1, c.d.thickness_value + (mode == PaintMode::Under ? row.thick_under_extra : 0));
+  r.diff_mult = row.diff_amp_mag ? c.d.diff_amp_mag_val : 1;
+  r.value_invert = row.value_invert && c.on(row.value_invert);
+  r.circular = mode == PaintMode::Under && row.circular && c.on("pitch_roll_heading_2d_circular_cb");
+  r.channel = (row.alt_flag && c.on(row.alt_flag)) ? row.alt_channel : row.channel;
+  r.inv_pressure = row.autokind == AutoKind::Pressure && c.on("inv_pressure_cb");
+  r.fixed_pressure = row.autokind == AutoKind::Pressure && mode == PaintMode::Under && !c.on("CB4_autoscale");
+  if (row.autokind != AutoKind::None && mode != PaintMode::Avg) {
+    const std::int32_t* v = c.ch(r.channel);
+    std::int32_t lo = v[c.L], hi = v[c.L];
+    for (std::int64_t i = c.L; i < c.R; ++i) {
+      lo = std::min(lo, v[i]);
+      hi = std::max(hi, v[i]);
+    }
+    set_autoscale(r, lo, hi, c);
+  }
+  return r;
+}
+
+// FFT-sweep colour of a value, or nothing outside the filter band.
+std::optional<cv::Scalar> sweep_colour(const PaintContext& c, std::int64_t v) {
+  const double f = static_cast<double>(v) / 100.0;
+  const double lo = c.val("filter_low") / 10.0, hi = c.val("filter_high") / 10.0;
+  if (f < lo || f > hi) return std::nullopt;
+  const double k = hi > lo ? std::clamp(std::trunc((f - lo) / (hi - lo) * 255.0), 0.0, 255.0) : 0.0;
+  return cv::Scalar(k, 255 - k, 255);
+}
+
+void draw_line_on(const Resolved& r, cv::Point a, cv::Point b, const cv::Scalar* colour = nullptr) {
+  for (int k = 0; k < 2; ++k)
+    if (r.img[k]) cv::line(*r.img[k], a, b, colour ? *colour : r.col[k], r.thick, kTraceLineType);
+}
+
+// Per-event marks, aggregated per column where the pixels allow it.
+void draw_save_marks(const PaintContext& c, std::int64_t from, std::int64_t to, std::int64_t step, auto x_of) {
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  const std::int32_t* saved = c.ch(CH_SAVE_MARKER);
+  for (std::int64_t i = from; i < to; i += step) {
+    const int x = x_of(i);
+    if (x < 0 || x >= c.W) continue;
+    flags[static_cast<std::size_t>(x)] |= saved[i] == 0 ? 1 : 2;
+  }
+  for (int x = 0; x < c.W; ++x) {
+    const std::uint8_t f = flags[static_cast<std::size_t>(x)];
+    for (cv::Mat* m : {c.img1, c.img2}) {
+      if (!m) continue;
+      if (f & 1) cv::line(*m, {x, 41}, {x, 50}, cv::Scalar(0, 0, 255), 1, kTraceLineType);
+      if (f & 2) cv::line(*m, {x, 51}, {x, 60}, cv::Scalar(0, 255, 0), 1, kTraceLineType);
+    }
+  }
+}
+
+void draw_sd_resets(const PaintContext& c, std::int64_t step) {
+  if (!c.on("sd_card_resets_cb")) return;
+  const std::int32_t* reset = c.ch(CH_SD_RESET);
+  const int base = c.H - c.DS - c.val("sd_card_reset_offset_slider");
+  // Per column: which kinds occur and which came last (it lies on top).
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  for (std::int64_t i = c.L; i < c.R; i += step) {
+    const int x = c.x_of(i);
+    if (x < 0 || x >= c.W) continue;
+    auto& f = flags[static_cast<std::size_t>(x)];
+    if (reset[i] == 0) f = static_cast<std::uint8_t>((f | 1) & ~4);
+    else if (reset[i] == 1) f = static_cast<std::uint8_t>(f | 2 | 4);
+  }
+  const cv::Scalar green(0, 180, 0), red(0, 0, 160);
+  for (int x = 0; x < c.W; ++x) {
+    const std::uint8_t f = flags[static_cast<std::size_t>(x)];
+    const bool red_last = f & 4;
+    if ((f & 1) && red_last) cv::line(*c.img1, {x, base}, {x, base - 10}, green, 1, kTraceLineType);
+    if (f & 2) cv::line(*c.img1, {x, base}, {x, base - 50}, red, 1, kTraceLineType);
+    if ((f & 1) && !red_last) cv::line(*c.img1, {x, base}, {x, base - 10}, green, 1, kTraceLineType);
+  }
+}
+
+cv::Scalar marked_event_colour(const PaintContext& c, int m) {
+  int rgb[3] = {128, 128, 128};
+  if (c.d.bookmark_colours.marked_event_colour) c.d.bookmark_colours.marked_event_colour(m, rgb);
+  return cv::Scalar(rgb[2], rgb[1], rgb[0]);
+}
+
+void draw_marked_events(const PaintContext& c, std::int64_t step) {
+  if (!c.on("exp_builder_marked_events_cb")) return;
+  const bool on1 = c.on("expbldrsel_1"), on2 = c.img2 && c.on("expbldrsel_2");
+  if (!on1 && !on2) return;
+  const std::int32_t* marked = c.ch(CH_MARKED_EVENTS);
+  std::vector<std::int32_t> last(static_cast<std::size_t>(c.W) + 2, 0);
+  for (std::int64_t i = c.L; i < c.R; i += step) {
+    const int x = c.x_of(i);
+    if (x >= 0 && x < c.W && marked[i] > 0) last[static_cast<std::size_t>(x)] = marked[i];
+  }
+  const MainLoopState& ml = c.app.mainloop;
+  for (int x = 0; x < c.W; ++x) {
+    const int m = last[static_cast<std::size_t>(x)];
+    if (m <= 0) continue;
+    const cv::Scalar col = marked_event_colour(c, m - 1);
+    if (on1) cv::line(*c.img1, {x, ml.marked_events_start}, {x, ml.marked_events_stop}, col, 1, kTraceLineType);
+    if (on2) cv::line(*c.img2, {x, ml.marked_events_start}, {x, ml.marked_events_stop}, col, 1, kTraceLineType);
+  }
+}
+
+void draw_gps_fixes(const PaintContext& c) {
+  if (!c.on("CB7") || c.val("gps_combo") != 1) return;
+  const bool on1 = c.on("gpssel_1"), on2 = c.img2 && c.on("gpssel_2");
+  const std::int32_t* fix = c.ch(CH_GPS_FIX_PRESENT);
+  const std::int32_t* mark = c.ch(CH_GPS_MARK);
+  const int base = c.H - c.DS - c.val("slider7_offset");
+  const int scale = c.val("sliderscale7");
+  int last_x = -1, last_y = 0, last_kind = -1;
+  auto put = [&](cv::Point a, cv::Point b, const cv::Scalar& col, int th) {
+    if (on1) cv::line(*c.img1, a, b, col, th, kTraceLineType);
+    if (on2) cv::line(*c.img2, a, b, col, th, kTraceLineType);
+  };
+  for (std::int64_t i = c.L; i <= c.R; ++i) {
+    const int x = c.x_of(i);
+    const int kind = fix[i] < 2000 ? 0 : 1;
+    const int y = clamp_y(static_cast<std::int64_t>(base) - static_cast<std::int64_t>(fix[i]) * scale / 200);
+    if (!(x == last_x && y == last_y && kind == last_kind)) {  // the same mark again sets no new pixel
+      put({x, base}, {x, y}, c.entry(kind == 0 ? 31 : 32), kind == 0 ? 3 : 1);
+      last_x = x, last_y = y, last_kind = kind;
+    }
+    if (mark[i] == 1) put({x, base - 30}, {x, base - 30}, c.entry(33), 5);
+  }
+}
+
+// One row in raw or undersampled mode: segments from event i to the next step.
+void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
+  const std::int32_t* v = c.ch(r.channel);
+  const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
+  const bool merge = !g_per_event;
+  if (r.row->rule == TraceRule::KalmanDiff) {
+    auto d = [&](std::int64_t i) {
+      double a = (static_cast<double>(v[i]) - smooth[i]) / 4096.0 + 180.0;
+      if (a > 360) a -= 360;
+      else if (a < 0) a += 360;
+      return static_cast<std::int64_t>(a);
+    };
+    ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
+    for (std::int64_t i = c.L; i + step <= c.R; i += step)
+      pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+    return;
+  }
+  if (r.row->fft_sweep || r.circular) {
+    for (std::int64_t i = c.L; i + step <= c.R; i += step) {
+      const int x1 = c.x_of(i), x2 = r.bar ? x1 : c.x_of(i + 1);
+      if (r.row->fft_sweep) {
+        const auto col = sweep_colour(c, v[i]);
+        if (!col) continue;
+        draw_line_on(r, {x1, r.bar ? r.y(0) : r.y(v[i])}, {x2, r.bar ? r.y(v[i]) : r.y(v[i + step])}, &*col);
+      } else {
+        const bool negative = v[i] < 0;
+        for (int k = 0; k < 2; ++k) {
+          if (!r.img[k]) continue;
+          cv::Scalar col = r.col[k];
+          if (negative) std::swap(col[0], col[1]);
+          const cv::Point a{x1, r.bar ? r.circular_y(0) : r.circular_y(v[i])};
+          const cv::Point b{x2, r.bar ? r.circular_y(v[i]) : r.circular_y(v[i + step])};
+          cv::line(*r.img[k], a, b, col, r.thick, kTraceLineType);
+        }
+      }
+    }
+    return;
+  }
+  ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
+  if (step == 1) {
+    RawTrace t{{v + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
+    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+    return;
+  }
+  for (std::int64_t i = c.L; i < c.R - step + 1; i += step) {
+    const int x1 = c.x_of(i);
+    if (r.bar) pen.segment(x1, r.y(0), x1, r.y(v[i]));
+    else pen.segment(x1, r.y(v[i]), c.x_of(i + 1), r.y(v[i + step]));
+  }
+}
+
+void copy_to_image2(const PaintContext& c) {
+  if (c.img2 && c.d.display_2d_traces_cb_val) c.img1->copyTo(*c.img2);
+}
+
+}  // namespace
+
+void display_raw_data(App& app) {
+  auto ctx = make_paint_context(app);
+  if (!ctx) return;
+  app.trace("display_raw_data");
+  const PaintContext& c = *ctx;
+  if (!c.quillan) draw_time_of_day_columns(c, c.H - 41);
+  draw_bookmark_shading(c, PaintMode::Raw);
+  if (!c.quillan) copy_to_image2(c);
+  draw_gridlines(app);
+  draw_gridlines2(app);
+  if (!c.d.display_2d_traces_cb_val || c.quillan) return;
+  const std::int64_t t = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
+  draw_sd_resets(c, t);
+  draw_save_marks(c, c.L, c.R, 1, [&c](std::int64_t i) { return c.x_of(i); });
+  const ColumnRuns runs = make_column_runs(c.tr, c.W);
+  for (const TraceRow& row : trace_rows())
+    if (auto r = resolve(c, row, PaintMode::Raw)) draw_row_segments(c, *r, 1, &runs);
+  draw_marked_events(c, 1);
+  draw_gps_fixes(c);
+  c.d.cvx1_scaled = c.x_of(c.R - 1);
+  c.d.cvx2_scaled = c.x_of(c.R);
+}
+
+void display_undersampled_data(App& app) {
+  auto ctx = make_paint_context(app);
+  if (!ctx) return;
+  app.trace("display_undersampled_data");
+  const PaintContext& c = *ctx;
+  if (!c.quillan) {
+    draw_time_of_day_columns(c, 119);
+    draw_bookmark_colour_strip(c);
+  }
+  draw_bookmark_shading(c, PaintMode::Under);
+  if (!c.quillan) copy_to_image2(c);
+  draw_gridlines(app);
+  draw_gridlines2(app);
+  if (!c.d.display_2d_traces_cb_val || app.io.cyto || c.quillan) return;
+  if (c.on("CB1")) {
+    const int y = c.H - c.DS - c.val("slider1_offset");
+    for (cv::Mat* m : {c.img1, c.img2})
+      if (m) cv::line(*m, {0, y}, {c.W - 1, y}, cv::Scalar(0, 128, 255), std::max(1, c.d.grad_thickness_value), kTraceLineType);
+  }
+  // The step holds for this call only.
+  std::int64_t s = std::max(1, c.d.data_resolution_value);
+  if (c.d.undersampling_dynamic_cb_val) s = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
+  draw_sd_resets(c, s);
+  draw_gps_fixes(c);
+  draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
+  for (const TraceRow& row : trace_rows())
+    if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, nullptr);
+  draw_marked_events(c, s);
+}
+
+void display_averaging_data(App& app) {
+  auto ctx = make_paint_context(app);
+  if (!ctx) return;
+  app.trace("display_averaging_data");
+  PaintContext& c = *ctx;
+  if (!c.quillan) draw_time_of_day_columns(c, c.H - 41);
+  if (!c.quillan) copy_to_image2(c);
+  draw_gridlines(app);
+  draw_gridlines2(app);
+  draw_bookmark_shading(c, PaintMode::Avg);
+
+  MainLoopState& ml = app.mainloop;
+  TraceDisplayState& d = app.display;
+  const std::int64_t A = std::max(2, ml.data_resolution_averaging_slider_val);
+  if (c.N <= 5 * A) {
+    app.dialogs.message("Not enough data to show averaging display");
+    return;
+  }
+  // Every window must lie inside the split.
+  if (c.L < A) {
+    c.L = A;
+    d.Left_extreme.set_value(static_cast<int>(A));
+  }
+  if (c.N - c.R < A) {
+    c.R = c.N - A;
+    d.Right_extreme.set_value(static_cast<int>(c.R));
+  }
+  if (c.R <= c.L) {
+    c.R = std::min(c.N - A, c.L + 1);
+    c.L = std::min(c.L, c.R - 1);
+    d.Left_extreme.set_value(static_cast<int>(c.L));
+    d.Right_extreme.set_value(static_cast<int>(c.R));
+  }
+  ml.Left_extreme_value = static_cast<std::int32_t>(c.L);
+  ml.Right_extreme_value = static_cast<std::int32_t>(c.R);
+  if (d.recalc_3d_accel_trace) d.recalc_3d_accel_trace(app);
+  d.Centre_bar.set_value((d.Left_extreme.value() + d.Right_extreme.value()) / 2);
+  d.Centre_bar_value = d.Centre_bar.value();
+  c.tr = c.R - c.L + 1;
+  ml.target_range = static_cast<std::int32_t>(c.tr);
+  d.slider1_val_Text = static_cast<double>(c.L);
+  d.slider2_val_Text = static_cast<double>(c.R);
+  d.slider3_val.set_text(std::to_string(d.Centre_bar_value + 1));
+  d.values_slider_delta_Text = static_cast<double>(c.tr);
+
+  // Column windows: A - 1 events from averaging_multiplier[c].
+  const double half = static_cast<double>(A / 2);
+  const double one_over = 1.0 / static_cast<double>(A - 1);
+  std::vector<std::int64_t> first(static_cast<std::size_t>(c.W));
+  for (int x = 0; x < c.W; ++x) {
+    const double f = (static_cast<double>(c.R + 1 - c.L) / c.W) * x - half;
+    first[static_cast<std::size_t>(x)] = std::clamp<std::int64_t>(static_cast<std::int64_t>(f) + c.L, 0, c.N - (A - 1));
+  }
+  draw_save_marks(c, c.L, c.R + 1, 1, [&c](std::int64_t i) {
+    return static_cast<int>(static_cast<double>(i - c.L) / static_cast<double>(c.tr) * (c.W - 1));
+  });
+  std::vector<std::int64_t> avg(static_cast<std::size_t>(c.W));
+  for (const TraceRow& row : trace_rows()) {
+    auto r = resolve(c, row, PaintMode::Avg);
+    if (!r) continue;
+    const std::int32_t* v = c.ch(r->channel);
+    const double off = row.mag_off ? c.val(row.mag_off) : 0.0;
+    for (int x = 0; x < c.W; ++x) {
+      const std::int32_t* w = v + first[static_cast<std::size_t>(x)];
+      std::int64_t sum = 0;
+      for (std::int64_t j = 0; j < A - 1; ++j) sum += w[j];
+      avg[static_cast<std::size_t>(x)] =
+          static_cast<std::int64_t>(one_over * (static_cast<double>(sum) - off * static_cast<double>(A - 1)));
+    }
+    if (row.autokind != AutoKind::None) {
+      const auto [lo, hi] = std::minmax_element(avg.begin(), avg.end());
+      set_autoscale(*r, static_cast<double>(*lo), static_cast<double>(*hi), c);
+    }
+    ColumnPen pen(r->img[0], r->col[0], r->img[1], r->col[1], r->thick, false);
+    for (int x = 1; x < c.W; ++x) {
+      const std::int64_t a = avg[static_cast<std::size_t>(x - 1)], b = avg[static_cast<std::size_t>(x)];
+      if (row.fft_sweep) {
+        const auto col = sweep_colour(c, a);
+        if (col) draw_line_on(*r, {x, r->bar ? r->y(0) : r->y(a)}, {x, r->y(b)}, &*col);
+        continue;
+      }
+      pen.segment(x, r->bar ? r->y(0) : r->y(a), x, r->y(b));
+    }
+  }
+}
+
+}  // namespace trevant

@@ -1,0 +1,122 @@
+// The trace painter: raw (one segment per event), undersampled (one segment every s events) and
+// averaging (one point per pixel column from window means) modes over the rows of the trace
+// table (trace_rows.h), with the background layers and per-event marks.
+//
+// Where a trace has more events than the image has pixel columns, the raw mode draws per column:
+// the column's lowest to highest point as one vertical line, plus each segment that joins one
+// column to the next. For one-pixel lines that sets exactly the pixels of the per-event drawing
+// (the vertical segments inside a column overlap end to end), at a cost of one line per column.
+#pragma once
+
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace trevant {
+
+class App;
+
+// Line type 1 of the drawing routine: 4-connected lines.
+inline constexpr int kTraceLineType = 4;  // cv::LINE_4
+
+// Draws segments of one colour into one or two images; vertical segments that continue the
+// previous vertical run in the same column are merged into one line (same pixels, fewer calls).
+class ColumnPen {
+ public:
+  ColumnPen(cv::Mat* a, cv::Scalar ca, cv::Mat* b, cv::Scalar cb, int thickness, bool merge = true)
+      : a_(a), b_(b), ca_(ca), cb_(cb), thickness_(thickness), merge_(merge) {}
+  ~ColumnPen() { flush(); }
+  ColumnPen(const ColumnPen&) = delete;
+  ColumnPen& operator=(const ColumnPen&) = delete;
+
+  void segment(int x1, int y1, int x2, int y2);
+  void flush();
+
+ private:
+  void draw(int x1, int y1, int x2, int y2);
+  cv::Mat* a_;
+  cv::Mat* b_;
+  cv::Scalar ca_, cb_;
+  int thickness_;
+  bool merge_;
+  bool open_ = false;
+  int run_x_ = 0, run_lo_ = 0, run_hi_ = 0;
+};
+
+// Events that share a pixel column: run k covers events start[k] to start[k + 1] - 1 (relative to
+// L) at column x[k]; the last entry of start is n. Made once per redraw for all traces.
+struct ColumnRuns {
+  std::vector<std::int64_t> start;
+  std::vector<int> x;
+  std::int64_t n = 0;
+  int width = 0;
+};
+ColumnRuns make_column_runs(std::int64_t n, int width);
+
+// One raw-mode trace of event values v[L..R] (the span holds events L to R) with a monotone
+// value-to-y mapping y_of, drawn per column (runs given) or per event (runs null). x of event i
+// is trunc((i - L) / (R - L) x W). Bar mode draws from y_of(0) to y_of(v_i) at x(i).
+struct RawTrace {
+  std::span<const std::int32_t> v;  // events L to R
+  int width = 0;
+  bool bar = false;
+  const ColumnRuns* runs = nullptr;
+};
+template <class YOf>
+void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen);
+
+// The three modes; each draws one complete picture into the images the main loop prepared.
+void display_raw_data(App& app);
+void display_undersampled_data(App& app);
+void display_averaging_data(App& app);
+
+// Drawing the raw traces per event instead of per column (benchmarks and tests compare the two).
+void set_raw_per_event_drawing(bool on);
+
+// x of event i in a view from l over target_range events, W pixels wide.
+inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, int width) {
+  if (target_range <= 1) return 0;
+  return static_cast<int>((static_cast<double>(i - l) / static_cast<double>(target_range - 1)) * width);
+}
+
+template <class YOf>
+void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
+  const std::int64_t n = static_cast<std::int64_t>(t.v.size());  // R - L + 1
+  if (n < 2) return;
+  const std::int32_t* v = t.v.data();
+  if (t.runs == nullptr || t.runs->n != n || t.runs->width != t.width) {
+    for (std::int64_t i = 0; i + 1 < n; ++i) {
+      const int x1 = trace_x(i, 0, n, t.width);
+      if (t.bar) pen.segment(x1, y_of(0), x1, y_of(v[i]));
+      else pen.segment(x1, y_of(v[i]), trace_x(i + 1, 0, n, t.width), y_of(v[i + 1]));
+    }
+    pen.flush();
+    return;
+  }
+  // The vertical segments of a run cover the y of its lowest to highest value; y_of is
+  // monotone, so those are y_of(min) and y_of(max).
+  const int y0 = t.bar ? y_of(0) : 0;
+  const auto& start = t.runs->start;
+  const std::size_t runs = t.runs->x.size();
+  for (std::size_t k = 0; k < runs; ++k) {
+    const std::int64_t i0 = start[k], i1 = start[k + 1] - 1;
+    const int x = t.runs->x[k];
+    const std::int64_t last = t.bar ? std::min(i1, n - 2) : i1;  // the last event draws no bar
+    if (t.bar ? last >= i0 : i1 > i0) {
+      std::int32_t lo = v[i0], hi = v[i0];
+      for (std::int64_t i = i0 + 1; i <= last; ++i) {
+        lo = v[i] < lo ? v[i] : lo;
+        hi = v[i] > hi ? v[i] : hi;
+      }
+      const int ya = y_of(lo), yb = y_of(hi);
+      if (t.bar) pen.segment(x, std::min({y0, ya, yb}), x, std::max({y0, ya, yb}));
+      else pen.segment(x, std::min(ya, yb), x, std::max(ya, yb));
+    }
+    if (!t.bar && i1 + 1 < n) pen.segment(x, y_of(v[i1]), t.runs->x[k + 1], y_of(v[i1 + 1]));
+  }
+  pen.flush();
+}
+
+}  // namespace trevant

@@ -1,0 +1,227 @@
+// The painter modes on small images: the vertical rules, bar mode, the three modes, the
+// per-column drawing against the per-event drawing, and the switches that stop drawing.
+#include "traces/display/painter.h"
+
+#include <opencv2/core.hpp>
+#include <random>
+
+#include "display_fixture.h"
+#include "traces/display/view_range.h"
+
+namespace trevant {
+namespace {
+
+using test::DisplayTest;
+
+class PainterTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    split(1000);
+    set("sliderscale1", 20);
+    set("slider1_offset", 30);
+  }
+  void fill(int ch, std::int32_t v) {
+    for (std::int64_t i = 0; i < app->store.target_events; ++i) at(ch, i) = v;
+  }
+  void paint(void (*mode)(App&)) {
+    clear_images();
+    mode(*app);
+  }
+};
+
+TEST_F(PainterTest, VerticalRulesPlaceAConstantTrace) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> on;
+    std::vector<std::pair<const char*, int>> sliders;
+    int channel;
+    std::int32_t v;
+    int colour_entry;
+    int y;
+  };
+  const std::vector<Case> cases = {
+      {"F: 1 g at scale 20 above the base 50", {"CB1", "accx_checked"}, {}, CH_ACC_X, 4096, 0, 30},
+      {"F inverted", {"CB1", "accx_checked", "CB1_invert_x_cb"}, {}, CH_ACC_X, 4096, 0, 70},
+      {"F, static acceleration above by the separation", {"CB1", "accxs_checked"}, {{"slider1_separate", 5}},
+       CH_ACC_STATIC_X, 4096, 3, 25},
+      {"F, dynamic acceleration below by the separation", {"CB1", "accdx_checked"}, {{"slider1_separate", 5}},
+       CH_ACC_DYN_X, 4096, 46, 35},
+      {"M less the calibration offset", {"CB2", "magx_checked"},
+       {{"sliderscale2", 10}, {"slider2_offset", 20}, {"magxoff", 1000}}, CH_MAG_X, 5096, 6, 50},
+      {"Q(200)", {"CB5"}, {{"sliderscale5", 10}, {"slider5_offset", 10}}, CH_ANALOGUE, 400, 23, 50},
+      {"Q(200) of 4096 - v", {"CB5", "CB5b_invert"}, {{"sliderscale5", 10}, {"slider5_offset", 10}}, CH_ANALOGUE,
+       4000, 23, 65},
+      {"autoscaled flat temperature sits mid-image", {"CB3"}, {{"slider3_offset", 1000}}, CH_TEMPERATURE, 2150, 18,
+       60},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"CB1", "accx_checked", "accxs_checked", "accdx_checked", "CB1_invert_x_cb", "CB2",
+                             "magx_checked", "CB5", "CB5b_invert", "CB3"})
+      check(name, false);
+    for (const char* name : c.on) check(name, true);
+    for (const auto& [name, v] : c.sliders) {
+      if (std::string_view(name) == "magxoff") app->display.vals[name] = v;
+      else set(name, v);
+    }
+    fill(c.channel, c.v);
+    for (auto mode : {display_raw_data, display_undersampled_data}) {
+      paint(mode);
+      EXPECT_EQ(rows_with(img1(), 100, entry(c.colour_entry)), std::vector<int>{c.y}) << c.what;
+      EXPECT_EQ(rows_with(img2(), 100, entry(c.colour_entry)), std::vector<int>{c.y}) << c.what << " (image 2)";
+    }
+    fill(c.channel, 0);
+  }
+}
+
+TEST_F(PainterTest, AveragingDrawsTheMeanOfAMinusOneEventsPerColumn) {
+  check("CB1", true);
+  check("accx_checked", true);
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  // One spike of 9 g in every 9 events: each window of 9 events holds exactly one.
+  for (std::int64_t i = 0; i < 1000; ++i) at(CH_ACC_X, i) = i % 9 == 0 ? 9 * 4096 : 0;
+  paint(display_averaging_data);
+  for (int x = 1; x < 200; x += 13) EXPECT_EQ(rows_with(img1(), x, entry(0)), std::vector<int>{30}) << x;
+}
+
+TEST_F(PainterTest, AveragingMovesAViewEdgeThatLeavesNoRoomForItsWindow) {
+  check("CB1", true);
+  check("accx_checked", true);
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  reset_slider_bars(*app);
+  paint(display_averaging_data);
+  EXPECT_EQ(app->mainloop.Left_extreme_value, 10);
+  EXPECT_EQ(app->display.Left_extreme.value(), 10);
+  EXPECT_EQ(app->mainloop.Right_extreme_value, 990);
+  EXPECT_EQ(app->display.Right_extreme.value(), 990);
+  EXPECT_EQ(app->display.Centre_bar.value(), 500);
+}
+
+TEST_F(PainterTest, AveragingNeedsMoreThanFiveWindowsOfData) {
+  split(50);
+  check("CB1", true);
+  check("accx_checked", true);
+  fill(CH_ACC_X, 4096);
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  paint(display_averaging_data);
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Not enough data to show averaging display"});
+  EXPECT_EQ(count_colour(img1(), entry(0)), 0);
+}
+
+TEST_F(PainterTest, BarModeDrawsBarsFromTheZeroLevelOnlyForBarRows) {
+  split(100);
+  check("CB1", true);
+  check("accx_checked", true);
+  check("CB1_amp", true);  // not a bar row
+  fill(CH_ACC_X, 4096);
+  fill(CH_ACC_VECSUM, -4096);
+  app->display.solid_lines_val = true;
+  paint(display_raw_data);
+  const int x50 = trace_x(50, 0, 100, 200);
+  std::vector<int> bar;
+  for (int y = 30; y <= 50; ++y) bar.push_back(y);  // from y(1 g) = 30 to y(0) = 50
+  EXPECT_EQ(rows_with(img1(), x50, entry(0)), bar);
+  EXPECT_TRUE(rows_with(img1(), x50 + 1, entry(0)).empty());  // evenly spaced bars with gaps
+  const int y_vecsum = 50 + 20;
+  for (int x = 0; x < 199; x += 7) EXPECT_EQ(rows_with(img1(), x, entry(68)), std::vector<int>{y_vecsum}) << x;
+}
+
+TEST_F(PainterTest, PerColumnDrawingSetsTheSamePixelsAsPerEventDrawing) {
+  std::mt19937 rng(11);
+  std::normal_distribution<double> step(0, 300);
+  struct Case {
+    std::int64_t n, l, r;
+    bool bar;
+    int thickness;
+  };
+  for (const Case c : {Case{20000, 0, 19999, false, 1}, Case{20000, 3000, 9000, false, 1}, Case{20000, 0, 19999, true, 1},
+                       Case{150, 0, 149, false, 1}, Case{5000, 17, 4321, true, 1}}) {
+    split(c.n);
+    set("sliderscale1", 20);
+    set("slider1_offset", 30);
+    check("CB1", true);
+    check("accx_checked", true);
+    double v = 0;
+    for (std::int64_t i = 0; i < c.n; ++i) {
+      v += step(rng);
+      if (i % 997 == 0) v = -v * 3;  // jumps far off the image and back
+      at(CH_ACC_X, i) = static_cast<std::int32_t>(v);
+    }
+    view(c.l, c.r);
+    app->display.solid_lines_val = c.bar;
+    app->display.thickness_value = c.thickness;
+    set_raw_per_event_drawing(true);
+    paint(display_raw_data);
+    const cv::Mat per_event = img1().clone();
+    set_raw_per_event_drawing(false);
+    paint(display_raw_data);
+    EXPECT_EQ(cv::norm(per_event, img1(), cv::NORM_INF), 0) << c.n << " " << c.l << " " << c.bar;
+    EXPECT_GT(count_colour(img1(), entry(0)), 200);
+  }
+}
+
+TEST_F(PainterTest, DynamicUndersamplingStepsEveryEventWhenTheViewIsNarrowerThanTheImage) {
+  split(100);
+  check("CB1", true);
+  check("accx_checked", true);
+  at(CH_ACC_X, 51) = 4096;
+  app->display.data_resolution_value = 25;
+  app->display.undersampling_dynamic_cb_val = true;
+  paint(display_undersampled_data);
+  EXPECT_FALSE(rows_with(img1(), trace_x(51, 0, 100, 200), entry(0)).empty());
+  EXPECT_EQ(app->display.data_resolution_value, 25);  // the step holds for the call only
+  const auto peak = rows_with(img1(), trace_x(51, 0, 100, 200), entry(0));
+  EXPECT_EQ(peak.front(), 30);
+  app->display.undersampling_dynamic_cb_val = false;
+  paint(display_undersampled_data);
+  EXPECT_EQ(rows_with(img1(), trace_x(51, 0, 100, 200), entry(0)).front(), 50);  // steps 0, 25, 50, 75 miss it
+}
+
+TEST_F(PainterTest, SasModeLeavesImage2AndDrawsNoTimeOfDay) {
+  app->io.quillan = true;
+  app->display.extend_hours_val = true;
+  check("CB1", true);
+  check("accx_checked", true);
+  for (auto mode : {display_raw_data, display_undersampled_data, display_averaging_data}) {
+    paint(mode);
+    EXPECT_EQ(cv::countNonZero(img2().reshape(1)), 0);
+    EXPECT_EQ(px(img1(), 10, 60), bgr(0, 0, 0));
+  }
+}
+
+TEST_F(PainterTest, WithoutDisplay2dTracesOnlyBackgroundsAreDrawn) {
+  check("CB1", true);
+  check("accx_checked", true);
+  app->display.extend_hours_val = true;
+  app->display.display_2d_traces_cb_val = false;
+  for (auto mode : {display_raw_data, display_undersampled_data}) {
+    paint(mode);
+    EXPECT_EQ(count_colour(img1(), entry(0)), 0);
+    EXPECT_EQ(px(img1(), 10, 45), bgr(16, 16, 0));  // hour 0
+  }
+  paint(display_averaging_data);  // the averaging mode still draws its traces
+  EXPECT_GT(count_colour(img1(), entry(0)), 100);
+}
+
+TEST_F(PainterTest, FftSweepOutsideTheFilterBandLeavesAGap) {
+  check("display_fft_sweep_cb", true);
+  set("filter_low", 0);
+  set("filter_high", 100);  // 0 to 10 Hz
+  set("fft_sweep_offset", 0);
+  for (std::int64_t i = 0; i < 1000; ++i) at(CH_FFT_SWEEP, i) = i < 500 ? 500 : 2000;  // 5 Hz, then 20 Hz
+  paint(display_undersampled_data);
+  const cv::Vec3b sweep = bgr(127, 128, 255);
+  EXPECT_FALSE(rows_with(img1(), 40, sweep).empty());
+  EXPECT_TRUE(rows_with(img1(), 160, sweep).empty());
+}
+
+TEST_F(PainterTest, SaveMarksShowSavedAndUnsavedEvents) {
+  for (std::int64_t i = 500; i < 1000; ++i) at(CH_SAVE_MARKER, i) = 255;
+  paint(display_raw_data);
+  EXPECT_EQ(px(img1(), 20, 45), bgr(0, 0, 255));
+  EXPECT_EQ(px(img1(), 20, 55), bgr(0, 0, 0));
+  EXPECT_EQ(px(img1(), 180, 55), bgr(0, 255, 0));
+  EXPECT_EQ(px(img1(), 180, 45), bgr(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace trevant
