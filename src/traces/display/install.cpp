@@ -186,12 +186,8 @@ void connect_buttons(App& app) {
   d.axis_sliders_groupbox.clicked.connect([] {});
 }
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run,
-          std::function<bool(const App&)> when = {}) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) {
-    s->run = std::move(run);
-    s->when = std::move(when);
-  }
+void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
 }
 
 void plug_steps(App& app) {
@@ -207,15 +203,20 @@ void plug_steps(App& app) {
   });
   plug(ml.post_load_pipeline, "reset_slider_bars", [](App& a) { reset_slider_bars(a); });
   plug(ml.redraw_sequence, "update_slider_bar_checkboxes", [](App& a) { update_slider_bar_checkboxes(a); });
-  plug(ml.redraw_sequence, "display_averaging_data", [](App& a) { display_averaging_data(a); },
-       [](const App& a) { return a.display.enable_speed_val; });
-  plug(ml.redraw_sequence, "display_raw_data", [](App& a) { display_raw_data(a); },
-       [](const App& a) { return !a.display.enable_speed_val && !a.display.undersample_val; });
-  plug(ml.redraw_sequence, "display_undersampled_data", [](App& a) { display_undersampled_data(a); },
-       [](const App& a) { return a.display.undersample_val; });
+  // The modes and the whole-split strip decide for themselves whether they draw on a pass.
+  plug(ml.redraw_sequence, "display_averaging_data", [](App& a) {
+    if (a.display.enable_speed_val) display_averaging_data(a);
+  });
+  plug(ml.redraw_sequence, "display_raw_data", [](App& a) {
+    if (!a.display.enable_speed_val && !a.display.undersample_val) display_raw_data(a);
+  });
+  plug(ml.redraw_sequence, "display_undersampled_data", [](App& a) {
+    if (a.display.undersample_val) display_undersampled_data(a);
+  });
   plug(ml.redraw_sequence, "draw_top_and_bottom_time_bars", [](App& a) { draw_top_and_bottom_time_bars(a); });
-  plug(ml.redraw_sequence, "display_full_acc", [](App& a) { display_full_acc(a); },
-       [](const App& a) { return a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only; });
+  plug(ml.redraw_sequence, "display_full_acc", [](App& a) {
+    if (a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only) display_full_acc(a);
+  });
   ml.per_pass_checks.push_back({"timer4", [](App& a) { timer4_Tick(a); }, {}});
   ml.per_pass_checks.push_back({"view_bars", [](App& a) {
                                   if (view_bars_moved(a)) ask_redraw(a);
