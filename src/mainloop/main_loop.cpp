@@ -19,6 +19,7 @@
 #include "mainloop/time_base.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {
@@ -64,6 +65,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connections_.push_back(app_.io.convertnow.clicked.connect([this] { convertnow_Click_1(); }));
   connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
   register_white_line_caches(app_);
+  install_trace_display(app_);  // view range, colour scheme and painter in their named steps
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
