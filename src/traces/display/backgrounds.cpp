@@ -110,6 +110,12 @@ void draw_bookmark_shading(const PaintContext& c, PaintMode mode) {
     if (c.img2) f(*c.img2);
   };
   cv::Scalar run_colour = c.entry(fill_entry);
+  // A run drawn exactly like the one before it sets no new pixel (many short runs in one column).
+  struct Drawn {
+    int x1 = -1, x2 = -1, thickness = 0;
+    bool fill = false, lines = false;
+    cv::Scalar colour;
+  } last;
   for (std::int64_t i = c.L; i < end; i += step) {
     const std::int32_t b = number[i];
     bool run = false, coloured = false, lines = d.bookmark_limit_lines_cb_val;
@@ -151,6 +157,11 @@ void draw_bookmark_shading(const PaintContext& c, PaintMode mode) {
     int x2 = c.x_of(e);
     if (mode == PaintMode::Under && x1 == x2) x2 = x1 + 1;
     if (coloured) fill_colour = run_colour;
+    i = e;
+    if (last.x1 == x1 && last.x2 == x2 && last.thickness == thickness && last.fill == fill && last.lines == lines &&
+        last.colour == fill_colour)
+      continue;
+    last = {x1, x2, thickness, fill, lines, fill_colour};
     if (fill)
       draw_both([&](cv::Mat& m) {
         cv::rectangle(m, {x1, ml.bookmark_stop}, {x2, ml.bookmark_start}, fill_colour, cv::FILLED, kTraceLineType);
@@ -160,7 +171,6 @@ void draw_bookmark_shading(const PaintContext& c, PaintMode mode) {
         cv::line(m, {x1, ml.bookmark_start}, {x1, ml.bookmark_stop}, limit_colour, thickness, kTraceLineType);
         cv::line(m, {x2, ml.bookmark_start}, {x2, ml.bookmark_stop}, limit_colour, thickness, kTraceLineType);
       });
-    i = e;
   }
 }
 

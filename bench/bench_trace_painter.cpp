@@ -1,0 +1,130 @@
+// Redraws of the trace painter on a 1600 x 1000 image with 1,000,000 events in view and 40
+// traces switched on: raw mode drawn per pixel column and, for the ratio, per event; the
+// undersampled mode with its dynamic step; the averaging mode with windows of 10 and 80.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "mainloop/trace_images.h"
+#include "platform/scripted_dialogs.h"
+#include "traces/display/install.h"
+#include "traces/display/painter.h"
+#include "traces/display/trace_rows.h"
+
+namespace {
+
+using namespace trevant;
+
+constexpr std::int64_t kEvents = 1000000;
+constexpr int kWidth = 1600, kHeight = 1000, kTraces = 40;
+
+struct Scene {
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+
+  Scene() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_trace_painter";
+    app = std::make_unique<App>(e);
+    install_trace_display(*app);
+    DataStore& st = app->store;
+    st.target_events = kEvents;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+    for (int c = 0; c < kNumberOfChannels; ++c) {
+      auto ch = st.channel(c);
+      for (std::int64_t i = 0; i < kEvents; ++i)
+        ch[i] = static_cast<std::int32_t>(4096 * std::sin(i * (0.0007 + c * 0.00001)) + (i * 7919 % 1024));
+    }
+    // 100 bookmarks of 2,000 events each.
+    for (const int c : {CH_BOOKMARK_NUMBER, CH_BOOKMARKS, CH_BOOKMARK_LINES, CH_BOOKMARK_CATEGORY, CH_MARKED_EVENTS}) {
+      auto ch = st.channel(c);
+      std::fill(ch.begin(), ch.end(), 0);
+    }
+    for (int b = 0; b < 100; ++b)
+      for (std::int64_t i = 0; i < 2000; ++i) st.at(CH_BOOKMARK_NUMBER, b * 10000 + 5000 + i) = b + 1;
+    MainLoopState& ml = app->mainloop;
+    ml.images = std::make_shared<TraceImages>();
+    ml.images->ptr = cv::Mat(kHeight, kWidth, CV_8UC3);
+    ml.images->ptr30 = cv::Mat(kHeight, kWidth, CV_8UC3);
+    ml.Left_extreme_value = 0;
+    ml.Right_extreme_value = static_cast<std::int32_t>(kEvents - 1);
+    ml.target_range = static_cast<std::int32_t>(kEvents);
+    // 40 traces on image 1; image 2 is left out.
+    auto& vals = app->display.vals;
+    for (auto& [name, v] : vals)
+      if (name.ends_with("_2")) v = 0;
+    int on = 0;
+    for (const TraceRow& row : trace_rows()) {
+      if (on == kTraces || !(row.modes & kModeRaw) || row.fft_sweep || row.rule == TraceRule::KalmanDiff ||
+          row.gps_combo == 1)
+        continue;
+      vals[row.show] = 1;
+      if (row.show2) vals[row.show2] = 1;
+      ++on;
+    }
+  }
+  void clear() {
+    app->mainloop.images->ptr.setTo(cv::Scalar(255, 255, 255));
+    app->mainloop.images->ptr30.setTo(cv::Scalar(255, 255, 255));
+  }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+void BM_RawPerColumn(benchmark::State& state) {
+  Scene& s = scene();
+  set_raw_per_event_drawing(false);
+  for (auto _ : state) {
+    s.clear();
+    display_raw_data(*s.app);
+  }
+}
+
+void BM_RawPerEvent(benchmark::State& state) {
+  Scene& s = scene();
+  set_raw_per_event_drawing(true);
+  for (auto _ : state) {
+    s.clear();
+    display_raw_data(*s.app);
+  }
+  set_raw_per_event_drawing(false);
+}
+
+void BM_Undersampled(benchmark::State& state) {
+  Scene& s = scene();
+  s.app->display.undersampling_dynamic_cb_val = true;
+  for (auto _ : state) {
+    s.clear();
+    display_undersampled_data(*s.app);
+  }
+}
+
+void BM_Averaging(benchmark::State& state) {
+  Scene& s = scene();
+  s.app->mainloop.data_resolution_averaging_slider_val = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    s.clear();
+    s.app->mainloop.Left_extreme_value = 0;
+    s.app->mainloop.Right_extreme_value = static_cast<std::int32_t>(kEvents - 1);
+    display_averaging_data(*s.app);
+  }
+}
+
+BENCHMARK(BM_RawPerColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPerEvent)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Undersampled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Averaging)->Arg(10)->Arg(80)->Unit(benchmark::kMillisecond);
+
+}  // namespace
