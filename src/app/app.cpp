@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
 #include "platform/paths.h"
 
@@ -27,6 +28,7 @@ App::App(const AppEnvironment& env)
       op_trace(console, controls),
       main_window(controls),
       io(controls),
+      bookmarks(controls),
       mainloop(controls),
       overlay(controls),
       display(controls) {
@@ -62,6 +64,7 @@ App::App(const AppEnvironment& env)
   make("fft_hist_array", a.fft_hist_array, 1000);
 
   connect_input_handlers(*this);
+  connect_bookmark_handlers(*this);
 }
 
 App::~App() = default;

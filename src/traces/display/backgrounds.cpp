@@ -83,8 +83,9 @@ void draw_bookmark_colour_strip(const PaintContext& c) {
   const std::int32_t* lines = c.ch(CH_BOOKMARK_LINES);
   for (std::int64_t i = c.L; i < c.R - 1 - t; i += t) {
     const int x = static_cast<int>(static_cast<double>(i - c.L) / static_cast<double>(span) * c.W);
+    // The bookmark channels pack a colour as red + 256 green + 65536 blue.
     const std::int32_t v = lines[i];
-    const cv::Scalar col(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+    const cv::Scalar col((v >> 16) & 255, (v >> 8) & 255, v & 255);
     cv::line(*c.img1, {x, 61}, {x, 70}, col, 1, kTraceLineType);
     if (c.img2) cv::line(*c.img2, {x, 61}, {x, 70}, col, 1, kTraceLineType);
   }

@@ -217,7 +217,6 @@ void plug_steps(App& app) {
   plug(ml.redraw_sequence, "display_full_acc", [](App& a) {
     if (a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only) display_full_acc(a);
   });
-  ml.per_pass_checks.push_back({"timer4", [](App& a) { timer4_Tick(a); }, {}});
   ml.per_pass_checks.push_back({"view_bars", [](App& a) {
                                   if (view_bars_moved(a)) ask_redraw(a);
                                 },

@@ -127,10 +127,11 @@ TEST_F(BackgroundsTest, BookmarkShadingFillsRunsAndAnOverlapIsWhite) {
 }
 
 TEST_F(BackgroundsTest, BookmarkColourStripTakesTheColourOfTheBookmarkLines) {
+  // Packed as red + 256 green + 65536 blue: red 12, green 11, blue 10.
   for (std::int64_t i = 0; i < 1000; ++i) at(CH_BOOKMARK_LINES, i) = 0x0A0B0C;
   display_undersampled_data(*app);
-  EXPECT_EQ(px(img1(), 100, 65), bgr(0x0C, 0x0B, 0x0A));
-  EXPECT_EQ(px(img2(), 100, 65), bgr(0x0C, 0x0B, 0x0A));
+  EXPECT_EQ(px(img1(), 100, 65), bgr(0x0A, 0x0B, 0x0C));
+  EXPECT_EQ(px(img2(), 100, 65), bgr(0x0A, 0x0B, 0x0C));
 }
 
 TEST_F(BackgroundsTest, WholeSplitStripCoversTheSplitAndMarksTheView) {
