@@ -21,6 +21,8 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
       startup_load_data_button(r, "startup_load_data_button", "Load a data file"),
       opengl_panel_cover(r, "opengl_panel_cover") {
   tabControl1.add_page("tab_data", "Data");
+  tabControl1.add_page("tab_bookmarks", "Bookmarks");
+  tabControl1.add_page("tab_marked_events", "Marked Events");
   place(tabControl1, {}, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
 
   tabControl2.add_page("tab_file_select", "Input/Output");
