@@ -186,7 +186,7 @@ void fill_bookmarker_channel_with_markers(App& app, std::int64_t split) {
 void fill_bookmark_lines(App& app, std::int64_t split) {
   app.trace("fill_bookmark_lines");
   const BookmarkState& bm = app.bookmarks;
-  write_line_colours(bm.store.items, bm.bookmark_categ_2d_enabled, bm.colour_2D_by_category_cb_val,
+  write_line_colours(bm.store.items, bm.bookmark_categ_2d_enabled, app.display.colour_2D_by_category_cb_val,
                      bm.bookmark_categ_colour_array, split_window(app, split), channel(app, CH_BOOKMARK_LINES),
                      channel(app, CH_BOOKMARK_CATEGORY));
 }
@@ -793,6 +793,25 @@ void connect_bookmark_handlers(App& app) {
   shows(bm.button36, bm.marked_events_banding_panel, true);
   shows(bm.marked_events_banding_panel_close_button, bm.marked_events_banding_panel, false);
 
+  // The trace display reads the colours of bookmarks, categories and marked events here.
+  BookmarkColourSource& colours = app.display.bookmark_colours;
+  colours.bookmark_colour = [&app](std::int64_t b, double rgba[4]) {
+    const auto& items = app.bookmarks.store.items;
+    if (b < 0 || b >= static_cast<std::int64_t>(items.size())) return false;
+    for (int k = 0; k < 4; ++k) rgba[k] = items[static_cast<std::size_t>(b)].colour[static_cast<std::size_t>(k)];
+    return true;
+  };
+  colours.category_colour = [&app](int c, int rgb[3]) {
+    if (c < 0 || c >= kBookmarkCategories) return false;
+    for (int k = 0; k < 3; ++k) rgb[k] = app.bookmarks.bookmark_categ_colour_array[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)];
+    return true;
+  };
+  colours.marked_event_colour = [&app](int m, int rgb[3]) {
+    if (m < 0 || m >= kMarkedEventColours) return false;
+    for (int k = 0; k < 3; ++k) rgb[k] = app.bookmarks.marked_events_colours_array[static_cast<std::size_t>(m)][static_cast<std::size_t>(k)];
+    return true;
+  };
+
   // Control caches and their reactions, walked by the main loop.
   ControlCacheTable& t = app.mainloop.control_caches;
   for (std::size_t k = 0; k < bm.bookmark_categ_2d_cb.size(); ++k) {
@@ -809,7 +828,6 @@ void connect_bookmark_handlers(App& app) {
   t.add_selected(bm.bookmark_combo, bm.bookmark_combo_val, [&app] { bookmark_combo_val_changed(app); });
   t.add_checked(bm.bookmark_lock_cb, bm.bookmark_lock_cb_val);
   t.add_checked(bm.exp_builder_marked_events_cb, bm.exp_builder_marked_events_cb_val, [&app] { request_redraw(app); });
-  t.add_checked(bm.colour_2D_by_category_cb, bm.colour_2D_by_category_cb_val);
   // The marked-event value boxes: a change is parsed (outside 0-9 or unparsable: 1) and written
   // back; the category value box into itself and the painting box, the painting box and the
   // bookmark conversion box into all three.
@@ -837,7 +855,6 @@ void connect_bookmark_handlers(App& app) {
   bm.bookmark_combo_val = bm.bookmark_combo.selected_index();
   bm.bookmark_lock_cb_val = bm.bookmark_lock_cb.checked();
   bm.exp_builder_marked_events_cb_val = bm.exp_builder_marked_events_cb.checked();
-  bm.colour_2D_by_category_cb_val = bm.colour_2D_by_category_cb.checked();
   bm.marked_events_category_value_tb_val = bm.marked_events_category_value_tb.text();
   bm.expression_build_marked_events_category_value_tb_val = bm.expression_build_marked_events_category_value_tb.text();
   bm.bookmarks_me_value_tb_val = bm.bookmarks_me_value_tb.text();

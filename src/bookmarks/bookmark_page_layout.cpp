@@ -50,9 +50,8 @@ void BookmarkState::place_controls() {
     place(*bm_categ[k], p, x, y, 128, 24);
     place(*bookmark_categ_2d_cb[k], p, x + 130, y, 22, 24);
   }
-  // Row 5: renaming, fill by category, bands, one category to one value.
+  // Row 5: renaming, bands, one category to one value.
   place(bookmarks_rename_categories_button, p, 4, 118, 80, 26);
-  place(colour_2D_by_category_cb, p, 90, 118, 200, 24);
   place(bookmarks_set_visual_height_button, p, 296, 118, 130, 26);
   place(bookmarks_to_me_value_button, p, 432, 118, 330, 26);
   place(bookmarks_me_value_tb, p, 766, 118, 40, 24);

@@ -46,7 +46,6 @@ BookmarkState::BookmarkState(ControlRegistry& r)
       load_save_bookmark_action_combo(r, "load_save_bookmark_action_combo"),
       delete_bookmark_actions_combo(r, "delete_bookmark_actions_combo"),
       bookmarks_rename_categories_button(r, "bookmarks_rename_categories_button", "Rename"),
-      colour_2D_by_category_cb(r, "colour_2D_by_category_cb", "Colour 2D by category colour"),
       bookmarks_mark_events_between_markers_button(r, "bookmarks_mark_events_between_markers_button", "Mark Events"),
       bookmarks_mark_events_between_markers_as_mark_value_button(
           r, "bookmarks_mark_events_between_markers_as_mark_value_button"),

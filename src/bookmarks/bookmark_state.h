@@ -60,8 +60,6 @@ struct BookmarkState {
   std::vector<int> show_bookmark_category_labels_categ;
   bool bookmark_lock_cb_val = false;
   int bookmark_combo_val = -1;
-  // Fill of the bookmark lines by category colour; the display settings page keeps it.
-  bool colour_2D_by_category_cb_val = false;
 
   // ---- marked events ----
   std::vector<std::string> MarkedEvents_labels;  // labels of values 1 to 9
@@ -98,7 +96,6 @@ struct BookmarkState {
   std::vector<std::unique_ptr<platform::TextBox>> bm_categ;               // a ... n
   std::vector<std::unique_ptr<platform::CheckBox>> bookmark_categ_2d_cb;  // a ... n
   platform::Button bookmarks_rename_categories_button;
-  platform::CheckBox colour_2D_by_category_cb;
   // Bookmarks and marked events.
   platform::Button bookmarks_mark_events_between_markers_button;
   platform::Button bookmarks_mark_events_between_markers_as_mark_value_button;

@@ -465,6 +465,14 @@ TEST_F(BookmarkOpsTest, SwatchKChoosesColourK) {
   // A cancelled choice changes nothing.
   bm.marked_events_cols[4]->click();
   EXPECT_EQ(bm.marked_events_colours_array[4], (std::array<std::int32_t, 3>{5, 105, 0}));
+  // The trace display reads the colours from here.
+  int rgb[3] = {};
+  ASSERT_TRUE(app->display.bookmark_colours.marked_event_colour(2, rgb));
+  EXPECT_EQ(rgb[0], 3);
+  EXPECT_EQ(rgb[1], 103);
+  ASSERT_TRUE(app->display.bookmark_colours.category_colour(13, rgb));
+  EXPECT_EQ(rgb[2], 255);  // category n: 128, 80, 255
+  EXPECT_FALSE(app->display.bookmark_colours.bookmark_colour(0, nullptr));  // no bookmark yet
 }
 
 TEST_F(BookmarkOpsTest, ThePostLoadPipelineCarriesTheBookmarkSteps) {
