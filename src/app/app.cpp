@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/vedba.h"
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
 #include "platform/paths.h"
@@ -28,6 +29,7 @@ App::App(const AppEnvironment& env)
       op_trace(console, controls),
       main_window(controls),
       io(controls),
+      analysis(controls),
       bookmarks(controls),
       mainloop(controls),
       overlay(controls),
@@ -64,6 +66,7 @@ App::App(const AppEnvironment& env)
   make("fft_hist_array", a.fft_hist_array, 1000);
 
   connect_input_handlers(*this);
+  connect_analysis_handlers(*this);
   connect_bookmark_handlers(*this);
 }
 

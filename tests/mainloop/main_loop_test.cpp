@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
@@ -298,25 +299,29 @@ TEST_F(MainLoopTest, ThePostLoadPipelineRunsInItsOrder) {
   for (const auto& s : app->mainloop.post_load_pipeline) names.push_back(s.name);
   EXPECT_EQ(names, expected);
 
-  // Every step runs in that order once its subsystem plugs in; the split box holds the 0-based
-  // index meanwhile.
+  // Every step runs in that order once its subsystem plugs in (steps already plugged keep their
+  // action and their condition); the split box holds the 0-based index meanwhile.
   std::vector<std::string> ran;
   std::vector<std::string> split_box;
+  std::vector<std::string> unconditional;
   for (auto& s : app->mainloop.post_load_pipeline) {
-    if (!s.run) {
-      s.run = [&ran, &split_box, name = s.name](App& a) {
-        ran.push_back(name);
-        split_box.push_back(a.io.split_loaded_tb.text());
-      };
-    }
+    if (!s.when) unconditional.push_back(s.name);
+    s.run = [&ran, &split_box, before = s.run, name = s.name](App& a) {
+      ran.push_back(name);
+      split_box.push_back(a.io.split_loaded_tb.text());
+      if (before) before(a);
+    };
   }
   choose_card(40);  // 2,160 events
   load("540");
   ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
-  std::vector<std::string> expect_ran;
-  for (const auto& n : expected)
-    if (n != "copy_mag_to_mag_undo") expect_ran.push_back(n);
-  EXPECT_EQ(ran, expect_ran);
+  std::size_t at = 0;
+  for (const auto& name : ran) {
+    while (at < expected.size() && expected[at] != name) ++at;
+    ASSERT_LT(at, expected.size()) << name << " ran out of order";
+  }
+  for (const auto& name : unconditional)
+    EXPECT_NE(std::find(ran.begin(), ran.end(), name), ran.end()) << name;
   for (const auto& b : split_box) EXPECT_EQ(b, "0");
   EXPECT_EQ(app->io.split_loaded_tb.text(), "1");
 }

@@ -1,0 +1,64 @@
+// The running mean, the one smoothing rule of every derived channel, and the window sums behind it.
+//
+// For a window of w events let h = w / 2 (rounded down). The mean at event t is the sum of the
+// 2h values t - h .. t + h - 1 divided by 2h, for h <= t < n - h, and 0 outside that range; an odd
+// window therefore holds w - 1 values and sits half an event before t. A window below 2 is held to
+// 2, so 2h is never 0; a window longer than the channel leaves the whole channel 0.
+//
+// Window sums are kept as sliding sums: the sum at t + 1 is the sum at t plus the value entering
+// and minus the value leaving, so a channel costs O(n) whatever the window. The re-summing forms,
+// O(n * w), are kept as the reference that tests and benchmarks compare with.
+//
+// Two numeric forms:
+//   - integer: the exact sum divided by 2h, truncated toward zero (the sum is 64-bit, so no
+//     window of int32 values can overflow it);
+//   - single: the sum taken to single precision. The sliding form rounds the exact sum once. The
+//     literal re-summing form (WindowSums::ResummedSingle) adds the values one by one in single
+//     precision; the two agree bit for bit while every partial sum stays below 2^24 in magnitude
+//     (every integer of that size is a float), and beyond it the sliding form is the more accurate.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+namespace trevant {
+
+enum class WindowSums : std::uint8_t {
+  Sliding,         // O(n): one addition and one subtraction per event
+  Resummed,        // O(n * w): every window summed afresh, exactly
+  ResummedSingle,  // O(n * w): every window summed afresh in single precision, value by value
+};
+
+// h = w / 2 with w held to at least 2.
+inline int half_window(int w) { return (w < 2 ? 2 : w) / 2; }
+
+// True when the channel holds at least one valid event for half-window h.
+inline bool window_fits(std::int64_t n, int h) { return n > 2 * static_cast<std::int64_t>(h); }
+
+// A float truncated toward zero into int32; NaN gives 0 and values beyond the range are held to it.
+inline std::int32_t trunc_to_i32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+inline std::int32_t trunc_to_i32(float v) { return trunc_to_i32(static_cast<double>(v)); }
+inline std::int32_t clamp_to_i32(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+// Exact window sums: out[t] = sum of in[t - h .. t + h - 1] for h <= t < n - h; other entries are
+// left as they are. `out` has in.size() entries. Resummed and ResummedSingle both sum exactly here.
+void window_sums_exact(std::span<const std::int32_t> in, int h, WindowSums how, std::span<std::int64_t> out);
+
+// Single-precision window sums over the same events (see the forms above).
+void window_sums_single(std::span<const std::int32_t> in, int h, WindowSums how, std::span<float> out);
+
+// The integer running mean of `in` into `out` (same length, distinct): 0 outside h .. n - h - 1.
+void running_mean_integer(std::span<const std::int32_t> in, int w, WindowSums how, std::span<std::int32_t> out);
+
+}  // namespace trevant

@@ -1,0 +1,692 @@
+#include "analysis/vedba.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+constexpr float kG = 4096.0f;  // raw units per g
+
+bool split_ready(const App& app) {
+  const DataStore& st = app.store;
+  return st.target_events > 0 && st.number_of_channels >= kNumberOfChannels &&
+         st.graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(st.target_events);
+}
+
+// Scratch rows for window sums: only the entries h .. n - h - 1 are written and read.
+template <class T>
+std::unique_ptr<T[]> scratch(std::int64_t n) {
+  return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(n)]);
+}
+
+void clear(App& app, int c) {
+  auto ch = app.store.channel(c);
+  std::fill(ch.begin(), ch.end(), 0);
+}
+
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+void refresh_3d(App& app, std::string_view what) {
+  if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy(what);
+}
+void request_redraw(App& app) {
+  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
+}
+
+// Shortest text that reads back as the same double ("0.05", "-0.25", "0").
+std::string format_shortest(double v) {
+  char buf[32];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc{} ? std::string(buf, p) : std::string("0");
+}
+
+// An offset box in g: 0 when it does not hold a number or lies beyond +-0.25 g.
+double offset_box_g(const platform::TextBox& box) {
+  const auto v = platform::parse_double(box.text());
+  if (!v || std::fabs(*v) > 0.25) return 0.0;
+  return *v;
+}
+
+// Channels 0-2 from the raw acceleration less the offsets in the boxes, truncated per event.
+void apply_acc_offsets(App& app) {
+  AnalysisState& a = app.analysis;
+  const platform::TextBox* boxes[3] = {&a.acc_cor_x, &a.acc_cor_y, &a.acc_cor_z};
+  for (int k = 0; k < 3; ++k) {
+    const double off = offset_box_g(*boxes[k]) * 4096.0;
+    auto raw = app.store.channel(CH_ACC_RAW_X + k);
+    auto out = app.store.channel(CH_ACC_X + k);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = trunc_to_i32(static_cast<double>(raw[i]) - off);
+  }
+}
+
+// Step 2: the offset sliders against their boxes. True when channels 0-2 were rewritten.
+bool accelerometer_offsets(App& app) {
+  AnalysisState& a = app.analysis;
+  platform::TrackBar* sliders[3] = {&a.accx_offset_slider, &a.accy_offset_slider, &a.accz_offset_slider};
+  platform::TextBox* boxes[3] = {&a.acc_cor_x, &a.acc_cor_y, &a.acc_cor_z};
+  int* caches[3] = {&a.accx_offset_slider_val, &a.accy_offset_slider_val, &a.accz_offset_slider_val};
+  bool differ = a.reload_set_accel_mag_offsets;
+  for (int k = 0; k < 3; ++k) differ = differ || sliders[k]->value() != *caches[k];
+  if (differ) {
+    for (int k = 0; k < 3; ++k) {
+      boxes[k]->set_text(format_shortest(acc_offset_g(sliders[k]->value())));
+      *caches[k] = sliders[k]->value();
+    }
+    a.reload_set_accel_mag_offsets = false;
+    apply_acc_offsets(app);
+    return true;
+  }
+  // The boxes may have been written directly: the sliders follow them. The position is rounded,
+  // not truncated: 0.029 * 1000 is 28.999999999999996 in binary, and truncation would move the
+  // slider one step down on every pass.
+  bool moved = false;
+  for (int k = 0; k < 3; ++k) {
+    const int v = static_cast<int>(std::lround(offset_box_g(*boxes[k]) * 1000.0)) + 250;
+    if (sliders[k]->value() != v) {
+      sliders[k]->set_value(v);
+      moved = true;
+    }
+    *caches[k] = sliders[k]->value();
+  }
+  if (moved) apply_acc_offsets(app);
+  refresh_3d(app, "acc");
+  return moved;
+}
+
+// Step 6: static acceleration 14-16, the running mean of 0-2 over the static window from an
+// integer sum taken to single precision.
+void static_acceleration(App& app, WindowSums how) {
+  const std::int64_t n = app.store.target_events;
+  const int h = half_window(app.analysis.vedba_slider_val);
+  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) clear(app, c);
+  if (!window_fits(n, h)) return;
+  // The definition sums integers: both re-summing references sum exactly.
+  const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
+  auto sums = scratch<std::int64_t>(n);
+  const double two_h = 2.0 * h;
+  for (int k = 0; k < 3; ++k) {
+    window_sums_exact(app.store.channel(CH_ACC_X + k), h, exact, {sums.get(), static_cast<std::size_t>(n)});
+    std::int32_t* out = app.store.channel(CH_ACC_STATIC_X + k).data();
+    for (std::int64_t t = h; t < n - h; ++t) {
+      const float m = static_cast<float>(static_cast<double>(static_cast<float>(sums[t])) / 4096.0 / two_h);
+      out[t] = trunc_to_i32(m * kG);
+    }
+  }
+}
+
+double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
+  const double gx = x / 4096.0, gy = y / 4096.0, gz = z / 4096.0;
+  return std::sqrt(gx * gx + gy * gy + gz * gz);
+}
+
+// A vector sum mirrored about 1 g.
+std::int32_t mirror_about_1g(std::int32_t v) { return v < 4096 ? 8192 - v : v; }
+
+// Step 7.3 to 7.6: dynamic acceleration, VeDBA, ODBA, VeSBA, VeSBA+, velocity per VeDBA, the
+// squared deviations and the smoothed copies.
+void dynamic_block(App& app, WindowSums how) {
+  AnalysisState& a = app.analysis;
+  DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  for (int c : {CH_VEDBA, CH_ACC_DYN_X, CH_ACC_DYN_Y, CH_ACC_DYN_Z, CH_ODBA, CH_ODBA_SMOOTH, CH_VESBA_PLUS,
+                // Not cleared before, these kept values of a longer window at their ends.
+                CH_VESBA, CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2})
+    clear(app, c);
+  a.vedba_first_set = true;
+
+  auto w01 = [](const platform::CheckBox& c) { return c.checked() ? 1.0f : 0.0f; };
+  const float vx = w01(a.vedba_component_x_cb), vy = w01(a.vedba_component_y_cb), vz = w01(a.vedba_component_z_cb);
+  const float ox = w01(a.odba_component_x_cb), oy = w01(a.odba_component_y_cb), oz = w01(a.odba_component_z_cb);
+  const float sx = w01(a.vesba_component_x_cb), sy = w01(a.vesba_component_y_cb), sz = w01(a.vesba_component_z_cb);
+
+  const int window = std::max(2, a.vedba_smoothing_actual_slider_val);
+  const int h = half_window(window);
+  const bool gps = app.io.gps;
+  if (gps) clear(app, CH_VEL_PER_VEDBA);
+
+  if (window_fits(n, h)) {
+    const auto N = static_cast<std::size_t>(n);
+    auto mx_sum = scratch<float>(n), my_sum = scratch<float>(n), mz_sum = scratch<float>(n);
+    window_sums_single(st.channel(CH_ACC_X), h, how, {mx_sum.get(), N});
+    window_sums_single(st.channel(CH_ACC_Y), h, how, {my_sum.get(), N});
+    window_sums_single(st.channel(CH_ACC_Z), h, how, {mz_sum.get(), N});
+    const float two_h = static_cast<float>(2 * h);
+    const std::int32_t *ax = st.channel(CH_ACC_X).data(), *ay = st.channel(CH_ACC_Y).data(),
+                       *az = st.channel(CH_ACC_Z).data();
+    std::int32_t *vedba = st.channel(CH_VEDBA).data(), *odba = st.channel(CH_ODBA).data(),
+                 *vesba = st.channel(CH_VESBA).data(), *vesba_plus = st.channel(CH_VESBA_PLUS).data(),
+                 *dyn_x = st.channel(CH_ACC_DYN_X).data(), *dyn_y = st.channel(CH_ACC_DYN_Y).data(),
+                 *dyn_z = st.channel(CH_ACC_DYN_Z).data(), *sq_x = st.channel(CH_ACC_SUBMEAN_X).data(),
+                 *sq_y = st.channel(CH_ACTIVITY_WORK1).data(), *sq_z = st.channel(CH_ACTIVITY_WORK2).data();
+    const std::int32_t *fix = st.channel(CH_GPS_FIX_PRESENT).data(), *speed = st.channel(CH_GPS_VELOCITY).data();
+    std::int32_t* vel_per_vedba = st.channel(CH_VEL_PER_VEDBA).data();
+    auto squared = [](std::int32_t raw, float mean_g) {
+      const std::int64_t e = trunc_to_i32(static_cast<float>(raw) - mean_g * kG);
+      return clamp_to_i32(e * e);  // beyond about 11.3 g the square is held to the int32 range
+    };
+    for (std::int64_t t = h; t < n - h; ++t) {
+      const float mx = mx_sum[t] / kG / two_h, my = my_sum[t] / kG / two_h, mz = mz_sum[t] / kG / two_h;
+      const float dx = static_cast<float>(ax[t]) / kG - mx;
+      const float dy = static_cast<float>(ay[t]) / kG - my;
+      const float dz = static_cast<float>(az[t]) / kG - mz;
+      vedba[t] = trunc_to_i32(std::sqrt(vy * dy * dy + vx * dx * dx + vz * dz * dz) * kG);
+      odba[t] = trunc_to_i32((std::fabs(dx) * ox + std::fabs(dy) * oy + std::fabs(dz) * oz) * kG);
+      const std::int32_t s = trunc_to_i32(std::sqrt(sy * my * my + sx * mx * mx + sz * mz * mz) * kG);
+      vesba[t] = s;
+      vesba_plus[t] = mirror_about_1g(s);
+      dyn_x[t] = trunc_to_i32(dx * kG);
+      dyn_y[t] = trunc_to_i32(dy * kG);
+      dyn_z[t] = trunc_to_i32(dz * kG);
+      if (gps && fix[t] == 4095 && vedba[t] != 0)
+        vel_per_vedba[t] = clamp_to_i32(static_cast<std::int64_t>(speed[t]) * 4096 / vedba[t]);
+      sq_x[t] = squared(ax[t], mx);
+      sq_y[t] = squared(ay[t], my);
+      sq_z[t] = squared(az[t], mz);
+    }
+  }
+
+  calculate_animal_g_smoothing(app, how);
+  calculate_vesba_smoothing(app, how);
+  if (!a.undersampled_raw) {
+    calc_smooth_vedba(app, how);
+    calc_smooth_odba(app, how);
+  }
+
+  // Squared deviations of VeDBA, VeSBA and VeSBA+ from their running means: 0 over the first and
+  // the last whole window.
+  for (int c : {CH_ACTIVITY_WORK3, CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5}) clear(app, c);
+  {
+    auto vs = st.channel(CH_MAG_VECSUM_SMOOTH);
+    const auto w = static_cast<std::size_t>(std::min<std::int64_t>(window, n));
+    std::fill(vs.begin(), vs.begin() + w, 0);
+    std::fill(vs.end() - w, vs.end(), 0);
+  }
+  if (n > 2 * static_cast<std::int64_t>(window)) {
+    const auto N = static_cast<std::size_t>(n);
+    auto sums = scratch<float>(n);
+    const float two_h = static_cast<float>(2 * h);
+    const std::pair<int, int> rows[3] = {
+        {CH_VEDBA, CH_ACTIVITY_WORK3}, {CH_VESBA, CH_ACTIVITY_WORK4}, {CH_VESBA_PLUS, CH_ACTIVITY_WORK5}};
+    for (const auto& [from, to] : rows) {
+      window_sums_single(st.channel(from), h, how, {sums.get(), N});
+      const std::int32_t* x = st.channel(from).data();
+      std::int32_t* y = st.channel(to).data();
+      for (std::int64_t t = window; t < n - window; ++t) {
+        const float d = (static_cast<float>(x[t]) - sums[t] / two_h) / kG;
+        y[t] = trunc_to_i32(d * d * kG);
+      }
+    }
+  }
+
+  calculate_activity(app);
+  for (const char* what : {"vedba", "vesba", "odba", "vesba_plus_smooth"}) refresh_3d(app, what);
+}
+
+// The smoothed magnetometer from 134-136 less `off` (single form: the window sum to single
+// precision, divided by 2h in double, truncated).
+void smooth_magnetometer(App& app, const double off[3], WindowSums how) {
+  DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  const int h = half_window(app.analysis.magnetometer_smoothing_val);
+  for (int c = CH_MAG_SMOOTH_X; c <= CH_MAG_SMOOTH_Z; ++c) clear(app, c);
+  if (!window_fits(n, h)) return;
+  auto sums = scratch<float>(n);
+  const double two_h = 2.0 * h;
+  for (int k = 0; k < 3; ++k) {
+    window_sums_single(st.channel(CH_MAG_RAW_X + k), h, how, {sums.get(), static_cast<std::size_t>(n)});
+    std::int32_t* out = st.channel(CH_MAG_SMOOTH_X + k).data();
+    for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(static_cast<double>(sums[t]) / two_h - off[k]);
+  }
+}
+
+// Step 9: the vector sums of the static and the raw acceleration and their mirrored copies.
+void vector_sums(App& app) {
+  DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  const std::int32_t *sx = st.channel(CH_ACC_STATIC_X).data(), *sy = st.channel(CH_ACC_STATIC_Y).data(),
+                     *sz = st.channel(CH_ACC_STATIC_Z).data(), *ax = st.channel(CH_ACC_X).data(),
+                     *ay = st.channel(CH_ACC_Y).data(), *az = st.channel(CH_ACC_Z).data();
+  std::int32_t *smooth = st.channel(CH_ACC_SMOOTH_VECSUM).data(), *raw = st.channel(CH_ACC_VECSUM).data(),
+               *smooth_plus = st.channel(CH_ACC_SMOOTH_VECSUM_PLUS).data(),
+               *raw_plus = st.channel(CH_ACC_VECSUM_PLUS).data();
+  for (std::int64_t t = 0; t < n; ++t) {
+    smooth[t] = trunc_to_i32(vector_length_g(sx[t], sy[t], sz[t]) * 4096.0);
+    raw[t] = trunc_to_i32(vector_length_g(ax[t], ay[t], az[t]) * 4096.0);
+    smooth_plus[t] = mirror_about_1g(smooth[t]);
+    raw_plus[t] = mirror_about_1g(raw[t]);
+  }
+}
+
+void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
+  // The integer form sums integers: both re-summing references sum exactly.
+  const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
+  running_mean_integer(app.store.channel(from), window, exact, app.store.channel(to));
+}
+
+int parse_box(const platform::TextBox& box, int bad) {
+  const auto v = platform::parse_int(box.text());
+  return v ? *v : bad;
+}
+
+// A smoothing box: bad or below 2 gives 2, above 200 gives 200.
+int smoothing_box_value(const platform::TextBox& box) {
+  const auto v = platform::parse_int(box.text());
+  if (!v || *v < 2) return 2;
+  return std::min(*v, 200);
+}
+
+}  // namespace
+
+double acc_offset_g(int slider) { return (slider - 250) / 1000.0; }
+
+std::int64_t activity_block_events(const App& app) {
+  const auto f = platform::parse_double(app.io.freq_det_val.text());
+  const std::int64_t freq = f && *f >= 1.0 ? static_cast<std::int64_t>(std::min(*f, 1e9)) : 1;
+  const auto s = platform::parse_int64(app.analysis.activity_tb.text());
+  const std::int64_t seconds = s ? std::clamp<long long>(*s, 1, 1000000000LL) : 60;
+  return seconds * freq;  // at most 10^18: no overflow
+}
+
+void calculate_activity(App& app) {
+  app.trace("calculate_activity");
+  if (!split_ready(app)) return;
+  DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  const std::int64_t b = activity_block_events(app);
+  const std::int32_t* vedba = st.channel(CH_VEDBA).data();
+  std::int32_t* out = st.channel(CH_ACTIVITY).data();
+  for (std::int64_t s = 0; s < n - b; s += b) {
+    double sum = 0;
+    for (std::int64_t k = s; k < s + b; ++k) sum += vedba[k];
+    std::fill(out + s, out + s + b, trunc_to_i32(sum));
+  }
+}
+
+void calc_smooth_vedba(App& app, WindowSums how) {
+  app.trace("calc_smooth_vedba");
+  if (!split_ready(app)) return;
+  AnalysisState& a = app.analysis;
+  const int w = a.vedba_smooth_value;
+  integer_smoothing(app, CH_VEDBA, CH_VEDBA_SMOOTH, w, how);
+  call(a.hooks.calculate_ppam);
+  const int h = half_window(w);
+  const std::int64_t n = app.store.target_events;
+  a.vedba_smoothed_max_val = a.vedba_smoothed_min_val = 0;
+  if (window_fits(n, h)) {
+    auto ch = app.store.channel(CH_VEDBA_SMOOTH);
+    const auto [lo, hi] = std::minmax_element(ch.begin() + h, ch.end() - h);
+    a.vedba_smoothed_max_val = *hi / 4096.0;
+    a.vedba_smoothed_min_val = *lo / 4096.0;
+  }
+  call(a.hooks.refresh_differentials);
+}
+
+void calc_smooth_odba(App& app, WindowSums how) {
+  app.trace("calc_smooth_odba");
+  if (!split_ready(app)) return;
+  integer_smoothing(app, CH_ODBA, CH_ODBA_SMOOTH, app.analysis.odba_smooth_value, how);
+}
+
+void calculate_vesba_smoothing(App& app, WindowSums how) {
+  app.trace("calculate_vesba_smoothing");
+  if (!split_ready(app)) return;
+  integer_smoothing(app, CH_VESBA, CH_VESBA_SMOOTH, app.analysis.vesba_smoothing_val, how);
+}
+
+void calculate_animal_g_smoothing(App& app, WindowSums how) {
+  app.trace("calculate_animal_g_smoothing");
+  if (!split_ready(app)) return;
+  integer_smoothing(app, CH_VESBA_PLUS, CH_VESBA_PLUS_SMOOTH, app.analysis.animal_g_smoothing_val, how);
+}
+
+void reset_ch108(App& app, WindowSums how) {
+  app.trace("reset_ch108");
+  if (!split_ready(app)) return;
+  const AnalysisState& a = app.analysis;
+  const double off[3] = {a.magxoff, a.magyoff, a.magzoff};
+  smooth_magnetometer(app, off, how);
+  call(a.hooks.calculate_magnetic_heading);
+}
+
+void reset_ch108_no_offsets(App& app, WindowSums how) {
+  app.trace("reset_ch108_no_offsets");
+  if (!split_ready(app)) return;
+  const double off[3] = {0, 0, 0};
+  smooth_magnetometer(app, off, how);
+}
+
+void normalise_acc_data(App& app) {
+  app.trace("normalise_acc_data");
+  if (!split_ready(app)) return;
+  DataStore& st = app.store;
+  const std::int32_t *x = st.channel(CH_ACC_STATIC_X).data(), *y = st.channel(CH_ACC_STATIC_Y).data(),
+                     *z = st.channel(CH_ACC_STATIC_Z).data();
+  std::int32_t* out = st.channel(CH_ACC_NORM).data();
+  for (std::int64_t t = 0; t < st.target_events; ++t) out[t] = trunc_to_i32(vector_length_g(x[t], y[t], z[t]) * 4096.0);
+}
+
+void recalc_vedba(App& app, WindowSums how) {
+  app.trace("recalc_vedba");
+  AnalysisState& a = app.analysis;
+  // 1.
+  a.calc_differentials = false;
+  if (app.io.fly_wire_loaded) call(a.hooks.fly_wire_smoothing);
+  a.magnetometer_smoothing_val = a.magnetometer_smoothing.value();
+  const bool ready = split_ready(app);
+
+  // 2 to 4: accelerometer offsets.
+  bool acc_changed = false;
+  if (ready && !a.undersampled_raw) acc_changed = accelerometer_offsets(app);
+  if (app.io.realtime_wireless && a.hooks.show_live_offsets)
+    a.hooks.show_live_offsets(offset_box_g(a.acc_cor_x), offset_box_g(a.acc_cor_y), offset_box_g(a.acc_cor_z));
+  if (ready && (app.io.load_and_split_by_day_max_events > 0 || app.io.col_file || a.load_goose_ECG_data))
+    apply_acc_offsets(app);
+
+  // 5.
+  a.textBox1.set_text(std::to_string(a.vedba_slider.value()));
+  a.vedba_slider_val = a.vedba_slider.value();
+
+  // 6. Static acceleration.
+  if (ready && a.acc_smoothing_level_adjusted && !a.undersampled_raw) {
+    static_acceleration(app, how);
+    refresh_3d(app, "static_acc");
+    normalise_acc_data(app);
+  }
+
+  // 7. The dynamic block.
+  if (ready && (a.vedba_changed || acc_changed || !a.vedba_first_set) && !a.undersampled_raw && !app.io.binatone &&
+      !app.io.cyto)
+    dynamic_block(app, how);
+
+  // 8. Smoothed magnetometer.
+  if (ready && !a.undersampled_raw) {
+    if (a.mag_smoothing_changed) {
+      if (app.io.raw)
+        for (int k = 0; k < 3; ++k) {
+          auto from = app.store.channel(CH_MAG_X + k);
+          std::copy(from.begin(), from.end(), app.store.channel(CH_MAG_RAW_X + k).begin());
+        }
+      reset_ch108(app, how);
+      refresh_3d(app, "mag");
+    }
+    refresh_3d(app, "mag_smooth");
+  }
+
+  // 9. Vector sums.
+  a.calc_differentials = true;
+  if (ready && (a.mag_smoothing_changed || a.vedba_changed || a.acc_smoothing_level_adjusted || acc_changed)) {
+    a.mag_smoothing_changed = false;
+    refresh_3d(app, "acc");
+    vector_sums(app);
+    call(a.hooks.rebuild_tracking_instances);
+    call(a.hooks.resync_multi_gps);
+  }
+
+  // 10 to 12.
+  if (ready) call(a.hooks.gps_after_recalc);
+  a.vedba_changed = false;
+  a.acc_smoothing_level_adjusted = false;
+  if (ready) call(a.hooks.cumulative_heading);
+}
+
+// --- Handlers.
+
+void vedba_smoothing_actual_set_button_Click(App& app) {
+  app.trace("vedba_smoothing_actual_set_button_Click");
+  AnalysisState& a = app.analysis;
+  int v = parse_box(a.vedba_smoothing_actual_tb, 5);
+  if (v < 2 || v > 1000) v = 5;
+  a.vedba_smoothing_actual_tb.set_text(std::to_string(v));
+  a.vedba_smoothing_actual_slider_val = v;  // cached first: the loop does not react a second time
+  a.vedba_smoothing_actual_slider.set_value(v);
+  a.vedba_changed = true;
+  recalc_vedba(app);
+  request_redraw(app);
+}
+
+void vedba_smooth_set_Click(App& app) {
+  app.trace("vedba_smooth_set_Click");
+  AnalysisState& a = app.analysis;
+  const int v = smoothing_box_value(a.vedba_smooth_tb);
+  a.vedba_smooth_tb.set_text(std::to_string(v));
+  a.vedba_smooth_value = v;
+  a.vedba_smoothing.set_value(v);
+  calc_smooth_vedba(app);
+  request_redraw(app);
+}
+
+void odba_smooth_set_Click(App& app) {
+  app.trace("odba_smooth_set_Click");
+  AnalysisState& a = app.analysis;
+  const int v = smoothing_box_value(a.odba_smoothing_tb);
+  a.odba_smoothing_tb.set_text(std::to_string(v));
+  a.odba_smooth_value = v;
+  a.odba_smoothing.set_value(v);
+  calc_smooth_odba(app);
+  request_redraw(app);
+}
+
+void vesba_smoothing_set_Click(App& app) {
+  app.trace("vesba_smoothing_set_Click");
+  AnalysisState& a = app.analysis;
+  const int v = smoothing_box_value(a.vesba_smoothing_tb);
+  a.vesba_smoothing_val = v;
+  a.vesba_smoothing.set_value(v);
+  a.vesba_smoothing_tb.set_text(std::to_string(v));
+  calculate_vesba_smoothing(app);
+  request_redraw(app);
+}
+
+void animal_g_smoothing_set_Click(App& app) {
+  app.trace("animal_g_smoothing_set_Click");
+  AnalysisState& a = app.analysis;
+  const int v = smoothing_box_value(a.animal_g_smoothing_tb);
+  a.animal_g_smoothing_val = v;
+  a.animal_g_smoothing.set_value(v);
+  a.animal_g_smoothing_tb.set_text(std::to_string(v));
+  calculate_animal_g_smoothing(app);
+  request_redraw(app);
+}
+
+void vec_sum_smooth_set_button_Click(App& app) {
+  app.trace("vec_sum_smooth_set_button_Click");
+  AnalysisState& a = app.analysis;
+  int v = parse_box(a.vec_sum_smooth_tb, 20);
+  if (v < 1 || v > 200) v = 20;
+  if (v == 1) v = 2;
+  a.vec_sum_smooth_slider_val = v;
+  a.vec_sum_smooth_slider.set_value(v);
+  a.vec_sum_smooth_tb.set_text(std::to_string(v));
+  recalc_vedba(app);
+  request_redraw(app);
+}
+
+void activity_set_button_Click(App& app) {
+  app.trace("activity_set_button_Click");
+  AnalysisState& a = app.analysis;
+  const auto s = platform::parse_int64(a.activity_tb.text());
+  const long long seconds = s ? std::clamp<long long>(*s, 1, 1000000000LL) : 60;
+  a.activity_tb.set_text(std::to_string(seconds));
+  calculate_activity(app);
+  call(a.hooks.refresh_differentials);
+  request_redraw(app);
+}
+
+void button6_Click(App& app) {
+  app.trace("button6_Click");
+  app.analysis.set_vedba_level_cb.set_checked(true);
+}
+
+void magnetometer_smoothing_set_button_Click(App& app) {
+  app.trace("magnetometer_smoothing_set_button_Click");
+  app.analysis.set_vedba_level_cb.set_checked(true);
+}
+
+namespace {
+
+// A new static window (from `vedba_slider` or the "Set" buttons).
+void static_window_changed(App& app) {
+  AnalysisState& a = app.analysis;
+  a.acc_smoothing_level_adjusted = true;
+  recalc_vedba(app);
+  call(a.hooks.send_white_line_limits);
+  call(a.hooks.resync_view);
+  request_redraw(app);
+}
+
+// `set_vedba_level_cb` was ticked: both windows from their boxes, then the box unticked.
+void take_windows_from_boxes(App& app) {
+  AnalysisState& a = app.analysis;
+  int w = parse_box(a.textBox1, 80);
+  if (w < 2) w = 2;
+  if (w > 200) w = 200;
+  a.textBox1.set_text(std::to_string(w));
+  a.vedba_slider_val = w;  // cached first: one recomputation for the whole change
+  a.vedba_slider.set_value(w);
+
+  int m = parse_box(a.magnetometer_smoothing_tb, 2);
+  if (m < 2) m = 2;
+  if (m > 500) m = 500;
+  a.magnetometer_smoothing_tb.set_text(std::to_string(m));
+  if (m != a.magnetometer_smoothing_val || m != a.magnetometer_smoothing.value()) {
+    a.magnetometer_smoothing_val = m;
+    a.magnetometer_smoothing.set_value(m);
+    call(a.hooks.renormalise_magnetometer);
+    a.mag_smoothing_changed = true;
+  }
+  a.set_vedba_level_cb.set_checked(false);
+  a.set_vedba_level_cb_val = false;
+}
+
+// Keeps one axis of a group ticked after box `changed` (0 X, 1 Y, 2 Z) of `box` changed. The box
+// the table names is ticked only when the group has no box left: acting whenever two boxes are
+// clear would tick a second axis back at once, and no single axis could ever be chosen.
+void keep_one_axis(platform::CheckBox* box[3], int changed) {
+  const bool x = box[0]->checked(), y = box[1]->checked(), z = box[2]->checked();
+  if (x || y || z) return;
+  switch (changed) {
+    case 0:
+      if (!x && !y) box[1]->set_checked(true);
+      else if (!x && !z) box[2]->set_checked(true);
+      break;
+    case 1:
+      if (!x && !y) box[0]->set_checked(true);
+      else if (!y && !z) box[2]->set_checked(true);
+      break;
+    default:
+      if (!y && !z) box[1]->set_checked(true);
+      else if (!x && !z) box[0]->set_checked(true);
+      break;
+  }
+}
+
+}  // namespace
+
+void connect_analysis_handlers(App& app) {
+  AnalysisState& a = app.analysis;
+  App* p = &app;
+  a.button6.clicked.connect([p] { button6_Click(*p); });
+  a.magnetometer_smoothing_set_button.clicked.connect([p] { magnetometer_smoothing_set_button_Click(*p); });
+  a.vedba_smoothing_actual_set_button.clicked.connect([p] { vedba_smoothing_actual_set_button_Click(*p); });
+  a.vedba_smooth_set.clicked.connect([p] { vedba_smooth_set_Click(*p); });
+  a.odba_smooth_set.clicked.connect([p] { odba_smooth_set_Click(*p); });
+  a.vesba_smoothing_set.clicked.connect([p] { vesba_smoothing_set_Click(*p); });
+  a.animal_g_smoothing_set.clicked.connect([p] { animal_g_smoothing_set_Click(*p); });
+  a.vec_sum_smooth_set_button.clicked.connect([p] { vec_sum_smooth_set_button_Click(*p); });
+  a.activity_set_button.clicked.connect([p] { activity_set_button_Click(*p); });
+
+  // The nine axis boxes. A box ticked by the rule fires its own handler inside this one; only the
+  // outer handler recomputes.
+  auto groups = std::make_shared<std::array<std::array<platform::CheckBox*, 3>, 3>>(
+      std::array<std::array<platform::CheckBox*, 3>, 3>{
+          {{&a.vedba_component_x_cb, &a.vedba_component_y_cb, &a.vedba_component_z_cb},
+           {&a.odba_component_x_cb, &a.odba_component_y_cb, &a.odba_component_z_cb},
+           {&a.vesba_component_x_cb, &a.vesba_component_y_cb, &a.vesba_component_z_cb}}});
+  auto busy = std::make_shared<bool>(false);
+  for (int g = 0; g < 3; ++g)
+    for (int k = 0; k < 3; ++k)
+      (*groups)[g][k]->changed.connect([p, groups, busy, g, k] {
+        if (*busy) return;
+        *busy = true;
+        p->trace(std::string((*groups)[g][k]->name()) + "_CheckedChanged");
+        keep_one_axis((*groups)[g].data(), k);
+        p->analysis.vedba_changed = true;
+        recalc_vedba(*p);
+        request_redraw(*p);
+        *busy = false;
+      });
+
+  // The main loop's reactions to the sliders and to `set_vedba_level_cb`.
+  ControlCacheTable& table = app.mainloop.control_caches;
+  table.add_value(a.vedba_smoothing_actual_slider, a.vedba_smoothing_actual_slider_val, [p] {
+    AnalysisState& s = p->analysis;
+    s.vedba_smoothing_actual_tb.set_text(std::to_string(s.vedba_smoothing_actual_slider_val));
+    s.vedba_changed = true;
+    recalc_vedba(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.vedba_smoothing, a.vedba_smooth_value, [p] {
+    p->analysis.vedba_smooth_tb.set_text(std::to_string(p->analysis.vedba_smooth_value));
+    calc_smooth_vedba(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.odba_smoothing, a.odba_smooth_value, [p] {
+    p->analysis.odba_smoothing_tb.set_text(std::to_string(p->analysis.odba_smooth_value));
+    calc_smooth_odba(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.vesba_smoothing, a.vesba_smoothing_val, [p] {
+    p->analysis.vesba_smoothing_tb.set_text(std::to_string(p->analysis.vesba_smoothing_val));
+    calculate_vesba_smoothing(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.animal_g_smoothing, a.animal_g_smoothing_val, [p] {
+    p->analysis.animal_g_smoothing_tb.set_text(std::to_string(p->analysis.animal_g_smoothing_val));
+    calculate_animal_g_smoothing(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.magnetometer_smoothing, a.magnetometer_smoothing_val, [p] {
+    AnalysisState& s = p->analysis;
+    s.magnetometer_smoothing_tb.set_text(std::to_string(s.magnetometer_smoothing_val));
+    call(s.hooks.renormalise_magnetometer);
+    s.mag_smoothing_changed = true;
+    recalc_vedba(*p);
+    request_redraw(*p);
+  });
+  table.add_value(a.vec_sum_smooth_slider, a.vec_sum_smooth_slider_val, [p] {
+    recalc_vedba(*p);
+    p->analysis.vec_sum_smooth_tb.set_text(std::to_string(p->analysis.vec_sum_smooth_slider_val));
+    request_redraw(*p);
+  });
+  table.add_checked(a.set_vedba_level_cb, a.set_vedba_level_cb_val, [p] {
+    if (p->analysis.set_vedba_level_cb.checked()) take_windows_from_boxes(*p);
+    static_window_changed(*p);
+  });
+  table.add_value(a.vedba_slider, a.vedba_slider_val, [p] { static_window_changed(*p); });
+
+  // The post-load pipeline: every load starts with all channels of the family filled.
+  MainLoopState& ml = app.mainloop;
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "recalc_vedba_split_by_day")) {
+    s->run = [](App& x) { recalc_vedba(x); };
+    s->when = [](const App& x) { return x.io.load_and_split_by_day_max_events > 0; };
+  }
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "acc_smoothing_level_adjusted"))
+    s->run = [](App& x) {
+      x.analysis.acc_smoothing_level_adjusted = true;
+      x.analysis.vedba_first_set = false;       // the dynamic block runs for the new split
+      x.analysis.mag_smoothing_changed = true;  // and so does the smoothed magnetometer
+    };
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "recalc_vedba")) s->run = [](App& x) { recalc_vedba(x); };
+}
+
+}  // namespace trevant
