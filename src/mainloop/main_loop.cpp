@@ -109,12 +109,19 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
       for (auto& v : a.store.channel(c)) v = static_cast<std::int32_t>(std::trunc(v / k));
   });
   plug(ml.load_sequence, "made_up_time_base", [](App& a) { made_up_time_base(a); });
-  plug(ml.load_sequence, "sd_card_resets_message", [this](App& a) {
-    if (!decode_state_.sd_card_resets_detected) return;
-    a.dialogs.message(std::string(kSdCardResetsMessage) + std::to_string(decode_state_.sd_card_resets_count) +
-                      " fails");
-  });
-  plug(ml.analysis_setup, "image_windows", [this](App&) { set_up_image_windows(); });
+  // Steps that work on this loop's own state; the destructor takes them out again.
+  if (LoopStep* s = find_step(ml.load_sequence, "sd_card_resets_message"); s && !s->run) {
+    s->run = [this](App& a) {
+      if (!decode_state_.sd_card_resets_detected) return;
+      a.dialogs.message(std::string(kSdCardResetsMessage) + std::to_string(decode_state_.sd_card_resets_count) +
+                        " fails");
+    };
+    own_steps_.push_back({&ml.load_sequence, s->name});
+  }
+  if (LoopStep* s = find_step(ml.analysis_setup, "image_windows"); s && !s->run) {
+    s->run = [this](App&) { set_up_image_windows(); };
+    own_steps_.push_back({&ml.analysis_setup, s->name});
+  }
   plug(ml.redraw_sequence, "clear_trace_image", [](App& a) {
     MainLoopState& m = a.mainloop;
     if (m.images) {
@@ -136,6 +143,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
 MainLoop::~MainLoop() {
   app_.io.convertnow.clicked.disconnect(connections_[0]);
   app_.io.next_portion.clicked.disconnect(connections_[1]);
+  for (auto& [steps, name] : own_steps_)
+    if (LoopStep* s = find_step(*steps, name)) s->run = {};
 }
 
 void MainLoop::enter_analysis(std::int64_t split) {

@@ -121,6 +121,7 @@ class MainLoop {
   double decode_ms_ = 0;
   std::chrono::steady_clock::time_point load_started_{};
   std::vector<int> connections_;
+  std::vector<std::pair<std::vector<LoopStep>*, std::string>> own_steps_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
 };
 

@@ -510,6 +510,20 @@ TEST_F(MainLoopTest, RequestsByFlagRunOnceAndTheExportLoopWalksTheSplits) {
   EXPECT_EQ(dialogs.unanswered, 0);
 }
 
+TEST_F(MainLoopTest, ALaterLoopOnTheSameApplicationObjectWorksOnItsOwnWindows) {
+  loop.reset();
+  FakeImageWindows other;
+  MainLoop second(*app, other);
+  choose_card(4);
+  app->io.eventsperfile.set_text("1000000");
+  answer_interpolation(false);
+  app->io.convertnow.click();
+  second.run_pass();
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  EXPECT_TRUE(other.exists("drawing"));
+  EXPECT_FALSE(windows.exists("drawing"));
+}
+
 TEST_F(MainLoopTest, AFileWithoutEventsIsNotLoaded) {
   app->io.textBox4.set_text("0");
   app->io.convertnow.click();
