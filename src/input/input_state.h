@@ -11,6 +11,7 @@
 
 #include "input/card_format.h"
 #include "input/card_scan.h"
+#include "input/raw_reader.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -179,6 +180,7 @@ struct InputState : CardFormat {
   std::function<void(App&)> after_split_transfer;
 
   GpsTransferState gps_state;
+  RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
   InputBranches branches;
 
   // The type buttons with their filter numbers, for the handlers and the views.

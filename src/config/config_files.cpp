@@ -1,0 +1,142 @@
+#include "config/config_files.h"
+
+#include <fstream>
+#include <system_error>
+#include <unordered_map>
+
+#include <unistd.h>
+
+namespace trevant {
+namespace {
+
+constexpr std::uintmax_t kMaxConfigBytes = 64u << 20;
+
+void escape_into(std::string& out, std::string_view s) {
+  for (const char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
+
+bool unescape(std::string_view s, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      out += s[i];
+      continue;
+    }
+    if (++i == s.size()) return false;
+    switch (s[i]) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_config(const platform::ControlRegistry& controls) {
+  std::string out = kConfigFileHeader;
+  out += '\n';
+  for (const platform::Control* c : controls.all()) {
+    if (!c->has_setting()) continue;
+    escape_into(out, c->name());
+    out += '\t';
+    escape_into(out, c->setting());
+    out += '\n';
+  }
+  return out;
+}
+
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text) {
+  ConfigRestoreReport r;
+  // The controls of each name, in the order they were made.
+  std::unordered_map<std::string, std::vector<platform::Control*>> by_name;
+  for (platform::Control* c : controls.all())
+    if (c->has_setting()) by_name[c->name()].push_back(c);
+  std::unordered_map<std::string, std::size_t> seen;
+  std::size_t line_no = 0;
+  std::string name, value;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || !unescape(line.substr(0, tab), name) ||
+        !unescape(line.substr(tab + 1), value) || name.empty()) {
+      r.damaged.push_back(line_no);
+      continue;
+    }
+    const auto it = by_name.find(name);
+    const std::size_t k = seen[name]++;
+    if (it == by_name.end() || k >= it->second.size()) {
+      r.unknown.push_back(name);
+      continue;
+    }
+    it->second[k]->restore_setting(value);
+    r.names.push_back(name);
+    ++r.restored;
+  }
+  return r;
+}
+
+bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls) {
+  const std::string text = format_config(controls);
+  std::filesystem::path temp = file;
+  temp += ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return false;
+  }
+  return true;
+}
+
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls) {
+  ConfigRestoreReport bad;
+  bad.file_error = true;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxConfigBytes) return bad;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return bad;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return restore_config(controls, text);
+}
+
+std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,
+                                       std::string_view counter) {
+  std::string f = "controls_config_";
+  f.append(name).append("_").append(counter).append(".con");
+  return folder / f;
+}
+
+}  // namespace trevant

@@ -1,0 +1,48 @@
+// Configuration files: the setting of every control (text, check state, selection, track-bar
+// value, checked items) saved as text and restored.
+//
+// A file holds one line per control that has a setting, in the order the controls were made:
+//   <control name> TAB <setting>
+// with backslash, tab, carriage return and newline in the setting written as \\, \t, \r, \n.
+// Settings are matched to controls by name (the k-th line of a name sets the k-th control of
+// that name), so a file from a build with more, fewer or reordered controls still sets the right
+// ones; names this build does not know are skipped. A short or damaged file restores every line
+// that parses and reports the rest.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant {
+
+inline constexpr const char* kConfigFileHeader = "# controls configuration";
+
+std::string format_config(const platform::ControlRegistry& controls);
+
+struct ConfigRestoreReport {
+  std::size_t restored = 0;          // settings given to controls
+  std::vector<std::string> unknown;  // names no control of this build has
+  std::vector<std::size_t> damaged;  // line numbers that could not be read
+  std::vector<std::string> names;    // controls that were restored, in file order
+  bool file_error = false;           // the file could not be read at all
+  bool complete() const { return !file_error && unknown.empty() && damaged.empty(); }
+};
+
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text);
+
+// Writes through a temporary file in the same folder and a rename; false when it failed (an
+// existing file is then left as it was).
+bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls);
+// Reads and restores; a missing, unreadable or oversized file restores nothing (file_error).
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls);
+
+// "controls_config_<name>_<n>.con" in the folder.
+std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,
+                                       std::string_view counter);
+
+}  // namespace trevant

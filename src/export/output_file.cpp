@@ -1,0 +1,123 @@
+#include "export/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "app/app.h"
+#include "platform/text.h"
+
+namespace trevant {
+
+namespace {
+constexpr std::size_t kBufferBytes = 1 << 20;
+}
+
+std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,
+                                       std::string_view counter, std::string_view extension) {
+  std::string name;
+  name.reserve(split_file.size() + tag.size() + counter.size() + extension.size());
+  name.append(split_file).append(tag).append(counter).append(extension);
+  return std::filesystem::path(std::string(folder)) / name;
+}
+
+std::string next_counter(std::string_view counter) {
+  const auto v = platform::parse_int(counter);
+  if (!v || *v == std::numeric_limits<int>::max()) return "51";
+  return std::to_string(*v + 1);
+}
+
+OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+  temp_ = target_;
+  temp_ += ".part" + std::to_string(::getpid());
+  f_ = std::fopen(temp_.c_str(), "wb");
+  if (!f_) {
+    set_error(std::strerror(errno));
+    return;
+  }
+  buffer_ = std::make_unique<char[]>(kBufferBytes);
+  std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferBytes);
+  ok_ = true;
+}
+
+OutputFile::~OutputFile() {
+  if (f_) std::fclose(f_);
+  if (!committed_) {
+    std::error_code ignored;
+    std::filesystem::remove(temp_, ignored);
+  }
+}
+
+void OutputFile::set_error(std::string what) {
+  if (error_.empty()) error_ = std::move(what);
+  ok_ = false;
+}
+
+void OutputFile::write(const void* data, std::size_t n) {
+  if (!ok_ || n == 0) return;
+  if (std::fwrite(data, 1, n, f_) != n) set_error(std::strerror(errno));
+}
+
+void OutputFile::put_i32(std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  write(b, 4);
+}
+
+void OutputFile::put_f64(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+  write(b, 8);
+}
+
+bool OutputFile::commit() {
+  if (committed_) return true;
+  if (!f_) return false;
+  if (std::fflush(f_) != 0) set_error(std::strerror(errno));
+  if (std::fclose(f_) != 0) set_error(std::strerror(errno));
+  f_ = nullptr;
+  if (!ok_) return false;
+  std::error_code ec;
+  std::filesystem::rename(temp_, target_, ec);
+  if (ec) {
+    set_error(ec.message());
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+std::filesystem::path output_path(const App& app, const OutputRequest& request) {
+  return output_file_name(app.io.textBox3.text(), app.display.split_filename.text(), request.tag,
+                          app.display.split_counter.text(), request.extension);
+}
+
+OutputOutcome write_output(App& app, const OutputRequest& request, const std::function<bool(OutputFile&)>& writer) {
+  return write_output_to(app, output_path(app, request), request.question, writer);
+}
+
+OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
+                              const std::function<bool(OutputFile&)>& writer) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question + path.string(), kOverwriteCaption))
+    return OutputOutcome::Declined;
+  OutputFile out(path);
+  const bool wrote = out.ok() && writer(out) && out.commit();
+  if (!wrote) {
+    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
+    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    return OutputOutcome::Failed;
+  }
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  return OutputOutcome::Created;
+}
+
+}  // namespace trevant

@@ -1,0 +1,83 @@
+// Output files: the shared naming rule (output folder, the split's file name, a tag naming the
+// kind of output, the counter and the extension), the overwrite question, and writes that never
+// leave half a file in place of a good one: every output is written to a temporary file in the
+// same folder and renamed over the target only when every byte went out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace trevant {
+
+class App;
+
+inline constexpr const char* kFilesCreated = "File(s) created";
+inline constexpr const char* kTrayRestoreText = "If minimised, double click the system tray icon to restore main control panel";
+inline constexpr const char* kOverwriteCaption = "Overwrite?";
+inline constexpr const char* kOverwriteQuestion = "Overwrite existing file? ";
+inline constexpr const char* kFileCreationError = "File creation error. Disk full?";
+
+// folder / (split file name + tag + counter + extension).
+std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,
+                                       std::string_view counter, std::string_view extension);
+// The counter box after a write: its value plus 1, or 51 when it holds no number (or the next
+// value would not fit).
+std::string next_counter(std::string_view counter);
+
+// A file written through a temporary file and a rename.
+class OutputFile {
+ public:
+  explicit OutputFile(std::filesystem::path target);
+  ~OutputFile();  // removes the temporary file unless committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& target() const { return target_; }
+
+  void write(const void* data, std::size_t n);
+  void write(std::string_view s) { write(s.data(), s.size()); }
+  void put_i32(std::int32_t v);
+  void put_f64(double v);
+  // Flushes, closes and renames over the target. False (the target untouched, the temporary
+  // file removed) when any write failed.
+  bool commit();
+
+ private:
+  void set_error(std::string what);
+  std::filesystem::path target_, temp_;
+  std::FILE* f_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  bool ok_ = false;
+  bool committed_ = false;
+  std::string error_;
+};
+
+enum class OutputOutcome { Created, Declined, Failed };
+
+// What one output is: its tag and extension, and the overwrite question (the path follows it).
+struct OutputRequest {
+  std::string tag;
+  std::string extension;
+  std::string question = kOverwriteQuestion;
+};
+
+// The path of an output from the shared boxes: `textBox3`, `split_filename`, `split_counter`.
+std::filesystem::path output_path(const App& app, const OutputRequest& request);
+
+// Names the output, asks before replacing an existing file ("No" writes nothing and keeps the
+// counter), runs `writer` on the temporary file and renames it. A write that worked shows the
+// balloon "File(s) created" and advances the counter; one that failed says so and is not
+// reported as created.
+OutputOutcome write_output(App& app, const OutputRequest& request, const std::function<bool(OutputFile&)>& writer);
+// The same with a path chosen by the caller (the counter still advances after a write).
+OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
+                              const std::function<bool(OutputFile&)>& writer);
+
+}  // namespace trevant

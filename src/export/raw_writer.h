@@ -1,0 +1,62 @@
+// Writers of the program's own binary channel files (.raw; the layout is in input/raw_reader.h):
+// "RV"/"RG" for a range of the loaded split, "RU" for its undersampled events, "RM"/"RF" for
+// bookmarked stretches, and "RS"/"RW" for the file tools. Every writer writes exactly what the
+// reader reads back. The magnetometer blocks hold the magnetometer less the current offsets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/data_store.h"
+#include "export/output_file.h"
+#include "input/raw_reader.h"
+
+namespace trevant {
+
+// Events [first, first + count) of the loaded split (held to the split).
+struct EventRange {
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+};
+
+struct MagOffsets {
+  std::int32_t x = 0, y = 0, z = 0;
+};
+
+// "RV", or "RG" with the fly-wire channels. The name is cut after its last '\' or '/' and held
+// to kRawMaxNameBytes.
+void write_raw_rv(OutputFile& out, const DataStore& st, EventRange range, std::string_view source_file, bool fly_wire,
+                  MagOffsets offsets);
+// "RS" (no name).
+void write_raw_rs(OutputFile& out, const DataStore& st, EventRange range, MagOffsets offsets);
+
+// The events of the range whose millisecond channel is 0, every `stepping`-th of them (a step
+// below 1 counts as 1).
+std::vector<std::int64_t> undersampled_events(const DataStore& st, EventRange range, std::int64_t stepping);
+// "RU": its count and every block cover exactly the events of undersampled_events().
+void write_raw_ru(OutputFile& out, const DataStore& st, EventRange range, std::int64_t stepping, MagOffsets offsets);
+
+// One bookmark of an "RM"/"RF" file: its events in the loaded split and its flags.
+struct RawBookmarkOut {
+  EventRange events;
+  std::int32_t enabled = 1;
+  std::int32_t category = 0;
+  std::int32_t order = 0;
+  std::array<double, 4> colour{0, 0, 0, 0.5};
+};
+// "RM", or "RF" with the fly-wire channels. Category names lose any comma (the separator).
+void write_raw_rm(OutputFile& out, const DataStore& st, std::span<const RawBookmarkOut> bookmarks,
+                  const std::array<std::string, kRawCategories>& category_names,
+                  const std::array<std::array<std::int32_t, 3>, kRawCategories>& category_colours, bool fly_wire,
+                  MagOffsets offsets);
+
+// "RW": the merged file of the file tools, from whole blocks (one per "RS" channel, `events`
+// values each) and the list of source files.
+void write_raw_rw(OutputFile& out, std::span<const std::vector<std::int32_t>> blocks, std::int64_t events,
+                  std::span<const RawFileEntry> files);
+
+}  // namespace trevant

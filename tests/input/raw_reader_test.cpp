@@ -1,0 +1,159 @@
+// Damaged and hostile .raw files: each is refused with a message, allocates nothing it cannot
+// justify from the file's size, and runs clean under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "input/raw_reader.h"
+#include "support/byte_writer.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+using test::ByteWriter;
+
+// A good "RS" file of n events (18 blocks).
+ByteWriter rs_file(std::int32_t n) {
+  ByteWriter w;
+  w.text("RS").i32_le(n);
+  for (int k = 0; k < 18; ++k)
+    for (int i = 0; i < n; ++i) w.i32_le(k * 1000 + i);
+  return w;
+}
+
+// An "RM" header with B bookmarks and N events, the names and (optionally) the flags.
+ByteWriter rm_start(std::int32_t b, std::int32_t n) {
+  ByteWriter w;
+  w.text("RM").i32_le(b).i32_le(n);
+  for (int c = 0; c < 14; ++c) w.text("c" + std::to_string(c) + ",");
+  return w;
+}
+
+void rm_flags_and_colours(ByteWriter& w, int b, std::int32_t category = 0) {
+  for (int i = 0; i < b; ++i) w.i32_le(1).i32_le(category).i32_le(i);
+  for (int i = 0; i < b * 4; ++i) w.f64_le(0.5);
+  w.fill(42, 7);
+}
+
+struct BadCase {
+  const char* name;
+  std::function<ByteWriter()> make;
+  const char* says;  // part of the message
+};
+
+class BadRawFiles : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadRawFiles, AreRefusedWithAMessage) {
+  test::TempDir dir;
+  const auto path = dir.file("bad.raw");
+  GetParam().make().save(path);
+  std::string why;
+  EXPECT_FALSE(read_raw_header(path, &why));
+  EXPECT_NE(why.find(GetParam().says), std::string::npos) << why;
+  why.clear();
+  EXPECT_FALSE(read_raw_file(path, &why));
+  EXPECT_FALSE(why.empty());
+  why.clear();
+  EXPECT_FALSE(read_raw_window(path, 0, 10, true, &why));
+  EXPECT_FALSE(why.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadRawFiles,
+    ::testing::Values(
+        BadCase{"empty", [] { return ByteWriter(); }, "too short"},
+        BadCase{"unknown_magic", [] { return ByteWriter().text("RX").i32_le(0); }, "magic"},
+        BadCase{"header_cut", [] { return ByteWriter().text("RS").u8(1); }, "header"},
+        BadCase{"negative_count", [] { return ByteWriter().text("RS").i32_le(-5); }, "not possible"},
+        BadCase{"count_beyond_file", [] {
+                  auto w = rs_file(10);
+                  w.put_at(2, std::string("\xff\xff\xff\x7f", 4));
+                  return w;
+                }, "fewer values"},
+        BadCase{"blocks_cut_short", [] {
+                  auto w = rs_file(10);
+                  w.bytes().resize(w.size() - 3);
+                  return w;
+                }, "fewer values"},
+        BadCase{"name_too_long", [] { return ByteWriter().text("RV").i32_le(0).i32_le(100).fill(100, 'a'); }, "name length"},
+        BadCase{"name_negative", [] { return ByteWriter().text("RG").i32_le(0).i32_le(-1); }, "name length"},
+        BadCase{"name_cut", [] { return ByteWriter().text("RV").i32_le(0).i32_le(20).text("abc"); }, "file name"},
+        BadCase{"merged_count_below_bias", [] { return ByteWriter().text("RW").i32_le(1000).i32_le(0); }, "not possible"},
+        BadCase{"merged_file_count_huge", [] {
+                  return ByteWriter().text("RW").i32_le(262143).i32_le(2000000000);
+                }, "file count"},
+        BadCase{"merged_files_exceed_events", [] {
+                  return ByteWriter().text("RW").i32_le(262143 + 5).i32_le(1).i32_le(1).text("a").i32_le(6);
+                }, "more events"},
+        BadCase{"bookmark_count_huge", [] { return ByteWriter().text("RM").i32_le(2000000000).i32_le(0); }, "bookmark count"},
+        BadCase{"bookmarks_beyond_file", [] { return rm_start(1000, 0); }, "too short"},
+        BadCase{"category_name_unended", [] {
+                  auto w = ByteWriter().text("RM").i32_le(0).i32_le(0);
+                  w.fill(600, 'x');
+                  return w;
+                }, "category name"},
+        BadCase{"category_out_of_range", [] {
+                  auto w = rm_start(1, 0);
+                  rm_flags_and_colours(w, 1, 14);
+                  return w;
+                }, "category of 14"},
+        BadCase{"bookmark_events_beyond_file", [] {
+                  auto w = rm_start(1, 2000000);
+                  rm_flags_and_colours(w, 1);
+                  w.i32_le(2000000);
+                  return w;
+                }, "too short"},
+        BadCase{"bookmark_events_exceed_count", [] {
+                  auto w = rm_start(1, 1);
+                  rm_flags_and_colours(w, 1);
+                  w.i32_le(2);
+                  for (int i = 0; i < 2 * 18; ++i) w.i32_le(i);
+                  return w;
+                }, "more events"},
+        BadCase{"huge_count_few_bookmark_events", [] {
+                  auto w = rm_start(1, 2000000000);
+                  rm_flags_and_colours(w, 1);
+                  w.i32_le(1);
+                  for (int i = 0; i < 18; ++i) w.i32_le(i);
+                  return w;
+                }, "fewer events"},
+        BadCase{"colour_not_a_number", [] {
+                  auto w = rm_start(1, 0);
+                  w.i32_le(1).i32_le(0).i32_le(0);
+                  w.f64_le(std::numeric_limits<double>::quiet_NaN()).f64_le(0).f64_le(0).f64_le(0);
+                  w.fill(42, 0).i32_le(0);
+                  return w;
+                }, "not a number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RawReader, CountOfTheFileIsItsOwn) {
+  test::TempDir dir;
+  const auto path = dir.file("good.raw");
+  rs_file(25).save(path);
+  const auto d = read_raw_file(path, nullptr);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->events, 25);
+  EXPECT_EQ(d->blocks[17][24], 17 * 1000 + 24);
+  // A window past the end is held to the file.
+  const auto w = read_raw_window(path, 20, 100, false, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->events, 5);
+  EXPECT_EQ(w->blocks[3][0], 3 * 1000 + 20);
+}
+
+TEST(RawReader, MagicsAndTypes) {
+  for (const auto [m, text, type] : {std::tuple{RawMagic::RS, "RS", 0}, {RawMagic::RM, "RM", 1}, {RawMagic::RF, "RF", 2},
+                                     {RawMagic::RG, "RG", 3}, {RawMagic::RU, "RU", 4}, {RawMagic::RV, "RV", 5},
+                                     {RawMagic::RW, "RW", 6}}) {
+    EXPECT_STREQ(raw_magic_text(m), text);
+    EXPECT_EQ(raw_type(m), type);
+    EXPECT_EQ(raw_magic_from_text(text), m);
+  }
+  EXPECT_EQ(raw_block_channels(RawMagic::RG).size(), 24u);
+  EXPECT_EQ(raw_block_channels(RawMagic::RU).size(), 26u);
+}
+
+}  // namespace
+}  // namespace trevant
