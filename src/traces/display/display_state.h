@@ -60,7 +60,7 @@ struct TraceDisplayState {
         diff_amp(r, "diff_amp", "1"),
         diff_amp_mag(r, "diff_amp_mag", "1"),
         set_diff_amp(r, "set_diff_amp", "Set diff amp values"),
-        white_background(r, "white_background", "White background?"),
+        white_background(r, "white_background", "White background?", true),
         overlay_full_acc(r, "overlay_full_acc", "Display the full split of acceleration"),
         slider1_offset2(r, "slider1_offset2", 0, 2000, 100),
         extend_hours(r, "extend_hours", "View incrementing hours"),
@@ -149,7 +149,7 @@ struct TraceDisplayState {
   int thickness_value = 1;
   std::int32_t diff_amp_val = 1;
   std::int32_t diff_amp_mag_val = 1;
-  bool white_background_val = false;
+  bool white_background_val = true;  // the main loop clears the trace images to white
   bool overlay_full_acc_val = false;
   int slider1_offset2_val = 100;
   bool extend_hours_val = false, extend_minutes_val = false, extend_seconds_val = false;

@@ -30,6 +30,9 @@ class DisplayTest : public testing::Test {
     // Nothing is drawn unless a test switches it on.
     for (const char* name : {"CB1", "accx_checked", "accy_checked", "accz_checked", "CB4"}) check(name, false);
     app->display.display_2d_traces_cb_val = true;
+    // The test images are black: a dark background.
+    app->display.white_background.set_checked(false);
+    app->display.white_background_val = false;
   }
 
   // A split of n zeroed events, viewed whole, and W x H trace images cleared to black.

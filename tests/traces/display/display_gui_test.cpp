@@ -1,0 +1,101 @@
+// The running program under a display: the demo card is chosen and loaded through "Load data",
+// and trace window "drawing" shows coloured traces, the time bars and the bookmark shading.
+// The screenshot of the window is saved in the build folder.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/trace_images.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
+#include "support/temp_dir.h"
+#include "ui/main_window.h"
+#include "ui/shell.h"
+
+#include <opencv2/highgui/highgui_c.h>
+
+namespace trevant {
+namespace {
+
+bool wait_for(const std::function<bool()>& done, int ms = 20000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    QTest::qWait(20);
+  }
+  return done();
+}
+
+int count_colour(const cv::Mat& m, const std::vector<std::int32_t>& table, int e) {
+  const cv::Vec3b c(static_cast<std::uint8_t>(table[3 * e]), static_cast<std::uint8_t>(table[3 * e + 1]),
+                    static_cast<std::uint8_t>(table[3 * e + 2]));
+  int n = 0;
+  for (int y = 0; y < m.rows; ++y)
+    for (int x = 0; x < m.cols; ++x) n += m.at<cv::Vec3b>(y, x) == c;
+  return n;
+}
+
+TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  ui::ShellOptions options;
+  options.dialogs = &dialogs;
+  options.settings_folder = dir.path() / "VELM";
+  options.console_echo = false;
+  ui::Shell shell(options);
+  shell.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.main_window()));
+  App& app = shell.app();
+
+  const auto path = dir.file("demo.txt");
+  test::demo_card(0.5).write(path);  // half an hour at 40 Hz
+  dialogs.file_answers.push_back(path.string());
+  app.main_window.startup_load_data_button.click();
+  app.io.select_file_by_type_button_txt.click();
+  app.io.eventsperfile.set_text("40000");
+
+  auto* load = shell.main_window().findChild<QPushButton*>("convertnow");
+  ASSERT_NE(load, nullptr);
+  dialogs.yes_no_answers.push_back(false);  // no interpolation
+  QTest::mouseClick(load, Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
+  ASSERT_GT(app.store.target_events, 10000);
+
+  // Two bookmarks over the split's channels (one of them an overlap), then a redraw.
+  const std::int64_t n = app.store.target_events;
+  for (std::int64_t i = n / 5; i < n / 3; ++i) app.store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  for (std::int64_t i = n / 2; i < n / 2 + n / 20; ++i) app.store.at(CH_BOOKMARK_NUMBER, i) = 65535;
+  app.mainloop.redraw_screen = 1;
+  ASSERT_TRUE(wait_for([&] { return app.mainloop.redraw_screen == 0; }));
+  QTest::qWait(200);
+
+  const cv::Mat& drawing = app.mainloop.images->ptr;
+  const auto& table = app.display.colourscheme_2d_array;
+  for (const int e : {0, 1, 2}) EXPECT_GT(count_colour(drawing, table, e), 200) << "acceleration entry " << e;
+  EXPECT_GT(count_colour(drawing, table, 20), 100) << "pressure";
+  EXPECT_GT(count_colour(drawing, table, 59), 500) << "bookmark fill on a white background";
+  const cv::Vec3b hour_band = drawing.at<cv::Vec3b>(15, 5);
+  EXPECT_EQ(hour_band[0], 0);
+  EXPECT_EQ(hour_band[1], 0);  // (0, 0, hour / 24 x 255)
+
+  auto* window = static_cast<QWidget*>(cvGetWindowHandle("drawing"));
+  ASSERT_NE(window, nullptr);
+  const std::string shot = std::string(TREVANT_DISPLAY_BUILD_DIR) + "/drawing_demo_card.png";
+  EXPECT_TRUE(window->window()->grab().save(QString::fromStdString(shot))) << shot;
+  EXPECT_TRUE(cv::imwrite(std::string(TREVANT_DISPLAY_BUILD_DIR) + "/drawing_demo_card_image.png", drawing));
+
+  dialogs.yes_no_answers.push_back(true);
+  shell.main_window().close();
+  EXPECT_EQ(app.mainloop.phase, LoopPhase::Ended);
+}
+
+}  // namespace
+}  // namespace trevant
