@@ -7,82 +7,32 @@ namespace trevant {
 void window_sums_exact(std::span<const std::int32_t> in, int h, WindowSums how, std::span<std::int64_t> out) {
   const std::int64_t n = static_cast<std::int64_t>(in.size());
   if (h < 1 || !window_fits(n, h) || out.size() < in.size()) return;
-  const std::int32_t* x = in.data();
-  std::int64_t* s = out.data();
-  const std::int64_t w2 = 2 * static_cast<std::int64_t>(h);
-  if (how == WindowSums::Sliding) {
-    std::int64_t sum = 0;
-    for (std::int64_t k = 0; k < w2; ++k) sum += x[k];
-    s[h] = sum;
-    for (std::int64_t t = h + 1; t < n - h; ++t) {
-      sum += static_cast<std::int64_t>(x[t + h - 1]) - x[t - h - 1];
-      s[t] = sum;
-    }
-    return;
-  }
-  for (std::int64_t t = h; t < n - h; ++t) {
-    std::int64_t sum = 0;
-    for (std::int64_t k = t - h; k < t + h; ++k) sum += x[k];
-    s[t] = sum;
-  }
+  WindowSummer sums(in.data(), h, how);
+  for (std::int64_t t = h; t < n - h; ++t) out[t] = sums.exact(t);
 }
 
 void window_sums_single(std::span<const std::int32_t> in, int h, WindowSums how, std::span<float> out) {
   const std::int64_t n = static_cast<std::int64_t>(in.size());
   if (h < 1 || !window_fits(n, h) || out.size() < in.size()) return;
-  const std::int32_t* x = in.data();
-  float* s = out.data();
-  switch (how) {
-    case WindowSums::Sliding: {
-      std::int64_t sum = 0;
-      for (std::int64_t k = 0; k < 2 * static_cast<std::int64_t>(h); ++k) sum += x[k];
-      s[h] = static_cast<float>(sum);
-      for (std::int64_t t = h + 1; t < n - h; ++t) {
-        sum += static_cast<std::int64_t>(x[t + h - 1]) - x[t - h - 1];
-        s[t] = static_cast<float>(sum);
-      }
-      return;
-    }
-    case WindowSums::Resummed:
-      for (std::int64_t t = h; t < n - h; ++t) {
-        std::int64_t sum = 0;
-        for (std::int64_t k = t - h; k < t + h; ++k) sum += x[k];
-        s[t] = static_cast<float>(sum);
-      }
-      return;
-    case WindowSums::ResummedSingle:
-      for (std::int64_t t = h; t < n - h; ++t) {
-        float sum = 0.0f;
-        for (std::int64_t k = t - h; k < t + h; ++k) sum += static_cast<float>(x[k]);
-        s[t] = sum;
-      }
-      return;
-  }
+  WindowSummer sums(in.data(), h, how);
+  for (std::int64_t t = h; t < n - h; ++t) out[t] = sums.single(t);
 }
 
 void running_mean_integer(std::span<const std::int32_t> in, int w, WindowSums how, std::span<std::int32_t> out) {
-  const std::int64_t n = static_cast<std::int64_t>(std::min(in.size(), out.size()));
+  const std::size_t len = std::min(in.size(), out.size());
+  const std::int64_t n = static_cast<std::int64_t>(len);
   const int h = half_window(w);
-  std::fill(out.begin(), out.begin() + n, 0);
+  clear_ends(out.first(len), h);
   if (!window_fits(n, h)) return;
-  const std::int32_t* x = in.data();
+  // The integer form sums exactly in both re-summing references.
+  WindowSummer sums(in.data(), h, how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed);
+  // The quotient truncated toward zero, by a division in double precision (far cheaper than a
+  // 64-bit integer division): |sum| < 2^41 and 2h <= 2^31, so a quotient just below a whole
+  // number k lies at least 1 / (2h) below it, which is more than a rounding of the double
+  // quotient can bridge; the result equals the integer division exactly.
+  const double w2 = 2.0 * h;
   std::int32_t* y = out.data();
-  const std::int64_t w2 = 2 * static_cast<std::int64_t>(h);
-  if (how == WindowSums::Sliding) {
-    std::int64_t sum = 0;
-    for (std::int64_t k = 0; k < w2; ++k) sum += x[k];
-    y[h] = static_cast<std::int32_t>(sum / w2);
-    for (std::int64_t t = h + 1; t < n - h; ++t) {
-      sum += static_cast<std::int64_t>(x[t + h - 1]) - x[t - h - 1];
-      y[t] = static_cast<std::int32_t>(sum / w2);
-    }
-    return;
-  }
-  for (std::int64_t t = h; t < n - h; ++t) {
-    std::int64_t sum = 0;
-    for (std::int64_t k = t - h; k < t + h; ++k) sum += x[k];
-    y[t] = static_cast<std::int32_t>(sum / w2);
-  }
+  for (std::int64_t t = h; t < n - h; ++t) y[t] = static_cast<std::int32_t>(static_cast<double>(sums.exact(t)) / w2);
 }
 
 }  // namespace trevant

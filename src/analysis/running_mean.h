@@ -18,6 +18,7 @@
 //     (every integer of that size is a float), and beyond it the sliding form is the more accurate.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,6 +50,54 @@ inline std::int32_t clamp_to_i32(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
+}
+
+// Window sums asked for at t = h, h + 1, ..., n - h - 1, in that order (the sliding form keeps
+// the sum of the previous event). h must be at least 1 and the window must fit (window_fits).
+class WindowSummer {
+ public:
+  WindowSummer(const std::int32_t* x, int h, WindowSums how) : x_(x), h_(h), how_(how) {}
+
+  // The exact sum of x[t - h .. t + h - 1].
+  std::int64_t exact(std::int64_t t) {
+    if (how_ == WindowSums::Sliding && started_) {
+      sum_ += static_cast<std::int64_t>(x_[t + h_ - 1]) - x_[t - h_ - 1];
+      return sum_;
+    }
+    std::int64_t s = 0;
+    for (std::int64_t k = t - h_; k < t + h_; ++k) s += x_[k];
+    started_ = true;
+    sum_ = s;
+    return s;
+  }
+
+  // The sum in single precision: the exact sum rounded once, or, for ResummedSingle, the values
+  // added one by one in single precision.
+  float single(std::int64_t t) {
+    if (how_ != WindowSums::ResummedSingle) return static_cast<float>(exact(t));
+    float s = 0.0f;
+    for (std::int64_t k = t - h_; k < t + h_; ++k) s += static_cast<float>(x_[k]);
+    return s;
+  }
+
+ private:
+  const std::int32_t* x_;
+  std::int64_t h_;
+  WindowSums how_;
+  bool started_ = false;
+  std::int64_t sum_ = 0;
+};
+
+// Sets the events outside h .. n - h - 1 to 0 (the whole row when the window does not fit).
+inline void clear_ends(std::span<std::int32_t> row, std::int64_t edge) {
+  const auto n = static_cast<std::int64_t>(row.size());
+  if (edge < 0) edge = 0;
+  if (2 * edge >= n) {
+    std::fill(row.begin(), row.end(), 0);
+    return;
+  }
+  std::fill(row.begin(), row.begin() + edge, 0);
+  std::fill(row.end() - edge, row.end(), 0);
 }
 
 // Exact window sums: out[t] = sum of in[t - h .. t + h - 1] for h <= t < n - h; other entries are

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -20,12 +19,6 @@ bool split_ready(const App& app) {
   const DataStore& st = app.store;
   return st.target_events > 0 && st.number_of_channels >= kNumberOfChannels &&
          st.graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(st.target_events);
-}
-
-// Scratch rows for window sums: only the entries h .. n - h - 1 are written and read.
-template <class T>
-std::unique_ptr<T[]> scratch(std::int64_t n) {
-  return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(n)]);
 }
 
 void clear(App& app, int c) {
@@ -108,17 +101,16 @@ bool accelerometer_offsets(App& app) {
 void static_acceleration(App& app, WindowSums how) {
   const std::int64_t n = app.store.target_events;
   const int h = half_window(app.analysis.vedba_slider_val);
-  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) clear(app, c);
+  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) clear_ends(app.store.channel(c), h);
   if (!window_fits(n, h)) return;
   // The definition sums integers: both re-summing references sum exactly.
   const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
-  auto sums = scratch<std::int64_t>(n);
   const double two_h = 2.0 * h;
   for (int k = 0; k < 3; ++k) {
-    window_sums_exact(app.store.channel(CH_ACC_X + k), h, exact, {sums.get(), static_cast<std::size_t>(n)});
+    WindowSummer sums(app.store.channel(CH_ACC_X + k).data(), h, exact);
     std::int32_t* out = app.store.channel(CH_ACC_STATIC_X + k).data();
     for (std::int64_t t = h; t < n - h; ++t) {
-      const float m = static_cast<float>(static_cast<double>(static_cast<float>(sums[t])) / 4096.0 / two_h);
+      const float m = static_cast<float>(static_cast<double>(static_cast<float>(sums.exact(t))) / 4096.0 / two_h);
       out[t] = trunc_to_i32(m * kG);
     }
   }
@@ -138,10 +130,6 @@ void dynamic_block(App& app, WindowSums how) {
   AnalysisState& a = app.analysis;
   DataStore& st = app.store;
   const std::int64_t n = st.target_events;
-  for (int c : {CH_VEDBA, CH_ACC_DYN_X, CH_ACC_DYN_Y, CH_ACC_DYN_Z, CH_ODBA, CH_ODBA_SMOOTH, CH_VESBA_PLUS,
-                // Not cleared before, these kept values of a longer window at their ends.
-                CH_VESBA, CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2})
-    clear(app, c);
   a.vedba_first_set = true;
 
   auto w01 = [](const platform::CheckBox& c) { return c.checked() ? 1.0f : 0.0f; };
@@ -153,13 +141,15 @@ void dynamic_block(App& app, WindowSums how) {
   const int h = half_window(window);
   const bool gps = app.io.gps;
   if (gps) clear(app, CH_VEL_PER_VEDBA);
+  // Every event outside the window's reach is 0 (VeSBA and the squared deviations too: they would
+  // otherwise keep the values of a shorter window at their ends).
+  for (int c : {CH_VEDBA, CH_ACC_DYN_X, CH_ACC_DYN_Y, CH_ACC_DYN_Z, CH_ODBA, CH_VESBA_PLUS, CH_VESBA,
+                CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2})
+    clear_ends(st.channel(c), h);
 
   if (window_fits(n, h)) {
-    const auto N = static_cast<std::size_t>(n);
-    auto mx_sum = scratch<float>(n), my_sum = scratch<float>(n), mz_sum = scratch<float>(n);
-    window_sums_single(st.channel(CH_ACC_X), h, how, {mx_sum.get(), N});
-    window_sums_single(st.channel(CH_ACC_Y), h, how, {my_sum.get(), N});
-    window_sums_single(st.channel(CH_ACC_Z), h, how, {mz_sum.get(), N});
+    WindowSummer mx_sum(st.channel(CH_ACC_X).data(), h, how), my_sum(st.channel(CH_ACC_Y).data(), h, how),
+        mz_sum(st.channel(CH_ACC_Z).data(), h, how);
     const float two_h = static_cast<float>(2 * h);
     const std::int32_t *ax = st.channel(CH_ACC_X).data(), *ay = st.channel(CH_ACC_Y).data(),
                        *az = st.channel(CH_ACC_Z).data();
@@ -175,7 +165,8 @@ void dynamic_block(App& app, WindowSums how) {
       return clamp_to_i32(e * e);  // beyond about 11.3 g the square is held to the int32 range
     };
     for (std::int64_t t = h; t < n - h; ++t) {
-      const float mx = mx_sum[t] / kG / two_h, my = my_sum[t] / kG / two_h, mz = mz_sum[t] / kG / two_h;
+      const float mx = mx_sum.single(t) / kG / two_h, my = my_sum.single(t) / kG / two_h,
+                  mz = mz_sum.single(t) / kG / two_h;
       const float dx = static_cast<float>(ax[t]) / kG - mx;
       const float dy = static_cast<float>(ay[t]) / kG - my;
       const float dz = static_cast<float>(az[t]) / kG - mz;
@@ -204,7 +195,7 @@ void dynamic_block(App& app, WindowSums how) {
 
   // Squared deviations of VeDBA, VeSBA and VeSBA+ from their running means: 0 over the first and
   // the last whole window.
-  for (int c : {CH_ACTIVITY_WORK3, CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5}) clear(app, c);
+  for (int c : {CH_ACTIVITY_WORK3, CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5}) clear_ends(st.channel(c), window);
   {
     auto vs = st.channel(CH_MAG_VECSUM_SMOOTH);
     const auto w = static_cast<std::size_t>(std::min<std::int64_t>(window, n));
@@ -212,17 +203,15 @@ void dynamic_block(App& app, WindowSums how) {
     std::fill(vs.end() - w, vs.end(), 0);
   }
   if (n > 2 * static_cast<std::int64_t>(window)) {
-    const auto N = static_cast<std::size_t>(n);
-    auto sums = scratch<float>(n);
     const float two_h = static_cast<float>(2 * h);
     const std::pair<int, int> rows[3] = {
         {CH_VEDBA, CH_ACTIVITY_WORK3}, {CH_VESBA, CH_ACTIVITY_WORK4}, {CH_VESBA_PLUS, CH_ACTIVITY_WORK5}};
     for (const auto& [from, to] : rows) {
-      window_sums_single(st.channel(from), h, how, {sums.get(), N});
       const std::int32_t* x = st.channel(from).data();
       std::int32_t* y = st.channel(to).data();
+      WindowSummer sums(x, h, how);
       for (std::int64_t t = window; t < n - window; ++t) {
-        const float d = (static_cast<float>(x[t]) - sums[t] / two_h) / kG;
+        const float d = (static_cast<float>(x[t]) - sums.single(t) / two_h) / kG;
         y[t] = trunc_to_i32(d * d * kG);
       }
     }
@@ -238,14 +227,13 @@ void smooth_magnetometer(App& app, const double off[3], WindowSums how) {
   DataStore& st = app.store;
   const std::int64_t n = st.target_events;
   const int h = half_window(app.analysis.magnetometer_smoothing_val);
-  for (int c = CH_MAG_SMOOTH_X; c <= CH_MAG_SMOOTH_Z; ++c) clear(app, c);
+  for (int c = CH_MAG_SMOOTH_X; c <= CH_MAG_SMOOTH_Z; ++c) clear_ends(st.channel(c), h);
   if (!window_fits(n, h)) return;
-  auto sums = scratch<float>(n);
   const double two_h = 2.0 * h;
   for (int k = 0; k < 3; ++k) {
-    window_sums_single(st.channel(CH_MAG_RAW_X + k), h, how, {sums.get(), static_cast<std::size_t>(n)});
+    WindowSummer sums(st.channel(CH_MAG_RAW_X + k).data(), h, how);
     std::int32_t* out = st.channel(CH_MAG_SMOOTH_X + k).data();
-    for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(static_cast<double>(sums[t]) / two_h - off[k]);
+    for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(static_cast<double>(sums.single(t)) / two_h - off[k]);
   }
 }
 

@@ -1,0 +1,93 @@
+// recalc_vedba over a split of 1,000,000 and 5,000,000 events with every block of the family
+// running (offsets, static acceleration, dynamic block with its smoothed copies and squared
+// deviations, activity, smoothed magnetometer, vector sums), at the default windows and at the
+// largest ones, with sliding window sums against the literal form that re-sums every window in
+// single precision.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "analysis/vedba.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/scripted_dialogs.h"
+
+namespace {
+
+using trevant::App;
+using trevant::WindowSums;
+
+struct Split {
+  trevant::platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+
+  Split(std::int64_t n, bool largest) {
+    trevant::AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_vedba";
+    app = std::make_unique<App>(e);
+    app->store.target_events = n;
+    app->store.graph_data =
+        trevant::ZeroedArray<std::int32_t>(static_cast<std::size_t>(trevant::kNumberOfChannels) * static_cast<std::size_t>(n));
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<std::int32_t> acc(-16 * 4096, 16 * 4096), mag(-3000, 3000);
+    for (int k = 0; k < 3; ++k)
+      for (std::int64_t t = 0; t < n; ++t) {
+        const std::int32_t v = acc(rng);
+        app->store.at(trevant::CH_ACC_RAW_X + k, t) = v;
+        app->store.at(trevant::CH_ACC_X + k, t) = v;
+        app->store.at(trevant::CH_MAG_RAW_X + k, t) = mag(rng);
+      }
+    auto& a = app->analysis;
+    if (largest) {
+      a.vedba_slider.set_value(200);
+      a.vedba_smoothing_actual_slider.set_value(1000);
+      a.vedba_smoothing_actual_slider_val = 1000;
+      a.vedba_smooth_value = a.odba_smooth_value = a.vesba_smoothing_val = a.animal_g_smoothing_val = 200;
+      a.magnetometer_smoothing.set_value(500);
+    }
+  }
+
+  void run(WindowSums how) {
+    auto& a = app->analysis;
+    a.acc_smoothing_level_adjusted = a.vedba_changed = a.mag_smoothing_changed = true;
+    trevant::recalc_vedba(*app, how);
+  }
+};
+
+// Args: events, largest windows (0/1), form (0 sliding, 1 literal re-summing).
+void BM_RecalcVedba(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  Split split(n, state.range(1) != 0);
+  const WindowSums how = state.range(2) == 0 ? WindowSums::Sliding : WindowSums::ResummedSingle;
+  split.run(how);  // the pages of every written channel are in use before timing
+  for (auto _ : state) {
+    split.run(how);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_RecalcVedba)
+    ->ArgNames({"events", "largest", "naive"})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({5000000, 0, 0})
+    ->Args({5000000, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RecalcVedba)
+    ->ArgNames({"events", "largest", "naive"})
+    ->Args({1000000, 0, 1})
+    ->Args({1000000, 1, 1})
+    ->Args({5000000, 0, 1})
+    ->Args({5000000, 1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
