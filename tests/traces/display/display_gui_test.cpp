@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
@@ -69,10 +70,11 @@ TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
   ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
   ASSERT_GT(app.store.target_events, 10000);
 
-  // Two bookmarks over the split's channels (one of them an overlap), then a redraw.
+  // Two bookmarks of the store that overlap in part, then a redraw.
   const std::int64_t n = app.store.target_events;
-  for (std::int64_t i = n / 5; i < n / 3; ++i) app.store.at(CH_BOOKMARK_NUMBER, i) = 1;
-  for (std::int64_t i = n / 2; i < n / 2 + n / 20; ++i) app.store.at(CH_BOOKMARK_NUMBER, i) = 65535;
+  ASSERT_TRUE(append_bookmark(app, n / 5, n / 3, 0, ""));
+  ASSERT_TRUE(append_bookmark(app, n / 4, n / 2, 1, ""));
+  EXPECT_EQ(app.store.at(CH_BOOKMARK_NUMBER, n / 4 + 10), 65535);
   app.mainloop.redraw_screen = 1;
   ASSERT_TRUE(wait_for([&] { return app.mainloop.redraw_screen == 0; }));
   QTest::qWait(200);
@@ -82,6 +84,8 @@ TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
   for (const int e : {0, 1, 2}) EXPECT_GT(count_colour(drawing, table, e), 200) << "acceleration entry " << e;
   EXPECT_GT(count_colour(drawing, table, 20), 100) << "pressure";
   EXPECT_GT(count_colour(drawing, table, 59), 500) << "bookmark fill on a white background";
+  const int bx = static_cast<int>(static_cast<double>(n / 5 + n / 4) / 2 / (n - 1) * drawing.cols);
+  EXPECT_EQ(drawing.at<cv::Vec3b>(app.mainloop.bookmark_start + 2, bx), cv::Vec3b(200, 200, 215));
   const cv::Vec3b hour_band = drawing.at<cv::Vec3b>(15, 5);
   EXPECT_EQ(hour_band[0], 0);
   EXPECT_EQ(hour_band[1], 0);  // (0, 0, hour / 24 x 255)
