@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/colour_scheme.h"
+#include "traces/display/mouse_input.h"
 #include "traces/display/painter.h"
 #include "traces/display/trace_rows.h"
 #include "traces/display/view_range.h"
@@ -236,6 +237,7 @@ void install_trace_display(App& app) {
   register_settings(app);
   connect_buttons(app);
   plug_steps(app);
+  install_mouse_input(app);  // the trace windows' mouse dispatchers in their per-pass checks
   d.timer4_last = d.clock();
 }
 

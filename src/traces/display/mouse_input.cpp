@@ -1,0 +1,516 @@
+#include "traces/display/mouse_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+using platform::parse_double;
+using platform::parse_int64;
+
+// Shortest text that reads back as v.
+std::string format_double(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool split_in_store(const App& app) {
+  const DataStore& st = app.store;
+  return st.target_events > 0 &&
+         st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
+}
+
+void ask_redraw(App& app, int level = 1) {
+  if (app.mainloop.redraw_screen < level) app.mainloop.redraw_screen = level;
+}
+
+template <class T>
+T* control(App& app, const char* name) {
+  return app.controls.find_as<T>(name);
+}
+
+// Sets a white-line slider and its value (the slider's range grows to hold it).
+void set_line(App& app, platform::TrackBar& bar, std::int32_t& value, std::int64_t v) {
+  const int iv = static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX));
+  if (iv > bar.maximum()) bar.set_range(bar.minimum(), iv);
+  bar.set_value(iv);
+  value = iv;
+  app.mainloop.white_lines_changed = true;
+  ask_redraw(app);
+}
+
+// The view's width in events minus one, R - L.
+std::int64_t view_span(const App& app) {
+  return static_cast<std::int64_t>(app.mainloop.Right_extreme_value) - app.mainloop.Left_extreme_value;
+}
+
+// Column x as a line offset: trunc(x / (W - 1) x count), held to 0 .. R - L.
+std::int64_t line_offset(const App& app, int x, std::int64_t count) {
+  const int w = app.mainloop.image_width;
+  const double d = w > 1 ? static_cast<double>(x) / (w - 1) * static_cast<double>(count) : 0.0;
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(d), 0, std::max<std::int64_t>(view_span(app), 0));
+}
+
+// The split's first event in the whole file.
+std::int64_t split_first(const App& app) {
+  return split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1), app.store.initial_events_per_file);
+}
+
+// Number of splits of the file: odd splits of P events and the even ones between them.
+std::int64_t max_halves(const App& app) {
+  const std::int64_t p = app.store.initial_events_per_file, t = app.store.total_events;
+  if (p < 1 || t < 1) return 1;
+  const std::int64_t k = (t + p - 1) / p;
+  return std::max<std::int64_t>(2 * k - 1, 1);
+}
+
+void set_bars(App& app, std::int64_t left, std::int64_t right) {
+  TraceDisplayState& d = app.display;
+  d.Left_extreme.set_value(static_cast<int>(left));
+  d.Right_extreme.set_value(static_cast<int>(right));
+  const int centre = static_cast<int>(left + (right - left) / 2);
+  d.Centre_bar.set_value(centre);
+  d.Centre_bar_value = centre;  // the ends move the view as they are
+}
+
+// The marked-event value painted with the left button: the box when it parses and is at most 8,
+// else 1.
+int paint_value(const App& app) {
+  const auto v = parse_int64(app.bookmarks.expression_build_marked_events_category_value_tb.text());
+  return v && *v <= 8 && *v >= 0 ? static_cast<int>(*v) : 1;
+}
+
+void paint_at_line(App& app, std::int64_t offset, int value) {
+  if (!split_in_store(app)) return;
+  const std::int64_t e = app.mainloop.Left_extreme_value + offset;
+  if (e < 0 || e >= app.store.target_events) return;
+  app.store.at(CH_MARKED_EVENTS, e) = value;
+  refresh_marked_events(app);
+  ask_redraw(app);
+}
+
+// Moves the left (right = false) or right white line to column x, and paints in paint mode.
+void move_line(App& app, MouseInputState& s, int x, bool right) {
+  OverlayState& ov = app.overlay;
+  const std::int64_t span = view_span(app);
+  if (!right) {
+    set_line(app, ov.values_slider, ov.values_slider_value, line_offset(app, x, span + 1));
+    s.zoom_panel_x_posn = x;
+  } else {
+    set_line(app, ov.values2_slider, ov.values2_slider_value, line_offset(app, x, span));
+  }
+  app.mainloop.values_slider_movement_only = true;
+  if (s.dynamic_marked_events_2d == 0) return;
+  const std::int64_t off = right ? ov.values2_slider_value : ov.values_slider_value;
+  const int m = paint_value(app) + (right ? 1 : 0);
+  paint_at_line(app, off, s.dynamic_marked_events_2d == 1 ? m : 0);
+}
+
+// Steps a box holding a whole number by +-1 within [lo, hi]; `fallback` when unreadable.
+void step_box(platform::TextBox& box, int step, int lo, int hi, long long fallback) {
+  const long long v = parse_int64(box.text()).value_or(fallback);
+  box.set_text(std::to_string(std::clamp<long long>(v + step, lo, hi)));
+}
+
+void bookmark_category_wheel(App& app, int direction) {
+  BookmarkState& bm = app.bookmarks;
+  const int c = std::clamp(bm.bookmark_category_combo.selected_index() + (direction == 1 ? -1 : 1), 0,
+                           kBookmarkCategories - 1);
+  bm.bookmark_category_combo.set_selected_index(c);
+  bm.time_series_expression_builder_bookmark_category_combo.set_selected_index(c);
+  bm.expression_build_bookmark_categories_combo.set_selected_index(c);
+  ask_redraw(app);
+}
+
+// Step 3: the hover.
+void hover(App& app, MouseInputState& s, int x, int y) {
+  MainLoopState& ml = app.mainloop;
+  s.zoom_panel_x_posn = x;
+  s.zoom_panel_y_posn = y;
+  const BookmarkState& bm = app.bookmarks;
+  if (y > 50 && y < ml.image_height - 40 && bm.bookmark_index() > 0 && split_in_store(app)) {
+    const std::int64_t i = std::clamp<std::int64_t>(sample_under(app, x), 0, app.store.target_events - 1);
+    const std::int64_t first = split_first(app);
+    const std::int64_t g = i + first;
+    s.hovered_bookmark = 0;
+    app.overlay.bookmark_2d_indicator.clear();
+    for (std::size_t k = 0; k < bm.store.items.size(); ++k) {
+      const Bookmark& b = bm.store.items[k];
+      const bool shown = b.category >= 0 && b.category < kBookmarkCategories &&
+                         bm.bookmark_categ_2d_enabled[static_cast<std::size_t>(b.category)];
+      if (!shown || g < b.start || g > b.stop) continue;
+      s.hovered_bookmark = static_cast<std::int64_t>(k) + 1;
+      app.overlay.bookmark_2d_indicator =
+          "Bookmark " + std::to_string(k + 1) + ": " + std::to_string(b.start - first + 1) + " to " +
+          std::to_string(b.stop - first) + ", category " + std::to_string(b.category) + " (" +
+          std::to_string(static_cast<long long>(b.start) + 1) + " to " + std::to_string(static_cast<long long>(b.stop) + 1) +
+          ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
+      break;
+    }
+    s.one_one_twelve_value = app.store.at(CH_BOOKMARK_LINES, i);
+  } else {
+    s.hovered_bookmark = 0;
+    app.overlay.bookmark_2d_indicator.clear();
+  }
+}
+
+std::map<const App*, std::shared_ptr<MouseInputState>>& installed() {
+  static std::map<const App*, std::shared_ptr<MouseInputState>> m;
+  return m;
+}
+
+}  // namespace
+
+ViewEnds wheel_zoom(std::int64_t left, std::int64_t right, double f, int direction, std::int64_t n) {
+  const std::int64_t span = right - left;
+  std::int64_t ns = direction == -1 ? static_cast<std::int64_t>((span + 10) * 0.95)
+                                    : static_cast<std::int64_t>(static_cast<double>(span) * 1.05);
+  // A short view would never widen by 5 % of itself: widen by at least one event.
+  if (direction != -1 && ns <= span) ns = span + 1;
+  ns = std::max<std::int64_t>(ns, 1);
+  f = std::clamp(f, 0.0, 1.0);
+  const double a = static_cast<double>(left) + f * static_cast<double>(span);
+  ViewEnds v;
+  v.right = static_cast<std::int64_t>(a + (1.0 - f) * static_cast<double>(ns));
+  v.left = static_cast<std::int64_t>(a - f * static_cast<double>(ns));
+  v.left = std::max<std::int64_t>(v.left, 0);
+  v.right = std::min<std::int64_t>(v.right, n - 1);
+  // At least two samples in view whenever the split has them.
+  if (v.right - v.left < 1 && n >= 2) {
+    if (v.left + 1 <= n - 1) v.right = v.left + 1;
+    else v.left = v.right - 1;
+  }
+  return v;
+}
+
+std::int64_t sample_under(const App& app, int x) {
+  const MainLoopState& ml = app.mainloop;
+  const int w = std::max(ml.image_width, 1);
+  return static_cast<std::int64_t>(static_cast<double>(x) / w * static_cast<double>(view_span(app)) + ml.Left_extreme_value);
+}
+
+bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
+  BookmarkState& bm = app.bookmarks;
+  const auto count = parse_int64(bm.number_of_bookmarks_tb.text());
+  bm.number_of_bookmarks_tb.set_text(std::to_string(count ? *count + 1 : 2));
+  if (bm.bookmark_index() >= bm.number_of_bookmarks) {
+    if (!chord) app.dialogs.message(kBookmarksCreateLimitMessage);
+    return false;
+  }
+  if (a > b) std::swap(a, b);
+  const std::int64_t base = split_first(app) + app.mainloop.Left_extreme_value;
+  const std::int64_t start = base + a, stop = base + b;
+  if (chord) {
+    for (const Bookmark& k : bm.store.items) {
+      if (k.start == start && k.stop == stop) {
+        app.console.write_line("Duplicate");
+        return false;
+      }
+    }
+  }
+  if (!append_bookmark(app, start, stop, bm.bookmark_category_combo.selected_index(), kBookmarksCreateLimitMessage))
+    return false;
+  ask_redraw(app);
+  if (chord) app.console.write_line("Bookmark added: " + std::to_string(bm.bookmark_index()));
+  return true;
+}
+
+void check_for_mouse_clicks(App& app, MouseInputState& s) {
+  MainLoopState& ml = app.mainloop;
+  OverlayState& ov = app.overlay;
+  TraceDisplayState& d = app.display;
+  MouseCodes& m = ml.mouse;
+  int& code = m.mouse_click;
+  const int x = m.mouse_x, y = m.mouse_y;
+  const int W = std::max(ml.image_width, 1), H = ml.image_height;
+  const std::int64_t N = app.store.target_events;
+  const bool selecting = ml.selecting_data;
+  const bool in_band = y > 50 && y <= H - 40;
+
+  // 1. Codes of the spectrum and histogram windows.
+  if ((code >= 400 && code <= 499) || (code >= 600 && code <= 699) || (code >= 801 && code <= 899)) {
+    ml.values_slider_movement_only = true;
+    code = 0;
+  }
+  // 2. Alt + right: horizontal marker lines.
+  if (code == 71) {
+    if (s.horiz_lines_moved_away && x > 0 && x < 100 && s.horiz_lines.size() < 998) {
+      s.horiz_lines.push_back(y);
+      s.horiz_lines_moved_away = false;
+    }
+    if (x > W - 100 && x < W) s.horiz_lines.clear();
+    if (!s.horiz_lines.empty()) s.horiz_lines.back() = y;
+    ask_redraw(app);
+    code = 0;
+  }
+  // 3. Hover.
+  if (code == 13) hover(app, s, x, y);
+  // 4. Toggles.
+  if (code == 138) {
+    if (auto* cb = control<platform::CheckBox>(app, "zoom_panel_cb")) cb->set_checked(!cb->checked());
+    s.zoom_panel_on = !s.zoom_panel_on;
+    ask_redraw(app);
+    code = 0;
+  } else if (code == 139) {
+    for (const char* name : {"values_overlay_cb", "overlay_background_cb"})
+      if (auto* cb = control<platform::CheckBox>(app, name)) cb->set_checked(!cb->checked());
+    s.values_overlay_on = !s.values_overlay_on;
+    ask_redraw(app);
+  } else if (code == 17 && ov.animate_left_white_line) {
+    ov.animate_left_white_line = false;
+    code = 0;
+  }
+  // 5. Wheel with keys.
+  if (code == 98) {
+    code = 0;
+  } else if (code == 99) {
+    const int dz = m.mouse_wheel_direction == -1 ? -200 : 200;
+    if (auto* bar = control<platform::TrackBar>(app, "zoom_panel_zoom_slider")) {
+      bar->set_value(std::clamp(bar->value() + dz, 200, 10000));
+      s.zoom_panel_zoom = bar->value();
+    } else {
+      s.zoom_panel_zoom = std::clamp(s.zoom_panel_zoom + dz, 200, 10000);
+    }
+    ask_redraw(app);
+    code = 0;
+  } else if (code == 96) {
+    const double dt = m.mouse_wheel_direction == 1 ? -0.05 : 0.05;
+    if (auto* box = control<platform::TextBox>(app, "whitelines_fill_transp_tb")) {
+      const double v = std::clamp(parse_double(box->text()).value_or(0.2) + dt, 0.0, 1.0);
+      box->set_text(format_double(v));
+      s.whitelines_fill_transp = v;
+    } else {
+      s.whitelines_fill_transp = std::clamp(s.whitelines_fill_transp + dt, 0.0, 1.0);
+    }
+    ask_redraw(app);
+    code = 0;
+  }
+  // 6. Plain wheel: the banner's value boxes, else zoom around the mouse.
+  if (code == 97 && !selecting) {
+    const int dir = m.mouse_wheel_direction;
+    if (y < 50 && x > W / 2 && x < 3 * W / 4) {
+      step_box(app.bookmarks.expression_build_marked_events_category_value_tb, dir == 1 ? -1 : 1, 0, 9, 1);
+      ask_redraw(app);
+    } else if (y < 50 && x > W / 4 && x < W / 2) {
+      bookmark_category_wheel(app, dir);
+    } else if (N >= 1) {
+      const double f = static_cast<double>(s.zoom_panel_x_posn) / W;
+      const ViewEnds v = wheel_zoom(d.Left_extreme.value(), d.Right_extreme.value(), f, dir, N);
+      set_bars(app, v.left, v.right);
+      ask_redraw(app);
+    }
+  }
+  // 7. Stepping the view.
+  if ((code == 1 || code == 2) && !selecting) {
+    std::int64_t t = 0;
+    auto* autostep = control<platform::CheckBox>(app, "autostep");
+    if (autostep ? autostep->checked() : s.autostep) {
+      t = (static_cast<std::int64_t>(d.Right_extreme.value()) - d.Left_extreme.value()) / 2;
+    } else {
+      auto* box = control<platform::TextBox>(app, "mouse_jump");
+      const std::string text = box ? box->text() : s.mouse_jump;
+      const auto v = parse_int64(text);
+      t = v.value_or(1000);
+      if (!v) {
+        if (box) box->set_text("1000");
+        s.mouse_jump = "1000";
+      }
+    }
+    const std::int64_t c = d.Centre_bar.value();
+    if (code == 1 && c - t > 0) d.Centre_bar.set_value(static_cast<int>(c - t));
+    if (code == 2 && c + t < N) d.Centre_bar.set_value(static_cast<int>(c + t));
+    ask_redraw(app);
+    code = 0;
+  }
+  // 8. Left button in the trace band: the left white line.
+  if (code == 3 && in_band && !selecting) {
+    move_line(app, s, x, false);
+    code = 0;
+  }
+  // 9. The split selection panel.
+  if (selecting) {
+    InputState& io = app.io;
+    if (m.mouse_click2 == 17 && x > W / 2 - 40 && x < W / 2 + 40 && y > H / 2 + 53 && y < H / 2 + 80) {
+      ml.selecting_data = false;
+      if (io.selecting_data_split_value != ml.split_loaded_tb_value) ml.load_new_data = true;
+      ask_redraw(app);
+    } else if (code == 3 && x > W / 2 + 240 && x < W / 2 + 290 && y > H / 2 + 70 && y < H / 2 + 90) {
+      ml.selecting_data = false;
+      ask_redraw(app);
+    } else if (code == 3 && std::abs(y - H / 2) < 25) {
+      if (x > W / 2 - 275 && x < W / 2 - 250)
+        io.selecting_data_split_value = std::max<std::int64_t>(io.selecting_data_split_value - 1, 1);
+      else if (x > W / 2 + 250 && x < W / 2 + 275)
+        io.selecting_data_split_value = std::min(io.selecting_data_split_value + 1, max_halves(app));
+      ask_redraw(app);
+    }
+  }
+  // 11. Banner: both buttons, Ctrl + middle.
+  if (y < 50 && !selecting) {
+    if (code == 12) {
+      if (x < W / 4) {
+        s.prepare_for_screenshot = true;
+      } else if (x > W / 4 && x < W / 2) {
+        s.prepare_for_bookmark = true;
+      } else if (x > W / 2 && x < 3 * W / 4) {
+        manual_create_marked_events_selected(app);
+        ask_redraw(app);
+      } else if (x > 3 * W / 4) {
+        ml.prepare_for_select_new_load = true;
+      }
+    } else if (code == 55 && x > W / 2 && x < 3 * W / 4) {
+      s.dynamic_marked_events_2d = (s.dynamic_marked_events_2d + 1) % 3;
+      ask_redraw(app);
+    }
+  }
+  // 12. Shift + Alt + right in the banner: animate the left white line.
+  if (code == 17 && y < 50 && !ov.animate_left_white_line) {
+    ov.animate_left_white_line = true;
+    s.animate_mode = ov.values_slider_value < ov.values2_slider_value ? 0 : 1;
+    code = 0;
+  }
+  // 13 to 16: the mouse moved.
+  if (code == 13) {
+    if (y < 50) {
+      ov.top_banner_position = std::clamp(x * 4 / W + 1, 1, 4);
+      ask_redraw(app, 2);
+    }
+    if (s.prepare_for_bookmark && !selecting) {
+      s.prepare_for_bookmark = false;
+      s.notices.push_back("Noting bookmark");
+      create_bookmark_at(app, ov.values_slider_value, ov.values2_slider_value, false);
+    }
+    if (ml.prepare_for_select_new_load && !ml.grabbing) {
+      ml.prepare_for_select_new_load = false;
+      ml.selecting_data = true;
+      app.io.selecting_data_split_value = std::max<std::int64_t>(ml.split_loaded_tb_value, 1);
+      ask_redraw(app);
+      code = 0;
+    } else if (!selecting && !s.prepare_for_screenshot) {
+      ++s.movement_sense;
+      if (s.movement_sense % 4 == 0) ask_redraw(app);
+      else ml.values_slider_movement_only = true;
+      code = 0;
+    }
+  }
+  // 17. Right button in the trace band: the right white line.
+  if (code == 4 && in_band && !selecting) {
+    move_line(app, s, x, true);
+  }
+  // 18. The bottom strip: the view's ends.
+  if ((code == 3 || code == 4) && y > H - 30 && !selecting && N >= 2) {
+    const std::int64_t e = static_cast<std::int64_t>(static_cast<double>(x) / std::max(W - 1, 1) * static_cast<double>(N));
+    platform::TrackBar& bar = code == 3 ? d.Left_extreme : d.Right_extreme;
+    bar.set_value(static_cast<int>(std::clamp<std::int64_t>(e, 0, bar.maximum() - 1)));
+    ask_redraw(app, 2);
+  }
+  // 19. Alt + left: centre the view on the split position under the mouse.
+  if (code == 5 && N >= 2) {
+    const std::int64_t h = (static_cast<std::int64_t>(d.Right_extreme.value()) - d.Left_extreme.value()) / 2;
+    std::int64_t c = std::max<std::int64_t>(
+        static_cast<std::int64_t>(static_cast<double>(x) / std::max(W - 1, 1) * static_cast<double>(N)), 1);
+    c = std::clamp<std::int64_t>(c, h, std::max(h, N - h - 1));
+    d.Centre_bar.set_value(static_cast<int>(c));
+    ask_redraw(app, 2);
+  }
+  // 20. Shift + left moves the values overlay, Shift + right the zoom inset.
+  if (code == 6) {
+    ov.overlay_x = x;
+    ov.overlay_y = y;
+    ask_redraw(app);
+  } else if (code == 77) {
+    ov.zoom_panel_x = x;
+    ov.zoom_panel_y = y;
+    ask_redraw(app);
+  }
+  // 22. Ctrl + Alt + left / right outside the overlay: the horizontal white lines.
+  if (code == 11) s.horiz_white_line1 = y;
+  if (code == 20) s.horiz_white_line2 = y;
+  // 23.
+  if (x > 100) s.horiz_lines_moved_away = true;
+  s.reveal_horiz_lines_ends = code == 58 ? 1 : 0;
+  // 24. Shift + Alt + left: both lines move, keeping their distance.
+  if (code == 8) {
+    const std::int64_t span = view_span(app);
+    const std::int64_t dist = std::abs(static_cast<std::int64_t>(ov.values2_slider_value) - ov.values_slider_value);
+    const int cx = std::clamp(x, 0, W);
+    std::int64_t v1 = static_cast<std::int64_t>(static_cast<double>(cx) / W * static_cast<double>(span)), v2 = 0;
+    if (v1 + dist > span) {
+      v2 = span;
+      v1 = span - dist;
+    } else {
+      v2 = v1 + dist;
+    }
+    set_line(app, ov.values_slider, ov.values_slider_value, v1);
+    set_line(app, ov.values2_slider, ov.values2_slider_value, v2);
+  }
+  // 25. Ctrl + Shift + Alt + left: the view becomes the white-line range.
+  if (code == 9 && ov.values_slider_value != ov.values2_slider_value) {
+    const std::int64_t l = ml.Left_extreme_value;
+    const std::int64_t a = std::min(ov.values_slider_value, ov.values2_slider_value);
+    const std::int64_t b = std::max(ov.values_slider_value, ov.values2_slider_value);
+    set_bars(app, l + a, std::min<std::int64_t>(l + b, std::max<std::int64_t>(N - 1, 0)));
+    ask_redraw(app, 2);
+  }
+  // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.
+  if (code == 141 && N >= 2) {
+    std::int64_t a = static_cast<std::int64_t>(static_cast<double>(x) / W * static_cast<double>(view_span(app)));
+    if (ml.Left_extreme_value + a + 1 > N - 1) a -= 1;
+    create_bookmark_at(app, a, a + 1, true);
+  }
+  // 28. Ctrl + Shift + right: a bookmark over the white lines.
+  if (code == 15) create_bookmark_at(app, ov.values_slider_value, ov.values2_slider_value, true);
+  // 29. A screenshot asked for in the banner, taken on the next move.
+  if (code == 13 && s.prepare_for_screenshot) {
+    s.prepare_for_screenshot = false;
+    s.notices.push_back("Saving screenshot");
+  }
+  // 30.
+  code = 0;
+}
+
+void check_for_mouse_clicks_2(App& app) {
+  MainLoopState& ml = app.mainloop;
+  if (ml.selecting_data) {
+    if (ml.mouse.mouse_click2 == 17) {
+      ml.grabbing = true;
+      ml.values_slider_movement_only = true;
+    } else if (ml.mouse.mouse_click2 == 18) {
+      ml.grabbing = false;
+      ml.values_slider_movement_only = true;
+    }
+  }
+  ml.mouse.mouse_click2 = 0;
+}
+
+void install_mouse_input(App& app) {
+  MainLoopState& ml = app.mainloop;
+  LoopStep* one = find_step(ml.per_pass_checks, "check_for_mouse_clicks");
+  LoopStep* two = find_step(ml.per_pass_checks, "check_for_mouse_clicks_2");
+  if (!one || !two || one->run) return;
+  auto state = std::make_shared<MouseInputState>();
+  installed()[&app] = state;
+  one->run = [state](App& a) { check_for_mouse_clicks(a, *state); };
+  two->run = [](App& a) { check_for_mouse_clicks_2(a); };
+}
+
+MouseInputState* mouse_input_state(App& app) {
+  const auto it = installed().find(&app);
+  if (it == installed().end()) return nullptr;
+  const LoopStep* one = find_step(app.mainloop.per_pass_checks, "check_for_mouse_clicks");
+  return one && one->run ? it->second.get() : nullptr;
+}
+
+}  // namespace trevant

@@ -1,0 +1,73 @@
+// What the trace windows "drawing", "drawing2" and "overlay" do with the mouse. The image
+// windows' callbacks (mainloop/mouse_codes.h) only store a code and the mouse position; once per
+// pass of the main loop `check_for_mouse_clicks` acts on the code and clears it, and
+// `check_for_mouse_clicks_2` handles the left button's edges while a split is being chosen.
+//
+// The checks run in a fixed order; an earlier check that leaves the code set lets a later one
+// act on it in the same call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bookmarks/bookmark_state.h"  // kBookmarksCreateLimitMessage
+
+namespace trevant {
+
+class App;
+
+// The dispatcher's own fields: the banner requests, the hover and the marker lines.
+struct MouseInputState {
+  bool prepare_for_screenshot = false;
+  bool prepare_for_bookmark = false;
+  int movement_sense = 0;  // moves counted for the hover redraw
+  int zoom_panel_x_posn = 0, zoom_panel_y_posn = 0;
+  int dynamic_marked_events_2d = 0;  // 0 off, 1 paint, 2 erase
+  int animate_mode = 0;
+  // Horizontal marker lines (Alt + right at the left edge), at most 998.
+  std::vector<int> horiz_lines;
+  bool horiz_lines_moved_away = true;
+  int reveal_horiz_lines_ends = 0;
+  int horiz_white_line1 = 0, horiz_white_line2 = 0;
+  // The bookmark under the mouse (1-based number, 0 for none) and the bookmark-line colour there.
+  std::int64_t hovered_bookmark = 0;
+  std::int32_t one_one_twelve_value = 0;
+  // Notices shown over "drawing" ("Noting bookmark", "Saving screenshot"), oldest first.
+  std::vector<std::string> notices;
+  // Fallbacks while the boxes of the trace windows' settings are not built: the stepping box
+  // `mouse_jump` and `autostep`, the fill transparency and the zoom inset's zoom.
+  std::string mouse_jump = "1000";
+  bool autostep = false;
+  double whitelines_fill_transp = 0.2;
+  int zoom_panel_zoom = 200;
+  bool zoom_panel_on = false;
+  bool values_overlay_on = true;
+};
+
+// Plain wheel zoom around the sample under the mouse: the bars' new left and right ends for a
+// view of `span` = right - left events, the mouse at fraction f of the image, direction -1 to
+// zoom in and +1 to widen, in a split of n events. The view keeps at least two samples.
+struct ViewEnds {
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+};
+ViewEnds wheel_zoom(std::int64_t left, std::int64_t right, double f, int direction, std::int64_t n);
+
+// The split sample under column x: trunc(x / W x (R - L) + L).
+std::int64_t sample_under(const App& app, int x);
+
+// Creates a bookmark from split events L + a to L + b (a <= b). `check_duplicate`: the chord
+// requests skip a bookmark with the same start and stop ("Duplicate" on the console) and fail
+// silently on a full store; the banner request shows the limit message. True when one was made.
+bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord);
+
+void check_for_mouse_clicks(App& app, MouseInputState& s);
+void check_for_mouse_clicks_2(App& app);
+
+// Puts the dispatchers into the main loop's named per-pass checks (once). The state lives with
+// the plugged steps; mouse_input_state gives it to tests (null before installation).
+void install_mouse_input(App& app);
+MouseInputState* mouse_input_state(App& app);
+
+}  // namespace trevant

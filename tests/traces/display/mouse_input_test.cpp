@@ -1,0 +1,274 @@
+// The trace windows' mouse input: the codes the image windows' callbacks store for each event
+// and its keys, and what the dispatcher does with them on a small generated split.
+#include "traces/display/mouse_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "mainloop/mouse_codes.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "traces/display/install.h"
+#include "traces/display/view_range.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWheel = kMouseEventWheel;
+constexpr int kMove = 0;
+
+struct CodeCase {
+  int event, flags, delta;
+  int code, direction;
+};
+
+TEST(MouseCodesTable, EventsAndKeysGiveTheirCodes) {
+  const CodeCase cases[] = {
+      {kMove, 9, 0, 1, 0},       {kMove, 10, 0, 2, 0},     {kMove, 32, 0, 58, 0},    {kMove, 1, 0, 3, 0},
+      {kMove, 4, 0, 139, 0},     {kMove, 12, 0, 55, 0},    {kMove, 2, 0, 4, 0},      {kMove, 0, 0, 13, 0},
+      {kMove, 58, 0, 138, 0},    {kMove, 33, 0, 5, 0},     {kMove, 17, 0, 6, 0},     {kMove, 18, 0, 77, 0},
+      {kMove, 49, 0, 8, 0},      {kMove, 50, 0, 17, 0},    {kMove, 57, 0, 9, 0},     {kMove, 40, 0, 10, 0},
+      {kMove, 41, 0, 11, 0},     {kMove, 25, 0, 141, 0},   {kMove, 26, 0, 15, 0},    {kMove, 42, 0, 20, 0},
+      {kMove, 34, 0, 71, 0},     {kMove, 3, 0, 12, 0},
+      // The wheel: plain (the other way), Ctrl, Alt, Shift, and the chords with the step's sign.
+      {kWheel, 0, 120, 97, -1},  {kWheel, 0, -120, 97, 1}, {kWheel, 8, 120, 98, 1},  {kWheel, 32, 120, 99, -1},
+      {kWheel, 16, -120, 96, 1}, {kWheel, 24, 120, 142, 1}, {kWheel, 56, -120, 143, -1},
+      {kWheel, 48, 120, 144, 1},
+  };
+  for (const CodeCase& c : cases) {
+    MouseCodes m;
+    CallBackFunc(m, ImageMouseEvent{c.event, 30, 40, c.flags, c.delta});
+    EXPECT_EQ(m.mouse_click, c.code) << "event " << c.event << " flags " << c.flags;
+    if (c.direction != 0) EXPECT_EQ(m.mouse_wheel_direction, c.direction) << "flags " << c.flags;
+  }
+  MouseCodes pending;
+  pending.mouse_click = 71;
+  CallBackFunc(pending, ImageMouseEvent{kMove, 5, 5, 1, 0});
+  EXPECT_EQ(pending.mouse_click, 71) << "a plain left drag does not replace a pending code";
+}
+
+struct ZoomCase {
+  std::int64_t left, right;
+  double f;
+  int direction;
+  std::int64_t n, want_left, want_right;
+};
+
+TEST(WheelZoom, AroundTheMouseInsideTheSplitKeepingTwoSamples) {
+  const ZoomCase cases[] = {
+      {0, 999, 0.5, -1, 1000, 20, 978},  // span 999 -> trunc(1009 x 0.95) = 958 around 499.5
+      {100, 200, 0.0, 1, 1000, 100, 205},  // widen 5 % to the right of the mouse
+      {0, 999, 0.5, 1, 1000, 0, 999},    // never past the ends
+      {10, 11, 0.5, 1, 1000, 9, 11},     // a short view still widens
+      {0, 1, 1.0, -1, 2, 0, 1},          // two samples stay two samples
+  };
+  for (const ZoomCase& c : cases) {
+    const ViewEnds v = wheel_zoom(c.left, c.right, c.f, c.direction, c.n);
+    EXPECT_EQ(v.left, c.want_left) << c.left << ".." << c.right;
+    EXPECT_EQ(v.right, c.want_right) << c.left << ".." << c.right;
+    EXPECT_GE(v.right - v.left, 1);
+  }
+}
+
+class MouseInputTest : public testing::Test {
+ protected:
+  MouseInputTest() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    app = std::make_unique<App>(e);
+    install_trace_display(*app);
+    s = mouse_input_state(*app);
+  }
+
+  // Split 1 of a file of 4 x per events, viewed whole, images W x H.
+  void load(std::int64_t per = 1000) {
+    DataStore& st = app->store;
+    st.initial_events_per_file = per;
+    st.events_per_file = per;
+    st.total_events = 4 * per;
+    LoadSizes sizes;
+    sizes.target_events = per;
+    sizes.events_per_file = per;
+    sizes.total_events = 4 * per;
+    st.target_events = 0;
+    ASSERT_TRUE(allocate_memory_to_arrays(app->arrays, sizes, dialogs, app->console));
+    st.target_events = per;
+    MainLoopState& ml = app->mainloop;
+    ml.split_loaded_tb_value = 1;
+    ml.image_width = 1000;
+    ml.image_height = 600;
+    reset_slider_bars(*app);
+    update_slider_bar_checkboxes(*app);
+  }
+  // The callback stores the code; one pass of the dispatchers acts on it.
+  void mouse(int event, int x, int y, int flags, int delta = 0) {
+    CallBackFunc(app->mainloop.mouse, ImageMouseEvent{event, x, y, flags, delta});
+    run_checks();
+  }
+  void run_checks() {
+    for (auto& step : app->mainloop.per_pass_checks)
+      if ((step.name == "check_for_mouse_clicks" || step.name == "check_for_mouse_clicks_2") && step.run) step.run(*app);
+  }
+  int console_count(const std::string& line) {
+    const auto& l = app->console.lines();
+    return static_cast<int>(std::count(l.begin(), l.end(), line));
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  MouseInputState* s = nullptr;
+};
+
+TEST_F(MouseInputTest, InstalledIntoTheNamedChecksAndClearsTheCodes) {
+  ASSERT_NE(s, nullptr);
+  load();
+  app->mainloop.mouse.mouse_click = 850;  // a histogram window's code
+  app->mainloop.mouse.mouse_click2 = 17;
+  run_checks();
+  EXPECT_EQ(app->mainloop.mouse.mouse_click, 0);
+  EXPECT_EQ(app->mainloop.mouse.mouse_click2, 0);
+}
+
+TEST_F(MouseInputTest, WheelZoomsAroundTheMouseAndTheViewFollows) {
+  load();
+  mouse(kMove, 250, 300, 0);  // hover: remembers the position
+  mouse(kWheel, 250, 300, 0, 120);
+  update_slider_bar_checkboxes(*app);
+  // span 999 -> 958, anchor 249.75 at a quarter of the image.
+  EXPECT_EQ(app->mainloop.Left_extreme_value, 10);
+  EXPECT_EQ(app->mainloop.Right_extreme_value, 968);
+  for (int i = 0; i < 200; ++i) {
+    mouse(kWheel, 250, 300, 0, -120);
+    update_slider_bar_checkboxes(*app);
+  }
+  EXPECT_EQ(app->mainloop.Left_extreme_value, 0);
+  EXPECT_EQ(app->mainloop.Right_extreme_value, 999);
+}
+
+TEST_F(MouseInputTest, CtrlClicksStepTheViewByTheJumpBox) {
+  load();
+  app->display.Left_extreme.set_value(0);
+  app->display.Right_extreme.set_value(99);
+  update_slider_bar_checkboxes(*app);
+  s->mouse_jump = "x";  // unreadable: 1000 written back, and the step would leave the split
+  mouse(kMove, 10, 300, 10);
+  EXPECT_EQ(s->mouse_jump, "1000");
+  s->mouse_jump = "200";
+  const int c = app->display.Centre_bar.value();
+  mouse(kMove, 10, 300, 10);
+  EXPECT_EQ(app->display.Centre_bar.value(), c + 200);
+  mouse(kMove, 10, 300, 9);
+  EXPECT_EQ(app->display.Centre_bar.value(), c);
+  mouse(kMove, 10, 300, 9);  // would reach 0 or below: stays
+  EXPECT_EQ(app->display.Centre_bar.value(), c);
+}
+
+TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {
+  load();
+  app->display.Left_extreme.set_value(100);
+  app->display.Right_extreme.set_value(199);
+  update_slider_bar_checkboxes(*app);
+  mouse(kMove, 999, 300, 1);  // left: trunc(x / (W - 1) x (R - L + 1)) held to R - L
+  EXPECT_EQ(app->overlay.values_slider_value, 99);
+  mouse(kMove, 500, 300, 1);
+  EXPECT_EQ(app->overlay.values_slider_value, 50);
+  mouse(kMove, 500, 300, 2);  // right: trunc(x / (W - 1) x (R - L))
+  EXPECT_EQ(app->overlay.values2_slider_value, 49);
+  EXPECT_TRUE(app->mainloop.white_lines_changed);
+  // Shift + Alt + left at x = 0 keeps the distance.
+  app->overlay.values_slider_value = 10;
+  app->overlay.values2_slider_value = 30;
+  mouse(kMove, 0, 300, 49);
+  EXPECT_EQ(app->overlay.values_slider_value, 0);
+  EXPECT_EQ(app->overlay.values2_slider_value, 20);
+}
+
+TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
+  load();
+  app->overlay.values_slider_value = 30;
+  app->overlay.values2_slider_value = 10;
+  mouse(kMove, 400, 300, 26);  // Ctrl + Shift + right: over the white lines
+  ASSERT_EQ(app->bookmarks.bookmark_index(), 1);
+  EXPECT_EQ(app->bookmarks.store.items[0].start, 10);
+  EXPECT_EQ(app->bookmarks.store.items[0].stop, 30);
+  EXPECT_EQ(console_count("Bookmark added: 1"), 1);
+  mouse(kMove, 400, 300, 26);
+  EXPECT_EQ(app->bookmarks.bookmark_index(), 1);
+  EXPECT_EQ(console_count("Duplicate"), 1);
+  // Ctrl + Shift + left: one sample step under the mouse.
+  mouse(kMove, 500, 300, 25);
+  ASSERT_EQ(app->bookmarks.bookmark_index(), 2);
+  EXPECT_EQ(app->store.at(CH_BOOKMARK_NUMBER, 499), 2);
+  EXPECT_EQ(app->store.at(CH_BOOKMARK_NUMBER, 500), 2);
+  mouse(kMove, 500, 300, 25);
+  EXPECT_EQ(app->bookmarks.bookmark_index(), 2);
+}
+
+TEST_F(MouseInputTest, BannerBookmarkRequestIsCarriedOutOnTheNextMove) {
+  load();
+  app->overlay.values_slider_value = 5;
+  app->overlay.values2_slider_value = 8;
+  mouse(kMove, 300, 20, 3);  // both buttons over the second quarter of the banner
+  EXPECT_TRUE(s->prepare_for_bookmark);
+  EXPECT_EQ(app->bookmarks.bookmark_index(), 0);
+  mouse(kMove, 300, 300, 0);
+  EXPECT_FALSE(s->prepare_for_bookmark);
+  ASSERT_EQ(app->bookmarks.bookmark_index(), 1);
+  EXPECT_EQ(s->notices.back(), "Noting bookmark");
+  // A full store: the banner request shows the limit message.
+  app->bookmarks.number_of_bookmarks = 1;
+  mouse(kMove, 300, 20, 3);
+  mouse(kMove, 300, 300, 0);
+  EXPECT_TRUE(dialogs.was_shown(kBookmarksCreateLimitMessage));
+  EXPECT_EQ(app->bookmarks.bookmark_index(), 1);
+}
+
+TEST_F(MouseInputTest, MarkedEventsFromTheBannerAndByPainting) {
+  load();
+  app->overlay.values_slider_value = 20;
+  app->overlay.values2_slider_value = 22;
+  app->bookmarks.expression_build_marked_events_category_value_tb.set_text("4");
+  mouse(kMove, 600, 20, 3);  // third quarter: mark between the lines
+  for (int e = 20; e <= 22; ++e) EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, e), 4) << e;
+  EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, 23), 0);
+  // Ctrl + middle in that quarter switches to painting; the left button paints m, the right m + 1.
+  mouse(kMove, 600, 20, 12);
+  EXPECT_EQ(s->dynamic_marked_events_2d, 1);
+  mouse(kMove, 999, 300, 1);
+  EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, 999), 4);
+  mouse(kMove, 0, 300, 2);
+  EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, 0), 5);
+  // The wheel over that quarter (the position is the last move's) steps the value box up.
+  mouse(kMove, 600, 20, 0);
+  mouse(kWheel, 600, 20, 0, 120);
+  EXPECT_EQ(app->bookmarks.expression_build_marked_events_category_value_tb.text(), "5");
+}
+
+TEST_F(MouseInputTest, SplitSelectionPanelStepsAndLoads) {
+  load();
+  mouse(kMove, 900, 20, 3);  // last quarter: ask for the panel
+  mouse(kMove, 500, 300, 0);  // opened on the next move
+  ASSERT_TRUE(app->mainloop.selecting_data);
+  mouse(kMove, 500 + 260, 300, 1);  // right arrow
+  EXPECT_EQ(app->io.selecting_data_split_value, 2);
+  mouse(kMove, 500 - 260, 300, 1);
+  mouse(kMove, 500 - 260, 300, 1);  // not below 1
+  EXPECT_EQ(app->io.selecting_data_split_value, 1);
+  mouse(kMove, 500 + 260, 300, 1);
+  mouse(1, 500, 300 + 60, 1);  // "Load" on the button-down edge
+  EXPECT_FALSE(app->mainloop.selecting_data);
+  EXPECT_TRUE(app->mainloop.load_new_data);
+}
+
+}  // namespace
+}  // namespace trevant
