@@ -39,10 +39,10 @@ inline int half_window(int w) { return (w < 2 ? 2 : w) / 2; }
 inline bool window_fits(std::int64_t n, int h) { return n > 2 * static_cast<std::int64_t>(h); }
 
 // A float truncated toward zero into int32; NaN gives 0 and values beyond the range are held to it.
+// Branch-free, so the loops that store channels can use vector instructions.
 inline std::int32_t trunc_to_i32(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  v = v == v ? v : 0.0;
+  v = std::min(std::max(v, -2147483648.0), 2147483647.0);
   return static_cast<std::int32_t>(v);
 }
 inline std::int32_t trunc_to_i32(float v) { return trunc_to_i32(static_cast<double>(v)); }
