@@ -1,0 +1,107 @@
+// The white-line range statistics over a generated split, against double-precision definitions
+// computed here event by event.
+#include "analysis/range_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "app/channels.h"
+#include "app/data_store.h"
+
+namespace trevant {
+namespace {
+
+class RangeStatsTest : public testing::Test {
+ protected:
+  void make(std::int64_t n) {
+    st.target_events = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(st.number_of_channels * n));
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::int32_t> v(-20000, 20000);
+    for (int c = 0; c < st.number_of_channels; ++c)
+      for (std::int64_t i = 0; i < n; ++i) st.at(c, i) = v(rng);
+  }
+  double sum(int c, std::int64_t a, std::int64_t b) const {
+    double s = 0;
+    for (std::int64_t i = a; i <= b; ++i) s += st.at(c, i);
+    return s;
+  }
+  DataStore st;
+};
+
+TEST_F(RangeStatsTest, MatchesDoubleReferenceAndTheLinesInEitherOrder) {
+  make(5000);
+  RangeStatsInput in;
+  in.Left_extreme_value = 1000;
+  in.values_slider_value = 100;
+  in.values2_slider_value = 2500;
+  in.disp_heading_val = true;
+  RangeStats r;
+  ASSERT_TRUE(calculate_vedba_sum(st, in, r));
+  const std::int64_t a = 1100, b = 3500;
+  const double n = b - a + 1;
+  EXPECT_EQ(r.count, b - a + 1);
+  EXPECT_NEAR(r.vedba_sum_value, sum(CH_VEDBA, a, b) / 4096, 1e-9);
+  EXPECT_NEAR(r.mean_odba_sm_tb_Text, sum(CH_ODBA_SMOOTH, a, b) / 4096 / n, 1e-12);
+  EXPECT_NEAR(r.mean_accys_tb_Text, sum(CH_ACC_STATIC_Y, a, b) / n / 4096, 1e-12);
+  // Variances in g squared: the acceleration's squared deviations are (4096 g) squared.
+  EXPECT_NEAR(r.var_accx, sum(CH_ACC_SUBMEAN_X, a, b) / n / (4096.0 * 4096.0), 1e-15);
+  EXPECT_NEAR(r.var_vedba, sum(CH_ACTIVITY_WORK3, a, b) / n / 4096, 1e-12);
+  double lo = 1e300, hi = -1e300, cs = 0, sn = 0;
+  for (std::int64_t i = a; i <= b; ++i) {
+    lo = std::min(lo, double(st.at(CH_PRESSURE, i)));
+    hi = std::max(hi, double(st.at(CH_PRESSURE, i)));
+    cs += std::cos(st.at(CH_HEADING, i) / 4096.0 * M_PI / 180);
+    sn += std::sin(st.at(CH_HEADING, i) / 4096.0 * M_PI / 180);
+  }
+  EXPECT_DOUBLE_EQ(r.min_pressure_Text, lo / 100000);
+  EXPECT_DOUBLE_EQ(r.max_pressure_Text, hi / 100000);
+  EXPECT_NEAR(r.compass_heading_mean_r_value_text, std::hypot(cs / n, sn / n), 1e-9);
+  EXPECT_DOUBLE_EQ(r.compass_heading_text2, st.at(CH_HEADING, b) / 4096.0);
+
+  RangeStats swapped;
+  std::swap(in.values_slider_value, in.values2_slider_value);
+  ASSERT_TRUE(calculate_vedba_sum(st, in, swapped));
+  EXPECT_EQ(swapped.vedba_sum_value, r.vedba_sum_value);
+  EXPECT_EQ(swapped.var_accz, r.var_accz);
+  EXPECT_EQ(swapped.compass_heading_mean_text, r.compass_heading_mean_text);
+}
+
+TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndAnEmptyRangeChangesNothing) {
+  make(100);
+  RangeStatsInput in;
+  in.values_slider_value = 3;
+  in.values2_slider_value = 50;
+  in.smooth_Range = 10;
+  RangeStats r;
+  ASSERT_TRUE(calculate_vedba_sum(st, in, r));
+  EXPECT_EQ(r.first, 10);
+  EXPECT_EQ(r.count, 41);
+  in.values2_slider_value = 5;  // wholly inside the static window
+  RangeStats kept = r;
+  EXPECT_FALSE(calculate_vedba_sum(st, in, kept));
+  EXPECT_EQ(kept.vedba_sum_value, r.vedba_sum_value);
+  in.values2_slider_value = 100;  // beyond the split
+  EXPECT_FALSE(calculate_vedba_sum(st, in, kept));
+}
+
+TEST_F(RangeStatsTest, HeadingsAcrossNorthAndAltitudes) {
+  make(20);
+  for (std::int64_t i = 0; i < 20; ++i) st.at(CH_HEADING, i) = (i % 2 ? 350 : 10) * 4096;
+  RangeStatsInput in;
+  in.values2_slider_value = 19;
+  in.disp_heading_val = true;
+  in.disp_press_metres_val = true;  // barometric sensor: altitudes above the ground pressure
+  for (std::int64_t i = 0; i < 20; ++i) st.at(CH_PRESSURE, i) = 100000000;
+  RangeStats r;
+  ASSERT_TRUE(calculate_vedba_sum(st, in, r));
+  EXPECT_NEAR(std::fmod(r.compass_heading_mean_text + 180, 360) - 180, 0.0, 1e-9);
+  EXPECT_NEAR(r.compass_heading_mean_r_value_text, std::cos(10 * M_PI / 180), 1e-9);
+  EXPECT_NEAR(r.max_pressure_Text, 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace trevant
