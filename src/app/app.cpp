@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/heading.h"
 #include "analysis/vedba.h"
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
@@ -30,6 +31,7 @@ App::App(const AppEnvironment& env)
       main_window(controls),
       io(controls),
       analysis(controls),
+      heading(controls),
       bookmarks(controls),
       mainloop(controls),
       overlay(controls),
@@ -67,6 +69,7 @@ App::App(const AppEnvironment& env)
 
   connect_input_handlers(*this);
   connect_analysis_handlers(*this);
+  connect_heading_handlers(*this);
   connect_bookmark_handlers(*this);
 }
 

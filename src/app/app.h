@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/heading_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
@@ -97,6 +98,7 @@ class App {
   MainWindowControls main_window;
   InputState io;  // tag file input: Input/Output page, format flags
   AnalysisState analysis;  // derived channels and spectra
+  HeadingState heading;    // pitch, roll and heading
   BookmarkState bookmarks;
   LinksState links;        // live links, sound and speech
   VisModelState vis3d;     // 3-D visualisation model

@@ -1,0 +1,615 @@
+#include "analysis/heading.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+constexpr double kRawHeadingToRad = 4.26105414e-06;  // degrees x4096 to radians
+constexpr double kRadToDeg = 57.295780490442965;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr std::int32_t kFullCircleShare = 409600;  // 100 % x4096
+
+bool split_ready(const App& app) {
+  const DataStore& st = app.store;
+  return st.target_events > 0 && st.number_of_channels >= kNumberOfChannels &&
+         st.graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(st.target_events);
+}
+
+void clear(App& app, int c) {
+  auto ch = app.store.channel(c);
+  std::fill(ch.begin(), ch.end(), 0);
+}
+
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+void request_redraw(App& app, int level = 1) {
+  if (app.mainloop.redraw_screen < level) app.mainloop.redraw_screen = level;
+}
+
+double clamp_unit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
+
+std::string format_shortest(double v) {
+  char buf[32];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc{} ? std::string(buf, p) : std::string("0");
+}
+
+// A number of degrees from a box: 0 when it does not parse (or is not finite).
+double degrees_box(const platform::TextBox& box) {
+  const auto v = platform::parse_double(box.text());
+  return v && std::isfinite(*v) ? *v : 0.0;
+}
+
+// A heading in degrees wrapped into [0, 360).
+double wrap360(double h) {
+  h = std::fmod(h, 360.0);
+  if (h < 0) h += 360.0;
+  if (h >= 360.0) h -= 360.0;
+  return h;
+}
+
+// Runs f and writes "<label><ms> ms" to the console.
+template <class F>
+void timed(App& app, const char* label, F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  app.console.write_line(std::string(label) + std::to_string(std::llround(ms)) + " ms");
+}
+
+int axis_choice(int v) { return std::clamp(v, 0, 2); }
+
+// The margin left uncomputed at either end: twice the half of the largest smoothing window in front
+// of the heading (compass acceleration, median filter, magnetometer).
+std::int64_t heading_margin(const App& app) {
+  int w = std::max(app.heading.compass_heading_acc_smoothing_slider_val, app.analysis.magnetometer_smoothing_val);
+  if (const auto* box = app.controls.find_as<platform::TextBox>("median_filter_window"))
+    if (const auto v = platform::parse_int(box->text())) w = std::max(w, *v);
+  return 2 * static_cast<std::int64_t>(w / 2);
+}
+
+// Pitch, roll and heading of every computed event from the smoothed acceleration and the unit
+// magnetometer vector.
+void compute_attitude(App& app, std::int64_t m) {
+  HeadingState& hs = app.heading;
+  const AnalysisState& an = app.analysis;
+  DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  for (int c : {CH_PITCH, CH_HEADING, CH_ROLL}) clear(app, c);
+
+  const std::int32_t* acc[3] = {st.channel(CH_ACC_COMPASS_X).data(), st.channel(CH_ACC_COMPASS_Y).data(),
+                                st.channel(CH_ACC_COMPASS_Z).data()};
+  const std::int32_t* mag1 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo1_val)).data();
+  const std::int32_t* mag2 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo2_val)).data();
+  const std::int32_t* mag3 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo3_val)).data();
+  const std::int32_t* acc_pitch = acc[axis_choice(hs.mag_heading_pitch_combo_val)];
+  const std::int32_t* acc_roll = acc[axis_choice(hs.mag_heading_roll_combo_val)];
+  const double s1 = an.compass_1_neg_val / 4096.0, s2 = an.compass_2_neg_val / 4096.0,
+               s3 = an.compass_3_neg_val / 4096.0;
+  const double s4 = an.compass_4_neg_val, s5 = an.compass_5_neg_val;
+  const double pitch_sign = hs.mag_compass_final_pitch_invert_cb.checked() ? -1.0 : 1.0;
+  const double roll_sign = hs.mag_compass_final_roll_invert_cb_val ? -1.0 : 1.0;
+  const double pitch_off = hs.compass_heading_pitch_offset, roll_off = hs.compass_heading_roll_offset;
+
+  std::int32_t* out_pitch = st.channel(CH_PITCH).data();
+  std::int32_t* out_roll = st.channel(CH_ROLL).data();
+  std::int32_t* out_heading = st.channel(CH_HEADING).data();
+  double h = 0;  // the previous computed heading
+  for (std::int64_t t = m; t < n - m; ++t) {
+    const double ax = acc[0][t] / 4096.0, ay = acc[1][t] / 4096.0, az = acc[2][t] / 4096.0;
+    const double len = std::sqrt(ax * ax + ay * ay + az * az);
+    const double m1 = mag1[t] * s1, m2 = mag2[t] * s2, m3 = mag3[t] * s3;
+    // A zero acceleration vector has no direction: the event counts as level.
+    const double sp = len > 0 ? s4 * (acc_pitch[t] / 4096.0) / len : 0.0;
+    const double sr = len > 0 ? s5 * (acc_roll[t] / 4096.0) / len : 0.0;
+    // p = -asin(sp): sin p = -sp and cos p = sqrt(1 - sp^2), without evaluating them again.
+    const double spc = clamp_unit(sp);
+    const double p = -std::asin(spc);
+    const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+    // At a vertical pitch the roll is undefined: it counts as 0.
+    double r = 0, sinr = 0, cr = 1;
+    if (cp > 1e-12) {
+      const double src = clamp_unit(sr / cp);
+      r = -std::asin(src);
+      sinr = -src;
+      cr = std::sqrt(std::max(0.0, 1.0 - src * src));
+    }
+    const double xh = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
+    const double yh = m2 * cr - m3 * sinr;
+    if (xh != 0) {
+      h = std::atan2(yh, xh) * kRadToDeg + 180.0;
+    } else if (yh < 0) {
+      h = 90.0;
+    } else if (yh > 0) {
+      h = 270.0;
+    }  // both 0: the previous event's heading
+    if (h > 360.0) h -= 360.0;
+    if (h < 0.0) h += 360.0;
+    out_heading[t] = trunc_to_i32(h * 4096.0);
+    out_pitch[t] = trunc_to_i32((p * kRadToDeg + pitch_off) * 500.0 * pitch_sign);
+    out_roll[t] = trunc_to_i32((roll_sign * r * kRadToDeg + roll_off) * 500.0);
+  }
+}
+
+// Shifts the heading of the computed events by the change of the compass offset.
+void apply_compass_offset(App& app, std::int64_t m) {
+  AnalysisState& an = app.analysis;
+  const std::int64_t n = app.store.target_events;
+  std::int32_t* hd = app.store.channel(CH_HEADING).data();
+  const double shift = an.heading_correction_val - an.old_heading_correction_val;
+  for (std::int64_t t = m; t < n - m; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+  an.old_heading_correction_val = an.heading_correction_val;
+  an.magnetic_heading_correction = false;
+}
+
+// An AAV step box: 5 when it does not hold a whole number of at least 2; written back.
+int aav_step_box(platform::TextBox& box) {
+  const auto v = platform::parse_int(box.text());
+  const int k = v && *v >= 2 ? *v : 5;
+  box.set_text(std::to_string(k));
+  return k;
+}
+
+void parse_aav_steps(App& app) {
+  HeadingState& hs = app.heading;
+  hs.aav_dh_tb_val = aav_step_box(hs.aav_dh_tb);
+  hs.aav_dp_tb_val = aav_step_box(hs.aav_dp_tb);
+  hs.aav_dr_tb_val = aav_step_box(hs.aav_dr_tb);
+}
+
+// The attitude smoothing windows: a box holding a whole number, held to 2-200 (2 when bad).
+int smoothing_box(const platform::TextBox& box) {
+  const auto v = platform::parse_int(box.text());
+  if (!v || *v < 2) return 2;
+  return std::min(*v, 200);
+}
+
+void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_differentials); }
+
+}  // namespace
+
+void smooth_acc_for_compass_heading(App& app, WindowSums how) {
+  app.trace("smooth_acc_for_compass_heading");
+  if (!split_ready(app)) return;
+  for (int k = 0; k < 3; ++k) {
+    clear(app, CH_ACC_COMPASS_X + k);
+    running_mean_integer(app.store.channel(CH_ACC_X + k), app.heading.compass_heading_acc_smoothing_slider_val, how,
+                         app.store.channel(CH_ACC_COMPASS_X + k));
+  }
+}
+
+void calculate_magnetic_heading(App& app) {
+  app.trace("calculate_magnetic_heading");
+  if (!split_ready(app)) return;
+  HeadingState& hs = app.heading;
+  AnalysisState& an = app.analysis;
+  if (!app.io.realtime_wireless) {
+    if (!hs.do_not_calc_heading) {
+      // Offsets: bad text gives 0, and the pitch and roll boxes show what is used.
+      hs.compass_heading_pitch_offset = degrees_box(hs.compass_heading_pitch_offset_tb);
+      hs.compass_heading_roll_offset = degrees_box(hs.compass_heading_roll_offset_tb);
+      hs.compass_heading_pitch_offset_tb.set_text(format_shortest(hs.compass_heading_pitch_offset));
+      hs.compass_heading_roll_offset_tb.set_text(format_shortest(hs.compass_heading_roll_offset));
+      an.heading_correction_val = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
+
+      const std::int64_t m = heading_margin(app);
+      app.console.write_line("mag heading: " + std::to_string(an.magnetic_heading_correction ? 1 : 0) + " old: " +
+                             format_shortest(an.old_heading_correction_val) + " new: " +
+                             format_shortest(an.heading_correction_val));
+      if (!an.magnetic_heading_correction) {
+        compute_attitude(app, m);
+        an.old_heading_correction_val = 0;
+        an.magnetic_heading_correction = true;
+      }
+      apply_compass_offset(app, m);
+    }
+    parse_aav_steps(app);
+    an.calc_differentials = false;
+    timed(app, "Calc pitch smoothing: ", [&] { calculate_pitch_smoothing(app); });
+    timed(app, "Calc roll smoothing: ", [&] { calculate_roll_smoothing(app); });
+    timed(app, "Calc heading smoothing: ", [&] { calculate_heading_smoothing(app); });
+    timed(app, "Calc AAV: ", [&] { calculate_aav(app); });
+    an.calc_differentials = true;
+    refresh_differentials(app);
+    app.console.write_line(" Calc differentials");
+    timed(app, "Calc angular velocity: ", [&] { calculate_angular_velocity(app); });
+  }
+  call(hs.hooks.update_3d);
+  app.console.write_line(" Exit heading etc.");
+}
+
+void calculate_pitch_smoothing(App& app, WindowSums how) {
+  app.trace("calculate_pitch_smoothing");
+  if (!split_ready(app)) return;
+  clear(app, CH_PITCH_SMOOTH);
+  running_mean_integer(app.store.channel(CH_PITCH), app.heading.pitch_smoothing_val, how,
+                       app.store.channel(CH_PITCH_SMOOTH));
+  call(app.analysis.hooks.calculate_ppam);
+  refresh_differentials(app);
+}
+
+void calculate_roll_smoothing(App& app, WindowSums how) {
+  app.trace("calculate_roll_smoothing");
+  if (!split_ready(app)) return;
+  clear(app, CH_ROLL_SMOOTH);
+  running_mean_integer(app.store.channel(CH_ROLL), app.heading.roll_smoothing_val, how,
+                       app.store.channel(CH_ROLL_SMOOTH));
+  refresh_differentials(app);
+}
+
+void calculate_heading_smoothing(App& app, WindowSums how) {
+  app.trace("calculate_heading_smoothing");
+  if (!split_ready(app)) return;
+  HeadingState& hs = app.heading;
+  AnalysisState& an = app.analysis;
+  const std::int64_t n = app.store.target_events;
+  const int h = half_window(hs.heading_smoothing_val);
+  std::int32_t* out = app.store.channel(CH_HEADING_SMOOTH).data();
+  if (!an.magnetic_heading_correction) {
+    const std::int64_t edge = std::min<std::int64_t>(h, n);
+    std::fill(out, out + edge, 0);
+    std::fill(out + std::max<std::int64_t>(n - h, 0), out + n, 0);
+    hs.cos_heading.resize(static_cast<std::size_t>(n));
+    hs.sin_heading.resize(static_cast<std::size_t>(n));
+    const std::int32_t* hd = app.store.channel(CH_HEADING).data();
+    for (std::int64_t t = 0; t < n; ++t) {
+      const double a = hd[t] * kRawHeadingToRad;
+      hs.cos_heading[t] = std::cos(a);
+      hs.sin_heading[t] = std::sin(a);
+    }
+    if (window_fits(n, h)) {
+      const double* cs = hs.cos_heading.data();
+      const double* sn = hs.sin_heading.data();
+      const double two_h = 2.0 * h;
+      auto store = [&](std::int64_t t, double c, double s) {
+        double deg = std::atan2(s / two_h, c / two_h) * kRadToDeg;
+        if (deg > 359.0) deg -= 360.0;
+        if (deg < 0.0) deg += 360.0;
+        out[t] = trunc_to_i32(deg * 4096.0);
+      };
+      if (how == WindowSums::Sliding) {
+        double c = 0, s = 0;
+        for (std::int64_t i = 0; i < 2 * h; ++i) {
+          c += cs[i];
+          s += sn[i];
+        }
+        for (std::int64_t t = h;; ++t) {
+          store(t, c, s);
+          if (t + 1 >= n - h) break;
+          c += cs[t + h] - cs[t - h];
+          s += sn[t + h] - sn[t - h];
+        }
+      } else {
+        for (std::int64_t t = h; t < n - h; ++t) {
+          double c = 0, s = 0;
+          for (std::int64_t i = t - h; i < t + h; ++i) {
+            c += cs[i];
+            s += sn[i];
+          }
+          store(t, c, s);
+        }
+      }
+    }
+    refresh_differentials(app);
+  } else {
+    const double shift = an.heading_correction_val - an.old_heading_correction_val;
+    for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(wrap360(out[t] / 4096.0 + shift) * 4096.0);
+    an.old_heading_correction_val = an.heading_correction_val;
+  }
+  run_heading_kalman_filter_channel_160(app);
+  request_redraw(app);
+  call(hs.hooks.rebuild_tracking_views);
+}
+
+void run_heading_kalman_filter_channel_160(App& app) {
+  app.trace("run_heading_kalman_filter_channel_160");
+  if (!split_ready(app)) return;
+  HeadingState& hs = app.heading;
+  // Every run starts from the same state, so the same data always gives the same channel.
+  for (ScalarKalman* f : {&hs.KALMANx, &hs.KALMANy, &hs.KALMANx2, &hs.KALMANy2}) f->reset();
+  const std::int64_t n = app.store.target_events;
+  const std::int32_t* in = app.store.channel(CH_HEADING_SMOOTH).data();
+  std::int32_t* out = app.store.channel(CH_HEADING_KALMAN).data();
+  constexpr std::int64_t kLag = 50;
+  for (std::int64_t t = 0; t < n; ++t) {
+    out[t] = 0;
+    const double a = in[t] * kRawHeadingToRad;
+    const double x = hs.KALMANx2.step(hs.KALMANx.step(std::cos(a)));
+    const double y = hs.KALMANy2.step(hs.KALMANy.step(std::sin(a)));
+    if (t > kLag) out[t - kLag] = trunc_to_i32(std::atan2(y, x) * kRadToDeg * 4096.0);
+  }
+}
+
+void calculate_aav(App& app) {
+  app.trace("calculate_aav");
+  if (!split_ready(app)) return;
+  const HeadingState& hs = app.heading;
+  const std::int64_t n = app.store.target_events;
+  clear(app, CH_AAV);
+  // One term per step k: its two ends around t are t - j and t + j (odd k) or t + j - 1 (even k),
+  // j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
+  struct Term {
+    int j;
+    std::int64_t back, ahead;  // the ends are t - back and t + ahead
+    const std::int32_t* v;
+    bool in(std::int64_t t, std::int64_t n) const { return t >= j + 1 && t < n - j; }
+  };
+  auto term = [&](int step, int channel) {
+    const int k = std::max(step, 2), j = k / 2;
+    return Term{j, j, k % 2 ? j : j - 1, app.store.channel(channel).data()};
+  };
+  const Term th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
+             tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
+  std::int32_t* out = app.store.channel(CH_AAV).data();
+  for (std::int64_t t = 0; t < n; ++t) {
+    double dh = 0, dp = 0, dr = 0;
+    if (th.in(t, n)) {
+      // Half the angle between the two headings: asin of half their chord, which is half the
+      // smaller of the two arcs between them.
+      double d = std::fmod(std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad, kTwoPi);
+      if (d > std::numbers::pi) d = kTwoPi - d;
+      dh = 0.5 * d * kRadToDeg;
+    }
+    if (tp.in(t, n)) dp = (tp.v[t + tp.ahead] - tp.v[t - tp.back]) / 500.0;
+    if (tr.in(t, n)) dr = (tr.v[t + tr.ahead] - tr.v[t - tr.back]) / 500.0;
+    out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
+  }
+}
+
+void calculate_angular_velocity(App& app) {
+  app.trace("calculate_angular_velocity");
+  if (!split_ready(app)) return;
+  const std::int64_t n = app.store.target_events;
+  clear(app, CH_ANGULAR_VELOCITY);
+  const std::int64_t s = std::max(app.heading.angular_velocity_stepping_slider_val, 1);
+  if (s >= n) return;
+  const std::int32_t* pitch = app.store.channel(CH_PITCH_SMOOTH).data();
+  const std::int32_t* heading = app.store.channel(CH_HEADING_SMOOTH).data();
+  auto direction = [&](std::int64_t t) {
+    const double p = pitch[t] / 500.0 * kDegToRad, h = heading[t] * kRawHeadingToRad;
+    return std::array<double, 3>{std::cos(p) * std::cos(h), std::cos(p) * std::sin(h), std::sin(p)};
+  };
+  // The last s + 1 direction vectors, each computed once.
+  std::vector<std::array<double, 3>> ring(static_cast<std::size_t>(s + 1));
+  for (std::int64_t t = 0; t < s; ++t) ring[static_cast<std::size_t>(t)] = direction(t);
+  std::int32_t* out = app.store.channel(CH_ANGULAR_VELOCITY).data();
+  for (std::int64_t t = s; t < n; ++t) {
+    ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
+    const auto& a = ring[static_cast<std::size_t>((t - s) % (s + 1))];
+    const auto& b = ring[static_cast<std::size_t>(t % (s + 1))];
+    if (a == b) continue;
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const double norms = std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+    const double angle = norms > 0 ? std::acos(clamp_unit(dot / norms)) * kRadToDeg : 0.0;
+    out[t] = trunc_to_i32(angle * 4096.0);
+  }
+}
+
+void calc_mag_heading_at_a_point(App& app) {
+  app.trace("calc_mag_heading_at_a_point");
+  if (!split_ready(app)) return;
+  HeadingState& hs = app.heading;
+  const std::int64_t e = static_cast<std::int64_t>(app.mainloop.Left_extreme_value) + app.overlay.values_slider_value;
+  if (e < 0 || e >= app.store.target_events) return;
+  hs.compass_heading_to3d = app.store.at(CH_HEADING_SMOOTH, e) / 4096.0;
+  hs.orvalo_3d_heading_tb.set_text(format_shortest(hs.compass_heading_to3d));
+  hs.compass_heading_pitch = app.store.at(CH_PITCH_SMOOTH, e) / 500.0 * kDegToRad;
+  hs.compass_heading_roll = app.store.at(CH_ROLL_SMOOTH, e) / 500.0 * kDegToRad;
+}
+
+std::int32_t provide_current_sector(double heading_degrees) {
+  if (!std::isfinite(heading_degrees)) return 0;
+  return std::clamp(static_cast<std::int32_t>(wrap360(heading_degrees) / 5.0), 0, 71);
+}
+
+void calculate_cumulative_heading_percentage(App& app) {
+  app.trace("calculate_cumulative_heading_percentage");
+  if (!split_ready(app)) return;
+  HeadingState& hs = app.heading;
+  const std::int64_t n = app.store.target_events;
+  const std::int64_t left = app.mainloop.Left_extreme_value;
+  std::int64_t first = left + app.overlay.values_slider_value, last = left + app.overlay.values2_slider_value;
+  if (first > last) std::swap(first, last);
+  first = std::clamp<std::int64_t>(first, 0, n - 1);
+  last = std::clamp<std::int64_t>(last, 0, n - 1);
+  std::int32_t* out = app.store.channel(CH_CUMULATIVE_HEADING).data();
+  const std::int32_t* hd = app.store.channel(CH_HEADING).data();
+  std::fill(out + first, out + last + 1, 0);
+  auto& flags = hs.cumulative_heading;
+  flags.fill(false);
+  auto mark = [&](int from, int to) {
+    for (int i = from; i <= to; ++i) flags[static_cast<std::size_t>(i)] = true;
+  };
+  int p = provide_current_sector(hd[first] / 4096.0);
+  flags[static_cast<std::size_t>(p)] = true;
+  for (std::int64_t t = first; t <= last; ++t) {
+    if (t > first + 1 && out[t - 1] == kFullCircleShare) flags.fill(false);
+    const int c = provide_current_sector(hd[t] / 4096.0);
+    if (c != p) {
+      if (c - p <= 36 && p <= c) {
+        mark(p, c);
+      } else if (p - c <= 36 && c <= p) {
+        mark(c, p);
+      } else if (c - p > 36) {  // the short way from p to c crosses north
+        mark(c, 71);
+        mark(0, p);
+      } else {
+        mark(p, 71);
+        mark(0, c);
+      }
+      p = c;
+    }
+    const auto visited = std::count(flags.begin(), flags.end(), true);
+    out[t] = trunc_to_i32(static_cast<double>(visited) / 72.0 * 100.0 * 4096.0);
+  }
+  request_redraw(app);
+}
+
+// --- Handlers.
+
+void compass_heading_acc_smoothing_set_button_Click(App& app) {
+  app.trace("compass_heading_acc_smoothing_set_button_Click");
+  HeadingState& hs = app.heading;
+  const auto v = platform::parse_int(hs.compass_heading_acc_smoothing_tb.text());
+  const int w = v && *v >= 2 && *v <= 1000 ? *v : 80;
+  hs.compass_heading_acc_smoothing_tb.set_text(std::to_string(w));
+  hs.compass_heading_acc_smoothing_slider_val = w;  // cached first: one recomputation
+  hs.compass_heading_acc_smoothing_slider.set_value(w);
+  smooth_acc_for_compass_heading(app);
+  calculate_magnetic_heading(app);
+  request_redraw(app, 2);
+}
+
+namespace {
+
+void smoothing_set(App& app, platform::TextBox& box, platform::TrackBar& slider, int& cache,
+                   void (*smooth)(App&, WindowSums)) {
+  const int w = smoothing_box(box);
+  cache = w;
+  slider.set_value(w);
+  box.set_text(std::to_string(w));
+  smooth(app, WindowSums::Sliding);
+  calculate_aav(app);
+}
+
+}  // namespace
+
+void pitch_smoothing_set_Click(App& app) {
+  app.trace("pitch_smoothing_set_Click");
+  HeadingState& hs = app.heading;
+  smoothing_set(app, hs.pitch_smoothing_tb, hs.pitch_smoothing, hs.pitch_smoothing_val, calculate_pitch_smoothing);
+}
+
+void roll_smoothing_set_Click(App& app) {
+  app.trace("roll_smoothing_set_Click");
+  HeadingState& hs = app.heading;
+  smoothing_set(app, hs.roll_smoothing_tb, hs.roll_smoothing, hs.roll_smoothing_val, calculate_roll_smoothing);
+}
+
+void heading_smoothing_set_Click(App& app) {
+  app.trace("heading_smoothing_set_Click");
+  HeadingState& hs = app.heading;
+  smoothing_set(app, hs.heading_smoothing_tb, hs.heading_smoothing, hs.heading_smoothing_val,
+                calculate_heading_smoothing);
+}
+
+void aav_stepping_set_button_Click(App& app) {
+  app.trace("aav_stepping_set_button_Click");
+  parse_aav_steps(app);
+  calculate_aav(app);
+  request_redraw(app);
+}
+
+void Compass_offset_set_button_Click(App& app) {
+  app.trace("Compass_offset_set_button_Click");
+  Compass_offset_set_button_actual(app);
+}
+
+void Compass_offset_set_button_actual(App& app) {
+  app.trace("Compass_offset_set_button_actual");
+  HeadingState& hs = app.heading;
+  app.analysis.magnetic_heading_correction = true;
+  const double off = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
+  hs.orientation_scene_ORV_compass_offset_tb.set_text(format_shortest(off));
+  app.analysis.heading_correction_val = off;
+  call(hs.hooks.clear_reversed_roll);
+  calculate_magnetic_heading(app);
+}
+
+void kalman_filter_smoothed_heading_cb_CheckedChanged(App& app) {
+  app.trace("kalman_filter_smoothed_heading_cb_CheckedChanged");
+  calculate_heading_smoothing(app);
+  app.heading.kalman_filter_smoothed_heading_cb_val = app.heading.kalman_filter_smoothed_heading_cb.checked();
+}
+
+void override_imported_heading_button_Click(App& app) {
+  app.trace("override_imported_heading_button_Click");
+  app.heading.do_not_calc_heading = false;
+  call(app.heading.hooks.clear_automatic_orientation);
+  calculate_magnetic_heading(app);
+}
+
+void set_angular_velocity_step_from_frequency(App& app) {
+  HeadingState& hs = app.heading;
+  const auto f = platform::parse_double(app.io.freq_det_val.text());
+  double v = f && std::isfinite(*f) ? *f : 40.0;
+  v = std::clamp(v, static_cast<double>(hs.angular_velocity_stepping_slider.minimum()),
+                 static_cast<double>(hs.angular_velocity_stepping_slider.maximum()));
+  const int s = static_cast<int>(v);
+  hs.angular_velocity_stepping_slider_val = s;  // the pipeline's heading step follows with it
+  hs.angular_velocity_stepping_slider.set_value(s);
+  hs.angular_velocity_stepping_tb.set_text(std::to_string(s));
+}
+
+void connect_heading_handlers(App& app) {
+  HeadingState& hs = app.heading;
+  App* p = &app;
+  hs.compass_heading_acc_smoothing_set_button.clicked.connect([p] { compass_heading_acc_smoothing_set_button_Click(*p); });
+  hs.pitch_smoothing_set.clicked.connect([p] { pitch_smoothing_set_Click(*p); });
+  hs.roll_smoothing_set.clicked.connect([p] { roll_smoothing_set_Click(*p); });
+  hs.heading_smoothing_set.clicked.connect([p] { heading_smoothing_set_Click(*p); });
+  hs.aav_stepping_set_button.clicked.connect([p] { aav_stepping_set_button_Click(*p); });
+  hs.compass_offset_set_button.clicked.connect([p] { Compass_offset_set_button_Click(*p); });
+  hs.override_imported_heading_button.clicked.connect([p] { override_imported_heading_button_Click(*p); });
+  hs.kalman_filter_smoothed_heading_cb.changed.connect([p] { kalman_filter_smoothed_heading_cb_CheckedChanged(*p); });
+  app.analysis.hooks.calculate_magnetic_heading = [p] { calculate_magnetic_heading(*p); };
+
+  ControlCacheTable& table = app.mainloop.control_caches;
+  table.add_value(hs.compass_heading_acc_smoothing_slider, hs.compass_heading_acc_smoothing_slider_val, [p] {
+    HeadingState& s = p->heading;
+    s.compass_heading_acc_smoothing_tb.set_text(std::to_string(s.compass_heading_acc_smoothing_slider_val));
+    smooth_acc_for_compass_heading(*p);
+    calculate_magnetic_heading(*p);
+    request_redraw(*p, 2);
+  });
+  auto smoothing_row = [&](platform::TrackBar& slider, platform::TextBox& box, int& cache,
+                           void (*smooth)(App&, WindowSums)) {
+    platform::TextBox* b = &box;
+    int* c = &cache;
+    table.add_value(slider, cache, [p, b, c, smooth] {
+      b->set_text(std::to_string(*c));
+      smooth(*p, WindowSums::Sliding);
+      calculate_aav(*p);
+      request_redraw(*p);
+    });
+  };
+  smoothing_row(hs.pitch_smoothing, hs.pitch_smoothing_tb, hs.pitch_smoothing_val, calculate_pitch_smoothing);
+  smoothing_row(hs.roll_smoothing, hs.roll_smoothing_tb, hs.roll_smoothing_val, calculate_roll_smoothing);
+  smoothing_row(hs.heading_smoothing, hs.heading_smoothing_tb, hs.heading_smoothing_val, calculate_heading_smoothing);
+  table.add_value(hs.angular_velocity_stepping_slider, hs.angular_velocity_stepping_slider_val, [p] {
+    p->heading.angular_velocity_stepping_tb.set_text(std::to_string(p->heading.angular_velocity_stepping_slider_val));
+    calculate_magnetic_heading(*p);
+  });
+  table.add_checked(hs.mag_compass_final_pitch_invert_cb, hs.mag_compass_final_pitch_invert_cb_val,
+                    [p] { calculate_magnetic_heading(*p); });
+  table.add_checked(hs.mag_compass_final_roll_invert_cb, hs.mag_compass_final_roll_invert_cb_val,
+                    [p] { calculate_magnetic_heading(*p); });
+  table.add_checked(hs.orvalo_3d_heading_cb, hs.orvalo_3d_heading_cb_val, [p] { calc_mag_heading_at_a_point(*p); });
+
+  // The post-load pipeline: after the acceleration family, the attitude channels.
+  MainLoopState& ml = app.mainloop;
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "angular_velocity_stepping_slider"))
+    s->run = [](App& x) { set_angular_velocity_step_from_frequency(x); };
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "smooth_acc_for_compass_heading"))
+    s->run = [](App& x) { smooth_acc_for_compass_heading(x); };
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "calculate_magnetic_heading"))
+    s->run = [](App& x) { calculate_magnetic_heading(x); };
+}
+
+}  // namespace trevant

@@ -1,0 +1,361 @@
+// Pitch, roll and heading on generated splits: attitudes built from known yaw, pitch and roll
+// (rotation matrices applied to gravity and to a dipping magnetic field) come back out of the
+// channels for two axis-and-sign settings; the compass offset, the degenerate vectors, the
+// circular mean, the Kalman heading, AAV, the angular velocity, the cumulative heading and the
+// fallbacks and reactions of the settings.
+#include "analysis/heading.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vedba_fixture.h"
+
+namespace trevant {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+double rad(double deg) { return deg * kPi / 180.0; }
+
+// Which magnetometer channel is compass axis 1-3, which acceleration axis gives pitch and roll,
+// and the five signs.
+struct AxisSettings {
+  const char* name;
+  int mag[3];
+  int pitch_axis, roll_axis;
+  int sign[5];
+};
+
+const AxisSettings kSettings[] = {
+    {"first_values", {0, 1, 2}, 0, 1, {-1, -1, -1, 1, 1}},
+    {"permuted_and_flipped", {2, 0, 1}, 2, 0, {1, -1, 1, -1, 1}},
+};
+
+struct Attitude {
+  double heading, pitch, roll;  // degrees
+};
+
+class Heading : public testing::Test, public test::VedbaFixture {
+ protected:
+  static constexpr std::int64_t kStretch = 48;  // events per attitude; more than any window here
+  // Large magnitudes keep the rounding of the inputs below the output quanta.
+  static constexpr double kAcc = 200000.0;
+  static constexpr double kMag = 200000.0;
+
+  HeadingState& h() { return app->heading; }
+  std::int32_t at(int c, std::int64_t t) { return app->store.at(c, t); }
+
+  void apply(const AxisSettings& s) {
+    for (int k = 0; k < 3; ++k) (&h().mag_heading_combo1_val)[k] = s.mag[k];
+    h().mag_heading_pitch_combo_val = s.pitch_axis;
+    h().mag_heading_roll_combo_val = s.roll_axis;
+    int* signs[5] = {&app->analysis.compass_1_neg_val, &app->analysis.compass_2_neg_val,
+                     &app->analysis.compass_3_neg_val, &app->analysis.compass_4_neg_val,
+                     &app->analysis.compass_5_neg_val};
+    for (int k = 0; k < 5; ++k) *signs[k] = s.sign[k];
+  }
+
+  // Writes one event whose smoothed acceleration and magnetometer give the attitude a. In the
+  // compass frame gravity reads (-sin p, -cos p sin r, -cos p cos r) and the field is the
+  // horizontal field turned by the heading, tilted by the pitch about axis 2 and the roll about
+  // axis 1.
+  void write(const AxisSettings& s, std::int64_t t, const Attitude& a) {
+    const double p = rad(a.pitch), r = rad(a.roll), yaw = rad(a.heading - 180.0);
+    const double g[3] = {-std::sin(p), -std::cos(p) * std::sin(r), -std::cos(p) * std::cos(r)};
+    // Horizontal field of 0.45 with a dip component of 0.89.
+    const double f[3] = {0.45 * std::cos(yaw), 0.45 * std::sin(yaw), 0.89};
+    // Ry(p): (x cos p + z sin p, y, -x sin p + z cos p); then Rx(-r): (x, y cos r + z sin r, -y sin r + z cos r).
+    const double q[3] = {f[0] * std::cos(p) + f[2] * std::sin(p), f[1], -f[0] * std::sin(p) + f[2] * std::cos(p)};
+    const double m[3] = {q[0], q[1] * std::cos(r) + q[2] * std::sin(r), -q[1] * std::sin(r) + q[2] * std::cos(r)};
+    std::int32_t acc[3];
+    acc[s.pitch_axis] = static_cast<std::int32_t>(std::lround(s.sign[3] * g[0] * kAcc));
+    acc[s.roll_axis] = static_cast<std::int32_t>(std::lround(s.sign[4] * g[1] * kAcc));
+    acc[3 - s.pitch_axis - s.roll_axis] = static_cast<std::int32_t>(std::lround(g[2] * kAcc));
+    for (int k = 0; k < 3; ++k) {
+      set_acc(k, t, acc[k]);
+      app->store.at(CH_MAG_NORM_X + s.mag[k], t) = static_cast<std::int32_t>(std::lround(s.sign[k] * m[k] * kMag));
+    }
+  }
+
+  // A split of constant stretches, one per attitude (and one spare at either end); returns the
+  // middle event of each attitude's stretch after computing the channels.
+  std::vector<std::int64_t> run(const AxisSettings& s, const std::vector<Attitude>& as) {
+    apply(s);
+    make_split(static_cast<std::int64_t>(as.size() + 2) * kStretch);
+    std::vector<std::int64_t> mids;
+    for (std::size_t i = 0; i < as.size() + 2; ++i) {
+      const Attitude& a = as[i == 0 ? 0 : (i > as.size() ? as.size() - 1 : i - 1)];
+      for (std::int64_t t = 0; t < kStretch; ++t) write(s, static_cast<std::int64_t>(i) * kStretch + t, a);
+      if (i >= 1 && i <= as.size()) mids.push_back(static_cast<std::int64_t>(i) * kStretch + kStretch / 2);
+    }
+    smooth_acc_for_compass_heading(*app);
+    calculate_magnetic_heading(*app);
+    return mids;
+  }
+
+  static double circular_diff(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+  }
+};
+
+std::vector<Attitude> sweep(bool vary_pitch, bool vary_roll) {
+  std::vector<Attitude> out;
+  const double angles[] = {-60, -45, -30, -10, 0, 10, 30, 45, 60};
+  for (double hd = 0; hd < 360; hd += 15)
+    for (double p : angles)
+      for (double r : angles) {
+        if ((!vary_pitch && p != 0) || (!vary_roll && r != 0)) continue;
+        out.push_back({hd + 2.5, vary_pitch ? p : 0, vary_roll ? r : 0});
+      }
+  return out;
+}
+
+TEST_F(Heading, RecoversKnownAttitudesForEveryAxisSetting) {
+  // Tolerance: one quantum of each channel plus the rounding of the generated inputs.
+  const double pitch_tol = 1.0 / 500 + 0.002, heading_tol = 1.0 / 4096 + 0.004;
+  for (const AxisSettings& s : kSettings) {
+    for (auto [vp, vr] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+      SCOPED_TRACE(std::string(s.name) + (vp ? " pitch" : "") + (vr ? " roll" : ""));
+      const auto as = sweep(vp, vr);
+      const auto mids = run(s, as);
+      int bad = 0;
+      for (std::size_t i = 0; i < as.size() && bad < 5; ++i) {
+        const std::int64_t t = mids[i];
+        const double hd = at(CH_HEADING, t) / 4096.0, p = at(CH_PITCH, t) / 500.0, r = at(CH_ROLL, t) / 500.0;
+        const bool ok = std::fabs(circular_diff(hd, as[i].heading)) <= heading_tol &&
+                        std::fabs(p - as[i].pitch) <= pitch_tol && std::fabs(r - as[i].roll) <= pitch_tol;
+        if (!ok) {
+          ++bad;
+          ADD_FAILURE() << "heading " << as[i].heading << " pitch " << as[i].pitch << " roll " << as[i].roll
+                        << " gave " << hd << ", " << p << ", " << r;
+        }
+        EXPECT_GE(at(CH_HEADING, t), 0);
+        EXPECT_LT(at(CH_HEADING, t), 360 * 4096);
+      }
+    }
+  }
+}
+
+TEST_F(Heading, InversionsAndOffsetsApplyToTheStoredPitchAndRoll) {
+  const AxisSettings& s = kSettings[0];
+  h().compass_heading_pitch_offset_tb.set_text("2.5");
+  h().compass_heading_roll_offset_tb.set_text("x");  // bad: 0, written back
+  h().mag_compass_final_pitch_invert_cb.set_checked(true);
+  h().mag_compass_final_roll_invert_cb_val = true;
+  const auto mids = run(s, {{100, 20, -30}});
+  EXPECT_EQ(h().compass_heading_roll_offset_tb.text(), "0");
+  EXPECT_NEAR(at(CH_PITCH, mids[0]) / 500.0, -(20 + 2.5), 0.005);
+  EXPECT_NEAR(at(CH_ROLL, mids[0]) / 500.0, 30, 0.005);
+  EXPECT_NEAR(at(CH_HEADING, mids[0]) / 4096.0, 100, 0.005);  // the heading uses the true roll
+}
+
+TEST_F(Heading, MarginEventsStayZero) {
+  const auto mids = run(kSettings[0], {{100, 20, -30}});
+  const std::int64_t n = app->store.target_events, m = 20;  // compass window 20, magnetometer 10
+  for (std::int64_t t : {std::int64_t{0}, m - 1, n - m, n - 1}) EXPECT_EQ(at(CH_HEADING, t), 0) << t;
+  EXPECT_NE(at(CH_HEADING, m), 0);
+}
+
+TEST_F(Heading, CompassOffsetShiftsTheHeadingAlone) {
+  const auto mids = run(kSettings[0], {{355, 10, 5}, {100, -20, 15}});
+  const std::int32_t pitch0 = at(CH_PITCH, mids[0]), roll1 = at(CH_ROLL, mids[1]);
+  h().orientation_scene_ORV_compass_offset_tb.set_text("10");
+  h().compass_offset_set_button.click();
+  EXPECT_NEAR(at(CH_HEADING, mids[0]) / 4096.0, 5, 0.005);
+  EXPECT_NEAR(at(CH_HEADING, mids[1]) / 4096.0, 110, 0.005);
+  EXPECT_NEAR(at(CH_HEADING_SMOOTH, mids[1]) / 4096.0, 110, 0.005);
+  EXPECT_EQ(at(CH_PITCH, mids[0]), pitch0);
+  EXPECT_EQ(at(CH_ROLL, mids[1]), roll1);
+  // Back to 0 restores the heading; a bad offset counts as 0 and is written back.
+  h().orientation_scene_ORV_compass_offset_tb.set_text("east");
+  h().compass_offset_set_button.click();
+  EXPECT_EQ(h().orientation_scene_ORV_compass_offset_tb.text(), "0");
+  EXPECT_NEAR(at(CH_HEADING, mids[0]) / 4096.0, 355, 0.005);
+}
+
+TEST_F(Heading, DegenerateVectorsNeverGiveNaN) {
+  apply(kSettings[0]);
+  make_split(200);
+  // Events 40-79: a horizontal field along -axis 1 read as heading 270 (Xh = 0, Yh > 0 after signs).
+  for (std::int64_t t = 0; t < 200; ++t) {
+    set_acc(2, t, -4096);
+    app->store.at(CH_MAG_NORM_Y, t) = -2000;  // m2 = +2000/4096 after the sign: Xh = 0, Yh > 0
+  }
+  for (std::int64_t t = 100; t < 200; ++t) {
+    for (int k = 0; k < 3; ++k) set_acc(k, t, 0);  // no acceleration at all
+    if (t >= 150) app->store.at(CH_MAG_NORM_Y, t) = 0;  // and no field either
+  }
+  smooth_acc_for_compass_heading(*app);
+  calculate_magnetic_heading(*app);
+  EXPECT_EQ(at(CH_HEADING, 60), 270 * 4096);
+  EXPECT_EQ(at(CH_HEADING, 125), 270 * 4096);  // level when there is no acceleration
+  EXPECT_EQ(at(CH_PITCH, 125), 0);
+  EXPECT_EQ(at(CH_HEADING, 170), 270 * 4096);  // both 0: the previous heading
+  // Pitch straight up: the roll has no meaning and stays 0.
+  for (std::int64_t t = 0; t < 200; ++t) {
+    set_acc(0, t, -4096);
+    set_acc(1, t, 0);
+    set_acc(2, t, 0);
+  }
+  smooth_acc_for_compass_heading(*app);
+  calculate_magnetic_heading(*app);
+  EXPECT_EQ(at(CH_PITCH, 60), 90 * 500);
+  EXPECT_EQ(at(CH_ROLL, 60), 0);
+  // No vertical component: sr / cos p is 1 up to rounding, and the roll is a full -90 degrees.
+  for (std::int32_t ay : {1, 77, 1000, 3001, 4095}) {
+    for (std::int64_t t = 0; t < 200; ++t) {
+      set_acc(0, t, 1234);
+      set_acc(1, t, ay);
+    }
+    smooth_acc_for_compass_heading(*app);
+    calculate_magnetic_heading(*app);
+    EXPECT_NEAR(at(CH_ROLL, 60), -90 * 500, 1) << ay;
+  }
+}
+
+TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
+  make_split(400);
+  for (std::int64_t t = 0; t < 400; ++t) app->store.at(CH_HEADING, t) = (t % 2 ? 350 : 10) * 4096;
+  calculate_heading_smoothing(*app);
+  const std::int32_t v = at(CH_HEADING_SMOOTH, 200);
+  EXPECT_TRUE(v <= 4 || v >= 360 * 4096 - 4) << v;  // north, not south
+  EXPECT_EQ(at(CH_HEADING_SMOOTH, 2), 0);            // outside the window's range
+
+  std::mt19937 rng(7);
+  make_split(20000);
+  std::uniform_int_distribution<std::int32_t> d(0, 360 * 4096 - 1);
+  for (std::int64_t t = 0; t < 20000; ++t) app->store.at(CH_HEADING, t) = d(rng);
+  for (int w : {2, 7, 60, 200}) {
+    h().heading_smoothing_val = w;
+    calculate_heading_smoothing(*app, WindowSums::Resummed);
+    const std::vector<std::int32_t> ref(app->store.channel(CH_HEADING_SMOOTH).begin(),
+                                        app->store.channel(CH_HEADING_SMOOTH).end());
+    calculate_heading_smoothing(*app, WindowSums::Sliding);
+    for (std::int64_t t = 0; t < 20000; ++t) {
+      const std::int64_t diff = std::abs(std::int64_t{at(CH_HEADING_SMOOTH, t)} - ref[t]);
+      // The two sums differ in the last bits only; near north they may sit either side of 0.
+      ASSERT_TRUE(diff <= 1 || diff >= 360 * 4096 - 1) << "w " << w << " t " << t;
+    }
+  }
+}
+
+TEST_F(Heading, KalmanChannelIsTheSameOnEveryRun) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<std::int32_t> d(0, 360 * 4096 - 1);
+  make_split(3000);
+  for (std::int64_t t = 0; t < 3000; ++t) app->store.at(CH_HEADING_SMOOTH, t) = t < 1500 ? 90 * 4096 : d(rng);
+  run_heading_kalman_filter_channel_160(*app);
+  const std::vector<std::int32_t> first(app->store.channel(CH_HEADING_KALMAN).begin(),
+                                        app->store.channel(CH_HEADING_KALMAN).end());
+  run_heading_kalman_filter_channel_160(*app);
+  for (std::int64_t t = 0; t < 3000; ++t) ASSERT_EQ(at(CH_HEADING_KALMAN, t), first[t]) << t;
+  // 50 events earlier: event 1 holds event 51's estimate; event 0 and the last 50 stay 0.
+  EXPECT_EQ(at(CH_HEADING_KALMAN, 0), 0);
+  EXPECT_EQ(at(CH_HEADING_KALMAN, 2999 - 49), 0);
+  // A constant heading is followed (in -180 to 180).
+  EXPECT_NEAR(at(CH_HEADING_KALMAN, 1300) / 4096.0, 90, 0.01);
+}
+
+TEST_F(Heading, AavAddsHalfTheHeadingChange) {
+  make_split(100);
+  for (std::int64_t t = 0; t < 100; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t < 50 ? 10 : 100) * 4096;
+  calculate_aav(*app);  // steps 5: ends t - 2 and t + 2
+  EXPECT_EQ(at(CH_AAV, 40), 0);
+  EXPECT_NEAR(at(CH_AAV, 48) / 4096.0, 45, 0.001);
+  EXPECT_NEAR(at(CH_AAV, 51) / 4096.0, 45, 0.001);
+  EXPECT_EQ(at(CH_AAV, 52), 0);
+  // Pitch and roll changes add as the sides of a right angle.
+  for (std::int64_t t = 0; t < 100; ++t) {
+    app->store.at(CH_PITCH_SMOOTH, t) = (t < 50 ? 0 : 30) * 500;
+    app->store.at(CH_ROLL_SMOOTH, t) = (t < 50 ? 0 : 40) * 500;
+    app->store.at(CH_HEADING_SMOOTH, t) = 0;
+  }
+  calculate_aav(*app);
+  EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 50, 0.001);
+}
+
+TEST_F(Heading, AngularVelocityStartsAfterItsStep) {
+  make_split(200);
+  for (std::int64_t t = 0; t < 200; ++t) app->store.at(CH_HEADING_SMOOTH, t) = static_cast<std::int32_t>(t * 4096);
+  h().angular_velocity_stepping_slider_val = 40;
+  calculate_angular_velocity(*app);
+  for (std::int64_t t = 0; t < 40; ++t) ASSERT_EQ(at(CH_ANGULAR_VELOCITY, t), 0);
+  EXPECT_NEAR(at(CH_ANGULAR_VELOCITY, 100) / 4096.0, 40, 0.001);
+}
+
+TEST_F(Heading, CumulativeHeadingThroughNorthMarksBothSides) {
+  make_split(100);
+  const double hd[] = {350, 355, 2, 7, 12};  // sectors 70, 71, 0, 1, 2
+  for (std::int64_t t = 0; t < 5; ++t) app->store.at(CH_HEADING, t) = static_cast<std::int32_t>(hd[t] * 4096);
+  app->overlay.values_slider_value = 4;
+  app->overlay.values2_slider_value = 0;  // swapped into order
+  calculate_cumulative_heading_percentage(*app);
+  EXPECT_EQ(at(CH_CUMULATIVE_HEADING, 4), static_cast<std::int32_t>(5.0 / 72 * 100 * 4096));
+  for (int s : {70, 71, 0, 1, 2}) EXPECT_TRUE(h().cumulative_heading[s]) << s;
+  EXPECT_FALSE(h().cumulative_heading[36]);
+  EXPECT_EQ(provide_current_sector(359.99), 71);
+  EXPECT_EQ(provide_current_sector(360), 0);
+}
+
+TEST_F(Heading, SettingsFallBackAndSlidersReact) {
+  make_split(400);
+  struct Case {
+    const char* text;
+    int expect;
+  };
+  for (auto [text, expect] : {Case{"abc", 2}, Case{"1", 2}, Case{"500", 200}, Case{"33", 33}}) {
+    h().pitch_smoothing_tb.set_text(text);
+    h().pitch_smoothing_set.click();
+    EXPECT_EQ(h().pitch_smoothing_val, expect) << text;
+    EXPECT_EQ(h().pitch_smoothing.value(), expect);
+    EXPECT_EQ(h().pitch_smoothing_tb.text(), std::to_string(expect));
+  }
+  for (auto [text, expect] : {Case{"1", 80}, Case{"1001", 80}, Case{"x", 80}, Case{"250", 250}}) {
+    h().compass_heading_acc_smoothing_tb.set_text(text);
+    h().compass_heading_acc_smoothing_set_button.click();
+    EXPECT_EQ(h().compass_heading_acc_smoothing_slider_val, expect) << text;
+  }
+  h().aav_dh_tb.set_text("1");
+  h().aav_dp_tb.set_text("q");
+  h().aav_dr_tb.set_text("9");
+  h().aav_stepping_set_button.click();
+  EXPECT_EQ(h().aav_dh_tb.text(), "5");
+  EXPECT_EQ(h().aav_dp_tb.text(), "5");
+  EXPECT_EQ(h().aav_dr_tb_val, 9);
+
+  // A slider move is taken by the next pass of the cache table.
+  for (std::int64_t t = 0; t < 400; ++t) app->store.at(CH_ROLL, t) = 1000;
+  h().roll_smoothing.set_value(20);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_EQ(h().roll_smoothing_val, 20);
+  EXPECT_EQ(h().roll_smoothing_tb.text(), "20");
+  EXPECT_EQ(at(CH_ROLL_SMOOTH, 200), 1000);
+}
+
+TEST_F(Heading, AngularStepFollowsTheSamplingFrequency) {
+  for (auto [text, expect] : {std::pair{"25", 25}, std::pair{"800", 100}, std::pair{"fast", 40}}) {
+    app->io.freq_det_val.set_text(text);
+    set_angular_velocity_step_from_frequency(*app);
+    EXPECT_EQ(h().angular_velocity_stepping_slider.value(), expect) << text;
+    EXPECT_EQ(h().angular_velocity_stepping_tb.text(), std::to_string(expect));
+  }
+}
+
+TEST_F(Heading, PostLoadPipelineCarriesTheHeadingSteps) {
+  for (const char* name : {"angular_velocity_stepping_slider", "smooth_acc_for_compass_heading", "calculate_magnetic_heading"}) {
+    LoopStep* s = find_step(app->mainloop.post_load_pipeline, name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(static_cast<bool>(s->run)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace trevant
