@@ -10,6 +10,7 @@
 #include "analysis/vedba.h"
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
+#include "input/raw_reader.h"
 #include "platform/paths.h"
 
 namespace trevant {
@@ -35,7 +36,8 @@ App::App(const AppEnvironment& env)
       bookmarks(controls),
       mainloop(controls),
       overlay(controls),
-      display(controls) {
+      display(controls),
+      exporting(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -68,6 +70,7 @@ App::App(const AppEnvironment& env)
   make("fft_hist_array", a.fft_hist_array, 1000);
 
   connect_input_handlers(*this);
+  install_raw_reader(*this);
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
   connect_bookmark_handlers(*this);

@@ -23,6 +23,7 @@
 #include "app/main_window_controls.h"
 #include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
+#include "export/export_state.h"
 #include "input/input_state.h"
 #include "links/links_state.h"
 #include "mainloop/mainloop_state.h"
@@ -105,6 +106,7 @@ class App {
   MainLoopState mainloop;  // main loop: requests, split selection, trace image sizes
   OverlayState overlay;    // white lines and values overlay
   TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
+  ExportState exporting;      // saving and export: the save page
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

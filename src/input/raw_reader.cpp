@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
@@ -396,6 +398,24 @@ void finish_split(App& app, std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) t[i] = (h[i] * 60 + mi[i]) * 60 + s[i];
 }
 
+// The time table of the whole file (`max_number_of_events` = the file's events), which the
+// load's time transfer copies back into the split's time channels. Row r takes `row_of(r)`.
+bool fill_time_table(App& app, std::int64_t total, const std::function<const std::int32_t*(int channel, std::int64_t& n)>& row_of) {
+  DataStore& st = app.store;
+  if (st.max_number_of_events != total || st.day_counter_info.size() < 6 * static_cast<std::size_t>(total)) {
+    if (!allocate_day_counter_info(st, total, app.arrays, app.dialogs, app.console)) return false;
+  }
+  const std::pair<int, int> rows[6] = {{CH_DAY, TIME_DAY},       {CH_HOUR, TIME_HOUR},   {CH_MINUTE, TIME_MINUTE},
+                                       {CH_SECOND, TIME_SECOND}, {CH_MONTH, TIME_MONTH}, {CH_YEAR, TIME_YEAR}};
+  for (const auto& [c, row] : rows) {
+    std::int64_t n = 0;
+    const std::int32_t* v = row_of(c, n);
+    auto r = st.time_row(row);
+    if (v) std::copy_n(v, std::min<std::int64_t>(n, total), r.begin());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool analyse_raw_header(App& app) {
@@ -459,6 +479,10 @@ bool load_raw_data_into_array(App& app) {
   }
   if (magic == RawMagic::RU) app.analysis.undersampled_raw = !app.dialogs.yes_no(kRawUndersampledQuestion, kRawUndersampledCaption);
   finish_split(app, n);
+  fill_time_table(app, n, [&](int c, std::int64_t& len) {
+    len = n;
+    return st.channel(c).data();
+  });
   if (d->bookmarks) {
     BookmarkState& bm = app.bookmarks;
     const RawBookmarkSection& s = *d->bookmarks;
@@ -537,14 +561,15 @@ bool load_raw_data_into_array_partial_initial(App& app, std::int64_t split_index
     at = end;
   }
   rf.disp_raw_ident = !h->files.empty();
-  // The time table of the whole file, when the store holds room for it.
-  if (st.day_counter_info.size() >= 6 * static_cast<std::size_t>(h->events) && st.max_number_of_events >= h->events) {
-    const std::pair<int, int> rows[6] = {{CH_DAY, TIME_DAY},     {CH_HOUR, TIME_HOUR},   {CH_MINUTE, TIME_MINUTE},
-                                         {CH_SECOND, TIME_SECOND}, {CH_MONTH, TIME_MONTH}, {CH_YEAR, TIME_YEAR}};
-    for (const auto& [c, row] : rows)
-      for (std::size_t k = 0; k < d->whole_channels.size(); ++k)
-        if (d->whole_channels[k] == c) std::copy(d->whole_blocks[k].begin(), d->whole_blocks[k].end(), st.time_row(row).begin());
-  }
+  // The time table of the whole file.
+  fill_time_table(app, h->events, [&](int c, std::int64_t& len) -> const std::int32_t* {
+    for (std::size_t k = 0; k < d->whole_channels.size(); ++k)
+      if (d->whole_channels[k] == c) {
+        len = static_cast<std::int64_t>(d->whole_blocks[k].size());
+        return d->whole_blocks[k].data();
+      }
+    return nullptr;
+  });
   finish_split(app, n);
   return true;
 }
@@ -553,6 +578,14 @@ void install_raw_reader(App& app) {
   auto branch = [](App& a) { return analyse_raw_header(a) ? AnalysisOutcome::Analysed : AnalysisOutcome::Failed; };
   app.io.branches.raw = branch;
   app.io.branches.rawpartial = branch;
+  // The load's decoding step for .raw files: the whole file, or the window of the split.
+  if (LoopStep* s = find_step(app.mainloop.load_sequence, "decode_split"); s && !s->run) {
+    s->run = [](App& a) {
+      if (a.io.rawpartial) load_raw_data_into_array_partial_initial(a, std::max<std::int64_t>(0, a.io.selecting_data_split_value - 1));
+      else load_raw_data_into_array(a);
+    };
+    s->when = [](const App& a) { return a.io.raw || a.io.rawpartial; };
+  }
 }
 
 }  // namespace trevant

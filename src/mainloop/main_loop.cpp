@@ -10,6 +10,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "export/save_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
 #include "mainloop/image_windows.h"
@@ -66,6 +67,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
   register_white_line_caches(app_);
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
+  connect_export_handlers(app_);  // the save page and the bookmark export requests
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
@@ -299,7 +301,8 @@ bool MainLoop::begin_load() {
   decode_state_.split_loaded_index = split - 1;
   load_stage_ = LoadStage::Finish;
   decode_ms_ = 0;
-  if (decode < ml.load_sequence.size() && ml.load_sequence[decode].run) {
+  if (decode < ml.load_sequence.size() && ml.load_sequence[decode].run &&
+      (!ml.load_sequence[decode].when || ml.load_sequence[decode].when(app_))) {
     // A decoder plugged in by name replaces the sector loop.
     run_steps(ml.load_sequence, decode, decode + 1);
   } else if (loader_.begin(app_, split)) {

@@ -61,7 +61,9 @@ TEST_P(WholeFiles, ReadBackTheWrittenRangeWithOffsetsTaken) {
   ASSERT_TRUE(d) << why;
   EXPECT_EQ(d->header.magic, m);
   EXPECT_EQ(d->events, range.count);
-  if (m != RawMagic::RS) EXPECT_EQ(d->header.source_name, "penguin_7.txt");
+  if (m != RawMagic::RS) {
+    EXPECT_EQ(d->header.source_name, "penguin_7.txt");
+  }
   ASSERT_EQ(d->channels, raw_block_channels(m));
   for (std::size_t k = 0; k < d->channels.size(); ++k)
     for (std::int64_t i = 0; i < range.count; ++i)

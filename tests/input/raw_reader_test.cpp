@@ -144,7 +144,7 @@ TEST(RawReader, CountOfTheFileIsItsOwn) {
 }
 
 TEST(RawReader, MagicsAndTypes) {
-  for (const auto [m, text, type] : {std::tuple{RawMagic::RS, "RS", 0}, {RawMagic::RM, "RM", 1}, {RawMagic::RF, "RF", 2},
+  for (const auto& [m, text, type] : {std::tuple{RawMagic::RS, "RS", 0}, {RawMagic::RM, "RM", 1}, {RawMagic::RF, "RF", 2},
                                      {RawMagic::RG, "RG", 3}, {RawMagic::RU, "RU", 4}, {RawMagic::RV, "RV", 5},
                                      {RawMagic::RW, "RW", 6}}) {
     EXPECT_STREQ(raw_magic_text(m), text);

@@ -1,0 +1,156 @@
+// State of saving and export: the controls of the save page (`tab_save` of tabControl2) that
+// choose the range, the kind of output and the columns, and their cached values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "export/text_export.h"
+#include "platform/control.h"
+
+namespace trevant {
+
+// One check box of "what is saved": its control name, caption and `save_*_val` flag.
+struct SaveOptionBox {
+  const char* name;
+  const char* caption;
+  bool SaveOptions::*flag;
+};
+
+inline const std::vector<SaveOptionBox>& save_option_boxes() {
+  static const std::vector<SaveOptionBox> boxes{
+      {"save_counter", "Counter", &SaveOptions::save_counter_val},
+      {"save_total_event_number", "Total event no.", &SaveOptions::save_total_event_number_val},
+      {"save_local_event_number", "Event no.", &SaveOptions::save_local_event_number_val},
+      {"save_file_name", "Filename", &SaveOptions::save_file_name_val},
+      {"save_accel_x", "Acc", &SaveOptions::save_accel_x_val},
+      {"save_mag_x", "Mag", &SaveOptions::save_mag_x_val},
+      {"save_temperature", "Temp", &SaveOptions::save_temperature_val},
+      {"save_pressure", "Pressure", &SaveOptions::save_pressure_val},
+      {"save_gyro", "Gyro", &SaveOptions::save_gyro_val},
+      {"save_euler", "Euler", &SaveOptions::save_euler_val},
+      {"save_date_time", "Date-Time", &SaveOptions::save_date_time_val},
+      {"save_date", "Date", &SaveOptions::save_date_val},
+      {"save_day_month_year", "DD MM YY", &SaveOptions::save_day_month_year_val},
+      {"save_time", "Time", &SaveOptions::save_time_val},
+      {"save_time_ms", "Time ms", &SaveOptions::save_time_ms_val},
+      {"save_total_secs", "Total secs", &SaveOptions::save_total_secs_val},
+      {"save_decimal_secs", "Decimal secs", &SaveOptions::save_decimal_secs_val},
+      {"save_hours_minutes_seconds", "H M S", &SaveOptions::save_hours_minutes_seconds_val},
+      {"save_analogue", "Anlg", &SaveOptions::save_analogue_val},
+      {"save_light", "Light", &SaveOptions::save_light_val},
+      {"save_battery", "Battery", &SaveOptions::save_battery_val},
+      {"save_accel_x_smooth", "Acc sm", &SaveOptions::save_accel_x_smooth_val},
+      {"save_acc_vec_sum", "Acc vec-sum", &SaveOptions::save_acc_vec_sum_val},
+      {"save_acc_sm_vec_sum", "Acc sm vec-sum", &SaveOptions::save_acc_sm_vec_sum_val},
+      {"save_angular_velocity", "Ang vel", &SaveOptions::save_angular_velocity_val},
+      {"save_vedba", "VeDBA", &SaveOptions::save_vedba_val},
+      {"save_velms", "Vel m/s", &SaveOptions::save_velms_val},
+      {"save_vesba", "VeSBA", &SaveOptions::save_vesba_val},
+      {"save_anim_g", "VeSBA+", &SaveOptions::save_anim_g_val},
+      {"save_odba", "ODBA", &SaveOptions::save_odba_val},
+      {"save_dynamic_accel_x", "Dyn Acc", &SaveOptions::save_dynamic_accel_x_val},
+      {"save_smoothed_pressure", "Smth Press", &SaveOptions::save_smoothed_pressure_val},
+      {"save_altitude_smoothed", "Altitude smth", &SaveOptions::save_altitude_smoothed_val},
+      {"save_pressure_change", "Pressure change", &SaveOptions::save_pressure_change_val},
+      {"save_altitude_change", "Altitude change", &SaveOptions::save_altitude_change_val},
+      {"save_median_pressure", "Median pressure", &SaveOptions::save_median_pressure_val},
+      {"save_median_mag_x", "Median Mag", &SaveOptions::save_median_mag_x_val},
+      {"save_submean", "Acc submean", &SaveOptions::save_submean_val},
+      {"save_gps_long_lat_alt", "GPS", &SaveOptions::save_gps_long_lat_alt_val},
+      {"save_norm_mag", "Norm Mag", &SaveOptions::save_norm_mag_val},
+      {"save_fly_wire", "Fly wire", &SaveOptions::save_fly_wire_val},
+      {"save_mag_smoothed", "Mag smoothed", &SaveOptions::save_mag_smoothed_val},
+      {"save_AAV", "AAV", &SaveOptions::save_AAV_val},
+      {"save_smooth_vedba", "VeDBA smoothed", &SaveOptions::save_smooth_vedba_val},
+      {"save_PAM", "PPAM", &SaveOptions::save_PAM_val},
+      {"save_mag_spd", "Speed Mag", &SaveOptions::save_mag_spd_val},
+      {"save_mag_spd_vecsum", "Speed Mag Vec_Sum", &SaveOptions::save_mag_spd_vecsum_val},
+      {"save_spd_mag_vecsum_smooth", "Speed Mag Vec_Sum sm", &SaveOptions::save_spd_mag_vecsum_smooth_val},
+      {"save_mag_heading", "Mag heading", &SaveOptions::save_mag_heading_val},
+      {"save_mag_vec_sum", "Mag vec-sum", &SaveOptions::save_mag_vec_sum_val},
+      {"save_mag_vec_sum_smooth", "Mag vec-sum smooth", &SaveOptions::save_mag_vec_sum_smooth_val},
+      {"save_pitch", "Pitch/Roll", &SaveOptions::save_pitch_val},
+      {"save_analogue_sm", "Analogue smoothed", &SaveOptions::save_analogue_sm_val},
+      {"save_activity", "Activity", &SaveOptions::save_activity_val},
+      {"save_marked_events", "Marked event", &SaveOptions::save_marked_events_val},
+      {"save_cumulative_heading", "Cumulative heading", &SaveOptions::save_cumulative_heading_val},
+  };
+  return boxes;
+}
+
+struct ExportState {
+  explicit ExportState(platform::ControlRegistry& r)
+      : save_split_cb(r, "save_split_cb", "Save split"),
+        save_between_white_lines_cb(r, "save_between_white_lines_cb", "Save between white lines", true),
+        extremes_cb(r, "extremes_cb", "Save view"),
+        save_undersample_cb(r, "save_undersample_cb", "Undersample (whole seconds)"),
+        stepping_tb(r, "stepping_tb", "1"),
+        output_raw_cb(r, "output_raw_cb", "Output .raw"),
+        wildboar_format_cb(r, "wildboar_format_cb", "Compact columns"),
+        textBox15(r, "textBox15", "_data_"),
+        save_all_data(r, "save_all_data", "Save all splits"),
+        save_config_button(r, "save_config_button", "Save configuration"),
+        load_config_button(r, "load_config_button", "Load configuration") {
+    const SaveOptions defaults;
+    for (const SaveOptionBox& b : save_option_boxes())
+      option_boxes.push_back(std::make_unique<platform::CheckBox>(r, b.name, b.caption, defaults.*b.flag));
+    place_controls();
+  }
+  ExportState(const ExportState&) = delete;
+  ExportState& operator=(const ExportState&) = delete;
+
+  // What range and kind of output.
+  platform::CheckBox save_split_cb;
+  platform::CheckBox save_between_white_lines_cb;
+  platform::CheckBox extremes_cb;
+  platform::CheckBox save_undersample_cb;
+  platform::TextBox stepping_tb;  // every n-th whole second of the undersampled output
+  platform::CheckBox output_raw_cb;
+  platform::CheckBox wildboar_format_cb;
+  platform::TextBox textBox15;    // the tag of the output file name
+  platform::Button save_all_data;
+  platform::Button save_config_button;
+  platform::Button load_config_button;
+  // What is saved, in the order of save_option_boxes().
+  std::vector<std::unique_ptr<platform::CheckBox>> option_boxes;
+
+  bool save_split_cb_val = false;
+  bool save_between_white_lines_cb_val = true;
+  bool extremes_cb_value = false;
+  bool save_undersample_cb_val = false;
+  bool output_raw_cb_val = false;
+  std::int64_t stepping_value = 1;
+  SaveOptions options;
+
+  // Export only the events whose bookmarked-data flag is 0 (one flag per split event).
+  bool export_non_bm_data = false;
+  std::vector<std::uint8_t> bookmark_mark_bookmarked_data;
+  bool bookmark_export_in_range_and_category = false;
+  bool export_all_data_running = false;  // "Save all splits" is going through the file
+  bool handlers_connected = false;       // connect_export_handlers ran
+
+  void place_controls() {
+    auto place = [](platform::Control& c, int x, int y, int w, int h) {
+      c.placement() = platform::Placement{"tab_save", x, y, w, h};
+    };
+    place(save_split_cb, 8, 8, 150, 20);
+    place(save_between_white_lines_cb, 8, 30, 180, 20);
+    place(extremes_cb, 8, 52, 150, 20);
+    place(save_undersample_cb, 8, 74, 190, 20);
+    place(stepping_tb, 200, 74, 40, 20);
+    place(output_raw_cb, 8, 96, 150, 20);
+    place(wildboar_format_cb, 8, 118, 150, 20);
+    place(textBox15, 200, 8, 80, 20);
+    place(save_all_data, 8, 140, 150, 24);
+    place(save_config_button, 200, 118, 150, 22);
+    place(load_config_button, 200, 142, 150, 22);
+    // The column check boxes: a grid of 4 rows right of the range boxes.
+    for (std::size_t i = 0; i < option_boxes.size(); ++i)
+      place(*option_boxes[i], 370 + static_cast<int>(i / 7) * 92, 4 + static_cast<int>(i % 7) * 22, 90, 20);
+  }
+};
+
+}  // namespace trevant

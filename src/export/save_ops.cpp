@@ -1,0 +1,301 @@
+#include "export/save_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "config/config_files.h"
+#include "export/text_export.h"
+#include "platform/text.h"
+#include "traces/display/view_range.h"
+
+namespace trevant {
+namespace {
+
+bool split_loaded(const App& app) {
+  const DataStore& st = app.store;
+  return st.target_events > 0 &&
+         st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
+}
+
+MagOffsets mag_offsets(const App& app) {
+  auto i = [](double v) {
+    return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::llround(v), -2147483647LL, 2147483647LL)) : 0;
+  };
+  return {i(app.analysis.magxoff), i(app.analysis.magyoff), i(app.analysis.magzoff)};
+}
+
+std::int64_t split_first_event(const App& app) {
+  return split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1), app.store.initial_events_per_file);
+}
+
+TextExportContext text_context(const App& app) {
+  TextExportContext ctx;
+  ctx.file_name = app.display.split_filename.text();
+  ctx.pressure_string = app.analysis.pressure_string;
+  ctx.keller = app.io.keller;
+  ctx.split_first_event = split_first_event(app);
+  const RawFileState& rf = app.io.raw_files;
+  ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
+  ctx.raw_ident = rf.raw_ident_array;
+  return ctx;
+}
+
+void refuse_no_split(App& app) { app.console.write_line("Nothing to save: no split is loaded"); }
+
+}  // namespace
+
+void sync_save_params(App& app) {
+  app.trace("sync_save_params");
+  ExportState& e = app.exporting;
+  e.save_split_cb_val = e.save_split_cb.checked();
+  e.save_between_white_lines_cb_val = e.save_between_white_lines_cb.checked();
+  e.extremes_cb_value = e.extremes_cb.checked();
+  e.save_undersample_cb_val = e.save_undersample_cb.checked();
+  e.output_raw_cb_val = e.output_raw_cb.checked();
+  const auto step = platform::parse_int64(e.stepping_tb.text());
+  e.stepping_value = step && *step >= 1 ? *step : 1;
+  const auto& boxes = save_option_boxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) e.options.*boxes[i].flag = e.option_boxes[i]->checked();
+  e.options.wildboar_format = e.wildboar_format_cb.checked();
+}
+
+void write_protect_what_to_save_selection(App& app) {
+  app.trace("write_protect_what_to_save_selection");
+  for (auto& b : app.exporting.option_boxes) b->set_enabled(false);
+}
+
+void unwrite_protect_what_to_save_selection(App& app) {
+  app.trace("unwrite_protect_what_to_save_selection");
+  for (auto& b : app.exporting.option_boxes) b->set_enabled(true);
+}
+
+EventRange save_range(const App& app) {
+  const ExportState& e = app.exporting;
+  const MainLoopState& ml = app.mainloop;
+  const std::int64_t n = app.store.target_events;
+  std::int64_t first = 0, last = n - 1;
+  if (e.save_split_cb_val) {
+    // the whole split
+  } else if (e.extremes_cb_value) {
+    first = ml.Left_extreme_value;
+    last = ml.Right_extreme_value;
+  } else {
+    const std::int64_t a = ml.Left_extreme_value + app.overlay.values_slider_value;
+    const std::int64_t b = ml.Left_extreme_value + app.overlay.values2_slider_value;
+    first = std::min(a, b);
+    last = std::max(a, b);
+  }
+  first = std::clamp<std::int64_t>(first, 0, n);
+  last = std::clamp<std::int64_t>(last, first - 1, n - 1);
+  return {first, last - first + 1};
+}
+
+OutputOutcome save(App& app) {
+  app.trace("save");
+  if (!split_loaded(app)) {
+    refuse_no_split(app);
+    return OutputOutcome::Failed;
+  }
+  sync_save_params(app);
+  populate_behaviour_channel72_with_bookmark_categories(app);
+  ExportState& e = app.exporting;
+  const EventRange range = save_range(app);
+  const MagOffsets off = mag_offsets(app);
+  OutputOutcome outcome;
+  if (e.output_raw_cb_val) {
+    OutputRequest req{e.textBox15.text(), ".raw"};
+    if (e.save_undersample_cb_val) {
+      outcome = write_output(app, req, [&](OutputFile& out) {
+        write_raw_ru(out, app.store, range, e.stepping_value, off);
+        return out.ok();
+      });
+    } else {
+      outcome = write_output(app, req, [&](OutputFile& out) {
+        write_raw_rv(out, app.store, range, app.io.textBox2.text(), app.io.fly_wire_loaded, off);
+        return out.ok();
+      });
+    }
+  } else {
+    const TextExportContext ctx = text_context(app);
+    const auto columns = text_columns(e.options, ctx);
+    std::span<const std::uint8_t> skip;
+    if (e.export_non_bm_data) skip = e.bookmark_mark_bookmarked_data;
+    // The markers are written into a copy and kept only when the file was created.
+    std::vector<std::int32_t> marker_before(app.store.channel(CH_SAVE_MARKER).begin(), app.store.channel(CH_SAVE_MARKER).end());
+    outcome = write_output(app, {e.textBox15.text(), ".txt"}, [&](OutputFile& out) {
+      write_text_export(out, app.store, columns, ctx, range, skip);
+      return out.ok();
+    });
+    if (outcome != OutputOutcome::Created)
+      std::copy(marker_before.begin(), marker_before.end(), app.store.channel(CH_SAVE_MARKER).begin());
+  }
+  if (outcome == OutputOutcome::Created) app.mainloop.redraw_screen = 1;
+  return outcome;
+}
+
+void export_all_data_actual(App& app) {
+  app.trace("export_all_data_actual");
+  if (app.mainloop.phase != LoopPhase::Polling) {
+    app.console.write_line("Load a file before saving all of its splits");
+    return;
+  }
+  app.exporting.export_all_data_running = true;
+  app.mainloop.load_and_save_all_data = true;
+  app.mainloop.export_all_bookmarks_all_splits = true;
+  app.io.selecting_data_split_value = 1;
+  app.mainloop.load_new_data = true;
+}
+
+void export_split_step(App& app) {
+  ExportState& e = app.exporting;
+  if (!e.export_all_data_running) {
+    export_split_bookmarks(app);
+    return;
+  }
+  const OutputOutcome o = save(app);
+  // The loop moves on two splits at a time and stops after the last; so does the batch. A
+  // failed write stops it: every later split would fail the same way.
+  const std::int64_t per = app.store.initial_events_per_file;
+  const std::int64_t events = platform::parse_int64(app.io.textBox4.text()).value_or(0);
+  const std::int64_t k = per > 0 && events > 0 ? (events - 1) / per + 1 : 0;
+  const std::int64_t last = k > 0 ? 2 * k - 1 : 1;
+  if (o == OutputOutcome::Failed || app.mainloop.split_loaded_tb_value + 2 > last) {
+    e.export_all_data_running = false;
+    if (o == OutputOutcome::Failed) {
+      app.mainloop.load_and_save_all_data = false;
+      app.mainloop.export_all_bookmarks_all_splits = false;
+    }
+  }
+}
+
+OutputOutcome export_all_bookmarks_as_raw(App& app) {
+  app.trace("export_all_bookmarks_as_raw");
+  if (!split_loaded(app)) {
+    refuse_no_split(app);
+    return OutputOutcome::Failed;
+  }
+  const BookmarkState& bm = app.bookmarks;
+  const std::int64_t first = split_first_event(app);
+  const std::int64_t n = app.store.target_events;
+  std::vector<RawBookmarkOut> out;
+  for (const Bookmark& b : bm.store.items) {
+    const std::int64_t s = b.start - first, t = b.stop - first;
+    if (s < 0 || t >= n || t < s) continue;  // only bookmarks lying wholly in the split
+    RawBookmarkOut o;
+    o.events = {s, t - s + 1};
+    o.enabled = b.enabled;
+    o.category = b.category;
+    o.order = static_cast<std::int32_t>(out.size());
+    o.colour = b.colour;
+    out.push_back(o);
+  }
+  std::array<std::string, kRawCategories> names;
+  for (int c = 0; c < kRawCategories && c < static_cast<int>(bm.bm_categ.size()); ++c)
+    names[static_cast<std::size_t>(c)] = bm.bm_categ[static_cast<std::size_t>(c)]->text();
+  const MagOffsets off = mag_offsets(app);
+  return write_output(app, {"_bookmarks_", ".raw"}, [&](OutputFile& f) {
+    write_raw_rm(f, app.store, out, names, bm.bookmark_categ_colour_array, app.io.fly_wire_loaded, off);
+    return f.ok();
+  });
+}
+
+int export_split_bookmarks(App& app) {
+  app.trace("export_split_bookmarks");
+  if (!split_loaded(app)) return 0;
+  sync_save_params(app);
+  BookmarkState& bm = app.bookmarks;
+  const std::int64_t count = bm.bookmark_index();
+  if (count == 0) return 0;
+  const std::int64_t from = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, count);
+  const std::int64_t to = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_stop.text()).value_or(count), from, count);
+  const std::int64_t loaded = app.mainloop.split_loaded_tb_value;
+  const std::int64_t first = split_first_event(app);
+  const std::int64_t n = app.store.target_events;
+  const int category = bm.bookmark_category_combo.selected_index();
+  const TextExportContext ctx = text_context(app);
+  const auto columns = text_columns(app.exporting.options, ctx);
+  int written = 0;
+  for (std::int64_t k = from - 1; k < to; ++k) {
+    Bookmark& b = bm.store.items[static_cast<std::size_t>(k)];
+    if (b.export_all_raw_done) continue;
+    if (app.exporting.bookmark_export_in_range_and_category && b.category != category) continue;
+    if (bookmark_home_split(b.start, b.stop, app.store.initial_events_per_file) != loaded) continue;
+    const std::int64_t s = b.start - first, t = std::min<std::int64_t>(b.stop - first, n - 1);
+    if (s < 0 || s >= n || t < s) continue;
+    const OutputOutcome o = write_output(app, {"_bookmark_" + std::to_string(k + 1) + "_", ".txt"}, [&](OutputFile& f) {
+      write_text_export(f, app.store, columns, ctx, {s, t - s + 1});
+      return f.ok();
+    });
+    if (o == OutputOutcome::Created) {
+      b.export_all_raw_done = 1;
+      ++written;
+    }
+    if (o == OutputOutcome::Failed) break;  // the same fault would stop every later one
+  }
+  fill_bookmarker_channel_with_markers(app, loaded);
+  return written;
+}
+
+OutputOutcome save_config_file_function(App& app) {
+  app.trace("save_config_file_function");
+  const std::filesystem::path path =
+      config_file_name(app.io.textBox3.text(), app.display.split_filename.text(), app.display.split_counter.text());
+  // The configuration is written after the question, so it holds the controls as they are now.
+  return write_output_to(app, path, kOverwriteQuestion, [&](OutputFile& out) {
+    out.write(format_config(app.controls));
+    return out.ok();
+  });
+}
+
+bool load_config_file_function_actual(App& app, const std::filesystem::path& file) {
+  app.trace("load_config_file_function_actual");
+  const ConfigRestoreReport r = read_config_file(file, app.controls);
+  if (r.file_error) {
+    app.dialogs.message("The configuration file could not be read: " + file.string());
+    return false;
+  }
+  // After-load calls, once each.
+  bool diff_amp = false, categories = false;
+  for (const std::string& name : r.names) {
+    diff_amp |= name == "diff_amp" || name == "diff_amp_mag";
+    categories |= name.rfind("bm_categ_", 0) == 0;
+  }
+  if (diff_amp) set_diff_amp_value(app);
+  if (categories) update_bookmark_categories_list_function(app);
+  if (!r.complete()) {
+    const std::string text = "Configuration partly restored: " + std::to_string(r.restored) + " settings set, " +
+                             std::to_string(r.unknown.size()) + " unknown controls and " +
+                             std::to_string(r.damaged.size()) + " damaged lines skipped";
+    app.console.write_line(text);
+    app.dialogs.message(text);
+  }
+  return true;
+}
+
+void connect_export_handlers(App& app) {
+  ExportState& e = app.exporting;
+  // Once per application object: a second main loop on the same object must not connect the
+  // buttons again (a click would save twice).
+  if (e.handlers_connected) return;
+  e.handlers_connected = true;
+  app.io.save_data_button.clicked.connect([&app] { save(app); });
+  e.save_config_button.clicked.connect([&app] { save_config_file_function(app); });
+  e.save_all_data.clicked.connect([&app] { export_all_data_actual(app); });
+  e.load_config_button.clicked.connect([&app] {
+    platform::OpenFileRequest req;
+    req.title = "Load configuration";
+    req.filters = {{"Configuration files (*.con)", {"*.con"}}};
+    req.initial_folder = app.io.textBox3.text();
+    if (const auto f = app.dialogs.open_file(req)) load_config_file_function_actual(app, *f);
+  });
+  MainLoopState& ml = app.mainloop;
+  if (LoopStep* s = find_step(ml.requests, "export_all_bookmarks_as_raw"); s && !s->run)
+    s->run = [](App& a) { export_all_bookmarks_as_raw(a); };
+  if (LoopStep* s = find_step(ml.requests, "export_split_bookmarks"); s && !s->run)
+    s->run = [](App& a) { export_split_step(a); };
+}
+
+}  // namespace trevant

@@ -1,0 +1,124 @@
+// "Save all splits" through the main loop on a generated card: the splits that do not overlap
+// are loaded in turn and each is saved once.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "export/raw_writer.h"
+#include "export/save_ops.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/main_loop.h"
+#include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  FakeImageWindows windows;
+  AppEnvironment e;
+  e.dialogs = &dialogs;
+  e.console_echo = false;
+  e.settings_folder = dir.path() / "config";
+  App app(e);
+  MainLoop loop(app, windows);
+
+  test::CardImageBuilder card(test::CardLayoutKind::SWx);
+  card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);  // 1,080 events
+  const auto path = dir.file("card.txt");
+  card.write(path);
+  dialogs.file_answers.push_back(path.string());
+  app.io.select_file_by_type_button_txt.click();
+  app.io.eventsperfile.set_text("400");  // splits 1, 3, 5, ... do not overlap
+  for (int i = 0; i < 8; ++i) dialogs.yes_no_answers.push_back(false);  // interpolation questions
+  app.io.convertnow.click();
+  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+
+  app.io.textBox3.set_text(dir.path().string());
+  app.display.split_filename.set_text("card");
+  app.display.split_counter.set_text("1");
+  app.exporting.save_between_white_lines_cb.set_checked(false);
+  app.exporting.save_split_cb.set_checked(true);
+  app.exporting.save_all_data.click();
+  std::vector<std::int64_t> saved_splits;
+  for (int i = 0; i < 40 && (app.mainloop.load_and_save_all_data || app.exporting.export_all_data_running); ++i) {
+    const std::int64_t before = std::stoll(app.display.split_counter.text());
+    loop.run_pass();
+    if (std::stoll(app.display.split_counter.text()) != before) saved_splits.push_back(app.mainloop.split_loaded_tb_value);
+  }
+  std::vector<std::int64_t> expected;
+  for (std::int64_t s = 1; s <= loop.last_split(); s += 2) expected.push_back(s);
+  ASSERT_GE(expected.size(), 3u);
+  EXPECT_EQ(saved_splits, expected);
+  EXPECT_FALSE(app.exporting.export_all_data_running);
+  for (std::size_t k = 1; k <= expected.size(); ++k)
+    EXPECT_TRUE(std::filesystem::exists(dir.file("card_data_" + std::to_string(k) + ".txt"))) << k;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("card_data_" + std::to_string(expected.size() + 1) + ".txt")));
+}
+
+// A merged "RW" file chosen with the ".raw" button loads split by split through the main loop:
+// each split is its window of the file, with the time channels from the whole-file table.
+TEST(RawLoad, MergedFileLoadsWindowByWindow) {
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  FakeImageWindows windows;
+  AppEnvironment e;
+  e.dialogs = &dialogs;
+  e.console_echo = false;
+  e.settings_folder = dir.path() / "config";
+  App app(e);
+  MainLoop loop(app, windows);
+
+  const std::int64_t total = 2500;
+  std::vector<std::vector<std::int32_t>> blocks;
+  for (const int c : raw_block_channels(RawMagic::RW)) {
+    blocks.emplace_back(total);
+    for (std::int64_t i = 0; i < total; ++i)
+      blocks.back()[static_cast<std::size_t>(i)] = c == CH_SECOND ? static_cast<std::int32_t>(i % 60)
+                                                   : c == CH_YEAR ? 2025
+                                                                  : c * 10000 + static_cast<std::int32_t>(i);
+  }
+  const auto path = dir.file("merged.raw");
+  {
+    OutputFile out(path);
+    const std::vector<RawFileEntry> files{{"a.raw", 1000}, {"b.raw", 1500}};
+    write_raw_rw(out, blocks, total, files);
+    ASSERT_TRUE(out.commit());
+  }
+  dialogs.file_answers.push_back(path.string());
+  app.io.select_file_by_type_button_raw.click();
+  ASSERT_TRUE(app.io.rawpartial);
+  ASSERT_FALSE(app.io.raw);
+  EXPECT_EQ(app.io.textBox4.text(), "2500");
+  app.io.eventsperfile.set_text("1000");
+  app.io.convertnow.click();
+  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  EXPECT_EQ(app.store.at(CH_ACC_X, 0), 0);
+  EXPECT_EQ(app.store.at(CH_MAG_Z, 999), 5 * 10000 + 999);
+
+  // Split 4 (index 3) starts at 1,500.
+  app.io.split_loaded_tb.set_text("4");
+  app.io.set_split_enabled = 1;
+  for (int i = 0; i < 6 && (app.mainloop.phase != LoopPhase::Polling || app.mainloop.split_loaded_tb_value != 4); ++i)
+    loop.run_pass();
+  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 4);
+  EXPECT_EQ(app.store.at(CH_ACC_Y, 0), 1 * 10000 + 1500);
+  EXPECT_EQ(app.store.at(CH_LIGHT, 999), CH_LIGHT * 10000 + 2499);
+  EXPECT_EQ(app.store.at(CH_SECOND, 7), (1500 + 7) % 60);
+  EXPECT_EQ(app.store.at(CH_YEAR, 999), 2025);
+  EXPECT_EQ(app.store.at(CH_ACC_RAW_Y, 0), app.store.at(CH_ACC_Y, 0));
+  EXPECT_EQ(app.io.raw_files.raw_type, 6);
+  ASSERT_EQ(app.io.raw_files.raw_ident_array.size(), 2500u);
+  EXPECT_EQ(app.io.raw_files.raw_ident_array[999], 0);
+  EXPECT_EQ(app.io.raw_files.raw_ident_array[1000], 1);
+}
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,329 @@
+// The save writer on a headless application object: the output naming rule and counter, the
+// overwrite question, failed writes, the text export over the split, the view and the white
+// lines read back by a small reader, the save markers, binary saves loaded back, bookmark
+// exports and configuration files with their after-load calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "export/save_ops.h"
+#include "export/text_export.h"
+#include "input/raw_reader.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveTest : public testing::Test {
+ protected:
+  SaveTest() { app = make_app(dialogs); }
+
+  std::unique_ptr<App> make_app(platform::ScriptedDialogs& d) {
+    AppEnvironment e;
+    e.dialogs = &d;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    auto a = std::make_unique<App>(e);
+    connect_export_handlers(*a);
+    a->io.textBox3.set_text(dir.path().string());
+    a->display.split_filename.set_text("seal");
+    a->display.split_counter.set_text("1");
+    return a;
+  }
+
+  // A split of n events loaded by hand, with random channel values.
+  static void load(App& a, std::int64_t n, unsigned seed = 3) {
+    DataStore& st = a.store;
+    st.initial_events_per_file = n;
+    st.events_per_file = n;
+    st.total_events = n;
+    LoadSizes sizes;
+    sizes.target_events = n;
+    sizes.events_per_file = n;
+    sizes.total_events = n;
+    st.target_events = 0;
+    ASSERT_TRUE(allocate_memory_to_arrays(a.arrays, sizes, a.dialogs, a.console));
+    st.target_events = n;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<std::int32_t> any(-300000, 300000);
+    for (int c = 0; c < kNumberOfChannels; ++c)
+      for (auto& v : st.channel(c)) v = any(rng);
+    for (auto& v : st.channel(CH_SAVE_MARKER)) v = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      st.at(CH_DAY, i) = 5, st.at(CH_MONTH, i) = 7, st.at(CH_YEAR, i) = 2024;
+      st.at(CH_HOUR, i) = 9, st.at(CH_MINUTE, i) = static_cast<std::int32_t>(i / 60 % 60);
+      st.at(CH_SECOND, i) = static_cast<std::int32_t>(i % 60), st.at(CH_MILLISECOND, i) = 0;
+    }
+    a.mainloop.split_loaded_tb_value = 1;
+    a.mainloop.Left_extreme_value = 0;
+    a.mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+  }
+
+  fs::path out(const std::string& counter, const char* ext = ".txt") const {
+    return dir.path() / ("seal_data_" + counter + ext);
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+};
+
+// The small reader of a text export: the title line and the rows as numbers.
+struct Table {
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> rows;
+  double number(std::size_t row, std::size_t col) const {
+    double v = 0;
+    const std::string& s = rows[row][col];
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+  }
+};
+
+Table read_table(const fs::path& p) {
+  std::ifstream in(p);
+  Table t;
+  std::string line;
+  auto split = [](const std::string& l) {
+    std::vector<std::string> f;
+    std::size_t a = 0;
+    for (std::size_t b; (b = l.find('\t', a)) != std::string::npos; a = b + 1) f.push_back(l.substr(a, b - a));
+    f.push_back(l.substr(a));
+    return f;
+  };
+  if (std::getline(in, line)) t.titles = split(line);
+  while (std::getline(in, line)) t.rows.push_back(split(line));
+  return t;
+}
+
+TEST(OutputNaming, CounterRuleAndName) {
+  for (const auto& [in, next] : std::vector<std::pair<std::string, std::string>>{
+           {"1", "2"}, {"  41 ", "42"}, {"-3", "-2"}, {"abc", "51"}, {"", "51"}, {"7x", "51"}, {"2147483647", "51"}})
+    EXPECT_EQ(next_counter(in), next) << in;
+  EXPECT_EQ(output_file_name("/data/out", "seal", "_bookmarks_", "12", ".raw"), fs::path("/data/out/seal_bookmarks_12.raw"));
+}
+
+TEST_F(SaveTest, TextExportOfEachRangeReadsBackInPhysicalUnits) {
+  load(*app, 300);
+  app->overlay.values_slider_value = 120;
+  app->overlay.values2_slider_value = 40;  // lines in either order
+  app->mainloop.Left_extreme_value = 10;
+  app->mainloop.Right_extreme_value = 250;
+  ExportState& e = app->exporting;
+  e.save_between_white_lines_cb.set_checked(false);
+  e.option_boxes[4]->set_checked(true);  // acceleration
+  struct Range {
+    platform::CheckBox* box;
+    std::int64_t first, last;
+  };
+  const std::vector<Range> ranges{{&e.save_split_cb, 0, 299}, {&e.extremes_cb, 10, 250}, {&e.save_between_white_lines_cb, 50, 130}};
+  int counter = 1;
+  for (const Range& r : ranges) {
+    for (auto* b : {&e.save_split_cb, &e.extremes_cb, &e.save_between_white_lines_cb}) b->set_checked(b == r.box);
+    for (auto& v : app->store.channel(CH_SAVE_MARKER)) v = 0;
+    dialogs.clear();
+    ASSERT_EQ(save(*app), OutputOutcome::Created) << r.box->name();
+    EXPECT_EQ(app->display.split_counter.text(), std::to_string(counter + 1));
+    EXPECT_EQ(dialogs.shown.front().text, kFilesCreated);
+    const Table t = read_table(out(std::to_string(counter)));
+    ++counter;
+    ASSERT_GE(t.titles.size(), 9u);
+    EXPECT_EQ(t.titles[0], "Acc_x");
+    EXPECT_EQ(t.titles[6], "Temp C");
+    EXPECT_EQ(t.titles[7], "Pressure hbar");
+    ASSERT_EQ(t.rows.size(), static_cast<std::size_t>(r.last - r.first + 1)) << r.box->name();
+    const int chans[8] = {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_MAG_X, CH_MAG_Y, CH_MAG_Z, CH_TEMPERATURE, CH_PRESSURE};
+    const double scales[8] = {4096, 4096, 4096, 4096, 4096, 4096, 100, 100000};
+    // Half a unit of the last decimal written (6, 2 and 5 decimals), plus rounding of the reader.
+    const double tol[8] = {5.01e-7, 5.01e-7, 5.01e-7, 5.01e-7, 5.01e-7, 5.01e-7, 5.01e-3, 5.01e-6};
+    for (std::size_t row = 0; row < t.rows.size(); ++row)
+      for (int k = 0; k < 8; ++k)
+        ASSERT_NEAR(t.number(row, static_cast<std::size_t>(k)), app->store.at(chans[k], r.first + static_cast<std::int64_t>(row)) / scales[k], tol[k]);
+    EXPECT_EQ(t.rows[0][8], "05/07/2024");
+    // The save marker on exactly the written events.
+    const auto m = app->store.channel(CH_SAVE_MARKER);
+    for (std::int64_t i = 0; i < 300; ++i) ASSERT_EQ(m[static_cast<std::size_t>(i)], (i >= r.first && i <= r.last) ? 255 : 0) << i;
+  }
+}
+
+TEST_F(SaveTest, NonBookmarkedDataLeavesFlaggedEventsOut) {
+  load(*app, 50);
+  app->exporting.save_split_cb.set_checked(true);
+  app->exporting.export_non_bm_data = true;
+  app->exporting.bookmark_mark_bookmarked_data.assign(50, 0);
+  std::fill_n(app->exporting.bookmark_mark_bookmarked_data.begin() + 10, 30, 1);
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+  EXPECT_EQ(read_table(out("1")).rows.size(), 20u);
+  EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 9), 255);
+  EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 10), 0);
+  EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 40), 255);
+}
+
+TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndKeepsTheCounter) {
+  load(*app, 20);
+  const fs::path p = out("1");
+  { std::ofstream(p) << "keep me"; }
+  dialogs.yes_no_answers.push_back(false);
+  EXPECT_EQ(save(*app), OutputOutcome::Declined);
+  EXPECT_EQ(test::read_file(p), "keep me");
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(dialogs.questions()[0], kOverwriteQuestion + p.string());
+  EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
+  EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 0), 0);
+
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_EQ(save(*app), OutputOutcome::Created);
+  EXPECT_NE(test::read_file(p), "keep me");
+  EXPECT_EQ(app->display.split_counter.text(), "2");
+}
+
+TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheGoodFile) {
+  load(*app, 20);
+  // A folder that does not exist: nothing can be created.
+  app->io.textBox3.set_text((dir.path() / "missing").string());
+  EXPECT_EQ(save(*app), OutputOutcome::Failed);
+  EXPECT_TRUE(dialogs.was_shown(kFileCreationError));
+  EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+  EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 0), 0);
+
+  // A writer that fails half-way: the old file stays whole and no temporary file is left.
+  const fs::path p = dir.path() / "good.txt";
+  { std::ofstream(p) << "good"; }
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_EQ(write_output_to(*app, p, kOverwriteQuestion, [](OutputFile& f) {
+              f.write("half");
+              return false;
+            }),
+            OutputOutcome::Failed);
+  EXPECT_EQ(test::read_file(p), "good");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(SaveTest, BinarySavesLoadBackIntoAnotherSession) {
+  load(*app, 200);
+  app->analysis.magxoff = 100;
+  ExportState& e = app->exporting;
+  e.save_between_white_lines_cb.set_checked(false);
+  e.save_split_cb.set_checked(true);
+  e.output_raw_cb.set_checked(true);
+  app->io.textBox2.set_text("/tags/seal_3.txt");
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+
+  platform::ScriptedDialogs d2;
+  auto other = make_app(d2);
+  other->io.textBox2.set_text(out("1", ".raw").string());
+  other->io.raw = true;
+  ASSERT_TRUE(analyse_raw_header(*other));
+  EXPECT_EQ(other->io.textBox4.text(), "200");
+  load(*other, 200, 99);
+  ASSERT_TRUE(load_raw_data_into_array(*other));
+  for (std::int64_t i = 0; i < 200; ++i) {
+    ASSERT_EQ(other->store.at(CH_ACC_Y, i), app->store.at(CH_ACC_Y, i));
+    ASSERT_EQ(other->store.at(CH_MAG_X, i), app->store.at(CH_MAG_X, i) - 100);
+    ASSERT_EQ(other->store.at(CH_MAG_RAW_X, i), app->store.at(CH_MAG_X, i) - 100);
+    ASSERT_EQ(other->store.at(CH_YEAR, i), 2024);
+  }
+  EXPECT_EQ(other->io.raw_files.raw_type, 5);
+  ASSERT_EQ(other->io.raw_files.merged_raw_file_filename_strings.size(), 1u);
+  EXPECT_EQ(other->io.raw_files.merged_raw_file_filename_strings[0], "seal_3.txt");
+
+  // A damaged file is refused and what is loaded stays as it was.
+  const fs::path bad = dir.path() / "bad.raw";
+  { std::ofstream(bad, std::ios::binary) << "RV" << std::string("\x10\x00\x00\x00\x50\x00\x00\x00", 8); }
+  other->io.textBox2.set_text(bad.string());
+  const std::int32_t before = other->store.at(CH_ACC_X, 5);
+  EXPECT_FALSE(load_raw_data_into_array(*other));
+  EXPECT_EQ(other->store.at(CH_ACC_X, 5), before);
+  ASSERT_FALSE(d2.messages().empty());
+  EXPECT_EQ(d2.messages().back().rfind(kRawRefusedPrefix, 0), 0u);
+}
+
+TEST_F(SaveTest, BookmarksGoOutAsOneFileAndOneByOne) {
+  load(*app, 100);
+  ASSERT_TRUE(append_bookmark(*app, 10, 19, 2, "limit"));
+  ASSERT_TRUE(append_bookmark(*app, 50, 59, 5, "limit"));
+  app->bookmarks.bm_categ[2]->set_text("hunt");
+  ASSERT_EQ(export_all_bookmarks_as_raw(*app), OutputOutcome::Created);
+
+  platform::ScriptedDialogs d2;
+  auto other = make_app(d2);
+  other->io.textBox2.set_text((dir.path() / "seal_bookmarks_1.raw").string());
+  other->io.raw = true;
+  ASSERT_TRUE(analyse_raw_header(*other));
+  EXPECT_EQ(other->io.textBox4.text(), "20");
+  load(*other, 20);
+  ASSERT_TRUE(load_raw_data_into_array(*other));
+  ASSERT_EQ(other->bookmarks.store.items.size(), 2u);
+  EXPECT_EQ(other->bookmarks.store.items[1].start, 10);
+  EXPECT_EQ(other->bookmarks.store.items[1].stop, 19);
+  EXPECT_EQ(other->bookmarks.store.items[1].category, 5);
+  EXPECT_EQ(other->bookmarks.bm_categ[2]->text(), "hunt");
+  EXPECT_EQ(other->store.at(CH_ACC_X, 10), app->store.at(CH_ACC_X, 50));
+
+  app->bookmarks.bookmark_export_start.set_text("1");
+  app->bookmarks.bookmark_export_stop.set_text("2");
+  EXPECT_EQ(export_split_bookmarks(*app), 2);
+  EXPECT_EQ(read_table(dir.path() / "seal_bookmark_2_3.txt").rows.size(), 10u);
+  EXPECT_EQ(export_split_bookmarks(*app), 0);  // each goes out once
+}
+
+TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
+  app->display.diff_amp.set_text("3");
+  app->bookmarks.bm_categ[0]->set_text("rest");
+  app->exporting.output_raw_cb.set_checked(true);
+  app->overlay.values_slider.set_range(0, 100);
+  app->overlay.values_slider.set_value(42);
+  app->op_trace.debug_capture_fn.set_checked(true);
+  ASSERT_EQ(save_config_file_function(*app), OutputOutcome::Created);
+  const fs::path file = dir.path() / "controls_config_seal_1.con";
+  ASSERT_TRUE(fs::exists(file));
+
+  app->display.diff_amp.set_text("1");
+  app->bookmarks.bm_categ[0]->set_text("x");
+  app->exporting.output_raw_cb.set_checked(false);
+  app->overlay.values_slider.set_value(0);
+  dialogs.clear();
+  ASSERT_TRUE(load_config_file_function_actual(*app, file));
+  EXPECT_EQ(app->display.diff_amp.text(), "3");
+  EXPECT_EQ(app->bookmarks.bm_categ[0]->text(), "rest");
+  EXPECT_TRUE(app->exporting.output_raw_cb.checked());
+  EXPECT_EQ(app->overlay.values_slider.value(), 42);
+  EXPECT_TRUE(dialogs.messages().empty());
+  const auto& lines = app->op_trace.captured();
+  auto count = [&](const std::string& name) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.size() >= name.size() && l.compare(l.size() - name.size(), name.size(), name) == 0;
+    });
+  };
+  EXPECT_EQ(count("set_diff_amp_value"), 1);
+  EXPECT_EQ(count("update_bookmark_categories_list_function"), 1);
+  EXPECT_EQ(app->bookmarks.bookmark_category_combo.items()[0], "rest");
+
+  // A cut file restores what it holds and says so.
+  std::string text = test::read_file(file);
+  text.resize(text.size() / 2);
+  text += "\nbroken line\n";
+  { std::ofstream(file, std::ios::binary) << text; }
+  dialogs.clear();
+  ASSERT_TRUE(load_config_file_function_actual(*app, file));
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("partly restored"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace trevant
