@@ -10,6 +10,7 @@
 #include "traces/display/mouse_input.h"
 #include "traces/display/painter.h"
 #include "traces/display/trace_rows.h"
+#include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"
 
 namespace trevant {
@@ -238,6 +239,7 @@ void install_trace_display(App& app) {
   connect_buttons(app);
   plug_steps(app);
   install_mouse_input(app);  // the trace windows' mouse dispatchers in their per-pass checks
+  install_value_boxes(app);  // the values at the white lines in the redraw
   d.timer4_last = d.clock();
 }
 

@@ -1,0 +1,76 @@
+// The value boxes: every displayed value at the two white lines in physical units, minimum,
+// maximum and mean of five channels between the lines, the differential rows, the positions of
+// the lines in the split and the file, the times at the lines and the time between them, the
+// white-line range statistics, and the values table of the 3-D scene.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/range_stats.h"
+
+namespace trevant {
+
+class App;
+
+// One date and time of day: what the time channels hold at an event.
+struct EventTime {
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// "hh:mm:ss.s": hours, minutes and whole seconds below 10 with a leading "0"; the seconds with
+// their fraction, at most 15 significant digits and no trailing zeros.
+std::string time_of_day_text(const EventTime& t);
+// The time between the lines as "d:hh:mm:ss.s". The span comes from the full dates, so lines in
+// different months or years give the true span; lines in either order give the same text.
+std::string time_delta_text(const EventTime& left, const EventTime& right);
+
+// Differential rows: as many as the selection list admits.
+inline constexpr int kDifferentialRowsSelectable = 100;
+
+struct ValueBoxesState {
+  // The per-line values, range statistics and positions, by field name (for example
+  // "accx_val_Text", "vedba_min_disp_Text", "trace_position_total_Text").
+  std::map<std::string, double> fields;
+  RangeStats range;  // calculate_vedba_sum's fields
+  // Four per differential row: left, right, mean and mean of absolute values between the lines.
+  std::vector<double> differential_channels_left_right_whitelines_values =
+      std::vector<double>(4 * kDifferentialRowsSelectable, 0.0);
+  // The differential rows, row-major by event, and which of them are ticked for the view; empty
+  // until the differential channels exist.
+  std::vector<std::vector<std::int32_t>> differential_channels_array;
+  std::vector<bool> differential_channels_view;
+
+  // The switches of the range statistics and the display.
+  bool acc_vec_sum_disp_mean_min_max_cb_val = false, vedba_disp_mean_min_max_cb_val = false,
+       vesba_disp_mean_min_max_cb_val = false, pitchroll_disp_mean_min_max_cb_val = false,
+       differential_channels_display_on_overlay_cb_val = false, which_3d_show_2d_trace = false;
+  double magxoff = 0, magyoff = 0, magzoff = 0;
+  int keller = 0;
+  bool disp_press_metres_val = false;
+  std::string ground_pressure = "1000";
+  std::int64_t smooth_Range = 2;
+  bool disp_heading_val = false;
+
+  // The values table of the 3-D scene: per group its row count and kinds, its row labels, and
+  // the values of the last pass.
+  std::vector<std::vector<std::int32_t>> _3d_display_overlay_values_struct_values;
+  std::vector<std::vector<std::string>> _3d_display_overlay_values_struct_row_labels;
+  std::vector<std::vector<double>> _3d_display_overlay_values_struct_variables_values;
+};
+
+// Fills the fixed lists of the values table (40 groups).
+void build_overlay_values_lists(ValueBoxesState& s);
+
+// One pass; nothing unless both white lines lie inside the split.
+void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesState& s);
+
+// Puts the value boxes into the main loop's redraw and set-up steps (once); value_boxes_state
+// gives the state to tests and to the overlay (null before installation).
+void install_value_boxes(App& app);
+ValueBoxesState* value_boxes_state(App& app);
+
+}  // namespace trevant

@@ -1,0 +1,147 @@
+// The value boxes: times and the time between the white lines, positions in the split and the
+// file, values at the lines, range statistics, differential rows and the 3-D scene's table.
+#include "traces/display/value_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "traces/display/install.h"
+
+namespace trevant {
+namespace {
+
+EventTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return EventTime{y, mo, d, h, mi, s, ms}; }
+
+TEST(TimeDelta, ExamplesAcrossDaysMonthsAndInEitherOrder) {
+  struct Case {
+    EventTime a, b;
+    const char* want;
+  };
+  const Case cases[] = {
+      {at(2020, 3, 4, 10, 0, 0, 750), at(2020, 3, 4, 10, 0, 1, 250), "0:00:00:00.5"},  // millisecond borrow
+      {at(2020, 3, 4, 23, 59, 59), at(2020, 3, 5, 0, 0, 1), "0:00:00:02"},           // day roll-over
+      {at(2020, 3, 4, 12, 0, 0), at(2020, 3, 4, 12, 0, 0), "0:00:00:00"},             // equal lines
+      {at(2020, 1, 31, 23, 0, 0), at(2020, 2, 2, 1, 30, 5), "1:02:30:05"},            // across months
+      {at(2019, 12, 31, 23, 59, 59, 900), at(2020, 1, 1, 0, 0, 0, 100), "0:00:00:00.2"},  // and years
+      {at(2020, 3, 4, 10, 0, 1, 250), at(2020, 3, 4, 10, 0, 0, 750), "0:00:00:00.5"},  // reversed lines
+  };
+  for (const Case& c : cases) EXPECT_EQ(time_delta_text(c.a, c.b), c.want) << c.want;
+  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 9, 5, 5, 250)), "09:05:05.25");
+  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 19, 15, 5, 0)), "19:15:05");
+}
+
+class ValueBoxesTest : public testing::Test {
+ protected:
+  ValueBoxesTest() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = dir.path() / "config";
+    app = std::make_unique<App>(e);
+    install_trace_display(*app);
+    s = value_boxes_state(*app);
+  }
+  void split(std::int64_t n, std::int64_t number = 1, std::int64_t per = 1000) {
+    DataStore& st = app->store;
+    st.target_events = n;
+    st.initial_events_per_file = per;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+    app->mainloop.split_loaded_tb_value = number;
+    app->mainloop.Left_extreme_value = 0;
+    app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+    for (std::int64_t i = 0; i < n; ++i) {
+      st.at(CH_YEAR, i) = 2021;
+      st.at(CH_MONTH, i) = 6;
+      st.at(CH_DAY, i) = 1;
+    }
+  }
+  void lines(int a, int b) {
+    app->overlay.values_slider_value = a;
+    app->overlay.values2_slider_value = b;
+  }
+  void pass() { update_text_value_boxes_with_slider_and_time_position(*app, *s); }
+  double field(const char* name) { return s->fields.at(name); }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  ValueBoxesState* s = nullptr;
+};
+
+TEST_F(ValueBoxesTest, FixedTableOfTheScene) {
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->_3d_display_overlay_values_struct_values.size(), 40u);
+  std::size_t ints = 0, labels = 0;
+  for (std::size_t g = 0; g < 40; ++g) {
+    ints += s->_3d_display_overlay_values_struct_values[g].size();
+    labels += s->_3d_display_overlay_values_struct_row_labels[g].size();
+  }
+  EXPECT_EQ(ints, 144u);
+  EXPECT_EQ(labels, 104u);
+}
+
+TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
+  split(200, 2);  // an even split starts half a split later
+  for (std::int64_t i = 0; i < 200; ++i) {
+    app->store.at(CH_ACC_X, i) = static_cast<std::int32_t>(i * 4096);
+    app->store.at(CH_VEDBA_SMOOTH, i) = static_cast<std::int32_t>(i * 2048);
+    app->store.at(CH_TEMPERATURE, i) = 2150;
+  }
+  s->vedba_disp_mean_min_max_cb_val = true;
+  lines(30, 10);
+  pass();
+  EXPECT_EQ(field("accx_val_Text"), 30.0);
+  EXPECT_EQ(field("accx2_val_Text"), 10.0);
+  EXPECT_EQ(field("temp_val_Text"), 21.5);
+  EXPECT_EQ(field("trace_position_Text"), 31);
+  EXPECT_EQ(field("trace_position_total_Text"), 500 + 31);
+  EXPECT_EQ(field("extreme_left_total_Text"), 501);
+  EXPECT_EQ(field("extreme_right_total_Text"), 1500);
+  EXPECT_EQ(field("trace_delta_Text"), 20);
+  EXPECT_EQ(field("vedba_min_disp_Text"), 5.0);
+  EXPECT_EQ(field("vedba_max_disp_Text"), 15.0);
+  EXPECT_EQ(field("vedba_mean_disp_Text"), 10.0);
+  const auto in_order = s->_3d_display_overlay_values_struct_variables_values;
+  ASSERT_EQ(in_order.size(), 40u);
+  EXPECT_EQ(in_order[0].size(), 6u);  // the date row of group 0 takes no value
+  lines(10, 30);
+  pass();
+  EXPECT_EQ(field("vedba_mean_disp_Text"), 10.0);
+  EXPECT_EQ(field("trace_delta_Text"), 20);
+  ASSERT_EQ(app->overlay.trace_slider_time_extd.size(), 3u);
+  EXPECT_EQ(app->overlay.trace_slider_time_extd[0], "01/06/2021 00:00:00");
+  // A line outside the split: nothing changes.
+  lines(10, 500);
+  pass();
+  EXPECT_EQ(field("accx2_val_Text"), 30.0);
+}
+
+TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
+  split(50);
+  s->differential_channels_display_on_overlay_cb_val = true;
+  s->differential_channels_array.assign(100, std::vector<std::int32_t>(50, 0));
+  s->differential_channels_view.assign(100, true);
+  for (int i = 0; i < 50; ++i) s->differential_channels_array[99][static_cast<std::size_t>(i)] = i % 2 ? -i : i;
+  lines(4, 7);
+  pass();
+  const auto& v = s->differential_channels_left_right_whitelines_values;
+  ASSERT_EQ(v.size(), 400u);
+  EXPECT_EQ(v[4 * 99], 4);
+  EXPECT_EQ(v[4 * 99 + 1], -7);
+  EXPECT_EQ(v[4 * 99 + 2], (4 - 5 + 6 - 7) / 4.0);
+  EXPECT_EQ(v[4 * 99 + 3], (4 + 5 + 6 + 7) / 4.0);
+  // Unticked: its line values become 0 and its means stay.
+  s->differential_channels_view[99] = false;
+  pass();
+  EXPECT_EQ(v[4 * 99], 0);
+  EXPECT_EQ(v[4 * 99 + 3], (4 + 5 + 6 + 7) / 4.0);
+}
+
+}  // namespace
+}  // namespace trevant
