@@ -569,6 +569,11 @@ void connect_heading_handlers(App& app) {
   hs.override_imported_heading_button.clicked.connect([p] { override_imported_heading_button_Click(*p); });
   hs.kalman_filter_smoothed_heading_cb.changed.connect([p] { kalman_filter_smoothed_heading_cb_CheckedChanged(*p); });
   app.analysis.hooks.calculate_magnetic_heading = [p] { calculate_magnetic_heading(*p); };
+  // The acceleration family refreshes the cumulative heading while its trace is switched on.
+  app.analysis.hooks.cumulative_heading = [p] {
+    const auto* cb = p->controls.find_as<platform::CheckBox>("cumulative_heading_cb");
+    if (cb && cb->checked()) calculate_cumulative_heading_percentage(*p);
+  };
 
   ControlCacheTable& table = app.mainloop.control_caches;
   table.add_value(hs.compass_heading_acc_smoothing_slider, hs.compass_heading_acc_smoothing_slider_val, [p] {
