@@ -420,6 +420,27 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
   }
 }
 
+// Cytometry: a red tick where the event lies outside a counted cell, green inside; per column the
+// last event's tick lies on top.
+void draw_cytometry_marks(const PaintContext& c) {
+  const std::int32_t* hits = c.ch(CH_TIMESERIES_HITS);
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  for (std::int64_t i = c.L; i <= c.R; ++i) {
+    const int x = static_cast<int>(static_cast<double>(i - c.L) / static_cast<double>(c.tr) * (c.W - 1));
+    if (x < 0 || x >= c.W) continue;
+    auto& f = flags[static_cast<std::size_t>(x)];
+    f = hits[i] == 0 ? static_cast<std::uint8_t>((f | 1) & ~4) : static_cast<std::uint8_t>(f | 2 | 4);
+  }
+  const cv::Scalar red(0, 0, 255), green(0, 255, 0);
+  for (int x = 0; x < c.W; ++x) {
+    const std::uint8_t f = flags[static_cast<std::size_t>(x)];
+    const bool green_last = f & 4;
+    if ((f & 2) && !green_last) cv::line(*c.img1, {x, c.H - 81}, {x, c.H - 90}, green, 1, kTraceLineType);
+    if (f & 1) cv::line(*c.img1, {x, c.H - 80}, {x, c.H - 90}, red, 1, kTraceLineType);
+    if ((f & 2) && green_last) cv::line(*c.img1, {x, c.H - 81}, {x, c.H - 90}, green, 1, kTraceLineType);
+  }
+}
+
 void copy_to_image2(const PaintContext& c) {
   if (c.img2 && c.d.display_2d_traces_cb_val) c.img1->copyTo(*c.img2);
 }
@@ -535,6 +556,7 @@ void display_averaging_data(App& app) {
   draw_save_marks(c, c.L, c.R + 1, 1, [&c](std::int64_t i) {
     return static_cast<int>(static_cast<double>(i - c.L) / static_cast<double>(c.tr) * (c.W - 1));
   });
+  if (app.io.cyto) draw_cytometry_marks(c);
   std::vector<std::int64_t> avg(static_cast<std::size_t>(c.W));
   for (const TraceRow& row : trace_rows()) {
     auto r = resolve(c, row, PaintMode::Avg);

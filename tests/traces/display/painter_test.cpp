@@ -214,6 +214,17 @@ TEST_F(PainterTest, FftSweepOutsideTheFilterBandLeavesAGap) {
   EXPECT_TRUE(rows_with(img1(), 160, sweep).empty());
 }
 
+TEST_F(PainterTest, CytometryMarksShowEventsInsideCountedCells) {
+  app->io.cyto = true;
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  for (std::int64_t i = 500; i < 1000; ++i) at(CH_TIMESERIES_HITS, i) = 1;
+  paint(display_averaging_data);
+  EXPECT_EQ(px(img1(), 20, 120 - 80), bgr(0, 0, 255));
+  EXPECT_EQ(px(img1(), 20, 120 - 85), bgr(0, 0, 255));
+  EXPECT_EQ(px(img1(), 180, 120 - 85), bgr(0, 255, 0));
+  EXPECT_EQ(px(img1(), 180, 120 - 80), bgr(0, 0, 0));
+}
+
 TEST_F(PainterTest, SaveMarksShowSavedAndUnsavedEvents) {
   for (std::int64_t i = 500; i < 1000; ++i) at(CH_SAVE_MARKER, i) = 255;
   paint(display_raw_data);
