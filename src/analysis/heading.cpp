@@ -23,16 +23,9 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::int32_t kFullCircleShare = 409600;  // 100 % x4096
 
-bool split_ready(const App& app) {
-  const DataStore& st = app.store;
-  return st.target_events > 0 && st.number_of_channels >= kNumberOfChannels &&
-         st.graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(st.target_events);
-}
+bool split_ready(const App& app) { return app.store.split_ready(); }
 
-void clear(App& app, int c) {
-  auto ch = app.store.channel(c);
-  std::fill(ch.begin(), ch.end(), 0);
-}
+void clear(App& app, int c) { app.store.clear_channel(c); }
 
 void call(const std::function<void()>& f) {
   if (f) f();

@@ -7,6 +7,7 @@
 // Counts are 64-bit: a card of many gigabytes holds more than 2^31 events.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,17 @@ struct DataStore {
   ZeroedArray<std::int32_t> global_bitwise_matrix;
 
   std::int32_t orv_day_counter = 0;  // day changes counted while decoding
+
+  // True when a split is loaded and graph_data holds every channel of it.
+  bool split_ready() const {
+    return target_events > 0 && number_of_channels >= kNumberOfChannels &&
+           graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(target_events);
+  }
+  // Sets every event of channel c of the loaded split to 0.
+  void clear_channel(int c) {
+    auto ch = channel(c);
+    std::fill(ch.begin(), ch.end(), 0);
+  }
 
   // Channel c of the loaded split (target_events values).
   std::span<std::int32_t> channel(int c) {
