@@ -1,5 +1,7 @@
 #include "config/config_files.h"
 
+#include "platform/files.h"
+
 #include <fstream>
 #include <system_error>
 #include <unordered_map>
@@ -94,28 +96,7 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
 
 bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls) {
   const std::string text = format_config(controls);
-  std::filesystem::path temp = file;
-  temp += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
-  return true;
+  return platform::write_file_replacing(file, text);
 }
 
 ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls) {

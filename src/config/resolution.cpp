@@ -1,5 +1,7 @@
 #include "config/resolution.h"
 
+#include "platform/files.h"
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -119,28 +121,7 @@ std::string format_resolution_ini(const ResolutionSettings& s) {
 
 bool write_resolution_ini(const std::filesystem::path& file, const ResolutionSettings& s) {
   const std::string text = format_resolution_ini(s);
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
-  return true;
+  return platform::write_file_replacing(file, text);
 }
 
 }  // namespace trevant

@@ -1,5 +1,7 @@
 #include "traces/display/colour_scheme.h"
 
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,31 +62,7 @@ bool table_ready(const App& app) {
   return app.display.colourscheme_2d_array.size() == static_cast<std::size_t>(kColourSchemeValues);
 }
 
-// Writes text to the file through a temporary file in the same folder and a rename.
-bool write_file_replacing(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
-  return true;
-}
+using platform::write_file_replacing;
 
 }  // namespace
 
