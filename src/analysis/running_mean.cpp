@@ -7,15 +7,19 @@ namespace trevant {
 void window_sums_exact(std::span<const std::int32_t> in, int h, WindowSums how, std::span<std::int64_t> out) {
   const std::int64_t n = static_cast<std::int64_t>(in.size());
   if (h < 1 || !window_fits(n, h) || out.size() < in.size()) return;
-  WindowSummer sums(in.data(), h, how);
-  for (std::int64_t t = h; t < n - h; ++t) out[t] = sums.exact(t);
+  for_each_sum_block<std::int64_t>(std::array{in.data()}, h, h, n - h, how,
+                                   [&](std::int64_t t0, std::int64_t len, const std::int64_t* const* sums) {
+                                     std::copy_n(sums[0], len, out.begin() + t0);
+                                   });
 }
 
 void window_sums_single(std::span<const std::int32_t> in, int h, WindowSums how, std::span<float> out) {
   const std::int64_t n = static_cast<std::int64_t>(in.size());
   if (h < 1 || !window_fits(n, h) || out.size() < in.size()) return;
-  WindowSummer sums(in.data(), h, how);
-  for (std::int64_t t = h; t < n - h; ++t) out[t] = sums.single(t);
+  for_each_sum_block<float>(std::array{in.data()}, h, h, n - h, how,
+                            [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                              std::copy_n(sums[0], len, out.begin() + t0);
+                            });
 }
 
 void running_mean_integer(std::span<const std::int32_t> in, int w, WindowSums how, std::span<std::int32_t> out) {
@@ -25,14 +29,20 @@ void running_mean_integer(std::span<const std::int32_t> in, int w, WindowSums ho
   clear_ends(out.first(len), h);
   if (!window_fits(n, h)) return;
   // The integer form sums exactly in both re-summing references.
-  WindowSummer sums(in.data(), h, how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed);
+  const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
   // The quotient truncated toward zero, by a division in double precision (far cheaper than a
   // 64-bit integer division): |sum| < 2^41 and 2h <= 2^31, so a quotient just below a whole
   // number k lies at least 1 / (2h) below it, which is more than a rounding of the double
-  // quotient can bridge; the result equals the integer division exactly.
+  // quotient can bridge; the result equals the integer division exactly. The sum itself is
+  // exact in double (|sum| < 2^53).
   const double w2 = 2.0 * h;
   std::int32_t* y = out.data();
-  for (std::int64_t t = h; t < n - h; ++t) y[t] = static_cast<std::int32_t>(static_cast<double>(sums.exact(t)) / w2);
+  for_each_sum_block<double>(std::array{in.data()}, h, h, n - h, exact,
+                             [&](std::int64_t t0, std::int64_t count, const double* const* sums) {
+                               const double* s = sums[0];
+                               std::int32_t* o = y + t0;
+                               for (std::int64_t i = 0; i < count; ++i) o[i] = static_cast<std::int32_t>(s[i] / w2);
+                             });
 }
 
 }  // namespace trevant

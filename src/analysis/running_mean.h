@@ -19,10 +19,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <type_traits>
 
 namespace trevant {
 
@@ -45,7 +47,15 @@ inline std::int32_t trunc_to_i32(double v) {
   v = std::min(std::max(v, -2147483648.0), 2147483647.0);
   return static_cast<std::int32_t>(v);
 }
-inline std::int32_t trunc_to_i32(float v) { return trunc_to_i32(static_cast<double>(v)); }
+// The same for a float, computed in single precision so that loops over floats stay vectorised:
+// every float inside the int32 range converts exactly, the largest float below 2^31 is
+// 2147483520, and anything at or above 2^31 is held to the int32 maximum as in double precision.
+inline std::int32_t trunc_to_i32(float v) {
+  float c = v == v ? v : 0.0f;
+  c = std::min(std::max(c, -2147483648.0f), 2147483520.0f);
+  const auto r = static_cast<std::int32_t>(c);
+  return v >= 2147483648.0f ? std::numeric_limits<std::int32_t>::max() : r;
+}
 inline std::int32_t clamp_to_i32(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
@@ -87,6 +97,54 @@ class WindowSummer {
   bool started_ = false;
   std::int64_t sum_ = 0;
 };
+
+// Window sums handed out in blocks, so the work done with them runs as a plain loop over arrays
+// that the compiler can vectorise: `body(t0, len, sums)` is called for consecutive blocks of the
+// events begin .. end - 1, with sums[k][i] the sum of channel k at event t0 + i, as T (float: the
+// single-precision form of `single`; double: the exact sum converted once; int64: exact). The
+// channels share h; h <= begin and end <= n - h must hold (the windows lie inside the channel).
+inline constexpr std::int64_t kSumBlock = 1024;
+
+template <class T, class P, std::size_t K, class Body>
+void for_each_sum_block(const std::array<P, K>& x, int h, std::int64_t begin, std::int64_t end,
+                        WindowSums how, Body&& body) {
+  if (begin >= end) return;
+  alignas(64) T sums[K][kSumBlock];
+  std::array<std::int64_t, K> run{};  // the sliding sums at the last event of the previous block
+  for (std::int64_t t0 = begin; t0 < end; t0 += kSumBlock) {
+    const std::int64_t len = std::min(kSumBlock, end - t0);
+    for (std::size_t k = 0; k < K; ++k) {
+      const std::int32_t* xk = x[k];
+      T* out = sums[k];
+      if (how == WindowSums::Sliding) {
+        std::int64_t s = run[k];
+        std::int64_t i = 0;
+        if (t0 == begin) {
+          s = 0;
+          for (std::int64_t j = begin - h; j < begin + h; ++j) s += xk[j];
+          out[0] = static_cast<T>(s);
+          i = 1;
+        }
+        for (; i < len; ++i) {
+          s += static_cast<std::int64_t>(xk[t0 + i + h - 1]) - xk[t0 + i - h - 1];
+          out[i] = static_cast<T>(s);
+        }
+        run[k] = s;
+      } else {
+        WindowSummer resum(xk, h, how);
+        for (std::int64_t i = 0; i < len; ++i) {
+          if constexpr (std::is_same_v<T, float>)
+            out[i] = resum.single(t0 + i);
+          else
+            out[i] = static_cast<T>(resum.exact(t0 + i));
+        }
+      }
+    }
+    const T* rows[K];
+    for (std::size_t k = 0; k < K; ++k) rows[k] = sums[k];
+    body(t0, len, rows);
+  }
+}
 
 // Sets the events outside h .. n - h - 1 to 0 (the whole row when the window does not fit).
 inline void clear_ends(std::span<std::int32_t> row, std::int64_t edge) {

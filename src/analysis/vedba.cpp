@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/app.h"
@@ -100,12 +101,16 @@ void static_acceleration(App& app, WindowSums how) {
   const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
   const double two_h = 2.0 * h;
   for (int k = 0; k < 3; ++k) {
-    WindowSummer sums(app.store.channel(CH_ACC_X + k).data(), h, exact);
     std::int32_t* out = app.store.channel(CH_ACC_STATIC_X + k).data();
-    for (std::int64_t t = h; t < n - h; ++t) {
-      const float m = static_cast<float>(static_cast<double>(static_cast<float>(sums.exact(t))) / 4096.0 / two_h);
-      out[t] = trunc_to_i32(m * kG);
-    }
+    for_each_sum_block<float>(std::array{app.store.channel(CH_ACC_X + k).data()}, h, h, n - h, exact,
+                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                                const float* s = sums[0];
+                                std::int32_t* o = out + t0;
+                                for (std::int64_t i = 0; i < len; ++i) {
+                                  const float m = static_cast<float>(static_cast<double>(s[i]) / 4096.0 / two_h);
+                                  o[i] = trunc_to_i32(m * kG);
+                                }
+                              });
   }
 }
 
@@ -141,8 +146,6 @@ void dynamic_block(App& app, WindowSums how) {
     clear_ends(st.channel(c), h);
 
   if (window_fits(n, h)) {
-    WindowSummer mx_sum(st.channel(CH_ACC_X).data(), h, how), my_sum(st.channel(CH_ACC_Y).data(), h, how),
-        mz_sum(st.channel(CH_ACC_Z).data(), h, how);
     const float two_h = static_cast<float>(2 * h);
     const std::int32_t *ax = st.channel(CH_ACC_X).data(), *ay = st.channel(CH_ACC_Y).data(),
                        *az = st.channel(CH_ACC_Z).data();
@@ -153,30 +156,56 @@ void dynamic_block(App& app, WindowSums how) {
                  *sq_y = st.channel(CH_ACTIVITY_WORK1).data(), *sq_z = st.channel(CH_ACTIVITY_WORK2).data();
     const std::int32_t *fix = st.channel(CH_GPS_FIX_PRESENT).data(), *speed = st.channel(CH_GPS_VELOCITY).data();
     std::int32_t* vel_per_vedba = st.channel(CH_VEL_PER_VEDBA).data();
+    // The square of a deviation held to the int32 range: 46340^2 is the largest square below 2^31
+    // (a deviation of about 11.3 g).
     auto squared = [](std::int32_t raw, float mean_g) {
-      const std::int64_t e = trunc_to_i32(static_cast<float>(raw) - mean_g * kG);
-      return clamp_to_i32(e * e);  // beyond about 11.3 g the square is held to the int32 range
+      const std::int32_t e = trunc_to_i32(static_cast<float>(raw) - mean_g * kG);
+      const std::uint32_t a = e < 0 ? 0u - static_cast<std::uint32_t>(e) : static_cast<std::uint32_t>(e);
+      return a > 46340u ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(a * a);
     };
-    for (std::int64_t t = h; t < n - h; ++t) {
-      const float mx = mx_sum.single(t) / kG / two_h, my = my_sum.single(t) / kG / two_h,
-                  mz = mz_sum.single(t) / kG / two_h;
-      const float dx = static_cast<float>(ax[t]) / kG - mx;
-      const float dy = static_cast<float>(ay[t]) / kG - my;
-      const float dz = static_cast<float>(az[t]) / kG - mz;
-      vedba[t] = trunc_to_i32(std::sqrt(vy * dy * dy + vx * dx * dx + vz * dz * dz) * kG);
-      odba[t] = trunc_to_i32((std::fabs(dx) * ox + std::fabs(dy) * oy + std::fabs(dz) * oz) * kG);
-      const std::int32_t s = trunc_to_i32(std::sqrt(sy * my * my + sx * mx * mx + sz * mz * mz) * kG);
-      vesba[t] = s;
-      vesba_plus[t] = mirror_about_1g(s);
-      dyn_x[t] = trunc_to_i32(dx * kG);
-      dyn_y[t] = trunc_to_i32(dy * kG);
-      dyn_z[t] = trunc_to_i32(dz * kG);
-      if (gps && fix[t] == 4095 && vedba[t] != 0)
-        vel_per_vedba[t] = clamp_to_i32(static_cast<std::int64_t>(speed[t]) * 4096 / vedba[t]);
-      sq_x[t] = squared(ax[t], mx);
-      sq_y[t] = squared(ay[t], my);
-      sq_z[t] = squared(az[t], mz);
-    }
+    // Per block: the means and deviations into local arrays first, then one plain loop per output
+    // channel, so each loop reads only those arrays and writes one channel (vectorised).
+    for_each_sum_block<float>(
+        std::array{ax, ay, az}, h, h, n - h, how, [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+          alignas(64) float m[3][kSumBlock], d[3][kSumBlock];
+          const std::int32_t* raw[3] = {ax + t0, ay + t0, az + t0};
+          for (int k = 0; k < 3; ++k) {
+            const float* sk = sums[k];
+            const std::int32_t* rk = raw[k];
+            float *mk = m[k], *dk = d[k];
+            for (std::int64_t i = 0; i < len; ++i) {
+              mk[i] = sk[i] / kG / two_h;
+              dk[i] = static_cast<float>(rk[i]) / kG - mk[i];
+            }
+          }
+          const float *mx = m[0], *my = m[1], *mz = m[2], *dx = d[0], *dy = d[1], *dz = d[2];
+          std::int32_t* o = vedba + t0;
+          for (std::int64_t i = 0; i < len; ++i)
+            o[i] = trunc_to_i32(std::sqrt(vy * dy[i] * dy[i] + vx * dx[i] * dx[i] + vz * dz[i] * dz[i]) * kG);
+          o = odba + t0;
+          for (std::int64_t i = 0; i < len; ++i)
+            o[i] = trunc_to_i32((std::fabs(dx[i]) * ox + std::fabs(dy[i]) * oy + std::fabs(dz[i]) * oz) * kG);
+          o = vesba + t0;
+          for (std::int64_t i = 0; i < len; ++i)
+            o[i] = trunc_to_i32(std::sqrt(sy * my[i] * my[i] + sx * mx[i] * mx[i] + sz * mz[i] * mz[i]) * kG);
+          const std::int32_t* vs = vesba + t0;
+          o = vesba_plus + t0;
+          for (std::int64_t i = 0; i < len; ++i) o[i] = mirror_about_1g(vs[i]);
+          std::int32_t* dyn[3] = {dyn_x + t0, dyn_y + t0, dyn_z + t0};
+          std::int32_t* sq[3] = {sq_x + t0, sq_y + t0, sq_z + t0};
+          for (int k = 0; k < 3; ++k) {
+            const float *dk = d[k], *mk = m[k];
+            const std::int32_t* rk = raw[k];
+            o = dyn[k];
+            for (std::int64_t i = 0; i < len; ++i) o[i] = trunc_to_i32(dk[i] * kG);
+            o = sq[k];
+            for (std::int64_t i = 0; i < len; ++i) o[i] = squared(rk[i], mk[i]);
+          }
+          if (gps)
+            for (std::int64_t t = t0; t < t0 + len; ++t)
+              if (fix[t] == 4095 && vedba[t] != 0)
+                vel_per_vedba[t] = clamp_to_i32(static_cast<std::int64_t>(speed[t]) * 4096 / vedba[t]);
+        });
   }
 
   calculate_animal_g_smoothing(app, how);
@@ -202,11 +231,14 @@ void dynamic_block(App& app, WindowSums how) {
     for (const auto& [from, to] : rows) {
       const std::int32_t* x = st.channel(from).data();
       std::int32_t* y = st.channel(to).data();
-      WindowSummer sums(x, h, how);
-      for (std::int64_t t = window; t < n - window; ++t) {
-        const float d = (static_cast<float>(x[t]) - sums.single(t) / two_h) / kG;
-        y[t] = trunc_to_i32(d * d * kG);
-      }
+      for_each_sum_block<float>(std::array{x}, h, window, n - window, how,
+                                [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                                  const float* s = sums[0];
+                                  for (std::int64_t i = 0; i < len; ++i) {
+                                    const float d = (static_cast<float>(x[t0 + i]) - s[i] / two_h) / kG;
+                                    y[t0 + i] = trunc_to_i32(d * d * kG);
+                                  }
+                                });
     }
   }
 
@@ -224,9 +256,14 @@ void smooth_magnetometer(App& app, const double off[3], WindowSums how) {
   if (!window_fits(n, h)) return;
   const double two_h = 2.0 * h;
   for (int k = 0; k < 3; ++k) {
-    WindowSummer sums(st.channel(CH_MAG_RAW_X + k).data(), h, how);
     std::int32_t* out = st.channel(CH_MAG_SMOOTH_X + k).data();
-    for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(static_cast<double>(sums.single(t)) / two_h - off[k]);
+    const double o = off[k];
+    for_each_sum_block<float>(std::array{st.channel(CH_MAG_RAW_X + k).data()}, h, h, n - h, how,
+                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                                const float* s = sums[0];
+                                for (std::int64_t i = 0; i < len; ++i)
+                                  out[t0 + i] = trunc_to_i32(static_cast<double>(s[i]) / two_h - o);
+                              });
   }
 }
 
@@ -240,12 +277,11 @@ void vector_sums(App& app) {
   std::int32_t *smooth = st.channel(CH_ACC_SMOOTH_VECSUM).data(), *raw = st.channel(CH_ACC_VECSUM).data(),
                *smooth_plus = st.channel(CH_ACC_SMOOTH_VECSUM_PLUS).data(),
                *raw_plus = st.channel(CH_ACC_VECSUM_PLUS).data();
-  for (std::int64_t t = 0; t < n; ++t) {
-    smooth[t] = trunc_to_i32(vector_length_g(sx[t], sy[t], sz[t]) * 4096.0);
-    raw[t] = trunc_to_i32(vector_length_g(ax[t], ay[t], az[t]) * 4096.0);
-    smooth_plus[t] = mirror_about_1g(smooth[t]);
-    raw_plus[t] = mirror_about_1g(raw[t]);
-  }
+  // One output channel per loop (vectorised).
+  for (std::int64_t t = 0; t < n; ++t) smooth[t] = trunc_to_i32(vector_length_g(sx[t], sy[t], sz[t]) * 4096.0);
+  for (std::int64_t t = 0; t < n; ++t) raw[t] = trunc_to_i32(vector_length_g(ax[t], ay[t], az[t]) * 4096.0);
+  for (std::int64_t t = 0; t < n; ++t) smooth_plus[t] = mirror_about_1g(smooth[t]);
+  for (std::int64_t t = 0; t < n; ++t) raw_plus[t] = mirror_about_1g(raw[t]);
 }
 
 void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
