@@ -182,8 +182,8 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
   registry.add(std::move(graph));
   registry.add(zeroed_array_entry("marked_events_global", store.marked_events_global,
                                   [](const LoadSizes& s) { return s.total_events; }));
-  registry.add(zeroed_array_entry("global_bitwise_matrix", store.global_bitwise_matrix,
-                                  [](const LoadSizes& s) { return s.total_events; }));
+  registry.add(whole_file_array_entry("global_bitwise_matrix", store.global_bitwise_matrix,
+                                      [](const LoadSizes& s) { return s.total_events; }));
 }
 
 bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_events, const ArrayRegistry& hooks,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -77,6 +78,29 @@ ArrayEntry zeroed_array_entry(std::string name, ZeroedArray<T>& array, CountFn c
   return e;
 }
 
+// An entry for a ZeroedArray that holds values of the whole file rather than of one load: a
+// load keeps the array, values and all, when it already has the length the load's sizes give,
+// and makes it zeroed otherwise. Whoever starts on a new file resets it, so that the next load
+// makes it afresh.
+template <class T, class CountFn>
+ArrayEntry whole_file_array_entry(std::string name, ZeroedArray<T>& array, CountFn count) {
+  ArrayEntry e = zeroed_array_entry(std::move(name), array, count);
+  auto kept = std::make_shared<bool>(false);
+  e.allocate = [&array, count, kept](const LoadSizes& s) {
+    const std::int64_t n = count(s);
+    *kept = n > 0 && array.size() == static_cast<std::size_t>(n);
+    if (*kept) return;
+    array.reset();
+    if (n < 0) throw std::bad_alloc();
+    array = ZeroedArray<T>(static_cast<std::size_t>(n));
+  };
+  // A later array of the load failed: an array this load did not make stays.
+  e.release = [&array, kept] {
+    if (!*kept) array.reset();
+  };
+  return e;
+}
+
 class ArrayRegistry {
  public:
   // Adds an array; an entry of the same name is replaced where it stands.
@@ -114,7 +138,8 @@ bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& si
 
 // The arrays of the data store that every load makes: `graph_data` (number_of_channels x
 // target_events int32), `marked_events_global` and `global_bitwise_matrix` (total_events int32
-// each). The store must outlive the registry's use of these entries.
+// each; the bit layers of `global_bitwise_matrix` are kept from load to load of the same file).
+// The store must outlive the registry's use of these entries.
 void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
 
 // The time table `day_counter_info`: six int32 rows of max_number_of_events values, made by the

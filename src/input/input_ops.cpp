@@ -435,7 +435,9 @@ AnalysisOutcome analyse_textfile(App& app) {
     }
   }
   if (outcome != AnalysisOutcome::Analysed) return outcome;
-  // Common tail.
+  // Common tail. The bit layers belong to the file analysed before: the next load makes them
+  // afresh (loads of this file keep them).
+  app.store.global_bitwise_matrix.reset();
   if (io.gps_state.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
   if (io.keller) io.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);
@@ -489,8 +491,7 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
   InputState& io = app.io;
   DataStore& st = app.store;
   const std::int64_t n = st.target_events;
-  if (n <= 0 || st.graph_data.size() < static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(n))
-    return;
+  if (!st.split_ready()) return;
   const std::int64_t split = std::max<long long>(0, platform::parse_int64(io.split_loaded_tb.text()).value_or(0));
   const std::int64_t per = st.events_per_file;
   std::int64_t first = per * (split / 2) + (split % 2 == 1 ? per / 2 : 0);

@@ -49,31 +49,41 @@ struct Out {
   }
 };
 
-// Runs `body` on the n events of the sector at store.ctr_1000000 and advances the counter. When
-// the sector does not fit in the split, it is decoded into a scratch block and only the events
-// inside the split are copied back.
+// Runs `body` on the n events of the sector at store.ctr_1000000 and advances the counter. A
+// sector that is not wholly inside the split (the first sector of a split that starts inside a
+// sector, where ctr_1000000 is negative, or one that runs past the split's end) is decoded into
+// a scratch block, and only its events inside the split are copied back.
 template <class Body>
 void run_sector(DataStore& store, DecodeState& st, int n, Body&& body) {
   const std::int64_t ctr = store.ctr_1000000;
   const std::int64_t T = store.target_events;
-  const bool store_ok = T > 0 && store.graph_data.size() >= static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(T);
+  const bool ready = store.split_ready();
   Out out;
-  if (store_ok && ctr >= 0 && ctr + n <= T) {
+  if (ready && ctr >= 0 && ctr + n <= T) {
     std::int32_t* base = store.graph_data.data();
     for (int s = 0; s < kSlots; ++s)
       out.ch[s] = base + static_cast<std::size_t>(kSlotChannel[s]) * static_cast<std::size_t>(T) + static_cast<std::size_t>(ctr);
     body(out);
   } else {
+    // Samples [first, last) of the sector are split events ctr + first ... ctr + last - 1.
+    int first = 0, last = 0;
+    if (ready && ctr > -n && ctr < T) {
+      first = static_cast<int>(std::max<std::int64_t>(0, -ctr));
+      last = static_cast<int>(std::min<std::int64_t>(n, T - ctr));
+    }
+    // The kept samples start from the store's values, so that a channel the decoder leaves
+    // alone keeps what it held.
     std::int32_t scratch[kSlots][kMaxSamples] = {};
-    const int keep = !store_ok || ctr < 0 || ctr >= T ? 0 : static_cast<int>(std::min<std::int64_t>(n, T - ctr));
     for (int s = 0; s < kSlots; ++s) {
       out.ch[s] = scratch[s];
-      for (int i = 0; i < keep; ++i) scratch[s][i] = store.at(kSlotChannel[s], ctr + i);
+      for (int i = first; i < last; ++i) scratch[s][i] = store.at(kSlotChannel[s], ctr + i);
     }
     body(out);
     for (int s = 0; s < kSlots; ++s)
-      for (int i = 0; i < keep; ++i) store.at(kSlotChannel[s], ctr + i) = scratch[s][i];
-    st.events_dropped += n - keep;
+      for (int i = first; i < last; ++i) store.at(kSlotChannel[s], ctr + i) = scratch[s][i];
+    // Samples before the split's first event belong to the split before it; those past its
+    // end found no room.
+    st.events_dropped += ready ? n - last : n;
   }
   store.ctr_1000000 = ctr + n;
 }

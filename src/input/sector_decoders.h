@@ -6,8 +6,9 @@
 // (sector_interpolation.h can replace the holds by straight lines).
 //
 // The decoders are tight loops over the sector bytes: each channel is written as a short
-// sequential run per sector. A sector that would run past the end of the split is decoded and
-// only the events that lie inside the split are kept.
+// sequential run per sector. A sector that is only partly inside the split (the first sector of
+// a split that starts inside a sector, with store.ctr_1000000 negative, or a sector that runs
+// past the split's end) is decoded whole and only its events inside the split are kept.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +40,9 @@ struct DecodeState {
   // zero; such readings are stored as 0.
   bool pressure_constants_bad = false;
 
-  // Sectors (or parts of sectors) that found no room in the split and were not stored.
+  // Events of sectors that found no room past the split's end and were not stored (the samples
+  // of a first sector that lie before the split's start are not counted: they belong to the
+  // split before).
   std::int64_t events_dropped = 0;
 
   double g_range(const CardFormat& f) const { return g_range_coeff > 0 ? g_range_coeff : f.g_range_coeff; }
