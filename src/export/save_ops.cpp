@@ -14,12 +14,6 @@
 namespace trevant {
 namespace {
 
-bool split_loaded(const App& app) {
-  const DataStore& st = app.store;
-  return st.target_events > 0 &&
-         st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
-}
-
 MagOffsets mag_offsets(const App& app) {
   auto i = [](double v) {
     return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::llround(v), -2147483647LL, 2147483647LL)) : 0;
@@ -95,7 +89,7 @@ EventRange save_range(const App& app) {
 
 OutputOutcome save(App& app) {
   app.trace("save");
-  if (!split_loaded(app)) {
+  if (!app.store.split_ready()) {
     refuse_no_split(app);
     return OutputOutcome::Failed;
   }
@@ -173,7 +167,7 @@ void export_split_step(App& app) {
 
 OutputOutcome export_all_bookmarks_as_raw(App& app) {
   app.trace("export_all_bookmarks_as_raw");
-  if (!split_loaded(app)) {
+  if (!app.store.split_ready()) {
     refuse_no_split(app);
     return OutputOutcome::Failed;
   }
@@ -204,7 +198,7 @@ OutputOutcome export_all_bookmarks_as_raw(App& app) {
 
 int export_split_bookmarks(App& app) {
   app.trace("export_split_bookmarks");
-  if (!split_loaded(app)) return 0;
+  if (!app.store.split_ready()) return 0;
   sync_save_params(app);
   BookmarkState& bm = app.bookmarks;
   const std::int64_t count = bm.bookmark_index();

@@ -375,11 +375,6 @@ std::int64_t raw_window_start(std::int64_t s, std::int64_t per) {
 
 namespace {
 
-bool split_allocated(const DataStore& st) {
-  return st.target_events > 0 &&
-         st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
-}
-
 void refuse(App& app, const std::string& why) {
   app.console.write_line(std::string(kRawRefusedPrefix) + why);
   app.dialogs.message(std::string(kRawRefusedPrefix) + why);
@@ -442,7 +437,7 @@ bool load_raw_data_into_array(App& app) {
   app.trace("load_raw_data_into_array");
   DataStore& st = app.store;
   std::string why;
-  if (!split_allocated(st)) {
+  if (!st.split_ready()) {
     refuse(app, "no split is allocated to hold it");
     return false;
   }
@@ -517,7 +512,7 @@ bool load_raw_data_into_array(App& app) {
 bool load_raw_data_into_array_partial_initial(App& app, std::int64_t split_index) {
   app.trace("load_raw_data_into_array_partial_initial");
   DataStore& st = app.store;
-  if (!split_allocated(st)) {
+  if (!st.split_ready()) {
     refuse(app, "no split is allocated to hold it");
     return false;
   }
