@@ -5,9 +5,8 @@
 #include <limits>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "app/app.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -31,8 +30,7 @@ std::string next_counter(std::string_view counter) {
 }
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
-  temp_ = target_;
-  temp_ += ".part" + std::to_string(::getpid());
+  temp_ = platform::replacing_temp_path(target_);
   f_ = std::fopen(temp_.c_str(), "wb");
   if (!f_) {
     set_error(std::strerror(errno));
@@ -83,9 +81,7 @@ bool OutputFile::commit() {
   if (std::fclose(f_) != 0) set_error(std::strerror(errno));
   f_ = nullptr;
   if (!ok_) return false;
-  std::error_code ec;
-  std::filesystem::rename(temp_, target_, ec);
-  if (ec) {
+  if (const std::error_code ec = platform::replace_with(temp_, target_)) {
     set_error(ec.message());
     return false;
   }

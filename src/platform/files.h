@@ -4,10 +4,18 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace trevant::platform {
 
 // False (and the target untouched) when the write or the rename fails.
 bool write_file_replacing(const std::filesystem::path& file, std::string_view text);
+
+// The two halves of such a write, for writers that stream a large file themselves: the
+// temporary file beside the target (the target's name with this process's number appended),
+// and the rename of the finished temporary file over the target. When the rename fails the
+// temporary file is removed, the target is untouched and the error is returned.
+std::filesystem::path replacing_temp_path(const std::filesystem::path& file);
+std::error_code replace_with(const std::filesystem::path& temp, const std::filesystem::path& file);
 
 }  // namespace trevant::platform
