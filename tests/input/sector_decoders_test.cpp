@@ -13,6 +13,7 @@
 #include "input/sensors.h"
 #include "platform/console.h"
 #include "platform/scripted_dialogs.h"
+#include "sensor_constants.h"
 #include "support/card_image.h"
 #include "support/sector_builder.h"
 
@@ -21,6 +22,9 @@ namespace {
 
 using test::SectorBuilder;
 using test::SectorLayout;
+using test::with_bmp085;
+using test::with_bmp280;
+using test::with_ms58xx;
 
 constexpr double kG = 1.0 / 256;  // g per count that makes (word >> 4) x g x 4096 = (word >> 4) x 16
 
@@ -215,37 +219,6 @@ struct TpCase {
   std::function<std::pair<std::int32_t, std::int32_t>(const CardFormat&, int reading)> value;
 };
 
-CardFormat with_bmp085(CardFormat f) {
-  f.pressure_AC1 = 408;
-  f.pressure_AC2 = -72;
-  f.pressure_AC3 = -14383;
-  f.pressure_AC4 = 32741;
-  f.pressure_AC5 = 32757;
-  f.pressure_AC6 = 23153;
-  f.pressure_B1 = 6190;
-  f.pressure_B2 = 4;
-  f.pressure_MB = -32768;
-  f.pressure_MC = -8711;
-  f.pressure_MD = 2868;
-  f.pressure_factory_values_good = true;
-  return f;
-}
-CardFormat with_bmp280(CardFormat f) {
-  f.dig_T1 = 27504;
-  f.dig_T2 = 26435;
-  f.dig_T3 = -1000;
-  f.dig_P1 = 36477;
-  f.dig_P2 = -10685;
-  f.dig_P3 = 3024;
-  f.dig_P4 = 2855;
-  f.dig_P5 = 140;
-  f.dig_P6 = -7;
-  f.dig_P7 = 15500;
-  f.dig_P8 = -14600;
-  f.dig_P9 = 6000;
-  return f;
-}
-
 std::array<std::uint8_t, 6> bmp085_block(int r) {
   const int ut = 27898 + 40 * r, up = 23843 + 300 * r;
   return {static_cast<std::uint8_t>(ut >> 8), static_cast<std::uint8_t>(ut), static_cast<std::uint8_t>(up >> 8),
@@ -279,13 +252,8 @@ TEST(SectorDecoders, TemperatureAndPressureOfTheFiftyFourSampleLayoutsWithTheirH
        }},
       {"MS58xx (PWA)",
        [](CardFormat& f) {
+         f = with_ms58xx(f);
          f.calc_mini_pressure_on_load = f.issue3b = f.issue3f = true;
-         f.mini_pressure_C1 = 34982;
-         f.mini_pressure_C2 = 36352;
-         f.mini_pressure_C3 = 20328;
-         f.mini_pressure_C4 = 22354;
-         f.mini_pressure_C5 = 26646;
-         f.mini_pressure_C6 = 26146;
        },
        [](int r) {
          const std::uint32_t d2 = 6815414u + 1000u * static_cast<std::uint32_t>(r), d1 = 4958179u + 5000u * static_cast<std::uint32_t>(r);

@@ -7,28 +7,17 @@
 #include <cstdint>
 #include <limits>
 
+#include "sensor_constants.h"
+
 namespace trevant {
 namespace {
 
-CardFormat bmp085_datasheet_format() {
-  CardFormat f;
-  f.pressure_AC1 = 408;
-  f.pressure_AC2 = -72;
-  f.pressure_AC3 = -14383;
-  f.pressure_AC4 = 32741;
-  f.pressure_AC5 = 32757;
-  f.pressure_AC6 = 23153;
-  f.pressure_B1 = 6190;
-  f.pressure_B2 = 4;
-  f.pressure_MB = -32768;
-  f.pressure_MC = -8711;
-  f.pressure_MD = 2868;
-  f.pressure_factory_values_good = true;
-  return f;
-}
+using test::with_bmp085;
+using test::with_bmp280;
+using test::with_ms58xx;
 
 TEST(Bmp085, DatasheetExampleGivesPublishedTemperatureAndPressure) {
-  const Bmp085Constants c = bmp085_constants(bmp085_datasheet_format());
+  const Bmp085Constants c = bmp085_constants(with_bmp085(CardFormat{}));
   const auto b5 = bmp085_b5(c, 27898);
   ASSERT_TRUE(b5.has_value());
   EXPECT_EQ(*b5, 2400);  // the worked example shows 2399: its X2 is rounded down, integer division truncates
@@ -42,25 +31,13 @@ TEST(Bmp085, DatasheetExampleGivesPublishedTemperatureAndPressure) {
 TEST(Bmp085, ConstantsThatWouldDivideByZeroGiveNoValue) {
   Bmp085Constants c;  // all zero: X1 + MD is 0 and B4 is 0
   EXPECT_FALSE(bmp085_b5(c, 27898).has_value());
-  c = bmp085_constants(bmp085_datasheet_format());
+  c = bmp085_constants(with_bmp085(CardFormat{}));
   c.AC4 = 0;
   EXPECT_FALSE(bmp085_pressure_pa(c, 2399, 23843).has_value());
 }
 
 TEST(Bmp280, DatasheetExampleGivesPublishedValues) {
-  CardFormat f;
-  f.dig_T1 = 27504;
-  f.dig_T2 = 26435;
-  f.dig_T3 = -1000;
-  f.dig_P1 = 36477;
-  f.dig_P2 = -10685;
-  f.dig_P3 = 3024;
-  f.dig_P4 = 2855;
-  f.dig_P5 = 140;
-  f.dig_P6 = -7;
-  f.dig_P7 = 15500;
-  f.dig_P8 = -14600;
-  f.dig_P9 = 6000;
+  const CardFormat f = with_bmp280(CardFormat{});
   const Bmp280Reading r = bmp280_compensate(bmp280_constants(f), 519888, 415148);
   EXPECT_NEAR(r.temperature_c, 25.08, 0.005);
   EXPECT_EQ(r.t_fine, 128422);
@@ -81,14 +58,7 @@ TEST(Bmp280, TwentyBitReadingsFromThreeBytes) {
 }
 
 TEST(Ms58xx, DatasheetStyleExampleWithTruncatingDivisions) {
-  CardFormat f;
-  f.mini_pressure_C1 = 34982;
-  f.mini_pressure_C2 = 36352;
-  f.mini_pressure_C3 = 20328;
-  f.mini_pressure_C4 = 22354;
-  f.mini_pressure_C5 = 26646;
-  f.mini_pressure_C6 = 26146;
-  const Ms58xxReading r = ms58xx_compensate(f, 4958179, 6815414);
+  const Ms58xxReading r = ms58xx_compensate(with_ms58xx(CardFormat{}), 4958179, 6815414);
   EXPECT_EQ(r.temperature, 1982);  // dT = -5962; the division truncates toward zero
   EXPECT_EQ(r.pressure, 39998);    // 3999.8 mbar
 }
