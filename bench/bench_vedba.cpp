@@ -1,8 +1,8 @@
 // recalc_vedba over a split of 1,000,000 and 5,000,000 events with every block of the family
 // running (offsets, static acceleration, dynamic block with its smoothed copies and squared
 // deviations, activity, smoothed magnetometer, vector sums), at the default windows and at the
-// largest ones, with sliding window sums against the literal form that re-sums every window in
-// single precision.
+// largest ones, with sliding window sums on one thread and on the program's threads, against the
+// literal form that re-sums every window in single precision on one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {
@@ -59,33 +60,45 @@ struct Split {
   }
 };
 
-// Args: events, largest windows (0/1), form (0 sliding, 1 literal re-summing).
+// Args: events, largest windows (0/1), form (0 sliding, 1 literal re-summing), heading (0: the
+// heading hook that recalc_vedba calls after the smoothed magnetometer is left out, as it has a
+// benchmark of its own; 1: included), threads (0: as many as the program uses, else that many).
 void BM_RecalcVedba(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   Split split(n, state.range(1) != 0);
   const WindowSums how = state.range(2) == 0 ? WindowSums::Sliding : WindowSums::ResummedSingle;
+  if (state.range(3) == 0) split.app->analysis.hooks.calculate_magnetic_heading = nullptr;
+  trevant::platform::set_max_worker_threads(static_cast<int>(state.range(4)));
   split.run(how);  // the pages of every written channel are in use before timing
   for (auto _ : state) {
     split.run(how);
     benchmark::ClobberMemory();
   }
+  trevant::platform::set_max_worker_threads(0);
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void sliding_args(benchmark::internal::Benchmark* b) {
+  for (std::int64_t n : {1000000, 5000000})
+    for (int largest : {0, 1})
+      for (int heading : {0, 1})
+        for (int threads : {1, 0}) b->Args({n, largest, 0, heading, threads});
+}
+
+// The literal form on one thread, as the definitions describe it.
+void naive_args(benchmark::internal::Benchmark* b) {
+  for (std::int64_t n : {1000000, 5000000})
+    for (int largest : {0, 1}) b->Args({n, largest, 1, 0, 1});
+}
+
 BENCHMARK(BM_RecalcVedba)
-    ->ArgNames({"events", "largest", "naive"})
-    ->Args({1000000, 0, 0})
-    ->Args({1000000, 1, 0})
-    ->Args({5000000, 0, 0})
-    ->Args({5000000, 1, 0})
+    ->ArgNames({"events", "largest", "naive", "heading", "threads"})
+    ->Apply(sliding_args)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RecalcVedba)
-    ->ArgNames({"events", "largest", "naive"})
-    ->Args({1000000, 0, 1})
-    ->Args({1000000, 1, 1})
-    ->Args({5000000, 0, 1})
-    ->Args({5000000, 1, 1})
+    ->ArgNames({"events", "largest", "naive", "heading", "threads"})
+    ->Apply(naive_args)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -26,6 +26,8 @@
 #include <span>
 #include <type_traits>
 
+#include "platform/parallel.h"
+
 namespace trevant {
 
 enum class WindowSums : std::uint8_t {
@@ -105,9 +107,10 @@ class WindowSummer {
 // channels share h; h <= begin and end <= n - h must hold (the windows lie inside the channel).
 inline constexpr std::int64_t kSumBlock = 1024;
 
+namespace detail {
 template <class T, class P, std::size_t K, class Body>
-void for_each_sum_block(const std::array<P, K>& x, int h, std::int64_t begin, std::int64_t end,
-                        WindowSums how, Body&& body) {
+void sum_blocks_in_order(const std::array<P, K>& x, int h, std::int64_t begin, std::int64_t end, WindowSums how,
+                         Body& body) {
   if (begin >= end) return;
   alignas(64) T sums[K][kSumBlock];
   std::array<std::int64_t, K> run{};  // the sliding sums at the last event of the previous block
@@ -144,6 +147,21 @@ void for_each_sum_block(const std::array<P, K>& x, int h, std::int64_t begin, st
     for (std::size_t k = 0; k < K; ++k) rows[k] = sums[k];
     body(t0, len, rows);
   }
+}
+}  // namespace detail
+
+// Parts of at least this many events run on separate threads.
+inline constexpr std::int64_t kParallelPart = std::int64_t{1} << 16;
+
+// The range is cut into parts run on several threads (platform/parallel.h), each starting its
+// own sums: the body is called from several threads at once, for disjoint blocks, and must write
+// only the events of its block.
+template <class T, class P, std::size_t K, class Body>
+void for_each_sum_block(const std::array<P, K>& x, int h, std::int64_t begin, std::int64_t end, WindowSums how,
+                        Body&& body) {
+  platform::parallel_ranges(begin, end, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    detail::sum_blocks_in_order<T>(x, h, b, e, how, body);
+  });
 }
 
 // Sets the events outside h .. n - h - 1 to 0 (the whole row when the window does not fit).

@@ -277,11 +277,13 @@ void vector_sums(App& app) {
   std::int32_t *smooth = st.channel(CH_ACC_SMOOTH_VECSUM).data(), *raw = st.channel(CH_ACC_VECSUM).data(),
                *smooth_plus = st.channel(CH_ACC_SMOOTH_VECSUM_PLUS).data(),
                *raw_plus = st.channel(CH_ACC_VECSUM_PLUS).data();
-  // One output channel per loop (vectorised).
-  for (std::int64_t t = 0; t < n; ++t) smooth[t] = trunc_to_i32(vector_length_g(sx[t], sy[t], sz[t]) * 4096.0);
-  for (std::int64_t t = 0; t < n; ++t) raw[t] = trunc_to_i32(vector_length_g(ax[t], ay[t], az[t]) * 4096.0);
-  for (std::int64_t t = 0; t < n; ++t) smooth_plus[t] = mirror_about_1g(smooth[t]);
-  for (std::int64_t t = 0; t < n; ++t) raw_plus[t] = mirror_about_1g(raw[t]);
+  // One output channel per loop (vectorised), the events in parts on several threads.
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) smooth[t] = trunc_to_i32(vector_length_g(sx[t], sy[t], sz[t]) * 4096.0);
+    for (std::int64_t t = b; t < e; ++t) raw[t] = trunc_to_i32(vector_length_g(ax[t], ay[t], az[t]) * 4096.0);
+    for (std::int64_t t = b; t < e; ++t) smooth_plus[t] = mirror_about_1g(smooth[t]);
+    for (std::int64_t t = b; t < e; ++t) raw_plus[t] = mirror_about_1g(raw[t]);
+  });
 }
 
 void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
@@ -389,7 +391,9 @@ void normalise_acc_data(App& app) {
   const std::int32_t *x = st.channel(CH_ACC_STATIC_X).data(), *y = st.channel(CH_ACC_STATIC_Y).data(),
                      *z = st.channel(CH_ACC_STATIC_Z).data();
   std::int32_t* out = st.channel(CH_ACC_NORM).data();
-  for (std::int64_t t = 0; t < st.target_events; ++t) out[t] = trunc_to_i32(vector_length_g(x[t], y[t], z[t]) * 4096.0);
+  platform::parallel_ranges(0, st.target_events, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) out[t] = trunc_to_i32(vector_length_g(x[t], y[t], z[t]) * 4096.0);
+  });
 }
 
 void recalc_vedba(App& app, WindowSums how) {
