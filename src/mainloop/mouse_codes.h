@@ -13,6 +13,15 @@ inline constexpr int kMouseFlagLeft = 1, kMouseFlagRight = 2, kMouseFlagMiddle =
                      kMouseFlagShift = 16, kMouseFlagAlt = 32;
 inline constexpr int kMouseEventLeftDown = 1, kMouseEventLeftUp = 4;
 
+// Many desktops take Alt with a left click or drag to move windows. Holding the A key in an image
+// window stands in for Alt: while it is held the window adds the Alt flag to every mouse and
+// wheel event before the handler stores a code, so every Alt chord has a second binding that
+// gives the very same code.
+inline constexpr int kAltStandInKey = 'A';
+constexpr int with_alt_stand_in(int flags, bool stand_in_held) {
+  return stand_in_held ? flags | kMouseFlagAlt : flags;
+}
+
 // "drawing" and "drawing2".
 void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e);
 // "overlay": Ctrl + Alt (code 101) and Ctrl + Alt + left (code 102), with the position.

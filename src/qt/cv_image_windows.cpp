@@ -10,8 +10,12 @@
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
 
+#include "mainloop/mouse_codes.h"
+
 namespace trevant::qt {
 namespace {
+
+static_assert(Qt::Key_A == kAltStandInKey, "the key that stands in for Alt");
 
 int key_flags(Qt::KeyboardModifiers m) {
   int f = 0;
@@ -33,6 +37,7 @@ int button_flags(Qt::MouseButtons b) {
 
 struct CvImageWindows::Impl : QObject {
   struct Window {
+    Impl* owner = nullptr;
     std::string name;
     ImageMouseHandler handler;
     QPointer<QWidget> widget;
@@ -41,12 +46,15 @@ struct CvImageWindows::Impl : QObject {
   std::map<std::string, std::unique_ptr<Window>> windows;
   std::map<QObject*, Window*> watched;
   int last_key = -1;
+  // The key standing in for Alt is held down in one of the windows.
+  bool alt_stand_in = false;
 
   static void on_mouse(int event, int x, int y, int flags, void* userdata) {
     auto* w = static_cast<Window*>(userdata);
     if (!w->handler) return;
     const bool wheel = event == cv::EVENT_MOUSEWHEEL || event == cv::EVENT_MOUSEHWHEEL;
-    w->handler(ImageMouseEvent{event, x, y, flags, wheel ? cv::getMouseWheelDelta(flags) : 0});
+    const int delta = wheel ? cv::getMouseWheelDelta(flags) : 0;
+    w->handler(ImageMouseEvent{event, x, y, with_alt_stand_in(flags, w->owner && w->owner->alt_stand_in), delta});
   }
 
   void watch(Window& w) {
@@ -85,15 +93,32 @@ struct CvImageWindows::Impl : QObject {
           x = static_cast<int>(static_cast<double>(x) * w.image_width / widget->width());
           y = static_cast<int>(static_cast<double>(y) * w.image_height / widget->height());
         }
-        const int flags = static_cast<int>(static_cast<unsigned>(step) << 16) | key_flags(e->modifiers()) |
-                          button_flags(e->buttons());
+        const int keys = with_alt_stand_in(key_flags(e->modifiers()) | button_flags(e->buttons()), alt_stand_in);
+        const int flags = static_cast<int>(static_cast<unsigned>(step) << 16) | keys;
         if (w.handler) w.handler(ImageMouseEvent{kMouseEventWheel, x, y, flags, step});
         return true;
       }
       case QEvent::ContextMenu:
         return true;  // no menu of the library's own
-      case QEvent::KeyPress:
-        last_key = static_cast<QKeyEvent*>(event)->key();
+      case QEvent::KeyPress: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_A) {
+          alt_stand_in = true;
+          return true;
+        }
+        last_key = e->key();
+        return false;
+      }
+      case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() != Qt::Key_A) return false;
+        if (!e->isAutoRepeat()) alt_stand_in = false;
+        return true;
+      }
+      case QEvent::FocusOut:
+      case QEvent::WindowDeactivate:
+      case QEvent::Hide:
+        alt_stand_in = false;  // the release may go to another window
         return false;
       default:
         return false;
@@ -118,6 +143,7 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   if (!slot) slot = std::make_unique<Impl::Window>();
   Impl::Window& w = *slot;
   impl_->unwatch(w);
+  w.owner = impl_.get();
   w.name = name;
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   impl_->watch(w);

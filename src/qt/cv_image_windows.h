@@ -3,7 +3,9 @@
 // the one Qt event loop. The windows are made without the library's own status bar, tool bar,
 // wheel zoom and right-click menu, which clash with the trace windows' mouse use: the wheel is
 // taken from them before the library sees it and handed to the window's mouse handler with the
-// library's own codes (event 10, the step in the high 16 bits of the flags).
+// library's own codes (event 10, the step in the high 16 bits of the flags). While the A key is
+// held in one of the windows every mouse and wheel event carries the Alt flag, since many
+// desktops take Alt with a left click for moving windows (mainloop/mouse_codes.h).
 //
 // wait_key() does not wait: the driver's timer spaces the passes, and the windows' events run in
 // the Qt event loop between passes; it returns the last key pressed in an image window.

@@ -22,13 +22,21 @@ TEST(MouseCodes, TraceWindowChordsGiveTheirCodes) {
                         {40, 10, true}, {41, 11, true},  {25, 141, true}, {26, 15, true}, {42, 20, true},
                         {34, 71, true}, {3, 12, true}};
   for (const Case c : cases) {
-    MouseCodes m;
-    m.mouse_x = m.mouse_y = -1;
-    CallBackFunc(m, ImageMouseEvent{0, 30, 40, c.flags, 0});
-    EXPECT_EQ(m.mouse_click, c.code) << c.flags;
-    EXPECT_EQ(m.mouse_x, c.position ? 30 : -1) << c.flags;
-    EXPECT_EQ(m.mouse_y, c.position ? 40 : -1) << c.flags;
+    // Every chord with Alt also comes from the key held in its place, with the very same code.
+    const bool alt = (c.flags & kMouseFlagAlt) != 0;
+    for (const bool stand_in : {false, true}) {
+      if (stand_in && !alt) continue;
+      MouseCodes m;
+      m.mouse_x = m.mouse_y = -1;
+      const int flags = stand_in ? with_alt_stand_in(c.flags & ~kMouseFlagAlt, true) : c.flags;
+      CallBackFunc(m, ImageMouseEvent{0, 30, 40, flags, 0});
+      EXPECT_EQ(m.mouse_click, c.code) << c.flags << (stand_in ? " with the stand-in key" : "");
+      EXPECT_EQ(m.mouse_x, c.position ? 30 : -1) << c.flags;
+      EXPECT_EQ(m.mouse_y, c.position ? 40 : -1) << c.flags;
+    }
   }
+  // Without the key held nothing is added.
+  EXPECT_EQ(with_alt_stand_in(17, false), 17);
 }
 
 TEST(MouseCodes, APlainLeftButtonDoesNotReplaceAPendingCode) {
@@ -64,10 +72,15 @@ TEST(MouseCodes, WheelCodesAndDirections) {
       {120, 56, 143, 1},  {120, 48, 144, 1},                    // Ctrl + Shift + Alt, Shift + Alt
   };
   for (const Case c : cases) {
-    MouseCodes m;
-    CallBackFunc(m, wheel(c.step, c.keys));
-    EXPECT_EQ(m.mouse_click, c.code) << c.step << " " << c.keys;
-    EXPECT_EQ(m.mouse_wheel_direction, c.direction) << c.step << " " << c.keys;
+    const bool alt = (c.keys & kMouseFlagAlt) != 0;
+    for (const bool stand_in : {false, true}) {
+      if (stand_in && !alt) continue;
+      MouseCodes m;
+      const int keys = stand_in ? with_alt_stand_in(c.keys & ~kMouseFlagAlt, true) : c.keys;
+      CallBackFunc(m, wheel(c.step, keys));
+      EXPECT_EQ(m.mouse_click, c.code) << c.step << " " << c.keys << (stand_in ? " with the stand-in key" : "");
+      EXPECT_EQ(m.mouse_wheel_direction, c.direction) << c.step << " " << c.keys;
+    }
   }
 }
 
@@ -77,6 +90,12 @@ TEST(MouseCodes, OverlayWindowKnowsTwoChords) {
     CallBackFunc3(m, ImageMouseEvent{0, 3, 4, flags, 0});
     EXPECT_EQ(m.mouse_click, code) << flags;
     EXPECT_EQ(m.mouse_x, code ? 3 : 0) << flags;
+  }
+  // Ctrl with the key held in place of Alt.
+  for (const auto& [flags, code] : {std::pair{8, 101}, std::pair{9, 102}}) {
+    MouseCodes m;
+    CallBackFunc3(m, ImageMouseEvent{0, 3, 4, with_alt_stand_in(flags, true), 0});
+    EXPECT_EQ(m.mouse_click, code) << flags;
   }
 }
 

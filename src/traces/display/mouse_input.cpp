@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -201,6 +202,12 @@ std::int64_t sample_under(const App& app, int x) {
   return static_cast<std::int64_t>(static_cast<double>(x) / w * static_cast<double>(view_span(app)) + ml.Left_extreme_value);
 }
 
+void show_trace_notice(App& app, std::string text) {
+  app.overlay.trace_notice = std::move(text);
+  app.overlay.trace_notice_until = app.display.clock() + kTraceNoticeTime;
+  ask_redraw(app);
+}
+
 bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
   BookmarkState& bm = app.bookmarks;
   const auto count = parse_int64(bm.number_of_bookmarks_tb.text());
@@ -238,6 +245,12 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   const std::int64_t N = app.store.target_events;
   const bool selecting = ml.selecting_data;
   const bool in_band = y > 50 && y <= H - 40;
+
+  // A notice that has stayed its time goes with the next redraw.
+  if (!ov.trace_notice.empty() && d.clock() >= ov.trace_notice_until) {
+    ov.trace_notice.clear();
+    ask_redraw(app);
+  }
 
   // 1. Codes of the spectrum and histogram windows.
   if ((code >= 400 && code <= 499) || (code >= 600 && code <= 699) || (code >= 801 && code <= 899)) {
@@ -389,7 +402,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     }
     if (s.prepare_for_bookmark && !selecting) {
       s.prepare_for_bookmark = false;
-      s.notices.push_back("Noting bookmark");
+      show_trace_notice(app, "Noting bookmark");
       create_bookmark_at(app, ov.values_slider_value, ov.values2_slider_value, false);
     }
     if (ml.prepare_for_select_new_load && !ml.grabbing) {
@@ -475,7 +488,8 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   // 29. A screenshot asked for in the banner, taken on the next move.
   if (code == 13 && s.prepare_for_screenshot) {
     s.prepare_for_screenshot = false;
-    s.notices.push_back("Saving screenshot");
+    show_trace_notice(app, "Saving screenshot");
+    if (s.save_screenshot) s.save_screenshot(app);
   }
   // 30.
   code = 0;

@@ -7,7 +7,9 @@
 // act on it in the same call.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,8 @@ struct MouseInputState {
   // The bookmark under the mouse (1-based number, 0 for none) and the bookmark-line colour there.
   std::int64_t hovered_bookmark = 0;
   std::int32_t one_one_twelve_value = 0;
-  // Notices shown over "drawing" ("Noting bookmark", "Saving screenshot"), oldest first.
-  std::vector<std::string> notices;
+  // Writes the trace screenshot the banner asked for (nothing while no writer is plugged in).
+  std::function<void(App&)> save_screenshot;
   // Fallbacks while the boxes of the trace windows' settings are not built: the stepping box
   // `mouse_jump` and `autostep`, the fill transparency and the zoom inset's zoom.
   std::string mouse_jump = "1000";
@@ -56,6 +58,12 @@ ViewEnds wheel_zoom(std::int64_t left, std::int64_t right, double f, int directi
 
 // The split sample under column x: trunc(x / W x (R - L) + L).
 std::int64_t sample_under(const App& app, int x);
+
+// How long a notice over the trace image stays at least.
+inline constexpr std::chrono::milliseconds kTraceNoticeTime{1000};
+// Shows a notice over trace image 1 for at least kTraceNoticeTime (app.display.clock) and asks
+// for a redraw.
+void show_trace_notice(App& app, std::string text);
 
 // Creates a bookmark from split events L + a to L + b (a <= b). `check_duplicate`: the chord
 // requests skip a bookmark with the same start and stop ("Duplicate" on the console) and fail

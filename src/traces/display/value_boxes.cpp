@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,11 +24,11 @@ bool split_in_store(const App& app) {
 
 std::string two(int v) { return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v); }
 
-// At most 15 significant digits, no trailing zeros.
+// At most 15 significant digits, no trailing zeros, a point whatever the program's locale.
 std::string decimal(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
 }
 
 std::string seconds_text(std::int64_t whole, double fraction) {

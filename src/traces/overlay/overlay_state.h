@@ -2,6 +2,7 @@
 // values, the texts and dates the white lines refill, and the fields the overlay prints.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ struct OverlayState {
   int overlay_x = 0, overlay_y = 0;
   int compass_overlay_x = 0, compass_overlay_y = 0;
   std::vector<int> values_selected;  // per overlay row: 0 plain, 1 selected, 2 marked, 3 both
+
+  // A notice over trace image 1 while a bookmark is noted or a screenshot saved ("Noting
+  // bookmark", "Saving screenshot"); every redraw shows it until the time it was given, then the
+  // next pass takes it away.
+  std::string trace_notice;
+  std::chrono::steady_clock::time_point trace_notice_until{};
 };
 
 }  // namespace trevant

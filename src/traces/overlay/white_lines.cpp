@@ -1,12 +1,15 @@
 #include "traces/overlay/white_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
+#include "traces/display/value_boxes.h"
 
 namespace trevant {
 namespace {
@@ -22,8 +25,15 @@ std::string line_date_time(std::int32_t day, std::int32_t month, std::int32_t ye
   return two_digits(day) + "/" + two_digits(month) + "/" + std::to_string(year) + " " + time;
 }
 
-void put_line(cv::Mat& image, const std::string& text, int row) {
-  cv::putText(image, text, cv::Point(8, 20 + row * 18), cv::FONT_HERSHEY_SIMPLEX, 0.45, kWhite, 1, cv::LINE_AA);
+// Rows of the values overlay: the first baseline and the spacing, in pixels.
+constexpr int kOverlayTop = 14;
+constexpr int kOverlayLineSpacing = 13;
+
+// A value as printed in the overlay: up to 6 significant digits, whatever the program's locale.
+std::string number(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
 }
 
 void draw_lines_on(cv::Mat& image, int x1, int x2) {
@@ -89,18 +99,87 @@ void draw_the_white_lines(App& app) {
       ov.time_delta};
 }
 
+std::vector<std::string> values_overlay_rows(App& app) {
+  const OverlayState& ov = app.overlay;
+  std::vector<std::string> rows;
+  const ValueBoxesState* vb = value_boxes_state(app);
+  const auto field = [vb](const char* name) {
+    if (!vb) return 0.0;
+    const auto it = vb->fields.find(name);
+    return it == vb->fields.end() ? 0.0 : it->second;
+  };
+  const auto whole = [&](const char* name) { return std::to_string(static_cast<long long>(field(name))); };
+  rows.push_back("Event in split: " + whole("trace_position_Text") + "  " + whole("trace2_position_Text") +
+                 "  apart " + whole("trace_delta_Text"));
+  rows.push_back("Event in file: " + whole("trace_position_total_Text") + "  " + whole("trace2_position_total_Text"));
+  rows.push_back("Sector: " + whole("sector_position_total_Text") + "  " + whole("sector2_position_total_Text"));
+  rows.push_back("Split in file: " + whole("extreme_left_total_Text") + " to " + whole("extreme_right_total_Text"));
+  static const char* const kTimeLabels[3] = {"Left: ", "Right: ", "Between: "};
+  for (std::size_t i = 0; i < ov.trace_slider_time_extd.size() && i < 3; ++i)
+    rows.push_back(kTimeLabels[i] + ov.trace_slider_time_extd[i]);
+  if (!vb) return rows;
+
+  // The value boxes' table; group 0 (positions and times) is printed above.
+  const auto& kinds = vb->_3d_display_overlay_values_struct_values;
+  const auto& labels = vb->_3d_display_overlay_values_struct_row_labels;
+  const auto& values = vb->_3d_display_overlay_values_struct_variables_values;
+  for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
+    const std::vector<double>& v = values[g];
+    if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
+    std::size_t k = 0;
+    for (std::size_t r = 0; r + 1 < kinds[g].size() && r < labels[g].size(); ++r) {
+      const int kind = kinds[g][r + 1];
+      const std::size_t n = kind == 1 ? 1 : 2;
+      if (k + n > v.size()) break;
+      std::string row = labels[g][r] + ": " + number(v[k]);
+      if (n == 2) row += "  " + number(v[k + 1]);
+      if (kind == 3) row += "  (" + number(v[k + 1] - v[k]) + ")";
+      rows.push_back(std::move(row));
+      k += n;
+    }
+  }
+
+  // Differential rows: per ticked row its values at the lines, then its means between them.
+  if (vb->differential_channels_display_on_overlay_cb_val) {
+    rows.emplace_back("Differentials: left, right / mean, mean of |x|");
+    const auto& d = vb->differential_channels_left_right_whitelines_values;
+    const std::size_t n = std::min<std::size_t>(vb->differential_channels_view.size(), d.size() / 4);
+    for (std::size_t r = 0; r < n; ++r) {
+      if (!vb->differential_channels_view[r]) continue;
+      rows.push_back("Differential " + std::to_string(r + 1) + ": " + number(d[4 * r]) + "  " + number(d[4 * r + 1]));
+      rows.push_back("  means: " + number(d[4 * r + 2]) + "  " + number(d[4 * r + 3]));
+    }
+  }
+  if (!ov.bookmark_2d_indicator.empty()) rows.push_back(ov.bookmark_2d_indicator);
+  return rows;
+}
+
 void display_overlay(App& app) {
   app.trace("display_overlay");
   const MainLoopState& ml = app.mainloop;
-  if (!ml.images || ml.images->ptr5.empty()) return;
-  const OverlayState& ov = app.overlay;
-  cv::Mat& image = ml.images->ptr5;
-  image.setTo(kBlack);
-  int row = 0;
-  put_line(image, "Left line: " + std::to_string(static_cast<long long>(ov.trace_position_Text)), row++);
-  put_line(image, "Right line: " + std::to_string(static_cast<long long>(ov.trace2_position_Text)), row++);
-  for (const auto& t : ov.trace_slider_time_extd) put_line(image, t, row++);
-  if (!ov.bookmark_2d_indicator.empty()) put_line(image, ov.bookmark_2d_indicator, row++);
+  if (!ml.images) return;
+  if (!ml.images->ptr5.empty()) {
+    cv::Mat& image = ml.images->ptr5;
+    image.setTo(kBlack);
+    const std::vector<std::string> rows = values_overlay_rows(app);
+    const int per_column = std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing);
+    const int column_width = image.cols / 2;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int column = static_cast<int>(i) / per_column;
+      if (column > 1) break;  // what does not fit in two columns is left out
+      const int row = static_cast<int>(i) % per_column;
+      cv::putText(image, rows[i], cv::Point(6 + column * column_width, kOverlayTop + row * kOverlayLineSpacing),
+                  cv::FONT_HERSHEY_SIMPLEX, 0.35, kWhite, 1, cv::LINE_AA);
+    }
+  }
+  if (!app.overlay.trace_notice.empty()) draw_trace_notice(ml.images->ptr, app.overlay.trace_notice);
+}
+
+void draw_trace_notice(cv::Mat& image, const std::string& text) {
+  if (image.empty()) return;
+  const int w = image.cols, h = image.rows;
+  cv::rectangle(image, cv::Point(w / 2 - 100, h / 2 - 20), cv::Point(w / 2 + 100, h / 2 + 20), kBlack, cv::FILLED);
+  cv::putText(image, text, cv::Point(w / 2 - 95, h / 2 + 5), cv::FONT_HERSHEY_COMPLEX, 0.6, kWhite);
 }
 
 PixelBox split_selection_load_box(int width, int height) {

@@ -9,6 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cv {
+class Mat;
+}
 
 namespace trevant {
 
@@ -30,7 +36,18 @@ WhiteLineRange white_line_range(const App& app);
 void register_white_line_caches(App& app);
 
 void draw_the_white_lines(App& app);
+
+// The texts of the values overlay, one per row: the lines' positions in the split and the file,
+// their dates and times and the time between them; then the value boxes' table (values at the
+// lines, their difference, the range statistics), leaving out groups whose values are all 0;
+// then the differential rows when they are shown on the overlay; then the hovered bookmark.
+std::vector<std::string> values_overlay_rows(App& app);
+// Prints the rows into the overlay image (two columns) and the notice over trace image 1.
 void display_overlay(App& app);
+
+// "Noting bookmark" / "Saving screenshot": white text (Hershey complex, scale 0.6) at
+// (W/2 - 95, H/2 + 5) on a black box from (W/2 - 100, H/2 - 20) to (W/2 + 100, H/2 + 20).
+void draw_trace_notice(cv::Mat& image, const std::string& text);
 
 // The split selection panel and its "Load" box, W/2 +- 40 wide and from H/2 + 53 to H/2 + 80
 // (W, H the trace image's size).

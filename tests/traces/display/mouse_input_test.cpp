@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -214,17 +215,39 @@ TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
   EXPECT_EQ(app->bookmarks.bookmark_index(), 2);
 }
 
-TEST_F(MouseInputTest, BannerBookmarkRequestIsCarriedOutOnTheNextMove) {
+TEST_F(MouseInputTest, BannerBookmarkAndScreenshotRequestsAreCarriedOutOnTheNextMove) {
   load();
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app->display.clock = [&now] { return now; };
   app->overlay.values_slider_value = 5;
   app->overlay.values2_slider_value = 8;
   mouse(kMove, 300, 20, 3);  // both buttons over the second quarter of the banner
   EXPECT_TRUE(s->prepare_for_bookmark);
   EXPECT_EQ(app->bookmarks.bookmark_index(), 0);
+  app->mainloop.redraw_screen = 0;
   mouse(kMove, 300, 300, 0);
   EXPECT_FALSE(s->prepare_for_bookmark);
   ASSERT_EQ(app->bookmarks.bookmark_index(), 1);
-  EXPECT_EQ(s->notices.back(), "Noting bookmark");
+  // The notice is shown by the redraws of the next second, then a redraw takes it away.
+  EXPECT_EQ(app->overlay.trace_notice, "Noting bookmark");
+  EXPECT_GE(app->mainloop.redraw_screen, 1);
+  now += std::chrono::milliseconds(999);
+  app->mainloop.redraw_screen = 0;
+  run_checks();
+  EXPECT_EQ(app->overlay.trace_notice, "Noting bookmark");
+  now += std::chrono::milliseconds(1);
+  run_checks();
+  EXPECT_EQ(app->overlay.trace_notice, "");
+  EXPECT_GE(app->mainloop.redraw_screen, 1);
+  // A screenshot asked for in the first quarter: its notice and the writer on the next move.
+  int shots = 0;
+  s->save_screenshot = [&shots](App&) { ++shots; };
+  mouse(kMove, 100, 20, 3);
+  EXPECT_EQ(shots, 0);
+  mouse(kMove, 300, 300, 0);
+  EXPECT_EQ(shots, 1);
+  EXPECT_EQ(app->overlay.trace_notice, "Saving screenshot");
+  s->save_screenshot = nullptr;
   // A full store: the banner request shows the limit message.
   app->bookmarks.number_of_bookmarks = 1;
   mouse(kMove, 300, 20, 3);

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "traces/display/install.h"
+#include "traces/display/value_boxes.h"
 
 namespace trevant {
 namespace {
@@ -136,12 +141,55 @@ TEST_F(WhiteLinesTest, SliderMovesReachTheLinesThroughTheCaches) {
   EXPECT_EQ(app->mainloop.control_caches.run_pass(), 0);
 }
 
-TEST_F(WhiteLinesTest, TheOverlayPrintsTheLines) {
-  split(101, 400, 80);
-  app->overlay.values_slider_value = 1;
-  draw_the_white_lines(*app);
+TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
+  install_trace_display(*app);
+  ValueBoxesState* vb = value_boxes_state(*app);
+  ASSERT_NE(vb, nullptr);
+  split(101, 640, 400);
+  app->mainloop.split_loaded_tb_value = 1;
+  app->store.initial_events_per_file = 1000;
+  for (std::int64_t i = 0; i < 101; ++i) {
+    app->store.at(CH_VEDBA, i) = static_cast<std::int32_t>(i * 1024);  // i / 4 g
+    app->store.at(CH_TEMPERATURE, i) = 2150;
+  }
+  vb->differential_channels_display_on_overlay_cb_val = true;
+  vb->differential_channels_array = {std::vector<std::int32_t>(101, -3), std::vector<std::int32_t>(101, 7)};
+  vb->differential_channels_view = {false, true};
+  app->overlay.values_slider_value = 20;
+  app->overlay.values2_slider_value = 10;
+  update_text_value_boxes_with_slider_and_time_position(*app, *vb);
+  const std::vector<std::string> rows = values_overlay_rows(*app);
+  // Values at the lines with right minus left, the range statistics (the static window skips
+  // nothing here), positions, times and the ticked differential.
+  for (const char* want : {"Event in split: 21  11  apart 10", "Event in file: 21  11", "VeDBA: 5  2.5  (-2.5)",
+                           "VeDBA sum raw / smoothed: 41.25  0", "VeDBA mean raw / smoothed: 3.75  0",
+                           "Temperature: 21.5  21.5  (0)", "Left: 21/03/2019 00:00:00",
+                           "Between: 10:00:00:00", "Differential 2: 7  7", "  means: 7  7"}) {
+    EXPECT_NE(std::find(rows.begin(), rows.end(), want), rows.end()) << want;
+  }
+  // Groups whose values are all 0 and unticked differentials are left out.
+  for (const std::string& r : rows) {
+    EXPECT_EQ(r.find("Geomag"), std::string::npos) << r;
+    EXPECT_EQ(r.find("Differential 1"), std::string::npos) << r;
+  }
   display_overlay(*app);
   EXPECT_GT(cv::countNonZero(app->mainloop.images->ptr5.reshape(1)), 0);
+}
+
+TEST_F(WhiteLinesTest, NoticeOverTheTraceImageWhileItLasts) {
+  split(101, 1000, 600);
+  display_overlay(*app);
+  EXPECT_EQ(cv::countNonZero(app->mainloop.images->ptr.reshape(1)), 0);
+  app->mainloop.images->ptr.setTo(cv::Scalar(255, 255, 255));
+  app->overlay.trace_notice = "Noting bookmark";
+  display_overlay(*app);
+  const cv::Mat& m = app->mainloop.images->ptr;
+  EXPECT_EQ(m.at<cv::Vec3b>(281, 401), cv::Vec3b(0, 0, 0));  // inside the black box
+  EXPECT_EQ(m.at<cv::Vec3b>(319, 599), cv::Vec3b(0, 0, 0));
+  EXPECT_EQ(m.at<cv::Vec3b>(279, 500), cv::Vec3b(255, 255, 255));  // just above it
+  EXPECT_EQ(m.at<cv::Vec3b>(300, 399), cv::Vec3b(255, 255, 255));  // just left of it
+  const cv::Mat text = m(cv::Rect(405, 285, 190, 30));
+  EXPECT_GT(cv::countNonZero(text.reshape(1)), 100) << "white letters on the box";
 }
 
 TEST_F(WhiteLinesTest, SplitSelectionPanelAndItsLoadBox) {
