@@ -15,8 +15,9 @@ int max_worker_threads();
 void set_max_worker_threads(int n);
 
 // Calls fn(b, e) for contiguous parts [b, e) that together cover [begin, end), each at least
-// `min_part` events long (but for a shorter range), on up to max_worker_threads() threads, and
-// returns when every part is done. An exception thrown by fn is rethrown here after all parts end.
+// `min_part` events long (but for a shorter range), on up to max_worker_threads() threads (a few
+// parts per thread), and returns when every part is done. An exception thrown by fn is rethrown
+// here after all parts end.
 void parallel_ranges(std::int64_t begin, std::int64_t end, std::int64_t min_part,
                      const std::function<void(std::int64_t, std::int64_t)>& fn);
 

@@ -34,8 +34,8 @@ TEST(ParallelRanges, PartsCoverTheRangeOnceAndKeepTheirMinimumLength) {
     std::int64_t begin, end, min_part;
     std::size_t parts;
   };
-  for (const Case c : {Case{0, 1000, 100, 4}, Case{5, 305, 100, 3}, Case{0, 99, 100, 1}, Case{7, 8, 1, 1},
-                       Case{0, 1'000'003, 1, 4}, Case{3, 3, 10, 0}, Case{10, 3, 10, 0}}) {
+  for (const Case c : {Case{0, 1000, 100, 10}, Case{5, 305, 100, 3}, Case{0, 99, 100, 1}, Case{7, 8, 1, 1},
+                       Case{0, 1'000'003, 1, 16}, Case{3, 3, 10, 0}, Case{10, 3, 10, 0}}) {
     const auto parts = parts_of(c.begin, c.end, c.min_part);
     ASSERT_EQ(parts.size(), c.parts) << c.begin << ".." << c.end;
     std::int64_t next = c.begin;
