@@ -1,5 +1,6 @@
 // The heading step over a split of 1,000,000 events: the compass-smoothed acceleration, then pitch,
-// roll and heading with their smoothed copies, the Kalman heading, AAV and the angular velocity.
+// roll and heading with their smoothed copies, the Kalman heading, AAV and the angular velocity,
+// on one thread and on the program's threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "analysis/heading.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {
@@ -40,15 +42,28 @@ struct Split {
   }
 };
 
+// Args: events, threads (0: as many as the program uses, else that many).
 void BM_HeadingStep(benchmark::State& state) {
   Split s(state.range(0));
-  for (auto _ : state) {
+  trevant::platform::set_max_worker_threads(static_cast<int>(state.range(1)));
+  auto step = [&] {
     trevant::smooth_acc_for_compass_heading(*s.app);
+    s.app->analysis.magnetic_heading_correction = false;  // the whole attitude, not just the offset
     trevant::calculate_magnetic_heading(*s.app);
+  };
+  step();  // the pages of every written channel are in use before timing
+  for (auto _ : state) {
+    step();
     benchmark::DoNotOptimize(s.app->store.at(trevant::CH_HEADING, 500000));
   }
+  trevant::platform::set_max_worker_threads(0);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HeadingStep)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadingStep)
+    ->ArgNames({"events", "threads"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -103,40 +105,55 @@ void compute_attitude(App& app, std::int64_t m) {
   std::int32_t* out_pitch = st.channel(CH_PITCH).data();
   std::int32_t* out_roll = st.channel(CH_ROLL).data();
   std::int32_t* out_heading = st.channel(CH_HEADING).data();
-  double h = 0;  // the previous computed heading
-  for (std::int64_t t = m; t < n - m; ++t) {
-    const double ax = acc[0][t] / 4096.0, ay = acc[1][t] / 4096.0, az = acc[2][t] / 4096.0;
-    const double len = std::sqrt(ax * ax + ay * ay + az * az);
-    const double m1 = mag1[t] * s1, m2 = mag2[t] * s2, m3 = mag3[t] * s3;
-    // A zero acceleration vector has no direction: the event counts as level.
-    const double sp = len > 0 ? s4 * (acc_pitch[t] / 4096.0) / len : 0.0;
-    const double sr = len > 0 ? s5 * (acc_roll[t] / 4096.0) / len : 0.0;
-    // p = -asin(sp): sin p = -sp and cos p = sqrt(1 - sp^2), without evaluating them again.
-    const double spc = clamp_unit(sp);
-    const double p = -std::asin(spc);
-    const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
-    // At a vertical pitch the roll is undefined: it counts as 0.
-    double r = 0, sinr = 0, cr = 1;
-    if (cp > 1e-12) {
-      const double src = clamp_unit(sr / cp);
-      r = -std::asin(src);
-      sinr = -src;
-      cr = std::sqrt(std::max(0.0, 1.0 - src * src));
+  // Events are computed in parts on several threads. An event whose horizontal field is zero
+  // keeps the previous event's heading; where a part starts with such events the previous
+  // heading lies in another part, so they are marked and filled in one pass afterwards.
+  constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();  // no heading is negative
+  platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    double h = 0;         // the previous computed heading
+    bool known = b == m;  // the first part starts from 0
+    for (std::int64_t t = b; t < e; ++t) {
+      const double ax = acc[0][t] / 4096.0, ay = acc[1][t] / 4096.0, az = acc[2][t] / 4096.0;
+      const double len = std::sqrt(ax * ax + ay * ay + az * az);
+      const double m1 = mag1[t] * s1, m2 = mag2[t] * s2, m3 = mag3[t] * s3;
+      // A zero acceleration vector has no direction: the event counts as level.
+      const double sp = len > 0 ? s4 * (acc_pitch[t] / 4096.0) / len : 0.0;
+      const double sr = len > 0 ? s5 * (acc_roll[t] / 4096.0) / len : 0.0;
+      // p = -asin(sp): sin p = -sp and cos p = sqrt(1 - sp^2), without evaluating them again.
+      const double spc = clamp_unit(sp);
+      const double p = -std::asin(spc);
+      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+      // At a vertical pitch the roll is undefined: it counts as 0.
+      double r = 0, sinr = 0, cr = 1;
+      if (cp > 1e-12) {
+        const double src = clamp_unit(sr / cp);
+        r = -std::asin(src);
+        sinr = -src;
+        cr = std::sqrt(std::max(0.0, 1.0 - src * src));
+      }
+      const double xh = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
+      const double yh = m2 * cr - m3 * sinr;
+      if (xh != 0) {
+        h = std::atan2(yh, xh) * kRadToDeg + 180.0;
+        known = true;
+      } else if (yh < 0) {
+        h = 90.0;
+        known = true;
+      } else if (yh > 0) {
+        h = 270.0;
+        known = true;
+      }  // both 0: the previous event's heading
+      if (h > 360.0) h -= 360.0;
+      if (h < 0.0) h += 360.0;
+      out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
+      out_pitch[t] = trunc_to_i32((p * kRadToDeg + pitch_off) * 500.0 * pitch_sign);
+      out_roll[t] = trunc_to_i32((roll_sign * r * kRadToDeg + roll_off) * 500.0);
     }
-    const double xh = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
-    const double yh = m2 * cr - m3 * sinr;
-    if (xh != 0) {
-      h = std::atan2(yh, xh) * kRadToDeg + 180.0;
-    } else if (yh < 0) {
-      h = 90.0;
-    } else if (yh > 0) {
-      h = 270.0;
-    }  // both 0: the previous event's heading
-    if (h > 360.0) h -= 360.0;
-    if (h < 0.0) h += 360.0;
-    out_heading[t] = trunc_to_i32(h * 4096.0);
-    out_pitch[t] = trunc_to_i32((p * kRadToDeg + pitch_off) * 500.0 * pitch_sign);
-    out_roll[t] = trunc_to_i32((roll_sign * r * kRadToDeg + roll_off) * 500.0);
+  });
+  std::int32_t previous = 0;
+  for (std::int64_t t = m; t < n - m; ++t) {
+    if (out_heading[t] == kUnknown) out_heading[t] = previous;
+    previous = out_heading[t];
   }
 }
 
@@ -261,11 +278,14 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
     hs.cos_heading.resize(static_cast<std::size_t>(n));
     hs.sin_heading.resize(static_cast<std::size_t>(n));
     const std::int32_t* hd = app.store.channel(CH_HEADING).data();
-    for (std::int64_t t = 0; t < n; ++t) {
-      const double a = hd[t] * kRawHeadingToRad;
-      hs.cos_heading[t] = std::cos(a);
-      hs.sin_heading[t] = std::sin(a);
-    }
+    double *cs = hs.cos_heading.data(), *sn = hs.sin_heading.data();
+    platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+      for (std::int64_t t = b; t < e; ++t) {
+        const double a = hd[t] * kRawHeadingToRad;
+        cs[t] = std::cos(a);
+        sn[t] = std::sin(a);
+      }
+    });
     if (window_fits(n, h)) {
       const double* cs = hs.cos_heading.data();
       const double* sn = hs.sin_heading.data();
@@ -320,13 +340,28 @@ void run_heading_kalman_filter_channel_160(App& app) {
   const std::int32_t* in = app.store.channel(CH_HEADING_SMOOTH).data();
   std::int32_t* out = app.store.channel(CH_HEADING_KALMAN).data();
   constexpr std::int64_t kLag = 50;
+  // The filters run event after event; the cosines and sines before them and the angles after
+  // them are taken in parts on several threads.
+  hs.kalman_x.resize(static_cast<std::size_t>(n));
+  hs.kalman_y.resize(static_cast<std::size_t>(n));
+  double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) {
+      const double a = in[t] * kRawHeadingToRad;
+      x[t] = std::cos(a);
+      y[t] = std::sin(a);
+    }
+  });
   for (std::int64_t t = 0; t < n; ++t) {
-    out[t] = 0;
-    const double a = in[t] * kRawHeadingToRad;
-    const double x = hs.KALMANx2.step(hs.KALMANx.step(std::cos(a)));
-    const double y = hs.KALMANy2.step(hs.KALMANy.step(std::sin(a)));
-    if (t > kLag) out[t - kLag] = trunc_to_i32(std::atan2(y, x) * kRadToDeg * 4096.0);
+    x[t] = hs.KALMANx2.step(hs.KALMANx.step(x[t]));
+    y[t] = hs.KALMANy2.step(hs.KALMANy.step(y[t]));
   }
+  // Event t's estimate lands at t - 50: event 0 and the last 50 events stay 0.
+  std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
+  std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);
+  platform::parallel_ranges(kLag + 1, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) out[t - kLag] = trunc_to_i32(std::atan2(y[t], x[t]) * kRadToDeg * 4096.0);
+  });
 }
 
 void calculate_aav(App& app) {
@@ -350,19 +385,22 @@ void calculate_aav(App& app) {
   const Term th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
              tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
   std::int32_t* out = app.store.channel(CH_AAV).data();
-  for (std::int64_t t = 0; t < n; ++t) {
-    double dh = 0, dp = 0, dr = 0;
-    if (th.in(t, n)) {
-      // Half the angle between the two headings: asin of half their chord, which is half the
-      // smaller of the two arcs between them.
-      double d = std::fmod(std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad, kTwoPi);
-      if (d > std::numbers::pi) d = kTwoPi - d;
-      dh = 0.5 * d * kRadToDeg;
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) {
+      double dh = 0, dp = 0, dr = 0;
+      if (th.in(t, n)) {
+        // Half the angle between the two headings: asin of half their chord, which is half the
+        // smaller of the two arcs between them.
+        double d = std::fmod(std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad,
+                             kTwoPi);
+        if (d > std::numbers::pi) d = kTwoPi - d;
+        dh = 0.5 * d * kRadToDeg;
+      }
+      if (tp.in(t, n)) dp = (tp.v[t + tp.ahead] - tp.v[t - tp.back]) / 500.0;
+      if (tr.in(t, n)) dr = (tr.v[t + tr.ahead] - tr.v[t - tr.back]) / 500.0;
+      out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
     }
-    if (tp.in(t, n)) dp = (tp.v[t + tp.ahead] - tp.v[t - tp.back]) / 500.0;
-    if (tr.in(t, n)) dr = (tr.v[t + tr.ahead] - tr.v[t - tr.back]) / 500.0;
-    out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
-  }
+  });
 }
 
 void calculate_angular_velocity(App& app) {
@@ -378,20 +416,23 @@ void calculate_angular_velocity(App& app) {
     const double p = pitch[t] / 500.0 * kDegToRad, h = heading[t] * kRawHeadingToRad;
     return std::array<double, 3>{std::cos(p) * std::cos(h), std::cos(p) * std::sin(h), std::sin(p)};
   };
-  // The last s + 1 direction vectors, each computed once.
-  std::vector<std::array<double, 3>> ring(static_cast<std::size_t>(s + 1));
-  for (std::int64_t t = 0; t < s; ++t) ring[static_cast<std::size_t>(t)] = direction(t);
   std::int32_t* out = app.store.channel(CH_ANGULAR_VELOCITY).data();
-  for (std::int64_t t = s; t < n; ++t) {
-    ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
-    const auto& a = ring[static_cast<std::size_t>((t - s) % (s + 1))];
-    const auto& b = ring[static_cast<std::size_t>(t % (s + 1))];
-    if (a == b) continue;
-    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    const double norms = std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
-    const double angle = norms > 0 ? std::acos(clamp_unit(dot / norms)) * kRadToDeg : 0.0;
-    out[t] = trunc_to_i32(angle * 4096.0);
-  }
+  platform::parallel_ranges(s, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
+    // The last s + 1 direction vectors, each computed once in the part (the s before it too).
+    std::vector<std::array<double, 3>> ring(static_cast<std::size_t>(s + 1));
+    for (std::int64_t t = first - s; t < first; ++t) ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
+    for (std::int64_t t = first; t < end; ++t) {
+      ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
+      const auto& a = ring[static_cast<std::size_t>((t - s) % (s + 1))];
+      const auto& b = ring[static_cast<std::size_t>(t % (s + 1))];
+      if (a == b) continue;
+      const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+      const double norms =
+          std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+      const double angle = norms > 0 ? std::acos(clamp_unit(dot / norms)) * kRadToDeg : 0.0;
+      out[t] = trunc_to_i32(angle * 4096.0);
+    }
+  });
 }
 
 void calc_mag_heading_at_a_point(App& app) {

@@ -106,6 +106,8 @@ struct HeadingState {
 
   // The four filters of the Kalman heading: cosine and sine, each through a slow and a fast stage.
   ScalarKalman KALMANx{0.005, 10}, KALMANy{0.005, 10}, KALMANx2{10, 10}, KALMANy2{10, 10};
+  // Their inputs and outputs per event (kept between runs: the same size every run of a split).
+  std::vector<double> kalman_x, kalman_y;
 
   HeadingHooks hooks;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "vedba_fixture.h"
 
 namespace trevant {
@@ -219,6 +220,38 @@ TEST_F(Heading, DegenerateVectorsNeverGiveNaN) {
     calculate_magnetic_heading(*app);
     EXPECT_NEAR(at(CH_ROLL, 60), -90 * 500, 1) << ay;
   }
+}
+
+// The heading step runs in parts on several threads; every channel must come out as on one thread,
+// also where parts start inside a stretch without a horizontal field (the previous heading held).
+TEST_F(Heading, ChannelsAreTheSameOnOneThreadAndOnSeveral) {
+  apply(kSettings[0]);
+  constexpr std::int64_t n = 400000;
+  make_split(n);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::int32_t> acc(-8000, 8000), mag(-3000, 3000);
+  for (std::int64_t t = 0; t < n; ++t) {
+    for (int k = 0; k < 3; ++k) set_acc(k, t, acc(rng));
+    // Whole stretches with no field: their headings come from the last event before them.
+    const bool still = (t / 20000) % 3 == 1;
+    for (int k = 0; k < 3; ++k) app->store.at(CH_MAG_NORM_X + k, t) = still ? 0 : mag(rng);
+  }
+  const int channels[] = {CH_PITCH, CH_ROLL, CH_HEADING, CH_PITCH_SMOOTH, CH_ROLL_SMOOTH, CH_HEADING_SMOOTH,
+                          CH_HEADING_KALMAN, CH_AAV, CH_ANGULAR_VELOCITY};
+  auto compute = [&](int threads) {
+    platform::set_max_worker_threads(threads);
+    smooth_acc_for_compass_heading(*app);
+    app->analysis.magnetic_heading_correction = false;
+    calculate_magnetic_heading(*app);
+    platform::set_max_worker_threads(0);
+    std::vector<std::vector<std::int32_t>> out;
+    for (int c : channels) out.emplace_back(app->store.channel(c).begin(), app->store.channel(c).end());
+    return out;
+  };
+  const auto one = compute(1);
+  const auto several = compute(8);
+  for (std::size_t c = 0; c < std::size(channels); ++c)
+    for (std::int64_t t = 0; t < n; ++t) ASSERT_EQ(several[c][t], one[c][t]) << "channel " << channels[c] << " event " << t;
 }
 
 TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
