@@ -720,24 +720,9 @@ void update_ME_label_array(App& app) {
 // ---------------------------------------------------------------- wiring
 
 void register_marked_events_array(ArrayRegistry& registry, DataStore& store) {
-  ArrayEntry e;
-  e.name = "marked_events_global";
-  // Plans the full size: when the array is kept, what it holds counts as given back.
-  e.bytes = [](const LoadSizes& s) { return array_bytes(s.total_events, sizeof(std::int32_t)); };
-  e.held_bytes = [&store] { return static_cast<std::uint64_t>(store.marked_events_global.size()) * sizeof(std::int32_t); };
-  auto kept = std::make_shared<bool>(false);
-  e.allocate = [&store, kept](const LoadSizes& s) {
-    *kept = s.total_events > 0 && store.marked_events_global.size() == static_cast<std::size_t>(s.total_events);
-    if (*kept) return;
-    store.marked_events_global.reset();
-    if (s.total_events < 0) throw std::bad_alloc();
-    store.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(s.total_events));
-  };
-  // A later array of the load failed: an array this load did not make stays.
-  e.release = [&store, kept] {
-    if (!*kept) store.marked_events_global.reset();
-  };
-  registry.add(std::move(e));
+  // The marks of the whole file survive moving from split to split.
+  registry.add(whole_file_array_entry("marked_events_global", store.marked_events_global,
+                                      [](const LoadSizes& s) { return s.total_events; }));
 }
 
 void connect_bookmark_handlers(App& app) {

@@ -435,9 +435,10 @@ AnalysisOutcome analyse_textfile(App& app) {
     }
   }
   if (outcome != AnalysisOutcome::Analysed) return outcome;
-  // Common tail. The bit layers belong to the file analysed before: the next load makes them
-  // afresh (loads of this file keep them).
+  // Common tail. The bit layers and the marked events belong to the file analysed before: the
+  // next load makes them afresh (loads of this file keep them).
   app.store.global_bitwise_matrix.reset();
+  app.store.marked_events_global.reset();
   if (io.gps_state.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
   if (io.keller) io.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);
