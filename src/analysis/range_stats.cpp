@@ -13,47 +13,223 @@ namespace trevant {
 namespace {
 
 constexpr double kG = 4096.0;
+constexpr double kHeadingRadians = std::numbers::pi / 180.0 / kG;
 
-// Sum of channel c over [first, last], exact in 64 bits.
-std::int64_t channel_sum(const DataStore& st, int c, std::int64_t first, std::int64_t last) {
-  const std::int32_t* p = st.channel(c).data();
-  std::int64_t s = 0;
-  for (std::int64_t i = first; i <= last; ++i) s += p[i];
-  return s;
+// The channels with block summaries: the sums and extremes of the range statistics and the
+// minimum, maximum and mean of the value boxes.
+constexpr int kSummarised[] = {
+    CH_VEDBA, CH_VESBA, CH_ODBA, CH_ODBA_SMOOTH, CH_VEDBA_SMOOTH, CH_VESBA_PLUS, CH_VESBA_PLUS_SMOOTH,
+    CH_ACC_VECSUM_PLUS, CH_ACC_SMOOTH_VECSUM_PLUS, CH_ACC_DYN_X, CH_ACC_DYN_Y, CH_ACC_DYN_Z, CH_ACC_STATIC_X,
+    CH_ACC_STATIC_Y, CH_ACC_STATIC_Z, CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2, CH_ACTIVITY_WORK3,
+    CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5, CH_PRESSURE, CH_PRESSURE_SMOOTH, CH_VESBA_SMOOTH, CH_PITCH, CH_ROLL,
+};
+
+void merge(SeriesRange& a, const SeriesRange& b) {
+  a.sum += b.sum;
+  a.abs_sum += b.abs_sum;
+  a.min = std::min(a.min, b.min);
+  a.max = std::max(a.max, b.max);
 }
 
-void extremes(const DataStore& st, int c, std::int64_t first, std::int64_t last, double& lo, double& hi) {
-  const std::int32_t* p = st.channel(c).data();
-  std::int32_t mn = p[first], mx = p[first];
-  for (std::int64_t i = first; i <= last; ++i) {
-    mn = std::min(mn, p[i]);
-    mx = std::max(mx, p[i]);
-  }
-  lo = mn;
-  hi = mx;
+void merge(RealRange& a, const RealRange& b) {
+  a.sum += b.sum;
+  a.min = std::min(a.min, b.min);
+  a.max = std::max(a.max, b.max);
 }
 
-// Circular mean (degrees, 0 to 360) and resultant length of a heading channel (degrees x 4096).
-void circular_mean(const DataStore& st, int c, std::int64_t first, std::int64_t last, double& mean, double& r) {
-  const std::int32_t* p = st.channel(c).data();
-  double cs = 0, sn = 0;
-  constexpr double k = std::numbers::pi / 180.0 / kG;
-  for (std::int64_t i = first; i <= last; ++i) {
-    cs += std::cos(p[i] * k);
-    sn += std::sin(p[i] * k);
-  }
-  const double m = static_cast<double>(last - first + 1);
+double vec_sum_at(const std::int32_t* x, const std::int32_t* y, const std::int32_t* z, std::int64_t i) {
+  const double a = x[i] / kG, b = y[i] / kG, c = z[i] / kG;
+  return std::sqrt(a * a + b * b + c * c);
+}
+
+// Circular mean (degrees, 0 to 360) and resultant length from the sums of m headings.
+void circular_mean(double cs, double sn, double m, double& mean, double& r) {
   mean = std::atan2(sn / m, cs / m) * 180.0 / std::numbers::pi;
   if (mean > 359) mean -= 360;
   if (mean < 0) mean += 360;
   r = std::sqrt((sn / m) * (sn / m) + (cs / m) * (cs / m));
 }
 
+int heading_slot(int channel) { return channel == CH_HEADING_SMOOTH ? 1 : 0; }
+
 }  // namespace
+
+SeriesRange series_range(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last) {
+  const std::int32_t* p = values.data();
+  std::int64_t sum = 0, abs_sum = 0;
+  std::int32_t mn = p[first], mx = p[first];
+  for (std::int64_t i = first; i <= last; ++i) {
+    const std::int64_t v = p[i];
+    sum += v;
+    abs_sum += v < 0 ? -v : v;
+    mn = std::min(mn, p[i]);
+    mx = std::max(mx, p[i]);
+  }
+  return {sum, abs_sum, mn, mx};
+}
+
+void SeriesBlocks::build(std::span<const std::int32_t> values) {
+  const std::int64_t n = static_cast<std::int64_t>(values.size());
+  const std::size_t blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
+  sums.resize(blocks);
+  abs_sums.resize(blocks);
+  mins.resize(blocks);
+  maxs.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::int64_t first = static_cast<std::int64_t>(b) * kBlock;
+    const SeriesRange r = series_range(values, first, std::min(first + kBlock, n) - 1);
+    sums[b] = r.sum;
+    abs_sums[b] = r.abs_sum;
+    mins[b] = r.min;
+    maxs[b] = r.max;
+  }
+}
+
+SeriesRange SeriesBlocks::over(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last) const {
+  const std::int64_t bf = first / kBlock, bl = last / kBlock;
+  if (bl - bf < 2) return series_range(values, first, last);
+  SeriesRange r = series_range(values, first, (bf + 1) * kBlock - 1);
+  merge(r, series_range(values, bl * kBlock, last));
+  for (std::int64_t b = bf + 1; b < bl; ++b) {
+    const auto k = static_cast<std::size_t>(b);
+    r.sum += sums[k];
+    r.abs_sum += abs_sums[k];
+    r.min = std::min(r.min, mins[k]);
+    r.max = std::max(r.max, maxs[k]);
+  }
+  return r;
+}
+
+RealRange acc_vec_sum_range(const DataStore& st, std::int64_t first, std::int64_t last) {
+  const std::int32_t *x = st.channel(CH_ACC_X).data(), *y = st.channel(CH_ACC_Y).data(),
+                     *z = st.channel(CH_ACC_Z).data();
+  RealRange r;
+  r.min = r.max = vec_sum_at(x, y, z, first);
+  for (std::int64_t i = first; i <= last; ++i) {
+    const double v = vec_sum_at(x, y, z, i);
+    r.sum += v;
+    r.min = std::min(r.min, v);
+    r.max = std::max(r.max, v);
+  }
+  return r;
+}
+
+void heading_sums_range(const DataStore& st, int channel, std::int64_t first, std::int64_t last, double& cos_sum,
+                        double& sin_sum) {
+  const std::int32_t* p = st.channel(channel).data();
+  double cs = 0, sn = 0;
+  for (std::int64_t i = first; i <= last; ++i) {
+    cs += std::cos(p[i] * kHeadingRadians);
+    sn += std::sin(p[i] * kHeadingRadians);
+  }
+  cos_sum = cs;
+  sin_sum = sn;
+}
+
+void RangeSums::build(const DataStore& st) {
+  clear();
+  const std::int64_t n = st.target_events;
+  if (!st.split_ready()) return;
+  slot_.assign(static_cast<std::size_t>(st.number_of_channels), -1);
+  for (const int c : kSummarised) {
+    slot_[static_cast<std::size_t>(c)] = static_cast<int>(blocks_.size());
+    blocks_.emplace_back().build(st.channel(c));
+  }
+  constexpr std::int64_t B = SeriesBlocks::kBlock;
+  const std::size_t blocks = static_cast<std::size_t>((n + B - 1) / B);
+  for (const int c : {CH_HEADING, CH_HEADING_SMOOTH}) {
+    auto& cs = heading_cos_[heading_slot(c)];
+    auto& sn = heading_sin_[heading_slot(c)];
+    cs.resize(blocks);
+    sn.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::int64_t first = static_cast<std::int64_t>(b) * B;
+      heading_sums_range(st, c, first, std::min(first + B, n) - 1, cs[b], sn[b]);
+    }
+  }
+  vec_sum_.resize(blocks);
+  vec_min_.resize(blocks);
+  vec_max_.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::int64_t first = static_cast<std::int64_t>(b) * B;
+    const RealRange r = acc_vec_sum_range(st, first, std::min(first + B, n) - 1);
+    vec_sum_[b] = r.sum;
+    vec_min_[b] = r.min;
+    vec_max_[b] = r.max;
+  }
+  data_ = st.graph_data.data();
+  events_ = n;
+  decoded_ = st.ctr_1000000;
+}
+
+void RangeSums::clear() {
+  data_ = nullptr;
+  events_ = decoded_ = -1;
+  slot_.clear();
+  blocks_.clear();
+  for (int k = 0; k < 2; ++k) {
+    heading_cos_[k].clear();
+    heading_sin_[k].clear();
+  }
+  vec_sum_.clear();
+  vec_min_.clear();
+  vec_max_.clear();
+}
+
+bool RangeSums::built_for(const DataStore& st) const {
+  return data_ != nullptr && data_ == st.graph_data.data() && events_ == st.target_events &&
+         decoded_ == st.ctr_1000000 && st.split_ready();
+}
+
+bool RangeSums::has(int channel) const {
+  return channel >= 0 && static_cast<std::size_t>(channel) < slot_.size() && slot_[static_cast<std::size_t>(channel)] >= 0;
+}
+
+SeriesRange RangeSums::channel(const DataStore& st, int channel, std::int64_t first, std::int64_t last) const {
+  if (!has(channel)) return series_range(st.channel(channel), first, last);
+  return blocks_[static_cast<std::size_t>(slot_[static_cast<std::size_t>(channel)])].over(st.channel(channel), first,
+                                                                                           last);
+}
+
+void RangeSums::heading_sums(const DataStore& st, int channel, std::int64_t first, std::int64_t last, double& cos_sum,
+                             double& sin_sum) const {
+  constexpr std::int64_t B = SeriesBlocks::kBlock;
+  const std::int64_t bf = first / B, bl = last / B;
+  if (bl - bf < 2 || (channel != CH_HEADING && channel != CH_HEADING_SMOOTH)) {
+    heading_sums_range(st, channel, first, last, cos_sum, sin_sum);
+    return;
+  }
+  double cs = 0, sn = 0, c2 = 0, s2 = 0;
+  heading_sums_range(st, channel, first, (bf + 1) * B - 1, cs, sn);
+  const auto& bc = heading_cos_[heading_slot(channel)];
+  const auto& bs = heading_sin_[heading_slot(channel)];
+  for (std::int64_t b = bf + 1; b < bl; ++b) {
+    cs += bc[static_cast<std::size_t>(b)];
+    sn += bs[static_cast<std::size_t>(b)];
+  }
+  heading_sums_range(st, channel, bl * B, last, c2, s2);
+  cos_sum = cs + c2;
+  sin_sum = sn + s2;
+}
+
+RealRange RangeSums::acc_vec_sum(const DataStore& st, std::int64_t first, std::int64_t last) const {
+  constexpr std::int64_t B = SeriesBlocks::kBlock;
+  const std::int64_t bf = first / B, bl = last / B;
+  if (bl - bf < 2) return acc_vec_sum_range(st, first, last);
+  RealRange r = acc_vec_sum_range(st, first, (bf + 1) * B - 1);
+  for (std::int64_t b = bf + 1; b < bl; ++b) {
+    const auto k = static_cast<std::size_t>(b);
+    r.sum += vec_sum_[k];
+    r.min = std::min(r.min, vec_min_[k]);
+    r.max = std::max(r.max, vec_max_[k]);
+  }
+  merge(r, acc_vec_sum_range(st, bl * B, last));
+  return r;
+}
 
 double pressure_altitude(double p, double p0) { return (1.0 - std::pow(p / p0, 0.19029495718363465)) * 44330.0; }
 
-bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeStats& out) {
+bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeStats& out, const RangeSums* sums) {
   const std::int64_t n = st.target_events;
   if (n < 1 || st.graph_data.size() < static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(n))
     return false;
@@ -70,12 +246,15 @@ bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeSt
   r.last = end;
   r.count = end - start + 1;
   const double cnt = static_cast<double>(r.count);
-  const auto sum_g = [&](int c) { return static_cast<double>(channel_sum(st, c, start, end)) / kG; };
-  const auto mean_raw = [&](int c) { return static_cast<double>(channel_sum(st, c, start, end)) / cnt; };
+  const bool blocked = sums && sums->built_for(st);
+  const auto over = [&](int c) {
+    return blocked ? sums->channel(st, c, start, end) : series_range(st.channel(c), start, end);
+  };
+  const auto sum_g = [&](int c) { return static_cast<double>(over(c).sum) / kG; };
+  const auto mean_raw = [&](int c) { return static_cast<double>(over(c).sum) / cnt; };
 
-  double p_lo = 0, p_hi = 0, ps_lo = 0, ps_hi = 0;
-  extremes(st, CH_PRESSURE, start, end, p_lo, p_hi);
-  extremes(st, CH_PRESSURE_SMOOTH, start, end, ps_lo, ps_hi);
+  const SeriesRange pressure = over(CH_PRESSURE), pressure_sm = over(CH_PRESSURE_SMOOTH);
+  double p_lo = pressure.min, p_hi = pressure.max, ps_lo = pressure_sm.min, ps_hi = pressure_sm.max;
 
   r.vedba_sum_value = sum_g(CH_VEDBA);
   r.vesba_sum_value = sum_g(CH_VESBA);
@@ -141,8 +320,14 @@ bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeSt
   r.compass_heading_sm_text2 = st.at(CH_HEADING_SMOOTH, e2) / kG;
   if (in.which_3d_show_2d_trace || in.disp_heading_val) {
     const std::int64_t a = std::min(e1, e2), b = std::max(e1, e2);
-    circular_mean(st, CH_HEADING, a, b, r.compass_heading_mean_text, r.compass_heading_mean_r_value_text);
-    circular_mean(st, CH_HEADING_SMOOTH, a, b, r.compass_heading_sm_mean_text, r.compass_heading_sm_mean_r_value_text);
+    const double m = static_cast<double>(b - a + 1);
+    double cs = 0, sn = 0;
+    if (blocked) sums->heading_sums(st, CH_HEADING, a, b, cs, sn);
+    else heading_sums_range(st, CH_HEADING, a, b, cs, sn);
+    circular_mean(cs, sn, m, r.compass_heading_mean_text, r.compass_heading_mean_r_value_text);
+    if (blocked) sums->heading_sums(st, CH_HEADING_SMOOTH, a, b, cs, sn);
+    else heading_sums_range(st, CH_HEADING_SMOOTH, a, b, cs, sn);
+    circular_mean(cs, sn, m, r.compass_heading_sm_mean_text, r.compass_heading_sm_mean_r_value_text);
   }
   r.cumulative_heading_text = st.at(CH_CUMULATIVE_HEADING, e1) / kG;
   r.cumulative_heading_text2 = st.at(CH_CUMULATIVE_HEADING, e2) / kG;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace trevant {
 
@@ -51,9 +53,71 @@ struct RangeStats {
 // Altitude in metres of pressure p (hbar) above the ground pressure p0.
 double pressure_altitude(double p, double p0);
 
+// Sum, sum of absolute values, minimum and maximum of a series over an inclusive range.
+struct SeriesRange {
+  std::int64_t sum = 0, abs_sum = 0;
+  std::int32_t min = 0, max = 0;
+};
+// The same for a real-valued series.
+struct RealRange {
+  double sum = 0, min = 0, max = 0;
+};
+
+// Block summaries of one series of int32 values: per block of kBlock values its sum, sum of
+// absolute values, minimum and maximum. A range then costs the partial blocks at its two ends and
+// one step per whole block between them, instead of one step per value. The sums are exact, so a
+// range gives the very numbers a pass over its values gives.
+struct SeriesBlocks {
+  static constexpr std::int64_t kBlock = 1024;
+  void build(std::span<const std::int32_t> values);
+  // `values` must be the series the blocks were built from; first <= last, both inside it.
+  SeriesRange over(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last) const;
+  std::vector<std::int64_t> sums, abs_sums;
+  std::vector<std::int32_t> mins, maxs;
+};
+// A pass over every value of the range.
+SeriesRange series_range(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last);
+
+// Block summaries of every channel the range statistics and the value boxes read over long
+// ranges, for a white-line move over a long range: the sums and extremes of the channels, the
+// sums of the cosine and sine of the two headings, and the sum and extremes of the acceleration's
+// vector sum. They describe the channels as they were when built: whoever keeps them must drop
+// them (clear) whenever a channel may have changed.
+class RangeSums {
+ public:
+  void build(const DataStore& st);
+  void clear();
+  // Built from this store's split (same array, same length, same events decoded).
+  bool built_for(const DataStore& st) const;
+  // A channel that has block summaries.
+  bool has(int channel) const;
+  SeriesRange channel(const DataStore& st, int channel, std::int64_t first, std::int64_t last) const;
+  // Sums of the cosine and sine of CH_HEADING or CH_HEADING_SMOOTH (degrees x 4096).
+  void heading_sums(const DataStore& st, int channel, std::int64_t first, std::int64_t last, double& cos_sum,
+                    double& sin_sum) const;
+  // Sum, minimum and maximum of sqrt(x² + y² + z²) of the acceleration in g.
+  RealRange acc_vec_sum(const DataStore& st, std::int64_t first, std::int64_t last) const;
+
+ private:
+  const std::int32_t* data_ = nullptr;
+  std::int64_t events_ = -1, decoded_ = -1;
+  std::vector<int> slot_;  // per channel: index into blocks_, or -1
+  std::vector<SeriesBlocks> blocks_;
+  std::vector<double> heading_cos_[2], heading_sin_[2];  // per block
+  std::vector<double> vec_sum_, vec_min_, vec_max_;      // per block
+};
+
+// A pass over the range for the acceleration's vector sum in g and for the cosine and sine sums
+// of a heading channel.
+RealRange acc_vec_sum_range(const DataStore& st, std::int64_t first, std::int64_t last);
+void heading_sums_range(const DataStore& st, int channel, std::int64_t first, std::int64_t last, double& cos_sum,
+                        double& sin_sum);
+
 // `calculate_vedba_sum` over the split in the store. Returns false and leaves `out` as it was when
 // a white line lies outside the split or the range is empty (wholly inside the static window).
-// Every channel's sum is one pass over consecutive values of that channel, in 64-bit integers.
-bool calculate_vedba_sum(const DataStore& store, const RangeStatsInput& in, RangeStats& out);
+// Sums are 64-bit integers. With `sums` built for this store the range costs its two ends and the
+// whole blocks between them; without, one pass over each channel.
+bool calculate_vedba_sum(const DataStore& store, const RangeStatsInput& in, RangeStats& out,
+                         const RangeSums* sums = nullptr);
 
 }  // namespace trevant

@@ -88,6 +88,55 @@ TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndAnEmptyRangeChangesNothing
   EXPECT_FALSE(calculate_vedba_sum(st, in, kept));
 }
 
+TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
+  make(5 * SeriesBlocks::kBlock + 300);
+  RangeSums sums;
+  sums.build(st);
+  ASSERT_TRUE(sums.built_for(st));
+  constexpr std::int64_t B = SeriesBlocks::kBlock;
+  struct Range {
+    std::int64_t a, b;
+  };
+  // Inside one block, across one boundary, block-aligned, many blocks, the whole split.
+  for (const Range c : {Range{3, 900}, Range{1000, 1100}, Range{B, 3 * B - 1}, Range{B - 1, 4 * B},
+                        Range{17, 5 * B + 299}, Range{0, 5 * B + 299}, Range{2 * B + 5, 2 * B + 5}}) {
+    for (const int ch : {CH_VEDBA, CH_PRESSURE, CH_PITCH}) {
+      const SeriesRange direct = series_range(st.channel(ch), c.a, c.b), fast = sums.channel(st, ch, c.a, c.b);
+      EXPECT_EQ(fast.sum, direct.sum) << c.a << ".." << c.b;
+      EXPECT_EQ(fast.abs_sum, direct.abs_sum);
+      EXPECT_EQ(fast.min, direct.min);
+      EXPECT_EQ(fast.max, direct.max);
+    }
+    RangeStatsInput in;
+    in.values_slider_value = c.b;  // the lines in reverse order
+    in.values2_slider_value = c.a;
+    in.disp_heading_val = true;
+    RangeStats direct, fast;
+    const bool ok = calculate_vedba_sum(st, in, direct);
+    ASSERT_EQ(calculate_vedba_sum(st, in, fast, &sums), ok);
+    if (!ok) continue;  // wholly inside the static window
+    EXPECT_EQ(fast.vedba_sum_value, direct.vedba_sum_value);
+    EXPECT_EQ(fast.acc_sm_vect_sum_plus_sum_value, direct.acc_sm_vect_sum_plus_sum_value);
+    EXPECT_EQ(fast.mean_acczs_tb_Text, direct.mean_acczs_tb_Text);
+    EXPECT_EQ(fast.var_animal_stat, direct.var_animal_stat);
+    EXPECT_EQ(fast.min_pressure_sm_Text, direct.min_pressure_sm_Text);
+    EXPECT_EQ(fast.max_pressure_Text, direct.max_pressure_Text);
+    EXPECT_NEAR(fast.compass_heading_mean_text, direct.compass_heading_mean_text, 1e-9);
+    EXPECT_NEAR(fast.compass_heading_sm_mean_r_value_text, direct.compass_heading_sm_mean_r_value_text, 1e-12);
+    const RealRange vd = acc_vec_sum_range(st, c.a, c.b), vf = sums.acc_vec_sum(st, c.a, c.b);
+    EXPECT_NEAR(vf.sum, vd.sum, 1e-9 * vd.sum);
+    EXPECT_EQ(vf.min, vd.min);
+    EXPECT_EQ(vf.max, vd.max);
+  }
+  // Summaries of another split are not used.
+  DataStore other;
+  other.target_events = st.target_events;
+  other.graph_data = ZeroedArray<std::int32_t>(st.graph_data.size());
+  EXPECT_FALSE(sums.built_for(other));
+  sums.clear();
+  EXPECT_FALSE(sums.built_for(st));
+}
+
 TEST_F(RangeStatsTest, HeadingsAcrossNorthAndAltitudes) {
   make(20);
   for (std::int64_t i = 0; i < 20; ++i) st.at(CH_HEADING, i) = (i % 2 ? 350 : 10) * 4096;

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -313,6 +315,39 @@ const std::vector<Group> kGroups = {
      {"anlg_val_Text", "anlg2_val_Text", "anlg_sm_val_Text", "anlg2_sm_val_Text"}},
 };
 
+// The differential rows as summarised: the start of each row of the split's length.
+std::vector<const std::int32_t*> differential_rows(const ValueBoxesState& s, std::int64_t n) {
+  std::vector<const std::int32_t*> rows;
+  const std::size_t count = std::min<std::size_t>(s.differential_channels_array.size(), kDifferentialRowsSelectable);
+  for (std::size_t r = 0; r < count; ++r) {
+    const auto& row = s.differential_channels_array[r];
+    rows.push_back(row.size() >= static_cast<std::size_t>(n) ? row.data() : nullptr);
+  }
+  return rows;
+}
+
+// Whether this pass reads the block summaries. Every pass that did more than move the white lines
+// (channels may have changed) drops them; a pass over a long range builds them from the channels
+// as they are now (at about the cost of one pass over that range), so the moves that follow cost
+// only the ends of their ranges.
+bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_events) {
+  const DataStore& st = app.store;
+  if (!app.mainloop.values_slider_movement_only) {
+    s.range_sums.clear();
+    s.differential_blocks.clear();
+    s.differential_blocks_of.clear();
+  }
+  const std::vector<const std::int32_t*> rows = differential_rows(s, st.target_events);
+  if (s.range_sums.built_for(st) && s.differential_blocks_of == rows) return true;
+  if (range_events < kRangeSummariesFrom) return false;
+  s.range_sums.build(st);
+  s.differential_blocks.assign(rows.size(), SeriesBlocks{});
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (rows[r]) s.differential_blocks[r].build({rows[r], static_cast<std::size_t>(st.target_events)});
+  s.differential_blocks_of = rows;
+  return s.range_sums.built_for(st);
+}
+
 std::map<const App*, std::shared_ptr<ValueBoxesState>>& installed() {
   static std::map<const App*, std::shared_ptr<ValueBoxesState>> m;
   return m;
@@ -385,34 +420,26 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   // 3, 4. Minimum, maximum and mean between the lines.
   const std::int64_t lo = std::min(e1, e2), hi = std::max(e1, e2);
   const double count = static_cast<double>(hi - lo + 1);
-  const auto range = [&](const char* prefix, auto value) {
-    double mn = value(lo), mx = mn, sum = 0;
-    for (std::int64_t i = lo; i <= hi; ++i) {
-      const double x = value(i);
-      mn = std::min(mn, x);
-      mx = std::max(mx, x);
-      sum += x;
-    }
+  const bool blocked = use_range_sums(app, s, hi - lo + 1);
+  const auto put = [&](const char* prefix, double mn, double mx, double sum) {
     f[std::string(prefix) + "_min_disp_Text"] = mn;
     f[std::string(prefix) + "_max_disp_Text"] = mx;
     f[std::string(prefix) + "_mean_disp_Text"] = sum / count;
   };
-  const bool all = s.which_3d_show_2d_trace;
-  const std::int32_t *ax = st.channel(CH_ACC_X).data(), *ay = st.channel(CH_ACC_Y).data(), *az = st.channel(CH_ACC_Z).data();
-  if (s.acc_vec_sum_disp_mean_min_max_cb_val || all)
-    range("acc_vec_sum", [&](std::int64_t i) {
-      const double x = ax[i] / kG, y = ay[i] / kG, z = az[i] / kG;
-      return std::sqrt(x * x + y * y + z * z);
-    });
-  const auto scaled = [&](int c, double d) {
-    const std::int32_t* p = st.channel(c).data();
-    return [p, d](std::int64_t i) { return p[i] / d; };
+  const auto range = [&](const char* prefix, int c, double d) {
+    const SeriesRange r = blocked ? s.range_sums.channel(st, c, lo, hi) : series_range(st.channel(c), lo, hi);
+    put(prefix, r.min / d, r.max / d, static_cast<double>(r.sum) / d);
   };
-  if (s.vedba_disp_mean_min_max_cb_val || all) range("vedba", scaled(CH_VEDBA_SMOOTH, kG));
-  if (s.vesba_disp_mean_min_max_cb_val || all) range("vesba", scaled(CH_VESBA_SMOOTH, kG));
+  const bool all = s.which_3d_show_2d_trace;
+  if (s.acc_vec_sum_disp_mean_min_max_cb_val || all) {
+    const RealRange r = blocked ? s.range_sums.acc_vec_sum(st, lo, hi) : acc_vec_sum_range(st, lo, hi);
+    put("acc_vec_sum", r.min, r.max, r.sum);
+  }
+  if (s.vedba_disp_mean_min_max_cb_val || all) range("vedba", CH_VEDBA_SMOOTH, kG);
+  if (s.vesba_disp_mean_min_max_cb_val || all) range("vesba", CH_VESBA_SMOOTH, kG);
   if (s.pitchroll_disp_mean_min_max_cb_val || all) {
-    range("pitch", scaled(CH_PITCH, 500));
-    range("roll", scaled(CH_ROLL, 500));
+    range("pitch", CH_PITCH, 500);
+    range("roll", CH_ROLL, 500);
   }
 
   // 5. Positions.
@@ -446,15 +473,13 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
         out[4 * r] = out[4 * r + 1] = 0;
         continue;
       }
-      double sum = 0, abs_sum = 0;
-      for (std::int64_t i = lo; i <= hi; ++i) {
-        sum += row[static_cast<std::size_t>(i)];
-        abs_sum += std::abs(static_cast<double>(row[static_cast<std::size_t>(i)]));
-      }
+      const std::span<const std::int32_t> values(row.data(), static_cast<std::size_t>(n));
+      const SeriesRange d = blocked && r < s.differential_blocks.size() ? s.differential_blocks[r].over(values, lo, hi)
+                                                                         : series_range(values, lo, hi);
       out[4 * r] = row[static_cast<std::size_t>(e1)];
       out[4 * r + 1] = row[static_cast<std::size_t>(e2)];
-      out[4 * r + 2] = sum / count;
-      out[4 * r + 3] = abs_sum / count;
+      out[4 * r + 2] = static_cast<double>(d.sum) / count;
+      out[4 * r + 3] = static_cast<double>(d.abs_sum) / count;
     }
   }
 
@@ -470,7 +495,7 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   in.ground_pressure = s.ground_pressure;
   in.which_3d_show_2d_trace = s.which_3d_show_2d_trace;
   in.disp_heading_val = s.disp_heading_val;
-  calculate_vedba_sum(st, in, s.range);
+  calculate_vedba_sum(st, in, s.range, blocked ? &s.range_sums : nullptr);
 
   // 8. Times.
   const EventTime t1 = time_at(st, e1), t2 = time_at(st, e2);

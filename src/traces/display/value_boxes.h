@@ -30,12 +30,20 @@ std::string time_delta_text(const EventTime& left, const EventTime& right);
 
 // Differential rows: as many as the selection list admits.
 inline constexpr int kDifferentialRowsSelectable = 100;
+// White-line ranges from this many events use block summaries.
+inline constexpr std::int64_t kRangeSummariesFrom = 65536;
 
 struct ValueBoxesState {
   // The per-line values, range statistics and positions, by field name (for example
   // "accx_val_Text", "vedba_min_disp_Text", "trace_position_total_Text").
   std::map<std::string, double> fields;
   RangeStats range;  // calculate_vedba_sum's fields
+  // Block summaries of the channels and differential rows for white-line moves over long ranges.
+  // A pass that did more than move the white lines may have changed channels: it drops them, and
+  // builds them again from the channels as they are when its range is long.
+  RangeSums range_sums;
+  std::vector<SeriesBlocks> differential_blocks;
+  std::vector<const std::int32_t*> differential_blocks_of;  // the rows they were built from
   // Four per differential row: left, right, mean and mean of absolute values between the lines.
   std::vector<double> differential_channels_left_right_whitelines_values =
       std::vector<double>(4 * kDifferentialRowsSelectable, 0.0);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -120,6 +125,69 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
   lines(10, 500);
   pass();
   EXPECT_EQ(field("accx2_val_Text"), 30.0);
+}
+
+TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesRebuiltByEveryPassThatDidMoreThanMoveTheLines) {
+  const std::int64_t n = kRangeSummariesFrom + 3000;
+  split(n);
+  std::uint32_t x = 12345;
+  const auto next = [&x] { return static_cast<std::int32_t>((x = x * 1664525u + 1013904223u) >> 12) - (1 << 19); };
+  for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_VEDBA_SMOOTH, CH_PITCH})
+    for (std::int64_t i = 0; i < n; ++i) app->store.at(c, i) = next();
+  s->acc_vec_sum_disp_mean_min_max_cb_val = s->vedba_disp_mean_min_max_cb_val = true;
+  s->pitchroll_disp_mean_min_max_cb_val = s->differential_channels_display_on_overlay_cb_val = true;
+  s->differential_channels_array.assign(2, std::vector<std::int32_t>(static_cast<std::size_t>(n)));
+  for (auto& row : s->differential_channels_array)
+    for (auto& v : row) v = next();
+  s->differential_channels_view.assign(2, true);
+
+  // Checks the fields against a pass over events a..b computed here in double precision.
+  const auto check = [&](std::int64_t a, std::int64_t b) {
+    double vmax = -1e300, pmin = 1e300, vsum = 0, asum = 0, dsum = 0, dabs = 0;
+    const auto& row = s->differential_channels_array[1];
+    for (std::int64_t i = a; i <= b; ++i) {
+      vmax = std::max(vmax, app->store.at(CH_VEDBA_SMOOTH, i) / 4096.0);
+      pmin = std::min(pmin, app->store.at(CH_PITCH, i) / 500.0);
+      vsum += app->store.at(CH_VEDBA_SMOOTH, i) / 4096.0;
+      asum += std::hypot(app->store.at(CH_ACC_X, i) / 4096.0,
+                         std::hypot(app->store.at(CH_ACC_Y, i) / 4096.0, app->store.at(CH_ACC_Z, i) / 4096.0));
+      dsum += row[static_cast<std::size_t>(i)];
+      dabs += std::abs(row[static_cast<std::size_t>(i)]);
+    }
+    const double m = static_cast<double>(b - a + 1);
+    EXPECT_EQ(field("vedba_max_disp_Text"), vmax);
+    EXPECT_EQ(field("pitch_min_disp_Text"), pmin);
+    EXPECT_NEAR(field("vedba_mean_disp_Text"), vsum / m, 1e-9);
+    EXPECT_NEAR(field("acc_vec_sum_mean_disp_Text"), asum / m, 1e-9);
+    EXPECT_NEAR(field("vedba_smoothed_sum_Text"), vsum, 1e-6);
+    EXPECT_EQ(s->differential_channels_left_right_whitelines_values[6], dsum / m);
+    EXPECT_EQ(s->differential_channels_left_right_whitelines_values[7], dabs / m);
+  };
+
+  // A long range: the pass builds the summaries and reads them.
+  lines(static_cast<int>(n - 2), 5);
+  app->mainloop.values_slider_movement_only = false;
+  pass();
+  ASSERT_TRUE(s->range_sums.built_for(app->store));
+  check(5, n - 2);
+  // White-line moves read the same summaries.
+  app->mainloop.values_slider_movement_only = true;
+  for (const auto& [a, b] : {std::pair{7, 4000}, std::pair{1023, 2048}, std::pair{3, 1030}}) {
+    lines(static_cast<int>(n - a), b);
+    pass();
+    check(b, n - a);
+  }
+  // A pass that did more than move the lines builds them again: a changed channel shows at once.
+  app->store.at(CH_VEDBA_SMOOTH, 5000) = 1 << 30;
+  app->mainloop.values_slider_movement_only = false;
+  pass();
+  EXPECT_EQ(field("vedba_max_disp_Text"), (1 << 30) / 4096.0);
+  check(1030, n - 3);
+  // A short range by such a pass: no summaries are kept.
+  lines(10, 20);
+  pass();
+  EXPECT_FALSE(s->range_sums.built_for(app->store));
+  check(10, 20);
 }
 
 TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
