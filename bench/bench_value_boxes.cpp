@@ -68,12 +68,14 @@ Split& split() {
   return s;
 }
 
-// One refresh after the lines moved by one event; `moves_only` as the main loop's pass sets it.
+// One pass of the main loop after the lines moved by one event; `moves_only`: the pass moved
+// them (else it refreshes for another reason).
 void refresh(Split& s, std::int32_t& step, bool moves_only) {
   s.app->overlay.values_slider_value = step;  // the lines stay 1,000,000 events apart
   s.app->overlay.values2_slider_value = 1'000'000 + step;
   step ^= 1;
-  s.app->mainloop.values_slider_movement_only = moves_only;
+  ++s.app->mainloop.passes;
+  if (moves_only) s.app->overlay.white_lines_moved_pass = s.app->mainloop.passes;
   trevant::update_text_value_boxes_with_slider_and_time_position(*s.app, *s.boxes);
   benchmark::DoNotOptimize(s.boxes->range.vedba_sum_value);
 }

@@ -48,6 +48,7 @@ void set_line(App& app, platform::TrackBar& bar, std::int32_t& value, std::int64
   if (iv > bar.maximum()) bar.set_range(bar.minimum(), iv);
   bar.set_value(iv);
   value = iv;
+  app.overlay.white_lines_moved_pass = app.mainloop.passes;
   app.mainloop.white_lines_changed = true;
   ask_redraw(app);
 }

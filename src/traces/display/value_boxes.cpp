@@ -326,13 +326,14 @@ std::vector<const std::int32_t*> differential_rows(const ValueBoxesState& s, std
   return rows;
 }
 
-// Whether this pass reads the block summaries. Every pass that did more than move the white lines
-// (channels may have changed) drops them; a pass over a long range builds them from the channels
-// as they are now (at about the cost of one pass over that range), so the moves that follow cost
-// only the ends of their ranges.
+// Whether this refresh reads the block summaries. They serve only refreshes in a pass of the main
+// loop that moved a white line; any other refresh drops them, since whatever asked for it may have
+// changed channels (a change asks for a redraw, and every redraw refreshes the value boxes). A
+// refresh over a long range builds them from the channels as they are now (at about the cost of
+// one pass over that range), so the moves that follow cost only the ends of their ranges.
 bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_events) {
   const DataStore& st = app.store;
-  if (!app.mainloop.values_slider_movement_only) {
+  if (app.overlay.white_lines_moved_pass != app.mainloop.passes) {
     s.range_sums.clear();
     s.differential_blocks.clear();
     s.differential_blocks_of.clear();

@@ -39,8 +39,8 @@ struct ValueBoxesState {
   std::map<std::string, double> fields;
   RangeStats range;  // calculate_vedba_sum's fields
   // Block summaries of the channels and differential rows for white-line moves over long ranges.
-  // A pass that did more than move the white lines may have changed channels: it drops them, and
-  // builds them again from the channels as they are when its range is long.
+  // A refresh in a pass that did not move a white line may follow a change of the channels: it
+  // drops them, and builds them again from the channels as they are when its range is long.
   RangeSums range_sums;
   std::vector<SeriesBlocks> differential_blocks;
   std::vector<const std::int32_t*> differential_blocks_of;  // the rows they were built from

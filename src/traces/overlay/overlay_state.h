@@ -21,6 +21,8 @@ struct OverlayState {
   platform::TrackBar values2_slider;
   std::int32_t values_slider_value = 0;
   std::int32_t values2_slider_value = 0;
+  // The main loop's pass that last moved a white line (-1: none yet).
+  std::int64_t white_lines_moved_pass = -1;
 
   // The white-line positions (1-based events of the split) as doubles.
   double trace_position_Text = 0;

@@ -60,6 +60,7 @@ void register_white_line_caches(App& app) {
   if (app.mainloop.control_caches.contains(app.overlay.values_slider.name())) return;
   App* a = &app;
   auto moved = [a] {
+    a->overlay.white_lines_moved_pass = a->mainloop.passes;
     a->mainloop.white_lines_changed = true;
     a->mainloop.values_slider_movement_only = true;
     if (a->mainloop.redraw_screen == 0) a->mainloop.redraw_screen = 1;

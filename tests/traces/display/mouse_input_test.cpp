@@ -183,9 +183,11 @@ TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {
   EXPECT_EQ(app->overlay.values_slider_value, 99);
   mouse(kMove, 500, 300, 1);
   EXPECT_EQ(app->overlay.values_slider_value, 50);
+  app->mainloop.passes = 7;
   mouse(kMove, 500, 300, 2);  // right: trunc(x / (W - 1) x (R - L))
   EXPECT_EQ(app->overlay.values2_slider_value, 49);
   EXPECT_TRUE(app->mainloop.white_lines_changed);
+  EXPECT_EQ(app->overlay.white_lines_moved_pass, 7) << "the pass that moved a line";
   // Shift + Alt + left at x = 0 keeps the distance.
   app->overlay.values_slider_value = 10;
   app->overlay.values2_slider_value = 30;

@@ -127,7 +127,7 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
   EXPECT_EQ(field("accx2_val_Text"), 30.0);
 }
 
-TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesRebuiltByEveryPassThatDidMoreThanMoveTheLines) {
+TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesThatOnlyWhiteLineMovesKeep) {
   const std::int64_t n = kRangeSummariesFrom + 3000;
   split(n);
   std::uint32_t x = 12345;
@@ -164,28 +164,33 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesRebuiltByEveryPassThatDidMore
     EXPECT_EQ(s->differential_channels_left_right_whitelines_values[7], dabs / m);
   };
 
-  // A long range: the pass builds the summaries and reads them.
+  // One pass of the main loop that refreshes the value boxes; `moved`: it moved a white line.
+  const auto refresh = [&](bool moved) {
+    ++app->mainloop.passes;
+    if (moved) app->overlay.white_lines_moved_pass = app->mainloop.passes;
+    pass();
+  };
+  // A long range: the refresh builds the summaries and reads them.
   lines(static_cast<int>(n - 2), 5);
-  app->mainloop.values_slider_movement_only = false;
-  pass();
+  refresh(false);
   ASSERT_TRUE(s->range_sums.built_for(app->store));
   check(5, n - 2);
   // White-line moves read the same summaries.
-  app->mainloop.values_slider_movement_only = true;
   for (const auto& [a, b] : {std::pair{7, 4000}, std::pair{1023, 2048}, std::pair{3, 1030}}) {
     lines(static_cast<int>(n - a), b);
-    pass();
+    refresh(true);
     check(b, n - a);
   }
-  // A pass that did more than move the lines builds them again: a changed channel shows at once.
+  // A channel changes (with the hover's "only the values moved" still set from an earlier pass):
+  // the redraw it asks for builds them again, and the change shows at once.
+  app->mainloop.values_slider_movement_only = true;
   app->store.at(CH_VEDBA_SMOOTH, 5000) = 1 << 30;
-  app->mainloop.values_slider_movement_only = false;
-  pass();
+  refresh(false);
   EXPECT_EQ(field("vedba_max_disp_Text"), (1 << 30) / 4096.0);
   check(1030, n - 3);
-  // A short range by such a pass: no summaries are kept.
+  // A short range refreshed for another reason: no summaries are kept.
   lines(10, 20);
-  pass();
+  refresh(false);
   EXPECT_FALSE(s->range_sums.built_for(app->store));
   check(10, 20);
 }

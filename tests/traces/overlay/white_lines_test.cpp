@@ -130,12 +130,14 @@ TEST_F(WhiteLinesTest, SliderMovesReachTheLinesThroughTheCaches) {
   register_white_line_caches(*app);
   register_white_line_caches(*app);  // registering twice adds nothing
   app->mainloop.control_caches.prime();
+  app->mainloop.passes = 3;
   app->overlay.values_slider.set_value(40);
   app->overlay.values2_slider.set_value(60);
   EXPECT_EQ(app->mainloop.control_caches.run_pass(), 2);
   EXPECT_EQ(app->overlay.values_slider_value, 40);
   EXPECT_EQ(app->overlay.values2_slider_value, 60);
   EXPECT_TRUE(app->mainloop.white_lines_changed);
+  EXPECT_EQ(app->overlay.white_lines_moved_pass, 3);
   EXPECT_TRUE(app->mainloop.values_slider_movement_only);
   EXPECT_EQ(app->mainloop.redraw_screen, 1);
   EXPECT_EQ(app->mainloop.control_caches.run_pass(), 0);
