@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,12 @@ TEST(ParallelRanges, PartsCoverTheRangeOnceAndKeepTheirMinimumLength) {
 
 TEST(ParallelRanges, OneThreadRunsEverythingOnTheCaller) {
   Limit limit(1);
-  EXPECT_EQ(parts_of(0, 1'000'000, 1).size(), 1u);
+  std::int64_t covered = 0;
+  parallel_ranges(0, 1'000'000, 1, [&, caller = std::this_thread::get_id()](std::int64_t b, std::int64_t e) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    covered += e - b;  // one thread: no two parts at once
+  });
+  EXPECT_EQ(covered, 1'000'000);
 }
 
 TEST(ParallelRanges, AnExceptionOfOnePartReachesTheCallerAfterEveryPartEnds) {
