@@ -89,8 +89,20 @@ void BM_ValueBoxesWhiteLineMove(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueBoxesWhiteLineMove)->Unit(benchmark::kMillisecond);
 
-// A redraw that did more than move the lines: the block summaries are built again from the
-// channels as they are.
+// A redraw after a channel was written: the block summaries are built again from the channels
+// as they are.
+void BM_ValueBoxesRedrawAfterAChannelChanged(benchmark::State& state) {
+  Split& s = split();
+  std::int32_t step = 0;
+  for (auto _ : state) {
+    s.app->store.at(trevant::CH_VEDBA_SMOOTH, 0) = step;
+    refresh(s, step, false);
+  }
+}
+BENCHMARK(BM_ValueBoxesRedrawAfterAChannelChanged)->Unit(benchmark::kMillisecond);
+
+// A redraw for something else (a zoom, a wheel step) with the channels unchanged: the summaries
+// of the channels are kept.
 void BM_ValueBoxesOtherRedraw(benchmark::State& state) {
   Split& s = split();
   std::int32_t step = 0;

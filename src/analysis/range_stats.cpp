@@ -160,6 +160,7 @@ void RangeSums::build(const DataStore& st) {
   data_ = st.graph_data.data();
   events_ = n;
   decoded_ = st.ctr_1000000;
+  writes_ = st.channel_writes;
 }
 
 void RangeSums::clear() {
@@ -178,7 +179,7 @@ void RangeSums::clear() {
 
 bool RangeSums::built_for(const DataStore& st) const {
   return data_ != nullptr && data_ == st.graph_data.data() && events_ == st.target_events &&
-         decoded_ == st.ctr_1000000 && st.split_ready();
+         decoded_ == st.ctr_1000000 && writes_ == st.channel_writes && st.split_ready();
 }
 
 bool RangeSums::has(int channel) const {

@@ -101,6 +101,7 @@ class RangeSums {
  private:
   const std::int32_t* data_ = nullptr;
   std::int64_t events_ = -1, decoded_ = -1;
+  std::uint64_t writes_ = 0;  // the store's channel_writes when built
   std::vector<int> slot_;  // per channel: index into blocks_, or -1
   std::vector<SeriesBlocks> blocks_;
   std::vector<double> heading_cos_[2], heading_sin_[2];  // per block

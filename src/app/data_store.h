@@ -82,6 +82,12 @@ struct DataStore {
 
   std::int32_t orv_day_counter = 0;  // day changes counted while decoding
 
+  // Counts every hand-out of write access to the channels (the non-const channel() and at(), and
+  // the decoders writing through graph_data). Whatever is computed from the channels and kept
+  // (summaries for fast range statistics) stays valid only while this count is unchanged.
+  // Readers take the const accessors, which leave it alone.
+  std::uint64_t channel_writes = 0;
+
   // True when a split is loaded and graph_data holds every channel of it.
   bool split_ready() const {
     return target_events > 0 && number_of_channels >= kNumberOfChannels &&
@@ -95,6 +101,7 @@ struct DataStore {
 
   // Channel c of the loaded split (target_events values).
   std::span<std::int32_t> channel(int c) {
+    ++channel_writes;
     return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events),
             static_cast<std::size_t>(target_events)};
   }
@@ -103,6 +110,7 @@ struct DataStore {
             static_cast<std::size_t>(target_events)};
   }
   std::int32_t& at(int c, std::int64_t i) {
+    ++channel_writes;
     return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
   }
   std::int32_t at(int c, std::int64_t i) const {

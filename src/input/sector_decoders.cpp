@@ -58,6 +58,7 @@ void run_sector(DataStore& store, DecodeState& st, int n, Body&& body) {
   const std::int64_t ctr = store.ctr_1000000;
   const std::int64_t T = store.target_events;
   const bool ready = store.split_ready();
+  ++store.channel_writes;  // written through graph_data below
   Out out;
   if (ready && ctr >= 0 && ctr + n <= T) {
     std::int32_t* base = store.graph_data.data();

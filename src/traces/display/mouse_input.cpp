@@ -161,7 +161,7 @@ void hover(App& app, MouseInputState& s, int x, int y) {
           ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
       break;
     }
-    s.one_one_twelve_value = app.store.at(CH_BOOKMARK_LINES, i);
+    s.one_one_twelve_value = std::as_const(app.store).at(CH_BOOKMARK_LINES, i);
   } else {
     s.hovered_bookmark = 0;
     app.overlay.bookmark_2d_indicator.clear();

@@ -326,26 +326,30 @@ std::vector<const std::int32_t*> differential_rows(const ValueBoxesState& s, std
   return rows;
 }
 
-// Whether this refresh reads the block summaries. They serve only refreshes in a pass of the main
-// loop that moved a white line; any other refresh drops them, since whatever asked for it may have
-// changed channels (a change asks for a redraw, and every redraw refreshes the value boxes). A
-// refresh over a long range builds them from the channels as they are now (at about the cost of
-// one pass over that range), so the moves that follow cost only the ends of their ranges.
+// Whether this refresh reads the block summaries. Those of the channels hold while the store has
+// handed out no write access since they were built (DataStore::channel_writes), so any redraw that
+// changed nothing reuses them. The differential rows live outside the store: their summaries serve
+// only refreshes in a pass of the main loop that moved a white line. A refresh over a long range
+// builds what is missing from the data as it is now (at about the cost of one pass over that
+// range), so the refreshes that follow cost only the ends of their ranges.
 bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_events) {
   const DataStore& st = app.store;
   if (app.overlay.white_lines_moved_pass != app.mainloop.passes) {
-    s.range_sums.clear();
     s.differential_blocks.clear();
     s.differential_blocks_of.clear();
   }
   const std::vector<const std::int32_t*> rows = differential_rows(s, st.target_events);
-  if (s.range_sums.built_for(st) && s.differential_blocks_of == rows) return true;
+  const bool channels_held = s.range_sums.built_for(st);
+  const bool rows_held = s.differential_blocks_of == rows;
+  if (channels_held && rows_held) return true;
   if (range_events < kRangeSummariesFrom) return false;
-  s.range_sums.build(st);
-  s.differential_blocks.assign(rows.size(), SeriesBlocks{});
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    if (rows[r]) s.differential_blocks[r].build({rows[r], static_cast<std::size_t>(st.target_events)});
-  s.differential_blocks_of = rows;
+  if (!channels_held) s.range_sums.build(st);
+  if (!rows_held) {
+    s.differential_blocks.assign(rows.size(), SeriesBlocks{});
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r]) s.differential_blocks[r].build({rows[r], static_cast<std::size_t>(st.target_events)});
+    s.differential_blocks_of = rows;
+  }
   return s.range_sums.built_for(st);
 }
 

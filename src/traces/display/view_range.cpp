@@ -1,6 +1,7 @@
 #include "traces/display/view_range.h"
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -58,8 +59,8 @@ void tell_view_followers(App& app) {
   d.pipe_limits[1] = ml.Right_extreme_value;
   if (d.gps_link_extremes && split_in_store(app)) {
     std::int64_t first = 0, last = 0;
-    const auto fix = app.store.channel(CH_GPS_FIX_PRESENT);
-    const auto num = app.store.channel(CH_GPS_FIX_NUMBER);
+    const auto fix = std::as_const(app.store).channel(CH_GPS_FIX_PRESENT);
+    const auto num = std::as_const(app.store).channel(CH_GPS_FIX_NUMBER);
     for (std::int64_t i = ml.Left_extreme_value; i < ml.Right_extreme_value; ++i) {
       if (fix[i] <= 0 || num[i] <= 0) continue;
       if (first == 0) first = num[i];

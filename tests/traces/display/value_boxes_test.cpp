@@ -127,7 +127,7 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
   EXPECT_EQ(field("accx2_val_Text"), 30.0);
 }
 
-TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesThatOnlyWhiteLineMovesKeep) {
+TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) {
   const std::int64_t n = kRangeSummariesFrom + 3000;
   split(n);
   std::uint32_t x = 12345;
@@ -141,16 +141,17 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesThatOnlyWhiteLineMovesKeep) {
     for (auto& v : row) v = next();
   s->differential_channels_view.assign(2, true);
 
-  // Checks the fields against a pass over events a..b computed here in double precision.
+  // Checks the fields against a pass over events a..b computed here in double precision (reading
+  // the store as the value boxes do, without asking for write access).
+  const DataStore& st = app->store;
   const auto check = [&](std::int64_t a, std::int64_t b) {
     double vmax = -1e300, pmin = 1e300, vsum = 0, asum = 0, dsum = 0, dabs = 0;
     const auto& row = s->differential_channels_array[1];
     for (std::int64_t i = a; i <= b; ++i) {
-      vmax = std::max(vmax, app->store.at(CH_VEDBA_SMOOTH, i) / 4096.0);
-      pmin = std::min(pmin, app->store.at(CH_PITCH, i) / 500.0);
-      vsum += app->store.at(CH_VEDBA_SMOOTH, i) / 4096.0;
-      asum += std::hypot(app->store.at(CH_ACC_X, i) / 4096.0,
-                         std::hypot(app->store.at(CH_ACC_Y, i) / 4096.0, app->store.at(CH_ACC_Z, i) / 4096.0));
+      vmax = std::max(vmax, st.at(CH_VEDBA_SMOOTH, i) / 4096.0);
+      pmin = std::min(pmin, st.at(CH_PITCH, i) / 500.0);
+      vsum += st.at(CH_VEDBA_SMOOTH, i) / 4096.0;
+      asum += std::hypot(st.at(CH_ACC_X, i) / 4096.0, std::hypot(st.at(CH_ACC_Y, i) / 4096.0, st.at(CH_ACC_Z, i) / 4096.0));
       dsum += row[static_cast<std::size_t>(i)];
       dabs += std::abs(row[static_cast<std::size_t>(i)]);
     }
@@ -176,11 +177,20 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesThatOnlyWhiteLineMovesKeep) {
   ASSERT_TRUE(s->range_sums.built_for(app->store));
   check(5, n - 2);
   // White-line moves read the same summaries.
+  const std::uint64_t writes = st.channel_writes;
   for (const auto& [a, b] : {std::pair{7, 4000}, std::pair{1023, 2048}, std::pair{3, 1030}}) {
     lines(static_cast<int>(n - a), b);
     refresh(true);
     check(b, n - a);
   }
+  EXPECT_EQ(st.channel_writes, writes);
+  EXPECT_TRUE(s->range_sums.built_for(st));
+  // A channel written in the same pass as a white-line move: the summaries no longer hold.
+  app->store.at(CH_PITCH, 2500) = -(1 << 30);
+  lines(static_cast<int>(n - 3), 1030);
+  refresh(true);
+  EXPECT_EQ(field("pitch_min_disp_Text"), -(1 << 30) / 500.0);
+  check(1030, n - 3);
   // A channel changes (with the hover's "only the values moved" still set from an earlier pass):
   // the redraw it asks for builds them again, and the change shows at once.
   app->mainloop.values_slider_movement_only = true;
@@ -188,10 +198,11 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesThatOnlyWhiteLineMovesKeep) {
   refresh(false);
   EXPECT_EQ(field("vedba_max_disp_Text"), (1 << 30) / 4096.0);
   check(1030, n - 3);
-  // A short range refreshed for another reason: no summaries are kept.
+  // A short range refreshed for another reason: the channels did not change, so the summaries
+  // stay; the differential rows (outside the store) are read directly.
   lines(10, 20);
   refresh(false);
-  EXPECT_FALSE(s->range_sums.built_for(app->store));
+  EXPECT_TRUE(s->range_sums.built_for(st));
   check(10, 20);
 }
 
