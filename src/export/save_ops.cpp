@@ -7,8 +7,10 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "config/config_files.h"
+#include "export/screenshot.h"
 #include "export/text_export.h"
 #include "platform/text.h"
+#include "traces/display/mouse_input.h"
 #include "traces/display/view_range.h"
 
 namespace trevant {
@@ -285,6 +287,9 @@ void connect_export_handlers(App& app) {
     req.initial_folder = app.io.textBox3.text();
     if (const auto f = app.dialogs.open_file(req)) load_config_file_function_actual(app, *f);
   });
+  // The banner's screenshot request, carried out by the trace window's mouse input.
+  if (MouseInputState* m = mouse_input_state(app); m && !m->save_screenshot)
+    m->save_screenshot = [](App& a) { save_screenshot(a); };
   MainLoopState& ml = app.mainloop;
   if (LoopStep* s = find_step(ml.requests, "export_all_bookmarks_as_raw"); s && !s->run)
     s->run = [](App& a) { export_all_bookmarks_as_raw(a); };

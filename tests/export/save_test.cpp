@@ -10,13 +10,18 @@
 #include <memory>
 #include <random>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "export/save_ops.h"
+#include "export/screenshot.h"
 #include "export/text_export.h"
 #include "input/raw_reader.h"
+#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -187,6 +192,24 @@ TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndKeepsTheCounter) {
   EXPECT_EQ(save(*app), OutputOutcome::Created);
   EXPECT_NE(test::read_file(p), "keep me");
   EXPECT_EQ(app->display.split_counter.text(), "2");
+}
+
+TEST_F(SaveTest, ScreenshotIsTraceImageOneAsATiffNamedByTheOutputRule) {
+  EXPECT_FALSE(save_screenshot(*app));  // no trace image yet: nothing written
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+
+  app->mainloop.images = std::make_shared<TraceImages>();
+  cv::Mat& image = app->mainloop.images->ptr;
+  image.create(30, 40, CV_8UC3);
+  for (int y = 0; y < image.rows; ++y)
+    for (int x = 0; x < image.cols; ++x) image.at<cv::Vec3b>(y, x) = cv::Vec3b(x * 6, y * 8, (x + y) % 256);
+  ASSERT_TRUE(save_screenshot(*app));
+  const fs::path p = dir.path() / "seal_screenshot_1.tif";
+  const cv::Mat back = cv::imread(p.string(), cv::IMREAD_UNCHANGED);
+  ASSERT_EQ(back.size(), image.size());
+  EXPECT_EQ(cv::norm(back, image, cv::NORM_INF), 0.0);
+  EXPECT_EQ(app->display.split_counter.text(), "2");
+  EXPECT_TRUE(dialogs.was_shown(kFilesCreated));
 }
 
 TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheGoodFile) {
