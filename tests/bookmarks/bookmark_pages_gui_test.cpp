@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/scripted_dialogs.h"
-#include "support/temp_dir.h"
+#include "support/gui_session.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 
@@ -34,16 +34,11 @@ void type_into(QWidget& root, const char* name, const char* text) {
 }
 
 TEST(BookmarkPages, MarkedEventsTypedOnThePageBecomeListedBookmarks) {
-  platform::ScriptedDialogs dialogs;
-  test::TempDir settings;
-  ui::ShellOptions o;
-  o.dialogs = &dialogs;
-  o.settings_folder = settings.path() / "VELM";
-  o.console_echo = false;
-  ui::Shell shell(o);
-  shell.show();
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  auto& dialogs = session.dialogs;
+  ui::Shell& shell = *session.shell;
   QWidget& window = shell.main_window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   App& app = shell.app();
 
   // Split 2 of a 40-event file in splits of 10 events (events 5 ... 14) is loaded.

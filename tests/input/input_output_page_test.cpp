@@ -12,7 +12,7 @@
 #include "input/input_ops.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
-#include "support/temp_dir.h"
+#include "support/gui_session.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 
@@ -27,17 +27,12 @@ W* find(QWidget& root, const char* name) {
 }
 
 TEST(InputOutputPage, ChoosingACardThroughTheTypeButtonUpdatesThePage) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  ui::ShellOptions o;
-  o.dialogs = &dialogs;
-  o.settings_folder = dir.path() / "VELM";
-  o.console_echo = false;
-  ui::Shell shell(o);
-  shell.app().main_window.show_main_pages("tab_file_select");
-  shell.show();
+  test::GuiSession session([](ui::Shell& shell) { shell.app().main_window.show_main_pages("tab_file_select"); });
+  ASSERT_TRUE(session.exposed);
+  auto& dir = session.dir;
+  auto& dialogs = session.dialogs;
+  ui::Shell& shell = *session.shell;
   QWidget& window = shell.main_window();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   test::CardImageBuilder card(test::CardLayoutKind::WPK);
   card.command("AMTP-----20").structure_code("WPK").date(14, 12, 2026).uniform_clock(23, 50, 0, 20).data(400).stale_sectors(1);

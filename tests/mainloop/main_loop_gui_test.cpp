@@ -16,7 +16,7 @@
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
-#include "support/temp_dir.h"
+#include "support/gui_session.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 
@@ -25,24 +25,12 @@
 namespace trevant {
 namespace {
 
-bool wait_for(const std::function<bool()>& done, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
-
 TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  ui::ShellOptions options;
-  options.dialogs = &dialogs;
-  options.settings_folder = dir.path() / "VELM";
-  options.console_echo = false;
-  ui::Shell shell(options);
-  shell.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.main_window()));
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  auto& dir = session.dir;
+  auto& dialogs = session.dialogs;
+  ui::Shell& shell = *session.shell;
   App& app = shell.app();
 
   test::CardImageBuilder card(test::CardLayoutKind::SWx);
@@ -69,7 +57,7 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
   dialogs.yes_no_answers.push_back(false);  // no interpolation
   QTest::mouseClick(load, Qt::LeftButton);
   ImageWindows& windows = shell.image_windows();
-  ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
   for (const char* w : {"drawing", "drawing2", "overlay"}) EXPECT_TRUE(windows.exists(w)) << w;
   EXPECT_EQ(app.store.initial_events_per_file, 1944);
   QTest::qWait(200);
@@ -95,10 +83,10 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
   // Next split, then back.
   dialogs.yes_no_answers.push_back(false);
   app.io.next_portion.click();
-  ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 2; }));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 2; }));
   dialogs.yes_no_answers.push_back(false);
   app.io.prev_split_button.click();
-  ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 1; }));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 1; }));
 
   // Closing asks first: No keeps the program, Yes leaves it.
   dialogs.yes_no_answers.push_back(false);

@@ -17,23 +17,12 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
-#include "support/card_image.h"
-#include "support/temp_dir.h"
-#include "ui/main_window.h"
-#include "ui/shell.h"
+#include "support/gui_session.h"
 
 #include <opencv2/highgui/highgui_c.h>
 
 namespace trevant {
 namespace {
-
-bool wait_for(const std::function<bool()>& done, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
 
 int count_colour(const cv::Mat& m, const std::vector<std::int32_t>& table, int e) {
   const cv::Vec3b c(static_cast<std::uint8_t>(table[3 * e]), static_cast<std::uint8_t>(table[3 * e + 1]),
@@ -45,29 +34,10 @@ int count_colour(const cv::Mat& m, const std::vector<std::int32_t>& table, int e
 }
 
 TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  ui::ShellOptions options;
-  options.dialogs = &dialogs;
-  options.settings_folder = dir.path() / "VELM";
-  options.console_echo = false;
-  ui::Shell shell(options);
-  shell.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.main_window()));
-  App& app = shell.app();
-
-  const auto path = dir.file("demo.txt");
-  test::demo_card(0.5).write(path);  // half an hour at 40 Hz
-  dialogs.file_answers.push_back(path.string());
-  app.main_window.startup_load_data_button.click();
-  app.io.select_file_by_type_button_txt.click();
-  app.io.eventsperfile.set_text("40000");
-
-  auto* load = shell.main_window().findChild<QPushButton*>("convertnow");
-  ASSERT_NE(load, nullptr);
-  dialogs.yes_no_answers.push_back(false);  // no interpolation
-  QTest::mouseClick(load, Qt::LeftButton);
-  ASSERT_TRUE(wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  App& app = session.app();
+  ASSERT_TRUE(session.load_demo_card(0.5, "40000"));  // half an hour at 40 Hz
   ASSERT_GT(app.store.target_events, 10000);
 
   // Two bookmarks of the store that overlap in part, then a redraw.
@@ -76,7 +46,7 @@ TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
   ASSERT_TRUE(append_bookmark(app, n / 4, n / 2, 1, ""));
   EXPECT_EQ(app.store.at(CH_BOOKMARK_NUMBER, n / 4 + 10), 65535);
   app.mainloop.redraw_screen = 1;
-  ASSERT_TRUE(wait_for([&] { return app.mainloop.redraw_screen == 0; }));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.redraw_screen == 0; }));
   QTest::qWait(200);
 
   const cv::Mat& drawing = app.mainloop.images->ptr;
@@ -96,8 +66,8 @@ TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
   EXPECT_TRUE(window->window()->grab().save(QString::fromStdString(shot))) << shot;
   EXPECT_TRUE(cv::imwrite(std::string(TREVANT_DISPLAY_BUILD_DIR) + "/drawing_demo_card_image.png", drawing));
 
-  dialogs.yes_no_answers.push_back(true);
-  shell.main_window().close();
+  session.dialogs.yes_no_answers.push_back(true);
+  session.shell->main_window().close();
   EXPECT_EQ(app.mainloop.phase, LoopPhase::Ended);
 }
 

@@ -20,23 +20,12 @@
 #include "app/app.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
-#include "support/card_image.h"
-#include "support/temp_dir.h"
-#include "ui/main_window.h"
-#include "ui/shell.h"
+#include "support/gui_session.h"
 
 #include <opencv2/highgui/highgui_c.h>
 
 namespace trevant {
 namespace {
-
-bool wait_for(const std::function<bool()>& done, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
 
 // Mean absolute difference per channel between what the widget shows and the trace image
 // scaled to the widget's size.
@@ -54,29 +43,11 @@ double shown_difference(QWidget* widget, const cv::Mat& image) {
 }
 
 TEST(MouseInputGui, ClicksWheelAndTheAltStandInReachTheTraceWindow) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  ui::ShellOptions options;
-  options.dialogs = &dialogs;
-  options.settings_folder = dir.path() / "VELM";
-  options.console_echo = false;
-  ui::Shell shell(options);
-  shell.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.main_window()));
-  App& app = shell.app();
-
-  const auto path = dir.file("demo.txt");
-  test::demo_card(0.5).write(path);
-  dialogs.file_answers.push_back(path.string());
-  app.main_window.startup_load_data_button.click();
-  app.io.select_file_by_type_button_txt.click();
-  app.io.eventsperfile.set_text("40000");
-  auto* load = shell.main_window().findChild<QPushButton*>("convertnow");
-  ASSERT_NE(load, nullptr);
-  dialogs.yes_no_answers.push_back(false);  // no interpolation
-  QTest::mouseClick(load, Qt::LeftButton);
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  App& app = session.app();
+  ASSERT_TRUE(session.load_demo_card(0.5, "40000"));
   MainLoopState& ml = app.mainloop;
-  ASSERT_TRUE(wait_for([&] { return ml.split_loaded_tb_value == 1 && ml.redraw_screen == 0; }));
 
   auto* window = static_cast<QWidget*>(cvGetWindowHandle("drawing"));
   ASSERT_NE(window, nullptr);
@@ -94,19 +65,19 @@ TEST(MouseInputGui, ClicksWheelAndTheAltStandInReachTheTraceWindow) {
   const std::int64_t before = app.bookmarks.bookmark_index();
   const std::int64_t L = ml.Left_extreme_value, R = ml.Right_extreme_value;
   QTest::mouseClick(picture, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, at(W / 2, H / 2));
-  ASSERT_TRUE(wait_for([&] { return app.bookmarks.bookmark_index() == before + 1; }));
+  ASSERT_TRUE(test::wait_for([&] { return app.bookmarks.bookmark_index() == before + 1; }));
   const Bookmark& made = app.bookmarks.store.items.back();
   const double expected = L + static_cast<double>(W / 2) / W * static_cast<double>(R - L);
   EXPECT_NEAR(static_cast<double>(made.start), expected, 2.0 * static_cast<double>(R - L) / W);
   EXPECT_EQ(made.stop, made.start + 1);
-  ASSERT_TRUE(wait_for([&] { return ml.redraw_screen == 0; }));
+  ASSERT_TRUE(test::wait_for([&] { return ml.redraw_screen == 0; }));
 
   // A wheel step away from the user over the traces zooms the view in around the mouse.
   const QPoint centre = at(W / 2, H / 2);
   QWheelEvent wheel(QPointF(centre), QPointF(picture->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(picture, &wheel);
-  ASSERT_TRUE(wait_for([&] { return ml.Right_extreme_value - ml.Left_extreme_value < R - L && ml.redraw_screen == 0; }));
+  ASSERT_TRUE(test::wait_for([&] { return ml.Right_extreme_value - ml.Left_extreme_value < R - L && ml.redraw_screen == 0; }));
   EXPECT_GE(ml.Left_extreme_value, 0);
   EXPECT_LT(ml.Right_extreme_value, app.store.target_events);
   // The window shows the whole new trace image at its own scale: no zoom of the picture.
@@ -122,16 +93,16 @@ TEST(MouseInputGui, ClicksWheelAndTheAltStandInReachTheTraceWindow) {
   if (quarter + static_cast<double>(apart) > static_cast<double>(span)) quarter = static_cast<double>(span - apart);
   QTest::keyPress(window, Qt::Key_A);
   QTest::mouseClick(picture, Qt::LeftButton, Qt::ShiftModifier, at(W / 4, H / 2));
-  ASSERT_TRUE(wait_for([&] { return std::abs(app.overlay.values_slider_value - quarter) < 2.0 * span / W; }));
+  ASSERT_TRUE(test::wait_for([&] { return std::abs(app.overlay.values_slider_value - quarter) < 2.0 * span / W; }));
   EXPECT_EQ(app.overlay.values2_slider_value - app.overlay.values_slider_value, apart);
   EXPECT_EQ(app.overlay.overlay_x, overlay_x);
   QTest::keyRelease(window, Qt::Key_A);
   // Released: the same click moves the values overlay.
   QTest::mouseClick(picture, Qt::LeftButton, Qt::ShiftModifier, at(W / 3, H / 2));
-  ASSERT_TRUE(wait_for([&] { return std::abs(app.overlay.overlay_x - W / 3) <= 2; }));
+  ASSERT_TRUE(test::wait_for([&] { return std::abs(app.overlay.overlay_x - W / 3) <= 2; }));
 
-  dialogs.yes_no_answers.push_back(true);
-  shell.main_window().close();
+  session.dialogs.yes_no_answers.push_back(true);
+  session.shell->main_window().close();
   EXPECT_EQ(app.mainloop.phase, LoopPhase::Ended);
 }
 
