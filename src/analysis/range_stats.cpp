@@ -7,6 +7,7 @@
 
 #include "app/channels.h"
 #include "app/data_store.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -68,6 +69,17 @@ SeriesRange series_range(std::span<const std::int32_t> values, std::int64_t firs
   return {sum, abs_sum, mn, mx};
 }
 
+namespace {
+// Runs f(b) for every block b < blocks, the blocks in parts on several threads (each block's
+// summary depends on its own events only).
+template <class F>
+void for_blocks(std::size_t blocks, F&& f) {
+  platform::parallel_ranges(0, static_cast<std::int64_t>(blocks), 16, [&](std::int64_t b0, std::int64_t b1) {
+    for (std::int64_t b = b0; b < b1; ++b) f(static_cast<std::size_t>(b));
+  });
+}
+}  // namespace
+
 void SeriesBlocks::build(std::span<const std::int32_t> values) {
   const std::int64_t n = static_cast<std::int64_t>(values.size());
   const std::size_t blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
@@ -75,14 +87,14 @@ void SeriesBlocks::build(std::span<const std::int32_t> values) {
   abs_sums.resize(blocks);
   mins.resize(blocks);
   maxs.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) {
+  for_blocks(blocks, [&](std::size_t b) {
     const std::int64_t first = static_cast<std::int64_t>(b) * kBlock;
     const SeriesRange r = series_range(values, first, std::min(first + kBlock, n) - 1);
     sums[b] = r.sum;
     abs_sums[b] = r.abs_sum;
     mins[b] = r.min;
     maxs[b] = r.max;
-  }
+  });
 }
 
 SeriesRange SeriesBlocks::over(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last) const {
@@ -142,21 +154,21 @@ void RangeSums::build(const DataStore& st) {
     auto& sn = heading_sin_[heading_slot(c)];
     cs.resize(blocks);
     sn.resize(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) {
+    for_blocks(blocks, [&](std::size_t b) {
       const std::int64_t first = static_cast<std::int64_t>(b) * B;
       heading_sums_range(st, c, first, std::min(first + B, n) - 1, cs[b], sn[b]);
-    }
+    });
   }
   vec_sum_.resize(blocks);
   vec_min_.resize(blocks);
   vec_max_.resize(blocks);
-  for (std::size_t b = 0; b < blocks; ++b) {
+  for_blocks(blocks, [&](std::size_t b) {
     const std::int64_t first = static_cast<std::int64_t>(b) * B;
     const RealRange r = acc_vec_sum_range(st, first, std::min(first + B, n) - 1);
     vec_sum_[b] = r.sum;
     vec_min_[b] = r.min;
     vec_max_[b] = r.max;
-  }
+  });
   data_ = st.graph_data.data();
   events_ = n;
   decoded_ = st.ctr_1000000;
