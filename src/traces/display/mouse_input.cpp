@@ -235,6 +235,12 @@ bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
   return true;
 }
 
+int overlay_row_at(const OverlayState& ov, int dx, int dy) {
+  if (dx < 0 || dx > 100 || ov.line_spacing <= 0 || dy + 7 < 0) return -1;
+  const int row = (dy + 7) / ov.line_spacing;
+  return row < ov.number_of_values ? row : -1;
+}
+
 void check_for_mouse_clicks(App& app, MouseInputState& s) {
   MainLoopState& ml = app.mainloop;
   OverlayState& ov = app.overlay;
@@ -449,9 +455,29 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     ov.zoom_panel_y = y;
     ask_redraw(app);
   }
-  // 22. Ctrl + Alt + left / right outside the overlay: the horizontal white lines.
-  if (code == 11) s.horiz_white_line1 = y;
-  if (code == 20) s.horiz_white_line2 = y;
+  // 21. Ctrl + Alt over the values overlay marks the row under the pointer (one marked row);
+  // 22. Ctrl + Alt + left / right toggles its selection, and outside the overlay places the
+  // horizontal white lines. The overlay is a window of its own, its first row at (5, 15).
+  if (code == 10 || code == 101 || code == 11 || code == 20 || code == 102) {
+    const bool own_window = code == 101 || code == 102;
+    const int row = overlay_row_at(ov, x - (own_window ? 5 : ov.overlay_x), y - (own_window ? 15 : ov.overlay_y));
+    if (row >= 0) {
+      if (ov.values_selected.size() < static_cast<std::size_t>(ov.number_of_values))
+        ov.values_selected.resize(static_cast<std::size_t>(ov.number_of_values), 0);
+      int& v = ov.values_selected[static_cast<std::size_t>(row)];
+      if (code == 10 || code == 101) {
+        for (int& r : ov.values_selected) r = r == 2 ? 0 : (r == 3 ? 1 : r);
+        v = v == 1 ? 3 : 2;
+      } else {
+        v = v == 1 || v == 3 ? 0 : 1;
+      }
+      ask_redraw(app);
+    } else if (code == 11) {
+      s.horiz_white_line1 = y;
+    } else if (code == 20) {
+      s.horiz_white_line2 = y;
+    }
+  }
   // 23.
   if (x > 100) s.horiz_lines_moved_away = true;
   s.reveal_horiz_lines_ends = code == 58 ? 1 : 0;

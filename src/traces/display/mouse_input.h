@@ -18,6 +18,7 @@
 namespace trevant {
 
 class App;
+struct OverlayState;
 
 // The dispatcher's own fields: the banner requests, the hover and the marker lines.
 struct MouseInputState {
@@ -69,6 +70,10 @@ void show_trace_notice(App& app, std::string text);
 // requests skip a bookmark with the same start and stop ("Duplicate" on the console) and fail
 // silently on a full store; the banner request shows the limit message. True when one was made.
 bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord);
+
+// The values-overlay row under a point (dx, dy) from the overlay's first row, or -1 outside it:
+// within 100 pixels right of its left edge and inside its printed rows.
+int overlay_row_at(const OverlayState& ov, int dx, int dy);
 
 void check_for_mouse_clicks(App& app, MouseInputState& s);
 void check_for_mouse_clicks_2(App& app);

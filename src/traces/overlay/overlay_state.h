@@ -46,6 +46,10 @@ struct OverlayState {
   int overlay_x = 0, overlay_y = 0;
   int compass_overlay_x = 0, compass_overlay_y = 0;
   std::vector<int> values_selected;  // per overlay row: 0 plain, 1 selected, 2 marked, 3 both
+  // Rows the values overlay printed last and their spacing in pixels (the mouse input finds the
+  // row under the pointer from them).
+  int number_of_values = 0;
+  int line_spacing = 13;
 
   // A notice over trace image 1 while a bookmark is noted or a screenshot saved ("Noting
   // bookmark", "Saving screenshot"); every redraw shows it until the time it was given, then the

@@ -17,6 +17,7 @@ namespace {
 const cv::Scalar kWhite(255, 255, 255);
 const cv::Scalar kBlack(0, 0, 0);
 const cv::Scalar kGrey(64, 64, 64);
+const cv::Scalar kYellow(0, 255, 255);
 
 std::string two_digits(std::int32_t v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -26,8 +27,10 @@ std::string line_date_time(std::int32_t day, std::int32_t month, std::int32_t ye
 }
 
 // Rows of the values overlay: the first baseline and the spacing, in pixels.
-constexpr int kOverlayTop = 14;
+// Row i of the values overlay lies between y = 8 + 13 i and 21 + 13 i (its text's baseline 3
+// pixels above the lower edge), so that the row under the pointer is (y - 15 + 7) / 13.
 constexpr int kOverlayLineSpacing = 13;
+constexpr int kOverlayTop = 8 + kOverlayLineSpacing - 3;
 
 // A value as printed in the overlay: up to 6 significant digits, whatever the program's locale.
 std::string number(double v) {
@@ -163,14 +166,24 @@ void display_overlay(App& app) {
     cv::Mat& image = ml.images->ptr5;
     image.setTo(kBlack);
     const std::vector<std::string> rows = values_overlay_rows(app);
+    OverlayState& ov = app.overlay;
+    ov.line_spacing = kOverlayLineSpacing;
+    ov.number_of_values = static_cast<int>(rows.size());
+    if (ov.values_selected.size() < rows.size()) ov.values_selected.resize(rows.size(), 0);
     const int per_column = std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing);
     const int column_width = image.cols / 2;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int column = static_cast<int>(i) / per_column;
       if (column > 1) break;  // what does not fit in two columns is left out
       const int row = static_cast<int>(i) % per_column;
-      cv::putText(image, rows[i], cv::Point(6 + column * column_width, kOverlayTop + row * kOverlayLineSpacing),
-                  cv::FONT_HERSHEY_SIMPLEX, 0.35, kWhite, 1, cv::LINE_AA);
+      const int x = 6 + column * column_width, base = kOverlayTop + row * kOverlayLineSpacing;
+      // Selected rows in yellow; the marked row framed.
+      const int state = ov.values_selected[i];
+      const cv::Scalar colour = state == 1 || state == 3 ? kYellow : kWhite;
+      if (state == 2 || state == 3)
+        cv::rectangle(image, cv::Point(x - 3, base - kOverlayLineSpacing + 3), cv::Point(x + column_width - 12, base + 2),
+                      colour, 1);
+      cv::putText(image, rows[i], cv::Point(x, base), cv::FONT_HERSHEY_SIMPLEX, 0.35, colour, 1, cv::LINE_AA);
     }
   }
   if (!app.overlay.trace_notice.empty()) draw_trace_notice(ml.images->ptr, app.overlay.trace_notice);

@@ -196,6 +196,40 @@ TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {
   EXPECT_EQ(app->overlay.values2_slider_value, 20);
 }
 
+TEST_F(MouseInputTest, CtrlAltMarksAndSelectsValuesOverlayRows) {
+  load();
+  OverlayState& ov = app->overlay;
+  ov.number_of_values = 6;  // as printed by the overlay, 13 pixels apart, row i from y = 8 + 13 i
+  const auto in_overlay = [&](int flags, int row) {
+    CallBackFunc3(app->mainloop.mouse, ImageMouseEvent{kMove, 40, 8 + 13 * row + 6, flags, 0});
+    run_checks();
+  };
+  in_overlay(40, 2);  // Ctrl + Alt: row 2 marked
+  EXPECT_EQ(ov.values_selected, (std::vector<int>{0, 0, 2, 0, 0, 0}));
+  in_overlay(40, 4);  // one marked row at a time
+  EXPECT_EQ(ov.values_selected, (std::vector<int>{0, 0, 0, 0, 2, 0}));
+  in_overlay(41, 4);  // Ctrl + Alt + left: selected (a plain selection, the mark gone)
+  in_overlay(41, 1);
+  EXPECT_EQ(ov.values_selected, (std::vector<int>{0, 1, 0, 0, 1, 0}));
+  in_overlay(40, 1);  // marking a selected row keeps its selection
+  EXPECT_EQ(ov.values_selected, (std::vector<int>{0, 3, 0, 0, 1, 0}));
+  in_overlay(41, 4);  // toggled off
+  EXPECT_EQ(ov.values_selected[4], 0);
+  in_overlay(40, 6);  // below the last printed row: nothing
+  EXPECT_EQ(ov.values_selected, (std::vector<int>{0, 3, 0, 0, 0, 0}));
+
+  // In "drawing" the overlay sits at overlay_x, overlay_y; away from it Ctrl + Alt + left and
+  // right place the horizontal white lines.
+  ov.overlay_x = 300;
+  ov.overlay_y = 200;
+  mouse(kMove, 350, 200 + 13 * 5 - 7, 41);
+  EXPECT_EQ(ov.values_selected[5], 1);
+  mouse(kMove, 500, 260, 41);
+  EXPECT_EQ(s->horiz_white_line1, 260);
+  mouse(kMove, 500, 270, 42);
+  EXPECT_EQ(s->horiz_white_line2, 270);
+}
+
 TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
   load();
   app->overlay.values_slider_value = 30;

@@ -175,7 +175,29 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
     EXPECT_EQ(r.find("Differential 1"), std::string::npos) << r;
   }
   display_overlay(*app);
-  EXPECT_GT(cv::countNonZero(app->mainloop.images->ptr5.reshape(1)), 0);
+  const cv::Mat& overlay = app->mainloop.images->ptr5;
+  EXPECT_GT(cv::countNonZero(overlay.reshape(1)), 0);
+  // The rows printed are the rows the mouse can mark and select: row 1 selected is yellow, row 2
+  // marked is framed (row i lies from y = 8 + 13 i to 21 + 13 i).
+  EXPECT_EQ(app->overlay.number_of_values, static_cast<int>(rows.size()));
+  app->overlay.values_selected.assign(rows.size(), 0);
+  app->overlay.values_selected[1] = 1;
+  app->overlay.values_selected[2] = 2;
+  display_overlay(*app);
+  // Pixels of row `row` (left column) that pass `is`; the text is anti-aliased, so yellow is told
+  // by its missing blue.
+  const auto count = [&](int row, auto is) {
+    int n = 0;
+    for (int y = 8 + 13 * row; y < 21 + 13 * row; ++y)
+      for (int x = 0; x < overlay.cols / 2; ++x) n += is(overlay.at<cv::Vec3b>(y, x));
+    return n;
+  };
+  const auto yellow = [](const cv::Vec3b& p) { return p[2] > 120 && p[1] > 120 && p[0] < 40; };
+  const auto white = [](const cv::Vec3b& p) { return p == cv::Vec3b(255, 255, 255); };
+  EXPECT_GT(count(1, yellow), 10);
+  EXPECT_EQ(count(0, yellow), 0);
+  EXPECT_EQ(count(3, yellow), 0);
+  EXPECT_GT(count(2, white), 2 * (overlay.cols / 2 - 20)) << "a frame round the marked row";
 }
 
 TEST_F(WhiteLinesTest, NoticeOverTheTraceImageWhileItLasts) {
