@@ -12,17 +12,14 @@
 #include "app/channels.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant::test {
 
 class VedbaFixture {
  public:
   VedbaFixture() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "VELM";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "VELM");
     app->op_trace.debug_capture_fn.set_checked(true);
   }
 

@@ -13,6 +13,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -20,11 +21,8 @@ namespace {
 TEST(BookmarkLoads, MarksAndBookmarksSurviveMovingBetweenSplits) {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
-  AppEnvironment e;
-  e.dialogs = &dialogs;
-  e.console_echo = false;
-  e.settings_folder = dir.path() / "config";
-  App app(e);
+  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
+  App& app = *owned;
   FakeImageWindows windows;
   MainLoop loop(app, windows);
 

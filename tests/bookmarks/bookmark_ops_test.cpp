@@ -13,6 +13,7 @@
 #include "app/channels.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -22,11 +23,7 @@ using V = std::vector<std::int32_t>;
 class BookmarkOpsTest : public testing::Test {
  protected:
   BookmarkOpsTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
   }
 
   // A file of `total` events in splits of `per` events, split `split` loaded through the load's

@@ -13,6 +13,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -21,11 +22,8 @@ TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
   FakeImageWindows windows;
-  AppEnvironment e;
-  e.dialogs = &dialogs;
-  e.console_echo = false;
-  e.settings_folder = dir.path() / "config";
-  App app(e);
+  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
+  App& app = *owned;
   MainLoop loop(app, windows);
 
   test::CardImageBuilder card(test::CardLayoutKind::SWx);
@@ -68,11 +66,8 @@ TEST(RawLoad, MergedFileLoadsWindowByWindow) {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
   FakeImageWindows windows;
-  AppEnvironment e;
-  e.dialogs = &dialogs;
-  e.console_echo = false;
-  e.settings_folder = dir.path() / "config";
-  App app(e);
+  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
+  App& app = *owned;
   MainLoop loop(app, windows);
 
   const std::int64_t total = 2500;

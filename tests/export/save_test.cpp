@@ -24,6 +24,7 @@
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -35,11 +36,7 @@ class SaveTest : public testing::Test {
   SaveTest() { app = make_app(dialogs); }
 
   std::unique_ptr<App> make_app(platform::ScriptedDialogs& d) {
-    AppEnvironment e;
-    e.dialogs = &d;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    auto a = std::make_unique<App>(e);
+    auto a = test::make_test_app(d, dir.path() / "config");
     connect_export_handlers(*a);
     a->io.textBox3.set_text(dir.path().string());
     a->display.split_filename.set_text("seal");

@@ -12,17 +12,14 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 
 class InputTest : public testing::Test {
  protected:
   InputTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
   }
 
   // Writes the card and chooses it with the "TXT" button.

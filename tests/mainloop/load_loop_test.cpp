@@ -18,6 +18,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -30,11 +31,7 @@ class LoadLoopTest : public testing::Test {
   // Writes the card and analyses it as the "TXT" button of a fresh application object does.
   void choose(const CardImageBuilder& card) {
     app.reset();
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
     const auto path = dir.file("card.txt");
     card.write(path);
     dialogs.file_answers.push_back(path.string());

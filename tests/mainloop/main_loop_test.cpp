@@ -19,6 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -35,11 +36,7 @@ class MainLoopTest : public testing::Test {
     loop.reset();
     app.reset();
     windows = FakeImageWindows{};
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
     MainLoopHost host;
     host.hide_tray_icon = [this] { ++tray_hidden; };
     host.quit = [this] { ++quits; };

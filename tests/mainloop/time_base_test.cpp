@@ -8,6 +8,7 @@
 #include "app/channels.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 class TimeBaseTest : public testing::Test {
  protected:
   TimeBaseTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
   }
   // A loaded split of n events, counted from 0 in the split box, of a file of `total` events.
   void split(std::int64_t n, std::int64_t index, std::int64_t total) {

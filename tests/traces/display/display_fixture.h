@@ -15,17 +15,14 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "traces/display/install.h"
+#include "support/test_app.h"
 
 namespace trevant::test {
 
 class DisplayTest : public testing::Test {
  protected:
   DisplayTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
     install_trace_display(*app);
     // Nothing is drawn unless a test switches it on.
     for (const char* name : {"CB1", "accx_checked", "accy_checked", "accz_checked", "CB4"}) check(name, false);

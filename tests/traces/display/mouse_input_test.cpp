@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "traces/display/install.h"
 #include "traces/display/view_range.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -81,11 +82,7 @@ TEST(WheelZoom, AroundTheMouseInsideTheSplitKeepingTwoSamples) {
 class MouseInputTest : public testing::Test {
  protected:
   MouseInputTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
     install_trace_display(*app);
     s = mouse_input_state(*app);
   }

@@ -17,6 +17,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "traces/display/install.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -44,11 +45,7 @@ TEST(TimeDelta, ExamplesAcrossDaysMonthsAndInEitherOrder) {
 class ValueBoxesTest : public testing::Test {
  protected:
   ValueBoxesTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
     install_trace_display(*app);
     s = value_boxes_state(*app);
   }

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "traces/display/install.h"
 #include "traces/display/value_boxes.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -22,11 +23,7 @@ namespace {
 class WhiteLinesTest : public testing::Test {
  protected:
   WhiteLinesTest() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = dir.path() / "config";
-    app = std::make_unique<App>(e);
+    app = test::make_test_app(dialogs, dir.path() / "config");
   }
 
   // A split of n events whose dates run from day 1 and whose trace images are W x H, viewed
