@@ -99,20 +99,12 @@ void update_slider_bar_checkboxes(App& app) {
     d.Left_extreme.set_value(l);
     d.Right_extreme.set_value(r);
     refresh_3d_accel(app);
-  } else if (d.Left_extreme.value() != ml.Left_extreme_value) {
+  } else if (d.Left_extreme.value() != ml.Left_extreme_value || d.Right_extreme.value() != ml.Right_extreme_value) {
+    // One end moved: the other stays, the moved one is kept at least an event away from it.
+    const bool left_moved = d.Left_extreme.value() != ml.Left_extreme_value;
     std::int32_t l = d.Left_extreme.value(), r = d.Right_extreme.value();
-    if (l >= r) l = r - 1;
-    keep_apart(app, l, r);
-    d.Left_extreme.set_value(l);
-    d.Right_extreme.set_value(r);
-    d.Centre_bar_value = l + (r - l) / 2;
-    d.Centre_bar.set_value(d.Centre_bar_value);
-    ml.Left_extreme_value = l;
-    ml.Right_extreme_value = r;
-    refresh_3d_accel(app);
-  } else if (d.Right_extreme.value() != ml.Right_extreme_value) {
-    std::int32_t l = d.Left_extreme.value(), r = d.Right_extreme.value();
-    if (r <= l) r = l + 1;
+    if (left_moved && l >= r) l = r - 1;
+    if (!left_moved && r <= l) r = l + 1;
     keep_apart(app, l, r);
     d.Left_extreme.set_value(l);
     d.Right_extreme.set_value(r);
