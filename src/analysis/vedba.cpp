@@ -475,48 +475,45 @@ void vedba_smoothing_actual_set_button_Click(App& app) {
   request_redraw(app);
 }
 
-void vedba_smooth_set_Click(App& app) {
-  app.trace("vedba_smooth_set_Click");
-  AnalysisState& a = app.analysis;
-  const int v = smoothing_box_value(a.vedba_smooth_tb);
-  a.vedba_smooth_tb.set_text(std::to_string(v));
-  a.vedba_smooth_value = v;
-  a.vedba_smoothing.set_value(v);
-  calc_smooth_vedba(app);
+namespace {
+
+// A smoothing "Set" button: the box's window (2 to 200, 2 when bad) shown in the box, cached
+// before the slider moves (so the loop does not react a second time), then the smoothed channel.
+void smoothing_set(App& app, const char* handler, platform::TextBox& box, int& cache, platform::TrackBar& slider,
+                   void (*smooth)(App&, WindowSums)) {
+  app.trace(handler);
+  const int v = smoothing_box_value(box);
+  box.set_text(std::to_string(v));
+  cache = v;
+  slider.set_value(v);
+  smooth(app, WindowSums::Sliding);
   request_redraw(app);
+}
+
+}  // namespace
+
+void vedba_smooth_set_Click(App& app) {
+  AnalysisState& a = app.analysis;
+  smoothing_set(app, "vedba_smooth_set_Click", a.vedba_smooth_tb, a.vedba_smooth_value, a.vedba_smoothing,
+                calc_smooth_vedba);
 }
 
 void odba_smooth_set_Click(App& app) {
-  app.trace("odba_smooth_set_Click");
   AnalysisState& a = app.analysis;
-  const int v = smoothing_box_value(a.odba_smoothing_tb);
-  a.odba_smoothing_tb.set_text(std::to_string(v));
-  a.odba_smooth_value = v;
-  a.odba_smoothing.set_value(v);
-  calc_smooth_odba(app);
-  request_redraw(app);
+  smoothing_set(app, "odba_smooth_set_Click", a.odba_smoothing_tb, a.odba_smooth_value, a.odba_smoothing,
+                calc_smooth_odba);
 }
 
 void vesba_smoothing_set_Click(App& app) {
-  app.trace("vesba_smoothing_set_Click");
   AnalysisState& a = app.analysis;
-  const int v = smoothing_box_value(a.vesba_smoothing_tb);
-  a.vesba_smoothing_val = v;
-  a.vesba_smoothing.set_value(v);
-  a.vesba_smoothing_tb.set_text(std::to_string(v));
-  calculate_vesba_smoothing(app);
-  request_redraw(app);
+  smoothing_set(app, "vesba_smoothing_set_Click", a.vesba_smoothing_tb, a.vesba_smoothing_val, a.vesba_smoothing,
+                calculate_vesba_smoothing);
 }
 
 void animal_g_smoothing_set_Click(App& app) {
-  app.trace("animal_g_smoothing_set_Click");
   AnalysisState& a = app.analysis;
-  const int v = smoothing_box_value(a.animal_g_smoothing_tb);
-  a.animal_g_smoothing_val = v;
-  a.animal_g_smoothing.set_value(v);
-  a.animal_g_smoothing_tb.set_text(std::to_string(v));
-  calculate_animal_g_smoothing(app);
-  request_redraw(app);
+  smoothing_set(app, "animal_g_smoothing_set_Click", a.animal_g_smoothing_tb, a.animal_g_smoothing_val,
+                a.animal_g_smoothing, calculate_animal_g_smoothing);
 }
 
 void vec_sum_smooth_set_button_Click(App& app) {
