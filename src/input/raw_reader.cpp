@@ -390,7 +390,10 @@ void finish_split(App& app, std::int64_t n) {
     std::copy_n(m.begin(), n, mr.begin());
   }
   auto h = st.channel(CH_HOUR), mi = st.channel(CH_MINUTE), s = st.channel(CH_SECOND), t = st.channel(CH_TIME_OF_DAY);
-  for (std::int64_t i = 0; i < n; ++i) t[i] = (h[i] * 60 + mi[i]) * 60 + s[i];
+  // A damaged file can hold any int32 in its time channels: the sum is taken in 64 bits and
+  // wraps into the channel rather than overflowing.
+  for (std::int64_t i = 0; i < n; ++i)
+    t[i] = static_cast<std::int32_t>((std::int64_t{h[i]} * 60 + mi[i]) * 60 + s[i]);
 }
 
 // The time table of the whole file (`max_number_of_events` = the file's events), which the

@@ -5,9 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "app/app.h"
+#include "app/channels.h"
 #include "input/raw_reader.h"
+#include "platform/scripted_dialogs.h"
 #include "support/byte_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -153,6 +157,29 @@ TEST(RawReader, MagicsAndTypes) {
   }
   EXPECT_EQ(raw_block_channels(RawMagic::RG).size(), 24u);
   EXPECT_EQ(raw_block_channels(RawMagic::RU).size(), 26u);
+}
+
+// The time channels of a damaged file can hold any value: the time of day made from an hour of
+// 2^31 - 1 is computed without overflow, and the ordinary events beside it are unharmed.
+TEST(RawReader, TimeChannelsAtTheInt32LimitLoad) {
+  test::TempDir dir;
+  const auto path = dir.file("extreme_hour.raw");
+  auto w = rs_file(3);
+  // Blocks 10, 11, 12 are second, minute and hour; event 1 of the hour block holds INT32_MAX.
+  w.put_at(6 + 4 * (12 * 3 + 1), std::string("\xff\xff\xff\x7f", 4));
+  w.save(path);
+  platform::ScriptedDialogs dialogs;
+  auto app = test::make_test_app(dialogs, dir.path() / "config");
+  app->io.textBox2.set_text(path.string());
+  app->io.raw = true;
+  ASSERT_TRUE(analyse_raw_header(*app));
+  DataStore& st = app->store;
+  st.target_events = 3;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * 3);
+  ASSERT_TRUE(load_raw_data_into_array(*app));
+  EXPECT_EQ(st.at(CH_HOUR, 1), INT32_MAX);
+  for (const std::int64_t i : {0, 2})
+    EXPECT_EQ(st.at(CH_TIME_OF_DAY, i), ((12000 + i) * 60 + 11000 + i) * 60 + 10000 + i);
 }
 
 }  // namespace
