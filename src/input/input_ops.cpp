@@ -548,7 +548,8 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
   const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);
   for (std::int64_t i = 0; i < n; ++i) {
     const auto ui = static_cast<std::size_t>(i);
-    tod[ui] = (h[ui] * 60 + m[ui]) * 60 + s[ui];
+    // Summed in 64 bits: the time table of a damaged .raw file can hold any int32.
+    tod[ui] = static_cast<std::int32_t>((std::int64_t{h[ui]} * 60 + m[ui]) * 60 + s[ui]);
   }
   if ((io.selecting_data_split_value - 1) / 2 == io.how_many_splits) io.load_and_split_by_day_max_events = 0;
   if (io.after_split_transfer) io.after_split_transfer(app);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_ops.h"
 #include "input/raw_reader.h"
 #include "platform/scripted_dialogs.h"
 #include "support/byte_writer.h"
@@ -160,7 +161,8 @@ TEST(RawReader, MagicsAndTypes) {
 }
 
 // The time channels of a damaged file can hold any value: the time of day made from an hour of
-// 2^31 - 1 is computed without overflow, and the ordinary events beside it are unharmed.
+// 2^31 - 1 is computed without overflow, by the load and by the split's time transfer from the
+// time table, and the ordinary events beside it are unharmed.
 TEST(RawReader, TimeChannelsAtTheInt32LimitLoad) {
   test::TempDir dir;
   const auto path = dir.file("extreme_hour.raw");
@@ -177,9 +179,12 @@ TEST(RawReader, TimeChannelsAtTheInt32LimitLoad) {
   st.target_events = 3;
   st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * 3);
   ASSERT_TRUE(load_raw_data_into_array(*app));
-  EXPECT_EQ(st.at(CH_HOUR, 1), INT32_MAX);
-  for (const std::int64_t i : {0, 2})
-    EXPECT_EQ(st.at(CH_TIME_OF_DAY, i), ((12000 + i) * 60 + 11000 + i) * 60 + 10000 + i);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(st.at(CH_HOUR, 1), INT32_MAX);
+    for (const std::int64_t i : {0, 2})
+      EXPECT_EQ(st.at(CH_TIME_OF_DAY, i), ((12000 + i) * 60 + 11000 + i) * 60 + 10000 + i);
+    transfer_day_counter_and_create_accumulated_seconds(*app);
+  }
 }
 
 }  // namespace
