@@ -1,7 +1,6 @@
 #include "input/card_scan.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,18 +89,6 @@ class CardFile {
 };
 
 constexpr std::int64_t kProgressSteps = 50000;
-
-// The table of a large card spans gigabytes of fresh memory; taking it in 2 MiB pages where the
-// system allows makes its first use several times cheaper.
-template <class T>
-void prefer_huge_pages(ZeroedArray<T>& a) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(a.data());
-  const std::uintptr_t end = begin + a.size() * sizeof(T);
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = end & ~(kHuge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 // Counts the events of one second: the records of the first second that starts after the first
 // record's second.
@@ -412,7 +399,6 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
   }
   try {
     r.day_counter_info = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events) * 6);
-    prefer_huge_pages(r.day_counter_info);
   } catch (const std::bad_alloc&) {
     r.outcome = ScanOutcome::OutOfMemory;
     r.failure = "day counter";
@@ -420,7 +406,6 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
   }
   try {
     r.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events));
-    prefer_huge_pages(r.marked_events_global);
   } catch (const std::bad_alloc&) {
     r.day_counter_info.reset();
     r.outcome = ScanOutcome::OutOfMemory;
