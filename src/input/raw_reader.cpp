@@ -368,7 +368,10 @@ std::optional<RawData> read_raw_window(const std::filesystem::path& file, std::i
 
 std::int64_t raw_window_start(std::int64_t s, std::int64_t per) {
   if (s < 0 || per < 1) return 0;
-  return per * (s / 2) + (s % 2 == 1 ? per / 2 : 0);
+  const std::int64_t half = s % 2 == 1 ? per / 2 : 0;
+  // A start past any file's end, rather than an overflow, for a split index beyond all reason.
+  if (s / 2 > (std::numeric_limits<std::int64_t>::max() - half) / per) return std::numeric_limits<std::int64_t>::max();
+  return per * (s / 2) + half;
 }
 
 // ---- the application object ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "app/app.h"
@@ -158,6 +159,19 @@ TEST(RawReader, MagicsAndTypes) {
   }
   EXPECT_EQ(raw_block_channels(RawMagic::RG).size(), 24u);
   EXPECT_EQ(raw_block_channels(RawMagic::RU).size(), 26u);
+}
+
+// A split index far past any file starts its window past the end instead of overflowing: the
+// window is empty.
+TEST(RawReader, SplitIndexAtTheInt64LimitGivesAnEmptyWindow) {
+  test::TempDir dir;
+  const auto path = dir.file("merged.raw");
+  rs_file(25).save(path);
+  EXPECT_EQ(raw_window_start(3, 10), 15);
+  const std::int64_t start = raw_window_start(std::numeric_limits<std::int64_t>::max(), 10);
+  const auto w = read_raw_window(path, start, 10, false, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->events, 0);
 }
 
 // The time channels of a damaged file can hold any value: the time of day made from an hour of
