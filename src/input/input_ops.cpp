@@ -301,6 +301,11 @@ void select_data_file_actual(App& app) {
       const int filter = io.select_data_file_selection;
       const std::filesystem::path file(*chosen);
       const CardFormat before = io;
+      // The names of the loaded file: a split move reads the file that textBox2 names, so a
+      // refused choice puts them back.
+      const std::string names_before[4] = {io.save_file_name_tb.text(), io.orv_filename_tb.text(),
+                                           io.orv_filename_tb2.text(), io.textBox2.text()};
+      const std::string title_before = io.window_title;
 
       // A new choice starts from clean flags; only what the file tools and an earlier
       // motion-capture file set before the choice survives.
@@ -360,6 +365,11 @@ void select_data_file_actual(App& app) {
           const bool vic = io.vic;
           static_cast<CardFormat&>(io) = before;
           io.vic = vic;
+          io.save_file_name_tb.set_text(names_before[0]);
+          io.orv_filename_tb.set_text(names_before[1]);
+          io.orv_filename_tb2.set_text(names_before[2]);
+          io.textBox2.set_text(names_before[3]);
+          io.window_title = title_before;
         }
         paint(io.select_file_to_convert_button, kColourOrange, true);
         io.select_file_to_convert_button.set_text("Select file to convert");

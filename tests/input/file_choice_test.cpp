@@ -217,6 +217,24 @@ TEST_F(InputTest, BadFilesGetAMessageAndChangeNothing) {
   }
 }
 
+// A split move reads the file textBox2 names: a refused choice after a good card must leave the
+// good card's name there, or the next split would be decoded from the refused file.
+TEST_F(InputTest, RefusedChoiceKeepsTheLoadedFileName) {
+  CardImageBuilder good(CardLayoutKind::SWx);
+  good.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(10).stale_sectors(1);
+  choose(good, "good.txt");
+  ASSERT_TRUE(dialogs.was_shown(kFileAnalysed));
+  const std::string name = app->io.textBox2.text(), title = app->io.window_title;
+  const auto bad = dir.file("short.txt");
+  std::ofstream(bad, std::ios::binary) << std::string(700, 'A');
+  dialogs.file_answers.push_back(bad.string());
+  select_data_file_actual(*app);
+  ASSERT_TRUE(dialogs.was_shown(kNoOrvData));
+  EXPECT_EQ(app->io.textBox2.text(), name);
+  EXPECT_EQ(app->io.orv_filename_tb.text(), "good.txt");
+  EXPECT_EQ(app->io.window_title, title);
+}
+
 TEST_F(InputTest, MissingFileIsNotReportedAsAnalysed) {
   choose_path((dir.path() / "no such card.txt").string());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to open file"});
