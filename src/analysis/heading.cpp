@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -38,12 +37,6 @@ void request_redraw(App& app, int level = 1) {
 }
 
 double clamp_unit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
-
-std::string format_shortest(double v) {
-  char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc{} ? std::string(buf, p) : std::string("0");
-}
 
 // A number of degrees from a box: 0 when it does not parse (or is not finite).
 double degrees_box(const platform::TextBox& box) {
@@ -214,14 +207,14 @@ void calculate_magnetic_heading(App& app) {
       // Offsets: bad text gives 0, and the pitch and roll boxes show what is used.
       hs.compass_heading_pitch_offset = degrees_box(hs.compass_heading_pitch_offset_tb);
       hs.compass_heading_roll_offset = degrees_box(hs.compass_heading_roll_offset_tb);
-      hs.compass_heading_pitch_offset_tb.set_text(format_shortest(hs.compass_heading_pitch_offset));
-      hs.compass_heading_roll_offset_tb.set_text(format_shortest(hs.compass_heading_roll_offset));
+      hs.compass_heading_pitch_offset_tb.set_text(platform::format_shortest(hs.compass_heading_pitch_offset));
+      hs.compass_heading_roll_offset_tb.set_text(platform::format_shortest(hs.compass_heading_roll_offset));
       an.heading_correction_val = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
 
       const std::int64_t m = heading_margin(app);
       app.console.write_line("mag heading: " + std::to_string(an.magnetic_heading_correction ? 1 : 0) + " old: " +
-                             format_shortest(an.old_heading_correction_val) + " new: " +
-                             format_shortest(an.heading_correction_val));
+                             platform::format_shortest(an.old_heading_correction_val) + " new: " +
+                             platform::format_shortest(an.heading_correction_val));
       if (!an.magnetic_heading_correction) {
         compute_attitude(app, m);
         an.old_heading_correction_val = 0;
@@ -442,7 +435,7 @@ void calc_mag_heading_at_a_point(App& app) {
   const std::int64_t e = static_cast<std::int64_t>(app.mainloop.Left_extreme_value) + app.overlay.values_slider_value;
   if (e < 0 || e >= app.store.target_events) return;
   hs.compass_heading_to3d = app.store.at(CH_HEADING_SMOOTH, e) / 4096.0;
-  hs.orvalo_3d_heading_tb.set_text(format_shortest(hs.compass_heading_to3d));
+  hs.orvalo_3d_heading_tb.set_text(platform::format_shortest(hs.compass_heading_to3d));
   hs.compass_heading_pitch = app.store.at(CH_PITCH_SMOOTH, e) / 500.0 * kDegToRad;
   hs.compass_heading_roll = app.store.at(CH_ROLL_SMOOTH, e) / 500.0 * kDegToRad;
 }
@@ -560,7 +553,7 @@ void Compass_offset_set_button_actual(App& app) {
   HeadingState& hs = app.heading;
   app.analysis.magnetic_heading_correction = true;
   const double off = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
-  hs.orientation_scene_ORV_compass_offset_tb.set_text(format_shortest(off));
+  hs.orientation_scene_ORV_compass_offset_tb.set_text(platform::format_shortest(off));
   app.analysis.heading_correction_val = off;
   call(hs.hooks.clear_reversed_roll);
   calculate_magnetic_heading(app);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -28,13 +27,6 @@ void refresh_3d(App& app, std::string_view what) {
 }
 void request_redraw(App& app) {
   if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
-}
-
-// Shortest text that reads back as the same double ("0.05", "-0.25", "0").
-std::string format_shortest(double v) {
-  char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc{} ? std::string(buf, p) : std::string("0");
 }
 
 // An offset box in g: 0 when it does not hold a number or lies beyond +-0.25 g.
@@ -66,7 +58,7 @@ bool accelerometer_offsets(App& app) {
   for (int k = 0; k < 3; ++k) differ = differ || sliders[k]->value() != *caches[k];
   if (differ) {
     for (int k = 0; k < 3; ++k) {
-      boxes[k]->set_text(format_shortest(acc_offset_g(sliders[k]->value())));
+      boxes[k]->set_text(platform::format_shortest(acc_offset_g(sliders[k]->value())));
       *caches[k] = sliders[k]->value();
     }
     a.reload_set_accel_mag_offsets = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -242,9 +241,7 @@ std::string format_hours_estimate(std::int64_t events, std::int64_t events_per_s
   if (events_per_second <= 0) return "unknown";
   const double h = static_cast<double>(events) / static_cast<double>(events_per_second) / 3600.0;
   if (!std::isfinite(h)) return "unknown";
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, h, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
+  return platform::format_general(h, 15);
 }
 
 std::vector<FileFilter> data_file_filters() {

@@ -1,8 +1,9 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 namespace trevant::platform {
 
@@ -36,9 +37,22 @@ std::optional<double> parse_double(std::string_view s) {
 }
 
 std::string format_fixed(double v, int decimals) {
+  // Room for any double in fixed notation (up to 309 digits before the point).
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 60));
+  return r.ec == std::errc{} ? std::string(buf, r.ptr) : std::string("0");
+}
+
+std::string format_shortest(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return r.ec == std::errc{} ? std::string(buf, r.ptr) : std::string("0");
+}
+
+std::string format_general(double v, int digits) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::clamp(digits, 1, 17));
+  return r.ec == std::errc{} ? std::string(buf, r.ptr) : std::string("0");
 }
 
 }  // namespace trevant::platform

@@ -12,7 +12,12 @@ std::string_view trim(std::string_view s);
 std::optional<int> parse_int(std::string_view s);
 std::optional<long long> parse_int64(std::string_view s);
 std::optional<double> parse_double(std::string_view s);
-// Formats as the C locale does with the given number of decimals.
+// Numbers as text with a decimal point whatever the program's locale (the C locale's forms):
+// with the given number of decimals;
 std::string format_fixed(double v, int decimals);
+// the shortest text that reads back as the same double ("0.05", "-0.25", "0");
+std::string format_shortest(double v);
+// at most `digits` significant digits, without trailing zeros.
+std::string format_general(double v, int digits);
 
 }  // namespace trevant::platform

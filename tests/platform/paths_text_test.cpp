@@ -72,6 +72,11 @@ TEST(Text, ParsesWholeNumbersInTheCLocaleOnly) {
   }
   EXPECT_EQ(parse_int64("99999999999"), 99999999999LL);
   EXPECT_EQ(format_fixed(2.5, 2), "2.50");
+  EXPECT_EQ(format_fixed(-1e300, 1).size(), 304u);
+  EXPECT_EQ(format_shortest(0.029), "0.029");
+  EXPECT_EQ(format_shortest(-0.25), "-0.25");
+  EXPECT_EQ(format_general(1.0 / 3.0, 6), "0.333333");
+  EXPECT_EQ(format_general(120.5, 15), "120.5");
 }
 
 }  // namespace

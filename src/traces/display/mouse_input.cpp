@@ -1,7 +1,6 @@
 #include "traces/display/mouse_input.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -19,13 +18,6 @@ namespace {
 
 using platform::parse_double;
 using platform::parse_int64;
-
-// Shortest text that reads back as v.
-std::string format_double(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 bool split_in_store(const App& app) {
   const DataStore& st = app.store;
@@ -309,7 +301,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const double dt = m.mouse_wheel_direction == 1 ? -0.05 : 0.05;
     if (auto* box = control<platform::TextBox>(app, "whitelines_fill_transp_tb")) {
       const double v = std::clamp(parse_double(box->text()).value_or(0.2) + dt, 0.0, 1.0);
-      box->set_text(format_double(v));
+      box->set_text(platform::format_shortest(v));
       s.whitelines_fill_transp = v;
     } else {
       s.whitelines_fill_transp = std::clamp(s.whitelines_fill_transp + dt, 0.0, 1.0);

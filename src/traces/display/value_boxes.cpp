@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <charconv>
 #include <map>
 #include <memory>
 #include <span>
@@ -26,12 +25,7 @@ bool split_in_store(const App& app) {
 
 std::string two(int v) { return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v); }
 
-// At most 15 significant digits, no trailing zeros, a point whatever the program's locale.
-std::string decimal(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
-}
+std::string decimal(double v) { return platform::format_general(v, 15); }
 
 std::string seconds_text(std::int64_t whole, double fraction) {
   return (whole < 10 ? "0" : "") + decimal(static_cast<double>(whole) + fraction);

@@ -1,7 +1,6 @@
 #include "traces/overlay/white_lines.h"
 
 #include <algorithm>
-#include <charconv>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
+#include "platform/text.h"
 #include "traces/display/value_boxes.h"
 
 namespace trevant {
@@ -32,12 +32,8 @@ std::string line_date_time(std::int32_t day, std::int32_t month, std::int32_t ye
 constexpr int kOverlayLineSpacing = 13;
 constexpr int kOverlayTop = 8 + kOverlayLineSpacing - 3;
 
-// A value as printed in the overlay: up to 6 significant digits, whatever the program's locale.
-std::string number(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-  return std::string(buf, r.ptr);
-}
+// A value as printed in the overlay: up to 6 significant digits.
+std::string number(double v) { return platform::format_general(v, 6); }
 
 void draw_lines_on(cv::Mat& image, int x1, int x2) {
   if (image.empty()) return;
