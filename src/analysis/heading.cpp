@@ -32,10 +32,6 @@ void call(const std::function<void()>& f) {
   if (f) f();
 }
 
-void request_redraw(App& app, int level = 1) {
-  if (app.mainloop.redraw_screen < level) app.mainloop.redraw_screen = level;
-}
-
 double clamp_unit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
 
 // A number of degrees from a box: 0 when it does not parse (or is not finite).
@@ -319,7 +315,7 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
     an.old_heading_correction_val = an.heading_correction_val;
   }
   run_heading_kalman_filter_channel_160(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
   call(hs.hooks.rebuild_tracking_views);
 }
 
@@ -485,7 +481,7 @@ void calculate_cumulative_heading_percentage(App& app) {
     const auto visited = std::count(flags.begin(), flags.end(), true);
     out[t] = trunc_to_i32(static_cast<double>(visited) / 72.0 * 100.0 * 4096.0);
   }
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // --- Handlers.
@@ -500,7 +496,7 @@ void compass_heading_acc_smoothing_set_button_Click(App& app) {
   hs.compass_heading_acc_smoothing_slider.set_value(w);
   smooth_acc_for_compass_heading(app);
   calculate_magnetic_heading(app);
-  request_redraw(app, 2);
+  app.mainloop.request_redraw(2);
 }
 
 namespace {
@@ -540,7 +536,7 @@ void aav_stepping_set_button_Click(App& app) {
   app.trace("aav_stepping_set_button_Click");
   parse_aav_steps(app);
   calculate_aav(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void Compass_offset_set_button_Click(App& app) {
@@ -608,7 +604,7 @@ void connect_heading_handlers(App& app) {
     s.compass_heading_acc_smoothing_tb.set_text(std::to_string(s.compass_heading_acc_smoothing_slider_val));
     smooth_acc_for_compass_heading(*p);
     calculate_magnetic_heading(*p);
-    request_redraw(*p, 2);
+    p->mainloop.request_redraw(2);
   });
   auto smoothing_row = [&](platform::TrackBar& slider, platform::TextBox& box, int& cache,
                            void (*smooth)(App&, WindowSums)) {
@@ -618,7 +614,7 @@ void connect_heading_handlers(App& app) {
       b->set_text(std::to_string(*c));
       smooth(*p, WindowSums::Sliding);
       calculate_aav(*p);
-      request_redraw(*p);
+      p->mainloop.request_redraw();
     });
   };
   smoothing_row(hs.pitch_smoothing, hs.pitch_smoothing_tb, hs.pitch_smoothing_val, calculate_pitch_smoothing);

@@ -25,9 +25,6 @@ void call(const std::function<void()>& f) {
 void refresh_3d(App& app, std::string_view what) {
   if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy(what);
 }
-void request_redraw(App& app) {
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
-}
 
 // An offset box in g: 0 when it does not hold a number or lies beyond +-0.25 g.
 double offset_box_g(const platform::TextBox& box) {
@@ -464,7 +461,7 @@ void vedba_smoothing_actual_set_button_Click(App& app) {
   a.vedba_smoothing_actual_slider.set_value(v);
   a.vedba_changed = true;
   recalc_vedba(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 namespace {
@@ -479,7 +476,7 @@ void smoothing_set(App& app, const char* handler, platform::TextBox& box, int& c
   cache = v;
   slider.set_value(v);
   smooth(app, WindowSums::Sliding);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 }  // namespace
@@ -518,7 +515,7 @@ void vec_sum_smooth_set_button_Click(App& app) {
   a.vec_sum_smooth_slider.set_value(v);
   a.vec_sum_smooth_tb.set_text(std::to_string(v));
   recalc_vedba(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void activity_set_button_Click(App& app) {
@@ -529,7 +526,7 @@ void activity_set_button_Click(App& app) {
   a.activity_tb.set_text(std::to_string(seconds));
   calculate_activity(app);
   call(a.hooks.refresh_differentials);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void button6_Click(App& app) {
@@ -551,7 +548,7 @@ void static_window_changed(App& app) {
   recalc_vedba(app);
   call(a.hooks.send_white_line_limits);
   call(a.hooks.resync_view);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // `set_vedba_level_cb` was ticked: both windows from their boxes, then the box unticked.
@@ -632,7 +629,7 @@ void connect_analysis_handlers(App& app) {
         keep_one_axis((*groups)[g].data(), k);
         p->analysis.vedba_changed = true;
         recalc_vedba(*p);
-        request_redraw(*p);
+        p->mainloop.request_redraw();
         *busy = false;
       });
 
@@ -643,27 +640,27 @@ void connect_analysis_handlers(App& app) {
     s.vedba_smoothing_actual_tb.set_text(std::to_string(s.vedba_smoothing_actual_slider_val));
     s.vedba_changed = true;
     recalc_vedba(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.vedba_smoothing, a.vedba_smooth_value, [p] {
     p->analysis.vedba_smooth_tb.set_text(std::to_string(p->analysis.vedba_smooth_value));
     calc_smooth_vedba(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.odba_smoothing, a.odba_smooth_value, [p] {
     p->analysis.odba_smoothing_tb.set_text(std::to_string(p->analysis.odba_smooth_value));
     calc_smooth_odba(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.vesba_smoothing, a.vesba_smoothing_val, [p] {
     p->analysis.vesba_smoothing_tb.set_text(std::to_string(p->analysis.vesba_smoothing_val));
     calculate_vesba_smoothing(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.animal_g_smoothing, a.animal_g_smoothing_val, [p] {
     p->analysis.animal_g_smoothing_tb.set_text(std::to_string(p->analysis.animal_g_smoothing_val));
     calculate_animal_g_smoothing(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.magnetometer_smoothing, a.magnetometer_smoothing_val, [p] {
     AnalysisState& s = p->analysis;
@@ -671,12 +668,12 @@ void connect_analysis_handlers(App& app) {
     call(s.hooks.renormalise_magnetometer);
     s.mag_smoothing_changed = true;
     recalc_vedba(*p);
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_value(a.vec_sum_smooth_slider, a.vec_sum_smooth_slider_val, [p] {
     recalc_vedba(*p);
     p->analysis.vec_sum_smooth_tb.set_text(std::to_string(p->analysis.vec_sum_smooth_slider_val));
-    request_redraw(*p);
+    p->mainloop.request_redraw();
   });
   table.add_checked(a.set_vedba_level_cb, a.set_vedba_level_cb_val, [p] {
     if (p->analysis.set_vedba_level_cb.checked()) take_windows_from_boxes(*p);

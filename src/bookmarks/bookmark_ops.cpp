@@ -32,10 +32,6 @@ std::span<std::int32_t> channel(App& app, int c) {
   return app.store.channel(c);
 }
 
-void request_redraw(App& app) {
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
-}
-
 // A whole number from a box, or the fallback.
 std::int64_t box_int(const platform::TextBox& box, std::int64_t fallback) {
   return parse_int64(box.text()).value_or(fallback);
@@ -282,7 +278,7 @@ bool append_bookmark(App& app, std::int64_t start, std::int64_t stop, int catego
     bm.bookmark_combo.set_selected_index(static_cast<int>(n - 1));
     clear_and_regenerate_channel78_with_sorted_bookmarks(app);
     fill_bookmarker_channel_with_markers(app, loaded_split(app));
-    request_redraw(app);
+    app.mainloop.request_redraw();
   }
   return true;
 }
@@ -302,7 +298,7 @@ void set_bookmarking_colours(App& app) {
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
   restore_selection(app, k);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void bookmarking_categ_colours_set_Click(App& app) {
@@ -317,7 +313,7 @@ void bookmarking_categ_colours_set_Click(App& app) {
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
   restore_selection(app, k);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void bookmarking_colours_view_colour_Click(App& app) {
@@ -342,7 +338,7 @@ void bookmark_category_combo_set_Click(App& app) {
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
   restore_selection(app, k);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void clear_all_bookmarks(App& app) {
@@ -365,7 +361,7 @@ void clear_all_bookmarks(App& app) {
   bm.bookmark_combo.clear_items();
   bm.bookmark_export_start.set_text("");
   bm.bookmark_export_stop.set_text("");
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // ---------------------------------------------------------------- marked events
@@ -424,7 +420,7 @@ void expression_build_clear_marked_events_value_button_Click(App& app) {
   const std::int32_t v =
       static_cast<std::int32_t>(int_box_or_one(app.bookmarks.expression_build_marked_events_category_value_tb));
   clear_marked_value(channel(app, CH_MARKED_EVENTS), white_line_span_in_split(app), v);
-  request_redraw(app);
+  app.mainloop.request_redraw();
   refresh_marked_events(app);
 }
 
@@ -436,7 +432,7 @@ void expression_build_clear_all_marked_events_value_button_Click(App& app) {
   clear_marked_value(ch, {0, static_cast<std::int64_t>(ch.size()) - 1}, v);
   auto global = global_marks(app);
   clear_marked_value(global, {0, static_cast<std::int64_t>(global.size()) - 1}, v);
-  request_redraw(app);
+  app.mainloop.request_redraw();
   refresh_marked_events(app);
 }
 
@@ -457,7 +453,7 @@ void expression_build_marked_events_merge_button_Click(App& app) {
   merge_marked_gaps(all, {0, static_cast<std::int64_t>(all.size()) - 2}, gap, v);
   copy_marked_events_in(app);
   refresh_marked_events(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void mark_global_events_xyz_button_Click(App& app) {
@@ -491,7 +487,7 @@ void mark_global_events_xyz_button_Click(App& app) {
   // Events X ... Y - 1 counted from 1.
   paint_marked_events(global_marks(app), {x - 1, y - 2}, static_cast<std::int32_t>(z));
   copy_marked_events_in(app);
-  request_redraw(app);
+  app.mainloop.request_redraw();
   refresh_marked_events(app);
 }
 
@@ -641,7 +637,7 @@ void bookmarks_create_for_marked_events_1_9_button_Click(App& app) {
   }
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void bookmarks_create_in_range_for_marked_events_1_9_button_Click(App& app) {
@@ -671,7 +667,7 @@ void bookmarks_create_in_range_for_marked_events_1_9_button_Click(App& app) {
   if (failed > 0) app.dialogs.message("Failed to create " + std::to_string(failed) + " Bookmark(s)");
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void surfacing_calculate_Click(App& app) {
@@ -696,7 +692,7 @@ void marked_events_cols_pick_colour_button_Click_actual(App& app) {
   if (!chosen) return;
   bm.marked_events_cols[uk]->set_back_colour(*chosen);
   bm.marked_events_colours_array[uk] = {chosen->r, chosen->g, chosen->b};
-  request_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 void marked_events_cols_Paint(App& app, int swatch) {
@@ -807,12 +803,12 @@ void connect_bookmark_handlers(App& app) {
               b.bookmark_categ_2d_enabled[c] = b.bookmark_categ_2d_cb[c]->checked();
             clear_and_regenerate_channel78_with_sorted_bookmarks(app);
             fill_bookmarker_channel_with_markers(app, loaded_split(app));
-            request_redraw(app);
+            app.mainloop.request_redraw();
           });
   }
   t.add_selected(bm.bookmark_combo, bm.bookmark_combo_val, [&app] { bookmark_combo_val_changed(app); });
   t.add_checked(bm.bookmark_lock_cb, bm.bookmark_lock_cb_val);
-  t.add_checked(bm.exp_builder_marked_events_cb, bm.exp_builder_marked_events_cb_val, [&app] { request_redraw(app); });
+  t.add_checked(bm.exp_builder_marked_events_cb, bm.exp_builder_marked_events_cb_val, [&app] { app.mainloop.request_redraw(); });
   // The marked-event value boxes: a change is parsed (outside 0-9 or unparsable: 1) and written
   // back; the category value box into itself and the painting box, the painting box and the
   // bookmark conversion box into all three.
@@ -820,7 +816,7 @@ void connect_bookmark_handlers(App& app) {
     BookmarkState& b = app.bookmarks;
     const std::int32_t v = me_value_box(b.marked_events_category_value_tb, true);
     b.expression_build_marked_events_category_value_tb.set_text(std::to_string(v));
-    request_redraw(app);
+    app.mainloop.request_redraw();
   });
   const auto to_all_three = [&app](platform::TextBox& from) {
     BookmarkState& b = app.bookmarks;
@@ -828,7 +824,7 @@ void connect_bookmark_handlers(App& app) {
     for (platform::TextBox* box : {&b.expression_build_marked_events_category_value_tb, &b.marked_events_category_value_tb,
                                    &b.bookmarks_me_value_tb})
       box->set_text(v);
-    request_redraw(app);
+    app.mainloop.request_redraw();
   };
   t.add_text(bm.expression_build_marked_events_category_value_tb, bm.expression_build_marked_events_category_value_tb_val,
              [&app, to_all_three] { to_all_three(app.bookmarks.expression_build_marked_events_category_value_tb); });

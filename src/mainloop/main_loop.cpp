@@ -461,7 +461,7 @@ void MainLoop::take_window_sizes() {
     ml.bookmark_start = 100;
     ml.bookmark_stop = 300;
     ml.reset_graphics = true;
-    if (ml.redraw_screen == 0) ml.redraw_screen = 1;
+    ml.request_redraw();
   }
 }
 
@@ -535,7 +535,7 @@ bool MainLoop::run_pass() {
 
 void MainLoop::request_redraw() {
   MainLoopState& ml = app_.mainloop;
-  if (ml.phase == LoopPhase::Polling && ml.redraw_screen == 0) ml.redraw_screen = 1;
+  if (ml.phase == LoopPhase::Polling) ml.request_redraw();
 }
 
 bool MainLoop::request_exit() {

@@ -190,6 +190,10 @@ struct MainLoopState {
 
   // Requests that other subsystems raise; the loop reads and clears them.
   int redraw_screen = 0;  // 1 = redraw the traces, 2 = full redraw
+  // Asks for a redraw of at least `level`; a request already pending at a higher level stays.
+  void request_redraw(int level = 1) {
+    if (redraw_screen < level) redraw_screen = level;
+  }
   bool values_slider_movement_only = false;  // the pass only moved the value sliders
   bool reset_graphics = false;               // rebuild the trace images
   bool update_fft_graph = false;

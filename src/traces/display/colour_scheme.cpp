@@ -108,7 +108,7 @@ void colour_scheme_bars_changed(App& app) {
   t[3 * e + 2] = d.colourscheme_2d_red_val;
   d.colourscheme_2d_rect.set_back_colour({static_cast<std::uint8_t>(t[3 * e + 2]), static_cast<std::uint8_t>(t[3 * e + 1]),
                                           static_cast<std::uint8_t>(t[3 * e])});
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
+  app.mainloop.request_redraw();
 }
 
 void colour_scheme_reset_defaults_Click(App& app) {

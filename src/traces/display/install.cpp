@@ -16,10 +16,6 @@
 namespace trevant {
 namespace {
 
-void ask_redraw(App& app) {
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
-}
-
 // Start values of the switches and sliders: what the traces show before the user changes them.
 struct Start {
   const char* name;
@@ -60,7 +56,7 @@ void make_check(App& app, const char* name) {
   int& cache = d.vals[name];
   if (auto* box = dynamic_cast<platform::CheckBox*>(c)) {
     cache = box->checked();
-    app.mainloop.control_caches.add<int>(name, [box] { return box->checked() ? 1 : 0; }, cache, [&app] { ask_redraw(app); });
+    app.mainloop.control_caches.add<int>(name, [box] { return box->checked() ? 1 : 0; }, cache, [&app] { app.mainloop.request_redraw(); });
   }
 }
 
@@ -81,7 +77,7 @@ void make_bar(App& app, const char* name) {
   int& cache = d.vals[name];
   if (auto* bar = dynamic_cast<platform::RangeControl*>(c)) {
     cache = bar->value();
-    app.mainloop.control_caches.add_value(*bar, cache, [&app] { ask_redraw(app); });
+    app.mainloop.control_caches.add_value(*bar, cache, [&app] { app.mainloop.request_redraw(); });
   }
 }
 
@@ -112,7 +108,7 @@ void make_row_controls(App& app) {
   if (auto* combo = app.controls.find_as<platform::ListControl>("gps_combo"); combo && !d.vals.count("gps_combo")) {
     int& cache = d.vals["gps_combo"];
     cache = combo->selected_index();
-    app.mainloop.control_caches.add_selected(*combo, cache, [&app] { ask_redraw(app); });
+    app.mainloop.control_caches.add_selected(*combo, cache, [&app] { app.mainloop.request_redraw(); });
   }
   for (const char* name : kGpsRangeBoxes)
     if (!app.controls.find(name)) d.row_controls.push_back(std::make_unique<platform::TextBox>(app.controls, name, "0"));
@@ -120,14 +116,14 @@ void make_row_controls(App& app) {
 
 template <class Control, class T>
 void cache_setting(App& app, Control& c, T& field) {
-  if constexpr (std::is_same_v<T, bool>) app.mainloop.control_caches.add_checked(c, field, [&app] { ask_redraw(app); });
-  else app.mainloop.control_caches.add_value(c, field, [&app] { ask_redraw(app); });
+  if constexpr (std::is_same_v<T, bool>) app.mainloop.control_caches.add_checked(c, field, [&app] { app.mainloop.request_redraw(); });
+  else app.mainloop.control_caches.add_value(c, field, [&app] { app.mainloop.request_redraw(); });
 }
 
 void register_settings(App& app) {
   TraceDisplayState& d = app.display;
   ControlCacheTable& t = app.mainloop.control_caches;
-  t.add_value(d.data_resolution_averaging, app.mainloop.data_resolution_averaging_slider_val, [&app] { ask_redraw(app); });
+  t.add_value(d.data_resolution_averaging, app.mainloop.data_resolution_averaging_slider_val, [&app] { app.mainloop.request_redraw(); });
   app.mainloop.data_resolution_averaging_slider_val = d.data_resolution_averaging.value();
   cache_setting(app, d.data_resolution, d.data_resolution_value);
   // The undersampling request box: the loop unchecks it and applies the text.
@@ -135,11 +131,11 @@ void register_settings(App& app) {
   // Undersampled and averaged drawing exclude each other.
   t.add_checked(d.undersample_cb, d.undersample_val, [&app] {
     if (app.display.undersample_val) app.display.enable_speed.set_checked(false);
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   });
   t.add_checked(d.enable_speed, d.enable_speed_val, [&app] {
     if (app.display.enable_speed_val) app.display.undersample_cb.set_checked(false);
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   });
   cache_setting(app, d.undersampling_dynamic_cb, d.undersampling_dynamic_cb_val);
   cache_setting(app, d.display_2d_traces_cb, d.display_2d_traces_cb_val);
@@ -220,7 +216,7 @@ void plug_steps(App& app) {
     if (a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only) display_full_acc(a);
   });
   ml.per_pass_checks.push_back({"view_bars", [](App& a) {
-                                  if (view_bars_moved(a)) ask_redraw(a);
+                                  if (view_bars_moved(a)) a.mainloop.request_redraw();
                                 },
                                 {}});
 }

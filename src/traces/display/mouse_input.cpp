@@ -25,10 +25,6 @@ bool split_in_store(const App& app) {
          st.graph_data.size() >= static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(st.target_events);
 }
 
-void ask_redraw(App& app, int level = 1) {
-  if (app.mainloop.redraw_screen < level) app.mainloop.redraw_screen = level;
-}
-
 template <class T>
 T* control(App& app, const char* name) {
   return app.controls.find_as<T>(name);
@@ -42,7 +38,7 @@ void set_line(App& app, platform::TrackBar& bar, std::int32_t& value, std::int64
   value = iv;
   app.overlay.white_lines_moved_pass = app.mainloop.passes;
   app.mainloop.white_lines_changed = true;
-  ask_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // The view's width in events minus one, R - L.
@@ -92,7 +88,7 @@ void paint_at_line(App& app, std::int64_t offset, int value) {
   if (e < 0 || e >= app.store.target_events) return;
   app.store.at(CH_MARKED_EVENTS, e) = value;
   refresh_marked_events(app);
-  ask_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // Moves the left (right = false) or right white line to column x, and paints in paint mode.
@@ -125,7 +121,7 @@ void bookmark_category_wheel(App& app, int direction) {
   bm.bookmark_category_combo.set_selected_index(c);
   bm.time_series_expression_builder_bookmark_category_combo.set_selected_index(c);
   bm.expression_build_bookmark_categories_combo.set_selected_index(c);
-  ask_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 // Step 3: the hover.
@@ -198,7 +194,7 @@ std::int64_t sample_under(const App& app, int x) {
 void show_trace_notice(App& app, std::string text) {
   app.overlay.trace_notice = std::move(text);
   app.overlay.trace_notice_until = app.display.clock() + kTraceNoticeTime;
-  ask_redraw(app);
+  app.mainloop.request_redraw();
 }
 
 bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
@@ -222,7 +218,7 @@ bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
   }
   if (!append_bookmark(app, start, stop, bm.bookmark_category_combo.selected_index(), kBookmarksCreateLimitMessage))
     return false;
-  ask_redraw(app);
+  app.mainloop.request_redraw();
   if (chord) app.console.write_line("Bookmark added: " + std::to_string(bm.bookmark_index()));
   return true;
 }
@@ -248,7 +244,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   // A notice that has stayed its time goes with the next redraw.
   if (!ov.trace_notice.empty() && d.clock() >= ov.trace_notice_until) {
     ov.trace_notice.clear();
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   }
 
   // 1. Codes of the spectrum and histogram windows.
@@ -264,7 +260,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     }
     if (x > W - 100 && x < W) s.horiz_lines.clear();
     if (!s.horiz_lines.empty()) s.horiz_lines.back() = y;
-    ask_redraw(app);
+    app.mainloop.request_redraw();
     code = 0;
   }
   // 3. Hover.
@@ -273,13 +269,13 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   if (code == 138) {
     if (auto* cb = control<platform::CheckBox>(app, "zoom_panel_cb")) cb->set_checked(!cb->checked());
     s.zoom_panel_on = !s.zoom_panel_on;
-    ask_redraw(app);
+    app.mainloop.request_redraw();
     code = 0;
   } else if (code == 139) {
     for (const char* name : {"values_overlay_cb", "overlay_background_cb"})
       if (auto* cb = control<platform::CheckBox>(app, name)) cb->set_checked(!cb->checked());
     s.values_overlay_on = !s.values_overlay_on;
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   } else if (code == 17 && ov.animate_left_white_line) {
     ov.animate_left_white_line = false;
     code = 0;
@@ -295,7 +291,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     } else {
       s.zoom_panel_zoom = std::clamp(s.zoom_panel_zoom + dz, 200, 10000);
     }
-    ask_redraw(app);
+    app.mainloop.request_redraw();
     code = 0;
   } else if (code == 96) {
     const double dt = m.mouse_wheel_direction == 1 ? -0.05 : 0.05;
@@ -306,7 +302,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     } else {
       s.whitelines_fill_transp = std::clamp(s.whitelines_fill_transp + dt, 0.0, 1.0);
     }
-    ask_redraw(app);
+    app.mainloop.request_redraw();
     code = 0;
   }
   // 6. Plain wheel: the banner's value boxes, else zoom around the mouse.
@@ -314,14 +310,14 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const int dir = m.mouse_wheel_direction;
     if (y < 50 && x > W / 2 && x < 3 * W / 4) {
       step_box(app.bookmarks.expression_build_marked_events_category_value_tb, dir == 1 ? -1 : 1, 0, 9, 1);
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     } else if (y < 50 && x > W / 4 && x < W / 2) {
       bookmark_category_wheel(app, dir);
     } else if (N >= 1) {
       const double f = static_cast<double>(s.zoom_panel_x_posn) / W;
       const ViewEnds v = wheel_zoom(d.Left_extreme.value(), d.Right_extreme.value(), f, dir, N);
       set_bars(app, v.left, v.right);
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     }
   }
   // 7. Stepping the view.
@@ -343,7 +339,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const std::int64_t c = d.Centre_bar.value();
     if (code == 1 && c - t > 0) d.Centre_bar.set_value(static_cast<int>(c - t));
     if (code == 2 && c + t < N) d.Centre_bar.set_value(static_cast<int>(c + t));
-    ask_redraw(app);
+    app.mainloop.request_redraw();
     code = 0;
   }
   // 8. Left button in the trace band: the left white line.
@@ -357,16 +353,16 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (m.mouse_click2 == 17 && x > W / 2 - 40 && x < W / 2 + 40 && y > H / 2 + 53 && y < H / 2 + 80) {
       ml.selecting_data = false;
       if (io.selecting_data_split_value != ml.split_loaded_tb_value) ml.load_new_data = true;
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     } else if (code == 3 && x > W / 2 + 240 && x < W / 2 + 290 && y > H / 2 + 70 && y < H / 2 + 90) {
       ml.selecting_data = false;
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     } else if (code == 3 && std::abs(y - H / 2) < 25) {
       if (x > W / 2 - 275 && x < W / 2 - 250)
         io.selecting_data_split_value = std::max<std::int64_t>(io.selecting_data_split_value - 1, 1);
       else if (x > W / 2 + 250 && x < W / 2 + 275)
         io.selecting_data_split_value = std::min(io.selecting_data_split_value + 1, max_halves(app));
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     }
   }
   // 11. Banner: both buttons, Ctrl + middle.
@@ -378,13 +374,13 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
         s.prepare_for_bookmark = true;
       } else if (x > W / 2 && x < 3 * W / 4) {
         manual_create_marked_events_selected(app);
-        ask_redraw(app);
+        app.mainloop.request_redraw();
       } else if (x > 3 * W / 4) {
         ml.prepare_for_select_new_load = true;
       }
     } else if (code == 55 && x > W / 2 && x < 3 * W / 4) {
       s.dynamic_marked_events_2d = (s.dynamic_marked_events_2d + 1) % 3;
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     }
   }
   // 12. Shift + Alt + right in the banner: animate the left white line.
@@ -397,7 +393,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   if (code == 13) {
     if (y < 50) {
       ov.top_banner_position = std::clamp(x * 4 / W + 1, 1, 4);
-      ask_redraw(app, 2);
+      app.mainloop.request_redraw(2);
     }
     if (s.prepare_for_bookmark && !selecting) {
       s.prepare_for_bookmark = false;
@@ -408,11 +404,11 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
       ml.prepare_for_select_new_load = false;
       ml.selecting_data = true;
       app.io.selecting_data_split_value = std::max<std::int64_t>(ml.split_loaded_tb_value, 1);
-      ask_redraw(app);
+      app.mainloop.request_redraw();
       code = 0;
     } else if (!selecting && !s.prepare_for_screenshot) {
       ++s.movement_sense;
-      if (s.movement_sense % 4 == 0) ask_redraw(app);
+      if (s.movement_sense % 4 == 0) app.mainloop.request_redraw();
       else ml.values_slider_movement_only = true;
       code = 0;
     }
@@ -426,7 +422,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const std::int64_t e = static_cast<std::int64_t>(static_cast<double>(x) / std::max(W - 1, 1) * static_cast<double>(N));
     platform::TrackBar& bar = code == 3 ? d.Left_extreme : d.Right_extreme;
     bar.set_value(static_cast<int>(std::clamp<std::int64_t>(e, 0, bar.maximum() - 1)));
-    ask_redraw(app, 2);
+    app.mainloop.request_redraw(2);
   }
   // 19. Alt + left: centre the view on the split position under the mouse.
   if (code == 5 && N >= 2) {
@@ -435,17 +431,17 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
         static_cast<std::int64_t>(static_cast<double>(x) / std::max(W - 1, 1) * static_cast<double>(N)), 1);
     c = std::clamp<std::int64_t>(c, h, std::max(h, N - h - 1));
     d.Centre_bar.set_value(static_cast<int>(c));
-    ask_redraw(app, 2);
+    app.mainloop.request_redraw(2);
   }
   // 20. Shift + left moves the values overlay, Shift + right the zoom inset.
   if (code == 6) {
     ov.overlay_x = x;
     ov.overlay_y = y;
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   } else if (code == 77) {
     ov.zoom_panel_x = x;
     ov.zoom_panel_y = y;
-    ask_redraw(app);
+    app.mainloop.request_redraw();
   }
   // 21. Ctrl + Alt over the values overlay marks the row under the pointer (one marked row);
   // 22. Ctrl + Alt + left / right toggles its selection, and outside the overlay places the
@@ -463,7 +459,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
       } else {
         v = v == 1 || v == 3 ? 0 : 1;
       }
-      ask_redraw(app);
+      app.mainloop.request_redraw();
     } else if (code == 11) {
       s.horiz_white_line1 = y;
     } else if (code == 20) {
@@ -494,7 +490,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const std::int64_t a = std::min(ov.values_slider_value, ov.values2_slider_value);
     const std::int64_t b = std::max(ov.values_slider_value, ov.values2_slider_value);
     set_bars(app, l + a, std::min<std::int64_t>(l + b, std::max<std::int64_t>(N - 1, 0)));
-    ask_redraw(app, 2);
+    app.mainloop.request_redraw(2);
   }
   // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.
   if (code == 141 && N >= 2) {

@@ -192,7 +192,7 @@ void apply_undersampling_request(App& app) {
   d.data_resolution.set_value(undersampling_bar_value(d.data_resolution_textbox.text()));
   d.data_resolution_value = d.data_resolution.value();
   d.data_resolution_textbox.set_text(undersampling_text(d.data_resolution.value()));
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
+  app.mainloop.request_redraw();
 }
 
 void set_diff_amp_value(App& app) {
@@ -214,7 +214,7 @@ void timer4_Tick(App& app) {
   const auto now = d.clock();
   if (now - d.timer4_last < std::chrono::milliseconds(d.timer4_interval_ms)) return;
   d.timer4_last = now;
-  if (app.mainloop.redraw_screen == 0) app.mainloop.redraw_screen = 1;
+  app.mainloop.request_redraw();
 }
 
 }  // namespace trevant

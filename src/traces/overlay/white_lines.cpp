@@ -62,7 +62,7 @@ void register_white_line_caches(App& app) {
     a->overlay.white_lines_moved_pass = a->mainloop.passes;
     a->mainloop.white_lines_changed = true;
     a->mainloop.values_slider_movement_only = true;
-    if (a->mainloop.redraw_screen == 0) a->mainloop.redraw_screen = 1;
+    a->mainloop.request_redraw();
   };
   app.mainloop.control_caches.add_value(app.overlay.values_slider, app.overlay.values_slider_value, moved);
   app.mainloop.control_caches.add_value(app.overlay.values2_slider, app.overlay.values2_slider_value, moved);
