@@ -19,12 +19,7 @@
 namespace trevant {
 namespace {
 
-template <class W = QWidget>
-W* find(QWidget& root, const char* name) {
-  auto* w = root.findChild<W*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using test::find;
 
 void type_into(QWidget& root, const char* name, const char* text) {
   auto* edit = find<QLineEdit>(root, name);

@@ -19,12 +19,7 @@
 namespace trevant {
 namespace {
 
-template <class W = QWidget>
-W* find(QWidget& root, const char* name) {
-  auto* w = root.findChild<W*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using test::find;
 
 TEST(InputOutputPage, ChoosingACardThroughTheTypeButtonUpdatesThePage) {
   test::GuiSession session([](ui::Shell& shell) { shell.app().main_window.show_main_pages("tab_file_select"); });

@@ -5,6 +5,9 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -17,6 +20,14 @@
 #include "ui/shell.h"
 
 namespace trevant::test {
+
+// The widget of type W named `name` under root; a test failure when there is none.
+template <class W = QWidget>
+W* find(QWidget& root, const char* name) {
+  auto* w = root.findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
 
 // Runs the event loop until done() holds or ms milliseconds pass; the last answer of done().
 inline bool wait_for(const std::function<bool()>& done, int ms = 20000) {

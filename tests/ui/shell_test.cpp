@@ -13,6 +13,7 @@
 #include "config/resolution.h"
 #include "platform/scripted_dialogs.h"
 #include "qt/console_window.h"
+#include "support/gui_session.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
@@ -21,12 +22,7 @@
 namespace trevant {
 namespace {
 
-template <class W = QWidget>
-W* find(QWidget& root, const char* name) {
-  auto* w = root.findChild<W*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using test::find;
 
 void save_screenshot(QWidget& w, const char* file) {
   const auto path = test::test_output_folder() / file;
