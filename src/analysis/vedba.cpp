@@ -642,26 +642,19 @@ void connect_analysis_handlers(App& app) {
     recalc_vedba(*p);
     p->mainloop.request_redraw();
   });
-  table.add_value(a.vedba_smoothing, a.vedba_smooth_value, [p] {
-    p->analysis.vedba_smooth_tb.set_text(std::to_string(p->analysis.vedba_smooth_value));
-    calc_smooth_vedba(*p);
-    p->mainloop.request_redraw();
-  });
-  table.add_value(a.odba_smoothing, a.odba_smooth_value, [p] {
-    p->analysis.odba_smoothing_tb.set_text(std::to_string(p->analysis.odba_smooth_value));
-    calc_smooth_odba(*p);
-    p->mainloop.request_redraw();
-  });
-  table.add_value(a.vesba_smoothing, a.vesba_smoothing_val, [p] {
-    p->analysis.vesba_smoothing_tb.set_text(std::to_string(p->analysis.vesba_smoothing_val));
-    calculate_vesba_smoothing(*p);
-    p->mainloop.request_redraw();
-  });
-  table.add_value(a.animal_g_smoothing, a.animal_g_smoothing_val, [p] {
-    p->analysis.animal_g_smoothing_tb.set_text(std::to_string(p->analysis.animal_g_smoothing_val));
-    calculate_animal_g_smoothing(*p);
-    p->mainloop.request_redraw();
-  });
+  // A smoothing slider: its box shows the new window, then the smoothed channel.
+  const auto smoothing_row = [&](platform::TrackBar& slider, int& cache, platform::TextBox& box,
+                                 void (*smooth)(App&, WindowSums)) {
+    table.add_value(slider, cache, [p, &cache, &box, smooth] {
+      box.set_text(std::to_string(cache));
+      smooth(*p, WindowSums::Sliding);
+      p->mainloop.request_redraw();
+    });
+  };
+  smoothing_row(a.vedba_smoothing, a.vedba_smooth_value, a.vedba_smooth_tb, calc_smooth_vedba);
+  smoothing_row(a.odba_smoothing, a.odba_smooth_value, a.odba_smoothing_tb, calc_smooth_odba);
+  smoothing_row(a.vesba_smoothing, a.vesba_smoothing_val, a.vesba_smoothing_tb, calculate_vesba_smoothing);
+  smoothing_row(a.animal_g_smoothing, a.animal_g_smoothing_val, a.animal_g_smoothing_tb, calculate_animal_g_smoothing);
   table.add_value(a.magnetometer_smoothing, a.magnetometer_smoothing_val, [p] {
     AnalysisState& s = p->analysis;
     s.magnetometer_smoothing_tb.set_text(std::to_string(s.magnetometer_smoothing_val));
