@@ -1,6 +1,7 @@
 #include "platform/control.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/text.h"
 
@@ -289,6 +290,25 @@ void ControlRegistry::uncheck_group_except(const RadioButton& keep) {
       r->changed.emit();
       r->updated.emit();
     }
+  }
+}
+
+}  // namespace trevant::platform
+
+namespace trevant::platform {
+
+void place_rows(const std::string& page, const std::vector<PageRow>& rows) {
+  // One counter for every table, so rows added by a later call sort after earlier ones.
+  static std::atomic<int> next_order{0};
+  for (const PageRow& r : rows) {
+    if (r.control == nullptr) continue;
+    Placement& p = r.control->placement();
+    p = Placement{};
+    p.parent = page;
+    p.group = r.group.empty() ? std::string("General") : r.group;
+    p.label = r.label;
+    p.row = r.row;
+    p.order = next_order++;
   }
 }
 

@@ -49,12 +49,40 @@ struct Colour {
   friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-// Where a control sits: the page (tab page, panel or group box name) and its rectangle in
-// that page's pixels. Views use it; the computing code never reads it.
+// Where a control sits. Two forms:
+//   - a page row (the form of every page): `parent` names the page (tab page or panel), `group`
+//     the titled group box on it, `row` the row inside the group, `order` the position in the row
+//     (controls of one row sit side by side), and `label` the short text shown before the control
+//     when its own caption does not say what it sets (units in the label). Written by place_rows()
+//     from a page's declarative table; the view lays the groups out on a scrolling page.
+//   - a rectangle in the parent's pixels (x, y, width, height), for the few controls drawn over
+//     others (panels that cover a page, the start-up pages); `group` is empty.
+// Views use it; the computing code never reads it.
 struct Placement {
   std::string parent;
   int x = 0, y = 0, width = 0, height = 0;
+  std::string group{};  // group box title; empty for a rectangle placement
+  std::string label{};  // text shown before the control; empty when its caption says it
+  int row = 0;        // row inside the group
+  int order = 0;      // position inside the row, in table order
+  bool in_table() const { return !group.empty(); }
 };
+
+class Control;
+
+// One row of a page's declarative table: the control, the label shown before it (empty when the
+// control's own caption says what it sets), the group box title and the row inside the group.
+// Rows of a table with the same group and row number sit side by side, in table order.
+struct PageRow {
+  Control* control = nullptr;
+  std::string label;
+  std::string group;
+  int row = 0;
+};
+
+// Writes the page-row placements of a page's table. Groups are laid out in the order they first
+// appear in the table; later calls for the same page add rows after the earlier ones.
+void place_rows(const std::string& page, const std::vector<PageRow>& rows);
 
 // A tiny signal: listeners are called in the order they subscribed.
 class Signal {
