@@ -34,6 +34,7 @@ App::App(const AppEnvironment& env)
       analysis(controls),
       heading(controls),
       bookmarks(controls),
+      vis3d(controls),
       mainloop(controls),
       overlay(controls),
       display(controls),

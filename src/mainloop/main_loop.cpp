@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
+#include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
 namespace {
@@ -68,6 +69,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   register_white_line_caches(app_);
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
+  install_vis_model(app_);        // colour maps and instance names in their named steps
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

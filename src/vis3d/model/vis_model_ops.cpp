@@ -1,0 +1,265 @@
+#include "vis3d/model/vis_model_ops.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "export/output_file.h"
+
+namespace trevant {
+namespace {
+
+constexpr std::uintmax_t kLargestColourmapFile = 4u << 20;  // a full file is a few kilobytes
+constexpr const char* kDifferentialViewList = "differential_channels_channels_view_cbl";
+
+void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
+}
+
+int designer_entries(const VisModelState& m) {
+  return static_cast<int>(m.opengl_colourmap_combo.items().size());
+}
+
+// Sets the 26 designer sliders and their caches to `def`.
+void set_designer(VisModelState& m, const ColourmapDefinition& def) {
+  for (std::size_t k = 0; k < kColourmapStops; ++k) {
+    m.opengl_colourmap_red_slider_val[k] = def[3 * k];
+    m.opengl_colourmap_green_slider_val[k] = def[3 * k + 1];
+    m.opengl_colourmap_blue_slider_val[k] = def[3 * k + 2];
+    m.opengl_colourmap_red_slider[k]->set_value(def[3 * k]);
+    m.opengl_colourmap_green_slider[k]->set_value(def[3 * k + 1]);
+    m.opengl_colourmap_blue_slider[k]->set_value(def[3 * k + 2]);
+  }
+  for (std::size_t k = 0; k < kColourmapPositions; ++k) {
+    m.opengl_colourmap_horiz_track_val[k] = def[21 + k];
+    m.opengl_colourmap_horiz_track[k]->set_value(def[21 + k]);
+  }
+}
+
+void reset_lists_to_builtin(VisModelState& m) {
+  for (platform::ComboBox* c : m.colourmap_lists()) {
+    c->set_items({kBuiltInColourmapNames[0], kBuiltInColourmapNames[1], kBuiltInColourmapNames[2]});
+    c->set_selected_index(0);
+  }
+}
+
+std::optional<std::string> read_small_file(const std::filesystem::path& path, std::string& error) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  if (size > kLargestColourmapFile) {
+    error = "the file is " + std::to_string(size) + " bytes, far larger than a colour-map file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+void register_designer_caches(App& app) {
+  VisModelState& m = app.vis3d;
+  ControlCacheTable& t = app.mainloop.control_caches;
+  // The selection first: a newly selected map reaches the sliders before they are compared.
+  t.add_selected(m.opengl_colourmap_combo, m.opengl_colourmap_combo_val,
+                 [&app] { colourmap_adjust_sliders_to_selected_colourmap(app); });
+  auto redraw = [&app] { redraw_colourmap_bands_assign_to_colourmap(app); };
+  for (std::size_t k = 0; k < kColourmapStops; ++k) {
+    t.add_value(*m.opengl_colourmap_red_slider[k], m.opengl_colourmap_red_slider_val[k], redraw);
+    t.add_value(*m.opengl_colourmap_green_slider[k], m.opengl_colourmap_green_slider_val[k], redraw);
+    t.add_value(*m.opengl_colourmap_blue_slider[k], m.opengl_colourmap_blue_slider_val[k], redraw);
+  }
+  for (std::size_t k = 0; k < kColourmapPositions; ++k)
+    t.add_value(*m.opengl_colourmap_horiz_track[k], m.opengl_colourmap_horiz_track_val[k], [&app] {
+      hold_colourmap_positions(app);
+      redraw_colourmap_bands_assign_to_colourmap(app);
+    });
+}
+
+}  // namespace
+
+void install_vis_model(App& app) {
+  MainLoopState& ml = app.mainloop;
+  if (ml.control_caches.contains(app.vis3d.opengl_colourmap_combo.name())) return;
+  register_designer_caches(app);
+  VisModelState& m = app.vis3d;
+  m.opengl_colourmap_add_new.clicked.connect([&app] { opengl_colourmap_add_new_actual(app); });
+  m.opengl_colourmap_export.clicked.connect([&app] { opengl_colourmap_export_actual(app); });
+  m.opengl_colourmap_import.clicked.connect([&app] { opengl_colourmap_import_actual(app); });
+  plug(ml.load_sequence, "colourmap_generate_main_array", [](App& a) {
+    if (!a.io.cyto) colourmap_generate_main_array(a);
+    a.console.write_line("Create colourmaps");
+    redraw_colourmap_bands_assign_to_colourmap(a);
+  });
+  plug(ml.analysis_setup, "visualisation_names", [](App& a) { visualisation_names_setup(a); });
+}
+
+void ensure_colourmap_arrays(App& app) {
+  VisModelState& m = app.vis3d;
+  grow_cells(m.colourmap_bank_array, static_cast<std::size_t>(kColourmapBankValues));
+  grow_cells(m.colourmap_bank, static_cast<std::size_t>(kColourmapValues));
+  grow_cells(m.colourmap_gen_values, static_cast<std::size_t>(kColourmapBankMaps * kColourmapDefinitionValues));
+}
+
+void colourmap_generate_main_array(App& app) {
+  app.trace("colourmap_generate_main_array");
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  generate_colourmap_bank(m.colourmap_bank_array, m.colourmap_gen_values, designer_entries(m));
+}
+
+void redraw_colourmap_bands_assign_to_colourmap(App& app) {
+  app.trace("redraw_colourmap_bands_assign_to_colourmap");
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  const ColourmapDefinition def = m.designer_definition();
+  m.colourmap_preview_lines = colourmap_preview(def);
+  m.colourmap_preview_changed.emit();
+  build_working_colourmap(def, m.colourmap_bank);
+  if (m.opengl_new_system_enable) {
+    const int created = std::clamp(m.myVizCreated, 0, kVisualisationSlots);
+    for (int k = 0; k < created; ++k) {
+      Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+      if (v.osphere_dyncolour && m.rebuild_instance) m.rebuild_instance(app, k);
+      if (!app.io.quillan && m.create_marked_events_new_vis) m.create_marked_events_new_vis(app);
+      if (m.which_3d_engaged > 0 && v.type > 0) v.this_datafile = true;
+    }
+  }
+  auto run = [&app](bool on, const std::function<void(App&)>& hook) {
+    if (on && hook) hook(app);
+  };
+  run(m.opengl_1d2d_dotplot_dynamic_colourmap_cb_val, m.opengl_1d2d_dotplot_arrays_col);
+  run(m.opengl_3d_dotplot_dynamic_colourmap_cb_val, m.opengl_1d2d3d_dotplot_colour_arrays);
+  run(m.opengl_ball_colour_cb_val, m.calculate_opengl_ball_colour_array);
+  run(m.opengl_osphere_cb_val, m.create_osphere_array_colour);
+}
+
+void colourmap_adjust_sliders_to_selected_colourmap(App& app) {
+  app.trace("colourmap_adjust_sliders_to_selected_colourmap");
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  const int s = m.opengl_colourmap_combo.selected_index();
+  if (s >= kBuiltInColourmaps && s < kColourmapBankMaps) {
+    set_designer(m, colourmap_definition(m.colourmap_gen_values, s));
+  } else if (s >= 0) {
+    fill_builtin_colourmaps(m.colourmap_bank_array);
+    // The sliders keep their places: the next pass reads them back into the caches.
+    m.opengl_colourmap_red_slider_val.fill(0);
+    m.opengl_colourmap_green_slider_val.fill(0);
+    m.opengl_colourmap_blue_slider_val.fill(0);
+  }
+  redraw_colourmap_bands_assign_to_colourmap(app);
+}
+
+void hold_colourmap_positions(App& app) {
+  VisModelState& m = app.vis3d;
+  auto& p = m.opengl_colourmap_horiz_track_val;
+  // The sliders as they stand: several may have moved in one pass.
+  for (std::size_t k = 0; k < kColourmapPositions; ++k) p[k] = m.opengl_colourmap_horiz_track[k]->value();
+  constexpr int lowest = 1, highest = kColourmapEntries - 2;  // 1 ... 998
+  p[0] = std::clamp(p[0], lowest, highest - (kColourmapPositions - 1));
+  for (std::size_t k = 1; k < kColourmapPositions; ++k)
+    p[k] = std::clamp(p[k], p[k - 1] + 1, highest - static_cast<int>(kColourmapPositions - 1 - k));
+  for (std::size_t k = 0; k < kColourmapPositions; ++k) m.opengl_colourmap_horiz_track[k]->set_value(p[k]);
+}
+
+void opengl_colourmap_add_new_actual(App& app) {
+  app.trace("opengl_colourmap_add_new_actual");
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  const int n = designer_entries(m);
+  m.colourmaps_global_count = n;
+  m.colourmap_name_set = false;
+  if (n < kColourmapBankMaps) {
+    for (platform::ComboBox* c : m.colourmap_lists()) c->add_item(m.opengl_colourmap_maps_tb.text());
+    set_colourmap_definition(m.colourmap_gen_values, n, m.designer_definition());
+  }
+  m.colourmaps_global_count = designer_entries(m);
+  colourmap_generate_main_array(app);
+}
+
+std::filesystem::path colourmap_export_path(const App& app) {
+  return output_file_name(app.io.textBox3.text(), "colourmap_" + app.display.split_filename.text(), "_data_",
+                          app.display.split_counter.text(), ".csv");
+}
+
+void opengl_colourmap_export_actual(App& app) {
+  app.trace("opengl_colourmap_export_actual");
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  const int entries = designer_entries(m);
+  if (entries < 2) return;
+  const std::filesystem::path path = colourmap_export_path(app);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      !app.dialogs.yes_no(kOverwriteColourmapQuestion + path.string() + ", csv)", kOverwriteCaption))
+    return;
+  // Names from entries 1 ... N of the instance menu's list, values from definitions 1 ... N.
+  const auto& items = m.opengl_dubai_colourmap.items();
+  std::vector<std::string> names;
+  for (int j = 1; j < entries; ++j)
+    names.push_back(static_cast<std::size_t>(j) < items.size() ? items[static_cast<std::size_t>(j)] : std::string());
+  const std::string text = colourmap_csv_text(names, m.colourmap_gen_values, 1);
+  OutputFile out(path);
+  if (out.ok()) out.write(text);
+  if (!out.ok() || !out.commit()) {
+    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
+    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    return;
+  }
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+}
+
+void opengl_colourmap_import_actual(App& app) {
+  app.trace("opengl_colourmap_import_actual");
+  platform::OpenFileRequest req;
+  req.title = "Import map";
+  req.filters = {{kColourmapFilterName, {"*.csv"}}};
+  req.initial_folder = app.io.textBox3.text();
+  const auto chosen = app.dialogs.open_file(req);
+  if (!chosen) return;
+  std::string error;
+  const auto text = read_small_file(*chosen, error);
+  ColourmapParse parsed;
+  if (text) parsed = parse_colourmap_csv(*text);
+  else parsed.error = error;
+  if (!parsed.maps) {
+    app.console.write_line(kColourmapImportRefused + parsed.error);
+    app.dialogs.message(kColourmapImportRefused + parsed.error, "Import map", platform::MessageIcon::Warning);
+    return;
+  }
+  ensure_colourmap_arrays(app);
+  VisModelState& m = app.vis3d;
+  reset_lists_to_builtin(m);
+  for (std::size_t j = 0; j < parsed.maps->names.size(); ++j) {
+    for (platform::ComboBox* c : m.colourmap_lists()) c->add_item(parsed.maps->names[j]);
+    set_colourmap_definition(m.colourmap_gen_values, kBuiltInColourmaps + static_cast<int>(j),
+                             parsed.maps->definitions[j]);
+  }
+  m.colourmaps_global_count = designer_entries(m);
+  colourmap_generate_main_array(app);
+}
+
+void reconstruct_all_axes_labels_new_vis(App& app) {
+  app.trace("reconstruct_all_axes_labels_new_vis");
+  std::vector<std::string> differentials;
+  if (const auto* list = app.controls.find_as<platform::ListControl>(kDifferentialViewList))
+    differentials = list->items();
+  app.vis3d.set_label_counts(reconstruct_all_axes_labels(app.vis3d.myViz, differentials));
+}
+
+void visualisation_names_setup(App& app) { app.vis3d.visualisation_names = visualisation_names_set_up(); }
+
+}  // namespace trevant

@@ -1,0 +1,310 @@
+// The `Visualisation` record: one instance of the 3-D scene (its type, place, zoom, rotation,
+// data range, channels, menu options, and the lists and work arrays of its builder).
+//
+// The record is plain data, an aggregate joined from groups by inheritance, so every field keeps
+// its own name (`myViz[k].scale`, `myViz[k].kmeans_k`) and `myViz[j] = myViz[k]` copies all of
+// it, lists and work arrays included.
+//   - Creation groups (`Vis*Creation`): every field has a creation value; each group's
+//     `creation_values()` returns it, and creating an instance assigns exactly these groups.
+//   - Kept groups (`Vis*Kept`, labels, work arrays): creation leaves them as the slot's previous
+//     instance left them (zero for a never-used slot).
+// A default-constructed record is all zero: empty strings and lists, zero numbers and flags.
+//
+// Large per-instance arrays (k-means bin tags, the 1-D/2-D histogram masks, the label tables,
+// the axis histograms) are vectors that grow to their full size when first written
+// (`grow_cells`), so the 18 slots of a session that never builds a histogram stay small. Reading
+// a cell past a vector's size gives 0 (`cell`), as the cell of a never-used slot would.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevant {
+
+inline constexpr int kVisualisationSlots = 18;
+
+// Sizes of the per-instance arrays, in cells.
+inline constexpr std::size_t kAxisHistCells = 1000;
+inline constexpr std::size_t kKmeansNodes = 50;
+// Two buffers of up to 300 x 300 bins.
+inline constexpr std::size_t kKmeansBinTagCells = 2 * 300 * 300;
+inline constexpr std::size_t kHistogramBins1d = 400;
+inline constexpr std::size_t kHistogramBins2d = 90000;
+inline constexpr std::size_t kRowFlags = 300;
+inline constexpr std::size_t kLimits2d3d = 100;
+inline constexpr std::size_t kDrThresholdCoeffs = 22;
+
+using Matrix4f = std::array<float, 16>;  // 4 x 4, column-major
+
+inline constexpr Matrix4f kIdentity4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Grows `v` to at least `n` cells (new cells zero).
+template <class T>
+void grow_cells(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n, T{});
+}
+// Cell i of `v`, or 0 past its size.
+template <class T>
+T cell(const std::vector<T>& v, std::size_t i) {
+  return i < v.size() ? v[i] : T{};
+}
+
+// ---- core fields with creation values ----
+struct VisCoreCreation {
+  std::string name;  // the type name (visualisation_type_name) at creation
+  std::int32_t type = 0;
+  std::int32_t start_event = 0, stop_event = 0;  // inclusive range of split events shown
+  Matrix4f rotation_matrix{};
+  bool white_line_window = false;
+  float scale = 0;
+  std::int32_t mouse_sensitivity = 0;
+  std::int32_t screen_x = 0, screen_y = 0;  // pixels of the instance centre
+  double pos_x = 0, pos_y = 0;              // scene position of the centre
+  float rotation_sphere_size = 0;
+  bool hidden = false;
+  bool toggle_divide = false;
+  bool radius_inward = false;
+  bool glyph = false;
+  double x_stretch = 0;
+  std::int32_t convert_clusters_mode = 0, convert_clusters_value = 0;
+  std::int32_t sphere = 0, quads = 0;
+  bool cogs = false, xyz = false;
+  bool dubai_vectors = false;
+  bool active = false;
+  bool created = false;
+  std::int32_t channel_x = 0, channel_y = 0, channel_z = 0, channel_colour = 0;
+  bool channel_y_2 = false;
+  std::int32_t colourmap_index = 0;
+  bool user_limits_set = false, row_marked_event_value = false, select_island_request = false,
+       tag_islands_request = false, select_bins_request = false, islands_enabled = false;
+  std::int32_t selection_tag = 0;
+  bool morph_origin_ready = false;
+  float neighbour_distance = 0;
+  bool distant_loops = false;
+  bool auto_wobble = false;
+  double auto_wobble_2 = 0;
+  float auto_rotate_speed = 0;
+  bool auto_rotate = false;
+  bool opt_3dhist_alt_view = false;
+  bool limits_exceed_x = false, limits_exceed_y = false;
+  std::array<double, kLimits2d3d> limits_2d3d{};  // minimum, maximum pairs of the axes and colour
+  double transition_progress = 0;                 // 0-100 of the morph between two builds
+  std::int32_t dubai_spike_intensity_blocks = 0;
+  bool dubai_logarithmic = false;
+  std::int32_t dubai_resolution = 0, dubai_resolution_2 = 0;
+  std::int32_t apply_to_all_orientation_corrections = 0;
+  bool dubai_threshold = false;
+  bool facets_ready = false;
+  double facet_share = 0;
+  std::int32_t dubai_marked_value = 0;
+  bool dubai_marked_events = false;
+  bool pitch_correct_rotate = false;
+  bool all_orientation_device = false;
+  std::int32_t all_orientation_device_2 = 0;
+  bool this_datafile = false;
+  std::int32_t scale_mode = 0;  // 0 data limits, 1 automatic normalisation, 2 user limits
+  bool full_colour = false;
+  std::int32_t animal_mesh_index = 0;
+  bool height_user_limits = false;
+  bool vector = false;
+  bool toggle_view_colourmap = false;
+  bool marked_events_pie_full = false;
+  bool show_hide_label = false;
+  bool vis_link = false;
+  bool tracking = false;
+  std::int32_t white_line_point = 0;
+  std::int32_t marked_events_filter = 0;  // 0 none, 1-9 value, 10 any
+  std::int32_t cog_nx = 0, cog_ny = 0, cog_nz = 0;
+  bool instance_labels = false;
+  double height_modulation = 0;  // percent
+  bool show_white_line_position = false;
+  double rose_axial_mean = 0, rose_axial_r = 0;
+
+  static VisCoreCreation creation_values();
+};
+
+// ---- core fields that creation leaves alone ----
+struct VisCoreKept {
+  std::string label;  // second text of the instance, edited with the wheel
+  std::array<bool, kRowFlags> row_flags{};
+  std::int32_t elevation_colourmap_index = 0;
+  double bin_width_x = 0, bin_width_y = 0;
+  std::int32_t device_24_orientation = 0;
+  std::int32_t rose_class_max_previous = 0, rose_class_max = 0, rose_class_total = 0;
+  std::int32_t point_count = 0;
+  double rose_mean_angle = 0, rose_mean_r = 0;
+};
+
+// ---- per-instance lists of the builders: empty at creation ----
+struct VisListsCreation {
+  std::vector<float> dotplot_export_x, dotplot_export_y, dotplot_export_z;
+  std::vector<std::int32_t> dotplot_export_events;
+  std::vector<std::int32_t> hull_index;
+  std::vector<float> water_levels, hull_points_x, hull_points_y;
+  std::vector<std::int32_t> hull_mask, level_bins;
+  std::vector<float> level_volume;
+  std::vector<float> dr_bearings, gps_bearings;
+
+  static VisListsCreation creation_values() { return {}; }
+};
+
+// ---- dot plots and their colours ----
+struct VisDotPlotCreation {
+  std::int32_t axis_hist_bins = 0;
+  float point_alpha = 0;
+  bool second_smoothing = false;
+  bool force_scaling = false;
+  bool depth_diff_scaling = false;
+  std::int32_t depth_diff_step = 0;
+  float body_mass = 0;
+  bool colour_by_channel = false;  // the dead-reckoning view: colour by altitude
+  std::int32_t single_colour_position = 0;
+  bool xyzplot_radius = false;
+
+  static VisDotPlotCreation creation_values();
+};
+
+struct VisDotPlotKept {
+  std::vector<float> axis_hist_x, axis_hist_y, axis_hist_z, axis_hist_colour;  // kAxisHistCells each
+};
+
+// ---- k-means clustering and the include/exclude spheres ----
+struct VisKmeansCreation {
+  bool kmeans_cluster = false;
+  bool kmeans_auto_copy_bitwise = false;
+  std::int32_t kmeans_highlight_node = 0;
+  bool kmeans_highlight = false;
+  std::int32_t kmeans_nodes_added = 0;
+  bool sphere_centre_refresh = false;
+  bool kmeans_animate = false;
+  bool kmeans_auto_copy_marked = false;
+  bool kmeans_is_consecutive_visual = false;  // argument of the creation
+  std::int32_t kmeans_k = 0;
+  bool exclude_sphere = false;
+  bool exclude_sphere_auto_centre = false;
+  std::int32_t kmeans_manual_seed = 0;
+  double exclude_sphere_diameter = 0;
+  float sphere_percentage = 0;
+  double sphere_draw_x = 0, sphere_draw_y = 0, sphere_draw_z = 0;
+  bool kmeans_enabled = false;
+  float include_sphere_diameter = 0;
+  bool include_sphere = false;
+  bool kmeans_add_node = false;
+  bool sphere_percentage_refresh = false;
+  bool kmeans_quads = false;
+
+  static VisKmeansCreation creation_values();
+};
+
+struct VisKmeansKept {
+  using Nodes = std::array<float, kKmeansNodes>;
+  Nodes kmeans_node_x{}, kmeans_node_y{}, kmeans_node_z{};
+  Nodes kmeans_prev_x{}, kmeans_prev_y{}, kmeans_prev_z{};
+  Nodes kmeans_manual_x{}, kmeans_manual_y{}, kmeans_manual_z{};
+  Nodes kmeans_sum_x{}, kmeans_sum_y{}, kmeans_sum_z{};
+  Nodes kmeans_dist_max{}, kmeans_dist_min{};
+  std::array<std::int32_t, kKmeansNodes> kmeans_count{};
+  std::vector<std::int32_t> kmeans_bin_tag;  // kKmeansBinTagCells when used
+  std::int32_t kmeans_nodes_filled = 0, kmeans_nodes_empty = 0;
+  bool kmeans_running = false;
+  double exclude_sphere_x = 0, exclude_sphere_y = 0, exclude_sphere_z = 0;
+  bool kmeans_quads_xy = false, kmeans_quads_xz = false, kmeans_quads_yz = false;
+};
+
+// ---- 1-D/2-D histogram ----
+struct VisHist1d2dCreation {
+  bool opt_1d2d_hist_log_amp = false;
+  std::int32_t opt_1d2d_hist_surf = 0;
+  bool opt_1d2d_hist_black_border = false;
+  std::int32_t bins_y = 0;
+  std::int32_t bins_x = 0;
+  bool hull_and_levels = false;
+  bool water_mark = false;
+  std::int32_t hist_bin_deselect_mode = 0;
+  bool y_axis_enabled = false;  // argument of the creation
+
+  static VisHist1d2dCreation creation_values();
+};
+
+// The histogram's 8,000,000-value work array is not held: no reader of the record uses it.
+struct VisHist1d2dKept {
+  std::array<std::int32_t, kHistogramBins1d> hist_cumulative{};
+  std::array<std::int32_t, kHistogramBins1d> hist_counts_1d{};
+  bool opt_1d2d_hist_cumu_freq = false;
+  std::vector<std::int32_t> hist_water_mask;     // kHistogramBins2d when used
+  std::vector<std::uint8_t> hist_bin_selected;   // kHistogramBins2d flags when used
+  std::vector<std::int32_t> hist_island_id;      // kHistogramBins2d when used
+  double hist_max_height = 0;
+};
+
+// ---- 3-D histogram ----
+struct VisHist3dKept {
+  std::int32_t hist3d_max_count = 0, hist3d_min_count = 0;
+};
+
+// ---- axis labels as glyph strings (see labels.h); none is set at creation ----
+struct VisLabelsKept {
+  std::array<std::int32_t, 50> start_time_glyphs{};
+  std::array<std::int32_t, 50> stop_time_glyphs{};
+  std::vector<std::int32_t> hist_1d2d_label_glyphs;          // 10,000 when written
+  std::vector<std::int32_t> dot_3d_x_label_glyphs;           // 5,000
+  std::vector<std::int32_t> dot_3d_y_label_glyphs;           // 5,000
+  std::vector<std::int32_t> dot_3d_z_label_glyphs;           // 5,000
+  std::vector<std::int32_t> hist_3d_label_glyphs;            // 7,500
+  std::vector<std::int32_t> dot_3d_colour_label_glyphs;      // 5,000
+  std::vector<std::int32_t> dot_1d2d_colour_label_glyphs;    // 5,000
+  std::vector<std::int32_t> ball_colour_label_glyphs;        // 5,000
+  std::vector<std::int32_t> orientation_label_glyphs;        // 10,000
+  std::vector<std::int32_t> orientation_device_label_glyphs; // 5,000
+};
+
+// ---- arc-ball: set by the arc-ball reset and the mouse handlers ----
+struct VisArcballKept {
+  Matrix4f rotation_matrix_last{}, rotation_matrix_next{};
+};
+
+// ---- fields of the orientation sphere, cascade and dead-reckoning views read here ----
+struct VisViewsKept {
+  bool osphere_dyncolour = false;  // the instance follows the working colour map
+  std::int64_t cherry_address = 0;
+  std::int32_t bh_root_number = 0;
+  bool bh_cascade_on = false;
+  std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
+  std::int32_t dr_threshold_mode = 0;
+};
+
+struct Visualisation : VisCoreCreation,
+                       VisCoreKept,
+                       VisListsCreation,
+                       VisDotPlotCreation,
+                       VisDotPlotKept,
+                       VisKmeansCreation,
+                       VisKmeansKept,
+                       VisHist1d2dCreation,
+                       VisHist1d2dKept,
+                       VisHist3dKept,
+                       VisLabelsKept,
+                       VisArcballKept,
+                       VisViewsKept {};
+
+// Assigns the creation groups of `v` their creation values; every other field keeps what the
+// slot held. The arguments of the creation (type, axes, range, position) are set afterwards by
+// the creation step.
+void assign_creation_values(Visualisation& v);
+
+// Bytes a record holds, its vectors' contents included.
+std::size_t record_bytes(const Visualisation& v);
+
+// The name a new instance of `type` receives; a type-7 instance made as a bearing-error plot is
+// "Bearing error". Codes with no type give "General vis".
+std::string visualisation_type_name(int type, bool bearing_error = false);
+
+// The names of `visualisation_names`, entries 0-13 (the cascade report's type names).
+inline constexpr int kVisualisationNames = 15;
+std::array<std::string, kVisualisationNames> visualisation_names_set_up();
+
+}  // namespace trevant
