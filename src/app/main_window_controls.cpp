@@ -23,6 +23,7 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_data", "Data");
   tabControl1.add_page("tab_bookmarks", "Bookmarks");
   tabControl1.add_page("tab_marked_events", "Marked Events");
+  tabControl1.add_page("tab_colourmap_gen", "Colour maps");
   place(tabControl1, {}, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
 
   tabControl2.add_page("tab_file_select", "Input/Output");
