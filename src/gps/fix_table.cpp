@@ -12,7 +12,7 @@ GpsDate FixTable::date(std::int64_t k) const {
           static_cast<int>(gps_long_lat_height[b + 5])};
 }
 
-bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, std::string* failed) {
+bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, std::string* failed, GpsArrays extra) {
   const char* name = "";
   try {
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(capacity, 0)) *
@@ -28,7 +28,7 @@ bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, s
     name = "gps_ground_speed";
     t.gps_ground_speed.assign(n, 0.0);
     name = "gps_environ";
-    t.gps_environ.assign(kGpsEnvironColumns * n, 0.0);
+    t.gps_environ.assign(extra.environ ? kGpsEnvironColumns * n : 0, 0.0);
     name = "gps_offset";
     t.gps_offset.assign(2 * n, 0.0);
     name = "gps_enabled";
@@ -36,7 +36,7 @@ bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, s
     name = "gps_behaviour_separate";
     t.gps_behaviour_separate.assign(6, 1);
     name = "gps_acc_gyro_store";
-    t.gps_acc_gyro_store.assign(kRugbyStoreValues * n, 0.0);
+    t.gps_acc_gyro_store.assign(extra.rugby ? kRugbyStoreValues * n : 0, 0.0);
     name = "multi_gps_file_enabled";
     t.multi_gps_file_enabled.assign(static_cast<std::size_t>(std::max(files, 1)), 1);
   } catch (const std::bad_alloc&) {

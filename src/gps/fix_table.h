@@ -76,10 +76,18 @@ struct FixTable {
   GpsDate date(std::int64_t k) const;
 };
 
+// Which per-fix arrays a source fills beyond the common ones.
+struct GpsArrays {
+  bool environ = false;  // gps_environ: .bab files
+  bool rugby = false;    // gps_acc_gyro_store: rugby files
+};
+
 // Sizes every per-fix array for `capacity` fixes in each of `files` blocks, with every fix
-// enabled. False, with the name of the array that could not be had in *failed, when memory runs
-// out; the table is then left empty.
-bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, std::string* failed);
+// enabled (the environment and rugby stores only when the source fills them). False, with the
+// name of the array that could not be had in *failed, when memory runs out; the table is then
+// left empty.
+bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, std::string* failed,
+                                GpsArrays extra = {});
 
 // The seconds from one fix to the next: the same date gives t1 - t0; the next calendar day
 // t1 - t0 + 86400; any other change of date kNoTimeDiff.

@@ -1,6 +1,8 @@
 #include "gps/gps_export.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,9 +39,18 @@ std::string format_lines(std::int64_t count, const std::function<void(std::int64
 }
 
 void two_digits(std::string& s, int v) {
-  char b[16];
-  const int n = std::snprintf(b, sizeof b, "%02d", v);
-  s.append(b, static_cast<std::size_t>(n));
+  if (v < 0 || v > 99) {
+    s += std::to_string(v);
+    return;
+  }
+  s.push_back(static_cast<char>('0' + v / 10));
+  s.push_back(static_cast<char>('0' + v % 10));
+}
+
+void append_int(std::string& s, long long v) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, v);
+  s.append(b, r.ptr);
 }
 
 std::int64_t held(const FixTable& t, std::int64_t count) {
@@ -55,6 +66,52 @@ double speed_km_s(const FixTable& t, std::int64_t i) {
 }
 
 }  // namespace
+
+void append_significant(std::string& s, double v, int digits) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                1000000000, 10000000000ull, 100000000000ull, 1000000000000ull,
+                                                10000000000000ull};
+  const double a = std::fabs(v);
+  // Fixed notation between 1e-4 and 10^digits; at most 9 digits, so that a * 10^d stays below
+  // 1e9, where a double resolves far finer than the rounding margin below.
+  if (!(digits >= 1 && digits <= 9 && a >= 1e-4 && a < 1e9)) {
+    s += platform::format_general(v, digits);
+    return;
+  }
+  const int e = static_cast<int>(std::floor(std::log10(a)));
+  const int d = digits - 1 - e;  // decimals
+  if (d < 0 || d > 13) {
+    s += platform::format_general(v, digits);
+    return;
+  }
+  const double x = a * kPow10[d];
+  const double whole = std::floor(x);
+  const double frac = x - whole;
+  std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+  // Near a tie, or an exponent estimate one off, or a carry into another digit: the exact path.
+  if (std::fabs(frac - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1]) {
+    s += platform::format_general(v, digits);
+    return;
+  }
+  if (v < 0) s += '-';
+  const std::uint64_t scale = kIntPow10[d];
+  append_int(s, static_cast<long long>(m / scale));
+  std::uint64_t f = m % scale;
+  if (f == 0) return;
+  int n = d;
+  while (f % 10 == 0) {
+    f /= 10;
+    --n;
+  }
+  char b[16];
+  for (int i = n - 1; i >= 0; --i) {
+    b[i] = static_cast<char>('0' + f % 10);
+    f /= 10;
+  }
+  s += '.';
+  s.append(b, static_cast<std::size_t>(n));
+}
 
 std::string gps_text_table(const FixTable& t, std::int64_t count) {
   const std::int64_t n = std::min<std::int64_t>(held(t, count), static_cast<std::int64_t>(t.gps_array.size()));
@@ -115,21 +172,25 @@ std::string gps_csv(const FixTable& t, std::int64_t count) {
   return kGpsCsvHeader + format_lines(held(t, count), [&t](std::int64_t i, std::string& s) {
            const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
            const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
-           char b[64];
-           const int n = std::snprintf(b, sizeof b, "%02d/%d/%04d,", static_cast<int>(f[3]), static_cast<int>(f[4]),
-                                       static_cast<int>(f[5]));
-           s.append(b, static_cast<std::size_t>(n));
+           two_digits(s, static_cast<int>(f[3]));
+           s += '/';
+           append_int(s, static_cast<int>(f[4]));
+           s += '/';
+           const int year = static_cast<int>(f[5]);
+           if (year >= 0 && year < 1000) s.append(year < 10 ? "000" : year < 100 ? "00" : "0");
+           append_int(s, year);
+           s += ',';
            two_digits(s, sod / 3600);
            s += ':';
            two_digits(s, sod / 60 % 60);
            s += ':';
            two_digits(s, sod % 60);
            s += ',';
-           s += platform::format_general(f[1], 8);
+           append_significant(s, f[1], 8);
            s += ',';
-           s += platform::format_general(f[0], 8);
+           append_significant(s, f[0], 8);
            s += ',';
-           s += platform::format_general(f[2], 8);
+           append_significant(s, f[2], 8);
            s += '\n';
          });
 }
@@ -157,11 +218,11 @@ std::string gps_kml(const FixTable& t, std::int64_t count) {
                           lat = d.latitude;
                           h = d.height;
                         }
-                        s += platform::format_general(lon, 9);
+                        append_significant(s, lon, 9);
                         s += ',';
-                        s += platform::format_general(lat, 9);
+                        append_significant(s, lat, 9);
                         s += ',';
-                        s += platform::format_general(h, 9);
+                        append_significant(s, h, 9);
                         s += '\n';
                       }) +
          kTail;

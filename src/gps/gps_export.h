@@ -24,6 +24,10 @@ std::string gps_csv(const FixTable& t, std::int64_t count);
 std::string gps_kml(const FixTable& t, std::int64_t count);
 std::string gps_raw_bytes(const FixTable& t, std::int64_t count);
 
+// Appends v with at most `digits` significant digits and no trailing zeros, the same text as
+// platform::format_general(v, digits), without its slow path for the common magnitudes.
+void append_significant(std::string& s, double v, int digits);
+
 // The fixes written: the count shown in `number_GPS` (0 when it is no number), at most the
 // fixes loaded.
 std::int64_t gps_export_count(const FixTable& t, const std::string& number_GPS);

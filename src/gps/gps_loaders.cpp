@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -19,7 +21,14 @@ constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
 constexpr std::size_t kMaxBabColumns = 11;
 constexpr std::size_t kRugbyColumns = 12;
 
-bool read_whole(const std::filesystem::path& path, std::string& text, std::string& error) {
+// The file's bytes (not zero-filled first: the read fills them).
+struct TextFile {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
+bool read_whole(const std::filesystem::path& path, TextFile& text, std::string& error) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) {
@@ -35,9 +44,14 @@ bool read_whole(const std::filesystem::path& path, std::string& text, std::strin
     error = "Cannot open " + path.string();
     return false;
   }
-  text.resize(static_cast<std::size_t>(size));
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  try {
+    text.bytes.reset(new char[static_cast<std::size_t>(size) + 1]);
+  } catch (const std::bad_alloc&) {
+    error = "Memory allocation error:  gps decoding";
+    return false;
+  }
+  in.read(text.bytes.get(), static_cast<std::streamsize>(size));
+  text.size = static_cast<std::size_t>(in.gcount());
   return true;
 }
 
@@ -178,10 +192,10 @@ void fit_single_file(FixTable& t) {
   t.gps_dist.resize(n);
   t.gps_time_diff.resize(n);
   t.gps_ground_speed.resize(n);
-  t.gps_environ.resize(kGpsEnvironColumns * n);
+  if (!t.gps_environ.empty()) t.gps_environ.resize(kGpsEnvironColumns * n);
   t.gps_offset.resize(2 * n);
   t.gps_enabled.resize(n);
-  t.gps_acc_gyro_store.resize(kRugbyStoreValues * n);
+  if (!t.gps_acc_gyro_store.empty()) t.gps_acc_gyro_store.resize(kRugbyStoreValues * n);
   t.max_gps_coords = t.GPS_coords;
   t.multi_gps_overall_max_gps_coords = t.GPS_coords;
 }
@@ -205,6 +219,8 @@ struct CsvPass {
   bool bab = false;
   bool checks = true;  // date checks, message and same-day order (single CSV files)
   bool header_names = false;
+  const GpsProgress* progress = nullptr;
+  std::int64_t progress_step = 10000;
 };
 
 std::int64_t read_csv_block(std::string_view text, FixTable& t, int f, const CsvPass& pass, GpsLoadReport& rep) {
@@ -288,6 +304,7 @@ std::int64_t read_csv_block(std::string_view text, FixTable& t, int f, const Csv
     prev_date = *date;
     prev_t = *sod;
     ++n;
+    if (pass.progress && *pass.progress && n % pass.progress_step == 0) (*pass.progress)(n);
     return true;
   });
   if (pass.bab) lay_out_environ(t, f, env_rows, n);
@@ -371,14 +388,17 @@ GpsLoad load_gps_raw_file(const std::filesystem::path& path) {
 
 // ---- CSV and .bab ----
 
-GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab) {
-  std::string text, error;
-  if (!read_whole(path, text, error)) return refused(error);
+GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress) {
+  TextFile file;
+  std::string error;
+  if (!read_whole(path, file, error)) return refused(error);
+  const std::string_view text = file.view();
   GpsLoad r;
   FixTable t;
   const std::int64_t capacity = count_data_lines(text);
   std::string failed;
-  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed)) return refused("Memory allocation error:  " + failed);
+  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed, GpsArrays{bab, false}))
+    return refused("Memory allocation error:  " + failed);
   t.source = bab ? GpsSource::Bab : GpsSource::Csv;
   t.import_gps_type = bab ? 3 : 2;
   t.gps_environ_loaded = bab;
@@ -387,6 +407,7 @@ GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab) {
   pass.bab = bab;
   pass.checks = !bab;
   pass.header_names = bab;
+  pass.progress = &progress;
   const std::int64_t n = read_csv_block(text, t, 0, pass, r.report);
   if (bab) {
     // The block was laid out with the fixes read as stride; keep that layout after the shrink.
@@ -408,9 +429,11 @@ GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab) {
 
 // ---- dead reckoning ----
 
-GpsLoad load_dr_file(const std::filesystem::path& path) {
-  std::string text, error;
-  if (!read_whole(path, text, error)) return refused(error);
+GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress) {
+  TextFile file;
+  std::string error;
+  if (!read_whole(path, file, error)) return refused(error);
+  const std::string_view text = file.view();
   GpsLoad r;
   const std::int64_t lines = count_data_lines(text);
   std::vector<double> dr;
@@ -435,6 +458,7 @@ GpsLoad load_dr_file(const std::filesystem::path& path) {
     double* row = &dr[static_cast<std::size_t>(7 * n)];
     for (std::size_t c = 0; c < 5 && c < fields.size(); ++c) row[c] = platform::parse_double(fields[c]).value_or(0.0);
     ++n;
+    if (progress && n % 5000 == 0) progress(n);
     return true;
   });
   dr.resize(static_cast<std::size_t>(7 * n));
@@ -475,7 +499,8 @@ std::optional<double> parse_rugby_clock(std::string_view field) {
 
 namespace {
 
-std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& first_fix, GpsLoadReport& rep) {
+std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& first_fix, GpsLoadReport& rep,
+                              const GpsProgress& progress) {
   std::vector<std::string_view> fields;
   std::int64_t n = 0;
   const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
@@ -513,6 +538,7 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
     for (std::size_t c = 6; c < kRugbyColumns; ++c)
       store[c - 5] = c < fields.size() ? platform::parse_double(fields[c]).value_or(0.0) : 0.0;
     ++n;
+    if (progress && n % 2000 == 0) progress(n);
     return true;
   });
   return n;
@@ -521,11 +547,11 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
 }  // namespace
 
 GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, MultiGpsKind kind,
-                             std::uint32_t colour_seed) {
+                             std::uint32_t colour_seed, const GpsProgress& progress) {
   GpsLoad r;
   struct Chosen {
     std::filesystem::path path;
-    std::string text;
+    TextFile text;
     std::int64_t lines = 0;
   };
   std::vector<Chosen> files;
@@ -535,7 +561,7 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
     c.path = p;
     std::string error;
     if (!read_whole(p, c.text, error)) return refused(error);
-    c.lines = count_data_lines(c.text);
+    c.lines = count_data_lines(c.text.view());
     if (c.lines == 0) {
       r.report.skipped_files.push_back(p.filename().string());
       continue;
@@ -546,7 +572,9 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
   FixTable t;
   const int count = static_cast<int>(files.size());
   std::string failed;
-  if (!allocate_gps_arrays_memory(t, m, std::max(count, 1), &failed)) return refused("Memory allocation error:  " + failed);
+  if (!allocate_gps_arrays_memory(t, m, std::max(count, 1), &failed,
+                                  GpsArrays{kind == MultiGpsKind::Bab, kind == MultiGpsKind::Rugby}))
+    return refused("Memory allocation error:  " + failed);
   t.source = kind == MultiGpsKind::Bab ? GpsSource::MultiBab : GpsSource::Rugby;
   t.import_gps_type = kind == MultiGpsKind::Bab ? 1 : 2;
   t.gps_environ_loaded = true;
@@ -569,9 +597,10 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
       pass.bab = true;
       pass.checks = false;
       pass.header_names = f == 0;
-      n = read_csv_block(c.text, t, f, pass, r.report);
+      pass.progress = &progress;
+      n = read_csv_block(c.text.view(), t, f, pass, r.report);
     } else {
-      n = read_rugby_block(c.text, t, f, first_fix, r.report);
+      n = read_rugby_block(c.text.view(), t, f, first_fix, r.report, progress);
     }
     t.multi_gps_files_coords_count[static_cast<std::size_t>(f)] = n;
     t.gps_last_coord += n;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ struct GpsLoadReport {
   std::vector<std::string> skipped_files;  // multi-file: files without data lines
 };
 
+// Called with the fixes (or lines) read so far every 10,000 fixes of a CSV or .bab file, 5,000
+// lines of a dead-reckoning file and 2,000 fixes of a rugby file, so the window can show them.
+using GpsProgress = std::function<void(std::int64_t)>;
+
 struct GpsLoad {
   std::optional<FixTable> table;  // set when the file was read (it may hold no fix)
   GpsLoadReport report;
@@ -51,15 +56,15 @@ GpsLoad load_gps_raw_file(const std::filesystem::path& path);
 // the time differences over midnight and the common tail.
 FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report);
 // GPS CSV (bab = false) or GPS environment file (bab = true).
-GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab);
+GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress = {});
 // Dead-reckoning CSV.
-GpsLoad load_dr_file(const std::filesystem::path& path);
+GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
 
 enum class MultiGpsKind { Bab, Rugby };
 // Several .bab or .rug files into blocks of one table. `colour_seed` seeds the generator of
 // the per-file colours. Files without data lines are skipped (and named in the report).
 GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, MultiGpsKind kind,
-                             std::uint32_t colour_seed);
+                             std::uint32_t colour_seed, const GpsProgress& progress = {});
 
 // "12:34.5" (minutes, ':', seconds with a fraction) in seconds; nothing when it does not parse.
 std::optional<double> parse_rugby_clock(std::string_view field);

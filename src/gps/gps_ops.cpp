@@ -119,6 +119,14 @@ void show_multi_lists(App& app) {
   g.multi_gps_enable_cb.set_enabled(t.GPS_coords > 0);
 }
 
+// Shows the fixes read so far and lets the window repaint.
+GpsProgress show_progress(App& app) {
+  return [&app](std::int64_t n) {
+    app.io.number_GPS.set_text(std::to_string(n));
+    if (app.io.branches.process_events) app.io.branches.process_events();
+  };
+}
+
 // Common start and end of the loaders: the file choice is disabled and the start-up panel hidden
 // while the file is read.
 struct LoadScope {
@@ -134,6 +142,7 @@ struct LoadScope {
 // A load that gave no table or no fix: says why and keeps the loaded table.
 bool accept_load(App& app, GpsLoad& load, const std::string& file) {
   show_report(app, load.report);
+  app.io.number_GPS.set_text(std::to_string(app.gps.table.GPS_coords));  // progress may have changed it
   if (!load.report.refused.empty()) {
     app.console.write_line(load.report.refused);
     app.dialogs.message(load.report.refused, "GPS", platform::MessageIcon::Error);
@@ -199,7 +208,7 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   LoadScope scope(app);
   const std::filesystem::path path = *chosen;
   const std::string ext = lower_extension(path);
-  GpsLoad load = ext == ".raw" ? load_gps_raw_file(path) : load_gps_csv_file(path, ext == ".bab");
+  GpsLoad load = ext == ".raw" ? load_gps_raw_file(path) : load_gps_csv_file(path, ext == ".bab", show_progress(app));
   const bool ok = accept_load(app, load, path.string());
   if (ok) install_gps_table(app, std::move(*load.table), load.report);
   app.main_window.primary_panel.set_visible(true);
@@ -234,7 +243,7 @@ void pre_load_dr_gps_data(App& app) {
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   LoadScope scope(app);
-  GpsLoad load = load_dr_file(*chosen);
+  GpsLoad load = load_dr_file(*chosen, show_progress(app));
   const bool ok = accept_load(app, load, *chosen);
   app.main_window.primary_panel.set_visible(true);
   if (!ok) return;
@@ -265,7 +274,7 @@ void pre_load_gps_multi_data(App& app) {
   LoadScope scope(app);
   std::vector<std::filesystem::path> paths(chosen->begin(), chosen->end());
   const MultiGpsKind kind = lower_extension(paths.front()) == ".rug" ? MultiGpsKind::Rugby : MultiGpsKind::Bab;
-  GpsLoad load = load_multi_gps_files(paths, kind, app.gps.colour_seed);
+  GpsLoad load = load_multi_gps_files(paths, kind, app.gps.colour_seed, show_progress(app));
   const bool ok = accept_load(app, load, paths.front().string());
   app.main_window.primary_panel.set_visible(true);
   if (!ok) return;

@@ -70,6 +70,17 @@ TEST_F(GpsPage, DamagedOrEmptyFileKeepsTheLoadedTable) {
   }
 }
 
+TEST_F(GpsPage, ProgressEveryTenThousandFixes) {
+  std::string text;
+  for (int i = 0; i < 25000; ++i)
+    text += "01/01/2020," + std::to_string(i / 3600) + ":" + std::to_string(i / 60 % 60) + ":" + std::to_string(i % 60) + ",1,2,3\n";
+  int events = 0;
+  app->io.branches.process_events = [&] { ++events; };
+  load(dir.write("big.csv", text));
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(app->io.number_GPS.text(), "25000");
+}
+
 TEST_F(GpsPage, DateMessageAndRejectedCount) {
   load(dir.write("g.csv", "12/05/2019,10:00:00,1,1,1\n13/05/2019,10:00:00,1,1,1\n14/05/2018,10:00:00,1,1,1\n"));
   ASSERT_EQ(dialogs.messages().size(), 1u);

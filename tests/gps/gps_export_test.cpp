@@ -1,12 +1,14 @@
 // The formats of the GPS exports, on small tables built by the tests.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gps/gps_export.h"
 #include "gps/gps_loaders.h"
 #include "gps_fixtures.h"
+#include "platform/text.h"
 
 namespace trevant {
 namespace {
@@ -70,6 +72,27 @@ TEST(GpsKmlExport, RecordsWithoutHemisphereLettersAreLeftOut) {
   EXPECT_EQ(lines[coords + 2], "</coordinates>");
   // The CSV keeps it.
   EXPECT_EQ(lines_of(gps_csv(t, 2)).size(), 3u);
+}
+
+// The exports' number formatter against the plain one, over every magnitude and near ties.
+TEST(GpsNumberText, SameAsTheGeneralFormatter) {
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> mant(1, 10), sign(-1, 1);
+  std::uniform_int_distribution<int> expo(-7, 11);
+  std::vector<double> values{0.0, -0.0, 1.0, 51.20576, -3.11315, 123.4, 0.05, 99999999.5, 9.99999995, 1e-4, 1e9, 0.5,
+                             2.5, 1234.56785, 51.123456785};
+  for (int i = 0; i < 300000; ++i) {
+    double v = mant(gen) * std::pow(10.0, expo(gen)) * (sign(gen) < 0 ? -1 : 1);
+    if (i % 3 == 0) v = std::round(v * 1e4) / 1e4;                 // short decimals
+    if (i % 5 == 0) v = (std::floor(v * 1e3) + 0.5) / 1e3;         // ties at 8 and 9 digits
+    values.push_back(v);
+  }
+  for (double v : values)
+    for (int digits : {8, 9}) {
+      std::string s;
+      append_significant(s, v, digits);
+      ASSERT_EQ(s, platform::format_general(v, digits)) << v << " " << digits;
+    }
 }
 
 TEST(GpsExportCount, HeldToTheFixesLoaded) {
