@@ -9,6 +9,7 @@
 #include "analysis/heading.h"
 #include "analysis/vedba.h"
 #include "bookmarks/bookmark_ops.h"
+#include "gps/gps_ops.h"
 #include "input/input_ops.h"
 #include "input/raw_reader.h"
 #include "platform/paths.h"
@@ -38,7 +39,8 @@ App::App(const AppEnvironment& env)
       mainloop(controls),
       overlay(controls),
       display(controls),
-      exporting(controls) {
+      exporting(controls),
+      gps(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -75,6 +77,7 @@ App::App(const AppEnvironment& env)
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
   connect_bookmark_handlers(*this);
+  connect_gps_handlers(*this);
 }
 
 App::~App() = default;

@@ -24,6 +24,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
 #include "export/export_state.h"
+#include "gps/gps_state.h"
 #include "input/input_state.h"
 #include "links/links_state.h"
 #include "mainloop/mainloop_state.h"
@@ -107,6 +108,7 @@ class App {
   OverlayState overlay;    // white lines and values overlay
   TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
   ExportState exporting;      // saving and export: the save page
+  GpsState gps;               // GPS fix table and the GPS page
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "export/save_ops.h"
+#include "gps/gps_export.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
 #include "mainloop/image_windows.h"
@@ -70,6 +71,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
   install_vis_model(app_);        // colour maps and instance names in their named steps
+  connect_gps_export_handlers(app_);  // "Save GPS"
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

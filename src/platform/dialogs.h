@@ -37,6 +37,13 @@ class Dialogs {
   virtual bool yes_no(const std::string& text, const std::string& caption) = 0;
   // The chosen file's path, or nothing when the user cancelled.
   virtual std::optional<std::string> open_file(const OpenFileRequest& request) = 0;
+  // Several files chosen at once, in the dialog's order; nothing when the user cancelled. The
+  // default offers the one-file dialog.
+  virtual std::optional<std::vector<std::string>> open_files(const OpenFileRequest& request) {
+    auto one = open_file(request);
+    if (!one) return std::nullopt;
+    return std::vector<std::string>{*one};
+  }
   virtual std::optional<std::string> choose_folder(const std::string& title,
                                                    const std::string& initial_folder) = 0;
   virtual std::optional<Colour> choose_colour(Colour initial) = 0;

@@ -1,0 +1,40 @@
+// GPS exports: the loaded fixes as a tab-separated text table and the GPS .raw file (for fixes
+// that came as raw records), a CSV file and a KML line (for every source). The formatters are
+// pure; export_gps_datafiles names the files by the common output rule and writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gps/fix_table.h"
+
+namespace trevant {
+
+class App;
+
+inline constexpr const char* kGpsFilesSaved = "GPS files saved. Please check.";
+inline constexpr const char* kGpsTextHeader =
+    "Day:Hr:Min:Sec\tHDOP\tLat Deg\tLat Min\tN/S\tLon Deg\tLon Min\tE/W\tValid?\tSats\tHght, m\t1=-ve\tDist A->B, "
+    "m\tVel, m/s\tVel, mph\n";
+inline constexpr const char* kGpsCsvHeader = "Date,Day:Hr:Min:Sec,Latitude,Longitude,Height m\n";
+
+// The first `count` fixes (held to the table) in each format.
+std::string gps_text_table(const FixTable& t, std::int64_t count);
+std::string gps_csv(const FixTable& t, std::int64_t count);
+std::string gps_kml(const FixTable& t, std::int64_t count);
+std::string gps_raw_bytes(const FixTable& t, std::int64_t count);
+
+// Appends v with at most `digits` significant digits and no trailing zeros, the same text as
+// platform::format_general(v, digits), without its slow path for the common magnitudes.
+void append_significant(std::string& s, double v, int digits);
+
+// The fixes written: the count shown in `number_GPS` (0 when it is no number), at most the
+// fixes loaded.
+std::int64_t gps_export_count(const FixTable& t, const std::string& number_GPS);
+
+// "Save GPS" (increment = true) and the plate's export (false).
+void export_gps_datafiles(App& app);
+void export_GPS_Click(App& app);
+void connect_gps_export_handlers(App& app);
+
+}  // namespace trevant

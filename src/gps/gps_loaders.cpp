@@ -1,0 +1,619 @@
+#include "gps/gps_loaders.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <random>
+#include <string_view>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+// Text files larger than this are refused rather than read into memory.
+constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
+constexpr std::size_t kMaxBabColumns = 11;
+constexpr std::size_t kRugbyColumns = 12;
+
+// The file's bytes (not zero-filled first: the read fills them).
+struct TextFile {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.get(), size}; }
+};
+
+bool read_whole(const std::filesystem::path& path, TextFile& text, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "Cannot open " + path.string();
+    return false;
+  }
+  if (size > kMaxTextFileBytes) {
+    error = path.string() + " is too large to read as a GPS file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "Cannot open " + path.string();
+    return false;
+  }
+  try {
+    text.bytes.reset(new char[static_cast<std::size_t>(size) + 1]);
+  } catch (const std::bad_alloc&) {
+    error = "Memory allocation error:  gps decoding";
+    return false;
+  }
+  in.read(text.bytes.get(), static_cast<std::streamsize>(size));
+  text.size = static_cast<std::size_t>(in.gcount());
+  return true;
+}
+
+// Calls fn(line) for every line of the text without its line end.
+template <class Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!fn(line)) return;
+    at = end + 1;
+  }
+}
+
+bool is_data_line(std::string_view line) {
+  return !line.empty() && ((line[0] >= '0' && line[0] <= '9') || line[0] == '-');
+}
+
+std::int64_t count_data_lines(std::string_view text) {
+  std::int64_t n = 0;
+  for_each_line(text, [&](std::string_view line) {
+    if (is_data_line(line)) ++n;
+    return true;
+  });
+  return n;
+}
+
+// Splits at `sep` into at most `max_fields` fields (further separators are not split).
+void split(std::string_view line, char sep, std::size_t max_fields, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t at = 0;
+  while (out.size() + 1 < max_fields) {
+    const std::size_t p = line.find(sep, at);
+    if (p == std::string_view::npos) break;
+    out.push_back(line.substr(at, p - at));
+    at = p + 1;
+  }
+  std::string_view rest = line.substr(at);
+  if (out.size() + 1 == max_fields) rest = rest.substr(0, rest.find(sep));
+  out.push_back(rest);
+}
+
+// An integer at the start of s (after blanks); advances s past it.
+std::optional<int> leading_int(std::string_view& s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  int v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc()) return std::nullopt;
+  s.remove_prefix(static_cast<std::size_t>(r.ptr - s.data()));
+  return v;
+}
+
+// Day, month and year, each separated by any one character.
+std::optional<GpsDate> parse_date(std::string_view s) {
+  GpsDate d;
+  auto a = leading_int(s);
+  if (!a || s.empty()) return std::nullopt;
+  s.remove_prefix(1);
+  auto b = leading_int(s);
+  if (!b || s.empty()) return std::nullopt;
+  s.remove_prefix(1);
+  auto c = leading_int(s);
+  if (!c) return std::nullopt;
+  d.day = *a;
+  d.month = *b;
+  d.year = *c;
+  return d;
+}
+
+// Hours before the first ':', minutes up to the second, then the two characters of the seconds
+// (decimals after them are ignored).
+std::optional<std::int32_t> parse_time(std::string_view s) {
+  const std::size_t c1 = s.find(':');
+  if (c1 == std::string_view::npos) return std::nullopt;
+  const std::size_t c2 = s.find(':', c1 + 1);
+  if (c2 == std::string_view::npos) return std::nullopt;
+  const auto h = platform::parse_int(s.substr(0, c1));
+  const auto m = platform::parse_int(s.substr(c1 + 1, c2 - c1 - 1));
+  const auto sec = platform::parse_int(s.substr(c2 + 1, 2));
+  if (!h || !m || !sec || *h < 0 || *m < 0 || *sec < 0 || *h > 1000000 || *m > 1000000) return std::nullopt;
+  return *h * 3600 + *m * 60 + *sec;
+}
+
+// The date check's month lengths: February counts 29 whatever the year.
+int check_days(int month) {
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 ? kDays[month - 1] : 0;
+}
+
+bool date_before(const GpsDate& a, const GpsDate& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+bool bad_position_field(std::string_view f) {
+  f = platform::trim(f);
+  return f.empty() || f.front() == 'N';
+}
+
+// Column-major environment values of `n` fixes (from rows of 6) into a file's block.
+void lay_out_environ(FixTable& t, int f, const std::vector<double>& rows, std::int64_t n) {
+  const std::size_t base = static_cast<std::size_t>(kGpsEnvironColumns * t.multi_gps_overall_max_gps_coords * f);
+  for (std::int64_t i = 0; i < n; ++i)
+    for (int k = 0; k < kGpsEnvironColumns; ++k)
+      t.gps_environ[base + static_cast<std::size_t>(k * n + i)] = rows[static_cast<std::size_t>(6 * i + k)];
+}
+
+void environ_min_max(FixTable& t) {
+  t.gps_environ_min_max.fill(0);
+  const int files = std::max(t.multi_gps_files_count, 1);
+  for (int k = 0; k < kGpsEnvironColumns; ++k) {
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (int f = 0; f < files; ++f) {
+      const std::int64_t n = t.multi_gps_files_coords_count[static_cast<std::size_t>(f)];
+      const std::size_t base = static_cast<std::size_t>(kGpsEnvironColumns * t.multi_gps_overall_max_gps_coords * f);
+      for (std::int64_t i = 0; i < n; ++i) {
+        const double v = t.gps_environ[base + static_cast<std::size_t>(k * n + i)];
+        if (!any) lo = hi = v, any = true;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    t.gps_environ_min_max[static_cast<std::size_t>(2 * k)] = lo;
+    t.gps_environ_min_max[static_cast<std::size_t>(2 * k + 1)] = hi;
+  }
+}
+
+// Shrinks a one-file table to the fixes read.
+void fit_single_file(FixTable& t) {
+  const std::size_t n = static_cast<std::size_t>(t.GPS_coords);
+  t.gps_long_lat_height.resize(6 * n);
+  t.gps_accum_time.resize(n);
+  t.gps_dist.resize(n);
+  t.gps_time_diff.resize(n);
+  t.gps_ground_speed.resize(n);
+  if (!t.gps_environ.empty()) t.gps_environ.resize(kGpsEnvironColumns * n);
+  t.gps_offset.resize(2 * n);
+  t.gps_enabled.resize(n);
+  if (!t.gps_acc_gyro_store.empty()) t.gps_acc_gyro_store.resize(kRugbyStoreValues * n);
+  t.max_gps_coords = t.GPS_coords;
+  t.multi_gps_overall_max_gps_coords = t.GPS_coords;
+}
+
+void set_one_file(FixTable& t) {
+  t.multi_gps_files_count = 1;
+  t.multi_gps_files_coords_count.assign(1, t.GPS_coords);
+  t.max_gps_coords_first_dataset = t.GPS_coords;
+  t.multi_gps_file_enabled.assign(1, 1);
+}
+
+GpsLoad refused(std::string why) {
+  GpsLoad r;
+  r.report.refused = std::move(why);
+  return r;
+}
+
+// Reads the fixes of one CSV/.bab text into block f of the table (stride t.multi_gps_overall_max_gps_coords).
+// Returns the fixes read.
+struct CsvPass {
+  bool bab = false;
+  bool checks = true;  // date checks, message and same-day order (single CSV files)
+  bool header_names = false;
+  const GpsProgress* progress = nullptr;
+  std::int64_t progress_step = 10000;
+};
+
+std::int64_t read_csv_block(std::string_view text, FixTable& t, int f, const CsvPass& pass, GpsLoadReport& rep) {
+  std::vector<std::string_view> fields;
+  std::vector<double> env_rows;
+  char sep = ',';
+  bool semicolon = false;
+  std::int64_t n = 0, line_no = 0;
+  const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
+  GpsDate prev_date;
+  std::int32_t prev_t = 0;
+  bool header_taken = false;
+  for_each_line(text, [&](std::string_view line) {
+    ++line_no;
+    if (!is_data_line(line)) {
+      if (pass.header_names && !header_taken && n == 0) {
+        header_taken = true;
+        split(line, ',', kMaxBabColumns, fields);
+        for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
+      }
+      return true;
+    }
+    if (n >= cap) return false;
+    if (pass.bab) {
+      sep = ',';
+    } else if (!semicolon && line.find(',') == std::string_view::npos && line.find(';') != std::string_view::npos) {
+      semicolon = true;
+    }
+    if (!pass.bab) sep = semicolon ? ';' : ',';
+    if (line.find(sep) != std::string_view::npos) t.gps_ground_speed_present = true;
+    split(line, sep, pass.bab ? kMaxBabColumns : 64, fields);
+    auto reject = [&] {
+      ++rep.rejected_lines;
+      return true;
+    };
+    if (fields.size() < 5) return reject();
+    const auto date = parse_date(fields[0]);
+    if (!date) return reject();
+    if (pass.checks) {
+      const bool invalid = date->month < 1 || date->month > 12 || date->day < 1 || date->day > check_days(date->month);
+      const bool before = n > 0 && date_before(*date, prev_date);
+      if (invalid || before) {
+        if (rep.date_message.empty())
+          rep.date_message = std::string(kGpsDateMessage) + std::string(line) + " at line " + std::to_string(line_no);
+        return reject();
+      }
+      if (n > 0 && date->year > prev_date.year + 1) return reject();
+    }
+    const auto sod = parse_time(fields[1]);
+    if (!sod) return reject();
+    if (pass.checks && n > 0 && *date == prev_date && *sod <= prev_t) return reject();
+    if (bad_position_field(fields[2]) || bad_position_field(fields[3]) || platform::trim(fields[4]).empty() ||
+        *sod >= 86400)
+      return reject();
+    const auto lat = platform::parse_double(fields[2]);
+    const auto lon = platform::parse_double(fields[3]);
+    if (!lat || !lon) {
+      ++rep.bad_position_lines;
+      return reject();
+    }
+    auto height = platform::parse_double(fields[4]);
+    if (!height) ++rep.bad_height_lines;
+    const std::int64_t k = t.at(f, n);
+    double* fix = &t.gps_long_lat_height[static_cast<std::size_t>(6 * k)];
+    fix[0] = *lon;
+    fix[1] = *lat;
+    fix[2] = height.value_or(0.0);
+    fix[3] = date->day;
+    fix[4] = date->month;
+    fix[5] = date->year;
+    t.gps_accum_time[static_cast<std::size_t>(k)] = *sod;
+    if (n > 0) t.gps_time_diff[static_cast<std::size_t>(k - 1)] = gps_time_difference(prev_date, prev_t, *date, *sod);
+    if (pass.bab) {
+      for (int c = 0; c < kGpsEnvironColumns; ++c) {
+        const std::size_t col = static_cast<std::size_t>(5 + c);
+        env_rows.push_back(col < fields.size() ? platform::parse_double(fields[col]).value_or(0.0) : 0.0);
+      }
+    } else if (fields.size() > 5) {
+      t.gps_ground_speed[static_cast<std::size_t>(k)] = platform::parse_double(fields[5]).value_or(0.0) / 1000.0;
+    }
+    prev_date = *date;
+    prev_t = *sod;
+    ++n;
+    if (pass.progress && *pass.progress && n % pass.progress_step == 0) (*pass.progress)(n);
+    return true;
+  });
+  if (pass.bab) lay_out_environ(t, f, env_rows, n);
+  return n;
+}
+
+}  // namespace
+
+// ---- .raw ----
+
+FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report) {
+  FixTable t;
+  const std::int64_t n = static_cast<std::int64_t>(records.size());
+  std::string failed;
+  if (!allocate_gps_arrays_memory(t, n, 1, &failed)) {
+    if (report) report->refused = "Memory allocation error:  " + failed;
+    return t;
+  }
+  t.source = GpsSource::Raw;
+  t.import_gps_type = 1;
+  t.gps_array = std::move(records);
+  t.GPS_coords = n;
+  t.gps_last_coord = n;
+  int day = 0, prev_hour = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const DecodedFix d = decode_gps_record(t.gps_array[static_cast<std::size_t>(i)]);
+    if (!d.digits_ok && report) ++report->bad_records;
+    if (i > 0 && d.hour < prev_hour) ++day;
+    prev_hour = d.hour;
+    double* fix = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
+    fix[0] = d.longitude;
+    fix[1] = d.latitude;
+    fix[2] = d.height;
+    fix[3] = day;
+    t.gps_accum_time[static_cast<std::size_t>(i)] = d.second_of_day;
+  }
+  // Seconds from each fix to the next, counting the days that the day counter passed.
+  for (std::int64_t i = 0; i + 1 < n; ++i) {
+    const std::int64_t days = static_cast<std::int64_t>(t.gps_long_lat_height[static_cast<std::size_t>(6 * (i + 1) + 3)] -
+                                                        t.gps_long_lat_height[static_cast<std::size_t>(6 * i + 3)]);
+    t.gps_time_diff[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+        t.gps_accum_time[static_cast<std::size_t>(i + 1)] + 86400 * days - t.gps_accum_time[static_cast<std::size_t>(i)]);
+  }
+  set_one_file(t);
+  finish_fix_table(t);
+  return t;
+}
+
+GpsLoad load_gps_raw_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!in || ec) return refused("Cannot open " + path.string());
+  char magic[2] = {0, 0};
+  in.read(magic, 2);
+  if (in.gcount() != 2 || magic[0] != 'G' || magic[1] != 'S')
+    return refused(std::string(kGpsRawRefused) + "it does not begin with \"GS\"");
+  std::uint8_t c[4] = {0, 0, 0, 0};
+  in.read(reinterpret_cast<char*>(c), 4);
+  if (in.gcount() != 4) return refused(std::string(kGpsRawRefused) + "the fix count is missing");
+  const std::int32_t count = static_cast<std::int32_t>(std::uint32_t{c[0]} | std::uint32_t{c[1]} << 8 |
+                                                       std::uint32_t{c[2]} << 16 | std::uint32_t{c[3]} << 24);
+  const std::uintmax_t room = (size - 6) / kGpsRecordBytes;
+  if (count < 0 || static_cast<std::uintmax_t>(count) > room)
+    return refused(std::string(kGpsRawRefused) + "it claims " + std::to_string(count) + " fixes but holds room for " +
+                   std::to_string(room));
+  std::vector<GpsRecord> records;
+  try {
+    records.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return refused("Memory allocation error:  gps_array");
+  }
+  in.read(reinterpret_cast<char*>(records.data()), static_cast<std::streamsize>(records.size() * kGpsRecordBytes));
+  if (static_cast<std::size_t>(in.gcount()) != records.size() * kGpsRecordBytes)
+    return refused(std::string(kGpsRawRefused) + "the records end early");
+  GpsLoad r;
+  r.table = fix_table_from_records(std::move(records), &r.report);
+  if (!r.report.refused.empty()) r.table.reset();
+  return r;
+}
+
+// ---- CSV and .bab ----
+
+GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress) {
+  TextFile file;
+  std::string error;
+  if (!read_whole(path, file, error)) return refused(error);
+  const std::string_view text = file.view();
+  GpsLoad r;
+  FixTable t;
+  const std::int64_t capacity = count_data_lines(text);
+  std::string failed;
+  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed, GpsArrays{bab, false}))
+    return refused("Memory allocation error:  " + failed);
+  t.source = bab ? GpsSource::Bab : GpsSource::Csv;
+  t.import_gps_type = bab ? 3 : 2;
+  t.gps_environ_loaded = bab;
+  t.multi_gps_files_count = 1;
+  CsvPass pass;
+  pass.bab = bab;
+  pass.checks = !bab;
+  pass.header_names = bab;
+  pass.progress = &progress;
+  const std::int64_t n = read_csv_block(text, t, 0, pass, r.report);
+  if (bab) {
+    // The block was laid out with the fixes read as stride; keep that layout after the shrink.
+    std::vector<double> env(t.gps_environ.begin(), t.gps_environ.begin() + kGpsEnvironColumns * n);
+    t.GPS_coords = n;
+    fit_single_file(t);
+    t.gps_environ = std::move(env);
+  } else {
+    t.GPS_coords = n;
+    fit_single_file(t);
+  }
+  t.gps_last_coord = n;
+  set_one_file(t);
+  if (bab) environ_min_max(t);
+  finish_fix_table(t);
+  r.table = std::move(t);
+  return r;
+}
+
+// ---- dead reckoning ----
+
+GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress) {
+  TextFile file;
+  std::string error;
+  if (!read_whole(path, file, error)) return refused(error);
+  const std::string_view text = file.view();
+  GpsLoad r;
+  const std::int64_t lines = count_data_lines(text);
+  std::vector<double> dr;
+  try {
+    dr.assign(static_cast<std::size_t>(7 * lines), 0.0);
+  } catch (const std::bad_alloc&) {
+    return refused("Memory allocation error:  dr_data");
+  }
+  std::vector<std::string_view> fields;
+  std::int64_t n = 0;
+  for_each_line(text, [&](std::string_view line) {
+    if (!is_data_line(line)) return true;
+    if (n >= lines) return false;
+    split(line, ',', 6, fields);
+    const auto lat = platform::parse_double(fields[0]);
+    const auto lon = fields.size() > 1 ? platform::parse_double(fields[1]) : std::nullopt;
+    if (!lat || !lon) {
+      ++r.report.rejected_lines;
+      ++r.report.bad_position_lines;
+      return true;
+    }
+    double* row = &dr[static_cast<std::size_t>(7 * n)];
+    for (std::size_t c = 0; c < 5 && c < fields.size(); ++c) row[c] = platform::parse_double(fields[c]).value_or(0.0);
+    ++n;
+    if (progress && n % 5000 == 0) progress(n);
+    return true;
+  });
+  dr.resize(static_cast<std::size_t>(7 * n));
+  FixTable t;
+  std::string failed;
+  if (!allocate_gps_arrays_memory(t, n, 1, &failed)) return refused("Memory allocation error:  " + failed);
+  t.source = GpsSource::Dr;
+  t.import_gps_type = 2;
+  t.GPS_coords = n;
+  t.gps_last_coord = n;
+  for (std::int64_t i = 0; i < n; ++i) {
+    double* row = &dr[static_cast<std::size_t>(7 * i)];
+    double* fix = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
+    fix[0] = row[1];
+    fix[1] = row[0];
+    fix[2] = 0.05;
+    row[2] = 0.01;
+  }
+  t.dr_data = std::move(dr);
+  t.GPS_dr_coords = n;
+  set_one_file(t);
+  finish_fix_table(t);
+  r.table = std::move(t);
+  return r;
+}
+
+// ---- several files ----
+
+std::optional<double> parse_rugby_clock(std::string_view field) {
+  field = platform::trim(field);
+  const std::size_t colon = field.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto minutes = platform::parse_int(field.substr(0, colon));
+  const auto seconds = platform::parse_double(field.substr(colon + 1));
+  if (!minutes || !seconds || *minutes < 0 || *seconds < 0 || *minutes > 10000000) return std::nullopt;
+  return 60.0 * *minutes + *seconds;
+}
+
+namespace {
+
+std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& first_fix, GpsLoadReport& rep,
+                              const GpsProgress& progress) {
+  std::vector<std::string_view> fields;
+  std::int64_t n = 0;
+  const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
+  for_each_line(text, [&](std::string_view line) {
+    if (!is_data_line(line)) return true;
+    if (n >= cap) return false;
+    split(line, ',', kRugbyColumns + 1, fields);
+    const auto clock = parse_rugby_clock(fields[0]);
+    if (!clock || fields.size() < 6 || platform::trim(fields[4]).empty() || platform::trim(fields[5]).empty() ||
+        *clock >= 86400) {
+      ++rep.rejected_lines;
+      return true;
+    }
+    const auto lat = platform::parse_double(fields[4]);
+    const auto lon = platform::parse_double(fields[5]);
+    if (!lat || !lon) {
+      ++rep.rejected_lines;
+      ++rep.bad_position_lines;
+      return true;
+    }
+    const std::int32_t sod = static_cast<std::int32_t>(*clock);
+    if (first_fix) {
+      t.rugby_time_start = t.rugby_time_stop = sod;
+      first_fix = false;
+    }
+    t.rugby_time_start = std::min(t.rugby_time_start, sod);
+    t.rugby_time_stop = std::max(t.rugby_time_stop, sod);
+    const std::int64_t k = t.at(f, n);
+    double* fix = &t.gps_long_lat_height[static_cast<std::size_t>(6 * k)];
+    fix[0] = *lon;
+    fix[1] = *lat;
+    t.gps_accum_time[static_cast<std::size_t>(k)] = sod;
+    double* store = &t.gps_acc_gyro_store[static_cast<std::size_t>(kRugbyStoreValues * k)];
+    store[0] = *clock;
+    for (std::size_t c = 6; c < kRugbyColumns; ++c)
+      store[c - 5] = c < fields.size() ? platform::parse_double(fields[c]).value_or(0.0) : 0.0;
+    ++n;
+    if (progress && n % 2000 == 0) progress(n);
+    return true;
+  });
+  return n;
+}
+
+}  // namespace
+
+GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, MultiGpsKind kind,
+                             std::uint32_t colour_seed, const GpsProgress& progress) {
+  GpsLoad r;
+  struct Chosen {
+    std::filesystem::path path;
+    TextFile text;
+    std::int64_t lines = 0;
+  };
+  std::vector<Chosen> files;
+  std::int64_t m = 0;
+  for (const auto& p : paths) {
+    Chosen c;
+    c.path = p;
+    std::string error;
+    if (!read_whole(p, c.text, error)) return refused(error);
+    c.lines = count_data_lines(c.text.view());
+    if (c.lines == 0) {
+      r.report.skipped_files.push_back(p.filename().string());
+      continue;
+    }
+    m = std::max(m, c.lines);
+    files.push_back(std::move(c));
+  }
+  FixTable t;
+  const int count = static_cast<int>(files.size());
+  std::string failed;
+  if (!allocate_gps_arrays_memory(t, m, std::max(count, 1), &failed,
+                                  GpsArrays{kind == MultiGpsKind::Bab, kind == MultiGpsKind::Rugby}))
+    return refused("Memory allocation error:  " + failed);
+  t.source = kind == MultiGpsKind::Bab ? GpsSource::MultiBab : GpsSource::Rugby;
+  t.import_gps_type = kind == MultiGpsKind::Bab ? 1 : 2;
+  t.gps_environ_loaded = true;
+  t.multi_gps_files_count = count;
+  t.multi_gps_files_coords_count.assign(static_cast<std::size_t>(count), 0);
+  t.multi_gps_file_enabled.assign(static_cast<std::size_t>(count), 1);
+  std::minstd_rand gen(colour_seed);
+  for (int f = 0; f < count; ++f) {
+    std::array<int, 3> rgb{};
+    for (int& v : rgb) v = static_cast<int>(static_cast<double>(gen() % 32768) / 32767.0 * 255.0);
+    t.gps_multi_plain_colour.push_back(rgb);
+  }
+  bool first_fix = true;
+  for (int f = 0; f < count; ++f) {
+    const Chosen& c = files[static_cast<std::size_t>(f)];
+    t.file_names.push_back(c.path.filename().string());
+    std::int64_t n = 0;
+    if (kind == MultiGpsKind::Bab) {
+      CsvPass pass;
+      pass.bab = true;
+      pass.checks = false;
+      pass.header_names = f == 0;
+      pass.progress = &progress;
+      n = read_csv_block(c.text.view(), t, f, pass, r.report);
+    } else {
+      n = read_rugby_block(c.text.view(), t, f, first_fix, r.report, progress);
+    }
+    t.multi_gps_files_coords_count[static_cast<std::size_t>(f)] = n;
+    t.gps_last_coord += n;
+  }
+  t.max_gps_coords_first_dataset = count > 0 ? t.multi_gps_files_coords_count[0] : 0;
+  t.GPS_coords = t.max_gps_coords_first_dataset;
+  t.rugby_gps = kind == MultiGpsKind::Rugby && count > 0;
+  if (count > 0) {
+    if (kind == MultiGpsKind::Bab) environ_min_max(t);
+    finish_fix_table(t);
+  }
+  r.table = std::move(t);
+  return r;
+}
+
+}  // namespace trevant

@@ -1,0 +1,72 @@
+// The GPS loaders: each reads a file (or several) into a new fix table and a report, and
+// touches nothing else. The caller puts the table in place only when it holds fixes, so a
+// damaged or empty file leaves the loaded table as it was.
+//
+//   .raw   "GS", a little-endian int32 count N, N records of 36 bytes (gps_record.h)
+//   CSV    date (d/m/y), time (h:m:s), latitude, longitude, height [, ground speed x 1000]
+//   .bab   the CSV columns, then up to six environment columns (header names from the sixth)
+//   DR     latitude, longitude and three more numbers per line
+//   .rug   minutes:seconds, three unread fields, latitude, longitude, six motion values
+//
+// Lines of the text files that do not begin with a digit or '-' are headers and are skipped.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gps/fix_table.h"
+
+namespace trevant {
+
+inline constexpr const char* kGpsDateMessage =
+    "There is a problem with the date column data; GPS data must be ordered in time. No line is permitted to have "
+    "a date before the date of the line that preceeds it. Please verify format:    ";
+inline constexpr const char* kGpsRawRefused = "That GPS .raw file cannot be read: ";
+
+struct GpsLoadReport {
+  // Set when the file was refused (nothing loaded): the reason, for a message box.
+  std::string refused;
+  // The first date-order problem of the load: the date message with the line and its number.
+  std::string date_message;
+  std::int64_t rejected_lines = 0;       // data lines that gave no fix
+  std::int64_t bad_position_lines = 0;   // of those, lines whose latitude or longitude did not parse
+  std::int64_t bad_height_lines = 0;     // fixes whose height did not parse (read as 0)
+  std::int64_t bad_records = 0;          // .raw records with non-digits in their numeric fields
+  std::vector<std::string> environ_names;  // .bab header: the names of the sixth column on
+  std::vector<std::string> skipped_files;  // multi-file: files without data lines
+};
+
+// Called with the fixes (or lines) read so far every 10,000 fixes of a CSV or .bab file, 5,000
+// lines of a dead-reckoning file and 2,000 fixes of a rugby file, so the window can show them.
+using GpsProgress = std::function<void(std::int64_t)>;
+
+struct GpsLoad {
+  std::optional<FixTable> table;  // set when the file was read (it may hold no fix)
+  GpsLoadReport report;
+  bool loaded() const { return table && table->GPS_coords > 0; }
+};
+
+// Reads a GPS .raw file. The count is checked against the file's size before anything is read.
+GpsLoad load_gps_raw_file(const std::filesystem::path& path);
+// Builds the table from raw records (a .raw file's or a GPS tag's): decoding, the day counter,
+// the time differences over midnight and the common tail.
+FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report);
+// GPS CSV (bab = false) or GPS environment file (bab = true).
+GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress = {});
+// Dead-reckoning CSV.
+GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
+
+enum class MultiGpsKind { Bab, Rugby };
+// Several .bab or .rug files into blocks of one table. `colour_seed` seeds the generator of
+// the per-file colours. Files without data lines are skipped (and named in the report).
+GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, MultiGpsKind kind,
+                             std::uint32_t colour_seed, const GpsProgress& progress = {});
+
+// "12:34.5" (minutes, ':', seconds with a fraction) in seconds; nothing when it does not parse.
+std::optional<double> parse_rugby_clock(std::string_view field);
+
+}  // namespace trevant

@@ -1,0 +1,55 @@
+// Operations of the GPS page over the application object: the loaders' buttons, the tag card's
+// fixes, and the per-file colours and enable flags of several loaded files. Each begins with
+// app.trace("name"); messages go through app.dialogs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gps/gps_loaders.h"
+#include "platform/dialogs.h"
+
+namespace trevant {
+
+class App;
+
+inline constexpr platform::Colour kColourGainsboro{220, 220, 220};
+inline constexpr const char* kGpsDataLoaded = "GPS data loaded";
+inline constexpr const char* kDrEventsLoaded = "DR events loaded";
+inline constexpr const char* kPleaseWait = "Please wait";
+inline constexpr const char* kGpsPage = "tab_gps";
+
+std::vector<platform::FileFilter> gps_file_filters();
+std::vector<platform::FileFilter> multi_gps_file_filters();
+
+// "Preload GPS data file" and "Preload IMU/Mag" (imu_mag: the earlier copy of the loader, which
+// leaves `gps_ptp_slider` and the after-load filters alone).
+void pre_load_gps_data(App& app, bool imu_mag = false);
+void load_gps_raw_file_Click(App& app);
+void preload_imu_mag_button_Click(App& app);
+// "Preload DR data file".
+void pre_load_dr_gps_data(App& app);
+void load_dr_gps_raw_file_Click(App& app);
+// "Preload multi-GPS".
+void pre_load_gps_multi_data(App& app);
+void load_gps_multi_raw_file_Click(App& app);
+
+// Puts a loaded table in place of the old one and updates the page: counts, flags, the
+// environment lists, the per-file lists. The caller has checked that it holds fixes.
+void install_gps_table(App& app, FixTable table, const GpsLoadReport& report);
+
+// The colour "Set" and "View" buttons of several files, and the two file combos' reactions.
+void gps_multi_plain_colour_set_button_Click(App& app);
+void multi_gps_colour_rect_update(App& app);
+void multi_gps_file_select_changed(App& app);
+void multi_gps_file_enable_changed(App& app);
+
+// A colour box's value: 0 to 255, else 128.
+int colour_box_value(const std::string& text);
+
+// Connects the page's buttons, its control caches and the tag card's fix-table branch, and
+// places the page's controls.
+void connect_gps_handlers(App& app);
+void place_gps_page(App& app);
+
+}  // namespace trevant

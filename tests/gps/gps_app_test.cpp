@@ -1,0 +1,223 @@
+// The GPS page on a headless application object: the load buttons, a damaged file that leaves
+// the loaded table, the card's fixes, the exports' files and questions, several files' colours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/app.h"
+#include "gps/gps_export.h"
+#include "gps/gps_ops.h"
+#include "gps_fixtures.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+
+namespace trevant {
+namespace {
+
+class GpsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.file("settings"));
+    connect_gps_export_handlers(*app);
+    out = dir.path() / "out";
+    std::filesystem::create_directories(out);
+    app->io.textBox3.set_text(out.string());
+    app->display.split_filename.set_text("track");
+    app->display.split_counter.set_text("1");
+  }
+  void load(const std::filesystem::path& p) {
+    dialogs.file_answers.push_back(p.string());
+    pre_load_gps_data(*app);
+  }
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  std::filesystem::path out;
+};
+
+const char* kTwoFixes = "date,time,lat,lon,alt\n05/03/2019,07:05:09,51.5,-3.9,12.5\n05/03/2019,07:05:19,51.6,-3.8,13\n";
+
+TEST_F(GpsPage, PreloadButtonLoadsAndLocks) {
+  dialogs.file_answers.push_back(dir.write("g.csv", kTwoFixes).string());
+  app->io.load_gps_raw_file.click();
+  EXPECT_EQ(app->gps.table.GPS_coords, 2);
+  EXPECT_EQ(app->io.number_GPS.text(), "2");
+  EXPECT_EQ(app->io.GPS_yes_no.text(), "Yes");
+  EXPECT_TRUE(app->io.export_GPS.enabled());
+  EXPECT_FALSE(app->io.load_gps_raw_file.enabled());
+  EXPECT_EQ(app->io.load_gps_raw_file.text(), kGpsDataLoaded);
+  EXPECT_EQ(app->io.load_gps_multi_raw_file.back_colour(), kColourGainsboro);
+  EXPECT_EQ(app->gps.gps_ptp_slider.maximum(), 2);
+  EXPECT_TRUE(app->io.select_file_to_convert_button.enabled());
+  // The card input and the main loop see the table.
+  EXPECT_TRUE(app->io.gps_state.gps_data_preloaded);
+  EXPECT_EQ(app->io.gps_state.GPS_coords, 2);
+}
+
+TEST_F(GpsPage, DamagedOrEmptyFileKeepsTheLoadedTable) {
+  load(dir.write("g.csv", kTwoFixes));
+  ASSERT_EQ(app->gps.table.GPS_coords, 2);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"bad.raw", "GS\xff\xff\xff\x7f"}, {"nothing.csv", "header only\n"}, {"late.csv", "12/05/2019,10:00:00,N,1,1\n"}}) {
+    dialogs.clear();
+    load(dir.write(name, bytes));
+    EXPECT_EQ(app->gps.table.GPS_coords, 2) << name;
+    EXPECT_DOUBLE_EQ(app->gps.table.latitude(0), 51.5) << name;
+    EXPECT_EQ(dialogs.messages().size(), 1u) << name;
+  }
+}
+
+TEST_F(GpsPage, ProgressEveryTenThousandFixes) {
+  std::string text;
+  for (int i = 0; i < 25000; ++i)
+    text += "01/01/2020," + std::to_string(i / 3600) + ":" + std::to_string(i / 60 % 60) + ":" + std::to_string(i % 60) + ",1,2,3\n";
+  int events = 0;
+  app->io.branches.process_events = [&] { ++events; };
+  load(dir.write("big.csv", text));
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(app->io.number_GPS.text(), "25000");
+}
+
+TEST_F(GpsPage, DateMessageAndRejectedCount) {
+  load(dir.write("g.csv", "12/05/2019,10:00:00,1,1,1\n13/05/2019,10:00:00,1,1,1\n14/05/2018,10:00:00,1,1,1\n"));
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find(" at line 3"), std::string::npos);
+  EXPECT_EQ(app->gps.gps_resample_tb.text(), "1");
+  EXPECT_EQ(app->gps.table.GPS_coords, 2);
+}
+
+TEST_F(GpsPage, AfterLoadHookTellsWhichButtonLoaded) {
+  std::vector<bool> calls;
+  app->gps.after_gps_load = [&](bool from_gps_button) { calls.push_back(from_gps_button); };
+  load(dir.write("g.csv", kTwoFixes));
+  dialogs.file_answers.push_back(dir.write("h.csv", kTwoFixes).string());
+  preload_imu_mag_button_Click(*app);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GpsPage, BabFillsTheEnvironmentLists) {
+  load(dir.write("e.bab", "date,time,lat,lon,alt,temp,depth\n01/01/2020,00:00:01,1,2,3,10,100\n"));
+  for (platform::ComboBox* c : {&app->gps.gps_environ_combo, &app->gps.opengl_gps_colour,
+                                &app->gps.gps_environ_selecting_specific_behaviour_combo})
+    EXPECT_EQ(c->items(), (std::vector<std::string>{"temp", "depth"}));
+  EXPECT_EQ(app->gps.gps_environ_combo.selected_index(), 0);
+  EXPECT_TRUE(app->gps.gps_environ_col_dyn_cb.enabled());
+  EXPECT_TRUE(app->gps.gps_environ_selecting_specific_behaviour_search.enabled());
+}
+
+TEST_F(GpsPage, DrButtonColoursAndText) {
+  dialogs.file_answers.push_back(dir.write("d.csv", "51.5,-3.9,7,8,9\n").string());
+  app->io.load_dr_gps_raw_file.click();
+  EXPECT_EQ(app->io.load_dr_gps_raw_file.text(), kDrEventsLoaded);
+  EXPECT_EQ(app->io.load_dr_gps_raw_file.back_colour(), kColourOrange);
+  EXPECT_FALSE(app->io.load_dr_gps_raw_file.enabled());
+  EXPECT_EQ(app->io.load_gps_raw_file.back_colour(), kColourGainsboro);
+}
+
+TEST_F(GpsPage, CardFixesBuildTheTable) {
+  app->io.gps_state.gps_array = {test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 13)};
+  app->io.branches.build_gps_fix_table(*app);
+  EXPECT_EQ(app->gps.table.GPS_coords, 2);
+  EXPECT_EQ(app->gps.table.gps_time_diff[0], 10);
+  EXPECT_EQ(app->gps.table.source, GpsSource::Raw);
+}
+
+TEST_F(GpsPage, SaveGpsWritesEveryFileOfARawSourceAndAdvancesTheCounter) {
+  load(dir.write("g.raw", test::gps_raw_file({test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 13)})));
+  app->io.export_GPS.click();
+  for (const char* f : {"GPS_track_data_1.txt", "GPS_track_data_1.csv", "GPS_track_data_1.kml", "GPS_track_raw_1.raw"})
+    EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
+  EXPECT_EQ(test::read_file(out / "GPS_track_raw_1.raw"), test::read_file(dir.file("g.raw")));
+  EXPECT_EQ(test::read_file(out / "GPS_track_data_1.csv"), gps_csv(app->gps.table, 2));
+  EXPECT_EQ(app->display.split_counter.text(), "2");
+  EXPECT_TRUE(dialogs.was_shown(kFilesCreated));
+}
+
+TEST_F(GpsPage, CsvSourceWritesCsvAndKmlOnly_PlateExportKeepsTheCounter) {
+  load(dir.write("g.csv", kTwoFixes));
+  app->gps.gps_save_increment_suffix = false;
+  export_gps_datafiles(*app);
+  EXPECT_TRUE(std::filesystem::exists(out / "GPS_track_data_1.csv"));
+  EXPECT_TRUE(std::filesystem::exists(out / "GPS_track_data_1.kml"));
+  EXPECT_FALSE(std::filesystem::exists(out / "GPS_track_data_1.txt"));
+  EXPECT_FALSE(std::filesystem::exists(out / "GPS_track_raw_1.raw"));
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+}
+
+TEST_F(GpsPage, OneOverwriteQuestionAndNoKeepsTheFiles) {
+  load(dir.write("g.raw", test::gps_raw_file({test::gps_record_at(1, 2, 3)})));
+  const auto txt = out / "GPS_track_data_1.txt";
+  { std::ofstream(txt) << "old"; }
+  dialogs.yes_no_answers.push_back(false);
+  app->io.export_GPS.click();
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(dialogs.questions()[0], "Overwrite existing gps files? (" + txt.string() + ", txt, kml, raw)");
+  EXPECT_EQ(test::read_file(txt), "old");
+  EXPECT_FALSE(std::filesystem::exists(out / "GPS_track_data_1.csv"));
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+}
+
+// A failed write was reported as created and advanced the counter.
+TEST_F(GpsPage, UnwritableFolderNamesTheFileKeepsTheCounterAndShowsNoBalloon) {
+  load(dir.write("g.csv", kTwoFixes));
+  app->io.textBox3.set_text((dir.path() / "no" / "such" / "folder").string());
+  dialogs.clear();
+  app->io.export_GPS.click();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("GPS_track_data_1.csv"), std::string::npos);
+  EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
+  EXPECT_EQ(app->display.split_counter.text(), "1");
+}
+
+TEST_F(GpsPage, ColourBoxesOutsideTheRangeBecome128) {
+  app->gps.gps_multi_plain_colour_red_tb.set_text("300");
+  app->gps.gps_multi_plain_colour_green_tb.set_text("x");
+  app->gps.gps_multi_plain_colour_blue_tb.set_text("7");
+  app->gps.gps_multi_plain_colour_set_button.click();
+  EXPECT_EQ(app->gps.gps_multi_plain_colour_red_tb.text(), "128");
+  EXPECT_EQ(app->gps.gps_multi_plain_colour_green_tb.text(), "128");
+  EXPECT_EQ(app->gps.gps_multi_plain_colour_blue_tb.text(), "7");
+  app->gps.multi_gps_colour_rect_view_button.click();
+  EXPECT_EQ(app->gps.multi_gps_colour_rect_view_rect.back_colour(), (platform::Colour{128, 128, 7}));
+}
+
+class TwoFileDialogs : public platform::ScriptedDialogs {
+ public:
+  std::vector<std::string> files;
+  std::optional<std::vector<std::string>> open_files(const platform::OpenFileRequest&) override { return files; }
+};
+
+TEST(MultiGpsPage, ListsColoursAndEnableFlags) {
+  test::TempDir dir;
+  TwoFileDialogs dialogs;
+  auto app = test::make_test_app(dialogs, dir.file("settings"));
+  std::string a = "date,time,lat,lon,alt,e1\n", b = a;
+  for (int i = 0; i < 5; ++i) a += "01/01/2020,00:00:1" + std::to_string(i) + ",1,2,3,4\n";
+  for (int i = 0; i < 8; ++i) b += "01/01/2020,00:00:1" + std::to_string(i) + ",1,2,3,4\n";
+  dialogs.files = {dir.write("a.bab", a).string(), dir.write("b.bab", b).string()};
+  app->io.load_gps_multi_raw_file.click();
+  GpsState& g = app->gps;
+  EXPECT_EQ(g.table.GPS_coords, 5);
+  EXPECT_EQ(g.multi_gps_num_files_tb.text(), "2");
+  EXPECT_EQ(g.multi_gps_file_select_combo.items(), (std::vector<std::string>{"1: a.bab", "2: b.bab"}));
+  EXPECT_EQ(g.multi_gps_file_enable_combo.selected_item(), "Enabled");
+  EXPECT_TRUE(g.multi_gps_enable_cb.checked());
+  EXPECT_TRUE(g.multi_gps_enable_cb.enabled());
+  EXPECT_FALSE(app->io.load_gps_multi_raw_file.enabled());
+  // Choosing file 2 shows its colour; disabling it clears its flag.
+  g.multi_gps_file_select_combo.set_selected_index(1);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_EQ(g.gps_multi_plain_colour_red_tb.text(), std::to_string(g.table.gps_multi_plain_colour[1][0]));
+  g.multi_gps_file_enable_combo.set_selected_index(1);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_EQ(g.table.multi_gps_file_enabled, (std::vector<std::uint8_t>{1, 0}));
+  g.gps_multi_plain_colour_red_tb.set_text("1");
+  g.gps_multi_plain_colour_set_button.click();
+  EXPECT_EQ(g.table.gps_multi_plain_colour[1][0], 1);
+}
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,122 @@
+// The formats of the GPS exports, on small tables built by the tests.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gps/gps_export.h"
+#include "gps/gps_loaders.h"
+#include "gps_fixtures.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    const std::size_t nl = s.find('\n', at);
+    out.push_back(s.substr(at, nl - at));
+    at = nl == std::string::npos ? s.size() : nl + 1;
+  }
+  return out;
+}
+
+FixTable raw_table(std::vector<GpsRecord> recs) { return fix_table_from_records(std::move(recs), nullptr); }
+
+TEST(GpsTextTable, OneKilometreInOneHundredSeconds) {
+  FixTable t = raw_table({test::gps_record_at(1, 2, 3), test::gps_record_at(1, 3, 43)});
+  t.gps_dist[0] = 1.0;
+  const auto lines = lines_of(gps_text_table(t, 2));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0] + "\n", kGpsTextHeader);
+  EXPECT_EQ(lines[1], "0:01:02:03\t01.2\t51\t12.3456\tN\t003\t06.7890\tW\t1\t7\t0012.3\t0\t1000\t10\t22.4019912881145");
+  // The last fix has no next one: no distance, no speed.
+  EXPECT_EQ(lines[2], "0:01:03:43\t01.2\t51\t12.3456\tN\t003\t06.7890\tW\t1\t7\t0012.3\t0\t0\t0\t0");
+}
+
+// A time difference of 0 divided the distance by 0.
+TEST(GpsTextTable, SpeedIsZeroWhereTheTimeDifferenceIsZeroOrUndefined) {
+  FixTable t = raw_table({test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 4)});
+  t.gps_dist[0] = 0.5;
+  const auto lines = lines_of(gps_text_table(t, 3));
+  EXPECT_NE(lines[1].find("\t500\t0\t0"), std::string::npos) << lines[1];
+}
+
+TEST(GpsCsvExport, DateAndTimeColumns) {
+  FixTable t;
+  std::string failed;
+  ASSERT_TRUE(allocate_gps_arrays_memory(t, 1, 1, &failed));
+  t.GPS_coords = 1;
+  t.source = GpsSource::Csv;
+  t.gps_long_lat_height = {-3.11315, 51.20576, 123.4, 5, 3, 2019};
+  t.gps_accum_time[0] = 7 * 3600 + 5 * 60 + 9;
+  EXPECT_EQ(gps_csv(t, 1), std::string(kGpsCsvHeader) + "05/3/2019,07:05:09,51.20576,-3.11315,123.4\n");
+}
+
+TEST(GpsKmlExport, RecordsWithoutHemisphereLettersAreLeftOut) {
+  GpsRecord blank = test::gps_record_at(1, 2, 5);
+  blank[17] = ' ';
+  FixTable t = raw_table({test::gps_record_at(1, 2, 3), blank});
+  const std::string kml = gps_kml(t, 2);
+  const auto lines = lines_of(kml);
+  EXPECT_EQ(lines.front(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  EXPECT_EQ(lines.back(), "</kml>");
+  std::size_t coords = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "<coordinates>") coords = i;
+  ASSERT_GT(coords, 0u);
+  EXPECT_EQ(lines[coords + 1], "-3.11315,51.20576,12.3");
+  EXPECT_EQ(lines[coords + 2], "</coordinates>");
+  // The CSV keeps it.
+  EXPECT_EQ(lines_of(gps_csv(t, 2)).size(), 3u);
+}
+
+// The exports' number formatter against the plain one, over every magnitude and near ties.
+TEST(GpsNumberText, SameAsTheGeneralFormatter) {
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> mant(1, 10), sign(-1, 1);
+  std::uniform_int_distribution<int> expo(-7, 11);
+  std::vector<double> values{0.0, -0.0, 1.0, 51.20576, -3.11315, 123.4, 0.05, 99999999.5, 9.99999995, 1e-4, 1e9, 0.5,
+                             2.5, 1234.56785, 51.123456785};
+  for (int i = 0; i < 300000; ++i) {
+    double v = mant(gen) * std::pow(10.0, expo(gen)) * (sign(gen) < 0 ? -1 : 1);
+    if (i % 3 == 0) v = std::round(v * 1e4) / 1e4;                 // short decimals
+    if (i % 5 == 0) v = (std::floor(v * 1e3) + 0.5) / 1e3;         // ties at 8 and 9 digits
+    values.push_back(v);
+  }
+  for (double v : values)
+    for (int digits : {8, 9}) {
+      std::string s;
+      append_significant(s, v, digits);
+      ASSERT_EQ(s, platform::format_general(v, digits)) << v << " " << digits;
+    }
+}
+
+TEST(GpsExportCount, HeldToTheFixesLoaded) {
+  FixTable t = raw_table({test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 4)});
+  EXPECT_EQ(gps_export_count(t, "2"), 2);
+  EXPECT_EQ(gps_export_count(t, "5000"), 2);
+  EXPECT_EQ(gps_export_count(t, "x"), 0);
+  EXPECT_EQ(gps_export_count(t, "-4"), 0);
+  EXPECT_EQ(lines_of(gps_csv(t, 5000)).size(), 3u);
+}
+
+// The parallel formatter must give the same text as one part: many fixes over several parts.
+TEST(GpsCsvExport, PartsJoinInOrder) {
+  std::vector<GpsRecord> recs;
+  for (int i = 0; i < 40000; ++i) recs.push_back(test::gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60));
+  const FixTable t = raw_table(recs);
+  const auto lines = lines_of(gps_csv(t, 40000));
+  ASSERT_EQ(lines.size(), 40001u);
+  for (int i : {0, 16383, 16384, 39999}) {
+    char want[32];
+    std::snprintf(want, sizeof want, ",%02d:%02d:%02d,", i / 3600 % 24, i / 60 % 60, i % 60);
+    EXPECT_NE(lines[static_cast<std::size_t>(i + 1)].find(want), std::string::npos) << i;
+  }
+}
+
+}  // namespace
+}  // namespace trevant

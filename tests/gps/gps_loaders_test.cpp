@@ -1,0 +1,297 @@
+// The GPS loaders on small fixtures written by the tests: edge cases of the CSV reader, the .raw
+// file's count and day counter, .bab headers and environment columns, dead-reckoning lines,
+// several files, and damaged files of every kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gps/gps_export.h"
+#include "gps/gps_loaders.h"
+#include "gps_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace trevant {
+namespace {
+
+using test::gps_record_at;
+using test::gps_raw_file;
+
+// ---- .raw ----
+
+TEST(GpsRawLoader, WriteReadWriteIsByteIdenticalUpToAFullTag) {
+  test::TempDir dir;
+  for (int n : {1, 20, 18432}) {
+    std::vector<GpsRecord> recs;
+    for (int i = 0; i < n; ++i) recs.push_back(gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60, 100000 + i % 900000));
+    const std::string bytes = gps_raw_file(recs);
+    const auto path = dir.write("t" + std::to_string(n) + ".raw", bytes);
+    GpsLoad load = load_gps_raw_file(path);
+    ASSERT_TRUE(load.loaded()) << load.report.refused;
+    EXPECT_EQ(load.table->GPS_coords, n);
+    EXPECT_EQ(gps_raw_bytes(*load.table, n), bytes);
+  }
+}
+
+// Over midnight the time difference was |t(i) - t(i+1)| of seconds of day: 86395 s for 5 s.
+TEST(GpsRawLoader, TimeDifferenceOverMidnightUsesTheDayCounter) {
+  test::TempDir dir;
+  const auto path = dir.write("m.raw", gps_raw_file({gps_record_at(23, 59, 58), gps_record_at(0, 0, 3), gps_record_at(0, 0, 13)}));
+  GpsLoad load = load_gps_raw_file(path);
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_EQ(t.gps_long_lat_height[3], 0);
+  EXPECT_EQ(t.gps_long_lat_height[6 + 3], 1);
+  EXPECT_EQ(t.gps_time_diff[0], 5);
+  EXPECT_EQ(t.gps_time_diff[1], 10);
+  EXPECT_EQ(t.gps_time_diff[2], kNoTimeDiff);
+  EXPECT_EQ(t.gps_accum_time[1], 3);
+}
+
+struct DamagedRaw {
+  const char* fault;
+  std::string bytes;
+};
+
+// A tag holds 18,432 fixes while the old buffer held 12,288 and the count was never checked.
+TEST(GpsRawLoader, DamagedFilesAreRefusedWithAReason) {
+  const std::vector<GpsRecord> two{gps_record_at(1, 2, 3), gps_record_at(1, 2, 4)};
+  const std::string good = gps_raw_file(two);
+  const std::vector<DamagedRaw> cases{
+      {"empty file", ""},
+      {"wrong magic", "RS" + good.substr(2)},
+      {"count missing", "GS\x01"},
+      {"negative count", gps_raw_file(two, -1)},
+      {"huge count", gps_raw_file(two, 0x7FFFFFFF)},
+      {"count one above the records", gps_raw_file(two, 3)},
+      {"truncated record", good.substr(0, good.size() - 1)},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const auto path = dir.write("bad.raw", c.bytes);
+    GpsLoad load = load_gps_raw_file(path);
+    EXPECT_FALSE(load.table.has_value()) << c.fault;
+    EXPECT_FALSE(load.report.refused.empty()) << c.fault;
+  }
+  EXPECT_FALSE(load_gps_raw_file(dir.file("missing.raw")).table.has_value());
+}
+
+// ---- CSV ----
+
+struct CsvCase {
+  const char* name;
+  std::string text;
+  std::int64_t fixes;
+  std::int64_t rejected;
+  std::string message_end;              // the date message's end, empty for none
+  std::vector<std::int32_t> time_diffs;  // of the fixes, in order (when given)
+};
+
+TEST(GpsCsvLoader, EdgeCases) {
+  const std::vector<CsvCase> cases{
+      {"header skipped, 10 s apart", "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10\n12/05/2019,10:00:10,51.6,-3.8,11\n",
+       2, 0, "", {10, kNoTimeDiff}},
+      {"year before the previous shows the message with line 3",
+       "12/05/2019,10:00:00,51.5,-3.9,10\n13/05/2019,10:00:00,51.5,-3.9,10\n14/05/2018,10:00:00,51.5,-3.9,10\n", 2, 1,
+       "14/05/2018,10:00:00,51.5,-3.9,10 at line 3", {}},
+      // The old check compared month and year with the line's own values and let these through.
+      {"date before the previous within the year", "12/05/2019,10:00:00,1,1,1\n11/05/2019,11:00:00,1,1,1\n", 1, 1,
+       "11/05/2019,11:00:00,1,1,1 at line 2", {}},
+      {"31/02 rejected", "28/02/2019,10:00:00,1,1,1\n31/02/2019,10:00:00,1,1,1\n", 1, 1, " at line 2", {}},
+      {"29/02/2019 passes the check", "28/02/2019,10:00:00,1,1,1\n29/02/2019,10:00:00,1,1,1\n", 2, 0, "", {}},
+      {"semicolons", "12/05/2019;10:00:00;51.5;-3.9;10\n12/05/2019;10:00:05;51.5;-3.9;10\n", 2, 0, "", {5, kNoTimeDiff}},
+      {"NaN and empty latitude dropped", "12/05/2019,10:00:00,NaN,-3.9,1\n12/05/2019,10:00:01,,-3.9,1\n12/05/2019,10:00:02,5,6,1\n",
+       1, 2, "", {}},
+      // A latitude that did not parse read 0: a fix at 0,0.
+      {"latitude that is no number dropped", "12/05/2019,10:00:00,5x,-3.9,1\n12/05/2019,10:00:01,5,6,1\n", 1, 1, "", {}},
+      {"next day across a leap day", "29/02/2020,23:59:50,1,1,1\n01/03/2020,00:00:10,1,1,1\n", 2, 0, "", {20, kNoTimeDiff}},
+      {"next day across the year", "31/12/2019,23:59:59,1,1,1\n01/01/2020,00:00:01,1,1,1\n", 2, 0, "", {2, kNoTimeDiff}},
+      {"two days apart", "10/05/2019,10:00:00,1,1,1\n12/05/2019,10:00:00,1,1,1\n", 2, 0, "", {kNoTimeDiff, kNoTimeDiff}},
+      {"same second on the same date rejected", "10/05/2019,10:00:00,1,1,1\n10/05/2019,10:00:00,1,1,1\n", 1, 1, "", {}},
+      {"time that is no number rejected", "10/05/2019,10:xx:00,1,1,1\n", 0, 1, "", {}},
+      {"second of day 86400 rejected", "10/05/2019,24:00:00,1,1,1\n", 0, 1, "", {}},
+      {"short line rejected", "10/05/2019,10:00:00,1,1\n", 0, 1, "", {}},
+      {"decimal seconds ignored, CRLF", "10/05/2019,10:00:00.5,1,1,1\r\n10/05/2019,10:00:01.9,1,1,1\r\n", 2, 0, "", {1, kNoTimeDiff}},
+      {"more than 60 separators", "10/05/2019,10:00:00,1,1,1" + std::string(200, ',') + "\n", 1, 0, "", {}},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const auto path = dir.write("c.csv", c.text);
+    GpsLoad load = load_gps_csv_file(path, false);
+    ASSERT_TRUE(load.table.has_value()) << c.name;
+    const FixTable& t = *load.table;
+    EXPECT_EQ(t.GPS_coords, c.fixes) << c.name;
+    EXPECT_EQ(load.report.rejected_lines, c.rejected) << c.name;
+    if (c.message_end.empty()) {
+      EXPECT_TRUE(load.report.date_message.empty()) << c.name << ": " << load.report.date_message;
+    } else {
+      const std::string& m = load.report.date_message;
+      EXPECT_EQ(m.rfind(kGpsDateMessage, 0), 0u) << c.name;
+      EXPECT_TRUE(m.size() >= c.message_end.size() && m.substr(m.size() - c.message_end.size()) == c.message_end)
+          << c.name << ": " << m;
+    }
+    for (std::size_t i = 0; i < c.time_diffs.size(); ++i) EXPECT_EQ(t.gps_time_diff.at(i), c.time_diffs[i]) << c.name << " fix " << i;
+  }
+}
+
+TEST(GpsCsvLoader, OnlyTheFirstDateProblemIsReported) {
+  test::TempDir dir;
+  const auto path = dir.write("c.csv", "12/05/2019,10:00:00,1,1,1\n12/05/2018,10:00:00,1,1,1\n12/05/2017,10:00:00,1,1,1\n");
+  GpsLoad load = load_gps_csv_file(path, false);
+  EXPECT_EQ(load.report.rejected_lines, 2);
+  EXPECT_NE(load.report.date_message.find(" at line 2"), std::string::npos);
+}
+
+TEST(GpsCsvLoader, FixValuesGroundSpeedAndCommonTail) {
+  test::TempDir dir;
+  const auto path = dir.write("c.csv", "05/03/2019,07:05:09,51.5,-3.9,12.5,2500\n05/03/2019,07:05:19,51.6,-3.7,x\n");
+  GpsLoad load = load_gps_csv_file(path, false);
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_EQ(t.GPS_coords, 2);
+  EXPECT_DOUBLE_EQ(t.longitude(0), -3.9);
+  EXPECT_DOUBLE_EQ(t.latitude(0), 51.5);
+  EXPECT_DOUBLE_EQ(t.height(0), 12.5);
+  EXPECT_DOUBLE_EQ(t.height(1), 0.0);  // no number: 0, counted
+  EXPECT_EQ(load.report.bad_height_lines, 1);
+  EXPECT_DOUBLE_EQ(t.gps_ground_speed[0], 2.5);
+  EXPECT_EQ(t.gps_accum_time[0], 7 * 3600 + 5 * 60 + 9);
+  EXPECT_EQ((t.date(0)), (GpsDate{5, 3, 2019}));
+  EXPECT_DOUBLE_EQ(t.min_long, -3.9);
+  EXPECT_DOUBLE_EQ(t.max_lat, 51.6);
+  EXPECT_NEAR(t.gps_offset[0], -0.1, 1e-12);
+  EXPECT_NEAR(t.gps_offset[1], -0.05, 1e-12);
+  EXPECT_NEAR(t.gps_dist[0], long_lat_to_distance(-3.9, 51.5, -3.7, 51.6) / 1000, 1e-12);
+  EXPECT_EQ(t.multi_gps_files_count, 1);
+  EXPECT_EQ(t.multi_gps_files_coords_count.at(0), 2);
+}
+
+TEST(GpsCsvLoader, HostileTextGivesCountedRejectionsNotACrash) {
+  test::TempDir dir;
+  std::string noise;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise.push_back(static_cast<char>((x >> 16) & 0xFF));
+  }
+  const std::string long_line = "1" + std::string(1 << 20, '9') + "\n";
+  for (const std::string& text : {noise, long_line, std::string("-\n-,-,-,-,-\n1/1/1,1:1:1,N,N,N\n"), std::string("\n\n\n")}) {
+    const auto path = dir.write("h.csv", text);
+    for (bool bab : {false, true}) {
+      GpsLoad load = load_gps_csv_file(path, bab);
+      ASSERT_TRUE(load.table.has_value());
+      EXPECT_LE(load.table->GPS_coords, 1);
+    }
+    EXPECT_NO_FATAL_FAILURE(load_dr_file(path));
+    EXPECT_NO_FATAL_FAILURE(load_multi_gps_files({path}, MultiGpsKind::Rugby, 1));
+  }
+}
+
+// ---- .bab ----
+
+TEST(GpsBabLoader, HeaderNamesAndEnvironmentColumnsByFixesRead) {
+  test::TempDir dir;
+  const auto path = dir.write("e.bab",
+                              "date,time,lat,lon,alt,temp,depth\n"
+                              "01/01/2020,00:00:01,1,2,3,10,100\n"
+                              "01/01/2020,00:00:02,,2,3,99,99\n"  // dropped
+                              "01/01/2020,00:00:03,1,2,3,20,200\n"
+                              "01/01/2020,00:00:04,1,2,3,30\n");
+  GpsLoad load = load_gps_csv_file(path, true);
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_EQ(load.report.environ_names, (std::vector<std::string>{"temp", "depth"}));
+  ASSERT_EQ(t.GPS_coords, 3);
+  EXPECT_TRUE(t.gps_environ_loaded);
+  // Column k of fix i at k * 3 + i.
+  EXPECT_EQ(t.gps_environ[0], 10);
+  EXPECT_EQ(t.gps_environ[1], 20);
+  EXPECT_EQ(t.gps_environ[2], 30);
+  EXPECT_EQ(t.gps_environ[3], 100);
+  EXPECT_EQ(t.gps_environ[4], 200);
+  EXPECT_EQ(t.gps_environ[5], 0);
+  EXPECT_EQ(t.gps_environ_min_max[0], 10);
+  EXPECT_EQ(t.gps_environ_min_max[1], 30);
+  EXPECT_EQ(t.gps_environ_min_max[3], 200);
+  EXPECT_EQ(t.gps_time_diff[0], 2);
+}
+
+// ---- dead reckoning ----
+
+TEST(GpsDrLoader, LineBecomesAFix) {
+  test::TempDir dir;
+  GpsLoad load = load_dr_file(dir.write("d.csv", "lat,lon\n51.5,-3.9,7,8,9\n5x,1,2,3,4\n"));
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_EQ(t.GPS_coords, 1);
+  EXPECT_EQ(t.GPS_dr_coords, 1);
+  EXPECT_DOUBLE_EQ(t.longitude(0), -3.9);
+  EXPECT_DOUBLE_EQ(t.latitude(0), 51.5);
+  EXPECT_DOUBLE_EQ(t.height(0), 0.05);
+  EXPECT_EQ(t.dr_data, (std::vector<double>{51.5, -3.9, 0.01, 8, 9, 0, 0}));
+  EXPECT_EQ(load.report.rejected_lines, 1);
+}
+
+// ---- several files ----
+
+std::string bab_lines(int n, double lat) {
+  std::string s = "date,time,lat,lon,alt,e1\n";
+  for (int i = 0; i < n; ++i)
+    s += "01/01/2020,00:00:" + std::to_string(10 + i) + "," + std::to_string(lat) + ",2,3," + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST(MultiGpsLoader, BlocksOfTheLargestFileAndEmptyFilesSkipped) {
+  test::TempDir dir;
+  const auto a = dir.write("a.bab", bab_lines(5, 1.0));
+  const auto empty = dir.write("empty.bab", "date,time\n");
+  const auto b = dir.write("b.bab", bab_lines(8, 2.0));
+  GpsLoad load = load_multi_gps_files({a, empty, b}, MultiGpsKind::Bab, 1);
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_EQ(t.multi_gps_overall_max_gps_coords, 8);
+  EXPECT_EQ(t.multi_gps_files_count, 2);
+  EXPECT_EQ(t.GPS_coords, 5);
+  EXPECT_EQ(t.multi_gps_files_coords_count, (std::vector<std::int64_t>{5, 8}));
+  EXPECT_EQ(t.file_names, (std::vector<std::string>{"a.bab", "b.bab"}));
+  EXPECT_EQ(load.report.skipped_files, (std::vector<std::string>{"empty.bab"}));
+  EXPECT_DOUBLE_EQ(t.latitude(8), 2.0);  // file 2 starts at M
+  EXPECT_DOUBLE_EQ(t.latitude(4), 1.0);
+  EXPECT_EQ(t.gps_time_diff[4], kNoTimeDiff);  // no difference across files
+  EXPECT_EQ(t.gps_dist[4], 0.0);
+  // File 2's environment block: column 0 of fix i at 6 * 8 + i.
+  EXPECT_EQ(t.gps_environ[48 + 7], 7);
+  EXPECT_DOUBLE_EQ(t.min_lat, 1.0);
+  EXPECT_DOUBLE_EQ(t.max_lat, 2.0);
+  ASSERT_EQ(t.gps_multi_plain_colour.size(), 2u);
+  for (const auto& c : t.gps_multi_plain_colour)
+    for (int v : c) EXPECT_TRUE(v >= 0 && v <= 255);
+  // The same seed gives the same colours.
+  EXPECT_EQ(load_multi_gps_files({a, b}, MultiGpsKind::Bab, 1).table->gps_multi_plain_colour, t.gps_multi_plain_colour);
+}
+
+TEST(MultiGpsLoader, RugbyClockAndRange) {
+  EXPECT_DOUBLE_EQ(*parse_rugby_clock("12:34.5"), 754.5);
+  EXPECT_DOUBLE_EQ(*parse_rugby_clock("75:00"), 4500.0);
+  EXPECT_FALSE(parse_rugby_clock("12.5").has_value());
+  EXPECT_FALSE(parse_rugby_clock("a:1").has_value());
+  test::TempDir dir;
+  const auto p1 = dir.write("p1.rug", "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n12:34.5,x,x,x,51.5,-3.1,1,2,3,4,5,6\n12:40,x,x,x,,-3.1,1,2,3,4,5,6\n");
+  const auto p2 = dir.write("p2.rug", "10:00.25,x,x,x,51.6,-3.2,1,2,3\n");
+  GpsLoad load = load_multi_gps_files({p1, p2}, MultiGpsKind::Rugby, 3);
+  ASSERT_TRUE(load.loaded());
+  const FixTable& t = *load.table;
+  EXPECT_TRUE(t.rugby_gps);
+  EXPECT_EQ(t.gps_accum_time[0], 754);
+  EXPECT_DOUBLE_EQ(t.gps_acc_gyro_store[0], 754.5);
+  EXPECT_DOUBLE_EQ(t.gps_acc_gyro_store[6], 6);
+  EXPECT_EQ(t.rugby_time_start, 600);
+  EXPECT_EQ(t.rugby_time_stop, 754);
+  EXPECT_EQ(t.multi_gps_files_coords_count, (std::vector<std::int64_t>{1, 1}));
+  EXPECT_DOUBLE_EQ(t.gps_acc_gyro_store[7 * 2 + 4], 0);  // missing motion values read 0
+}
+
+}  // namespace
+}  // namespace trevant
