@@ -10,6 +10,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_file_ops.h"
 #include "export/save_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
@@ -68,6 +69,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   register_white_line_caches(app_);
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
+  connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
