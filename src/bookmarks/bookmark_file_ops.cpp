@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/multisession.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "platform/text.h"
@@ -561,6 +562,7 @@ void connect_bookmark_file_handlers(App& app) {
   on(f.load_global_bitwise_matrix_button, load_global_bitwise_matrix_button_Click);
   on(f.bitwise_send_me_button, bitwise_send_me_button_Click);
   on(f.bitwise_clear_bit_button, bitwise_clear_bit_button_Click);
+  connect_multisession_handlers(app);
   ControlCacheTable& t = app.mainloop.control_caches;
   t.add_text(f.combined_analogue_channels_tb, f.combined_analogue_channels_tb_val,
              [&app] { combined_analogue_channels_tb_TextChanged(app); });

@@ -41,11 +41,40 @@ BookmarkFilesState::BookmarkFilesState(ControlRegistry& r)
       bitwise_send_merge_cb(r, "bitwise_send_merge_cb", "Merge?"),
       bitwise_clear_bit_button(r, "bitwise_clear_bit_button", "Clear bit 1-16"),
       bitwise_clear_bit_tb(r, "bitwise_clear_bit_tb", "1"),
-      combined_analogue_channels_tb(r, "combined_analogue_channels_tb", "16") {
+      combined_analogue_channels_tb(r, "combined_analogue_channels_tb", "16"),
+      bookmark_initialise_multisession_button(r, "bookmark_initialise_multisession_button",
+                                              "Initialise BM multisession"),
+      bookmark_multisession_save_button(r, "bookmark_multisession_save_button",
+                                        "Save bookmarks in range to multisession"),
+      bookmark_multisession_save_category_button(r, "bookmark_multisession_save_category_button",
+                                                 "Save bookmarks in range + categ to multisession"),
+      bookmark_export_summaries_to_multisession_header_cb(r, "bookmark_export_summaries_to_multisession_header_cb",
+                                                          "Summaries only (no master file)"),
+      bookmarks_set_header_paramaters_groupbox(r, "bookmarks_set_header_paramaters_groupbox", "Header statistics"),
+      bookmarks_header_paramaters_range_cb(r, "bookmarks_header_paramaters_range_cb", "Range"),
+      bookmarks_header_paramaters_max_cb(r, "bookmarks_header_paramaters_max_cb", "Max", true),
+      bookmarks_header_paramaters_min_cb(r, "bookmarks_header_paramaters_min_cb", "Min", true),
+      bookmarks_header_paramaters_mean_cb(r, "bookmarks_header_paramaters_mean_cb", "Mean", true),
+      bookmarks_header_paramaters_median_cb(r, "bookmarks_header_paramaters_median_cb", "Median"),
+      bookmarks_header_paramaters_stdev_cb(r, "bookmarks_header_paramaters_stdev_cb", "Std Dev"),
+      bookmarks_header_paramaters_max_event_cb(r, "bookmarks_header_paramaters_max_event_cb", "Max at time date event"),
+      bookmarks_header_paramaters_min_event_cb(r, "bookmarks_header_paramaters_min_event_cb", "Min at time date event"),
+      bm_integrate_cb(r, "bm_integrate_cb", "Integral"),
+      bm_integrate_listbox(r, "bm_integrate_listbox"),
+      bm_integrate_baseline_tb(r, "bm_integrate_baseline_tb", "0.0"),
+      bookmark_tab_current_split_label(r, "bookmark_tab_current_split_label", "Current split:"),
+      bookmark_tab_current_split_tb(r, "bookmark_tab_current_split_tb", "") {
   std::vector<std::string> minutes;
   for (int m = 1; m <= 60; ++m) minutes.push_back(std::to_string(m) + (m == 1 ? " minute" : " minutes"));
   bookmarks_autocreate_hours_combo.set_items(std::move(minutes));
   bookmarks_autocreate_hours_combo.set_selected_index(0);
+  bookmark_multisession_save_button.set_enabled(false);
+  bookmark_multisession_save_category_button.set_enabled(false);
+  bookmark_tab_current_split_tb.set_visible(false);
+  bookmark_tab_current_split_label.set_visible(false);
+  bookmark_tab_current_split_tb.set_read_only(true);
+  bm_integrate_listbox.set_tool_tip("bm_integrate_listbox");
+  bm_integrate_baseline_tb.set_tool_tip("bm_integrate_baseline_tb");
   bookmarks_merge_within_proximity_tb.set_tool_tip("bookmarks_merge_within_proximity_tb");
   bookmarks_autocreate_hours_combo.set_tool_tip("bookmarks_autocreate_hours_combo");
   bookmark_delete_less_size_tb.set_tool_tip("bookmark_delete_less_size_tb");

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,37 @@ struct BookmarkFilesState {
   platform::TextBox combined_analogue_channels_tb;
   int combined_analogue = 16;
   std::string combined_analogue_channels_tb_val = "16";
+
+  // ---- multi-session bookmarking ----
+  platform::Button bookmark_initialise_multisession_button;
+  platform::Button bookmark_multisession_save_button, bookmark_multisession_save_category_button;
+  platform::CheckBox bookmark_export_summaries_to_multisession_header_cb;
+  platform::GroupBox bookmarks_set_header_paramaters_groupbox;
+  platform::CheckBox bookmarks_header_paramaters_range_cb, bookmarks_header_paramaters_max_cb,
+      bookmarks_header_paramaters_min_cb, bookmarks_header_paramaters_mean_cb, bookmarks_header_paramaters_median_cb,
+      bookmarks_header_paramaters_stdev_cb, bookmarks_header_paramaters_max_event_cb,
+      bookmarks_header_paramaters_min_event_cb;
+  platform::CheckBox bm_integrate_cb;
+  bool bm_integrate_cb_val = false;
+  platform::CheckedListBox bm_integrate_listbox;
+  platform::TextBox bm_integrate_baseline_tb;
+  platform::Label bookmark_tab_current_split_label;
+  platform::TextBox bookmark_tab_current_split_tb;
+
+  bool bookmark_multisession_activated = false;
+  bool bookmarks_export_as_text_multisession = false;
+  bool bookmarks_export_as_text_multisession_by_category = false;
+  int bm_multisession_save_by_category = 0;
+  std::int64_t bookmark_export_multisession_bm_index_number = 0;
+  std::int64_t bookmark_export_multisession_index_number = 0;
+  bool show_bm_multisession_notifications = true;
+  int bm_integral_channel = -1;
+  double bm_integral_baseline_val = 0.0;
+  // The two open streams of a running collection (the master only without summaries-only), and
+  // the header's column count.
+  std::unique_ptr<std::ofstream> bm_multi_header_file, bm_multi_master_file;
+  std::string bm_multi_header_path, bm_multi_master_path;
+  std::size_t bm_multi_header_columns = 0;
 
   void place_rows();
 };

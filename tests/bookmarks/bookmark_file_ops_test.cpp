@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/multisession.h"
+#include "export/save_ops.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -220,6 +223,125 @@ TEST_F(BookmarkFileOpsTest, ClearingAnEmbeddedLayerIsRefused) {
   app->bookmarks.files.bitwise_clear_bit_button.click();
   EXPECT_TRUE(dialogs.was_shown("Bitwise bit out of range (1 - 16) or trying to clear embedded bitwise data layers"));
   EXPECT_EQ(app->bookmarks.files.bitwise_clear_bit_tb.text(), "1");
+}
+
+// Reads a tab-separated file: its title line and rows of cells.
+struct Table {
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> rows;
+};
+Table read_tsv(const std::filesystem::path& p) {
+  Table t;
+  std::ifstream in(p);
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string c;
+    while (std::getline(ss, c, '\t')) cells.push_back(c);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    if (first) t.titles = cells; else t.rows.push_back(cells);
+    first = false;
+  }
+  return t;
+}
+
+TEST_F(BookmarkFileOpsTest, ThreeFilesBookmarkedInTurnSumToTheSameTotals) {
+  app->display.split_filename.set_text("session");
+  app->io.freq_det_val.set_text("10");
+  BookmarkFilesState& f = app->bookmarks.files;
+  app->exporting.option_boxes[0]->set_checked(true);  // Counter
+  dialogs.yes_no_answers = {false};  // keep the notices
+  f.bookmark_initialise_multisession_button.click();
+  ASSERT_TRUE(f.bookmark_multisession_activated);
+  EXPECT_EQ(f.bookmark_initialise_multisession_button.text(), kMultisessionStopCaption);
+  const auto header = dir.path() / "session_bookmark_multi_header_1.txt";
+  const auto master = dir.path() / "session_bookmark_multi_master_1.txt";
+
+  std::int64_t events = 0, bookmarks = 0;
+  const std::vector<std::vector<std::pair<int, int>>> sessions{{{10, 19}, {40, 44}}, {{0, 99}}, {{5, 5}, {6, 8}, {150, 199}}};
+  for (std::size_t s = 0; s < sessions.size(); ++s) {
+    app->display.split_filename.set_text("file" + std::to_string(s + 1));
+    load();
+    app->bookmarks.store.items.clear();
+    for (const auto& [a, b] : sessions[s]) {
+      add(a, b);
+      events += b - a + 1;
+      ++bookmarks;
+    }
+    app->bookmarks.bookmark_export_start.set_text("1");
+    app->bookmarks.bookmark_export_stop.set_text("999");  // held to N
+    f.bookmark_multisession_save_button.click();
+  }
+  f.bookmark_initialise_multisession_button.click();
+  EXPECT_FALSE(f.bookmark_multisession_activated);
+
+  const Table h = read_tsv(header);
+  ASSERT_EQ(h.rows.size(), static_cast<std::size_t>(bookmarks));
+  const auto col = [&](const std::string& title) {
+    return static_cast<std::size_t>(std::find(h.titles.begin(), h.titles.end(), title) - h.titles.begin());
+  };
+  std::int64_t sum = 0;
+  double seconds = 0;
+  for (const auto& r : h.rows) {
+    ASSERT_EQ(r.size(), h.titles.size());
+    sum += std::stoll(r[col("Number events")]);
+    seconds += std::stod(r[col("Duration(s)")]);
+  }
+  EXPECT_EQ(sum, events);
+  EXPECT_NEAR(seconds, events / 10.0, 1e-6);
+  EXPECT_EQ(h.rows.back()[col("Filename")], "file3");
+
+  const Table m = read_tsv(master);
+  ASSERT_EQ(m.rows.size(), static_cast<std::size_t>(events));
+  EXPECT_EQ(m.titles[0], "Counter");
+  EXPECT_EQ(m.titles[1], "Category");
+  EXPECT_EQ(m.titles[2], "Bookmark number");
+  for (const auto& r : m.rows) EXPECT_EQ(r.size(), m.titles.size());
+}
+
+TEST_F(BookmarkFileOpsTest, KeepingAnExistingHeaderFileCancelsTheStart) {
+  app->display.split_filename.set_text("session");
+  std::ofstream(dir.path() / "session_bookmark_multi_header_1.txt") << "old";
+  dialogs.yes_no_answers = {false};
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  EXPECT_FALSE(app->bookmarks.files.bookmark_multisession_activated);
+  EXPECT_EQ(app->bookmarks.files.bookmark_initialise_multisession_button.text(), kMultisessionStartCaption);
+  std::ifstream in(dir.path() / "session_bookmark_multi_header_1.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "old");
+}
+
+TEST(MultisessionTitles, StatisticColumnsFollowTheFixedBlockGroupByGroup) {
+  SaveOptions o;
+  o = SaveOptions{};
+  for (bool SaveOptions::*flag : {&SaveOptions::save_mag_x_val, &SaveOptions::save_temperature_val, &SaveOptions::save_pressure_val})
+    o.*flag = false;
+  o.save_accel_x_val = true;
+  MultisessionTitleSettings s;
+  s.max = s.min = true;
+  const auto t = multisession_header_titles(o, s);
+  const std::vector<std::string> tail(t.end() - 6, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Accel X Max", "Accel Y Max", "Accel Z Max", "Accel X Min", "Accel Y Min",
+                                            "Accel Z Min"}));
+  EXPECT_EQ(t[t.size() - 7], "Delta max/min altitude");
+  s.max = s.min = false;
+  s.stdev = true;
+  const auto sd = multisession_header_titles(o, s);
+  const std::vector<std::string> sd_tail(sd.end() - 6, sd.end());
+  EXPECT_EQ(sd_tail, (std::vector<std::string>{"Accel X Std Dev", "Accel Y Std Dev", "Accel Z Std Dev", "Accel X Variance",
+                                              "Accel Y Variance", "Accel Z Variance"}));
+}
+
+TEST_F(BookmarkFileOpsTest, SummariesOnlyCreatesNoMasterFile) {
+  app->display.split_filename.set_text("session");
+  app->bookmarks.files.bookmark_export_summaries_to_multisession_header_cb.set_checked(true);
+  app->bookmarks.files.show_bm_multisession_notifications = false;
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "session_bookmark_multi_header_1.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "session_bookmark_multi_master_1.txt"));
 }
 
 }  // namespace
