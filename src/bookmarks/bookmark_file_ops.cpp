@@ -1,6 +1,7 @@
 #include "bookmarks/bookmark_file_ops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/multisession.h"
 #include "export/output_file.h"
+#include "export/raw_writer.h"
 #include "export/save_ops.h"
 #include "platform/text.h"
 
@@ -423,6 +425,96 @@ void delete_bookmark_actions_go(App& app) {
   }
 }
 
+namespace {
+
+// The unflagged events of [first, first + count) of the split, channel by channel, as a
+// scratch store for the binary writer.
+DataStore unflagged_events(const DataStore& st, std::span<const std::uint8_t> flags, std::int64_t first, std::int64_t count) {
+  std::vector<std::int64_t> keep;
+  for (std::int64_t i = first; i < first + count; ++i)
+    if (static_cast<std::size_t>(i) >= flags.size() || !flags[static_cast<std::size_t>(i)]) keep.push_back(i);
+  DataStore out;
+  out.number_of_channels = st.number_of_channels;
+  out.initial_events_per_file = st.initial_events_per_file;
+  out.events_per_file = st.events_per_file;
+  out.total_events = st.total_events;
+  out.target_events = static_cast<std::int64_t>(keep.size());
+  out.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(st.number_of_channels) * keep.size());
+  for (int c = 0; c < st.number_of_channels; ++c) {
+    const auto from = st.channel(c);
+    std::int32_t* to = out.graph_data.data() + static_cast<std::size_t>(c) * keep.size();
+    for (std::size_t k = 0; k < keep.size(); ++k) to[k] = from[static_cast<std::size_t>(keep[k])];
+  }
+  return out;
+}
+
+std::int32_t rounded_offset(double v) {
+  return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::llround(v), -2147483647LL, 2147483647LL)) : 0;
+}
+
+}  // namespace
+
+void bookmark_export_non_bookmarked_data_button_Click(App& app) {
+  app.trace("bookmark_export_non_bookmarked_data_button_Click");
+  BookmarkState& bm = app.bookmarks;
+  ExportState& e = app.exporting;
+  if (!app.store.split_ready()) return;
+  const std::int64_t n = app.store.target_events;
+  e.bookmark_mark_bookmarked_data.assign(static_cast<std::size_t>(n), 0);
+  const bool all = files(app).bookmark_extend_to_all_non_bookmarked_data_cb.checked();
+  files(app).bookmark_extend_to_all_non_bookmarked_data_cb_val = all;
+  const bool as_raw = app.dialogs.yes_no("Export as a single raw file (YES) or as column text (NO)?", "Output format");
+  app.dialogs.message(std::string("Exporting all non-bookmarked data") + (all ? "" : " in-range") + " as a single " +
+                      (as_raw ? ".raw" : ".txt") + " file");
+  // Bookmarks are whole-file events: each is flagged where it lies in the loaded split.
+  const std::int64_t split_first = split_start_event(loaded_split(app), app.store.initial_events_per_file);
+  const auto flag = [&](const Bookmark& b) {
+    const std::int64_t a = std::max<std::int64_t>(b.start - split_first, 0);
+    const std::int64_t z = std::min<std::int64_t>(b.stop - split_first, n);  // up to, not including, the stop
+    for (std::int64_t i = a; i < z; ++i) e.bookmark_mark_bookmarked_data[static_cast<std::size_t>(i)] = 1;
+  };
+  std::int64_t a = 0, b = n - 1;
+  if (all) {
+    for (const Bookmark& x : bm.store.items) flag(x);
+  } else {
+    const std::int64_t count = bm.bookmark_index();
+    const std::int64_t first = std::max<std::int64_t>(parse_int64(bm.bookmark_export_start.text()).value_or(1), 1);
+    const std::int64_t last = std::min<std::int64_t>(parse_int64(bm.bookmark_export_stop.text()).value_or(count), count);
+    if (first > last) return;  // an empty range exports nothing
+    for (std::int64_t k = first - 1; k < last; ++k) flag(bm.store.items[static_cast<std::size_t>(k)]);
+    a = std::clamp<std::int64_t>(bm.store.items[static_cast<std::size_t>(first - 1)].start - split_first, 0, n - 1);
+    b = std::clamp<std::int64_t>(bm.store.items[static_cast<std::size_t>(last - 1)].start - split_first, a, n - 1);
+  }
+  app.dialogs.message("Exporting from: " + std::to_string(a) + " to " + std::to_string(b));
+
+  if (as_raw) {
+    const DataStore scratch = unflagged_events(app.store, e.bookmark_mark_bookmarked_data, a, b - a + 1);
+    app.console.write_line("non_bm_number_events_to_export " + std::to_string(scratch.target_events));
+    const MagOffsets off{rounded_offset(app.analysis.magxoff), rounded_offset(app.analysis.magyoff),
+                         rounded_offset(app.analysis.magzoff)};
+    write_output(app, {e.textBox15.text(), ".raw"}, [&](OutputFile& out) {
+      write_raw_rv(out, scratch, {0, scratch.target_events}, app.io.textBox2.text(), app.io.fly_wire_loaded, off);
+      return out.ok();
+    });
+    return;
+  }
+  // The text export of the view, leaving out the flagged events.
+  e.save_split_cb.set_checked(false);
+  e.extremes_cb.set_checked(true);
+  e.save_between_white_lines_cb.set_checked(false);
+  e.output_raw_cb.set_checked(false);
+  e.save_undersample_cb.set_checked(false);
+  sync_save_params(app);
+  e.export_non_bm_data = true;
+  const std::int32_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
+  app.mainloop.Left_extreme_value = static_cast<std::int32_t>(a);
+  app.mainloop.Right_extreme_value = static_cast<std::int32_t>(b);
+  save(app);
+  e.export_non_bm_data = false;
+  app.mainloop.Left_extreme_value = left;
+  app.mainloop.Right_extreme_value = right;
+}
+
 // ---------------------------------------------------------------- .gme and .gbw
 
 void Export_global_marked_events_button_Click(App& app) {
@@ -556,6 +648,7 @@ void connect_bookmark_file_handlers(App& app) {
   on(f.bookmark_delete_bookmarks_in_range_button, bookmark_delete_bookmarks_in_range_button_action);
   on(f.bookmark_delete_bookmarks_in_range_category_button, bookmark_delete_bookmarks_in_range_category_button_action);
   on(f.bookmarks_delete_current_button, bookmarks_delete_current_button_action);
+  on(f.bookmark_export_non_bookmarked_data_button, bookmark_export_non_bookmarked_data_button_Click);
   on(f.Export_global_marked_events_button, Export_global_marked_events_button_Click);
   on(f.Load_global_marked_events_button, Load_global_marked_events_button_Click);
   on(f.export_global_bitwise_matrix_button, export_global_bitwise_matrix_button_Click);

@@ -43,6 +43,9 @@ void bookmark_delete_less_size_button_action(App& app);
 void bookmark_delete_bookmarks_in_range_button_action(App& app);
 void bookmark_delete_bookmarks_in_range_category_button_action(App& app);
 void bookmarks_delete_current_button_action(App& app);
+// The split's events that no bookmark covers (all bookmarks, or those of the range boxes), as
+// one text or "RV" file.
+void bookmark_export_non_bookmarked_data_button_Click(App& app);
 void load_save_bookmark_action_go(App& app);
 void delete_bookmark_actions_go(App& app);
 

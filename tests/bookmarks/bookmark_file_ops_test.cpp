@@ -16,6 +16,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/multisession.h"
 #include "export/save_ops.h"
+#include "input/raw_reader.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -299,6 +300,28 @@ TEST_F(BookmarkFileOpsTest, ThreeFilesBookmarkedInTurnSumToTheSameTotals) {
   EXPECT_EQ(m.titles[1], "Category");
   EXPECT_EQ(m.titles[2], "Bookmark number");
   for (const auto& r : m.rows) EXPECT_EQ(r.size(), m.titles.size());
+}
+
+TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {
+  load();
+  add(10, 19);
+  add(50, 59);
+  BookmarkFilesState& f = app->bookmarks.files;
+  f.bookmark_extend_to_all_non_bookmarked_data_cb.set_checked(true);
+  dialogs.yes_no_answers = {false};  // column text
+  f.bookmark_export_non_bookmarked_data_button.click();
+  EXPECT_TRUE(dialogs.was_shown("Exporting all non-bookmarked data as a single .txt file"));
+  EXPECT_TRUE(dialogs.was_shown("Exporting from: 0 to 199"));
+  // Each bookmark covers its start up to, not including, its stop: 9 events each.
+  const Table t = read_tsv(dir.path() / "tag_data_1.txt");
+  EXPECT_EQ(t.rows.size(), 200u - 18u);
+
+  dialogs.yes_no_answers = {true};  // one .raw file
+  f.bookmark_export_non_bookmarked_data_button.click();
+  std::string error;
+  const auto h = read_raw_header(dir.path() / "tag_data_2.raw", &error);
+  ASSERT_TRUE(h) << error;
+  EXPECT_EQ(h->events, 200 - 18);
 }
 
 TEST_F(BookmarkFileOpsTest, KeepingAnExistingHeaderFileCancelsTheStart) {
