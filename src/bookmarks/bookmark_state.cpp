@@ -121,7 +121,8 @@ BookmarkState::BookmarkState(ControlRegistry& r)
       transfer_marked_events_labels_to_bookmark_category_labels_button(
           r, "transfer_marked_events_labels_to_bookmark_category_labels_button",
           "Copy Marked Events Labels across to Bookmark Categories 1-9"),
-      marked_events_channel_names_panel_close_button(r, "marked_events_channel_names_panel_close_button", "Close") {
+      marked_events_channel_names_panel_close_button(r, "marked_events_channel_names_panel_close_button", "Close"),
+      files(r) {
   bookmark_categ_colour_array = kDefaultCategoryColours;
   bookmark_categ_2d_enabled.fill(true);
   for (int k = 0; k < kBookmarkCategories; ++k) {
@@ -157,6 +158,7 @@ BookmarkState::BookmarkState(ControlRegistry& r)
   marked_events_channel_names_panel.set_visible(false);
   number_of_bookmarks_tb.set_read_only(true);
   place_controls();
+  files.place_rows();
 }
 
 }  // namespace trevant

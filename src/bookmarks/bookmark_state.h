@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks/bookmark_files_state.h"
 #include "bookmarks/bookmark_store.h"
 #include "bookmarks/marked_events.h"
 #include "platform/control.h"
@@ -149,6 +150,9 @@ struct BookmarkState {
   std::vector<std::unique_ptr<platform::TextBox>> marked_event_label_tb;  // tb1 ... tb9
   platform::Button transfer_marked_events_labels_to_bookmark_category_labels_button;
   platform::Button marked_events_channel_names_panel_close_button;
+
+  // Bookmark files, store operations, whole-file event files (bookmark_file_ops.h).
+  BookmarkFilesState files;
 
   // Where the controls sit (bookmark_page_layout.cpp).
   void place_controls();

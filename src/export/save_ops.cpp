@@ -221,10 +221,16 @@ int export_split_bookmarks(App& app) {
     if (bookmark_home_split(b.start, b.stop, app.store.initial_events_per_file) != loaded) continue;
     const std::int64_t s = b.start - first, t = std::min<std::int64_t>(b.stop - first, n - 1);
     if (s < 0 || s >= n || t < s) continue;
+    // The save markers of the bookmark's rows are kept only when its file was created.
+    const auto marker = std::as_const(app.store).channel(CH_SAVE_MARKER).subspan(static_cast<std::size_t>(s),
+                                                                                 static_cast<std::size_t>(t - s + 1));
+    const std::vector<std::int32_t> marker_before(marker.begin(), marker.end());
     const OutputOutcome o = write_output(app, {"_bookmark_" + std::to_string(k + 1) + "_", ".txt"}, [&](OutputFile& f) {
       write_text_export(f, app.store, columns, ctx, {s, t - s + 1});
       return f.ok();
     });
+    if (o != OutputOutcome::Created)
+      std::copy(marker_before.begin(), marker_before.end(), app.store.channel(CH_SAVE_MARKER).begin() + s);
     if (o == OutputOutcome::Created) {
       b.export_all_raw_done = 1;
       ++written;

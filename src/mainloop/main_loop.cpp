@@ -10,6 +10,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_file_ops.h"
 #include "export/save_ops.h"
 #include "gps/gps_export.h"
 #include "input/input_ops.h"
@@ -72,6 +73,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_export_handlers(app_);  // the save page and the bookmark export requests
   install_vis_model(app_);        // colour maps and instance names in their named steps
   connect_gps_export_handlers(app_);  // "Save GPS"
+  connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

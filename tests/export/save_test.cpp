@@ -302,6 +302,21 @@ TEST_F(SaveTest, BookmarksGoOutAsOneFileAndOneByOne) {
   EXPECT_EQ(export_split_bookmarks(*app), 0);  // each goes out once
 }
 
+// A bookmark export that failed part-way left its rows marked as saved in the trace.
+TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
+  load(*app, 100);
+  ASSERT_TRUE(append_bookmark(*app, 10, 19, 2, "limit"));
+  app->bookmarks.bookmark_export_start.set_text("1");
+  app->bookmarks.bookmark_export_stop.set_text("1");
+  // The rows are written, then the file cannot take the target's place (a folder holds it).
+  const fs::path target = output_path(*app, {"_bookmark_1_", ".txt"});
+  fs::create_directories(target / "x");
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_EQ(export_split_bookmarks(*app), 0);
+  EXPECT_TRUE(dialogs.was_shown(kFileCreationError));
+  for (int i = 10; i <= 19; ++i) EXPECT_EQ(app->store.at(CH_SAVE_MARKER, i), 0) << i;
+}
+
 TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
   app->display.diff_amp.set_text("3");
   app->bookmarks.bm_categ[0]->set_text("rest");

@@ -1,0 +1,479 @@
+#include "bookmarks/multisession.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "export/output_file.h"
+#include "export/save_ops.h"
+#include "platform/text.h"
+
+namespace trevant {
+
+namespace {
+
+struct StatGroup {
+  bool SaveOptions::*flag;
+  std::vector<std::vector<std::string>> groups;  // each inner list is one group's members
+  std::string max_title = {};                    // a Max column named apart from "<member> Max"
+};
+
+// The statistic groups of the header in their order; "P" stands for the pressure label.
+std::vector<StatGroup> stat_groups(const std::string& p) {
+  return {
+      {&SaveOptions::save_accel_x_val, {{"Accel X", "Accel Y", "Accel Z"}}},
+      {&SaveOptions::save_mag_x_val, {{"Mag X", "Mag Y", "Mag Z"}}},
+      {&SaveOptions::save_temperature_val, {{"Temp"}}},
+      {&SaveOptions::save_pressure_val, {{p}}},
+      {&SaveOptions::save_analogue_val, {{"Analogue"}}, "Analogue / HR Max"},
+      {&SaveOptions::save_battery_val, {{"Battery Voltage"}}, "Battery Voltage / HR Max"},
+      {&SaveOptions::save_light_val, {{"Light Level"}}, "Light Level / HR Max"},
+      {&SaveOptions::save_accel_x_smooth_val, {{"Accel X Smooth", "Accel Y Smooth", "Accel Z Smooth"}}},
+      {&SaveOptions::save_vedba_val, {{"VeDBA"}}},
+      {&SaveOptions::save_velms_val, {{"Vel m/s"}}},
+      {&SaveOptions::save_smooth_vedba_val, {{"VeDBA Smooth"}}},
+      {&SaveOptions::save_angular_velocity_val, {{"Angular Velocity"}}},
+      {&SaveOptions::save_AAV_val, {{"Absolute Angular Velocity"}}},
+      {&SaveOptions::save_vesba_val, {{"VeSBA"}, {"VeSBA Smooth"}}},
+      {&SaveOptions::save_anim_g_val, {{"VeSBA+"}, {"VeSBA+ Smooth"}}},
+      {&SaveOptions::save_odba_val, {{"ODBA"}, {"ODBA Smooth"}}},
+      {&SaveOptions::save_smoothed_pressure_val, {{"Smoothed " + p}}},
+      {&SaveOptions::save_altitude_smoothed_val, {{"Altitude Smoothed"}}},
+      {&SaveOptions::save_median_pressure_val, {{"Median " + p}}},
+      {&SaveOptions::save_dynamic_accel_x_val, {{"Accel X Dyn", "Accel Y Dyn", "Accel Z Dyn"}}},
+      {&SaveOptions::save_pitch_val, {{"Pitch Angle"}, {"Pitch Smooth Angle"}, {"Roll Angle"}, {"Roll Smooth Angle"}}},
+      {&SaveOptions::save_norm_mag_val, {{"Normalised Mag X", "Normalised Mag Y", "Normalised Mag Z"}}},
+      {&SaveOptions::save_mag_smoothed_val, {{"Mag X Smoothed", "Mag Y Smoothed", "Mag Z Smoothed"}}},
+      {&SaveOptions::save_mag_heading_val, {{"Magnetic Heading"}, {"Magnetic Heading Smooth"}}},
+      {&SaveOptions::save_mag_vec_sum_val, {{"Magnetic Vec Sum"}}},
+      {&SaveOptions::save_mag_vec_sum_smooth_val, {{"Magnetic Vec Sum Smoothed"}}},
+      {&SaveOptions::save_mag_spd_val, {{"Magnetic Speed X", "Magnetic Speed Y", "Magnetic Speed Z"}}},
+      {&SaveOptions::save_mag_spd_vecsum_val, {{"Magnetic Speed Vec Sum"}}},
+      {&SaveOptions::save_spd_mag_vecsum_smooth_val, {{"Magnetic Speed Vec Sum Smoothed"}}},
+      {&SaveOptions::save_median_mag_x_val, {{"Magnetic Median X", "Magnetic Median Y", "Magnetic Median Z"}}},
+      {&SaveOptions::save_analogue_sm_val, {{"Analogue / HR Smoothed"}}},
+      {&SaveOptions::save_activity_val, {{"Activity"}}},
+      {&SaveOptions::save_PAM_val, {{"PPAM"}}},
+      {&SaveOptions::save_gyro_val, {{"Gyro X", "Gyro Y", "Gyro Z"}}},
+      {&SaveOptions::save_acc_vec_sum_val, {{"Acc vec-sum"}}},
+      {&SaveOptions::save_acc_sm_vec_sum_val, {{"Acc vec-sum smoothed"}}},
+      {&SaveOptions::save_euler_val, {{"Euler Orient X", "Euler Orient Y", "Euler Orient Z"}}},
+  };
+}
+
+// The statistic columns of one group of members.
+void stat_columns(std::vector<std::string>& out, const std::vector<std::string>& members, const std::string& max_title,
+                  const MultisessionTitleSettings& s) {
+  const auto each = [&](const char* stat) {
+    for (const std::string& m : members) out.push_back(m + " " + stat);
+  };
+  if (s.max) {
+    if (!max_title.empty())
+      out.push_back(max_title);
+    else
+      each("Max");
+  }
+  if (s.min) each("Min");
+  if (s.mean) each("Mean");
+  if (s.median) each("Median");
+  if (s.stdev) {
+    each("Std Dev");
+    each("Variance");
+  }
+  if (s.max_event) each("Max at time date event");
+  if (s.min_event) each("Min at time date event");
+}
+
+BookmarkFilesState& files(App& app) { return app.bookmarks.files; }
+
+MultisessionTitleSettings title_settings(App& app) {
+  BookmarkFilesState& f = files(app);
+  MultisessionTitleSettings s;
+  s.compact = app.exporting.wildboar_format_cb.checked();
+  s.range = f.bookmarks_header_paramaters_range_cb.checked();
+  s.max = f.bookmarks_header_paramaters_max_cb.checked();
+  s.min = f.bookmarks_header_paramaters_min_cb.checked();
+  s.mean = f.bookmarks_header_paramaters_mean_cb.checked();
+  s.median = f.bookmarks_header_paramaters_median_cb.checked();
+  s.stdev = f.bookmarks_header_paramaters_stdev_cb.checked();
+  s.max_event = f.bookmarks_header_paramaters_max_event_cb.checked();
+  s.min_event = f.bookmarks_header_paramaters_min_event_cb.checked();
+  s.pressure_label = app.analysis.pressure_string;
+  return s;
+}
+
+std::string join(const std::vector<std::string>& v) {
+  std::string line;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (k) line += '\t';
+    line += v[k];
+  }
+  return line + '\n';
+}
+
+// Controls of a running collection, or back to idle.
+void set_running_controls(App& app, bool running) {
+  BookmarkFilesState& f = files(app);
+  ExportState& e = app.exporting;
+  f.bookmarks_set_header_paramaters_groupbox.set_visible(!running);
+  for (platform::CheckBox* c :
+       {&f.bookmarks_header_paramaters_range_cb, &f.bookmarks_header_paramaters_max_cb, &f.bookmarks_header_paramaters_min_cb,
+        &f.bookmarks_header_paramaters_mean_cb, &f.bookmarks_header_paramaters_median_cb,
+        &f.bookmarks_header_paramaters_stdev_cb, &f.bookmarks_header_paramaters_max_event_cb,
+        &f.bookmarks_header_paramaters_min_event_cb})
+    c->set_enabled(!running);
+  f.bookmark_multisession_activated = running;
+  f.bookmark_initialise_multisession_button.set_text(running ? kMultisessionStopCaption : kMultisessionStartCaption);
+  f.bookmark_initialise_multisession_button.set_back_colour(running ? platform::Colour{255, 0, 0}
+                                                                    : platform::Colour{0, 255, 0});
+  f.bookmark_export_summaries_to_multisession_header_cb.set_enabled(!running);
+  f.export_all_raw.set_enabled(!running);
+  f.bookmark_export_category.set_enabled(!running);
+  f.bookmark_delete_bookmarks_in_range_button.set_enabled(!running);
+  f.bookmark_multisession_save_button.set_enabled(running);
+  f.bookmark_multisession_save_category_button.set_enabled(running);
+  f.bookmark_tab_current_split_tb.set_visible(running);
+  f.bookmark_tab_current_split_label.set_visible(running);
+  // The save range boxes: between the white lines while running, the defaults afterwards.
+  e.save_between_white_lines_cb.set_checked(true);
+  for (platform::CheckBox* c : {&e.save_split_cb, &e.extremes_cb, &e.output_raw_cb, &e.save_undersample_cb})
+    c->set_checked(false);
+  for (platform::CheckBox* c :
+       {&e.save_between_white_lines_cb, &e.save_split_cb, &e.extremes_cb, &e.output_raw_cb, &e.save_undersample_cb})
+    c->set_enabled(!running);
+  sync_save_params(app);
+  if (running)
+    write_protect_what_to_save_selection(app);
+  else
+    unwrite_protect_what_to_save_selection(app);
+}
+
+void close_streams(BookmarkFilesState& f) {
+  if (f.bm_multi_master_file) f.bm_multi_master_file->close();
+  if (f.bm_multi_header_file) f.bm_multi_header_file->close();
+  f.bm_multi_master_file.reset();
+  f.bm_multi_header_file.reset();
+}
+
+char* put_padded(std::int64_t v, int width, char* p) {
+  char tmp[24];
+  const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+  for (auto n = static_cast<int>(r.ptr - tmp); n < width; ++n) *p++ = '0';
+  for (const char* q = tmp; q < r.ptr; ++q) *p++ = *q;
+  return p;
+}
+
+// One master row: the leading event columns, category and bookmark number, then the save
+// writer's columns.
+void master_row(std::string& line, const DataStore& st, const std::vector<TextColumn>& columns,
+                const TextExportContext& ctx, std::int64_t i, std::int64_t counter, const std::string& category,
+                std::int64_t number, bool compact) {
+  char buf[64];
+  bool inserted = false;
+  const auto insert_bookmark = [&] {
+    line += category;
+    line += '\t';
+    if (!compact) {
+      line += std::to_string(number);
+      line += '\t';
+    }
+    inserted = true;
+  };
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const TextColumn& c = columns[k];
+    const bool leading = c.kind == ColumnKind::Counter || c.kind == ColumnKind::TotalEvent || c.kind == ColumnKind::LocalEvent;
+    if (!leading && !inserted) insert_bookmark();
+    char* p = buf;
+    const auto at = [&](int ch) { return st.at(ch, i); };
+    switch (c.kind) {
+      case ColumnKind::Channel: p = format_scaled(at(c.channel), c.scale, c.decimals, p); break;
+      case ColumnKind::Counter: p = std::to_chars(p, p + 24, counter).ptr; break;
+      case ColumnKind::TotalEvent: p = std::to_chars(p, p + 24, ctx.split_first_event + i).ptr; break;
+      case ColumnKind::LocalEvent: p = std::to_chars(p, p + 24, i).ptr; break;
+      case ColumnKind::FileName: line += ctx.file_name; break;
+      case ColumnKind::RawIdent: {
+        const std::int64_t e = ctx.split_first_event + i;
+        p = std::to_chars(p, p + 24, e >= 0 && static_cast<std::size_t>(e) < ctx.raw_ident.size() ? ctx.raw_ident[static_cast<std::size_t>(e)] : 0).ptr;
+        break;
+      }
+      case ColumnKind::Date:
+      case ColumnKind::DateTime:
+        p = put_padded(at(CH_DAY), 2, p);
+        *p++ = '/';
+        p = put_padded(at(CH_MONTH), 2, p);
+        *p++ = '/';
+        p = put_padded(at(CH_YEAR), 4, p);
+        if (c.kind == ColumnKind::Date) break;
+        *p++ = ' ';
+        [[fallthrough]];
+      case ColumnKind::Time:
+      case ColumnKind::TimeMs:
+        p = put_padded(at(CH_HOUR), 2, p);
+        *p++ = ':';
+        p = put_padded(at(CH_MINUTE), 2, p);
+        *p++ = ':';
+        p = put_padded(at(CH_SECOND), 2, p);
+        if (c.kind == ColumnKind::Time) break;
+        *p++ = '.';
+        p = put_padded(at(CH_MILLISECOND), 3, p);
+        break;
+      case ColumnKind::DecimalSecs:
+        p = format_scaled(at(CH_SECOND) * 1000 + at(CH_MILLISECOND), 1000, 3, p);
+        break;
+    }
+    line.append(buf, p);
+    if (k + 1 < columns.size()) line += '\t';
+  }
+  if (!inserted) {
+    if (!columns.empty()) line += '\t';
+    insert_bookmark();
+    line.pop_back();
+  }
+  line += '\n';
+}
+
+std::vector<std::string> master_titles(const std::vector<TextColumn>& columns, bool compact) {
+  std::vector<std::string> t;
+  bool inserted = false;
+  for (const TextColumn& c : columns) {
+    const bool leading = c.kind == ColumnKind::Counter || c.kind == ColumnKind::TotalEvent || c.kind == ColumnKind::LocalEvent;
+    if (!leading && !inserted) {
+      t.push_back("Category");
+      if (!compact) t.push_back("Bookmark number");
+      inserted = true;
+    }
+    t.push_back(c.title);
+  }
+  if (!inserted) {
+    t.push_back("Category");
+    if (!compact) t.push_back("Bookmark number");
+  }
+  return t;
+}
+
+TextExportContext master_context(const App& app) {
+  TextExportContext ctx;
+  ctx.file_name = app.display.split_filename.text();
+  ctx.pressure_string = app.analysis.pressure_string;
+  ctx.keller = app.io.keller;
+  ctx.split_first_event = split_start_event(std::max<std::int64_t>(loaded_split(app), 1), app.store.initial_events_per_file);
+  const RawFileState& rf = app.io.raw_files;
+  ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
+  ctx.raw_ident = rf.raw_ident_array;
+  return ctx;
+}
+
+void report_write_failure(App& app, const std::string& path) {
+  app.console.write_line("Multi-session write failed: " + path);
+  app.dialogs.message(std::string(kFileCreationError) + " The multi-session collection has stopped; the rows written so far are kept.",
+                      path, platform::MessageIcon::Error);
+  stop_multisession(app);
+}
+
+}  // namespace
+
+std::vector<std::string> multisession_header_titles(const SaveOptions& o, const MultisessionTitleSettings& s) {
+  std::vector<std::string> t{"Split no.", "Bookmark number", "Category", "Pointer", "Filename",
+                             s.compact ? "Day#" : "Date (d/m/y)", "Time(hh:mm:ss)", "Decimal seconds",
+                             "Total Event start", "Event start", "Number events", "Duration(s)"};
+  if (!s.compact)
+    for (const char* c : {"Start smoothed pressure", "Stop smoothed pressure", "Longitude", "Latitude", "Altitude",
+                          "Start smoothed heading", "Stop smoothed heading", "Start smoothed pitch",
+                          "Stop smoothed pitch", "Start smoothed roll", "Stop smoothed roll"})
+      t.push_back(c);
+  if (!s.compact && !s.integral_entry.empty()) t.push_back("Integral of..." + s.integral_entry);
+  for (const char* c : {"Sum VeDBA", "Mean VeDBA", "Mean Dyn AccX", "Mean Dyn AccY", "Mean Dyn AccZ", "Sum VeSBA",
+                        "Mean VeSBA", "Mean smth AccX", "Mean smth AccY", "Mean smth AccZ", "VeDBA_Var", "VeDBA_SD",
+                        "VeSBA_Var", "VeSBA_SD", "Mean VeSBA+", "Sum VeSBA+", "VeSBA+_Var", "VeSBA+_SD", "Acc_x_Var",
+                        "Acc_x_SD", "Acc_y_Var", "Acc_y_SD", "Acc_z_Var", "Acc_z_SD", "Predominant freq, Hz"})
+    t.push_back(c);
+  const std::string& p = s.pressure_label;
+  t.push_back("Smth " + p + " val");
+  t.push_back("Max " + p + " val");
+  t.push_back("Min " + p + " val");
+  t.push_back(s.compact ? "Grd air press" : "Ground air press");
+  t.push_back("Altitude begin");
+  t.push_back("Altitude end");
+  t.push_back("Delta max/min altitude");
+  if (s.range) t.push_back("Bookmark Range");
+  for (const StatGroup& g : stat_groups(p)) {
+    if (!(o.*g.flag)) continue;
+    for (const auto& members : g.groups) stat_columns(t, members, g.max_title, s);
+  }
+  for (const std::string& d : s.differentials) stat_columns(t, {"Differential " + d}, {}, s);
+  return t;
+}
+
+bool bookmark_multisession(App& app) {
+  app.trace("bookmark_multisession");
+  BookmarkFilesState& f = files(app);
+  const bool summaries_only = f.bookmark_export_summaries_to_multisession_header_cb.checked();
+  const std::filesystem::path header = output_path(app, {"_bookmark_multi_header_", ".txt"});
+  const std::filesystem::path master = output_path(app, {"_bookmark_multi_master_", ".txt"});
+  std::error_code ec;
+  for (const auto& path : {header, master}) {
+    if (&path == &master && summaries_only) continue;
+    if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(kOverwriteQuestion + path.string(), kOverwriteCaption))
+      return false;
+  }
+  sync_save_params(app);
+  const SaveOptions& o = app.exporting.options;
+  MultisessionTitleSettings s = title_settings(app);
+
+  // The integral column: the first ticked channel of the list.
+  const auto baseline = platform::parse_double(f.bm_integrate_baseline_tb.text());
+  f.bm_integral_baseline_val = baseline.value_or(0.0);
+  f.bm_integrate_baseline_tb.set_text(platform::format_shortest(f.bm_integral_baseline_val));
+  f.bm_integral_channel = -1;
+  if (f.bm_integrate_cb.checked() && !s.compact) {
+    for (int k = 0; k < static_cast<int>(f.bm_integrate_listbox.items().size()); ++k)
+      if (f.bm_integrate_listbox.item_checked(k)) {
+        f.bm_integral_channel = k;
+        s.integral_entry = f.bm_integrate_listbox.items()[static_cast<std::size_t>(k)];
+        break;
+      }
+    if (f.bm_integral_channel < 0) {
+      f.bm_integrate_cb.set_checked(false);
+      app.console.write_line("Integral not selected. Checkbox disdabled");
+    }
+  }
+  const auto titles = multisession_header_titles(o, s);
+  f.bm_multi_header_file = std::make_unique<std::ofstream>(header, std::ios::binary | std::ios::trunc);
+  *f.bm_multi_header_file << join(titles);
+  f.bm_multi_header_file->flush();
+  f.bm_multi_header_path = header.string();
+  f.bm_multi_header_columns = titles.size();
+  if (!*f.bm_multi_header_file) {
+    report_write_failure(app, header.string());
+    return false;
+  }
+  if (!summaries_only) {
+    f.bm_multi_master_file = std::make_unique<std::ofstream>(master, std::ios::binary | std::ios::trunc);
+    *f.bm_multi_master_file << join(master_titles(text_columns(o, master_context(app)), s.compact));
+    f.bm_multi_master_file->flush();
+    f.bm_multi_master_path = master.string();
+    if (!*f.bm_multi_master_file) {
+      report_write_failure(app, master.string());
+      return false;
+    }
+  }
+  if (f.show_bm_multisession_notifications) {
+    app.dialogs.message("Bookmark Multi-session initialised");
+    app.dialogs.message("(Stop BM Multi-session to re-show Close application button)");
+    if (app.dialogs.yes_no("Hide these notifications in this current VELM session?", "Hide notifications?"))
+      f.show_bm_multisession_notifications = false;
+  }
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  return true;
+}
+
+void stop_multisession(App& app) {
+  app.trace("stop_multisession");
+  BookmarkFilesState& f = files(app);
+  const bool had_files = f.bm_multi_header_file != nullptr;
+  close_streams(f);
+  f.bookmarks_export_as_text_multisession = false;
+  set_running_controls(app, false);
+  if (had_files) app.dialogs.tray_balloon("", kFilesCreated);
+}
+
+void bookmark_initialise_multisession_button_Click(App& app) {
+  app.trace("bookmark_initialise_multisession_button_Click");
+  if (files(app).bookmark_multisession_activated) {
+    stop_multisession(app);
+    return;
+  }
+  set_running_controls(app, true);
+  if (!bookmark_multisession(app)) {
+    close_streams(files(app));
+    set_running_controls(app, false);
+  }
+}
+
+void bm_multisession_save_function(App& app) {
+  app.trace("bm_multisession_save_function");
+  BookmarkFilesState& f = files(app);
+  BookmarkState& bm = app.bookmarks;
+  if (!f.bookmark_multisession_activated || !f.bm_multi_header_file || !app.store.split_ready()) return;
+  clear_and_regenerate_channel78_with_sorted_bookmarks(app);
+  const std::int64_t n = bm.bookmark_index();
+  if (n == 0) return;
+  const std::int64_t first = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, n);
+  const std::int64_t asked_last = platform::parse_int64(bm.bookmark_export_stop.text()).value_or(1);
+  bm.bookmark_export_start.set_text(std::to_string(first));
+  bm.bookmark_export_stop.set_text(std::to_string(asked_last));
+  // A last position above N is N; an empty range writes nothing.
+  const std::int64_t last = std::min(asked_last, n);
+  if (first > last) return;
+  f.bookmarks_export_as_text_multisession = true;
+  f.bookmarks_export_as_text_multisession_by_category = f.bm_multisession_save_by_category != 0;
+  const int category = std::max(0, bm.bookmark_category_combo.selected_index());
+  f.bookmark_export_multisession_bm_index_number = first;
+
+  const DataStore& st = app.store;
+  const std::int64_t split = loaded_split(app);
+  const TextExportContext ctx = master_context(app);
+  const std::int64_t split_first = ctx.split_first_event;
+  const double rate = std::max(1.0, platform::parse_double(app.io.freq_det_val.text()).value_or(1.0));
+  const auto columns = text_columns(app.exporting.options, ctx);
+  const bool compact = app.exporting.wildboar_format_cb.checked();
+  const auto names = bm.bookmark_category_names;
+  std::int64_t outside = 0;
+  std::int64_t counter = 1;
+  std::string row, master;
+  for (std::int64_t k = first - 1; k < last; ++k) {
+    const Bookmark& b = bm.store.items[static_cast<std::size_t>(k)];
+    if (f.bookmarks_export_as_text_multisession_by_category && b.category != category) continue;
+    const std::int64_t s = b.start - split_first, t = b.stop - split_first;
+    if (s < 0 || t >= st.target_events || t < s) {
+      ++outside;
+      continue;
+    }
+    const std::string cat = b.category >= 0 && b.category < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(b.category)] : "";
+    const std::int64_t events = t - s + 1;
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", st.at(CH_DAY, s), st.at(CH_MONTH, s), st.at(CH_YEAR, s));
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", st.at(CH_HOUR, s), st.at(CH_MINUTE, s), st.at(CH_SECOND, s));
+    std::vector<std::string> cells{std::to_string(split), std::to_string(k + 1), cat, std::to_string(k),
+                                   ctx.file_name, compact ? std::to_string(st.at(CH_DAY, s)) : std::string(date),
+                                   time, platform::format_fixed(st.at(CH_SECOND, s) + st.at(CH_MILLISECOND, s) / 1000.0, 3),
+                                   std::to_string(b.start), std::to_string(s), std::to_string(events),
+                                   platform::format_fixed(static_cast<double>(events) / rate, 3)};
+    // The statistic columns are the save writer's; they stay empty here.
+    cells.resize(std::max(cells.size(), f.bm_multi_header_columns));
+    row = join(cells);
+    *f.bm_multi_header_file << row;
+    if (f.bm_multi_master_file) {
+      master.clear();
+      for (std::int64_t i = s; i <= t; ++i) master_row(master, st, columns, ctx, i, counter++, cat, k + 1, compact);
+      *f.bm_multi_master_file << master;
+    }
+  }
+  f.bm_multi_header_file->flush();
+  if (f.bm_multi_master_file) f.bm_multi_master_file->flush();
+  f.bookmarks_export_as_text_multisession = false;
+  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path);
+  if (f.bm_multi_master_file && !*f.bm_multi_master_file) return report_write_failure(app, f.bm_multi_master_path);
+  if (outside > 0)
+    app.console.write_line(std::to_string(outside) + " bookmark(s) of the range lie outside the loaded split: load their split to save them");
+  f.bookmark_tab_current_split_tb.set_text(std::to_string(split));
+}
+
+void connect_multisession_handlers(App& app) {
+  BookmarkFilesState& f = files(app);
+  f.bookmark_initialise_multisession_button.clicked.connect([&app] { bookmark_initialise_multisession_button_Click(app); });
+  f.bookmark_multisession_save_button.clicked.connect([&app] {
+    files(app).bm_multisession_save_by_category = 0;
+    bm_multisession_save_function(app);
+  });
+  f.bookmark_multisession_save_category_button.clicked.connect([&app] {
+    files(app).bm_multisession_save_by_category = 1;
+    bm_multisession_save_function(app);
+  });
+}
+
+}  // namespace trevant

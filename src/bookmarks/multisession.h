@@ -1,0 +1,44 @@
+// Multi-session bookmarking: while a collection runs, every multi-session save appends one
+// summary row per bookmark to the header file and, unless summaries only are asked for, one
+// row per bookmarked event to the master file. The files stay open across loads of other files
+// and are flushed after every save.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/text_export.h"
+
+namespace trevant {
+
+class App;
+
+inline constexpr const char* kMultisessionStartCaption = "Initialise BM multisession";
+inline constexpr const char* kMultisessionStopCaption = "Stop BM multisession";
+
+// What the header's column titles depend on besides the save options.
+struct MultisessionTitleSettings {
+  bool compact = false;  // `wildboar_format_cb`
+  bool range = false, max = false, min = false, mean = false, median = false, stdev = false, max_event = false,
+       min_event = false;
+  std::string pressure_label = "Pressure hbar";
+  std::string integral_entry;  // empty: no integral column
+  std::vector<std::string> differentials;  // entries of the differential list, when saved
+};
+
+// The header file's title line, column by column.
+std::vector<std::string> multisession_header_titles(const SaveOptions& o, const MultisessionTitleSettings& s);
+// The identifying columns at the head of every header row (the rest are statistics).
+inline constexpr int kMultisessionIdColumns = 12;
+
+void bookmark_initialise_multisession_button_Click(App& app);
+// Opens the two files and writes their title lines; false (the controls back to idle) when the
+// user keeps an existing file or a file cannot be created.
+bool bookmark_multisession(App& app);
+void bm_multisession_save_function(App& app);
+void stop_multisession(App& app);
+
+void connect_multisession_handlers(App& app);
+
+}  // namespace trevant

@@ -1,0 +1,371 @@
+// The bookmark file operations and store operations on a headless application object with a
+// small split loaded by hand and scripted dialogs: wiring, questions and the faults mended.
+#include "bookmarks/bookmark_file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "bookmarks/multisession.h"
+#include "export/save_ops.h"
+#include "input/raw_reader.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+
+namespace trevant {
+namespace {
+
+class BookmarkFileOpsTest : public testing::Test {
+ protected:
+  BookmarkFileOpsTest() {
+    app = test::make_test_app(dialogs, dir.path() / "config");
+    connect_bookmark_file_handlers(*app);
+    app->io.textBox3.set_text(dir.path().string());
+    app->display.split_filename.set_text("tag");
+    app->display.split_counter.set_text("1");
+  }
+
+  // One split of `total` events holding the whole file, 10 events per second from 10:00:00.
+  void load(std::int64_t total = 200) {
+    DataStore& st = app->store;
+    st.initial_events_per_file = total;
+    st.events_per_file = total;
+    st.total_events = total;
+    st.max_number_of_events = total;
+    LoadSizes sizes;
+    sizes.target_events = total;
+    sizes.events_per_file = total;
+    sizes.total_events = total;
+    sizes.max_number_of_events = total;
+    st.target_events = 0;
+    ASSERT_TRUE(allocate_memory_to_arrays(app->arrays, sizes, dialogs, app->console));
+    ASSERT_TRUE(allocate_day_counter_info(st, total, app->arrays, dialogs, app->console));
+    st.target_events = total;
+    for (std::int64_t e = 0; e < total; ++e) {
+      const auto i = static_cast<std::size_t>(e);
+      st.time_row(TIME_DAY)[i] = 1, st.time_row(TIME_MONTH)[i] = 3, st.time_row(TIME_YEAR)[i] = 2024;
+      st.time_row(TIME_HOUR)[i] = 10, st.time_row(TIME_MINUTE)[i] = static_cast<std::int32_t>(e / 10 / 60);
+      st.time_row(TIME_SECOND)[i] = static_cast<std::int32_t>(e / 10 % 60);
+    }
+    app->mainloop.split_loaded_tb_value = 1;
+    app->io.selecting_data_split_value = 1;
+  }
+
+  void add(std::int64_t a, std::int64_t b, int c = 0) {
+    ASSERT_TRUE(append_bookmark(*app, a, b, c, kBookmarkCountLimitMessage));
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans() {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (const Bookmark& b : app->bookmarks.store.items) out.emplace_back(b.start, b.stop);
+    return out;
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(BookmarkFileOpsTest, SavedBookmarksLoadBackAndTheDataPathIsLeftAlone) {
+  load();
+  BookmarkState& bm = app->bookmarks;
+  bm.bookmark_combo_x.set_text("255");
+  bm.bookmark_combo_y.set_text("128");
+  bm.bookmark_combo_z.set_text("0");
+  add(10, 20, 2);
+  add(30, 40, 5);
+  bm.bm_categ[2]->set_text("Dig");
+  save_bookmarks(*app);
+  const auto bmk = dir.path() / "tag_bookmarks_1.bmk";
+  ASSERT_TRUE(std::filesystem::exists(bmk));
+  ASSERT_TRUE(std::filesystem::exists(dir.path() / "tag_bookmarks_1.txt"));
+  EXPECT_EQ(app->display.split_counter.text(), "2");
+
+  app->io.textBox2.set_text("data.bin");
+  bm.bm_categ[2]->set_text("renamed");
+  dialogs.yes_no_answers = {true};  // delete all bookmarks?
+  dialogs.file_answers = {bmk.string()};
+  load_bookmarks(*app);
+  EXPECT_EQ(spans(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 20}, {30, 40}}));
+  EXPECT_EQ(bm.store.items[1].category, 5);
+  EXPECT_EQ(bm.bm_categ[2]->text(), "Dig");
+  // The loader reads textBox2 as the data file of every split.
+  EXPECT_EQ(app->io.textBox2.text(), "data.bin");
+  // Colours shown as 0 to 1 were read back as 0 to 255 by the colour setter.
+  EXPECT_EQ(bm.bookmark_combo_x.text(), "255");
+  EXPECT_EQ(bm.bookmark_combo_y.text(), "128");
+  EXPECT_EQ(bm.number_of_bookmarks_tb.text(), "2");
+}
+
+// Answering No to clearing the store still replaced it with the file's bookmarks.
+TEST_F(BookmarkFileOpsTest, NoToClearingCancelsTheLoad) {
+  load();
+  add(10, 20);
+  save_bookmarks(*app);
+  add(50, 60);
+  dialogs.yes_no_answers = {false};
+  ASSERT_FALSE(load_bmk_file(*app, dir.path() / "tag_bookmarks_1.bmk"));
+  EXPECT_EQ(spans(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 20}, {50, 60}}));
+}
+
+TEST_F(BookmarkFileOpsTest, DamagedFileIsRefusedAndTheStoreKept) {
+  load();
+  add(10, 20);
+  const auto bad = dir.path() / "bad.bmk";
+  std::ofstream(bad, std::ios::binary) << "\x05\x00\x00\x00\x10";
+  EXPECT_FALSE(load_bmk_file(*app, bad));
+  EXPECT_EQ(spans().size(), 1u);
+  EXPECT_EQ(dialogs.unanswered, 0);
+  EXPECT_FALSE(dialogs.messages().empty());
+}
+
+TEST_F(BookmarkFileOpsTest, SavingNothingWritesNothing) {
+  load();
+  save_bookmarks(*app);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tag_bookmarks_1.bmk"));
+}
+
+TEST_F(BookmarkFileOpsTest, MergeIsGatedByTheRangeBoxes) {
+  load();
+  add(10, 20);
+  add(22, 30);
+  BookmarkState& bm = app->bookmarks;
+  bm.files.bookmarks_merge_within_proximity_tb.set_text("2");
+  bm.bookmark_export_start.set_text("0");
+  bm.bookmark_export_stop.set_text("0");
+  bm.files.bookmarks_merge_within_proximity_button.click();
+  EXPECT_EQ(spans().size(), 2u);
+  bm.bookmark_export_start.set_text("1");
+  bm.bookmark_export_stop.set_text("2");
+  bm.files.bookmarks_merge_within_proximity_button.click();
+  EXPECT_EQ(spans(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 30}}));
+  EXPECT_EQ(bm.bookmark_export_stop.text(), "1");
+}
+
+TEST_F(BookmarkFileOpsTest, RangeDeletesHoldTheLastToNAndAskNothingForAnEmptyRange) {
+  load();
+  add(10, 20, 0);
+  add(30, 40, 1);
+  add(50, 60, 0);
+  BookmarkState& bm = app->bookmarks;
+  bm.bookmark_export_start.set_text("3");
+  bm.bookmark_export_stop.set_text("2");
+  bm.files.bookmark_delete_bookmarks_in_range_button.click();
+  EXPECT_TRUE(dialogs.questions().empty());
+  EXPECT_EQ(spans().size(), 3u);
+
+  bm.bookmark_category_combo.set_selected_index(0);
+  bm.bookmark_export_start.set_text("2");
+  bm.bookmark_export_stop.set_text("99");
+  dialogs.yes_no_answers = {true};
+  bm.files.bookmark_delete_bookmarks_in_range_category_button.click();
+  EXPECT_EQ(dialogs.questions(), (std::vector<std::string>{"Delete bookmarks 2 to 3 in category A ?"}));
+  EXPECT_EQ(spans(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 20}, {30, 40}}));
+}
+
+TEST_F(BookmarkFileOpsTest, AutocreationMakesOneBookmarkPerWholeMinute) {
+  load(10 * 60 * 5);  // five minutes at 10 Hz
+  app->overlay.values_slider_value = 5;  // 10:00:00.5
+  app->bookmarks.files.bookmarks_autocreate_hours_combo.set_selected_index(0);
+  app->bookmarks.files.bookmarks_autocreate_go_button.click();
+  EXPECT_EQ(spans(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{600, 1199}, {1200, 1799}, {1800, 2399}}));
+  EXPECT_TRUE(dialogs.was_shown("Done!"));
+}
+
+TEST_F(BookmarkFileOpsTest, GlobalMarkedEventsRoundTripWithMerge) {
+  load(20);
+  auto me = app->store.marked_events_global.span();
+  for (int i = 0; i < 20; ++i) me[static_cast<std::size_t>(i)] = i % 10;
+  copy_marked_events_in(*app);
+  app->bookmarks.files.Export_global_marked_events_button.click();
+  const auto gme = dir.path() / "tag_global_marked_events_1.gme";
+  ASSERT_TRUE(std::filesystem::exists(gme));
+  std::fill(me.begin(), me.end(), 0);
+  me[1] = 7;
+  copy_marked_events_in(*app);
+  dialogs.file_answers = {gme.string()};
+  dialogs.yes_no_answers = {false};  // fill only unmarked events
+  app->bookmarks.files.Load_global_marked_events_button.click();
+  EXPECT_EQ(me[1], 7);
+  EXPECT_EQ(me[2], 2);
+  EXPECT_EQ(app->store.channel(CH_MARKED_EVENTS)[9], 9);
+}
+
+TEST_F(BookmarkFileOpsTest, BitwiseFileWarnsAboutUpperLayersAndRoundTrips) {
+  load(20);
+  auto words = app->store.global_bitwise_matrix.span();
+  words[3] = 0x0105;
+  copy_marked_events_in(*app);
+  auto ch = app->store.channel(CH_BITWISE);
+  std::copy(words.begin(), words.end(), ch.begin());
+  app->bookmarks.files.export_global_bitwise_matrix_button.click();
+  EXPECT_TRUE(dialogs.was_shown(kGbwUpperLayersWarning));
+  std::fill(ch.begin(), ch.end(), 0);
+  std::fill(words.begin(), words.end(), 0);
+  dialogs.file_answers = {(dir.path() / "tag_global_bitwise_events_1.gbw").string()};
+  app->bookmarks.files.load_global_bitwise_matrix_button.click();
+  EXPECT_EQ(words[3], 0x05);
+  EXPECT_EQ(ch[3], 0x05);
+}
+
+TEST_F(BookmarkFileOpsTest, ClearingAnEmbeddedLayerIsRefused) {
+  load(20);
+  app->bookmarks.combined_analogue_local = 4;
+  app->bookmarks.files.bitwise_clear_bit_tb.set_text("2");
+  app->bookmarks.files.bitwise_clear_bit_button.click();
+  EXPECT_TRUE(dialogs.was_shown("Bitwise bit out of range (1 - 16) or trying to clear embedded bitwise data layers"));
+  EXPECT_EQ(app->bookmarks.files.bitwise_clear_bit_tb.text(), "1");
+}
+
+// Reads a tab-separated file: its title line and rows of cells.
+struct Table {
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> rows;
+};
+Table read_tsv(const std::filesystem::path& p) {
+  Table t;
+  std::ifstream in(p);
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream ss(line);
+    std::string c;
+    while (std::getline(ss, c, '\t')) cells.push_back(c);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    if (first) t.titles = cells; else t.rows.push_back(cells);
+    first = false;
+  }
+  return t;
+}
+
+TEST_F(BookmarkFileOpsTest, ThreeFilesBookmarkedInTurnSumToTheSameTotals) {
+  app->display.split_filename.set_text("session");
+  app->io.freq_det_val.set_text("10");
+  BookmarkFilesState& f = app->bookmarks.files;
+  app->exporting.option_boxes[0]->set_checked(true);  // Counter
+  dialogs.yes_no_answers = {false};  // keep the notices
+  f.bookmark_initialise_multisession_button.click();
+  ASSERT_TRUE(f.bookmark_multisession_activated);
+  EXPECT_EQ(f.bookmark_initialise_multisession_button.text(), kMultisessionStopCaption);
+  const auto header = dir.path() / "session_bookmark_multi_header_1.txt";
+  const auto master = dir.path() / "session_bookmark_multi_master_1.txt";
+
+  std::int64_t events = 0, bookmarks = 0;
+  const std::vector<std::vector<std::pair<int, int>>> sessions{{{10, 19}, {40, 44}}, {{0, 99}}, {{5, 5}, {6, 8}, {150, 199}}};
+  for (std::size_t s = 0; s < sessions.size(); ++s) {
+    app->display.split_filename.set_text("file" + std::to_string(s + 1));
+    load();
+    app->bookmarks.store.items.clear();
+    for (const auto& [a, b] : sessions[s]) {
+      add(a, b);
+      events += b - a + 1;
+      ++bookmarks;
+    }
+    app->bookmarks.bookmark_export_start.set_text("1");
+    app->bookmarks.bookmark_export_stop.set_text("999");  // held to N
+    f.bookmark_multisession_save_button.click();
+  }
+  f.bookmark_initialise_multisession_button.click();
+  EXPECT_FALSE(f.bookmark_multisession_activated);
+
+  const Table h = read_tsv(header);
+  ASSERT_EQ(h.rows.size(), static_cast<std::size_t>(bookmarks));
+  const auto col = [&](const std::string& title) {
+    return static_cast<std::size_t>(std::find(h.titles.begin(), h.titles.end(), title) - h.titles.begin());
+  };
+  std::int64_t sum = 0;
+  double seconds = 0;
+  for (const auto& r : h.rows) {
+    ASSERT_EQ(r.size(), h.titles.size());
+    sum += std::stoll(r[col("Number events")]);
+    seconds += std::stod(r[col("Duration(s)")]);
+  }
+  EXPECT_EQ(sum, events);
+  EXPECT_NEAR(seconds, events / 10.0, 1e-6);
+  EXPECT_EQ(h.rows.back()[col("Filename")], "file3");
+
+  const Table m = read_tsv(master);
+  ASSERT_EQ(m.rows.size(), static_cast<std::size_t>(events));
+  EXPECT_EQ(m.titles[0], "Counter");
+  EXPECT_EQ(m.titles[1], "Category");
+  EXPECT_EQ(m.titles[2], "Bookmark number");
+  for (const auto& r : m.rows) EXPECT_EQ(r.size(), m.titles.size());
+}
+
+TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {
+  load();
+  add(10, 19);
+  add(50, 59);
+  BookmarkFilesState& f = app->bookmarks.files;
+  f.bookmark_extend_to_all_non_bookmarked_data_cb.set_checked(true);
+  dialogs.yes_no_answers = {false};  // column text
+  f.bookmark_export_non_bookmarked_data_button.click();
+  EXPECT_TRUE(dialogs.was_shown("Exporting all non-bookmarked data as a single .txt file"));
+  EXPECT_TRUE(dialogs.was_shown("Exporting from: 0 to 199"));
+  // Each bookmark covers its start up to, not including, its stop: 9 events each.
+  const Table t = read_tsv(dir.path() / "tag_data_1.txt");
+  EXPECT_EQ(t.rows.size(), 200u - 18u);
+
+  dialogs.yes_no_answers = {true};  // one .raw file
+  f.bookmark_export_non_bookmarked_data_button.click();
+  std::string error;
+  const auto h = read_raw_header(dir.path() / "tag_data_2.raw", &error);
+  ASSERT_TRUE(h) << error;
+  EXPECT_EQ(h->events, 200 - 18);
+}
+
+TEST_F(BookmarkFileOpsTest, KeepingAnExistingHeaderFileCancelsTheStart) {
+  app->display.split_filename.set_text("session");
+  std::ofstream(dir.path() / "session_bookmark_multi_header_1.txt") << "old";
+  dialogs.yes_no_answers = {false};
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  EXPECT_FALSE(app->bookmarks.files.bookmark_multisession_activated);
+  EXPECT_EQ(app->bookmarks.files.bookmark_initialise_multisession_button.text(), kMultisessionStartCaption);
+  std::ifstream in(dir.path() / "session_bookmark_multi_header_1.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "old");
+}
+
+TEST(MultisessionTitles, StatisticColumnsFollowTheFixedBlockGroupByGroup) {
+  SaveOptions o;
+  o = SaveOptions{};
+  for (bool SaveOptions::*flag : {&SaveOptions::save_mag_x_val, &SaveOptions::save_temperature_val, &SaveOptions::save_pressure_val})
+    o.*flag = false;
+  o.save_accel_x_val = true;
+  MultisessionTitleSettings s;
+  s.max = s.min = true;
+  const auto t = multisession_header_titles(o, s);
+  const std::vector<std::string> tail(t.end() - 6, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Accel X Max", "Accel Y Max", "Accel Z Max", "Accel X Min", "Accel Y Min",
+                                            "Accel Z Min"}));
+  EXPECT_EQ(t[t.size() - 7], "Delta max/min altitude");
+  s.max = s.min = false;
+  s.stdev = true;
+  const auto sd = multisession_header_titles(o, s);
+  const std::vector<std::string> sd_tail(sd.end() - 6, sd.end());
+  EXPECT_EQ(sd_tail, (std::vector<std::string>{"Accel X Std Dev", "Accel Y Std Dev", "Accel Z Std Dev", "Accel X Variance",
+                                              "Accel Y Variance", "Accel Z Variance"}));
+}
+
+TEST_F(BookmarkFileOpsTest, SummariesOnlyCreatesNoMasterFile) {
+  app->display.split_filename.set_text("session");
+  app->bookmarks.files.bookmark_export_summaries_to_multisession_header_cb.set_checked(true);
+  app->bookmarks.files.show_bm_multisession_notifications = false;
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "session_bookmark_multi_header_1.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "session_bookmark_multi_master_1.txt"));
+}
+
+}  // namespace
+}  // namespace trevant
