@@ -6,8 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/differential_ops.h"
 #include "analysis/heading.h"
+#include "analysis/pressure_ops.h"
 #include "analysis/vedba.h"
+#include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
 #include "input/raw_reader.h"
@@ -37,7 +40,10 @@ App::App(const AppEnvironment& env)
       mainloop(controls),
       overlay(controls),
       display(controls),
-      exporting(controls) {
+      exporting(controls),
+      derived(controls),
+      differentials(controls),
+      behaviour(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -73,7 +79,11 @@ App::App(const AppEnvironment& env)
   install_raw_reader(*this);
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
+  connect_derived_handlers(*this);
+  connect_differential_handlers(*this);
+  connect_behaviour_handlers(*this);
   connect_bookmark_handlers(*this);
+  place_derived_pages(*this);
 }
 
 App::~App() = default;

@@ -123,7 +123,9 @@ TEST(TurningPoints, PositiveOnlyMarksTheFirstNegativeEvent) {
   EXPECT_DOUBLE_EQ(r.threshold, 0.1);
   EXPECT_EQ(marks[5], 2);
   for (std::size_t t = 0; t < d.size(); ++t) {
-    if (t != 5) EXPECT_EQ(marks[t], 0) << t;
+    if (t != 5) {
+      EXPECT_EQ(marks[t], 0) << t;
+    }
   }
 }
 
