@@ -37,7 +37,9 @@ std::vector<std::string> base_names() {
 }
 
 void refill_source_list(App& app) {
-  app.differentials.differential_channels_channels_enable_cbl.set_items(base_names());
+  auto& list = app.differentials.differential_channels_channels_enable_cbl;
+  list.set_items(base_names());
+  for (int i = 0; i < static_cast<int>(list.items().size()); ++i) list.set_item_checked(i, false);
   app.analysis.differential_channels_how_many_val = kBaseSources;
 }
 
@@ -262,12 +264,20 @@ void refresh_differentials_keeping_ticks(App& app) {
     view.set_item_checked(i, ticks[static_cast<std::size_t>(i)]);
 }
 
-void differentials_reload_keeping_display(App& app) {
+void differentials_reload_keeping_display(App& app, const std::vector<DifferentialSource>& sources) {
   DifferentialState& d = app.differentials;
   const std::vector<DifferentialDisplay> saved = d.display;
   const std::vector<double> coeffs = d.differential_channels_coeffs;
+  const std::string stepping = d.differential_channels_stepping_tb.text();
   differentials_clear_all_selected_channels(app);
-  differential_channels_channels_add_to_selected_button_actual_fn(app);
+  auto& list = d.differential_channels_channels_enable_cbl;
+  for (const DifferentialSource& s : sources) {
+    if (s.position < 0 || s.position >= static_cast<int>(list.items().size())) continue;
+    d.differential_channels_stepping_tb.set_text(std::to_string(s.range));
+    list.set_item_checked(s.position, true);
+    differential_channels_channels_add_to_selected_button_actual_fn(app);
+  }
+  d.differential_channels_stepping_tb.set_text(stepping);
   d.display = saved;
   d.differential_channels_coeffs = coeffs;
   differential_channels_process_actual(app);

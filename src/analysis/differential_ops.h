@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace trevant {
 
@@ -27,9 +28,14 @@ void differential_channels_process_actual(App& app);
 // The refresh after a source channel changed: saves the view list's ticks, processes when
 // `calc_differentials` is set, restores the ticks. Nothing while the view list is empty.
 void refresh_differentials_keeping_ticks(App& app);
-// For the behaviour builder's loaders: saves the per-differential display settings, clears, adds
-// the ticked sources of the source list, processes, and restores the settings.
-void differentials_reload_keeping_display(App& app);
+// For the behaviour builder's loaders: saves the per-differential display settings, clears the
+// selections, adds each (source list position, range) in order, processes, and restores the
+// settings. Positions outside the source list are passed over.
+struct DifferentialSource {
+  int position = 0;
+  int range = 5;
+};
+void differentials_reload_keeping_display(App& app, const std::vector<DifferentialSource>& sources);
 
 void differentials_turning_points_find(App& app);
 
