@@ -1,6 +1,7 @@
 // Where the controls of the smaller derived channels, the differential channels and the
 // behaviour builder's services sit: one table per page, in the order the settings are described,
 // laid out by place_rows. Every control gets its designer name as its tooltip.
+#include <utility>
 #include <vector>
 
 #include "analysis/pressure_ops.h"
@@ -20,6 +21,14 @@ void tool_tips(const std::vector<platform::PageRow>& rows) {
 }  // namespace
 
 void place_derived_pages(App& app) {
+  // The three pages sit on the main tab control, after those already there.
+  auto& tabs = app.main_window.tabControl1;
+  const std::pair<const char*, const char*> pages[] = {{kDerivedPage, "Derived channels"},
+                                                       {kDifferentialPage, "Differential channels"},
+                                                       {kBuilderPage, "Behaviour builder"}};
+  for (const auto& [name, caption] : pages)
+    if (tabs.page_index(name) < 0) tabs.add_page(name, caption);
+
   DerivedState& s = app.derived;
   const char* pr = "Pressure";
   const char* md = "Median filters";
