@@ -6,8 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/differential_ops.h"
 #include "analysis/heading.h"
+#include "analysis/pressure_ops.h"
 #include "analysis/vedba.h"
+#include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
 #include "gps/gps_ops.h"
 #include "input/input_ops.h"
@@ -41,6 +44,9 @@ App::App(const AppEnvironment& env)
       display(controls),
       exporting(controls),
       gps(controls) {
+      derived(controls),
+      differentials(controls),
+      behaviour(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -76,8 +82,12 @@ App::App(const AppEnvironment& env)
   install_raw_reader(*this);
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
+  connect_derived_handlers(*this);
+  connect_differential_handlers(*this);
+  connect_behaviour_handlers(*this);
   connect_bookmark_handlers(*this);
   connect_gps_handlers(*this);
+  place_derived_pages(*this);
 }
 
 App::~App() = default;

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
 #include "analysis/heading_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
+#include "behaviour/behaviour_state.h"
 #include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
 #include "export/export_state.h"
@@ -109,6 +112,9 @@ class App {
   TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
   ExportState exporting;      // saving and export: the save page
   GpsState gps;               // GPS fix table and the GPS page
+  DerivedState derived;    // pressure, medians and the other smoothed channels
+  DifferentialState differentials;  // differential channels and turning points
+  BehaviourState behaviour;  // behaviour builder services: time-series sequence, builder lists
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

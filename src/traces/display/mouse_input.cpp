@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
 #include "platform/text.h"
 
@@ -153,6 +154,8 @@ void hover(App& app, MouseInputState& s, int x, int y) {
   } else {
     s.hovered_bookmark = 0;
     app.overlay.bookmark_2d_indicator.clear();
+    // Outside the band: the time-series element under the mouse, if any.
+    time_series_hover(app, x, y, std::max(ml.image_width, 1), ml.Left_extreme_value, ml.Right_extreme_value);
   }
 }
 
@@ -493,11 +496,15 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     app.mainloop.request_redraw(2);
   }
   // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.
-  if (code == 141 && N >= 2) {
+  if (code == 141 && app.behaviour.time_series_markers_counter > 0) {
+    time_series_place_at(app, x, y, W, ml.Left_extreme_value, ml.Right_extreme_value);
+  } else if (code == 141 && N >= 2) {
     std::int64_t a = static_cast<std::int64_t>(static_cast<double>(x) / W * static_cast<double>(view_span(app)));
     if (ml.Left_extreme_value + a + 1 > N - 1) a -= 1;
     create_bookmark_at(app, a, a + 1, true);
   }
+  // 27. Wheel with Ctrl + Shift, Ctrl + Shift + Alt, Shift + Alt: the hovered time-series element.
+  if ((code == 142 || code == 143 || code == 144) && !app.io.quillan) time_series_wheel(app, code, m.mouse_wheel_direction);
   // 28. Ctrl + Shift + right: a bookmark over the white lines.
   if (code == 15) create_bookmark_at(app, ov.values_slider_value, ov.values2_slider_value, true);
   // 29. A screenshot asked for in the banner, taken on the next move.

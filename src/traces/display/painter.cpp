@@ -441,6 +441,30 @@ void draw_cytometry_marks(const PaintContext& c) {
   }
 }
 
+// The differential rows ticked in the view list: a zero line (0, 255, 255) at each row's offset,
+// then the row as a trace y = H - DS - offset - v x amplitude x coefficient in its own colour, one
+// segment every `step` events. Drawn unless a "diffsel" switch exists and is off.
+void draw_differentials(const PaintContext& c, std::int64_t step) {
+  if (!c.val("diffsel_1", 1) && !c.val("diffsel_2", 1)) return;
+  const DifferentialState& dd = c.app.differentials;
+  const auto& view = dd.differential_channels_channels_view_cbl;
+  const auto n = static_cast<std::size_t>(c.N);
+  const int rows = std::min<int>(static_cast<int>(view.items().size()), dd.differential_channels_used_val);
+  for (int k = 0; k < rows && k < static_cast<int>(dd.display.size()); ++k) {
+    if (!view.item_checked(k) || (static_cast<std::size_t>(k) + 1) * n > dd.differential_channels_array.size()) continue;
+    const DifferentialDisplay& disp = dd.display[static_cast<std::size_t>(k)];
+    const int base = c.H - c.DS - disp.offset;
+    cv::line(*c.img1, {0, base}, {c.W - 1, base}, cv::Scalar(0, 255, 255), 1, kTraceLineType);
+    const double* v = dd.differential_channels_array.data() + static_cast<std::size_t>(k) * n;
+    const double scale = disp.amplitude * disp.coeff_viewed;
+    const cv::Scalar colour(disp.colour[2], disp.colour[1], disp.colour[0]);
+    ColumnPen pen(c.img1, colour, nullptr, colour, 1);
+    auto y_of = [&](std::int64_t i) { return clamp_y(base - v[i] * scale); };
+    for (std::int64_t i = c.L; i + step <= c.R && i + step < c.N; i += step)
+      pen.segment(c.x_of(i), y_of(i), c.x_of(i + step), y_of(i + step));
+  }
+}
+
 void copy_to_image2(const PaintContext& c) {
   if (c.img2 && c.d.display_2d_traces_cb_val) c.img1->copyTo(*c.img2);
 }
@@ -461,6 +485,7 @@ void display_raw_data(App& app) {
   const std::int64_t t = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
   draw_sd_resets(c, t);
   draw_save_marks(c, c.L, c.R, 1, [&c](std::int64_t i) { return c.x_of(i); });
+  draw_differentials(c, 1);
   const ColumnRuns runs = make_column_runs(c.tr, c.W);
   for (const TraceRow& row : trace_rows())
     if (auto r = resolve(c, row, PaintMode::Raw)) draw_row_segments(c, *r, 1, &runs);
@@ -495,6 +520,7 @@ void display_undersampled_data(App& app) {
   draw_sd_resets(c, s);
   draw_gps_fixes(c);
   draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
+  draw_differentials(c, s);
   for (const TraceRow& row : trace_rows())
     if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, nullptr);
   draw_marked_events(c, s);

@@ -462,7 +462,34 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   f["Right_extreme_value"] = ml.Right_extreme_value;
 
   // 6. Differential rows, as many as can be selected.
-  if (s.differential_channels_display_on_overlay_cb_val || all) {
+  // The rows of the differential channels on the application object, in their own units, when
+  // any are processed; each pass reads the range afresh.
+  const DifferentialState& dd = app.differentials;
+  const bool own_rows = dd.differential_channels_used_val > 0 &&
+                        dd.differential_channels_array.size() >=
+                            static_cast<std::size_t>(dd.differential_channels_used_val) * static_cast<std::size_t>(n);
+  if ((s.differential_channels_display_on_overlay_cb_val || all) && own_rows) {
+    auto& out = s.differential_channels_left_right_whitelines_values;
+    const auto& view = dd.differential_channels_channels_view_cbl;
+    const int rows = std::min(dd.differential_channels_used_val, kDifferentialRowsSelectable);
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t o = 4 * static_cast<std::size_t>(r);
+      if (r >= static_cast<int>(view.items().size()) || !view.item_checked(r)) {
+        out[o] = out[o + 1] = 0;
+        continue;
+      }
+      const double* row = dd.differential_channels_array.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
+      double sum = 0, abs_sum = 0;
+      for (std::int64_t t = lo; t <= hi; ++t) {
+        sum += row[t];
+        abs_sum += std::fabs(row[t]);
+      }
+      out[o] = row[static_cast<std::size_t>(e1)];
+      out[o + 1] = row[static_cast<std::size_t>(e2)];
+      out[o + 2] = sum / count;
+      out[o + 3] = abs_sum / count;
+    }
+  } else if (s.differential_channels_display_on_overlay_cb_val || all) {
     auto& out = s.differential_channels_left_right_whitelines_values;
     const std::size_t rows = std::min<std::size_t>(s.differential_channels_array.size(), kDifferentialRowsSelectable);
     for (std::size_t r = 0; r < rows; ++r) {

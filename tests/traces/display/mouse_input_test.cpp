@@ -12,6 +12,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/scripted_dialogs.h"
@@ -324,6 +325,35 @@ TEST_F(MouseInputTest, SplitSelectionPanelStepsAndLoads) {
   mouse(1, 500, 300 + 60, 1);  // "Load" on the button-down edge
   EXPECT_FALSE(app->mainloop.selecting_data);
   EXPECT_TRUE(app->mainloop.load_new_data);
+}
+
+TEST_F(MouseInputTest, WheelOverATimeSeriesElementStepsItAndTheTextParsesBack) {
+  load();
+  BehaviourState& b = app->behaviour;
+  b.time_series_markers = {100, 50, 1, 0, 5, 150, 50, 1, 0, 5};
+  b.time_series_markers_counter = 2;
+  b.time_series_vertical_position = 0;
+  mouse(kMove, 100, 20, 0);  // over element 0's start, in its row
+  ASSERT_TRUE(b.time_series_marker_found);
+  EXPECT_EQ(b.time_series_indicator_value, 0);
+  mouse(kWheel, 100, 20, 48, 120);  // Shift + Alt + wheel: field 2 up
+  EXPECT_EQ(b.time_series_markers[2], 2);
+  mouse(kWheel, 100, 20, 56, 120);  // Ctrl + Shift + Alt + wheel: the length up, the next start follows
+  EXPECT_EQ(b.time_series_markers[1], 51);
+  EXPECT_EQ(b.time_series_markers[5], 151);
+  const auto parsed = time_series_markers_from_text(b.expression_builder_time_series_tb.text(), 5);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, b.time_series_markers);
+
+  // Ctrl + Shift + left with markers: the sequence moves to the mouse; no bookmark is made.
+  app->mainloop.mouse.mouse_click = 141;
+  app->mainloop.mouse.mouse_x = 300;
+  app->mainloop.mouse.mouse_y = 70;
+  run_checks();
+  EXPECT_EQ(b.time_series_markers[0], 300);
+  EXPECT_EQ(b.time_series_markers[5], 351);
+  EXPECT_EQ(b.time_series_vertical_position, 70);
+  EXPECT_EQ(app->bookmarks.bookmark_index(), 0);
 }
 
 }  // namespace

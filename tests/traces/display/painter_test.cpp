@@ -234,5 +234,25 @@ TEST_F(PainterTest, SaveMarksShowSavedAndUnsavedEvents) {
   EXPECT_EQ(px(img1(), 180, 45), bgr(0, 0, 0));
 }
 
+TEST_F(PainterTest, TickedDifferentialRowIsDrawnAtItsOffsetWithItsZeroLine) {
+  DifferentialState& d = app->differentials;
+  d.differential_channels_array.assign(1000, 0.1);
+  d.differential_channels_used_val = 1;
+  d.differential_channels_channels_view_cbl.set_items({"VeDBA (R=5)"});
+  d.differential_channels_channels_view_cbl.set_item_checked(0, true);
+  d.display[0].offset = 10;
+  d.display[0].amplitude = 100;
+  d.display[0].colour = {10, 20, 30};
+  const int base = 120 - app->display.data_scale - 10;
+  for (auto mode : {display_raw_data, display_undersampled_data}) {
+    paint(mode);
+    EXPECT_EQ(rows_with(img1(), 100, cv::Vec3b(30, 20, 10)), std::vector<int>{base - 10});
+    EXPECT_EQ(rows_with(img1(), 100, cv::Vec3b(0, 255, 255)), std::vector<int>{base});
+  }
+  d.differential_channels_channels_view_cbl.set_item_checked(0, false);
+  paint(display_raw_data);
+  EXPECT_TRUE(rows_with(img1(), 100, cv::Vec3b(30, 20, 10)).empty());
+}
+
 }  // namespace
 }  // namespace trevant

@@ -224,5 +224,23 @@ TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
   EXPECT_EQ(v[4 * 99 + 3], (4 + 5 + 6 + 7) / 4.0);
 }
 
+TEST_F(ValueBoxesTest, ProcessedDifferentialRowsAreReadInTheirOwnUnits) {
+  split(50);
+  s->differential_channels_display_on_overlay_cb_val = true;
+  DifferentialState& d = app->differentials;
+  d.differential_channels_array.assign(50, 0.0);
+  for (int i = 0; i < 50; ++i) d.differential_channels_array[static_cast<std::size_t>(i)] = (i % 2 ? -i : i) / 8.0;
+  d.differential_channels_used_val = 1;
+  d.differential_channels_channels_view_cbl.set_items({"Pressure (R=5)"});
+  d.differential_channels_channels_view_cbl.set_item_checked(0, true);
+  lines(4, 7);
+  pass();
+  const auto& v = s->differential_channels_left_right_whitelines_values;
+  EXPECT_EQ(v[0], 0.5);
+  EXPECT_EQ(v[1], -7 / 8.0);
+  EXPECT_EQ(v[2], (4 - 5 + 6 - 7) / 8.0 / 4.0);
+  EXPECT_EQ(v[3], (4 + 5 + 6 + 7) / 8.0 / 4.0);
+}
+
 }  // namespace
 }  // namespace trevant
