@@ -43,7 +43,7 @@ App::App(const AppEnvironment& env)
       overlay(controls),
       display(controls),
       exporting(controls),
-      gps(controls) {
+      gps(controls),
       derived(controls),
       differentials(controls),
       behaviour(controls) {
