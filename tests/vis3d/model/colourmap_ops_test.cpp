@@ -194,5 +194,17 @@ TEST_F(ColourmapOpsTest, LabelRebuildSetsEverySlotAndTheCounts) {
   EXPECT_EQ(m().opengl_3d_ball_colour_labels, 49);
 }
 
+TEST_F(ColourmapOpsTest, TheLoadAndSetUpStepsAreThoseOfTheModel) {
+  LoopStep* load = find_step(app->mainloop.load_sequence, "colourmap_generate_main_array");
+  LoopStep* names = find_step(app->mainloop.analysis_setup, "visualisation_names");
+  ASSERT_TRUE(load && load->run && names && names->run);
+  m().colourmap_bank_array.assign(kColourmapBankValues, 0.5);
+  load->run(*app);
+  EXPECT_DOUBLE_EQ(m().colourmap_bank_array[2], 1.0);  // Jet entry 0 blue
+  EXPECT_DOUBLE_EQ(m().colourmap_bank[0], 128 / 255.0);
+  names->run(*app);
+  EXPECT_EQ(m().visualisation_names[5], "Orientation Sphere");
+}
+
 }  // namespace
 }  // namespace trevant
