@@ -37,7 +37,10 @@ App::App(const AppEnvironment& env)
       mainloop(controls),
       overlay(controls),
       display(controls),
-      exporting(controls) {
+      exporting(controls),
+      sound(controls),
+      speech(controls),
+      legacy_3d(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 

@@ -13,6 +13,8 @@
 #include "export/save_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
+#include "links/sound_ops.h"
+#include "links/speech_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/load_loop.h"
 #include "mainloop/mouse_codes.h"
@@ -68,6 +70,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   register_white_line_caches(app_);
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
+  install_sound(app_);  // the sound page's caches, buttons and post-load step
+  install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
