@@ -216,8 +216,7 @@ TEST_F(Speech, DubaiPlotIsAnsweredAndKeeps12UntilTheNextCode) {
 }
 
 TEST_F(Speech, GreetingsAreAnsweredAndChangeNothing) {
-  const int caches_changed_before = app->mainloop.control_caches.run_pass();
-  (void)caches_changed_before;
+  app->mainloop.control_caches.run_pass();  // the caches take the controls as they stand
   for (const char* p : {"Hello", "testing", "Hi", "Bye", "Thank You", "2d all off"}) hear(p);
   EXPECT_EQ(said, (std::vector<std::string>{"Hello User, how are you?", "Hi", "2d all off"}));
   EXPECT_EQ(app->speech.speech_response_val, 0);
