@@ -47,6 +47,9 @@ App::App(const AppEnvironment& env)
       derived(controls),
       differentials(controls),
       behaviour(controls) {
+      sound(controls),
+      speech(controls),
+      legacy_3d(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 

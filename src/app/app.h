@@ -30,6 +30,8 @@
 #include "gps/gps_state.h"
 #include "input/input_state.h"
 #include "links/links_state.h"
+#include "links/sound_state.h"
+#include "links/speech_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
@@ -37,6 +39,7 @@
 #include "platform/op_trace.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
@@ -115,6 +118,9 @@ class App {
   DerivedState derived;    // pressure, medians and the other smoothed channels
   DifferentialState differentials;  // differential channels and turning points
   BehaviourState behaviour;  // behaviour builder services: time-series sequence, builder lists
+  SoundState sound;           // channel sonification
+  SpeechState speech;         // spoken commands
+  Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

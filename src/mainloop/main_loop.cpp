@@ -15,6 +15,8 @@
 #include "gps/gps_export.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
+#include "links/sound_ops.h"
+#include "links/speech_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/load_loop.h"
 #include "mainloop/mouse_codes.h"
@@ -74,6 +76,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_vis_model(app_);        // colour maps and instance names in their named steps
   connect_gps_export_handlers(app_);  // "Save GPS"
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
+  install_sound(app_);  // the sound page's caches, buttons and post-load step
+  install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

@@ -9,6 +9,7 @@
 #include "qt/console_window.h"
 #include "qt/cv_image_windows.h"
 #include "qt/loop_driver.h"
+#include "qt/qt_audio.h"
 #include "qt/qt_dialogs.h"
 #include "ui/main_window.h"
 
@@ -30,6 +31,7 @@ Shell::Shell(const ShellOptions& options) {
   env.settings_folder = options.settings_folder;
 
   app_ = std::make_unique<App>(env);
+  install_device_audio(*app_);  // the sound device and the microphone
   if (qt_dialogs_) qt_dialogs_->set_console(&app_->console);
   if (app_->resolution.console_on) console_window_ = std::make_unique<qt::ConsoleWindow>(app_->console);
   main_window_ = std::make_unique<MainWindow>(*app_);

@@ -1,0 +1,104 @@
+// Controls of the "3D controls" page and its sub-pages that the spoken commands switch: the four
+// sphere displays, the ball with height modulation, the automatic-rotation boxes and the data
+// slide with its sliding time-graph arrays. The 3-D pages build their widgets and builders on
+// these; until then they hold their settings headless.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant {
+
+struct Legacy3dControls {
+  explicit Legacy3dControls(platform::ControlRegistry& r)
+      : opengl_display_raw(r, "opengl_display_raw"),
+        opengl_display_second_mag_sphere_norm(r, "opengl_display_second_mag_sphere_norm"),
+        opengl_sphere(r, "opengl_sphere"),
+        opengl_sphere2(r, "opengl_sphere2"),
+        opengl_ball_cb(r, "opengl_ball_cb", "Ball + height modulation"),
+        opengl_ball_which(r, "opengl_ball_which"),
+        opengl_ball_height(r, "opengl_ball_height"),
+        opengl_ball_colour(r, "opengl_ball_colour"),
+        opengl_ball_colour_cb(r, "opengl_ball_colour_cb", "Colour by channel"),
+        opengl_ball_data_full_cb(r, "opengl_ball_data_full_cb", "Whole split"),
+        opengl_ball_full_range_colour_cb(r, "opengl_ball_full_range_colour_cb", "Colour over the whole split"),
+        opengl_osphere_autorotate(r, "opengl_osphere_autorotate", "Rotate"),
+        opengl_tortuosity_autorotate(r, "opengl_tortuosity_autorotate", "Rotate"),
+        opengl_ball_autorotate(r, "opengl_ball_autorotate", "Rotate"),
+        opengl_solid_sphere_position_autorotate(r, "opengl_solid_sphere_position_autorotate", "Rotate"),
+        opengl_main_spheres_autorotate(r, "opengl_main_spheres_autorotate", "Rotate"),
+        opengl_gps_autorotate(r, "opengl_gps_autorotate", "Rotate"),
+        opengl_autospin(r, "opengl_autospin", "Auto-spin"),
+        opengl_urchin_autorotate(r, "opengl_urchin_autorotate", "Rotate"),
+        opengl_box4_3d_dot_autorotate(r, "opengl_box4_3d_dot_autorotate", "Rotate"),
+        opengl_1d2d_autorotate(r, "opengl_1d2d_autorotate", "Rotate"),
+        opengl_box4_1d2d_histplot_autorotate(r, "opengl_box4_1d2d_histplot_autorotate", "Rotate"),
+        opengl_even_select_3d_graph_rot_autorotate(r, "opengl_even_select_3d_graph_rot_autorotate", "Rotate"),
+        opengl_sky_flat_rotate_autorotate(r, "opengl_sky_flat_rotate_autorotate", "Rotate"),
+        sky_scraper_slide(r, "sky_scraper_slide", "Slide"),
+        slide_external_button(r, "slide_external_button", "Slide"),
+        sky_scraper_calculate_start(r, "sky_scraper_calculate_start", "0"),
+        sky_scraper_calculate_width(r, "sky_scraper_calculate_width", "1000") {
+    opengl_ball_which.set_items({"Static acceleration", "Magnetic field", "Smoothed magnetic field"});
+    // The legacy channel table of the ball's height and colour.
+    std::vector<std::string> channels{"Acceleration length", "Static acceleration length", "VeDBA", "ODBA", "VeSBA",
+                                      "VeSBA+", "Temperature", "Pressure", "Accel X", "Accel Y", "Accel Z",
+                                      "Static accel X", "Static accel Y", "Static accel Z", "Geomag X", "Geomag Y",
+                                      "Geomag Z", "Geomag X smoothed", "Geomag Y smoothed", "Geomag Z smoothed",
+                                      "Geomag X Normalised", "Geomag Y Normalised", "Geomag Z Normalised",
+                                      "Angular velocity", "Spare 115", "Analog", "Analog smoothed",
+                                      "Geomag vectorial sum", "Geomag vectorial sum smoothed"};
+    opengl_ball_height.set_items(channels);
+    opengl_ball_colour.set_items(std::move(channels));
+    for (platform::ListControl* c : {&opengl_ball_which, &opengl_ball_height, &opengl_ball_colour}) c->set_selected_index(0);
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             &opengl_display_raw, &opengl_display_second_mag_sphere_norm, &opengl_sphere, &opengl_sphere2,
+             &opengl_ball_cb, &opengl_ball_which, &opengl_ball_height, &opengl_ball_colour, &opengl_ball_colour_cb,
+             &opengl_ball_data_full_cb, &opengl_ball_full_range_colour_cb, &sky_scraper_slide, &slide_external_button,
+             &sky_scraper_calculate_start, &sky_scraper_calculate_width})
+      c->set_tool_tip(c->name());
+    for (platform::CheckBox* c : autorotate_boxes()) c->set_tool_tip(c->name());
+  }
+
+  // The four sphere displays.
+  platform::CheckBox opengl_display_raw, opengl_display_second_mag_sphere_norm, opengl_sphere, opengl_sphere2;
+  // Ball with height modulation.
+  platform::CheckBox opengl_ball_cb;
+  platform::ComboBox opengl_ball_which;   // the vector shown
+  platform::ComboBox opengl_ball_height;  // the height channel (legacy table)
+  platform::ComboBox opengl_ball_colour;  // the colour channel (legacy table)
+  platform::CheckBox opengl_ball_colour_cb, opengl_ball_data_full_cb, opengl_ball_full_range_colour_cb;
+  // Automatic rotation of every 3-D display.
+  platform::CheckBox opengl_osphere_autorotate, opengl_tortuosity_autorotate, opengl_ball_autorotate,
+      opengl_solid_sphere_position_autorotate, opengl_main_spheres_autorotate, opengl_gps_autorotate,
+      opengl_autospin, opengl_urchin_autorotate, opengl_box4_3d_dot_autorotate, opengl_1d2d_autorotate,
+      opengl_box4_1d2d_histplot_autorotate, opengl_even_select_3d_graph_rot_autorotate,
+      opengl_sky_flat_rotate_autorotate;
+  // Data slide.
+  platform::Button sky_scraper_slide;      // "Slide" / "Stop slide"
+  platform::Button slide_external_button;  // "Slide" / "Stop"
+  platform::TextBox sky_scraper_calculate_start;  // first event of the slide view
+  platform::TextBox sky_scraper_calculate_width;  // events in the slide view
+
+  std::vector<platform::CheckBox*> autorotate_boxes() {
+    return {&opengl_osphere_autorotate, &opengl_tortuosity_autorotate, &opengl_ball_autorotate,
+            &opengl_solid_sphere_position_autorotate, &opengl_main_spheres_autorotate, &opengl_gps_autorotate,
+            &opengl_autospin, &opengl_urchin_autorotate, &opengl_box4_3d_dot_autorotate, &opengl_1d2d_autorotate,
+            &opengl_box4_1d2d_histplot_autorotate, &opengl_even_select_3d_graph_rot_autorotate,
+            &opengl_sky_flat_rotate_autorotate};
+  }
+
+  // The slide: on while `slide_skyscraper` is set; the main loop moves the view meanwhile.
+  bool slide_skyscraper = false;
+  std::int64_t skyscraper_slide_position = 0;
+  static constexpr std::size_t kSlidingTimeGraphSize = 400000;
+  std::vector<double> opengl_box3_XY_sliding_time_graph_array;           // made when the slide starts
+  std::vector<double> opengl_box3_XY_sliding_time_graph_array_full_norm; // made when the slide starts
+  std::int64_t opengl_box3_XY_sliding_time_graph_counter = 0;
+};
+
+}  // namespace trevant
