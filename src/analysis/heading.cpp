@@ -201,8 +201,9 @@ void calculate_magnetic_heading(App& app) {
   if (!app.io.realtime_wireless) {
     if (!hs.do_not_calc_heading) {
       // Offsets: bad text gives 0, and the pitch and roll boxes show what is used.
-      hs.compass_heading_pitch_offset = degrees_box(hs.compass_heading_pitch_offset_tb);
-      hs.compass_heading_roll_offset = degrees_box(hs.compass_heading_roll_offset_tb);
+      // Held to a turn either way: a larger offset saturates the channels (and their differences).
+      hs.compass_heading_pitch_offset = std::clamp(degrees_box(hs.compass_heading_pitch_offset_tb), -360.0, 360.0);
+      hs.compass_heading_roll_offset = std::clamp(degrees_box(hs.compass_heading_roll_offset_tb), -360.0, 360.0);
       hs.compass_heading_pitch_offset_tb.set_text(platform::format_shortest(hs.compass_heading_pitch_offset));
       hs.compass_heading_roll_offset_tb.set_text(platform::format_shortest(hs.compass_heading_roll_offset));
       an.heading_correction_val = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
@@ -385,8 +386,9 @@ void calculate_aav(App& app) {
         if (d > std::numbers::pi) d = kTwoPi - d;
         dh = 0.5 * d * kRadToDeg;
       }
-      if (tp.in(t, n)) dp = (tp.v[t + tp.ahead] - tp.v[t - tp.back]) / 500.0;
-      if (tr.in(t, n)) dr = (tr.v[t + tr.ahead] - tr.v[t - tr.back]) / 500.0;
+      // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
+      if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
+      if (tr.in(t, n)) dr = static_cast<double>(std::int64_t{tr.v[t + tr.ahead]} - tr.v[t - tr.back]) / 500.0;
       out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
     }
   });

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -313,6 +314,25 @@ TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   }
   calculate_aav(*app);
   EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 50, 0.001);
+}
+
+TEST_F(Heading, HugeAttitudeOffsetsAreHeldToATurnAndAavDifferencesDoNotOverflow) {
+  // An offset of -1e7 degrees saturated the roll channel and AAV's int32 difference overflowed.
+  h().compass_heading_pitch_offset_tb.set_text("1e7");
+  h().compass_heading_roll_offset_tb.set_text("-1e7");
+  const auto mids = run(kSettings[0], {{100, 20, -30}});
+  EXPECT_EQ(h().compass_heading_pitch_offset_tb.text(), "360");
+  EXPECT_EQ(h().compass_heading_roll_offset_tb.text(), "-360");
+  EXPECT_NEAR(at(CH_PITCH, mids[0]) / 500.0, 20 + 360, 0.005);
+  // Channels at the two ends of the int32 range: their difference is taken in 64 bits.
+  make_split(100);
+  for (std::int64_t t = 0; t < 100; ++t) {
+    app->store.at(CH_PITCH_SMOOTH, t) = t < 50 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    app->store.at(CH_ROLL_SMOOTH, t) = 0;
+    app->store.at(CH_HEADING_SMOOTH, t) = 0;
+  }
+  calculate_aav(*app);
+  EXPECT_EQ(at(CH_AAV, 50), std::numeric_limits<std::int32_t>::max());  // (2^32 - 1) / 500 degrees, saturated
 }
 
 TEST_F(Heading, AngularVelocityStartsAfterItsStep) {
