@@ -111,7 +111,7 @@ void BM_AnalyseCard(benchmark::State& state) {
     trevant::ScanResult r = trevant::scan_card_image(c.path, req, UINT64_MAX);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (r.events != c.events) state.SkipWithError("wrong event count");
-    benchmark::DoNotOptimize(r.day_counter_info.data());
+    benchmark::DoNotOptimize(r.day_counter_info.runs());
   }
   const double per = total / static_cast<double>(state.iterations());
   state.counters["events_per_second"] = static_cast<double>(c.events) / per;

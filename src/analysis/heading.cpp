@@ -82,11 +82,16 @@ void compute_attitude(App& app, std::int64_t m) {
   const std::int32_t* mag1 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo1_val)).data();
   const std::int32_t* mag2 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo2_val)).data();
   const std::int32_t* mag3 = st.channel(CH_MAG_NORM_X + axis_choice(hs.mag_heading_combo3_val)).data();
-  const std::int32_t* acc_pitch = acc[axis_choice(hs.mag_heading_pitch_combo_val)];
-  const std::int32_t* acc_roll = acc[axis_choice(hs.mag_heading_roll_combo_val)];
+  const int pitch_axis = axis_choice(hs.mag_heading_pitch_combo_val), roll_axis = axis_choice(hs.mag_heading_roll_combo_val);
+  const std::int32_t* acc_pitch = acc[pitch_axis];
+  const std::int32_t* acc_roll = acc[roll_axis];
+  const bool third_axis = pitch_axis != roll_axis;
+  const std::int32_t* acc_third = acc[third_axis ? 3 - pitch_axis - roll_axis : 0];
   const double s1 = an.compass_1_neg_val / 4096.0, s2 = an.compass_2_neg_val / 4096.0,
                s3 = an.compass_3_neg_val / 4096.0;
   const double s4 = an.compass_4_neg_val, s5 = an.compass_5_neg_val;
+  const double s_third = third_axis_sign(pitch_axis, roll_axis, an.compass_4_neg_val < 0 ? -1 : 1,
+                                        an.compass_5_neg_val < 0 ? -1 : 1);
   const double pitch_sign = hs.mag_compass_final_pitch_invert_cb.checked() ? -1.0 : 1.0;
   const double roll_sign = hs.mag_compass_final_roll_invert_cb_val ? -1.0 : 1.0;
   const double pitch_off = hs.compass_heading_pitch_offset, roll_off = hs.compass_heading_roll_offset;
@@ -102,41 +107,25 @@ void compute_attitude(App& app, std::int64_t m) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
     for (std::int64_t t = b; t < e; ++t) {
-      const double ax = acc[0][t] / 4096.0, ay = acc[1][t] / 4096.0, az = acc[2][t] / 4096.0;
+      const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
       const double len = std::sqrt(ax * ax + ay * ay + az * az);
-      const double m1 = mag1[t] * s1, m2 = mag2[t] * s2, m3 = mag3[t] * s3;
       // A zero acceleration vector has no direction: the event counts as level.
-      const double sp = len > 0 ? s4 * (acc_pitch[t] / 4096.0) / len : 0.0;
-      const double sr = len > 0 ? s5 * (acc_roll[t] / 4096.0) / len : 0.0;
-      // p = -asin(sp): sin p = -sp and cos p = sqrt(1 - sp^2), without evaluating them again.
-      const double spc = clamp_unit(sp);
-      const double p = -std::asin(spc);
-      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
-      // At a vertical pitch the roll is undefined: it counts as 0.
-      double r = 0, sinr = 0, cr = 1;
-      if (cp > 1e-12) {
-        const double src = clamp_unit(sr / cp);
-        r = -std::asin(src);
-        sinr = -src;
-        cr = std::sqrt(std::max(0.0, 1.0 - src * src));
-      }
-      const double xh = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
-      const double yh = m2 * cr - m3 * sinr;
-      if (xh != 0) {
-        h = std::atan2(yh, xh) * kRadToDeg + 180.0;
+      const double inv = len > 0 ? 1.0 / len : 0.0;
+      CompassFrameEvent ev;
+      ev.sp = s4 * acc_pitch[t] * inv;
+      ev.sr = s5 * acc_roll[t] * inv;
+      ev.st = s_third * acc_third[t] * inv;
+      ev.m1 = mag1[t] * s1;
+      ev.m2 = mag2[t] * s2;
+      ev.m3 = mag3[t] * s3;
+      const EventAttitude at = event_attitude(ev, third_axis);
+      if (at.heading_known) {
+        h = at.heading_deg;
         known = true;
-      } else if (yh < 0) {
-        h = 90.0;
-        known = true;
-      } else if (yh > 0) {
-        h = 270.0;
-        known = true;
-      }  // both 0: the previous event's heading
-      if (h > 360.0) h -= 360.0;
-      if (h < 0.0) h += 360.0;
+      }  // otherwise the previous event's heading
       out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
-      out_pitch[t] = trunc_to_i32((p * kRadToDeg + pitch_off) * 500.0 * pitch_sign);
-      out_roll[t] = trunc_to_i32((roll_sign * r * kRadToDeg + roll_off) * 500.0);
+      out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
+      out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
     }
   });
   std::int32_t previous = 0;
@@ -183,6 +172,97 @@ void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_different
 
 }  // namespace
 
+EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
+  EventAttitude a;
+  // p = -asin(sp): sin p = -sp and cos p = sqrt(1 - sp^2).
+  const double spc = clamp_unit(e.sp);
+  const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+  a.pitch_deg = -std::asin(spc) * kRadToDeg;
+  // At a vertical pitch the roll is undefined: it counts as 0.
+  double sinr = 0, cr = 1;
+  if (cp > 1e-12) {
+    sinr = -clamp_unit(e.sr / cp);
+    cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
+    // The third axis reads -cos p cos r: positive on an inverted animal.
+    if (third_axis && e.st > 0) cr = -cr;
+    a.roll_deg = std::atan2(sinr, cr) * kRadToDeg;
+  }
+  const double xh = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;
+  const double yh = e.m2 * cr - e.m3 * sinr;
+  double h = 0;
+  if (xh != 0) {
+    h = std::atan2(yh, xh) * kRadToDeg + 180.0;
+  } else if (yh < 0) {
+    h = 90.0;
+  } else if (yh > 0) {
+    h = 270.0;
+  } else {
+    return a;  // no horizontal field
+  }
+  if (h > 360.0) h -= 360.0;
+  if (h < 0.0) h += 360.0;
+  a.heading_deg = h;
+  a.heading_known = true;
+  return a;
+}
+
+int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5) {
+  if (pitch_axis == roll_axis) return 0;
+  const int third = 3 - pitch_axis - roll_axis;
+  // (x, y, z), (y, z, x) and (z, x, y) are right-handed orders.
+  const bool cyclic = (pitch_axis + 1) % 3 == roll_axis && (roll_axis + 1) % 3 == third;
+  return (cyclic ? 1 : -1) * s4 * s5;
+}
+
+void circular_running_mean(std::span<const std::int32_t> in, double counts_per_degree, int w, WindowSums how,
+                           std::span<std::int32_t> out) {
+  const auto n = static_cast<std::int64_t>(std::min(in.size(), out.size()));
+  const int h = half_window(w);
+  if (!window_fits(n, h)) return;
+  const double rad_per_count = kDegToRad / counts_per_degree;
+  std::vector<double> cs(static_cast<std::size_t>(n)), sn(static_cast<std::size_t>(n));
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) {
+      const double a = in[static_cast<std::size_t>(t)] * rad_per_count;
+      cs[static_cast<std::size_t>(t)] = std::cos(a);
+      sn[static_cast<std::size_t>(t)] = std::sin(a);
+    }
+  });
+  const double counts_per_rad = counts_per_degree / kDegToRad;
+  auto store = [&](std::int64_t t, double c, double s) {
+    out[static_cast<std::size_t>(t)] = trunc_to_i32(std::atan2(s, c) * counts_per_rad);
+  };
+  if (how == WindowSums::Sliding) {
+    double c = 0, s = 0;
+    for (std::int64_t i = 0; i < 2 * h; ++i) {
+      c += cs[static_cast<std::size_t>(i)];
+      s += sn[static_cast<std::size_t>(i)];
+    }
+    for (std::int64_t t = h;; ++t) {
+      store(t, c, s);
+      if (t + 1 >= n - h) break;
+      c += cs[static_cast<std::size_t>(t + h)] - cs[static_cast<std::size_t>(t - h)];
+      s += sn[static_cast<std::size_t>(t + h)] - sn[static_cast<std::size_t>(t - h)];
+    }
+  } else {
+    for (std::int64_t t = h; t < n - h; ++t) {
+      double c = 0, s = 0;
+      for (std::int64_t i = t - h; i < t + h; ++i) {
+        c += cs[static_cast<std::size_t>(i)];
+        s += sn[static_cast<std::size_t>(i)];
+      }
+      store(t, c, s);
+    }
+  }
+}
+
+double wrapped_difference_deg(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d >= 180.0) d -= 360.0;
+  if (d < -180.0) d += 360.0;
+  return d;
+}
+
 void smooth_acc_for_compass_heading(App& app, WindowSums how) {
   app.trace("smooth_acc_for_compass_heading");
   if (!split_ready(app)) return;
@@ -201,8 +281,9 @@ void calculate_magnetic_heading(App& app) {
   if (!app.io.realtime_wireless) {
     if (!hs.do_not_calc_heading) {
       // Offsets: bad text gives 0, and the pitch and roll boxes show what is used.
-      hs.compass_heading_pitch_offset = degrees_box(hs.compass_heading_pitch_offset_tb);
-      hs.compass_heading_roll_offset = degrees_box(hs.compass_heading_roll_offset_tb);
+      // Held to a turn either way: a larger offset saturates the channels (and their differences).
+      hs.compass_heading_pitch_offset = std::clamp(degrees_box(hs.compass_heading_pitch_offset_tb), -360.0, 360.0);
+      hs.compass_heading_roll_offset = std::clamp(degrees_box(hs.compass_heading_roll_offset_tb), -360.0, 360.0);
       hs.compass_heading_pitch_offset_tb.set_text(platform::format_shortest(hs.compass_heading_pitch_offset));
       hs.compass_heading_roll_offset_tb.set_text(platform::format_shortest(hs.compass_heading_roll_offset));
       an.heading_correction_val = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
@@ -247,8 +328,9 @@ void calculate_roll_smoothing(App& app, WindowSums how) {
   app.trace("calculate_roll_smoothing");
   if (!split_ready(app)) return;
   clear(app, CH_ROLL_SMOOTH);
-  running_mean_integer(app.store.channel(CH_ROLL), app.heading.roll_smoothing_val, how,
-                       app.store.channel(CH_ROLL_SMOOTH));
+  // The circular mean: a roll near +180 and one near -180 average to about 180, not 0.
+  circular_running_mean(app.store.channel(CH_ROLL), kRollCountsPerDegree, app.heading.roll_smoothing_val, how,
+                        app.store.channel(CH_ROLL_SMOOTH));
   refresh_differentials(app);
 }
 
@@ -385,8 +467,11 @@ void calculate_aav(App& app) {
         if (d > std::numbers::pi) d = kTwoPi - d;
         dh = 0.5 * d * kRadToDeg;
       }
-      if (tp.in(t, n)) dp = (tp.v[t + tp.ahead] - tp.v[t - tp.back]) / 500.0;
-      if (tr.in(t, n)) dr = (tr.v[t + tr.ahead] - tr.v[t - tr.back]) / 500.0;
+      // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
+      if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
+      // Roll covers the full circle: the short way round between the two ends.
+      if (tr.in(t, n))
+        dr = wrapped_difference_deg(tr.v[t + tr.ahead] / kRollCountsPerDegree, tr.v[t - tr.back] / kRollCountsPerDegree);
       out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
     }
   });

@@ -6,24 +6,66 @@
 // reactions and the post-load pipeline steps.
 //
 // Tilt compensation. In the compass frame chosen by the orientation table (axes and signs), the
-// smoothed acceleration a gives sp = s4 a_pitch / |a| and sr = s5 a_roll / |a|; then
-//   pitch p = -asin(sp),  roll r = -asin(sr / cos p),
+// smoothed acceleration a gives sp = s4 a_pitch / |a|, sr = s5 a_roll / |a| and, along the third
+// axis, st = s3 a_third / |a|, where s3 = s4 s5 e(pitch axis, roll axis, third axis) makes the
+// frame right-handed (e = +1 for a cyclic order of the axes x, y, z, -1 otherwise); then
+//   pitch p = -asin(sp),  sin r = -sr / cos p,  cos r = sign(-st) sqrt(1 - sin^2 r),
+//   roll r = atan2(sin r, cos r) in (-180, 180],
 //   Xh = m1 cos p - m2 sin p sin r - m3 cos r sin p,  Yh = m2 cos r - m3 sin r,
 //   heading = atan2(Yh, Xh) in degrees + 180,
 // which undoes the roll about axis 1 and then the pitch about axis 2, so the heading is exact for
-// any pitch and roll short of the vertical. Arcsine and arccosine arguments are held to [-1, 1]
-// and a zero acceleration counts as level, so no channel ever receives a NaN.
+// any pitch short of the vertical and any roll. The third axis tells an upright animal (st < 0)
+// from an inverted one; when the pitch and roll settings name the same axis there is no third
+// axis and cos r >= 0 (roll in -90 to 90, the arcsine form). Every sine and cosine follows from
+// the normalised components: per event only one inverse function per stored angle is evaluated.
+// Arcsine arguments are held to [-1, 1] and a zero acceleration counts as level, so no channel
+// ever receives a NaN.
+//
+// The smoothed heading and the smoothed roll are circular means (of the angle's cosine and
+// sine); AAV takes the roll difference wrapped into -180 to 180 degrees.
 //
 // Every operation works on the whole loaded split and does nothing on an empty one.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "analysis/running_mean.h"
 
 namespace trevant {
 
 class App;
+
+// The acceleration and field of one event in the compass frame, signs applied: the pitch, roll
+// and third acceleration components divided by the length of the acceleration vector (all 0
+// for a zero vector), and the magnetic field along compass axes 1-3.
+struct CompassFrameEvent {
+  double sp = 0, sr = 0, st = 0;
+  double m1 = 0, m2 = 0, m3 = 0;
+};
+struct EventAttitude {
+  double pitch_deg = 0, roll_deg = 0;
+  double heading_deg = 0;      // in [0, 360] when heading_known
+  bool heading_known = false;  // false when the horizontal field is zero
+};
+// Pitch, roll and heading of one event by the formulas above; `third_axis` false when the pitch
+// and roll settings name the same axis (st is then not read).
+EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis);
+
+// The sign s3 of the third acceleration axis for pitch and roll axes 0-2 (x, y, z) and their
+// signs: the one that makes (pitch axis x s4, roll axis x s5, third axis x s3) right-handed.
+// 0 when both name the same axis.
+int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5);
+
+// The circular running mean of an angle channel (counts_per_degree counts per degree) over the
+// window of the running mean (running_mean.h): the angle of the summed unit vectors of the 2h
+// events t - h to t + h - 1, in -180 to 180 degrees; events outside h to n - h are not written.
+void circular_running_mean(std::span<const std::int32_t> in, double counts_per_degree, int w, WindowSums how,
+                           std::span<std::int32_t> out);
+inline constexpr double kRollCountsPerDegree = 500.0;  // pitch and roll channels: degrees x 500
+
+// The difference a - b of two angles in degrees wrapped into [-180, 180): the short way round.
+double wrapped_difference_deg(double a, double b);
 
 // Channels 130-132: the integer running mean of 0-2 over the compass acceleration window.
 void smooth_acc_for_compass_heading(App& app, WindowSums how = WindowSums::Sliding);

@@ -186,23 +186,31 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
                                       [](const LoadSizes& s) { return s.total_events; }));
 }
 
-bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_events, const ArrayRegistry& hooks,
-                               platform::Dialogs& dialogs, platform::Console& console) {
-  std::vector<ArrayEntry> entries;
-  entries.push_back(zeroed_array_entry("day_counter_info", store.day_counter_info,
-                                       [](const LoadSizes& s) { return s.max_number_of_events * 6; }));
+bool make_day_counter_info(DataStore& store, std::int64_t events, const std::function<TableTime(std::int64_t)>& time_of,
+                           const ArrayRegistry& hooks, platform::Dialogs& dialogs, platform::Console& console) {
+  // Not a count any file can hold: an impossible size, refused by the plan.
+  const bool possible = events >= 0 && events <= std::numeric_limits<std::int64_t>::max() / 6;
+  std::vector<ArrayEntry> entries(1);
+  ArrayEntry& e = entries[0];
+  e.name = "day_counter_info";
+  // The plan counts one run; the table of a steady clock holds a few.
+  e.bytes = [possible, events](const LoadSizes&) {
+    return possible ? array_bytes(events > 0 ? 1 : 0, TimeTable::run_bytes()) : array_bytes(-1, 1);
+  };
+  e.allocate = [&store, events, &time_of](const LoadSizes&) {
+    TimeTableBuilder b;
+    for (std::int64_t i = 0; i < events; ++i) b.append(time_of(i));
+    store.day_counter_info = b.finish();
+  };
+  e.release = [&store] { store.day_counter_info.reset(); };
+  e.held_bytes = [&store] { return static_cast<std::uint64_t>(store.day_counter_info.bytes()); };
   LoadSizes sizes;
-  sizes.max_number_of_events = max_number_of_events;
-  if (max_number_of_events < 0 || max_number_of_events > std::numeric_limits<std::int64_t>::max() / 6) {
-    // Not a count any file can hold: report it as an impossible allocation.
-    sizes.max_number_of_events = -1;
-  }
+  sizes.max_number_of_events = events;
   if (!allocate_arrays(entries, sizes, hooks, dialogs, console)) {
-    // A refused plan keeps the previous table; a refused allocation leaves none.
     if (store.day_counter_info.empty()) store.max_number_of_events = 0;
     return false;
   }
-  store.max_number_of_events = max_number_of_events;
+  store.max_number_of_events = events;
   return true;
 }
 

@@ -142,12 +142,12 @@ bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& si
 // The store must outlive the registry's use of these entries.
 void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
 
-// The time table `day_counter_info`: six int32 rows of max_number_of_events values, made by the
-// analysis of the input. Sets store.max_number_of_events on success. On failure the allocation
-// message has been shown and either the previous table is kept (the memory plan refused the size)
-// or the table is empty and the count 0 (the system refused the memory).
-bool allocate_day_counter_info(DataStore& store, std::int64_t max_number_of_events,
-                               const ArrayRegistry& hooks, platform::Dialogs& dialogs,
-                               platform::Console& console);
+// The time table `day_counter_info` (time_table.h) of `events` events, event i taking the time
+// time_of(i), built with the same failure message and clean-up as the load's arrays. Sets
+// store.max_number_of_events on success. On failure the allocation message has been shown and
+// either the previous table is kept (the memory plan refused the size) or the table is empty and
+// the count 0 (the system refused the memory).
+bool make_day_counter_info(DataStore& store, std::int64_t events, const std::function<TableTime(std::int64_t)>& time_of,
+                           const ArrayRegistry& hooks, platform::Dialogs& dialogs, platform::Console& console);
 
 }  // namespace trevant

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/channel_table.h"
+#include "app/time_table.h"
 
 namespace trevant {
 
@@ -60,8 +61,8 @@ extern template class ZeroedArray<std::uint8_t>;
 extern template class ZeroedArray<float>;
 extern template class ZeroedArray<double>;
 
-// The time table over the whole file: six int32 blocks of `max_number_of_events` values,
-// block-major: 0 day, 1 hour, 2 minute, 3 second, 4 month, 5 year.
+// The rows of the time table over the whole file (time_table.h): 0 day, 1 hour, 2 minute,
+// 3 second, 4 month, 5 year.
 enum TimeRow : int { TIME_DAY = 0, TIME_HOUR = 1, TIME_MINUTE = 2, TIME_SECOND = 3, TIME_MONTH = 4, TIME_YEAR = 5 };
 
 struct DataStore {
@@ -76,7 +77,7 @@ struct DataStore {
   std::int64_t ctr_1000000 = 0;             // events decoded into the split so far
 
   ZeroedArray<std::int32_t> graph_data;
-  ZeroedArray<std::int32_t> day_counter_info;
+  TimeTable day_counter_info;  // max_number_of_events events
   ZeroedArray<std::int32_t> marked_events_global;
   ZeroedArray<std::int32_t> global_bitwise_matrix;
 
@@ -115,12 +116,6 @@ struct DataStore {
   }
   std::int32_t at(int c, std::int64_t i) const {
     return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
-  }
-
-  // Row r (TimeRow) of the time table.
-  std::span<std::int32_t> time_row(int r) {
-    return {day_counter_info.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(max_number_of_events),
-            static_cast<std::size_t>(max_number_of_events)};
   }
 };
 

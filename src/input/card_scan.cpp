@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <new>
 
 #include "input/card_header.h"
@@ -89,6 +90,8 @@ class CardFile {
 };
 
 constexpr std::int64_t kProgressSteps = 50000;
+// Month and year of every event of a card whose layout keeps no calendar.
+constexpr std::int32_t kCardMonth = 2, kCardYear = 2017;
 
 // Counts the events of one second: the records of the first second that starts after the first
 // record's second.
@@ -137,14 +140,6 @@ struct SpaCalendar {
   }
 };
 
-struct TablePointers {
-  std::int32_t* day;
-  std::int32_t* hour;
-  std::int32_t* minute;
-  std::int32_t* second;
-  std::int32_t* month;
-  std::int32_t* year;
-};
 
 }  // namespace
 
@@ -250,9 +245,11 @@ bool pass1(const CardFile& file, const ScanRequest& req, CardLayout layout, int 
   return ok;
 }
 
-// Pass 2 over the `r.units` data sectors of a structure-coded layout.
-bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start,
-                     const TablePointers& t, ScanResult& r) {
+// Pass 2 over the `r.units` data sectors of a structure-coded layout; out.append takes each
+// event's time.
+template <class Out>
+bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start, Out& out,
+                     ScanResult& r) {
   const SampleGeometry g = sample_geometry(layout);
   int offsets[64];
   for (int k = 0; k < g.samples; ++k) offsets[k] = g.offset(layout, k) + g.time_byte;
@@ -292,14 +289,7 @@ bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout la
       } else {
         held_s = tb;
       }
-      t.day[i] = day;
-      t.hour[i] = held_h;
-      t.minute[i] = held_m;
-      t.second[i] = held_s;
-      if (spa) {
-        t.month[i] = cal.month;
-        t.year[i] = cal.year;
-      }
+      out.append(TableTime{day, held_h, held_m, held_s, spa ? cal.month : kCardMonth, spa ? cal.year : kCardYear});
       fd.add(held_s);
     }
     r.stop = {day, h, m, sec};
@@ -312,8 +302,9 @@ bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout la
 }
 
 // Pass 2 over the `r.units` generic records, with pass 1's rules.
-bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start,
-                   const TablePointers& t, ScanResult& r) {
+template <class Out>
+bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start, Out& out,
+                   ScanResult& r) {
   const int rps = static_cast<int>(kSectorBytes) / bl;
   FrequencyDetector fd;
   int day = 1, prev_h = 0;
@@ -329,10 +320,7 @@ bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int tof
       if (i == 0) r.start = {1, h, m, sec};
       else if (h < prev_h) ++day;
       prev_h = h;
-      t.day[i] = day;
-      t.hour[i] = h;
-      t.minute[i] = m;
-      t.second[i] = sec;
+      out.append(TableTime{day, h, m, sec, kCardMonth, kCardYear});
       fd.add(sec);
       r.stop = {day, h, m, sec};
       ++i;
@@ -344,7 +332,92 @@ bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int tof
   return ok;
 }
 
+// The compact table of pass 2, held to `memory_limit` bytes with the marked events.
+struct CompactOut {
+  TimeTableBuilder table;
+  std::uint64_t limit;
+  bool too_big = false;
+  void append(const TableTime& t) {
+    if (too_big) return;
+    table.append(t);
+    if (table.bytes() > limit) too_big = true;
+  }
+};
+
+struct PerEventOut {
+  std::vector<TableTime>* times;
+  void append(const TableTime& t) { times->push_back(t); }
+};
+
+template <class Out>
+bool pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
+           Out& out, ScanResult& r) {
+  return layout == CardLayout::Generic ? pass2_generic(file, req, bl, toff, start, out, r)
+                                       : pass2_structure(file, req, layout, start, out, r);
+}
+
+bool run_pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
+               std::uint64_t memory_limit, ScanResult& r) {
+  auto out_of_memory = [&](const char* what) {
+    r.day_counter_info.reset();
+    r.marked_events_global.reset();
+    r.outcome = ScanOutcome::OutOfMemory;
+    r.failure = what;
+    return false;
+  };
+  CompactOut out{{}, memory_limit};
+  bool ok = false;
+  try {
+    ok = pass2(file, req, layout, bl, toff, start, out, r);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("day counter");
+  }
+  if (!ok) {
+    r.outcome = ScanOutcome::CannotRead;
+    return false;
+  }
+  // Events the second pass did not reach (the file shrank between the passes) keep no time.
+  while (!out.too_big && out.table.events() < r.events) out.append(TableTime{0, 0, 0, 0, kCardMonth, kCardYear});
+  if (out.too_big) return out_of_memory("day counter");
+  r.day_counter_info = out.table.finish();
+  // The whole file's marked events: zeroed pages, which cost memory only where they are written.
+  const std::uint64_t marked = static_cast<std::uint64_t>(r.events) * sizeof(std::int32_t);
+  if (marked > memory_limit - std::min<std::uint64_t>(memory_limit, r.day_counter_info.bytes()))
+    return out_of_memory("marked_events_global");
+  try {
+    r.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory("marked_events_global");
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<TableTime> scan_card_event_times(const std::filesystem::path& path, const ScanRequest& req) {
+  std::vector<TableTime> times;
+  ScanResult r = scan_card_image(path, req, std::numeric_limits<std::uint64_t>::max());
+  if (r.outcome != ScanOutcome::Counted) return times;
+  CardFile file(path);
+  const CardFormat& f = req.format;
+  const CardLayout layout = card_layout(f);
+  std::uint64_t start = kFirstDataSectorOffset;
+  if (layout == CardLayout::Generic && req.recovery.orvalo_recovery_file && req.recovery.leading_sectors_to_skip > 0)
+    start += std::min<std::uint64_t>(static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip),
+                                     file.size() / kSectorBytes + 1) *
+             kSectorBytes;
+  ScanRequest quiet = req;
+  quiet.progress = nullptr;
+  quiet.second_pass_starts = nullptr;
+  PerEventOut out{&times};
+  times.reserve(static_cast<std::size_t>(r.events));
+  ScanResult again;
+  again.units = r.units;
+  again.events = r.events;
+  if (!pass2(file, quiet, layout, f.byte_length, generic_time_offset(f), start, out, again)) times.clear();
+  else times.resize(static_cast<std::size_t>(r.events), TableTime{0, 0, 0, 0, kCardMonth, kCardYear});
+  return times;
+}
 
 ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest& req, std::uint64_t memory_limit) {
   ScanResult r;
@@ -390,43 +463,8 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
   const int spp = samples_per_sector(layout);
   r.events = layout == CardLayout::Generic ? r.units : r.units * spp;
 
-  // The table: six int32 blocks and one int32 per event for the marked events.
-  const std::uint64_t bytes = static_cast<std::uint64_t>(r.events) * 7u * sizeof(std::int32_t);
-  if (bytes > memory_limit) {
-    r.outcome = ScanOutcome::OutOfMemory;
-    r.failure = "day counter";
-    return r;
-  }
-  try {
-    r.day_counter_info = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events) * 6);
-  } catch (const std::bad_alloc&) {
-    r.outcome = ScanOutcome::OutOfMemory;
-    r.failure = "day counter";
-    return r;
-  }
-  try {
-    r.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events));
-  } catch (const std::bad_alloc&) {
-    r.day_counter_info.reset();
-    r.outcome = ScanOutcome::OutOfMemory;
-    r.failure = "marked_events_global";
-    return r;
-  }
-  const std::size_t e = static_cast<std::size_t>(r.events);
-  std::int32_t* base = r.day_counter_info.data();
-  const TablePointers t{base, base + e, base + 2 * e, base + 3 * e, base + 4 * e, base + 5 * e};
   if (req.second_pass_starts) req.second_pass_starts();
-  std::fill(t.month, t.month + e, 2);
-  std::fill(t.year, t.year + e, 2017);
-
-  const bool ok = layout == CardLayout::Generic ? pass2_generic(file, req, bl, toff, start, t, r)
-                                                : pass2_structure(file, req, layout, start, t, r);
-  if (!ok) {
-    r.day_counter_info.reset();
-    r.marked_events_global.reset();
-    r.outcome = ScanOutcome::CannotRead;
-    return r;
-  }
+  if (!run_pass2(file, req, layout, bl, toff, start, memory_limit, r)) return r;
   switch (layout) {
     case CardLayout::SWx: r.undersample_load_ratio = 54; break;
     case CardLayout::SQA: r.undersample_load_ratio = 52; break;

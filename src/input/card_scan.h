@@ -71,16 +71,21 @@ struct ScanResult {
   TimeOfDay start{}, stop{};
   std::int64_t freq_ctr = 0;   // events in the first whole second
   int undersample_load_ratio = 1;
-  ZeroedArray<std::int32_t> day_counter_info;    // 6 blocks of `events`
+  TimeTable day_counter_info;                    // `events` events
   ZeroedArray<std::int32_t> marked_events_global;
   std::vector<std::string> console_lines;       // calendar lines of the SPA layout
   std::string failure;  // the array that did not fit, for OutOfMemory
 };
 
-// Both passes over the card image at `path`. Bytes per table are checked against
-// `memory_limit` before anything is allocated.
+// Both passes over the card image at `path`. The time table and the marked events together are
+// held to `memory_limit` bytes.
 ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest& request,
                            std::uint64_t memory_limit);
+
+// The time of every event of the card as the second pass reads it, one entry per event (empty
+// when scan_card_image does not count the card): the per-event form of the table, against which
+// the compact one is checked.
+std::vector<TableTime> scan_card_event_times(const std::filesystem::path& path, const ScanRequest& request);
 
 // Days of a month of the Gregorian calendar.
 int days_in_month(int month, int year);

@@ -515,15 +515,17 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
 
   // Events of the split that lie outside the file's tables get 0.
   const std::int64_t table = st.max_number_of_events;
-  const bool have_table = st.day_counter_info.size() >= static_cast<std::size_t>(std::max<std::int64_t>(0, table)) * 6;
-  static constexpr int kRows[6] = {CH_DAY, CH_HOUR, CH_MINUTE, CH_SECOND, CH_MONTH, CH_YEAR};
-  for (int row = 0; row < 6; ++row) {
-    auto ch = st.channel(kRows[row]);
-    for (std::int64_t i = 0; i < n; ++i) {
-      const std::int64_t fe = first + i;
-      ch[static_cast<std::size_t>(i)] =
-          (have_table && fe >= 0 && fe < table) ? st.day_counter_info[static_cast<std::size_t>(row * table + fe)] : 0;
-    }
+  const bool have_table = st.day_counter_info.events() >= std::max<std::int64_t>(0, table);
+  const std::array<std::span<std::int32_t>, kTimeRows> rows = {st.channel(CH_DAY),    st.channel(CH_HOUR),
+                                                               st.channel(CH_MINUTE), st.channel(CH_SECOND),
+                                                               st.channel(CH_MONTH),  st.channel(CH_YEAR)};
+  if (have_table) {
+    // Only the file's events: the table may hold more than max_number_of_events says.
+    const std::int64_t inside = std::clamp<std::int64_t>(table - first, 0, n);
+    st.day_counter_info.expand(first, inside, rows);
+    for (const auto& row : rows) std::fill(row.begin() + inside, row.end(), 0);
+  } else {
+    for (const auto& row : rows) std::fill(row.begin(), row.end(), 0);
   }
   if (!by_day) {
     const auto global = [&](const auto& arr, std::int64_t fe) -> std::int32_t {

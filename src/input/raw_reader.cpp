@@ -402,19 +402,20 @@ void finish_split(App& app, std::int64_t n) {
 // The time table of the whole file (`max_number_of_events` = the file's events), which the
 // load's time transfer copies back into the split's time channels. Row r takes `row_of(r)`.
 bool fill_time_table(App& app, std::int64_t total, const std::function<const std::int32_t*(int channel, std::int64_t& n)>& row_of) {
-  DataStore& st = app.store;
-  if (st.max_number_of_events != total || st.day_counter_info.size() < 6 * static_cast<std::size_t>(total)) {
-    if (!allocate_day_counter_info(st, total, app.arrays, app.dialogs, app.console)) return false;
+  static constexpr int kChannels[kTimeRows] = {CH_DAY, CH_HOUR, CH_MINUTE, CH_SECOND, CH_MONTH, CH_YEAR};
+  const std::int32_t* rows[kTimeRows];
+  std::int64_t lengths[kTimeRows];
+  for (int r = 0; r < kTimeRows; ++r) {
+    lengths[r] = 0;
+    rows[r] = row_of(kChannels[r], lengths[r]);
+    if (!rows[r]) lengths[r] = 0;
   }
-  const std::pair<int, int> rows[6] = {{CH_DAY, TIME_DAY},       {CH_HOUR, TIME_HOUR},   {CH_MINUTE, TIME_MINUTE},
-                                       {CH_SECOND, TIME_SECOND}, {CH_MONTH, TIME_MONTH}, {CH_YEAR, TIME_YEAR}};
-  for (const auto& [c, row] : rows) {
-    std::int64_t n = 0;
-    const std::int32_t* v = row_of(c, n);
-    auto r = st.time_row(row);
-    if (v) std::copy_n(v, std::min<std::int64_t>(n, total), r.begin());
-  }
-  return true;
+  // A row the file does not fill reads 0.
+  const auto time_of = [&](std::int64_t i) {
+    const auto v = [&](int r) { return i < lengths[r] ? rows[r][i] : 0; };
+    return TableTime{v(0), v(1), v(2), v(3), v(4), v(5)};
+  };
+  return make_day_counter_info(app.store, total, time_of, app.arrays, app.dialogs, app.console);
 }
 
 }  // namespace

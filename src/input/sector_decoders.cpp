@@ -154,6 +154,7 @@ TpReading bmp085_reading(const std::uint8_t* b, const CardFormat& f, DecodeState
   const auto b5 = bmp085_b5(c, be16u(b));
   if (!b5) {
     st.pressure_constants_bad = true;
+    ++st.pressure_readings_rejected;
     r.has_pressure = true;
     return r;
   }
@@ -164,6 +165,7 @@ TpReading bmp085_reading(const std::uint8_t* b, const CardFormat& f, DecodeState
       r.pressure = to_channel_value(*p * 1000);
     } else {
       st.pressure_constants_bad = true;
+      ++st.pressure_readings_rejected;
       r.temperature = 0;
     }
   }

@@ -39,6 +39,9 @@ struct DecodeState {
   // Set when a reading could not be converted because the sensor constants would divide by
   // zero; such readings are stored as 0.
   bool pressure_constants_bad = false;
+  // BMP085 readings stored as temperature 0 and pressure 0 because their UT gives no usable B5
+  // (see bmp085_b5); the load writes one console line with the count.
+  std::int64_t pressure_readings_rejected = 0;
 
   // Events of sectors that found no room past the split's end and were not stored (the samples
   // of a first sector that lie before the split's start are not counted: they belong to the

@@ -40,12 +40,17 @@ Bmp085Constants bmp085_constants(const CardFormat& f) {
 std::optional<std::int64_t> bmp085_b5(const Bmp085Constants& c, std::int64_t ut) {
   const std::int64_t x1 = ((ut - static_cast<std::int64_t>(c.AC6)) * static_cast<std::int64_t>(c.AC5)) >> 15;
   const std::int64_t den = x1 + c.MD;
-  if (den == 0) return std::nullopt;
+  if (den == 0 || den == 1) return std::nullopt;
   const std::int64_t x2 = (static_cast<std::int64_t>(c.MC) * 2048) / den;
-  return x1 + x2;
+  const std::int64_t b5 = x1 + x2;
+  const std::int64_t tenths = bmp085_temperature_tenths(b5);
+  if (tenths < kBmp085MinTenths || tenths > kBmp085MaxTenths) return std::nullopt;
+  return b5;
 }
 
 std::optional<std::int64_t> bmp085_pressure_pa(const Bmp085Constants& c, std::int64_t b5, std::int64_t up) {
+  const std::int64_t tenths = bmp085_temperature_tenths(b5);
+  if (tenths < kBmp085MinTenths || tenths > kBmp085MaxTenths) return std::nullopt;
   const std::int64_t b6 = b5 - 4000;
   const std::int64_t b6b6 = b6 * b6;
   const std::int64_t b3 = (((c.B2 * b6b6) >> 23) + ((c.AC2 * b6) >> 11) + 4 * static_cast<std::int64_t>(c.AC1) + 2) >> 2;

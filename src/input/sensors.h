@@ -30,14 +30,19 @@ struct Bmp085Constants {
 };
 Bmp085Constants bmp085_constants(const CardFormat& f);
 
-// B5 of the temperature algorithm for the uncompensated temperature UT; nothing when the
-// constants would divide by zero (X1 + MD is 0).
+// B5 of the temperature algorithm for the uncompensated temperature UT; nothing when the sample
+// cannot be converted: X1 + MD is 0 (division by zero) or 1 (B5 near 6.7e7, whose square
+// overflows the pressure algorithm's 64-bit products), or the temperature (B5 + 8) >> 4 lies
+// outside the sensor's -40.0 to 85.0 degrees C. B5 depends on each sample's UT, so the check is
+// made per sample.
 std::optional<std::int64_t> bmp085_b5(const Bmp085Constants& c, std::int64_t ut);
+inline constexpr std::int64_t kBmp085MinTenths = -400, kBmp085MaxTenths = 850;
 // Temperature in tenths of a degree C from B5.
 inline std::int64_t bmp085_temperature_tenths(std::int64_t b5) { return (b5 + 8) >> 4; }
 // Pressure in Pa at oversampling 0 for the uncompensated pressure UP. The products are taken in
-// 64 bits: B1 x B6 x B6 does not fit in 32 bits for ordinary constants. Nothing when the
-// constants would divide by zero (B4 is 0).
+// 64 bits: B1 x B6 x B6 does not fit in 32 bits for ordinary constants, and fits in 64 bits for
+// every B5 that bmp085_b5 gives. Nothing when the constants would divide by zero (B4 is 0) or
+// B5 is not one bmp085_b5 gives.
 std::optional<std::int64_t> bmp085_pressure_pa(const Bmp085Constants& c, std::int64_t b5, std::int64_t up);
 
 // ---- BMP280 -----------------------------------------------------------------------------

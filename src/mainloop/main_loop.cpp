@@ -124,6 +124,9 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   // Steps that work on this loop's own state; the destructor takes them out again.
   if (LoopStep* s = find_step(ml.load_sequence, "sd_card_resets_message"); s && !s->run) {
     s->run = [this](App& a) {
+      if (decode_state_.pressure_readings_rejected > 0)
+        a.console.write_line(std::string(kPressureReadingsRejectedLine) +
+                             std::to_string(decode_state_.pressure_readings_rejected));
       if (!decode_state_.sd_card_resets_detected) return;
       a.dialogs.message(std::string(kSdCardResetsMessage) + std::to_string(decode_state_.sd_card_resets_count) +
                         " fails");

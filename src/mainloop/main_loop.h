@@ -41,6 +41,9 @@ struct MainLoopHost {
 inline constexpr const char* kExitQuestion = "Are you sure that you would like to close the program?";
 inline constexpr const char* kSdCardResetsMessage =
     "SD Card power fails detected in this split. To view time, enable SD card markers in 2D sliders/Metric tab: ";
+// Console line after a load in which BMP085 readings could not be converted (stored as 0).
+inline constexpr const char* kPressureReadingsRejectedLine =
+    "Pressure sensor readings outside the sensor's range, stored as 0: ";
 inline constexpr const char* kInterpolateQuestionText = "Interpolate pressure and mag on load? ";
 inline constexpr const char* kInterpolateQuestionCaption = "Interpolate pressure and mag on load?";
 

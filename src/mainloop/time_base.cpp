@@ -71,7 +71,14 @@ bool made_up_time_base(App& app) {
 
   if (per_split) {
     const std::int64_t n = st.target_events;
-    if (!allocate_day_counter_info(st, n, app.arrays, app.dialogs, app.console)) return false;
+    if (!make_day_counter_info(
+            st, n,
+            [&](std::int64_t i) {
+              const Time t = goose ? goose_time(i, f) : plain_time(i, f);
+              return TableTime{t.day, t.hour, t.minute, t.second, kMonth, kYear};
+            },
+            app.arrays, app.dialogs, app.console))
+      return false;
     ml.made_up_time_table_file.clear();
     auto day = st.channel(CH_DAY), hour = st.channel(CH_HOUR), minute = st.channel(CH_MINUTE),
          second = st.channel(CH_SECOND), month = st.channel(CH_MONTH), year = st.channel(CH_YEAR),
@@ -86,8 +93,6 @@ bool made_up_time_base(App& app) {
       month[u] = kMonth;
       year[u] = kYear;
       if (goose) light[u] = static_cast<std::int32_t>((i / f / 18) % 2);
-      const std::int32_t row[6] = {t.day, t.hour, t.minute, t.second, kMonth, kYear};
-      for (int r = 0; r < 6; ++r) st.day_counter_info[static_cast<std::size_t>(r * n + i)] = row[r];
     }
     write_time_of_day(st);
     return true;
@@ -97,11 +102,11 @@ bool made_up_time_base(App& app) {
   const std::string key = io.textBox2.text() + "|" + std::to_string(st.total_events) + "|" + std::to_string(f);
   if (ml.made_up_time_table_file != key) {
     const std::int64_t total = st.total_events;
-    if (!allocate_day_counter_info(st, total, app.arrays, app.dialogs, app.console)) return false;
     int cal_month = 1, cal_year = 2014;
     std::int32_t day = 1;
     std::int64_t last_second = 0;
-    for (std::int64_t i = 0; i < total; ++i) {
+    // Events are asked for in order, once each.
+    const auto time_of = [&](std::int64_t i) {
       const std::int64_t s = i / f;
       if (s / 86400 != last_second / 86400) {
         if (++day > days_in_month(cal_month, cal_year)) {
@@ -113,10 +118,10 @@ bool made_up_time_base(App& app) {
         }
       }
       last_second = s;
-      const std::int32_t row[6] = {day, static_cast<std::int32_t>(s / 3600 % 24), static_cast<std::int32_t>(s / 60 % 60),
-                                   static_cast<std::int32_t>(s % 60), kMonth, kYear};
-      for (int r = 0; r < 6; ++r) st.day_counter_info[static_cast<std::size_t>(r * total + i)] = row[r];
-    }
+      return TableTime{day, static_cast<std::int32_t>(s / 3600 % 24), static_cast<std::int32_t>(s / 60 % 60),
+                       static_cast<std::int32_t>(s % 60), kMonth, kYear};
+    };
+    if (!make_day_counter_info(st, total, time_of, app.arrays, app.dialogs, app.console)) return false;
     ml.made_up_time_table_file = key;
     ml.made_up_time_month = cal_month;
     ml.made_up_time_year = cal_year;

@@ -42,6 +42,10 @@ struct CvImageWindows::Impl : QObject {
     ImageMouseHandler handler;
     QPointer<QWidget> widget;
     int image_width = 0, image_height = 0;
+    // The picture area as last asked of the library; asked again only after the window's resize,
+    // move or show events, so the main loop's pass reads the size without a search by name.
+    bool rect_stale = true;
+    WindowRect rect;
   };
   std::map<std::string, std::unique_ptr<Window>> windows;
   std::map<QObject*, Window*> watched;
@@ -83,6 +87,11 @@ struct CvImageWindows::Impl : QObject {
     if (it == watched.end()) return false;
     Window& w = *it->second;
     switch (event->type()) {
+      case QEvent::Resize:
+      case QEvent::Move:
+      case QEvent::Show:
+        w.rect_stale = true;
+        return false;
       case QEvent::Wheel: {
         // The library would zoom the picture: hand the step to the handler instead.
         auto* e = static_cast<QWheelEvent*>(event);
@@ -146,13 +155,15 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.owner = impl_.get();
   w.name = name;
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
+  w.rect_stale = true;
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
 }
 
 bool CvImageWindows::exists(const std::string& name) const {
+  // The widget pointer empties itself when the library deletes the window.
   const Impl::Window* w = impl_->find(name);
-  return w && w->widget && cvGetWindowHandle(name.c_str()) != nullptr;
+  return w && w->widget;
 }
 
 void CvImageWindows::set_mouse_handler(const std::string& name, ImageMouseHandler handler) {
@@ -168,6 +179,7 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
     set_mouse_handler(name, keep);
   }
   if (Impl::Window* w = impl_->find(name)) {
+    if (w->image_width != image.cols || w->image_height != image.rows) w->rect_stale = true;
     w->image_width = image.cols;
     w->image_height = image.rows;
   }
@@ -175,17 +187,26 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
 }
 
 void CvImageWindows::move(const std::string& name, int x, int y) {
-  if (exists(name)) cv::moveWindow(name, x, y);
+  if (!exists(name)) return;
+  cv::moveWindow(name, x, y);
+  impl_->find(name)->rect_stale = true;
 }
 
 void CvImageWindows::resize(const std::string& name, int width, int height) {
-  if (exists(name)) cv::resizeWindow(name, width, height);
+  if (!exists(name)) return;
+  cv::resizeWindow(name, width, height);
+  impl_->find(name)->rect_stale = true;
 }
 
 WindowRect CvImageWindows::rect(const std::string& name) const {
   if (!exists(name)) return {};
-  const cv::Rect r = cv::getWindowImageRect(name);
-  return {r.x, r.y, r.width, r.height};
+  Impl::Window* w = impl_->find(name);
+  if (w->rect_stale) {
+    const cv::Rect r = cv::getWindowImageRect(name);
+    w->rect = {r.x, r.y, r.width, r.height};
+    w->rect_stale = false;
+  }
+  return w->rect;
 }
 
 void CvImageWindows::destroy(const std::string& name) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -76,7 +78,9 @@ class Heading : public testing::Test, public test::VedbaFixture {
     std::int32_t acc[3];
     acc[s.pitch_axis] = static_cast<std::int32_t>(std::lround(s.sign[3] * g[0] * kAcc));
     acc[s.roll_axis] = static_cast<std::int32_t>(std::lround(s.sign[4] * g[1] * kAcc));
-    acc[3 - s.pitch_axis - s.roll_axis] = static_cast<std::int32_t>(std::lround(g[2] * kAcc));
+    // The third axis carries the sign that makes the sensor frame right-handed, as a real sensor's.
+    acc[3 - s.pitch_axis - s.roll_axis] = static_cast<std::int32_t>(
+        std::lround(third_axis_sign(s.pitch_axis, s.roll_axis, s.sign[3], s.sign[4]) * g[2] * kAcc));
     for (int k = 0; k < 3; ++k) {
       set_acc(k, t, acc[k]);
       app->store.at(CH_MAG_NORM_X + s.mag[k], t) = static_cast<std::int32_t>(std::lround(s.sign[k] * m[k] * kMag));
@@ -142,6 +146,127 @@ TEST_F(Heading, RecoversKnownAttitudesForEveryAxisSetting) {
         EXPECT_LT(at(CH_HEADING, t), 360 * 4096);
       }
     }
+  }
+}
+
+TEST_F(Heading, RollOverTheFullCircleGivesTheHeadingOfAnInvertedAnimal) {
+  // Roll came from an arcsine alone: past 90 degrees it folded back and the heading was wrong by
+  // up to 180 degrees.
+  std::vector<double> rolls = {-179, 179};
+  for (double r = -175; r <= 180; r += 5) rolls.push_back(r);
+  struct Band {
+    std::vector<double> pitches;
+    double tol;
+  };
+  const Band bands[] = {{{-75, -60, -45, -30, -15, 0, 15, 30, 45, 60, 75}, 0.1}, {{-85, -80, 80, 85}, 0.5}};
+  for (const AxisSettings& s : kSettings) {
+    for (const Band& band : bands) {
+      std::vector<Attitude> as;
+      for (double hd = 2.5; hd < 360; hd += 45)
+        for (double p : band.pitches)
+          for (double r : rolls) as.push_back({hd, p, r});
+      SCOPED_TRACE(std::string(s.name) + " tolerance " + std::to_string(band.tol));
+      const auto mids = run(s, as);
+      int bad = 0;
+      for (std::size_t i = 0; i < as.size() && bad < 5; ++i) {
+        const std::int64_t t = mids[i];
+        const double hd = at(CH_HEADING, t) / 4096.0, p = at(CH_PITCH, t) / 500.0, r = at(CH_ROLL, t) / 500.0,
+                     r_smooth = at(CH_ROLL_SMOOTH, t) / 500.0;
+        const bool ok = std::fabs(circular_diff(hd, as[i].heading)) <= band.tol &&
+                        std::fabs(p - as[i].pitch) <= band.tol && std::fabs(circular_diff(r, as[i].roll)) <= band.tol &&
+                        std::fabs(circular_diff(r_smooth, as[i].roll)) <= band.tol && r > -180 - 1e-9 && r <= 180;
+        if (!ok) {
+          ++bad;
+          ADD_FAILURE() << "heading " << as[i].heading << " pitch " << as[i].pitch << " roll " << as[i].roll
+                        << " gave " << hd << ", " << p << ", " << r << " (smoothed roll " << r_smooth << ")";
+        }
+      }
+    }
+  }
+}
+
+// The attitude as the arcsine form computed it, for rolls of less than 90 degrees.
+EventAttitude arcsine_attitude(const CompassFrameEvent& e) {
+  constexpr double kRadToDeg = 57.295780490442965;
+  auto clamp_unit = [](double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); };
+  EventAttitude a;
+  const double spc = clamp_unit(e.sp);
+  const double p = -std::asin(spc);
+  const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+  double r = 0, sinr = 0, cr = 1;
+  if (cp > 1e-12) {
+    const double src = clamp_unit(e.sr / cp);
+    r = -std::asin(src);
+    sinr = -src;
+    cr = std::sqrt(std::max(0.0, 1.0 - src * src));
+  }
+  const double xh = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;
+  const double yh = e.m2 * cr - e.m3 * sinr;
+  a.pitch_deg = p * kRadToDeg;
+  a.roll_deg = r * kRadToDeg;
+  if (xh != 0) a.heading_deg = std::atan2(yh, xh) * kRadToDeg + 180.0;
+  if (a.heading_deg > 360.0) a.heading_deg -= 360.0;
+  if (a.heading_deg < 0.0) a.heading_deg += 360.0;
+  a.heading_known = xh != 0;
+  return a;
+}
+
+TEST(EventAttitude, UprightAnimalsGiveTheArcsineFormsAnglesAndTheSameAxisKeepsIt) {
+  std::mt19937_64 rng(16);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  int compared = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double a[3] = {u(rng), u(rng), u(rng)};
+    const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (len < 1e-3) continue;
+    const CompassFrameEvent e{a[0] / len, a[1] / len, -std::fabs(a[2]) / len, u(rng), u(rng), u(rng)};
+    const EventAttitude ref = arcsine_attitude(e);
+    for (const bool third : {true, false}) {
+      CompassFrameEvent f = e;
+      if (!third) f.st = std::fabs(f.st);  // not read without a third axis
+      const EventAttitude got = event_attitude(f, third);
+      ASSERT_NEAR(got.pitch_deg, ref.pitch_deg, 1e-9);
+      ASSERT_NEAR(got.roll_deg, ref.roll_deg, 1e-9);
+      ASSERT_EQ(got.heading_known, ref.heading_known);
+      ASSERT_NEAR(wrapped_difference_deg(got.heading_deg, ref.heading_deg), 0.0, 1e-9);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 190000);
+}
+
+TEST(EventAttitude, ThirdAxisSignMakesTheFrameRightHanded) {
+  struct Case {
+    int pitch_axis, roll_axis, s4, s5, s3;
+  };
+  for (const Case& c : {Case{0, 1, 1, 1, 1}, Case{1, 0, 1, 1, -1}, Case{1, 2, 1, 1, 1}, Case{2, 1, 1, 1, -1},
+                        Case{2, 0, -1, 1, -1}, Case{0, 2, 1, -1, 1}, Case{1, 1, 1, 1, 0}})
+    EXPECT_EQ(third_axis_sign(c.pitch_axis, c.roll_axis, c.s4, c.s5), c.s3)
+        << c.pitch_axis << c.roll_axis << c.s4 << c.s5;
+}
+
+TEST(EventAttitude, WrappedDifferenceTakesTheShortWayRound) {
+  EXPECT_DOUBLE_EQ(wrapped_difference_deg(179, -179), -2);
+  EXPECT_DOUBLE_EQ(wrapped_difference_deg(-179, 179), 2);
+  EXPECT_DOUBLE_EQ(wrapped_difference_deg(30, 10), 20);
+  EXPECT_DOUBLE_EQ(wrapped_difference_deg(-4e6, 0), wrapped_difference_deg(std::fmod(-4e6, 360.0), 0));
+}
+
+TEST(EventAttitude, CircularMeanOfRollsAcrossOneEightyAndSlidingEqualsResummed) {
+  std::vector<std::int32_t> in(400), slid(400, 7), resummed(400, 7);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> jitter(-3000, 3000);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    int v = 179 * 500 + jitter(rng);
+    if (v > 90000) v -= 180000;  // past +180: stored as its negative equivalent
+    in[i] = v;
+  }
+  circular_running_mean(in, 500.0, 20, WindowSums::Sliding, slid);
+  circular_running_mean(in, 500.0, 20, WindowSums::Resummed, resummed);
+  EXPECT_EQ(slid[0], 7);  // outside h to n - h: not written
+  for (std::size_t t = 10; t < 390; ++t) {
+    EXPECT_NEAR(slid[t], resummed[t], 1) << t;
+    EXPECT_LT(std::fabs(wrapped_difference_deg(slid[t] / 500.0, 179)), 6.0) << t;
   }
 }
 
@@ -313,6 +438,32 @@ TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   }
   calculate_aav(*app);
   EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 50, 0.001);
+  // A roll from 175 to -175 degrees turned by 10 degrees, not 350.
+  for (std::int64_t t = 0; t < 100; ++t) {
+    app->store.at(CH_PITCH_SMOOTH, t) = 0;
+    app->store.at(CH_ROLL_SMOOTH, t) = (t < 50 ? 175 : -175) * 500;
+  }
+  calculate_aav(*app);
+  EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 10, 0.001);
+}
+
+TEST_F(Heading, HugeAttitudeOffsetsAreHeldToATurnAndAavDifferencesDoNotOverflow) {
+  // An offset of -1e7 degrees saturated the roll channel and AAV's int32 difference overflowed.
+  h().compass_heading_pitch_offset_tb.set_text("1e7");
+  h().compass_heading_roll_offset_tb.set_text("-1e7");
+  const auto mids = run(kSettings[0], {{100, 20, -30}});
+  EXPECT_EQ(h().compass_heading_pitch_offset_tb.text(), "360");
+  EXPECT_EQ(h().compass_heading_roll_offset_tb.text(), "-360");
+  EXPECT_NEAR(at(CH_PITCH, mids[0]) / 500.0, 20 + 360, 0.005);
+  // Channels at the two ends of the int32 range: their difference is taken in 64 bits.
+  make_split(100);
+  for (std::int64_t t = 0; t < 100; ++t) {
+    app->store.at(CH_PITCH_SMOOTH, t) = t < 50 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    app->store.at(CH_ROLL_SMOOTH, t) = 0;
+    app->store.at(CH_HEADING_SMOOTH, t) = 0;
+  }
+  calculate_aav(*app);
+  EXPECT_EQ(at(CH_AAV, 50), std::numeric_limits<std::int32_t>::max());  // (2^32 - 1) / 500 degrees, saturated
 }
 
 TEST_F(Heading, AngularVelocityStartsAfterItsStep) {

@@ -110,18 +110,21 @@ TEST_F(Allocation, SystemRefusalInAnyArrayIsCaught) {
 }
 
 TEST_F(Allocation, TimeTableHelperUsesTheSameMessage) {
-  ASSERT_TRUE(allocate_day_counter_info(store, 100, registry, dialogs, console));
-  EXPECT_EQ(store.day_counter_info.size(), 600u);
-  EXPECT_EQ(store.time_row(TIME_YEAR).size(), 100u);
+  const auto time_of = [](std::int64_t i) { return TableTime{1, 0, 0, static_cast<std::int32_t>(i / 10), 2, 2024}; };
+  ASSERT_TRUE(make_day_counter_info(store, 100, time_of, registry, dialogs, console));
+  EXPECT_EQ(store.day_counter_info.events(), 100);
+  EXPECT_EQ(store.max_number_of_events, 100);
+  EXPECT_EQ(store.day_counter_info.value(TIME_YEAR, 99), 2024);
+  EXPECT_EQ(store.day_counter_info.value(TIME_SECOND, 99), 9);
 
   registry.fail_array_for_tests = "day_counter_info";
-  EXPECT_FALSE(allocate_day_counter_info(store, 100, registry, dialogs, console));
+  EXPECT_FALSE(make_day_counter_info(store, 100, time_of, registry, dialogs, console));
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "day_counter_info"});
   EXPECT_TRUE(store.day_counter_info.empty());
   EXPECT_EQ(store.max_number_of_events, 0);
 
   registry.fail_array_for_tests.reset();
-  EXPECT_FALSE(allocate_day_counter_info(store, std::numeric_limits<std::int64_t>::max(), registry, dialogs, console));
+  EXPECT_FALSE(make_day_counter_info(store, std::numeric_limits<std::int64_t>::max(), time_of, registry, dialogs, console));
   EXPECT_EQ(dialogs.messages().size(), 2u);
 }
 

@@ -26,16 +26,6 @@ TEST(DataStore, GraphDataIsChannelMajor) {
   EXPECT_EQ(store.channel(CH_MARKED_EVENTS).data(), store.graph_data.data() + 87 * 7);
 }
 
-TEST(DataStore, TimeTableIsBlockMajor) {
-  DataStore store;
-  store.max_number_of_events = 4;
-  store.day_counter_info = ZeroedArray<std::int32_t>(6 * 4);
-  store.time_row(TIME_YEAR)[3] = 2024;
-  store.time_row(TIME_DAY)[0] = 1;
-  EXPECT_EQ(store.day_counter_info[5 * 4 + 3], 2024);
-  EXPECT_EQ(store.day_counter_info[0], 1);
-}
-
 TEST(ZeroedArray, ZeroedMovedAndReleased) {
   ZeroedArray<double> a(1000);
   ASSERT_EQ(a.size(), 1000u);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +27,8 @@ struct Expected {
 };
 
 Expected table_entry(const DataStore& st, std::int64_t i) {
-  const auto e = static_cast<std::size_t>(st.max_number_of_events);
-  const auto k = static_cast<std::size_t>(i);
-  const auto& t = st.day_counter_info;
-  return {t[k], t[e + k], t[2 * e + k], t[3 * e + k], t[4 * e + k], t[5 * e + k]};
+  const TableTime t = st.day_counter_info.at(i);
+  return {t.day, t.hour, t.minute, t.second, t.month, t.year};
 }
 
 // Compares every event of the table with the clock; returns the first mismatch or "".
@@ -179,6 +179,88 @@ TEST_F(InputTest, SpaKeepsACalendarAcrossMonthEnds) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Month now: 4 Year now: 2017"), lines.end());
 }
 
+struct EqualityCase {
+  const char* name;
+  std::function<test::CardImageBuilder()> card;
+};
+
+// Damaged sectors: hour, minute and second bytes that no clock gives, and sample seconds that
+// jump about.
+void damage(std::span<std::uint8_t, 512> s, std::int64_t sector) {
+  if (sector % 5 == 3) {
+    s[2] = static_cast<std::uint8_t>(200 + sector % 50);
+    s[1] = 99;
+  }
+  if (sector % 7 == 2)
+    for (std::size_t k = 12; k < 500; k += 13) s[k] = static_cast<std::uint8_t>((k * 37 + static_cast<std::size_t>(sector)) % 256);
+}
+
+TEST_F(InputTest, CompactTableEqualsThePerEventTableOnCardsOfEveryLayout) {
+  std::vector<EqualityCase> cases;
+  for (const MidnightCase& c : kMidnight)
+    cases.push_back({c.name, [c] {
+                       CardImageBuilder b(c.layout);
+                       b.structure_code(c.code).uniform_clock(c.start_h, c.start_m, c.start_s, c.hz).data(c.sectors).stale_sectors(1);
+                       return b;
+                     }});
+  for (const MidnightCase& c : kMidnight)
+    cases.push_back({"damaged", [c] {
+                       CardImageBuilder b(c.layout);
+                       b.structure_code(c.code).uniform_clock(c.start_h, c.start_m, c.start_s, c.hz).sector_hook(damage).data(c.sectors).stale_sectors(1);
+                       return b;
+                     }});
+  for (const GenericCase& c : kGeneric)
+    cases.push_back({c.name, [c] {
+                       CardImageBuilder b(CardLayoutKind::Generic);
+                       b.command(c.command).generic_record(c.byte_length, c.time_offset).uniform_clock(23, 40, 0, c.hz).data(c.records);
+                       if (c.stale) b.stale_sectors(1);
+                       return b;
+                     }});
+  cases.push_back({"SPA_month_ends", [] {
+                     const int n = CardImageBuilder::samples_per_sector(CardLayoutKind::SPA);
+                     CardImageBuilder b(CardLayoutKind::SPA);
+                     b.structure_code("SPA")
+                         .clock([n](std::int64_t i) { return (i % n) < n / 2 ? CardTime{23, 59, 59} : CardTime{0, 0, 0}; })
+                         .data(70)
+                         .stale_sectors(1);
+                     return b;
+                   }});
+  cases.push_back({"SPA_steady_damaged", [] {
+                     CardImageBuilder b(CardLayoutKind::SPA);
+                     b.structure_code("SPA").uniform_clock(23, 0, 0, 38).sector_hook(damage).data(400).stale_sectors(1);
+                     return b;
+                   }});
+  int k = 0;
+  for (const EqualityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.clear();
+    dialogs.yes_no_answers.assign(4, false);
+    app = test::make_test_app(dialogs, dir.path() / "config");  // a fresh program for each card
+    const auto path = dir.file("equal " + std::to_string(k++) + ".txt");
+    c.card().write(path);
+    choose_path(path.string());
+    ASSERT_TRUE(dialogs.was_shown("File analysed")) << testing::PrintToString(dialogs.messages());
+    ScanRequest req;
+    req.format = app->io;
+    const std::vector<TableTime> per_event = scan_card_event_times(path, req);
+    const TimeTable& table = app->store.day_counter_info;
+    ASSERT_EQ(static_cast<std::int64_t>(per_event.size()), app->store.max_number_of_events);
+    ASSERT_EQ(table.events(), app->store.max_number_of_events);
+    for (std::size_t i = 0; i < per_event.size(); ++i)
+      ASSERT_EQ(table.at(static_cast<std::int64_t>(i)), per_event[i]) << "event " << i;
+    // And as the load copies it: a window from the middle, expanded.
+    const std::int64_t first = table.events() / 3, n = std::min<std::int64_t>(5000, table.events() - first);
+    std::vector<std::vector<std::int32_t>> rows(kTimeRows, std::vector<std::int32_t>(static_cast<std::size_t>(n)));
+    std::array<std::span<std::int32_t>, kTimeRows> spans;
+    for (int r = 0; r < kTimeRows; ++r) spans[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+    table.expand(first, n, spans);
+    for (std::int64_t i = 0; i < n; ++i)
+      for (int r = 0; r < kTimeRows; ++r)
+        ASSERT_EQ(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)],
+                  per_event[static_cast<std::size_t>(first + i)].row(r));
+  }
+}
+
 TEST(SampleGeometry, TheTagsSectorLayoutsAgreeWithTheReader) {
   const std::pair<CardLayoutKind, CardLayout> layouts[] = {
       {CardLayoutKind::RWL, CardLayout::RWL}, {CardLayoutKind::SWx, CardLayout::SWx},
@@ -236,14 +318,15 @@ TEST_F(InputTest, ReadBlockSizeDoesNotChangeTheTable) {
   ScanRequest req;
   req.format.acc = req.format.mag = req.format.tmp = true;
   req.format.byte_length = 19;
-  std::vector<std::vector<std::int32_t>> tables;
+  std::vector<std::vector<TableTime>> tables;
   for (std::size_t block : {std::size_t{512}, std::size_t{1536}, std::size_t{4} << 20}) {
     req.block_bytes = block;
     ScanResult r = scan_card_image(path, req, UINT64_MAX);
     ASSERT_EQ(r.outcome, ScanOutcome::Counted);
     ASSERT_EQ(r.events, 5000);
     EXPECT_EQ(r.end_offset, card.data_end_offset());
-    tables.emplace_back(r.day_counter_info.span().begin(), r.day_counter_info.span().end());
+    tables.emplace_back();
+    for (std::int64_t i = 0; i < r.events; ++i) tables.back().push_back(r.day_counter_info.at(i));
   }
   EXPECT_EQ(tables[0], tables[1]);
   EXPECT_EQ(tables[0], tables[2]);
@@ -394,9 +477,14 @@ TEST_F(InputTest, SplitTransferCopiesTheSplitsPartOfTheTable) {
   DataStore& st = app->store;
   const std::int64_t events = 5000;
   st.max_number_of_events = events;
-  st.day_counter_info = ZeroedArray<std::int32_t>(6 * events);
-  for (std::int64_t i = 0; i < events; ++i)
-    for (int r = 0; r < 6; ++r) st.day_counter_info[static_cast<std::size_t>(r * events + i)] = static_cast<std::int32_t>(r * 100000 + i);
+  {
+    TimeTableBuilder b;
+    for (std::int64_t i = 0; i < events; ++i) {
+      const auto v = [&](int r) { return static_cast<std::int32_t>(r * 100000 + i); };
+      b.append(TableTime{v(0), v(1), v(2), v(3), v(4), v(5)});
+    }
+    st.day_counter_info = b.finish();
+  }
   st.marked_events_global = ZeroedArray<std::int32_t>(events);
   st.global_bitwise_matrix = ZeroedArray<std::int32_t>(events);
   for (std::int64_t i = 0; i < events; ++i) {
@@ -440,8 +528,11 @@ TEST_F(InputTest, SplitByDayModeStartsAtTheSumOfTheDays) {
   DataStore& st = app->store;
   const std::int64_t events = 100;
   st.max_number_of_events = events;
-  st.day_counter_info = ZeroedArray<std::int32_t>(6 * events);
-  for (std::int64_t i = 0; i < events; ++i) st.day_counter_info[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i);
+  {
+    TimeTableBuilder b;
+    for (std::int64_t i = 0; i < events; ++i) b.append(TableTime{static_cast<std::int32_t>(i), 0, 0, 0, 0, 0});
+    st.day_counter_info = b.finish();
+  }
   st.events_per_file = 10;
   st.target_events = 10;
   st.graph_data = ZeroedArray<std::int32_t>(171 * 10);

@@ -157,8 +157,13 @@ TEST_F(InputTest, BadFilesGetAMessageAndChangeNothing) {
   // A card analysed before, and some flags: nothing of them may change.
   DataStore& st = app->store;
   st.max_number_of_events = 3;
-  st.day_counter_info = ZeroedArray<std::int32_t>(18);
-  st.day_counter_info[0] = 42;
+  {
+    TimeTableBuilder b;
+    b.append(TableTime{42, 0, 0, 0, 0, 0});
+    b.append(TableTime{});
+    b.append(TableTime{});
+    st.day_counter_info = b.finish();
+  }
   app->io.acc = true;
   app->io.byte_length = 11;
   app->io.textBox4.set_text("3");
@@ -209,7 +214,7 @@ TEST_F(InputTest, BadFilesGetAMessageAndChangeNothing) {
     EXPECT_FALSE(app->io.dud_file) << f.name;
     EXPECT_FALSE(app->io.calc_pressure_mag_on_load) << f.name;
     EXPECT_EQ(st.max_number_of_events, 3) << f.name;
-    EXPECT_EQ(st.day_counter_info[0], 42) << f.name;
+    EXPECT_EQ(st.day_counter_info.value(TIME_DAY, 0), 42) << f.name;
     EXPECT_EQ(app->io.textBox4.text(), "3") << f.name;
     EXPECT_TRUE(app->io.select_file_to_convert_button.enabled()) << f.name;
     EXPECT_EQ(app->io.select_file_to_convert_button.text(), "Select file to convert") << f.name;
@@ -243,7 +248,7 @@ TEST_F(InputTest, MissingFileIsNotReportedAsAnalysed) {
 }
 
 TEST_F(InputTest, TimeTableThatDoesNotFitIsRefused) {
-  app->arrays.memory_limit_override = 1000;
+  app->arrays.memory_limit_override = 10;  // less than one run of the compact table
   choose(good_card());
   EXPECT_TRUE(dialogs.was_shown(std::string(kLoadAllocationMessage) + "day counter"));
   EXPECT_FALSE(dialogs.was_shown(kFileAnalysed));

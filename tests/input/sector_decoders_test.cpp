@@ -395,6 +395,26 @@ TEST(SectorDecoders, AllZeroBmp085ConstantsGiveZeroTemperatureAndPressure) {
   EXPECT_EQ(store.at(CH_PRESSURE, 20), 0);
 }
 
+TEST(SectorDecoders, Bmp085ReadingsWithAnOverflowingB5AreStoredAsZeroAndCounted) {
+  // X1 + MD = 1 made B5 about 6.7e7 and B2 x B6 x B6 overflowed 64 bits: a garbage pressure.
+  CardFormat f = with_bmp085(CardFormat{});
+  f.calc_pressure_mag_on_load = f.issue3b = f.prs = true;
+  f.pressure_AC5 = 0;  // X1 is 0 for every UT
+  f.pressure_MD = 1;
+  f.pressure_MC = 32767;
+  DecodeState state;
+  DataStore store = make_store(54);
+  const auto bytes = build(SectorLayout::SWx, 1, [](SectorBuilder& b, int) {
+    for (int j = 7; j < 54; j += 8) b.sample(j).tp = bmp085_block(j);
+  });
+  translate_a_record_calc_pressure_mag_on_load_method(bytes.data(), f, state, store);
+  for (int j = 0; j < 54; ++j) {
+    EXPECT_EQ(store.at(CH_TEMPERATURE, j), 0) << j;
+    EXPECT_EQ(store.at(CH_PRESSURE, j), 0) << j;
+  }
+  EXPECT_EQ(state.pressure_readings_rejected, 6);  // one per reading of the sector (samples 7, 15, ..., 47)
+}
+
 TEST(SectorDecoders, MagnetometerOverflowHighByteIsReadAsF8) {
   CardFormat f;
   f.calc_pressure_mag_on_load = f.issue3b = true;

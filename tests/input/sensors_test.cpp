@@ -36,6 +36,32 @@ TEST(Bmp085, ConstantsThatWouldDivideByZeroGiveNoValue) {
   EXPECT_FALSE(bmp085_pressure_pa(c, 2399, 23843).has_value());
 }
 
+TEST(Bmp085, DenominatorOfOneOrATemperatureOutsideTheSensorsRangeGivesNoValue) {
+  // X1 + MD = 1 gave B5 about 6.7e7, and B2 x B6 x B6 overflowed 64 bits: a garbage pressure.
+  Bmp085Constants c = bmp085_constants(with_bmp085(CardFormat{}));
+  c.AC5 = 0;  // X1 = 0 for every UT
+  c.MD = 1;
+  c.MC = 32767;
+  EXPECT_FALSE(bmp085_b5(c, 27898).has_value());
+  EXPECT_FALSE(bmp085_pressure_pa(c, std::int64_t{32767} * 2048, 23843).has_value());
+  // B5 depends on UT: the same constants give a value for one sample and none for another.
+  c = bmp085_constants(with_bmp085(CardFormat{}));
+  struct Case {
+    std::int64_t ut;
+    bool usable;
+  };
+  for (const Case& k : {Case{27898, true}, Case{0, false}, Case{65535, false}}) {
+    const auto b5 = bmp085_b5(c, k.ut);
+    EXPECT_EQ(b5.has_value(), k.usable) << k.ut;
+    if (b5) {
+      EXPECT_GE(bmp085_temperature_tenths(*b5), -400);
+      EXPECT_LE(bmp085_temperature_tenths(*b5), 850);
+    }
+  }
+  EXPECT_FALSE(bmp085_pressure_pa(c, 851 * 16, 23843).has_value());
+  EXPECT_TRUE(bmp085_pressure_pa(c, 850 * 16, 23843).has_value());
+}
+
 TEST(Bmp280, DatasheetExampleGivesPublishedValues) {
   const CardFormat f = with_bmp280(CardFormat{});
   const Bmp280Reading r = bmp280_compensate(bmp280_constants(f), 519888, 415148);

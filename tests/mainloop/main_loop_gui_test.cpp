@@ -74,6 +74,15 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
   EXPECT_EQ(app.mainloop.mouse.mouse_click, 97);
   EXPECT_EQ(app.mainloop.mouse.mouse_wheel_direction, -1);
 
+  // A resize by the user reaches the images: the window layer learns the size from the window's
+  // resize event, and the loop's pass reads it without searching for the window by name.
+  const int width_before = windows.rect("drawing").width;
+  drawing->resize(drawing->width() + 48, drawing->height() + 32);
+  EXPECT_TRUE(test::wait_for([&] {
+    const WindowRect r = windows.rect("drawing");
+    return r.width != width_before && app.mainloop.image_width == r.width && app.mainloop.image_height == r.height;
+  }));
+
   // A screenshot of the windows.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const auto shot = test::test_output_folder() / "trace_windows.png";

@@ -1,0 +1,126 @@
+#include "app/time_table.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace trevant {
+
+bool advance_time(TableTime& t, std::int64_t seconds) {
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || seconds < 0)
+    return false;
+  if (seconds == 0) return true;
+  constexpr std::int64_t kDay = 86400;
+  if (seconds > std::numeric_limits<std::int64_t>::max() / 2) return false;
+  const std::int64_t of_day = (std::int64_t{t.hour} * 60 + t.minute) * 60 + t.second + seconds;
+  const std::int64_t day = std::int64_t{t.day} + of_day / kDay;
+  if (day > std::numeric_limits<std::int32_t>::max()) return false;
+  const std::int64_t rest = of_day % kDay;
+  t.day = static_cast<std::int32_t>(day);
+  t.hour = static_cast<std::int32_t>(rest / 3600);
+  t.minute = static_cast<std::int32_t>(rest / 60 % 60);
+  t.second = static_cast<std::int32_t>(rest % 60);
+  return true;
+}
+
+std::size_t TimeTable::run_bytes() { return sizeof(Run); }
+
+const TimeTable::Run* TimeTable::run_of(std::int64_t e) const {
+  if (e < 0 || e >= events_) return nullptr;
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), e, [](std::int64_t v, const Run& r) { return v < r.first; });
+  return &*(it - 1);
+}
+
+TableTime TimeTable::at(std::int64_t e) const {
+  const Run* r = run_of(e);
+  if (!r) return {};
+  TableTime t = r->start;
+  advance_time(t, r->seconds_at(e - r->first));
+  return t;
+}
+
+void TimeTable::expand(std::int64_t first, std::int64_t n,
+                       const std::array<std::span<std::int32_t>, kTimeRows>& rows) const {
+  for (const auto& row : rows) n = std::min<std::int64_t>(n, static_cast<std::int64_t>(row.size()));
+  auto put = [&](std::int64_t i, const TableTime& t) {
+    const auto u = static_cast<std::size_t>(i);
+    for (int r = 0; r < kTimeRows; ++r) rows[static_cast<std::size_t>(r)][u] = t.row(r);
+  };
+  std::int64_t i = 0;
+  // Before the table.
+  for (; i < n && first + i < 0; ++i) put(i, {});
+  if (i < n && first + i < events_) {
+    auto run = runs_.begin() + (run_of(first + i) - runs_.data());
+    while (i < n && first + i < events_) {
+      const std::int64_t end = run + 1 == runs_.end() ? events_ : (run + 1)->first;
+      // One time per second of the run: the clock is advanced once per change, not per event.
+      std::int64_t held = -1;
+      TableTime t{};
+      for (; i < n && first + i < end; ++i) {
+        const std::int64_t s = run->seconds_at(first + i - run->first);
+        if (s != held) {
+          t = run->start;
+          advance_time(t, s);
+          held = s;
+        }
+        put(i, t);
+      }
+      ++run;
+    }
+  }
+  for (; i < n; ++i) put(i, {});
+}
+
+void TimeTableBuilder::open(const TableTime& t) {
+  TimeTable::Run r;
+  r.first = table_.events_;
+  r.start = t;
+  table_.runs_.push_back(r);
+}
+
+void TimeTableBuilder::append(const TableTime& t) {
+  auto& runs = table_.runs_;
+  if (runs.empty()) {
+    open(t);
+    ++table_.events_;
+    return;
+  }
+  TimeTable::Run& r = runs.back();
+  const std::int64_t j = table_.events_ - r.first;
+  bool fits = false;
+  if (j < std::numeric_limits<std::int32_t>::max()) {
+    if (r.first_step == 0) {
+      if (t == r.start) {
+        fits = true;
+      } else {
+        TableTime next = r.start;
+        if (advance_time(next, 1) && next == t) {
+          r.first_step = static_cast<std::int32_t>(j);
+          fits = true;
+        }
+      }
+    } else if (r.step == 0) {
+      TableTime one = r.start, two = r.start;
+      advance_time(one, 1);
+      if (t == one) {
+        fits = true;
+      } else if (advance_time(two, 2) && two == t) {
+        r.step = static_cast<std::int32_t>(j - r.first_step);
+        fits = true;
+      }
+    } else {
+      TableTime want = r.start;
+      fits = advance_time(want, r.seconds_at(j)) && want == t;
+    }
+  }
+  if (!fits) open(t);
+  ++table_.events_;
+}
+
+TimeTable TimeTableBuilder::finish() {
+  table_.runs_.shrink_to_fit();
+  TimeTable out = std::move(table_);
+  table_ = TimeTable{};
+  return out;
+}
+
+}  // namespace trevant

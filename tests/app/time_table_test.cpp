@@ -1,0 +1,92 @@
+// The compact event time table: every appended time reads back as it was, whatever the values;
+// a steady clock takes a few runs across midnight; windows are expanded with 0 outside the table.
+#include "app/time_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/data_store.h"
+
+namespace trevant {
+namespace {
+
+TimeTable build(const std::vector<TableTime>& times) {
+  TimeTableBuilder b;
+  for (const TableTime& t : times) b.append(t);
+  return b.finish();
+}
+
+// A clock from 23:59:00 on day 1 at `hz` events per second, with `hz_extra` more events in every
+// seventh second (a rate that varies).
+std::vector<TableTime> clock(std::int64_t events, int hz, int hz_extra) {
+  std::vector<TableTime> out;
+  TableTime t{1, 23, 59, 0, 2, 2017};
+  int left = hz;
+  std::int64_t second = 0;
+  while (static_cast<std::int64_t>(out.size()) < events) {
+    out.push_back(t);
+    if (--left == 0) {
+      advance_time(t, 1);
+      ++second;
+      left = hz + (second % 7 == 0 ? hz_extra : 0);
+    }
+  }
+  return out;
+}
+
+TEST(TimeTable, EveryAppendedTimeReadsBackWhateverTheValues) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> small(0, 2), any(-100, 100);
+  std::vector<TableTime> times = clock(3000, 25, 0);
+  // Out-of-range clocks, arbitrary values, repeats and jumps back.
+  for (int i = 0; i < 2000; ++i) {
+    TableTime t = times.back();
+    switch (small(rng)) {
+      case 0: t.second = any(rng); break;
+      case 1: advance_time(t, 1); break;
+      default: t.hour = 24 + small(rng); break;
+    }
+    times.push_back(t);
+  }
+  const auto tail = clock(500, 1, 0);
+  times.insert(times.end(), tail.begin(), tail.end());
+  const TimeTable table = build(times);
+  ASSERT_EQ(table.events(), static_cast<std::int64_t>(times.size()));
+  for (std::size_t i = 0; i < times.size(); ++i) ASSERT_EQ(table.at(static_cast<std::int64_t>(i)), times[i]) << i;
+  EXPECT_EQ(table.at(-1), TableTime{});
+  EXPECT_EQ(table.at(table.events()), TableTime{});
+}
+
+TEST(TimeTable, ASteadyClockAcrossMidnightTakesOneRun) {
+  const auto times = clock(200000, 40, 0);
+  const TimeTable table = build(times);
+  EXPECT_EQ(table.runs(), 1u);
+  EXPECT_EQ(table.at(60 * 40), (TableTime{2, 0, 0, 0, 2, 2017}));  // the day carried at midnight
+  EXPECT_LT(table.bytes(), 100u);
+  // A rate that varies costs a run per irregular second, still far below a value per event.
+  const TimeTable varying = build(clock(200000, 40, 1));
+  EXPECT_LT(varying.bytes(), 200000u / 5);  // 0.2 bytes per event
+}
+
+TEST(TimeTable, ExpandGivesTheWindowWithZeroOutsideTheTable) {
+  const auto times = clock(5000, 37, 2);
+  const TimeTable table = build(times);
+  for (const std::int64_t first : {std::int64_t{-10}, std::int64_t{0}, std::int64_t{1234}, std::int64_t{4990}}) {
+    std::vector<std::vector<std::int32_t>> rows(kTimeRows, std::vector<std::int32_t>(100, 7));
+    std::array<std::span<std::int32_t>, kTimeRows> spans;
+    for (int r = 0; r < kTimeRows; ++r) spans[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+    table.expand(first, 100, spans);
+    for (std::int64_t i = 0; i < 100; ++i) {
+      const std::int64_t e = first + i;
+      const TableTime want = e >= 0 && e < 5000 ? times[static_cast<std::size_t>(e)] : TableTime{};
+      for (int r = 0; r < kTimeRows; ++r)
+        ASSERT_EQ(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)], want.row(r)) << first << " " << i;
+    }
+  }
+  EXPECT_EQ(table.value(TIME_YEAR, 10), 2017);
+}
+
+}  // namespace
+}  // namespace trevant
