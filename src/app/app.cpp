@@ -46,7 +46,7 @@ App::App(const AppEnvironment& env)
       gps(controls),
       derived(controls),
       differentials(controls),
-      behaviour(controls) {
+      behaviour(controls),
       sound(controls),
       speech(controls),
       legacy_3d(controls) {
