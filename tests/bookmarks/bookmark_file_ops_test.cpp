@@ -48,14 +48,14 @@ class BookmarkFileOpsTest : public testing::Test {
     sizes.max_number_of_events = total;
     st.target_events = 0;
     ASSERT_TRUE(allocate_memory_to_arrays(app->arrays, sizes, dialogs, app->console));
-    ASSERT_TRUE(allocate_day_counter_info(st, total, app->arrays, dialogs, app->console));
+    const auto time_of = [](std::int64_t e) {
+      TableTime t;
+      t.day = 1, t.month = 3, t.year = 2024, t.hour = 10;
+      t.minute = static_cast<std::int32_t>(e / 10 / 60), t.second = static_cast<std::int32_t>(e / 10 % 60);
+      return t;
+    };
+    ASSERT_TRUE(make_day_counter_info(st, total, time_of, app->arrays, dialogs, app->console));
     st.target_events = total;
-    for (std::int64_t e = 0; e < total; ++e) {
-      const auto i = static_cast<std::size_t>(e);
-      st.time_row(TIME_DAY)[i] = 1, st.time_row(TIME_MONTH)[i] = 3, st.time_row(TIME_YEAR)[i] = 2024;
-      st.time_row(TIME_HOUR)[i] = 10, st.time_row(TIME_MINUTE)[i] = static_cast<std::int32_t>(e / 10 / 60);
-      st.time_row(TIME_SECOND)[i] = static_cast<std::int32_t>(e / 10 % 60);
-    }
     app->mainloop.split_loaded_tb_value = 1;
     app->io.selecting_data_split_value = 1;
   }
