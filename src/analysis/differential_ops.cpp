@@ -55,15 +55,17 @@ void call(const std::function<void()>& f) {
 
 void source_values(const App& app, int code, double divisor, std::span<double> out, int rows_ready, bool mag_offsets) {
   const std::int64_t n = std::min<std::int64_t>(events(app), static_cast<std::int64_t>(out.size()));
-  std::fill(out.begin(), out.end(), 0.0);
+  // Entries beyond the split, and all of them when the source cannot be read, are 0.
+  std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0.0);
   if (n <= 0) return;
+  const auto none = [&] { std::fill(out.begin(), out.begin() + n, 0.0); };
   const DataStore& st = app.store;
   const double div = divisor == 0 ? 1.0 : divisor;
   if (code >= kDifferentialRowCode) {
     const int k = code - kDifferentialRowCode;
-    if (k >= rows_ready) return;  // only rows already computed
+    if (k >= rows_ready) return none();  // only rows already computed
     const auto row = differential_row_of(app, k);
-    if (row.size() < static_cast<std::size_t>(n)) return;
+    if (row.size() < static_cast<std::size_t>(n)) return none();
     for (std::int64_t t = 0; t < n; ++t) out[t] = row[t] / div;
     return;
   }
@@ -83,7 +85,7 @@ void source_values(const App& app, int code, double divisor, std::span<double> o
     }
     return;
   }
-  if (code < 0 || code >= st.number_of_channels) return;
+  if (code < 0 || code >= st.number_of_channels) return none();
   const auto x = st.channel(code);
   for (std::int64_t t = 0; t < n; ++t) out[t] = x[t] / div;
 }
@@ -143,8 +145,14 @@ void differential_channels_process_actual(App& app) {
   for (int i = 0; i < count; ++i) names.push_back(source_name(app, d.differential_selected_list_items[static_cast<std::size_t>(i)]));
 
   // Rows sized by the split.
+  // Every row is rewritten whole below, so a store of the right size is kept as it is.
   try {
-    d.differential_channels_array.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(count), 0.0);
+    const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+    if (d.differential_channels_array.size() != cells) {
+      d.differential_channels_array.clear();
+      d.differential_channels_array.shrink_to_fit();
+      d.differential_channels_array.resize(cells, 0.0);
+    }
   } catch (const std::bad_alloc&) {
     d.differential_channels_array.clear();
     app.console.write_line("Memory allocation error: differential_channels_array");
@@ -220,11 +228,20 @@ void differential_channels_process_actual(App& app) {
   if (m < 1) m = 1;  // a step of 0 never advanced
   d.differential_channels_moveon_tb.set_text(std::to_string(m));
 
-  // Steps 5-6: the rows.
-  std::vector<double> x(static_cast<std::size_t>(n)), work(static_cast<std::size_t>(n));
-  for (int i = 0; i < count && n > 0; ++i) {
+  // Steps 5-6: the rows: those of base sources first, then each "Diff of" row from its base row,
+  // complete by then.
+  auto compute_row = [&](int i, std::vector<double>& x, std::vector<double>& work) {
     const int code = d.differential_channels_array_channels[static_cast<std::size_t>(i)];
-    source_values(app, code, d.differential_channels_array_divisor[static_cast<std::size_t>(i)], x, i);
+    const double div = d.differential_channels_array_divisor[static_cast<std::size_t>(i)];
+    if (code >= kDifferentialRowCode) {
+      const int ref = code - kDifferentialRowCode;
+      const bool ready = ref >= 0 && ref < count &&
+                         d.differential_selected_list_items[static_cast<std::size_t>(ref)] < kBaseSources;
+      if (ready) source_values(app, code, div, x, count);
+      else std::fill(x.begin(), x.end(), 0.0);
+    } else {
+      source_values(app, code, div, x, 0);
+    }
     const DifferentialDisplay& disp = d.display[static_cast<std::size_t>(i)];
     DifferentialSettings s;
     s.range = std::max(1, d.differential_selected_list_diff_values[static_cast<std::size_t>(i)]);
@@ -235,8 +252,28 @@ void differential_channels_process_actual(App& app) {
                           static_cast<std::size_t>(n));
     differential_row(x, s, row);
     smooth_differential_row(row, disp.smoothing, work);
-    app.console.write_line(std::to_string(code) + " : " + platform::format_shortest(d.differential_channels_array_divisor[static_cast<std::size_t>(i)]));
+  };
+  if (n > 0) {
+    // The source and smoothing buffers are kept between runs: fresh memory costs a page fault
+    // per page on first touch, more than the differencing itself.
+    std::vector<double>& x = d.differential_source_temp;
+    std::vector<double>& work = d.differential_channels_array_smoothing_temp;
+    try {
+      x.resize(static_cast<std::size_t>(n));
+      work.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      app.console.write_line("Memory allocation error: differential_channels_array_smoothing_temp");
+      app.dialogs.message(std::string(kConstructorAllocationMessage) + "differential_channels_array_smoothing_temp");
+      d.differential_channels_used_val = 0;
+      return;
+    }
+    for (int i : base_rows) compute_row(i, x, work);
+    for (int i = 0; i < count; ++i)
+      if (d.differential_selected_list_items[static_cast<std::size_t>(i)] >= kBaseSources) compute_row(i, x, work);
   }
+  for (int i = 0; i < count; ++i)
+    app.console.write_line(std::to_string(d.differential_channels_array_channels[static_cast<std::size_t>(i)]) + " : " +
+                           platform::format_shortest(d.differential_channels_array_divisor[static_cast<std::size_t>(i)]));
   d.differential_channels_used_val = count;
 
   // Step 7: the PPAM list gains the differentials (the 3-D lists belong to the 3-D builders).

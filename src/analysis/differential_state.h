@@ -45,6 +45,9 @@ struct DifferentialState {
   std::vector<DifferentialDisplay> display = std::vector<DifferentialDisplay>(kDifferentialSelectionsMax);
   std::vector<double> differential_channels_coeffs = std::vector<double>(61, 1.0);  // per base source
   std::vector<bool> differential_process_selected_store;  // saved ticks of the view list
+  // Work buffers of the processing, one value per event, kept between runs.
+  std::vector<double> differential_channels_array_smoothing_temp;
+  std::vector<double> differential_source_temp;
   int differential_channels_used_val = 0;
 
   // Turning points.
