@@ -33,8 +33,9 @@ int realtime_graphs_update_count(std::string_view text) {
   return std::max(*v, 1);
 }
 
-RealtimeAverages push_realtime_frame(RealtimeRings& rings, int& position, int count,
+RealtimeAverages push_realtime_frame(const RealtimeRings& rings, int& position, int count,
                                      const RealtimeFrame& frame) {
+  if (!rings.usable()) return {frame.acc, frame.mag};
   count = std::clamp(count, 1, kRealtimeRingSize);
   if (position < 0 || position >= count) position = 0;
   for (std::size_t k = 0; k < 3; ++k) {

@@ -24,10 +24,12 @@ std::int64_t realtime_buffer_events(std::string_view text);
 // Frames between redraws: 5 when the text does not parse, at least 1.
 int realtime_graphs_update_count(std::string_view text);
 
-// The averaging rings: axis k at position p sits at 100 k + p.
+// The averaging rings (the program's `realtime_acc` and `realtime_mag`, 300 values each): axis k
+// at position p sits at 100 k + p.
 struct RealtimeRings {
-  std::array<double, 3 * kRealtimeRingSize> acc{};
-  std::array<double, 3 * kRealtimeRingSize> mag{};
+  std::span<double> acc;
+  std::span<double> mag;
+  bool usable() const { return acc.size() >= 3 * kRealtimeRingSize && mag.size() >= 3 * kRealtimeRingSize; }
 };
 
 struct RealtimeAverages {
@@ -37,8 +39,8 @@ struct RealtimeAverages {
 
 // Stores the frame at `position` (taken back to 0 when the count has shrunk below it), returns the
 // means over the first `count` entries (count held to 1..100) and advances `position`, wrapping
-// to 0 at `count`.
-RealtimeAverages push_realtime_frame(RealtimeRings& rings, int& position, int count,
+// to 0 at `count`. Rings that could not be allocated give the frame's own values.
+RealtimeAverages push_realtime_frame(const RealtimeRings& rings, int& position, int count,
                                      const RealtimeFrame& frame);
 
 // The channels of a split: channel c, event i at data[c * stride + i].

@@ -105,8 +105,8 @@ void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port) {
   if (s.serial_listen_realtime_val) port.discard_input();
 }
 
-void call_serial_listen_routine(SerialLinkState& s, LinksState& links, SerialPort& port,
-                                const SerialLinkHooks& hooks) {
+void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const RealtimeRings& rings,
+                                SerialPort& port, const SerialLinkHooks& hooks) {
   s.servicing_serial_port = true;
   struct Clear {
     bool& flag;
@@ -158,7 +158,7 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, SerialPor
     s.serial_received_realtime.set_text(*line);
     const auto frame = decode_realtime_frame(*line, frame_settings);
     if (!frame) continue;
-    const auto averaged = push_realtime_frame(s.rings, links.realtime_average_position_counter,
+    const auto averaged = push_realtime_frame(rings, links.realtime_average_position_counter,
                                               count, *frame);
     last = averaged;
     if (capturing) {

@@ -44,8 +44,8 @@ void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port);
 // The caller starts and stops its 10 ms timer from the cached value.
 void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port);
 
-// The realtime tick.
-void call_serial_listen_routine(SerialLinkState& s, LinksState& links, SerialPort& port,
-                                const SerialLinkHooks& hooks);
+// The realtime tick; `rings` are the averaging rings.
+void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const RealtimeRings& rings,
+                                SerialPort& port, const SerialLinkHooks& hooks);
 
 }  // namespace trevant

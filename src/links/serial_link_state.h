@@ -51,8 +51,6 @@ struct SerialLinkState {
   bool servicing_serial_port = false;
   int realtime_2d_update_counter = 0;
   int serial_realtime_exception_counter = 0;
-  RealtimeRings rings;
-  RealtimeCaptureState capture;
   // The six bar positions (x in pixels): acceleration X Y Z, magnetism X Y Z.
   std::array<int, 6> bar_x{122, 122, 122, 319, 319, 319};
 };

@@ -52,6 +52,7 @@ TEST_F(PtyFixture, FramesArriveAsLines) {
   LinksState links;
   std::vector<std::int32_t> data(171 * 4, 0);
   SerialLinkHooks hooks;
+  std::vector<double> ring_acc(300), ring_mag(300);
   hooks.channels = [&] { return ChannelBlock{data.data(), 4}; };
   s.realtime_set_events_buffer_tb_val = 4;
   links.realtime_calibration_running = true;
@@ -59,7 +60,7 @@ TEST_F(PtyFixture, FramesArriveAsLines) {
   send(frame + "\r\n" + "5" + frame.substr(1) + "\r\n");
   ASSERT_TRUE(port.wait_for_bytes(std::chrono::milliseconds(2000)));
   for (int k = 0; k < 20 && port.bytes_to_read() < 54; ++k) port.wait_for_bytes(std::chrono::milliseconds(100));
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, RealtimeRings{ring_acc, ring_mag}, port, hooks);
   EXPECT_EQ(links.realtime_calibration_index, 2);
   EXPECT_EQ(data[6 * 4 + 1], 500);  // the temperature channel of the second event
   port.close();

@@ -33,6 +33,11 @@ TEST(RealtimeSettings, FallbacksAndLimits) {
   EXPECT_EQ(realtime_graphs_update_count("x"), 5);
 }
 
+struct Rings {
+  std::vector<double> acc = std::vector<double>(300), mag = std::vector<double>(300);
+  operator RealtimeRings() { return {acc, mag}; }
+};
+
 RealtimeFrame frame_of(double v) {
   RealtimeFrame f;
   f.acc = {v, 2 * v, 3 * v};
@@ -41,7 +46,7 @@ RealtimeFrame frame_of(double v) {
 }
 
 TEST(RealtimeRings, AveragesOverTheCountAndWraps) {
-  RealtimeRings rings;
+  Rings rings;
   int position = 0;
   push_realtime_frame(rings, position, 3, frame_of(1));
   push_realtime_frame(rings, position, 3, frame_of(2));
@@ -56,7 +61,7 @@ TEST(RealtimeRings, AveragesOverTheCountAndWraps) {
 
 // A count lowered while the ring position sat beyond it used to run the position past the ring.
 TEST(RealtimeRings, RingOverrunWhenTheCountShrinks) {
-  RealtimeRings rings;
+  Rings rings;
   int position = 0;
   for (int k = 0; k < 8; ++k) push_realtime_frame(rings, position, 10, frame_of(1));
   ASSERT_EQ(position, 8);
@@ -64,10 +69,14 @@ TEST(RealtimeRings, RingOverrunWhenTheCountShrinks) {
   EXPECT_EQ(position, 1);                       // stored at 0, then advanced
   EXPECT_DOUBLE_EQ(avg.acc[0], (4.0 + 1 + 1) / 3);  // the new frame is among the averaged
   for (int count : {0, -5, 1000}) {
+    SCOPED_TRACE(count);
     for (int k = 0; k < 300; ++k) push_realtime_frame(rings, position, count, frame_of(k));
     EXPECT_GE(position, 0);
     EXPECT_LT(position, kRealtimeRingSize);
   }
+  // Rings that could not be allocated: the frame stands alone.
+  const auto alone = push_realtime_frame(RealtimeRings{}, position, 3, frame_of(2));
+  EXPECT_DOUBLE_EQ(alone.acc[1], 4.0);
 }
 
 constexpr std::int64_t kStride = 8;

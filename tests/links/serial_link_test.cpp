@@ -24,6 +24,8 @@ struct LinkFixture : ::testing::Test {
   SerialLinkState s{registry};
   LinksState links;
   ScriptedSerialPort port;
+  std::vector<double> ring_acc = std::vector<double>(300), ring_mag = std::vector<double>(300);
+  RealtimeRings rings{ring_acc, ring_mag};
   static constexpr std::int64_t kEvents = 5;
   std::vector<std::int32_t> data = std::vector<std::int32_t>(kNumberOfChannels * kEvents, 0);
   SerialLinkHooks hooks;
@@ -45,7 +47,7 @@ TEST_F(LinkFixture, TwoCrlfFramesInOneTickBecomeTwoEvents) {
   open();
   links.realtime_calibration_running = true;
   port.feed(frame_line(1, 1) + "\r\n" + frame_line(2, 2) + "\r\n");
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_EQ(links.realtime_calibration_index, 2);
   EXPECT_EQ(at(CH_TEMPERATURE, 0), 100);
   EXPECT_EQ(at(CH_TEMPERATURE, 1), 200);
@@ -61,11 +63,11 @@ TEST_F(LinkFixture, BadFramesAreDroppedAndAPartialLineWaits) {
   open();
   links.realtime_calibration_running = true;
   port.feed("short\r\n" + std::string(30, 'G') + "\r\n" + frame_line(3, 1) + "\r\n" + frame_line(4, 1));
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_EQ(links.realtime_calibration_index, 1);
   EXPECT_EQ(at(CH_TEMPERATURE, 0), 300);
   port.feed("\r\n");
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_EQ(links.realtime_calibration_index, 2);
 }
 
@@ -75,14 +77,14 @@ TEST_F(LinkFixture, CaptureStopsAtTheBufferWithoutSliding) {
   links.realtime_calibration_running = true;
   s.serial_live_capture_data.set_text("Finish");
   for (int k = 1; k <= 7; ++k) port.feed(frame_line(k, k) + "\r\n");
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_FALSE(links.realtime_calibration_running);
   EXPECT_EQ(links.realtime_calibration_index, kEvents);
   EXPECT_EQ(at(CH_TEMPERATURE, 4), 500);
   EXPECT_EQ(s.serial_live_capture_data.text(), "Capture data");
   // Further frames only update the read-outs.
   port.feed(frame_line(9, 3) + "\r\n");
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_EQ(at(CH_TEMPERATURE, 4), 500);
   EXPECT_EQ(s.serial_live_accx_tb.text(), "0.036");
 }
@@ -93,7 +95,7 @@ TEST_F(LinkFixture, ClosedPortAndUnparsableBoxes) {
   s.serial_live_acccory_tb.set_text("0.25");
   double magx = -1;
   hooks.show_live_offsets = [&](double x, double, double) { magx = x; };
-  call_serial_listen_routine(s, links, port, hooks);
+  call_serial_listen_routine(s, links, rings, port, hooks);
   EXPECT_EQ(s.serial_received_realtime.text(), "Port not opened");
   EXPECT_EQ(s.realtime_smoothing_tb.text(), "1");
   EXPECT_EQ(s.serial_live_magcorx_tb.text(), "0");
