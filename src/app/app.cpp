@@ -11,6 +11,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_ops.h"
 #include "input/raw_reader.h"
+#include "links/links_app.h"
 #include "platform/paths.h"
 
 namespace trevant {
@@ -37,7 +38,9 @@ App::App(const AppEnvironment& env)
       mainloop(controls),
       overlay(controls),
       display(controls),
-      exporting(controls) {
+      exporting(controls),
+      serial(controls),
+      network(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -74,6 +77,7 @@ App::App(const AppEnvironment& env)
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
   connect_bookmark_handlers(*this);
+  connect_link_handlers(*this);
 }
 
 App::~App() = default;

@@ -26,6 +26,8 @@
 #include "export/export_state.h"
 #include "input/input_state.h"
 #include "links/links_state.h"
+#include "links/network_feed_state.h"
+#include "links/serial_link_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
@@ -107,6 +109,8 @@ class App {
   OverlayState overlay;    // white lines and values overlay
   TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
   ExportState exporting;      // saving and export: the save page
+  SerialLinkState serial;     // serial link to a tag and realtime capture
+  NetworkFeedState network;   // marked-event feed and the Network in/out test link
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -9,6 +9,10 @@
 #include "platform/control.h"
 
 namespace trevant {
+class SerialPort;
+}
+
+namespace trevant {
 
 struct SerialLinkState {
   explicit SerialLinkState(platform::ControlRegistry& r);
@@ -51,6 +55,7 @@ struct SerialLinkState {
   bool servicing_serial_port = false;
   int realtime_2d_update_counter = 0;
   int serial_realtime_exception_counter = 0;
+  SerialPort* port = nullptr;  // the device port, set by the window at start (none: "Port not opened")
   // The six bar positions (x in pixels): acceleration X Y Z, magnetism X Y Z.
   std::array<int, 6> bar_x{122, 122, 122, 319, 319, 319};
 };
