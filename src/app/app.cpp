@@ -15,6 +15,7 @@
 #include "gps/gps_ops.h"
 #include "input/input_ops.h"
 #include "input/raw_reader.h"
+#include "links/links_app.h"
 #include "platform/paths.h"
 
 namespace trevant {
@@ -50,6 +51,8 @@ App::App(const AppEnvironment& env)
       sound(controls),
       speech(controls),
       legacy_3d(controls) {
+      serial(controls),
+      network(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 
@@ -91,6 +94,7 @@ App::App(const AppEnvironment& env)
   connect_bookmark_handlers(*this);
   connect_gps_handlers(*this);
   place_derived_pages(*this);
+  connect_link_handlers(*this);
 }
 
 App::~App() = default;

@@ -32,6 +32,8 @@
 #include "links/links_state.h"
 #include "links/sound_state.h"
 #include "links/speech_state.h"
+#include "links/network_feed_state.h"
+#include "links/serial_link_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
@@ -121,6 +123,8 @@ class App {
   SoundState sound;           // channel sonification
   SpeechState speech;         // spoken commands
   Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
+  SerialLinkState serial;     // serial link to a tag and realtime capture
+  NetworkFeedState network;   // marked-event feed and the Network in/out test link
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

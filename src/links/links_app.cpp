@@ -1,0 +1,72 @@
+#include "links/links_app.h"
+
+#include "app/app.h"
+#include "links/serial_link.h"
+
+namespace trevant {
+namespace {
+
+SerialLinkHooks app_hooks(App& app) {
+  SerialLinkHooks h;
+  h.channels = [&app] {
+    if (!app.store.split_ready()) return ChannelBlock{};
+    ++app.store.channel_writes;
+    return ChannelBlock{app.store.graph_data.data(), app.store.target_events};
+  };
+  h.show_live_offsets = [&app](double x, double y, double z) {
+    app.analysis.magxoff = x;
+    app.analysis.magyoff = y;
+    app.analysis.magzoff = z;
+  };
+  h.request_redraw = [&app] { app.mainloop.request_redraw(); };
+  return h;
+}
+
+// Runs a handler that needs the device port; without one the link's box says the port is shut.
+template <class F>
+void with_port(App& app, platform::TextBox& box, F f) {
+  if (app.serial.port == nullptr) {
+    box.set_text("Port not opened");
+    return;
+  }
+  f(*app.serial.port);
+}
+
+}  // namespace
+
+void call_serial_listen_routine(App& app) {
+  auto& s = app.serial;
+  with_port(app, s.serial_received_realtime, [&](SerialPort& port) {
+    const RealtimeRings rings{app.constructor_arrays.realtime_acc, app.constructor_arrays.realtime_mag};
+    call_serial_listen_routine(s, app.links, rings, port, app_hooks(app));
+  });
+}
+
+void connect_link_handlers(App& app) {
+  auto& s = app.serial;
+  s.serial_init_button.clicked.connect(
+      [&app, &s] { with_port(app, s.textBox5, [&](SerialPort& p) { serial_init_button_click(s, p); }); });
+  s.serial_close_button.clicked.connect(
+      [&app, &s] { with_port(app, s.textBox5, [&](SerialPort& p) { serial_close_button_click(s, p); }); });
+  s.serial_send.clicked.connect(
+      [&app, &s] { with_port(app, s.textBox5, [&](SerialPort& p) { serial_send_click(s, p); }); });
+  s.serial_init_button_realtime.clicked.connect([&app, &s] {
+    with_port(app, s.serial_received_realtime, [&](SerialPort& p) { serial_init_button_realtime_click(s, p); });
+  });
+  s.serial_close_button_realtime.clicked.connect([&app, &s] {
+    with_port(app, s.serial_received_realtime, [&](SerialPort& p) { serial_close_button_realtime_click(s, p); });
+  });
+  s.serial_listen_realtime.changed.connect([&app, &s] {
+    s.serial_listen_realtime_val = s.serial_listen_realtime.checked();
+    if (app.serial.port) serial_listen_realtime_changed(s, *app.serial.port);
+  });
+
+  auto& n = app.network;
+  n.network_socket_open_button.clicked.connect([&app, &n] { network_socket_open_click(n, app.console); });
+  n.network_socket_close_button.clicked.connect([&n] { network_socket_close_click(n); });
+  n.network_socket_receive_button.clicked.connect([&n] { network_socket_receive_click(n); });
+  n.network_server_open_button.clicked.connect([&app, &n] { network_server_open_click(n, app.console); });
+  n.network_server_close_button.clicked.connect([&app, &n] { network_server_close_click(n, app.console); });
+}
+
+}  // namespace trevant

@@ -1,0 +1,51 @@
+// The serial link's handlers: the USB command link to a tag ("Init comms", "Close port", "Link"),
+// the realtime receiver's port and listening, and `call_serial_listen_routine`, the 10 ms tick
+// that decodes the frames waiting, averages them, captures them into the split and shows them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "links/links_state.h"
+#include "links/realtime_capture.h"
+#include "links/serial_link_state.h"
+#include "links/serial_port.h"
+
+namespace trevant {
+
+// What the tick needs of the rest of the program; an empty hook is passed over.
+struct SerialLinkHooks {
+  std::function<ChannelBlock()> channels;     // the loaded split's channels (data null: none)
+  std::function<void(double x, double y, double z)> show_live_offsets;  // magxoff, magyoff, magzoff
+  std::function<void()> request_redraw;
+  // While capturing: the view's right extreme and whether the right white line sits at the end.
+  std::function<void(std::int64_t right_extreme, bool lock_rhs)> follow_view;
+  // The legacy 3-D point pools: event i, the current and averaged frame (magnetism minus offsets).
+  std::function<void(std::int64_t event, const RealtimeFrame& current, const RealtimeAverages& averaged)>
+      legacy_3d_points;
+  std::function<void()> after_tick;  // compass smoothing and the heading's 3-D update
+};
+
+// Fills both port lists with the system's names, first entry selected; with no port the realtime
+// list and the buffer button are disabled.
+void find_serial_ports(SerialLinkState& s, SerialPort& port);
+
+void serial_init_button_click(SerialLinkState& s, SerialPort& port);
+void serial_close_button_click(SerialLinkState& s, SerialPort& port);
+// "Link": writes "2x" and shows the reply line. The reply must start (more than 6 bytes waiting)
+// within `limit`, else "Timeout Exception"; a closed port shows "Port not opened".
+void serial_send_click(SerialLinkState& s, SerialPort& port,
+                       std::chrono::milliseconds limit = kSerialTimeout);
+
+void serial_init_button_realtime_click(SerialLinkState& s, SerialPort& port);
+void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port);
+// Reacts to `serial_listen_realtime`: caches it and, when ticked, drops what waits on the port.
+// The caller starts and stops its 10 ms timer from the cached value.
+void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port);
+
+// The realtime tick; `rings` are the averaging rings.
+void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const RealtimeRings& rings,
+                                SerialPort& port, const SerialLinkHooks& hooks);
+
+}  // namespace trevant

@@ -1,0 +1,66 @@
+// Controls and working state of the serial link to a tag and of the realtime capture from a
+// wireless receiver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "links/realtime_capture.h"
+#include "platform/control.h"
+
+namespace trevant {
+class SerialPort;
+}
+
+namespace trevant {
+
+struct SerialLinkState {
+  explicit SerialLinkState(platform::ControlRegistry& r);
+
+  // --- USB command link.
+  platform::ComboBox Serial_combobox;
+  platform::Button serial_init_button;    // "Init comms"
+  platform::Button serial_close_button;   // "Close port"
+  platform::Button serial_send;           // "Link"
+  platform::TextBox textBox5;             // the link's replies and messages
+
+  // --- Realtime capture.
+  platform::ComboBox Serial_combobox_realtime;
+  platform::Button serial_init_button_realtime;   // "Init comms"
+  platform::Button serial_close_button_realtime;  // "Close port"
+  platform::CheckBox serial_listen_realtime;      // listening: the 10 ms tick runs
+  platform::TextBox serial_received_realtime;     // the last line received, or a message
+  platform::TextBox realtime_set_events_buffer_tb;  // buffer length in events, "1000"
+  platform::Button realtime_set_events_buffer;
+  platform::TextBox realtime_smoothing_tb;        // averaging count, "3"
+  platform::TextBox realtime_graphs_update_tb;    // frames between redraws, "1"
+  platform::TextBox realtime_median_filter_tb;    // median window, "5"
+  platform::CheckBox wireless_corvane_cb;         // "Corvane"
+  platform::CheckBox wireless_update_visuals_cb;  // "Update these visuals"
+  platform::CheckBox realtime_wireless_slide_cb;  // "Slide when full?"
+  platform::CheckBox lock_rhs_white_line_cb;      // "Lock RHS white line"
+  platform::TextBox serial_live_acccorx_tb, serial_live_acccory_tb, serial_live_acccorz_tb;  // g, "0"
+  platform::TextBox serial_live_magcorx_tb, serial_live_magcory_tb, serial_live_magcorz_tb;  // raw x4096, "0"
+  platform::TextBox serial_live_accx_tb, serial_live_accy_tb, serial_live_accz_tb;  // read-outs
+  platform::TextBox serial_live_magx_tb, serial_live_magy_tb, serial_live_magz_tb;
+  platform::ProgressBar realtime_capture_calibration_rect;  // capture progress, 0-74
+  platform::Button serial_live_capture_data;      // "Capture data" / "Finish"
+  platform::Button realtime_run_smooth_acc_only;  // "Run smooth filter"
+  platform::Button realtime_run_median_all_channels;  // "Run median filter"
+
+  // --- Cached values and working state.
+  bool serial_listen_realtime_val = false;
+  std::int64_t realtime_set_events_buffer_tb_val = 0;
+  bool realtime_wireless = false;
+  bool servicing_serial_port = false;
+  int realtime_2d_update_counter = 0;
+  int serial_realtime_exception_counter = 0;
+  SerialPort* port = nullptr;  // the device port, set by the window at start (none: "Port not opened")
+  // The six bar positions (x in pixels): acceleration X Y Z, magnetism X Y Z.
+  std::array<int, 6> bar_x{122, 122, 122, 319, 319, 319};
+};
+
+// Places the link's and the realtime page's controls.
+void place_serial_link_page(SerialLinkState& s);
+
+}  // namespace trevant

@@ -1,0 +1,91 @@
+// The serial port of the live links: one object shared by the USB command link to a tag
+// (460800 baud) and the realtime capture from a wireless receiver (19200 baud).
+//
+// `SerialPort` is what the link code uses; `ScriptedSerialPort` is a form driven by the caller
+// (tests and the realtime code's own checks), `QtSerialPort` (qt_serial_port.h) the form on a real
+// port. All reading happens on the interface thread: the code asks how many bytes wait, reads
+// whole lines with a time-out, and never blocks longer than that time-out.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevant {
+
+inline constexpr int kSerialLinkBaud = 460800;      // USB command link to a tag
+inline constexpr int kSerialRealtimeBaud = 19200;   // wireless receiver
+inline constexpr std::chrono::milliseconds kSerialTimeout{2000};  // reads, writes, the link's wait
+
+enum class SerialOpenResult {
+  Opened,
+  AlreadyOpen,   // the port was open before
+  Refused,       // access refused (another program holds it, or no permission)
+  Failed,        // any other failure (no such port...)
+};
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // The system's serial port names, in the order the system gives them.
+  virtual std::vector<std::string> port_names() const = 0;
+
+  virtual SerialOpenResult open(const std::string& name, int baud) = 0;
+  virtual void close() = 0;
+  virtual bool is_open() const = 0;
+
+  // Bytes received and not yet read (after polling the device without waiting).
+  virtual std::size_t bytes_to_read() = 0;
+  // One line without its line end ("\n", "\r\n"). Waits at most `timeout` for the line end;
+  // nullopt on a time-out (what arrived stays waiting) or a closed port.
+  virtual std::optional<std::string> read_line(std::chrono::milliseconds timeout) = 0;
+  // Writes the text followed by a line end ("\n"); false when the port is closed or the write
+  // did not finish within the write time-out.
+  virtual bool write_line(std::string_view text) = 0;
+  // Drops every byte waiting.
+  virtual void discard_input() = 0;
+  // Waits at most `timeout` for more bytes to arrive; true when some came.
+  virtual bool wait_for_bytes(std::chrono::milliseconds timeout) = 0;
+};
+
+// A serial port whose input the caller writes: bytes fed with `feed` wait to be read, written
+// lines are kept in `written`. `wait_for_bytes` runs `on_wait` (when set) once per call, so a test
+// can let a reply arrive during a wait; without it a wait returns at once, as if time ran out.
+class ScriptedSerialPort final : public SerialPort {
+ public:
+  std::vector<std::string> names{"ttyS0"};
+  bool refuse_open = false;             // opening fails as an access refusal
+  std::vector<std::string> written;     // lines written, without line ends
+  std::string opened_name;
+  int opened_baud = 0;
+  std::function<void(ScriptedSerialPort&)> on_wait;
+  int waits = 0;                        // calls of wait_for_bytes
+
+  void feed(std::string_view bytes) { input_.append(bytes); }
+
+  std::vector<std::string> port_names() const override { return names; }
+  SerialOpenResult open(const std::string& name, int baud) override;
+  void close() override { open_ = false; }
+  bool is_open() const override { return open_; }
+  std::size_t bytes_to_read() override { return open_ ? input_.size() : 0; }
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout) override;
+  bool write_line(std::string_view text) override;
+  void discard_input() override { input_.clear(); }
+  bool wait_for_bytes(std::chrono::milliseconds timeout) override;
+
+ private:
+  bool open_ = false;
+  std::string input_;
+};
+
+// Takes one line off the front of `buffer` when a line end ('\n') is there: the text before it
+// without a trailing '\r'. Shared by the port forms.
+std::optional<std::string> take_line(std::string& buffer);
+
+}  // namespace trevant

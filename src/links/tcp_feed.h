@@ -1,0 +1,55 @@
+// The marked-event feed: while the left white line is animated (or on a mouse code 3 in the trace
+// area) the marked-event value under it goes to a listener on the loopback address as two bytes,
+// the value's ASCII digit and a zero. The feed connects once per load; a failed write turns it off
+// until the next load. Writes never block and never raise SIGPIPE.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "platform/console.h"
+
+namespace trevant {
+
+inline constexpr int kMarkedEventFeedPort = 5555;
+inline constexpr std::chrono::milliseconds kMarkedEventFeedConnectLimit{2000};
+
+// The feed message for a marked-event value: '0' + value, then 0. Only the values 0 to 9 make a
+// message (a larger value would leave as an arbitrary byte).
+std::optional<std::array<std::uint8_t, 2>> marked_event_message(std::int32_t value);
+
+enum class FeedSend {
+  Sent,
+  NotSent,  // the feed is off, the value is not a digit, or the listener is not keeping up
+  Failed,   // the listener went away: the feed is now off
+};
+
+// A TCP client on the loopback address.
+class MarkedEventFeed {
+ public:
+  MarkedEventFeed() = default;
+  ~MarkedEventFeed();
+  MarkedEventFeed(const MarkedEventFeed&) = delete;
+  MarkedEventFeed& operator=(const MarkedEventFeed&) = delete;
+
+  // Connects to 127.0.0.1:port, waiting at most `limit`; false (feed off) when nobody listens.
+  bool connect_loopback(int port, std::chrono::milliseconds limit = kMarkedEventFeedConnectLimit);
+  bool live() const { return fd_ >= 0; }
+  FeedSend send(std::int32_t value);
+  void stop();
+
+ private:
+  int fd_ = -1;
+};
+
+// The main loop's set-up of a load: with the feed ticked, console "Start network", connect to the
+// port ("Network failed to start" when that fails), then "Initial network client started".
+void tcp_feed_start(MarkedEventFeed& feed, bool ticked, int port, platform::Console& console);
+
+// Sends the value under the left white line; a failed write writes the console line and leaves
+// the feed off.
+void tcp_white_line_message(MarkedEventFeed& feed, std::int32_t value, platform::Console& console);
+
+}  // namespace trevant

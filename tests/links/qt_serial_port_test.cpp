@@ -1,0 +1,96 @@
+// The port on a real device: a pseudo-terminal pair stands in for the receiver. Frames go into
+// the master; the port opens the slave.
+#include "links/qt_serial_port.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "links/serial_link.h"
+#include "platform/control.h"
+
+// After the headers above: Qt's keyword macros would clash with their signal names.
+#include <QCoreApplication>
+
+namespace trevant {
+namespace {
+
+struct PtyFixture : ::testing::Test {
+  int master = -1, slave = -1;
+  std::string slave_name;
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test_links";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+  }
+  void SetUp() override {
+    char path[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    termios t{};
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    slave_name = path;
+  }
+  void TearDown() override {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+};
+
+TEST_F(PtyFixture, FramesArriveAsLines) {
+  QtSerialPort port;
+  ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
+  EXPECT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::AlreadyOpen);
+  platform::ControlRegistry registry;
+  SerialLinkState s{registry};
+  LinksState links;
+  std::vector<std::int32_t> data(171 * 4, 0);
+  SerialLinkHooks hooks;
+  std::vector<double> ring_acc(300), ring_mag(300);
+  hooks.channels = [&] { return ChannelBlock{data.data(), 4}; };
+  s.realtime_set_events_buffer_tb_val = 4;
+  links.realtime_calibration_running = true;
+  const std::string frame = "0100000000000000000000000";
+  send(frame + "\r\n" + "5" + frame.substr(1) + "\r\n");
+  ASSERT_TRUE(port.wait_for_bytes(std::chrono::milliseconds(2000)));
+  for (int k = 0; k < 20 && port.bytes_to_read() < 54; ++k) port.wait_for_bytes(std::chrono::milliseconds(100));
+  call_serial_listen_routine(s, links, RealtimeRings{ring_acc, ring_mag}, port, hooks);
+  EXPECT_EQ(links.realtime_calibration_index, 2);
+  EXPECT_EQ(data[6 * 4 + 1], 500);  // the temperature channel of the second event
+  port.close();
+  EXPECT_FALSE(port.is_open());
+}
+
+TEST_F(PtyFixture, ReadLineTimesOutAndKeepsThePartialLine) {
+  QtSerialPort port;
+  ASSERT_EQ(port.open(slave_name, kSerialLinkBaud), SerialOpenResult::Opened);
+  send("partial");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(port.read_line(std::chrono::milliseconds(100)).has_value());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
+  send(" reply\n");
+  const auto line = port.read_line(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "partial reply");
+  // The link writes its request as one line.
+  ASSERT_TRUE(port.write_line("2x"));
+  char buf[8] = {};
+  ASSERT_EQ(read(master, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "2x\n");
+}
+
+TEST_F(PtyFixture, MissingPortFailsWithoutExit) {
+  QtSerialPort port;
+  EXPECT_EQ(port.open("/nonexistent/ttyNone", kSerialRealtimeBaud), SerialOpenResult::Failed);
+  EXPECT_FALSE(port.is_open());
+  EXPECT_EQ(port.bytes_to_read(), 0u);
+}
+
+}  // namespace
+}  // namespace trevant

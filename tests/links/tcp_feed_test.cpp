@@ -1,0 +1,140 @@
+#include "links/tcp_feed.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace trevant {
+namespace {
+
+TEST(MarkedEventMessage, OnlyDigitsLeaveTheProgram) {
+  struct Case {
+    std::int32_t value;
+    bool sent;
+    std::uint8_t first;
+  };
+  for (const Case c : {Case{7, true, 0x37}, Case{0, true, '0'}, Case{9, true, '9'}, Case{10, false, 0},
+                       Case{-1, false, 0}, Case{1 << 20, false, 0}}) {
+    SCOPED_TRACE(c.value);
+    const auto m = marked_event_message(c.value);
+    ASSERT_EQ(m.has_value(), c.sent);
+    if (m) {
+      EXPECT_EQ((*m)[0], c.first);
+      EXPECT_EQ((*m)[1], 0);
+    }
+  }
+}
+
+// A listener on an ephemeral loopback port.
+struct Listener {
+  int fd = -1;
+  int port = 0;
+  Listener() {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(fd, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~Listener() { close(); }
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  int accept_within(int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return -1;
+    return ::accept(fd, nullptr, nullptr);
+  }
+};
+
+bool has_line(const platform::Console& c, const std::string& line) {
+  return std::find(c.lines().begin(), c.lines().end(), line) != c.lines().end();
+}
+
+TEST(MarkedEventFeed, ValueSevenSendsDigitAndZero) {
+  Listener listener;
+  MarkedEventFeed feed;
+  platform::Console console(false);
+  tcp_feed_start(feed, true, listener.port, console);
+  ASSERT_TRUE(feed.live());
+  EXPECT_TRUE(has_line(console, "Start network"));
+  EXPECT_TRUE(has_line(console, "Initial network client started"));
+  const int peer = listener.accept_within(2000);
+  ASSERT_GE(peer, 0);
+  tcp_white_line_message(feed, 7, console);
+  tcp_white_line_message(feed, 42, console);  // not a digit: nothing leaves
+  tcp_white_line_message(feed, 3, console);
+  std::uint8_t buf[8] = {};
+  std::size_t got = 0;
+  while (got < 4) {
+    pollfd p{peer, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    const auto n = ::recv(peer, buf + got, sizeof buf - got, 0);
+    ASSERT_GT(n, 0);
+    got += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(got, 4u);
+  const std::uint8_t expected[] = {0x37, 0x00, 0x33, 0x00};
+  EXPECT_TRUE(std::equal(expected, expected + 4, buf));
+  ::close(peer);
+}
+
+TEST(MarkedEventFeed, NoListenerTheLoadGoesOnWithTheFeedOff) {
+  int port = 0;
+  {
+    Listener gone;
+    port = gone.port;
+  }
+  MarkedEventFeed feed;
+  platform::Console console(false);
+  const auto start = std::chrono::steady_clock::now();
+  tcp_feed_start(feed, true, port, console);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kMarkedEventFeedConnectLimit + std::chrono::milliseconds(500));
+  EXPECT_FALSE(feed.live());
+  EXPECT_TRUE(has_line(console, "Network failed to start"));
+  EXPECT_TRUE(has_line(console, "Initial network client started"));
+  EXPECT_EQ(feed.send(7), FeedSend::NotSent);
+
+  platform::Console unticked(false);
+  const auto lines = unticked.lines().size();
+  tcp_feed_start(feed, false, port, unticked);
+  EXPECT_EQ(unticked.lines().size(), lines);
+}
+
+// Writing to a listener that had closed raised SIGPIPE, which ends the program.
+TEST(MarkedEventFeed, ListenerClosesWithoutSignal) {
+  Listener listener;
+  MarkedEventFeed feed;
+  ASSERT_TRUE(feed.connect_loopback(listener.port));
+  const int peer = listener.accept_within(2000);
+  ASSERT_GE(peer, 0);
+  ::close(peer);
+  listener.close();
+  platform::Console console(false);
+  for (int k = 0; k < 200 && feed.live(); ++k) {
+    tcp_white_line_message(feed, 5, console);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(feed.live());
+  EXPECT_EQ(std::count(console.lines().begin(), console.lines().end(),
+                       std::string("Unable to write Marked Events to Netwrk Stream 127.0.0.1")),
+            1);
+  tcp_white_line_message(feed, 5, console);  // off until the next load: no more lines
+  EXPECT_EQ(std::count(console.lines().begin(), console.lines().end(),
+                       std::string("Unable to write Marked Events to Netwrk Stream 127.0.0.1")),
+            1);
+}
+
+}  // namespace
+}  // namespace trevant
