@@ -50,7 +50,7 @@ App::App(const AppEnvironment& env)
       behaviour(controls),
       sound(controls),
       speech(controls),
-      legacy_3d(controls) {
+      legacy_3d(controls),
       serial(controls),
       network(controls) {
   screen_usable_width = env.screen_width - kScreenWidthMargin;
