@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include "app/app.h"
@@ -89,9 +90,42 @@ bool OutputFile::commit() {
   return true;
 }
 
+std::filesystem::path output_folder(const App& app) {
+  const std::string& box = app.io.textBox3.text();
+  std::error_code ec;
+  if (!box.empty() && box != kFirstFolderText && std::filesystem::is_directory(box, ec)) return box;
+  return std::filesystem::path(app.io.textBox2.text()).parent_path();
+}
+
 std::filesystem::path output_path(const App& app, const OutputRequest& request) {
-  return output_file_name(app.io.textBox3.text(), app.display.split_filename.text(), request.tag,
+  return output_file_name(output_folder(app).string(), app.display.split_filename.text(), request.tag,
                           app.display.split_counter.text(), request.extension);
+}
+
+std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start) {
+  std::set<std::int64_t> used;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string stem = it->path().stem().string();
+    if (stem.size() <= split_file.size() || stem.compare(0, split_file.size(), split_file) != 0) continue;
+    std::size_t digits = stem.size();
+    while (digits > split_file.size() && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
+    if (digits == stem.size() || digits == split_file.size()) continue;  // a tag, then the counter
+    if (const auto n = platform::parse_int64(std::string_view(stem).substr(digits))) used.insert(*n);
+  }
+  std::int64_t n = start;
+  while (used.contains(n) && n < std::numeric_limits<std::int32_t>::max()) ++n;
+  return n;
+}
+
+void name_outputs_after_load(App& app) {
+  const std::filesystem::path file(app.io.textBox2.text());
+  if (!file.has_filename()) return;
+  app.display.split_filename.set_text(file.stem().string());
+  const auto counter = platform::parse_int64(app.display.split_counter.text());
+  if (!counter) return;
+  const std::int64_t free = first_free_counter(output_folder(app), app.display.split_filename.text(), *counter);
+  app.display.split_counter.set_text(std::to_string(free));
 }
 
 OutputOutcome write_output(App& app, const OutputRequest& request, const std::function<bool(OutputFile&)>& writer) {
@@ -112,6 +146,7 @@ OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const
   }
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.dialogs.tray_balloon(kFilesCreated, kFileSaved + path.string());
   app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   return OutputOutcome::Created;
 }

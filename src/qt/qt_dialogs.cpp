@@ -100,6 +100,7 @@ std::optional<platform::Colour> QtDialogs::choose_colour(platform::Colour initia
 void QtDialogs::tray_balloon(const std::string& title, const std::string& text) {
   if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
     const std::string line = title.empty() ? text : title + ": " + text;
+    if (status_line_) status_line_(line);
     if (console_)
       console_->write_line(line);
     else
