@@ -74,6 +74,8 @@ void size_for_row(const platform::Control& c, QWidget* w) {
     }
   } else if (c.kind() == platform::ControlKind::ComboBox) {
     w->setMinimumWidth(160);
+  } else if (c.kind() == platform::ControlKind::Swatch) {
+    w->setFixedSize(24, 24);
   } else if (c.kind() == platform::ControlKind::ProgressBar) {
     w->setMinimumWidth(160);
   }
