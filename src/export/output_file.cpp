@@ -1,5 +1,8 @@
 #include "export/output_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -79,6 +82,8 @@ bool OutputFile::commit() {
   if (committed_) return true;
   if (!f_) return false;
   if (std::fflush(f_) != 0) set_error(std::strerror(errno));
+  // On the disk before the rename: a crash after it never leaves a short file at the final name.
+  if (ok_ && ::fsync(::fileno(f_)) != 0) set_error(std::strerror(errno));
   if (std::fclose(f_) != 0) set_error(std::strerror(errno));
   f_ = nullptr;
   if (!ok_) return false;
@@ -87,6 +92,12 @@ bool OutputFile::commit() {
     return false;
   }
   committed_ = true;
+  // The rename itself is kept by syncing the folder (best effort: some file systems refuse it).
+  const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return true;
 }
 
@@ -144,7 +155,9 @@ OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const
   const bool wrote = out.ok() && writer(out) && out.commit();
   if (!wrote) {
     app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    // The cause (read-only file system, permission denied, no such folder...) follows the text.
+    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
+                        path.string(), platform::MessageIcon::Error);
     return OutputOutcome::Failed;
   }
   app.dialogs.tray_balloon("", kFilesCreated);

@@ -356,6 +356,8 @@ void select_data_file_actual(App& app) {
         io.select_file_to_convert_button.set_tool_tip(std::string(kOneFilePerRun) + " (" +
                                                       io.select_file_to_convert_button.name() + ")");
         for (auto& tb : io.type_buttons()) tb.button->set_tool_tip(std::string(kOneFilePerRun) + " (" + tb.button->name() + ")");
+        // The analysis is over: the button no longer says it is analysing.
+        io.select_file_to_convert_button.set_text(kFileAnalysed);
         paint(io.select_file_to_convert_button, kColourGrey, false);
         for (auto& tb : io.type_buttons()) paint(*tb.button, kColourGrey, false);
         app.dialogs.message(kFileAnalysed);

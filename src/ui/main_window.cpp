@@ -67,8 +67,9 @@ void size_for_row(const platform::Control& c, QWidget* w) {
     const auto& box = static_cast<const platform::TextBox&>(c);
     if (box.multiline()) {
       w->setMinimumSize(420, 90);
-    } else if (c.text().size() <= 8) {
-      w->setFixedWidth(c.text().size() <= 4 ? 56 : 84);
+    } else if (c.text().size() <= 8 && !c.text().empty() &&
+               c.text().find_first_not_of("-+.0123456789") == std::string::npos) {
+      w->setFixedWidth(c.text().size() <= 4 ? 56 : 84);  // a number
     } else {
       w->setMinimumWidth(260);
     }
