@@ -1,6 +1,7 @@
 #include "export/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,7 +34,24 @@ std::string next_counter(std::string_view counter) {
   return std::to_string(*v + 1);
 }
 
+void remove_stale_temp_files(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp";
+  std::error_code ec;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto pid = platform::parse_int64(std::string_view(name).substr(prefix.size()));
+    if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max() || *pid == ::getpid()) continue;
+    // Only a process that no longer runs leaves its file for good; a live writer keeps its own.
+    if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+  remove_stale_temp_files(target_);
   temp_ = platform::replacing_temp_path(target_);
   f_ = std::fopen(temp_.c_str(), "wb");
   if (!f_) {

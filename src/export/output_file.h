@@ -31,6 +31,10 @@ std::filesystem::path output_file_name(std::string_view folder, std::string_view
 // value would not fit).
 std::string next_counter(std::string_view counter);
 
+// Removes `<target>.tmp<pid>` files that a killed writer left (the process no longer runs);
+// never one of a live process. Run before each output is written.
+void remove_stale_temp_files(const std::filesystem::path& target);
+
 // A file written through a temporary file and a rename.
 class OutputFile {
  public:

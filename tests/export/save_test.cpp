@@ -3,10 +3,12 @@
 // lines read back by a small reader, the save markers, binary saves loaded back, bookmark
 // exports and configuration files with their after-load calls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -270,6 +272,21 @@ TEST_F(SaveTest, OutputsAreNamedAfterTheLoadedFileNextToItAndTheCounterSkipsEarl
   EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 1), 1);
   EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 5), 6);
   EXPECT_EQ(first_free_counter(dir.path() / "missing", "penguin", 7), 7);
+}
+
+// A killed export left `<name>.tmp<pid>` files of hundreds of megabytes that nothing removed.
+TEST_F(SaveTest, StaleTemporaryFilesOfDeadWritersGoLiveOnesStay) {
+  const fs::path target = dir.path() / "seal_data_1.txt";
+  const std::string live = std::to_string(::getppid());      // a process that runs
+  const std::string dead = std::to_string(std::numeric_limits<int>::max() - 7);  // no such process
+  for (const std::string& suffix : {live, dead, std::string("x")})
+    std::ofstream(target.string() + ".tmp" + suffix) << "half";
+  std::ofstream(dir.path() / ("other.txt.tmp" + dead)) << "half";
+  remove_stale_temp_files(target);
+  EXPECT_TRUE(fs::exists(target.string() + ".tmp" + live));
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp" + dead));
+  EXPECT_TRUE(fs::exists(target.string() + ".tmpx"));
+  EXPECT_TRUE(fs::exists(dir.path() / ("other.txt.tmp" + dead)));
 }
 
 TEST_F(SaveTest, BinarySavesLoadBackIntoAnotherSession) {
