@@ -49,6 +49,8 @@ AnalysisState::AnalysisState(platform::ControlRegistry& r)
       vesba_component_y_cb(r, "vesba_component_y_cb", "Y", true),
       vesba_component_z_cb(r, "vesba_component_z_cb", "Z", true),
       activity_tb(r, "activity_tb", "60"),
-      activity_set_button(r, "activity_set_button", "Set") {}
+      activity_set_button(r, "activity_set_button", "Set") {
+  place_controls();
+}
 
 }  // namespace trevant

@@ -32,6 +32,8 @@ struct AccelerationFamilyHooks {
 
 struct AnalysisState {
   explicit AnalysisState(platform::ControlRegistry& r);
+  // Writes the page table of these controls (analysis_page_layout.cpp).
+  void place_controls();
 
   // Signs applied to the compass axes.
   int compass_1_neg_val = -1;

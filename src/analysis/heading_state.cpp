@@ -30,6 +30,8 @@ HeadingState::HeadingState(platform::ControlRegistry& r)
       kalman_filter_smoothed_heading_cb(r, "kalman_filter_smoothed_heading_cb", "Kalman filter smoothed"),
       override_imported_heading_button(r, "override_imported_heading_button", "Override imported heading"),
       orvalo_3d_heading_cb(r, "orvalo_3d_heading_cb", "Display simple 2D compass on graphing window"),
-      orvalo_3d_heading_tb(r, "orvalo_3d_heading_tb", "0") {}
+      orvalo_3d_heading_tb(r, "orvalo_3d_heading_tb", "0") {
+  place_controls();
+}
 
 }  // namespace trevant

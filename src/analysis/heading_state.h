@@ -43,6 +43,8 @@ struct HeadingHooks {
 
 struct HeadingState {
   explicit HeadingState(platform::ControlRegistry& r);
+  // Writes the page table of these controls (analysis_page_layout.cpp).
+  void place_controls();
 
   // --- Controls, with their designer names, ranges and first values.
   platform::TrackBar compass_heading_acc_smoothing_slider;  // 2-1000, 20

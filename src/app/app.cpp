@@ -53,6 +53,9 @@ App::App(const AppEnvironment& env)
       legacy_3d(controls),
       serial(controls),
       network(controls) {
+  // The operation trace's controls (made by the platform layer) on the display page.
+  platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
+                                       {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});
   screen_usable_width = env.screen_width - kScreenWidthMargin;
   screen_usable_height = env.screen_height - kScreenHeightMargin;
 

@@ -24,6 +24,10 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_bookmarks", "Bookmarks");
   tabControl1.add_page("tab_marked_events", "Marked Events");
   tabControl1.add_page("tab_colourmap_gen", "Colour maps");
+  tabControl1.add_page("tab_display", "Display");
+  tabControl1.add_page("tab_derived_channels", "Derived channels");
+  tabControl1.add_page("tab_traces", "Traces");
+  tabControl1.add_page("tab_time_date", "Time and date");
   place(tabControl1, {}, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
 
   tabControl2.add_page("tab_file_select", "Input/Output");
@@ -38,7 +42,7 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl14.add_page("tab_startup_merge_csv_tab", "Merge CSV Tab files");
   tabControl14.add_page("tab_startup_merge_ml_ethograms", "Merge ML Ethograms");
   place(tabControl14, "primary_panel", 0, 0, kFrameWidth, kFrameHeight);
-  place(startup_load_data_button, "tab_startup_load_data", 12, 12, 160, 32);
+  platform::place_rows("tab_startup_load_data", {{&startup_load_data_button, "", "Start", 0}});
   startup_load_data_button.clicked.connect([this] { show_main_pages("tab_file_select"); });
 
   // Hidden 3-D view: the panel sits at (10, 212) with no size.

@@ -132,24 +132,26 @@ struct ExportState {
   bool export_all_data_running = false;  // "Save all splits" is going through the file
   bool handlers_connected = false;       // connect_export_handlers ran
 
+  // The save page's table: the range and kind of output, the output file's tag, the actions,
+  // and the columns to save.
   void place_controls() {
-    auto place = [](platform::Control& c, int x, int y, int w, int h) {
-      c.placement() = platform::Placement{"tab_save", x, y, w, h};
+    std::vector<platform::PageRow> rows{
+        {&save_split_cb, "", "What range", 0},
+        {&save_between_white_lines_cb, "", "What range", 1},
+        {&extremes_cb, "", "What range", 2},
+        {&save_undersample_cb, "", "Output", 0},
+        {&stepping_tb, "Every n-th second:", "Output", 0},
+        {&output_raw_cb, "", "Output", 1},
+        {&wildboar_format_cb, "", "Output", 1},
+        {&textBox15, "File name tag:", "Output", 2},
+        {&save_all_data, "", "Save", 0},
+        {&save_config_button, "", "Configuration", 0},
+        {&load_config_button, "", "Configuration", 0},
     };
-    place(save_split_cb, 8, 8, 150, 20);
-    place(save_between_white_lines_cb, 8, 30, 180, 20);
-    place(extremes_cb, 8, 52, 150, 20);
-    place(save_undersample_cb, 8, 74, 190, 20);
-    place(stepping_tb, 200, 74, 40, 20);
-    place(output_raw_cb, 8, 96, 150, 20);
-    place(wildboar_format_cb, 8, 118, 150, 20);
-    place(textBox15, 200, 8, 80, 20);
-    place(save_all_data, 8, 140, 150, 24);
-    place(save_config_button, 200, 118, 150, 22);
-    place(load_config_button, 200, 142, 150, 22);
-    // The column check boxes: a grid of 4 rows right of the range boxes.
+    // The columns: six to a row.
     for (std::size_t i = 0; i < option_boxes.size(); ++i)
-      place(*option_boxes[i], 370 + static_cast<int>(i / 7) * 92, 4 + static_cast<int>(i % 7) * 22, 90, 20);
+      rows.push_back({option_boxes[i].get(), "", "Columns to save", static_cast<int>(i / 6)});
+    platform::place_rows("tab_save", rows);
   }
 };
 

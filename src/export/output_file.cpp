@@ -1,8 +1,13 @@
 #include "export/output_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <system_error>
 
 #include "app/app.h"
@@ -29,7 +34,24 @@ std::string next_counter(std::string_view counter) {
   return std::to_string(*v + 1);
 }
 
+void remove_stale_temp_files(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp";
+  std::error_code ec;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto pid = platform::parse_int64(std::string_view(name).substr(prefix.size()));
+    if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max() || *pid == ::getpid()) continue;
+    // Only a process that no longer runs leaves its file for good; a live writer keeps its own.
+    if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+  remove_stale_temp_files(target_);
   temp_ = platform::replacing_temp_path(target_);
   f_ = std::fopen(temp_.c_str(), "wb");
   if (!f_) {
@@ -78,6 +100,8 @@ bool OutputFile::commit() {
   if (committed_) return true;
   if (!f_) return false;
   if (std::fflush(f_) != 0) set_error(std::strerror(errno));
+  // On the disk before the rename: a crash after it never leaves a short file at the final name.
+  if (ok_ && ::fsync(::fileno(f_)) != 0) set_error(std::strerror(errno));
   if (std::fclose(f_) != 0) set_error(std::strerror(errno));
   f_ = nullptr;
   if (!ok_) return false;
@@ -86,12 +110,54 @@ bool OutputFile::commit() {
     return false;
   }
   committed_ = true;
+  // The rename itself is kept by syncing the folder (best effort: some file systems refuse it).
+  const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return true;
 }
 
+std::filesystem::path output_folder(const App& app) {
+  const std::string& box = app.io.textBox3.text();
+  std::error_code ec;
+  if (!box.empty() && box != kFirstFolderText && std::filesystem::is_directory(box, ec)) return box;
+  // Never the program's working folder: without a loaded file's folder the box stands (and a
+  // write there fails with a message).
+  const std::filesystem::path loaded = std::filesystem::path(app.io.textBox2.text()).parent_path();
+  return loaded.is_absolute() ? loaded : std::filesystem::path(box);
+}
+
 std::filesystem::path output_path(const App& app, const OutputRequest& request) {
-  return output_file_name(app.io.textBox3.text(), app.display.split_filename.text(), request.tag,
+  return output_file_name(output_folder(app).string(), app.display.split_filename.text(), request.tag,
                           app.display.split_counter.text(), request.extension);
+}
+
+std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start) {
+  std::set<std::int64_t> used;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string stem = it->path().stem().string();
+    if (stem.size() <= split_file.size() || stem.compare(0, split_file.size(), split_file) != 0) continue;
+    std::size_t digits = stem.size();
+    while (digits > split_file.size() && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
+    if (digits == stem.size() || digits == split_file.size()) continue;  // a tag, then the counter
+    if (const auto n = platform::parse_int64(std::string_view(stem).substr(digits))) used.insert(*n);
+  }
+  std::int64_t n = start;
+  while (used.contains(n) && n < std::numeric_limits<std::int32_t>::max()) ++n;
+  return n;
+}
+
+void name_outputs_after_load(App& app) {
+  const std::filesystem::path file(app.io.textBox2.text());
+  if (!file.has_filename()) return;
+  app.display.split_filename.set_text(file.stem().string());
+  const auto counter = platform::parse_int64(app.display.split_counter.text());
+  if (!counter) return;
+  const std::int64_t free = first_free_counter(output_folder(app), app.display.split_filename.text(), *counter);
+  app.display.split_counter.set_text(std::to_string(free));
 }
 
 OutputOutcome write_output(App& app, const OutputRequest& request, const std::function<bool(OutputFile&)>& writer) {
@@ -107,11 +173,14 @@ OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const
   const bool wrote = out.ok() && writer(out) && out.commit();
   if (!wrote) {
     app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    // The cause (read-only file system, permission denied, no such folder...) follows the text.
+    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
+                        path.string(), platform::MessageIcon::Error);
     return OutputOutcome::Failed;
   }
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.dialogs.tray_balloon(kFilesCreated, kFileSaved + path.string());
   app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   return OutputOutcome::Created;
 }

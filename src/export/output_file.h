@@ -21,6 +21,8 @@ inline constexpr const char* kTrayRestoreText = "If minimised, double click the 
 inline constexpr const char* kOverwriteCaption = "Overwrite?";
 inline constexpr const char* kOverwriteQuestion = "Overwrite existing file? ";
 inline constexpr const char* kFileCreationError = "File creation error. Disk full?";
+inline constexpr const char* kFileSaved = "Saved ";
+inline constexpr const char* kFirstFolderText = "Directory";  // the first text of textBox3
 
 // folder / (split file name + tag + counter + extension).
 std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,
@@ -28,6 +30,10 @@ std::filesystem::path output_file_name(std::string_view folder, std::string_view
 // The counter box after a write: its value plus 1, or 51 when it holds no number (or the next
 // value would not fit).
 std::string next_counter(std::string_view counter);
+
+// Removes `<target>.tmp<pid>` files that a killed writer left (the process no longer runs);
+// never one of a live process. Run before each output is written.
+void remove_stale_temp_files(const std::filesystem::path& target);
 
 // A file written through a temporary file and a rename.
 class OutputFile {
@@ -68,8 +74,23 @@ struct OutputRequest {
   std::string question = kOverwriteQuestion;
 };
 
-// The path of an output from the shared boxes: `textBox3`, `split_filename`, `split_counter`.
+// The folder of the outputs: `textBox3` while it names an existing folder (the desktop for the
+// filters that set it, the folder chosen with "Set working directory"); while it still holds its
+// first text or names no existing folder, the folder of the loaded file (`textBox2`).
+std::filesystem::path output_folder(const App& app);
+
+// The path of an output from the shared boxes: the output folder, `split_filename`,
+// `split_counter`.
 std::filesystem::path output_path(const App& app, const OutputRequest& request);
+
+// The smallest counter, not below `start`, that no file `<split_file><tag><counter>.<ext>` in the
+// folder carries (any tag, any extension).
+std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start);
+
+// After "Load data": the split's file name becomes the loaded file's name (without extension),
+// so outputs are named after the data, and the counter moves up past the outputs already in the
+// folder, so a new session does not start by offering to overwrite the last one.
+void name_outputs_after_load(App& app);
 
 // Names the output, asks before replacing an existing file ("No" writes nothing and keeps the
 // counter), runs `writer` on the temporary file and renames it. A write that worked shows the

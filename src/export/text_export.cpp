@@ -42,11 +42,6 @@ class Columns {
 
 char* put_uint(std::uint64_t v, char* out) { return std::to_chars(out, out + 24, v).ptr; }
 
-char* put2(int v, char* out) {
-  out[0] = static_cast<char>('0' + (v / 10) % 10);
-  out[1] = static_cast<char>('0' + v % 10);
-  return out + 2;
-}
 
 char* put_int_padded(std::int64_t v, int width, char* out) {
   if (v < 0) {

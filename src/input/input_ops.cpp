@@ -352,9 +352,16 @@ void select_data_file_actual(App& app) {
 
       const AnalysisOutcome outcome = analyse_textfile(app);
       if (outcome == AnalysisOutcome::Analysed && !io.dud_file && !io.vic_this_time) {
+        // One file per run: the file buttons stay disabled, and say why.
+        io.select_file_to_convert_button.set_tool_tip(std::string(kOneFilePerRun) + " (" +
+                                                      io.select_file_to_convert_button.name() + ")");
+        for (auto& tb : io.type_buttons()) tb.button->set_tool_tip(std::string(kOneFilePerRun) + " (" + tb.button->name() + ")");
+        // The analysis is over: the button no longer says it is analysing.
+        io.select_file_to_convert_button.set_text(kFileAnalysed);
         paint(io.select_file_to_convert_button, kColourGrey, false);
         for (auto& tb : io.type_buttons()) paint(*tb.button, kColourGrey, false);
         app.dialogs.message(kFileAnalysed);
+        app.dialogs.tray_balloon("", kOneFilePerRun);
         paint(io.set_working_directory_button, kColourOrange, true);
       } else {
         // Nothing of a failed analysis stays, except what a motion-capture file set.

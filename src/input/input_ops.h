@@ -17,6 +17,7 @@ class App;
 
 // Messages of the file choice.
 inline constexpr const char* kFileAnalysed = "File analysed";
+inline constexpr const char* kOneFilePerRun = "One file per run: restart the program to open another file";
 inline constexpr const char* kNoOrvData = "That file appears to contain no ORV data";
 inline constexpr const char* kUnableToOpen = "Unable to open file";
 inline constexpr const char* kUnableToRead = "Unable to read file";

@@ -1,60 +1,96 @@
-// Where the Input/Output page's controls sit (page `tab_file_select`, about 1100 x 145 pixels).
-// The views read the placements; the computing code never does. Controls of pages that other
-// subsystems build (GPS, time and date, save) keep no placement here.
+// The tables of the Input/Output page (`tab_file_select`) and of the controls of other pages that
+// the file choice writes (time and date, GPS, light, the start-up page, the save page). The views lay each table out in titled
+// group boxes; the computing code never reads the placements.
 #include "input/input_state.h"
 
 namespace trevant {
 
-namespace {
-constexpr const char* kPage = "tab_file_select";
-
-void place(platform::Control& c, const char* parent, int x, int y, int w, int h) {
-  c.placement() = platform::Placement{parent, x, y, w, h};
-}
-}  // namespace
-
 void InputState::place_controls() {
-  // Row 1: the file choice.
-  place(select_file_to_convert_button, kPage, 4, 4, 150, 26);
-  int x = 160;
-  for (const auto& tb : type_buttons()) {
-    place(*tb.button, kPage, x, 4, 46, 26);
-    x += 48;
-  }
-  place(set_working_directory_button, kPage, x + 8, 4, 150, 26);
-  place(convertnow, kPage, x + 164, 4, 100, 26);
-  // Row 2: file name and working folder.
-  place(textBox2, kPage, 4, 36, 560, 24);
-  place(textBox3, kPage, 570, 36, 330, 24);
-  // Row 3: events, splits, the hours estimate and the sampling frequency.
-  place(textBox4, kPage, 4, 66, 110, 24);
-  place(eventsperfile, kPage, 118, 66, 90, 24);
-  place(xfiles, kPage, 212, 66, 50, 24);
-  place(recalculate, kPage, 266, 66, 64, 24);
-  place(hours_est, kPage, 334, 66, 140, 24);
-  place(finger_set_frequency_groupbox, kPage, 480, 60, 150, 48);
-  place(freq_det_val, "finger_set_frequency_groupbox", 8, 18, 80, 24);
-  place(label393, kPage, 640, 68, 230, 20);
-  place(scale_column_acc_tb, kPage, 872, 66, 50, 24);
-  // Row 4: start and stop of the recording, the command-string viewer, split moves.
-  platform::TextBox* times[8] = {&start_d, &start_h, &start_m, &start_s, &stop_d, &stop_h, &stop_m, &stop_s};
-  x = 4;
-  for (int i = 0; i < 8; ++i) {
-    place(*times[i], kPage, x, 112, 40, 24);
-    x += i == 3 ? 56 : 42;
-  }
-  place(view_command_string_button, kPage, 370, 112, 190, 26);
-  place(prev_split_button, kPage, 566, 112, 80, 26);
-  place(split_loaded_tb, kPage, 650, 112, 50, 24);
-  place(split_set_button, kPage, 704, 112, 50, 26);
-  // The depth-sensor range, shown for cards with a depth sensor.
-  place(keller_depth_choice_panel, kPage, 930, 36, 170, 104);
-  place(keller_depth_10_bar, "keller_depth_choice_panel", 4, 2, 150, 22);
-  place(keller_depth_30_bar, "keller_depth_choice_panel", 4, 26, 150, 22);
-  place(keller_depth_100_bar, "keller_depth_choice_panel", 4, 50, 150, 22);
-  place(keller_depth_set_button, "keller_depth_choice_panel", 4, 74, 60, 24);
-  // The command string over the right of the page while it is viewed.
-  place(view_command_string_tb, kPage, 570, 4, 530, 104);
+  using platform::PageRow;
+  // Captions the designer left empty.
+  next_portion.set_text("Next split");
+  save_data_button.set_text("Save data");
+  output_progress_groupbox.set_text("Split and save");
+  light_level_cb.set_text("Light trace");
+  disp_light.set_text("Display light");
+
+  std::vector<PageRow> rows{
+      {&select_file_to_convert_button, "", "Data file", 0},
+  };
+  for (const auto& tb : type_buttons()) rows.push_back({tb.button, "", "Data file", 0});
+  rows.insert(rows.end(), {
+      {&textBox2, "File:", "Data file", 1},
+      {&set_working_directory_button, "", "Data file", 2},
+      {&textBox3, "Output folder:", "Data file", 2},
+      {&textBox4, "Events in file:", "Splits", 0},
+      {&hours_est, "Hours:", "Splits", 0},
+      {&eventsperfile, "Events per split:", "Splits", 1},
+      {&xfiles, "Splits:", "Splits", 1},
+      {&recalculate, "", "Splits", 1},
+      {&convertnow, "", "Load and save", 0},  // the load's progress bar follows it
+      {&output_progress_groupbox, "", "Load and save", 1},
+      {&prev_split_button, "", "Load and save", 2},
+      {&split_loaded_tb, "Split:", "Load and save", 2},
+      {&split_set_button, "", "Load and save", 2},
+      {&finger_set_frequency_groupbox, "", "Recording", 0},
+      {&label393, "", "Recording", 1},
+      {&scale_column_acc_tb, "", "Recording", 1},
+      {&start_d, "Start (d h m s):", "Recording", 2},
+      {&start_h, "", "Recording", 2},
+      {&start_m, "", "Recording", 2},
+      {&start_s, "", "Recording", 2},
+      {&stop_d, "Stop (d h m s):", "Recording", 3},
+      {&stop_h, "", "Recording", 3},
+      {&stop_m, "", "Recording", 3},
+      {&stop_s, "", "Recording", 3},
+      {&view_command_string_button, "", "Logging parameters", 0},
+      {&view_command_string_tb, "Parameters:", "Logging parameters", 1},
+      {&keller_depth_choice_panel, "Depth sensor range:", "Depth sensor", 0},
+      {&go_3d, "", "3-D view", 0},
+  });
+  platform::place_rows("tab_file_select", rows);
+  platform::place_rows("finger_set_frequency_groupbox", {{&freq_det_val, "Events per second:", "", 0}});
+  platform::place_rows("output_progress_groupbox", {
+      {&save_data_button, "", "", 0},
+      {&next_portion, "", "", 0},
+  });
+  platform::place_rows("keller_depth_choice_panel", {
+      {&keller_depth_10_bar, "", "", 0},
+      {&keller_depth_30_bar, "", "", 1},
+      {&keller_depth_100_bar, "", "", 2},
+      {&keller_depth_set_button, "", "", 3},
+  });
+  platform::place_rows("tab_time_date", {
+      {&year_offset, "Year:", "Recording date", 0},
+      {&month_offset, "Month:", "Recording date", 0},
+      {&day_offset, "Day:", "Recording date", 0},
+  });
+  platform::place_rows("tab_gps", {
+      {&GPS_yes_no, "GPS data:", "GPS fixes", 0},
+      {&number_GPS, "Fixes:", "GPS fixes", 0},
+      {&export_GPS, "", "GPS fixes", 0},
+      {&GPS_left, "First fix:", "GPS fixes", 1},
+      {&GPS_right, "Last fix:", "GPS fixes", 1},
+      {&GPS_slide, "Fix shown:", "GPS fixes", 2},
+      {&load_gps_raw_file, "", "GPS files", 0},
+      {&load_gps_multi_raw_file, "", "GPS files", 0},
+      {&load_dr_gps_raw_file, "", "GPS files", 1},
+      {&preload_imasen_file_button, "", "GPS files", 1},
+      {&preload_elevation_data, "", "GPS files", 1},
+  });
+  platform::place_rows("tab_startup_load_data", {
+      {&primary_panel_working_dir_tb, "Working folder:", "Chosen file", 0},
+      {&save_file_name_tb, "File:", "Chosen file", 1},
+  });
+  platform::place_rows("tab_save", {
+      {&orv_filename_tb, "Data file name:", "Output names", 0},
+      {&orv_filename_tb2, "Data file folder:", "Output names", 1},
+  });
+  platform::place_rows("tab_traces", {
+      {&light_level_cb, "", "Light", 0},
+      {&disp_light, "", "Light", 0},
+      {&light_offset_slider, "Light offset:", "Light", 1},
+  });
 }
 
 }  // namespace trevant

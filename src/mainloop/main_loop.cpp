@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_file_ops.h"
+#include "export/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_export.h"
 #include "input/input_ops.h"
@@ -177,6 +178,14 @@ void MainLoop::enter_analysis(std::int64_t split) {
 
 void MainLoop::convertnow_Click_1() {
   app_.trace("convertnow_Click_1");
+  // Without an analysed file there is nothing to load: say so where the user looks, and open no
+  // windows.
+  if (app_.mainloop.phase != LoopPhase::Polling && platform::parse_int64(app_.io.textBox4.text()).value_or(0) <= 0) {
+    app_.console.write_line("No events to load");
+    app_.dialogs.message(kNoEventsToLoad, "Load data", platform::MessageIcon::Information);
+    return;
+  }
+  name_outputs_after_load(app_);
   enter_analysis(1);
 }
 

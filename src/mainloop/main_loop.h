@@ -38,6 +38,8 @@ struct MainLoopHost {
   std::function<void()> quit;  // ends the application's event loop
 };
 
+inline constexpr const char* kNoEventsToLoad =
+    "No events to load: choose a data file with \"Select data file\" or a file-type button first.";
 inline constexpr const char* kExitQuestion = "Are you sure that you would like to close the program?";
 inline constexpr const char* kSdCardResetsMessage =
     "SD Card power fails detected in this split. To view time, enable SD card markers in 2D sliders/Metric tab: ";

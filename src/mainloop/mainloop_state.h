@@ -159,7 +159,11 @@ struct MainLoopState {
       : width_textbox(r, "width_textbox", "1000"),
         height_textbox(r, "height_textbox", "600"),
         progressBar1(r, "progressBar1", 0, 100) {
-    progressBar1.placement() = platform::Placement{"tab_file_select", 760, 114, 165, 20};
+    platform::place_rows("tab_file_select", {{&progressBar1, "Progress:", "Load and save", 0}});
+    platform::place_rows("tab_display", {
+        {&width_textbox, "Width (pixels):", "Trace image size", 0},
+        {&height_textbox, "Height (pixels):", "Trace image size", 0},
+    });
   }
 
   // Display page: the size of the trace images, read when an analysis starts.

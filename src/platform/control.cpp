@@ -309,6 +309,10 @@ void place_rows(const std::string& page, const std::vector<PageRow>& rows) {
     p.label = r.label;
     p.row = r.row;
     p.order = next_order++;
+    // The designer name goes in the tooltip, so a user can tell anyone which control they mean.
+    const std::string& tip = r.control->tool_tip();
+    if (tip.find(r.control->name()) == std::string::npos)
+      r.control->set_tool_tip(tip.empty() ? r.control->name() : tip + " (" + r.control->name() + ")");
   }
 }
 

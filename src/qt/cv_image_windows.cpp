@@ -1,11 +1,14 @@
 #include "qt/cv_image_windows.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
@@ -188,6 +191,17 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
 
 void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
+  if (anchor_ != nullptr) {
+    const QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+    const QRect main = anchor_->frameGeometry();
+    constexpr int kGap = 8, kVisible = 120;  // pixels kept on the screen at least
+    // Below the main window when a useful height remains there, else to its right.
+    QPoint origin(avail.left(), main.bottom() + kGap);
+    if (origin.y() + kVisible > avail.bottom()) origin = QPoint(main.right() + kGap, avail.top());
+    x = std::clamp(origin.x() + x, avail.left(), std::max(avail.left(), avail.right() - kVisible));
+    y = std::clamp(origin.y() + y, avail.top(), std::max(avail.top(), avail.bottom() - kVisible));
+  }
   cv::moveWindow(name, x, y);
   impl_->find(name)->rect_stale = true;
 }

@@ -15,6 +15,8 @@
 
 #include "mainloop/image_windows.h"
 
+class QWidget;
+
 namespace trevant::qt {
 
 class CvImageWindows : public ImageWindows {
@@ -33,7 +35,13 @@ class CvImageWindows : public ImageWindows {
   void destroy_all() override;
   int wait_key(int delay_ms) override;
 
+  // The window the image windows are placed against: a move to (x, y) puts the window at
+  // (x, y) from a corner below the main window (or beside it when there is no room below),
+  // with its top-left corner inside the screen's available geometry. Null: screen pixels.
+  void set_anchor(QWidget* main_window) { anchor_ = main_window; }
+
  private:
+  QWidget* anchor_ = nullptr;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -9,7 +9,10 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -44,13 +47,20 @@ QIcon tray_icon_image() {
 }  // namespace
 
 std::string qt_name_filter(const platform::FileFilter& filter) {
-  std::string patterns;
-  for (const std::string& p : filter.patterns) {
-    if (!patterns.empty()) patterns += ' ';
-    patterns += p;
+  // Put together piece by piece: the compiler's overlap check misreads short appends here.
+  std::vector<std::string_view> parts{filter.description, " ("};
+  for (std::size_t i = 0; i < filter.patterns.size(); ++i) {
+    if (i > 0) parts.emplace_back(" ");
+    parts.emplace_back(filter.patterns[i]);
   }
-  if (patterns.empty()) patterns = "*";
-  return filter.description + " (" + patterns + ")";
+  if (filter.patterns.empty()) parts.emplace_back("*");
+  parts.emplace_back(")");
+  std::size_t n = 0;
+  for (std::string_view p : parts) n += p.size();
+  std::string out(n, ' ');
+  auto at = out.begin();
+  for (std::string_view p : parts) at = std::copy(p.begin(), p.end(), at);
+  return out;
 }
 
 QtDialogs::QtDialogs() = default;
@@ -100,6 +110,7 @@ std::optional<platform::Colour> QtDialogs::choose_colour(platform::Colour initia
 void QtDialogs::tray_balloon(const std::string& title, const std::string& text) {
   if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
     const std::string line = title.empty() ? text : title + ": " + text;
+    if (status_line_) status_line_(line);
     if (console_)
       console_->write_line(line);
     else

@@ -3,6 +3,7 @@
 // becomes a console line.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/dialogs.h"
@@ -25,6 +26,9 @@ class QtDialogs : public platform::Dialogs {
   // stderr). Both may be set after construction, once they exist.
   void set_parent(QWidget* parent) { parent_ = parent; }
   void set_console(platform::Console* console) { console_ = console; }
+  // Where balloons go when the desktop has no tray (the main window's status line); the console
+  // gets them as well.
+  void set_status_line(std::function<void(const std::string&)> show) { status_line_ = std::move(show); }
 
   void message(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
   bool yes_no(const std::string& text, const std::string& caption) override;
@@ -38,6 +42,7 @@ class QtDialogs : public platform::Dialogs {
  private:
   QWidget* parent_ = nullptr;
   platform::Console* console_ = nullptr;
+  std::function<void(const std::string&)> status_line_;
   std::unique_ptr<QSystemTrayIcon> tray_;
 };
 

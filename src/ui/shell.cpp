@@ -34,16 +34,24 @@ Shell::Shell(const ShellOptions& options) {
   install_device_audio(*app_);  // the sound device and the microphone
   if (qt_dialogs_) qt_dialogs_->set_console(&app_->console);
   if (app_->resolution.console_on) console_window_ = std::make_unique<qt::ConsoleWindow>(app_->console);
-  main_window_ = std::make_unique<MainWindow>(*app_);
-  if (qt_dialogs_) qt_dialogs_->set_parent(main_window_.get());
-
-  image_windows_ = std::make_unique<qt::CvImageWindows>();
+  // The loop installs the subsystems' controls (the trace rows' switches and sliders) before the
+  // main window gives every control its widget.
+  auto image_windows = std::make_unique<qt::CvImageWindows>();
+  qt::CvImageWindows* cv_windows = image_windows.get();
+  image_windows_ = std::move(image_windows);
   MainLoopHost host;
   host.hide_tray_icon = [this] {
     if (qt_dialogs_) qt_dialogs_->hide_tray_icon();
   };
   host.quit = [] { QCoreApplication::quit(); };
   main_loop_ = std::make_unique<MainLoop>(*app_, *image_windows_, host);
+
+  main_window_ = std::make_unique<MainWindow>(*app_);
+  cv_windows->set_anchor(main_window_.get());
+  if (qt_dialogs_) {
+    qt_dialogs_->set_parent(main_window_.get());
+    qt_dialogs_->set_status_line([w = main_window_.get()](const std::string& line) { w->show_status(line); });
+  }
   loop_driver_ = std::make_unique<qt::LoopDriver>(*main_loop_, main_window_.get());
   loop_driver_->start();
 }
@@ -51,6 +59,7 @@ Shell::Shell(const ShellOptions& options) {
 Shell::~Shell() {
   // The loop and its windows go first, then the windows before the application object whose
   // controls they show.
+  if (qt_dialogs_) qt_dialogs_->set_status_line({});
   loop_driver_.reset();
   main_loop_.reset();
   image_windows_.reset();

@@ -3,10 +3,12 @@
 // lines read back by a small reader, the save markers, binary saves loaded back, bookmark
 // exports and configuration files with their after-load calls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -17,6 +19,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "export/output_file.h"
 #include "export/save_ops.h"
 #include "export/screenshot.h"
 #include "export/text_export.h"
@@ -211,10 +214,14 @@ TEST_F(SaveTest, ScreenshotIsTraceImageOneAsATiffNamedByTheOutputRule) {
 
 TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheGoodFile) {
   load(*app, 20);
-  // A folder that does not exist: nothing can be created.
+  // A folder that does not exist, and a loaded file's folder that does not exist either: nothing
+  // can be created.
   app->io.textBox3.set_text((dir.path() / "missing").string());
+  app->io.textBox2.set_text((dir.path() / "missing" / "card.txt").string());
   EXPECT_EQ(save(*app), OutputOutcome::Failed);
-  EXPECT_TRUE(dialogs.was_shown(kFileCreationError));
+  // The failure dialog said "Disk full?" whatever the cause; the cause now follows the text.
+  EXPECT_TRUE(dialogs.was_shown(std::string(kFileCreationError) + "\nNo such file or directory"))
+      << testing::PrintToString(dialogs.messages());
   EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
   EXPECT_EQ(app->display.split_counter.text(), "1");
   EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 0), 0);
@@ -232,6 +239,54 @@ TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheGoodFile) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// Exports landed in the home folder as "_data_1.txt", and each session's counter started again
+// at 1 and offered to overwrite the last session's outputs.
+TEST_F(SaveTest, OutputsAreNamedAfterTheLoadedFileNextToItAndTheCounterSkipsEarlierOnes) {
+  load(*app, 20);
+  fs::create_directories(dir.path() / "cards");
+  app->io.textBox2.set_text((dir.path() / "cards" / "penguin.txt").string());
+  app->display.split_counter.set_text("2");
+  // Outputs of earlier sessions, of any kind; files of other names do not count.
+  for (const char* name : {"penguin_data_2.txt", "penguin_data_3.raw", "penguin_screenshot_5.tif", "penguin.txt",
+                           "seal_data_4.txt"})
+    std::ofstream(dir.path() / "cards" / name) << "x";
+  struct Case {
+    std::string folder_box;
+    fs::path folder;
+  };
+  for (const Case& c : {Case{"Directory", dir.path() / "cards"}, Case{(dir.path() / "gone").string(), dir.path() / "cards"},
+                        Case{dir.path().string(), dir.path()}}) {
+    app->io.textBox3.set_text(c.folder_box);
+    EXPECT_EQ(output_folder(*app), c.folder) << c.folder_box;
+  }
+  app->io.textBox3.set_text("Directory");
+  name_outputs_after_load(*app);
+  EXPECT_EQ(app->display.split_filename.text(), "penguin");
+  EXPECT_EQ(app->display.split_counter.text(), "4");
+  dialogs.clear();
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+  EXPECT_TRUE(fs::exists(dir.path() / "cards" / "penguin_data_4.txt"));
+  EXPECT_TRUE(dialogs.was_shown(kFileSaved + (dir.path() / "cards" / "penguin_data_4.txt").string()));
+  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 1), 1);
+  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 5), 6);
+  EXPECT_EQ(first_free_counter(dir.path() / "missing", "penguin", 7), 7);
+}
+
+// A killed export left `<name>.tmp<pid>` files of hundreds of megabytes that nothing removed.
+TEST_F(SaveTest, StaleTemporaryFilesOfDeadWritersGoLiveOnesStay) {
+  const fs::path target = dir.path() / "seal_data_1.txt";
+  const std::string live = std::to_string(::getppid());      // a process that runs
+  const std::string dead = std::to_string(std::numeric_limits<int>::max() - 7);  // no such process
+  for (const std::string& suffix : {live, dead, std::string("x")})
+    std::ofstream(target.string() + ".tmp" + suffix) << "half";
+  std::ofstream(dir.path() / ("other.txt.tmp" + dead)) << "half";
+  remove_stale_temp_files(target);
+  EXPECT_TRUE(fs::exists(target.string() + ".tmp" + live));
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp" + dead));
+  EXPECT_TRUE(fs::exists(target.string() + ".tmpx"));
+  EXPECT_TRUE(fs::exists(dir.path() / ("other.txt.tmp" + dead)));
 }
 
 TEST_F(SaveTest, BinarySavesLoadBackIntoAnotherSession) {

@@ -161,7 +161,9 @@ TEST_P(HeaderCombinations, GiveFlagsLengthFrequencyRangeAndDecoder) {
   if (c.tivet) {
     EXPECT_EQ(dialogs.questions(), std::vector<std::string>{"Tivet Orvalo?"});
     for (const auto& s : dialogs.shown)
-      if (s.kind == platform::ScriptedDialogs::Kind::YesNo) EXPECT_EQ(s.caption, "Tivet Orvalo?");
+      if (s.kind == platform::ScriptedDialogs::Kind::YesNo) {
+        EXPECT_EQ(s.caption, "Tivet Orvalo?");
+      }
   } else {
     EXPECT_TRUE(dialogs.questions().empty());
   }

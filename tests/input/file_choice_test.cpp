@@ -82,8 +82,13 @@ TEST_F(InputTest, AnalysedCardUpdatesThePage) {
   EXPECT_EQ(io.primary_panel_working_dir_tb.text(), platform::desktop_folder().string());
   EXPECT_FALSE(io.select_file_to_convert_button.enabled());
   EXPECT_EQ(io.select_file_to_convert_button.back_colour(), kColourGrey);
-  EXPECT_EQ(io.select_file_to_convert_button.text(), "Analysing Stage 2/2");
-  for (auto& tb : app->io.type_buttons()) EXPECT_FALSE(tb.button->enabled()) << tb.button->name();
+  // The button kept "Analysing Stage 2/2" after the analysis had ended.
+  EXPECT_EQ(io.select_file_to_convert_button.text(), "File analysed");
+  for (auto& tb : app->io.type_buttons()) {
+    EXPECT_FALSE(tb.button->enabled()) << tb.button->name();
+    EXPECT_NE(tb.button->tool_tip().find(kOneFilePerRun), std::string::npos) << tb.button->name();
+  }
+  EXPECT_TRUE(dialogs.was_shown(kOneFilePerRun));
   EXPECT_TRUE(io.set_working_directory_button.enabled());
   EXPECT_EQ(io.set_working_directory_button.back_colour(), kColourOrange);
   EXPECT_TRUE(io.convertnow.enabled());
@@ -207,7 +212,9 @@ TEST_F(InputTest, BadFilesGetAMessageAndChangeNothing) {
     choose_path(path.string());
     const auto msgs = dialogs.messages();
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), std::string(kFileAnalysed)), 0) << f.name;
-    if (f.message) EXPECT_TRUE(dialogs.was_shown(f.message)) << f.name;
+    if (f.message) {
+      EXPECT_TRUE(dialogs.was_shown(f.message)) << f.name;
+    }
     EXPECT_FALSE(msgs.empty()) << f.name;
     EXPECT_EQ(static_cast<const CardFormat&>(app->io).acc, before.acc) << f.name;
     EXPECT_EQ(app->io.byte_length, before.byte_length) << f.name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/op_trace.h"
@@ -8,12 +9,19 @@
 namespace trevant::platform {
 namespace {
 
+// "dd/mm/yyyy hh:mm:ss " followed by `rest` (D stands for a digit in the pattern).
+bool stamped(std::string_view line, std::string_view rest) {
+  constexpr std::string_view kStamp = "DD/DD/DDDD DD:DD:DD ";
+  if (line.size() != kStamp.size() + rest.size()) return false;
+  for (std::size_t i = 0; i < kStamp.size(); ++i)
+    if (kStamp[i] == 'D' ? (line[i] < '0' || line[i] > '9') : line[i] != kStamp[i]) return false;
+  return line.substr(kStamp.size()) == rest;
+}
+
 TEST(Console, FirstLineIsTheDateAndTimeThenConsoleRunning) {
   Console c(false);
   ASSERT_EQ(c.lines().size(), 1u);
-  EXPECT_TRUE(std::regex_match(c.lines().front(),
-                               std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d Console running)")))
-      << c.lines().front();
+  EXPECT_TRUE(stamped(c.lines().front(), "Console running")) << c.lines().front();
 }
 
 TEST(Console, KeepsTheLast9999LinesAndTellsItsViewer) {
@@ -42,8 +50,7 @@ TEST(OperationTrace, WritesToConsoleOnlyWhenAskedAndPrependsCapturedLines) {
   t.debug_console_fns_val = true;
   t.trace("recalc_vedba");
   ASSERT_EQ(console.lines().size(), 2u);
-  EXPECT_TRUE(std::regex_match(console.lines().back(),
-                               std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d recalc_vedba)")));
+  EXPECT_TRUE(stamped(console.lines().back(), "recalc_vedba")) << console.lines().back();
 
   t.debug_console_fns_val = false;
   t.debug_capture_fn.set_checked(true);

@@ -90,7 +90,11 @@ struct TraceDisplayState {
         colour_scheme_save(r, "colour_scheme_save", "Save colour scheme"),
         colour_scheme_load(r, "colour_scheme_load", "Load colour scheme"),
         split_filename(r, "split_filename"),
-        split_counter(r, "split_counter", "1") {}
+        split_counter(r, "split_counter", "1") {
+    place_controls();
+  }
+  // Writes the page tables of these controls (display_page_layout.cpp).
+  void place_controls();
 
   // View range: first, last and centre event of the view (the first two live with the main
   // loop: app.mainloop.Left_extreme_value, Right_extreme_value, target_range).

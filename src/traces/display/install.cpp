@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/app.h"
+#include "app/channel_table.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/colour_scheme.h"
 #include "traces/display/mouse_input.h"
@@ -112,6 +115,72 @@ void make_row_controls(App& app) {
   }
   for (const char* name : kGpsRangeBoxes)
     if (!app.controls.find(name)) d.row_controls.push_back(std::make_unique<platform::TextBox>(app.controls, name, "0"));
+}
+
+// A short title for a trace row's group: what its channel holds, up to the first comma or
+// bracket, with a capital first letter.
+std::string trace_title(int channel) {
+  const ChannelInfo* info = channel_info(channel);
+  std::string t = info && info->meaning ? info->meaning : "channel " + std::to_string(channel);
+  if (const auto cut = t.find_first_of(",(;"); cut != std::string::npos) t.resize(cut);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 'a' + 'A');
+  return t;
+}
+
+// The "Traces" page (`tab_traces`): each trace row's switches and sliders in a group named after
+// what it draws; the extra switches the painter reads in a group of their own. Controls that
+// their own subsystem already placed keep that place.
+void place_row_controls(App& app) {
+  std::vector<platform::PageRow> rows;
+  std::unordered_map<std::string, int> next_row;  // group -> first free row number
+  auto add = [&](const char* name, const char* label, const std::string& group, int row) {
+    if (!name) return;
+    platform::Control* c = app.controls.find(name);
+    if (!c || c->placement().in_table()) return;
+    for (const auto& r : rows)
+      if (r.control == c) return;
+    rows.push_back({c, label, group, row});
+  };
+  for (const TraceRow& row : trace_rows()) {
+    const std::string group = trace_title(row.channel);
+    const int first = next_row[group];
+    next_row[group] = first + 2;
+    add(row.show, "Show", group, first);
+    add(row.show2, "and", group, first);
+    for (const char* sel : {row.sel, row.sel_raw, row.sel_avg}) {
+      if (!sel) continue;
+      add((std::string(sel) + "_1").c_str(), "Image 1", group, first);
+      add((std::string(sel) + "_2").c_str(), "Image 2", group, first);
+    }
+    add(row.invert, "Invert", group, first);
+    add(row.value_invert, "Invert value", group, first);
+    add(row.alt_flag, "Alternative channel", group, first);
+    add(row.scale, "Scale:", group, first + 1);
+    add(row.offset, "Offset:", group, first + 1);
+    add(row.separate_slider, "Separation:", group, first + 1);
+    add(row.centre_from, "Centre:", group, first + 1);
+  }
+  const char* const other = "Other trace settings";
+  add("CB4_autoscale", "Autoscale pressure", other, 0);
+  add("inv_pressure_cb", "Invert pressure", other, 0);
+  add("pitch_roll_heading_2d_circular_cb", "Circular pitch, roll and heading", other, 0);
+  add("sd_card_resets_cb", "SD card reset markers", other, 1);
+  add("sd_card_reset_offset_slider", "Marker offset:", other, 1);
+  add("expbldrsel_1", "Marked events on image 1", other, 2);
+  add("expbldrsel_2", "image 2", other, 2);
+  add("vedbasel_1", "VeDBA on image 1", other, 3);
+  add("vedbasel_2", "image 2", other, 3);
+  add("filter_low", "Filter low:", other, 4);
+  add("filter_high", "Filter high:", other, 4);
+  add("gps_combo", "GPS trace:", other, 5);
+  add("gps_window_range_start", "GPS window start:", other, 6);
+  add("gps_window_range_stop", "stop:", other, 6);
+  add("gps_3dwindow_range_start", "3-D GPS window start:", other, 7);
+  add("gps_3dwindow_range_stop", "stop:", other, 7);
+  // Anything else the rows made, by its designer name.
+  for (const auto& c : app.display.row_controls) add(c->name().c_str(), c->name().c_str(), other, 8);
+  platform::place_rows("tab_traces", rows);
 }
 
 template <class Control, class T>
@@ -231,6 +300,7 @@ void install_trace_display(App& app) {
   d.colourscheme_2d.set_selected_index(0);
   colour_scheme_show_selected(app);
   make_row_controls(app);
+  place_row_controls(app);
   register_settings(app);
   connect_buttons(app);
   plug_steps(app);

@@ -13,7 +13,12 @@ namespace trevant {
 
 struct OverlayState {
   explicit OverlayState(platform::ControlRegistry& r)
-      : values_slider(r, "values_slider", 0, 10, 0), values2_slider(r, "values2_slider", 0, 10, 0) {}
+      : values_slider(r, "values_slider", 0, 10, 0), values2_slider(r, "values2_slider", 0, 10, 0) {
+    platform::place_rows("tab_display", {
+        {&values_slider, "Left white line:", "White lines", 0},
+        {&values2_slider, "Right white line:", "White lines", 1},
+    });
+  }
 
   // The left and right white lines as event offsets from the first event of the view
   // (`Left_extreme_value`), kept in step with their sliders.

@@ -37,11 +37,25 @@ std::string number(double v) { return platform::format_general(v, 6); }
 
 void draw_lines_on(cv::Mat& image, int x1, int x2) {
   if (image.empty()) return;
-  cv::line(image, cv::Point(x1, 0), cv::Point(x1, image.rows - 1), kWhite, 1);
-  cv::line(image, cv::Point(x2, 0), cv::Point(x2, image.rows - 1), kWhite, 1);
+  // Each line in the colour that stands out from what lies under it: white lines on the white
+  // background could not be seen.
+  const cv::Scalar c1 = cursor_line_colour(image, x1), c2 = cursor_line_colour(image, x2);
+  cv::line(image, cv::Point(x1, 0), cv::Point(x1, image.rows - 1), c1, 1);
+  cv::line(image, cv::Point(x2, 0), cv::Point(x2, image.rows - 1), c2, 1);
 }
 
 }  // namespace
+
+cv::Scalar cursor_line_colour(const cv::Mat& image, int x) {
+  if (image.empty() || x < 0 || x >= image.cols) return kWhite;
+  const cv::Scalar mean = cv::mean(image.col(x));
+  double to_black = 0, to_white = 0;
+  for (int k = 0; k < std::min(image.channels(), 3); ++k) {
+    to_black += mean[k] * mean[k];
+    to_white += (255.0 - mean[k]) * (255.0 - mean[k]);
+  }
+  return to_black > to_white ? kBlack : kWhite;
+}
 
 int white_line_x(std::int64_t offset, std::int64_t target_range, int width) {
   if (width <= 0 || target_range <= 1) return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/types.hpp>
+
 namespace cv {
 class Mat;
 }
@@ -34,6 +36,11 @@ WhiteLineRange white_line_range(const App& app);
 // Adds the rows of the white-line sliders to the control caches: a move of either slider takes
 // its value, marks the white lines changed and asks for a redraw of the lines only.
 void register_white_line_caches(App& app);
+
+// The colour of a cursor line at column x: black or white, whichever lies farther from the mean
+// colour of the column under it (dark on the white background, white on a black one, and on a
+// coloured backdrop whichever stands out more).
+cv::Scalar cursor_line_colour(const cv::Mat& image, int x);
 
 void draw_the_white_lines(App& app);
 

@@ -88,7 +88,9 @@ TEST_F(BackgroundsTest, GridlinesFadeOutwardsAndZeroLinesStayWithoutGridlines) {
       EXPECT_EQ(px(img2(), 100, y), bgr(level, level, level)) << c.G << " " << c.grad << " row " << y;
     }
     EXPECT_EQ(columns_with(img1(), 50, bgr(0, 128, 255)).size(), 200u) << c.G;  // zero line
-    if (c.G == 0) EXPECT_EQ(cv::countNonZero(img1().reshape(1)), 200 * 2);  // only the zero line
+    if (c.G == 0) {  // only the zero line
+      EXPECT_EQ(cv::countNonZero(img1().reshape(1)), 200 * 2);
+    }
   }
 }
 

@@ -49,7 +49,9 @@ TEST(MouseCodesTable, EventsAndKeysGiveTheirCodes) {
     MouseCodes m;
     CallBackFunc(m, ImageMouseEvent{c.event, 30, 40, c.flags, c.delta});
     EXPECT_EQ(m.mouse_click, c.code) << "event " << c.event << " flags " << c.flags;
-    if (c.direction != 0) EXPECT_EQ(m.mouse_wheel_direction, c.direction) << "flags " << c.flags;
+    if (c.direction != 0) {
+      EXPECT_EQ(m.mouse_wheel_direction, c.direction) << "flags " << c.flags;
+    }
   }
   MouseCodes pending;
   pending.mouse_click = 71;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,29 @@ TEST_F(WhiteLinesTest, DrawsBothLinesOnBothTraceImagesAndFillsTheLineDates) {
   const WhiteLineRange r = white_line_range(*app);
   EXPECT_EQ(r.first, 25);
   EXPECT_EQ(r.last, 75);
+}
+
+// White cursor lines on the white trace background could not be seen.
+TEST_F(WhiteLinesTest, CursorLinesContrastWithTheBackgroundUnderThem) {
+  split(101, 400, 80);
+  app->overlay.values_slider_value = 25;
+  app->overlay.values2_slider_value = 75;
+  struct Case {
+    cv::Scalar background;  // blue, green, red
+    cv::Vec3b line;
+  };
+  for (const Case& c : {Case{{255, 255, 255}, {0, 0, 0}}, Case{{0, 0, 0}, {255, 255, 255}},
+                        Case{{200, 230, 240}, {0, 0, 0}}, Case{{90, 20, 40}, {255, 255, 255}}}) {
+    app->mainloop.images->ptr.setTo(c.background);
+    app->mainloop.images->ptr30.setTo(c.background);
+    // A trace crossing the left line's column does not change the choice.
+    cv::line(app->mainloop.images->ptr, {0, 40}, {399, 40}, cv::Scalar(0, 0, 255), 3);
+    draw_the_white_lines(*app);
+    const cv::Mat& m = app->mainloop.images->ptr;
+    for (int x : {100, 300})
+      for (int y : {0, 20, 79}) EXPECT_EQ(m.at<cv::Vec3b>(y, x), c.line) << x << "," << y << " on " << c.background[0];
+    EXPECT_EQ(m.at<cv::Vec3b>(20, 200), cv::Vec3b(c.background[0], c.background[1], c.background[2]));
+  }
 }
 
 TEST_F(WhiteLinesTest, LinesOutsideTheSplitKeepTheirLastValues) {

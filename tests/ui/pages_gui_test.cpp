@@ -1,0 +1,128 @@
+// A new user's walk through the main window at 1366 x 768: every control of every page is found
+// by its caption or label inside a page that can be shown and scrolled to, and the demo card is
+// loaded, saved and moved on by the buttons' captions.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "export/output_file.h"
+#include "support/gui_session.h"
+
+namespace trevant {
+namespace {
+
+using platform::Control;
+using platform::ControlKind;
+
+// Selects the tab page `page` (in whichever tab control holds it) and every tab above it.
+bool show_page(QWidget& window, const std::string& page) {
+  QWidget* w = window.findChild<QWidget*>(QString::fromStdString(page));
+  if (!w) return false;
+  for (QWidget* p = w; p && p != &window; p = p->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr)) {
+      const int i = tabs->indexOf(p);
+      if (i >= 0) tabs->setCurrentIndex(i);
+    }
+  return true;
+}
+
+QString caption_of(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  return {};
+}
+
+TEST(PagesGui, EveryControlIsFoundByItsCaptionOrLabelAndTheDemoCardIsSavedByCaption) {
+  test::TempDir home;
+  struct RestoreEnv {
+    QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    ~RestoreEnv() {
+      qputenv("HOME", home);
+      if (config.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", config);
+    }
+  } restore;
+  // No desktop folder to put in the output folder box: the export lands next to the card.
+  qputenv("HOME", QByteArray::fromStdString((home.path() / "absent").string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / "config").string()));
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  window.resize(1366, 740);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
+  App& app = s.app();
+
+  std::vector<std::string> missing;
+  for (Control* c : app.controls.all()) {
+    const platform::Placement& p = c->placement();
+    if (!p.in_table() || !c->visible()) continue;
+    Control* parent = app.controls.find(p.parent);
+    if (parent && !parent->visible()) continue;  // a hidden panel and what it holds
+    // The page: the tab page itself, or the tab page of the panel holding the control.
+    std::string page = p.parent;
+    if (parent && parent->placement().in_table()) page = parent->placement().parent;
+    bool hidden = false;  // on a page inside a hidden panel (the start-up pages after a load)
+    for (QWidget* q = window.findChild<QWidget*>(QString::fromStdString(page)); q; q = q->parentWidget())
+      if (Control* pc = app.controls.find(q->objectName().toStdString()); pc && !pc->visible()) hidden = true;
+    if (hidden) continue;
+    if (!show_page(window, page)) {
+      missing.push_back(c->name() + ": no page " + page);
+      continue;
+    }
+    auto* w = window.findChild<QWidget*>(QString::fromStdString(c->name()));
+    if (!w) {
+      missing.push_back(c->name() + ": no widget");
+      continue;
+    }
+    if (auto* scroll = window.findChild<QScrollArea*>(QString::fromStdString(page + "_scroll"))) scroll->ensureWidgetVisible(w);
+    QTest::qWait(0);
+    if (!w->isVisible() || w->visibleRegion().isEmpty()) missing.push_back(c->name() + ": not visible on " + page);
+    const QString want = QString::fromStdString(p.label.empty() ? c->text() : p.label);
+    if (!p.label.empty()) {
+      auto* label = window.findChild<QLabel*>(QString::fromStdString(c->name() + "_label"));
+      if (!label || label->text() != want || !label->isVisible()) missing.push_back(c->name() + ": label");
+    } else if (!caption_of(w).isEmpty() && caption_of(w) != want) {
+      missing.push_back(c->name() + ": caption " + caption_of(w).toStdString());
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+
+  // Save and the next split, pressed by caption.
+  show_page(window, "tab_file_select");
+  QPushButton* save = nullptr;
+  QPushButton* next = nullptr;
+  for (auto* b : window.findChildren<QPushButton*>()) {
+    if (b->text() == "Save data") save = b;
+    if (b->text() == "Next split") next = b;
+  }
+  ASSERT_TRUE(save && next);
+  ASSERT_TRUE(save->isEnabled());
+  QTest::mouseClick(save, Qt::LeftButton);
+  const auto saved = s.dir.path() / "demo_data_1.txt";
+  EXPECT_TRUE(test::wait_for([&] { return std::filesystem::exists(saved); }, 10000))
+      << saved << " " << app.display.split_filename.text() << " " << app.io.textBox3.text() << " "
+      << app.console.lines().back();
+  // The saved file is named to the user (a balloon, or the status line without a tray).
+  EXPECT_TRUE(s.dialogs.was_shown(std::string(kFileSaved) + saved.string()));
+  ASSERT_NE(window.findChild<QLabel*>("status_line"), nullptr);
+  window.grab().save(QString::fromStdString((test::test_output_folder() / "pages_after_save.png").string()));
+  if (next->isEnabled()) {
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 2 && app.mainloop.redraw_screen == 0; }));
+  }
+}
+
+}  // namespace
+}  // namespace trevant
