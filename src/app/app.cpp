@@ -98,6 +98,8 @@ App::App(const AppEnvironment& env)
   connect_gps_handlers(*this);
   place_derived_pages(*this);
   connect_link_handlers(*this);
+  place_serial_link_page(serial);
+  place_network_page(network);
 }
 
 App::~App() = default;

@@ -24,6 +24,10 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_bookmarks", "Bookmarks");
   tabControl1.add_page("tab_marked_events", "Marked Events");
   tabControl1.add_page("tab_colourmap_gen", "Colour maps");
+  tabControl1.add_page("tab_3d_view", "3-D view");
+  tabControl1.add_page("tab_sound", "Sound");
+  tabControl1.add_page("tab_serial_link", "Serial link");
+  tabControl1.add_page("tab_network", "Network in/out");
   tabControl1.add_page("tab_display", "Display");
   tabControl1.add_page("tab_derived_channels", "Derived channels");
   tabControl1.add_page("tab_traces", "Traces");

@@ -63,7 +63,7 @@ void fill_environ_lists(App& app, const std::vector<std::string>& names) {
 void enable_environ_selectors(App& app) {
   GpsState& g = app.gps;
   g.gps_environ_combo.set_enabled(true);
-  g.gps_environ_col_combo.set_enabled(true);
+  app.vis3d.gps_environ_col_combo.set_enabled(true);
   g.gps_environ_col_dyn_cb.set_enabled(true);
 }
 

@@ -23,7 +23,8 @@ void place_gps_page(App& app) {
   io.GPS_slide.set_tool_tip("GPS_slide");
   g.gps_ptp_slider.set_tool_tip("gps_ptp_slider");
   g.gps_environ_combo.set_tool_tip("gps_environ_combo");
-  g.gps_environ_col_combo.set_tool_tip("gps_environ_col_combo");
+  app.vis3d.gps_environ_col_combo.set_tool_tip("gps_environ_col_combo");
+  app.vis3d.gps_environ_col_combo.set_enabled(false);  // until a file with environment columns loads
   g.gps_environ_col_dyn_cb.set_tool_tip("gps_environ_col_dyn_cb");
   g.opengl_gps_colour.set_tool_tip("opengl_gps_colour");
   g.gps_environ_selecting_specific_behaviour_combo.set_tool_tip("gps_environ_selecting_specific_behaviour_combo");
@@ -58,7 +59,7 @@ void place_gps_page(App& app) {
       {&io.GPS_slide, "Fix shown", fixes, 4},
       {&g.gps_ptp_slider, "Fix to fix", fixes, 5},
       {&g.gps_environ_combo, "Column", env, 0},
-      {&g.gps_environ_col_combo, "Colour map", env, 0},
+      {&app.vis3d.gps_environ_col_combo, "Colour map", env, 0},
       {&g.gps_environ_col_dyn_cb, "", env, 0},
       {&g.opengl_gps_colour, "Track colour by", env, 1},
       {&g.gps_environ_selecting_specific_behaviour_combo, "Behaviour column", env, 2},
@@ -74,7 +75,7 @@ void place_gps_page(App& app) {
       {&g.gps_multi_plain_colour_blue_tb, "Blue 0-255", multi, 2},
       {&g.gps_multi_plain_colour_set_button, "", multi, 2},
       {&g.multi_gps_colour_rect_view_button, "", multi, 3},
-      {&g.multi_gps_colour_rect_view_rect, "", multi, 3},
+      {&g.multi_gps_colour_rect_view_rect, "Colour", multi, 3},
       {&g.multi_gps_comboBox1, "Track file", multi, 4},
       {&g.rugby_set_combo, "Player", multi, 4},
   });

@@ -20,7 +20,6 @@ struct GpsState {
         gps_resample_tb(r, "gps_resample_tb", "0"),
         gps_ptp_slider(r, "gps_ptp_slider", 0, 0, 0),
         gps_environ_combo(r, "gps_environ_combo"),
-        gps_environ_col_combo(r, "gps_environ_col_combo"),
         gps_environ_col_dyn_cb(r, "gps_environ_col_dyn_cb", "Dynamic colour"),
         opengl_gps_colour(r, "opengl_gps_colour"),
         gps_environ_selecting_specific_behaviour_combo(r, "gps_environ_selecting_specific_behaviour_combo"),
@@ -40,7 +39,7 @@ struct GpsState {
         multi_gps_colour_rect_view_rect(r, "multi_gps_colour_rect_view_rect"),
         rugby_set_combo(r, "rugby_set_combo") {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
-             &gps_environ_combo, &gps_environ_col_combo, &gps_environ_col_dyn_cb,
+             &gps_environ_combo, &gps_environ_col_dyn_cb,
              &gps_environ_selecting_specific_behaviour_cb, &gps_environ_selecting_specific_behaviour_search,
              &multi_gps_enable_cb})
       c->set_enabled(false);
@@ -70,7 +69,7 @@ struct GpsState {
   platform::TextBox gps_resample_tb;  // lines rejected by the last load
   platform::TrackBar gps_ptp_slider;
   platform::ComboBox gps_environ_combo;
-  platform::ComboBox gps_environ_col_combo;
+  // The environment colour map list is the 3-D model's gps_environ_col_combo (one of its map lists).
   platform::CheckBox gps_environ_col_dyn_cb;
   platform::ComboBox opengl_gps_colour;
   platform::ComboBox gps_environ_selecting_specific_behaviour_combo;

@@ -147,7 +147,7 @@ void place_network_page(NetworkFeedState& s) {
   const std::string feed = "Marked-event feed";
   const std::string client = "Test client (port 5556)";
   const std::string server = "Test server (port 5556)";
-  platform::place_rows("Network in/out", {
+  platform::place_rows("tab_network", {
       {&s.start_network_marked_events_cb, "", feed, 0},
       {&s.network_marked_events_port_tb, "Port", feed, 1},
       {&s.network_socket_open_button, "", client, 0},

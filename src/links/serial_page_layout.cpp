@@ -8,7 +8,7 @@ void place_serial_link_page(SerialLinkState& s) {
   const std::string port = "Realtime receiver";
   const std::string capture = "Realtime capture";
   const std::string live = "Live values";
-  platform::place_rows("Serial link", {
+  platform::place_rows("tab_serial_link", {
       {&s.Serial_combobox, "Port", usb, 0},
       {&s.serial_init_button, "", usb, 1},
       {&s.serial_close_button, "", usb, 1},

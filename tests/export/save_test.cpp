@@ -368,7 +368,9 @@ TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
   fs::create_directories(target / "x");
   dialogs.yes_no_answers.push_back(true);
   EXPECT_EQ(export_split_bookmarks(*app), 0);
-  EXPECT_TRUE(dialogs.was_shown(kFileCreationError));
+  const auto messages = dialogs.messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.starts_with(kFileCreationError); }));
   for (int i = 10; i <= 19; ++i) EXPECT_EQ(app->store.at(CH_SAVE_MARKER, i), 0) << i;
 }
 

@@ -79,7 +79,9 @@ TEST_F(PageTablesTest, EveryControlSitsOnAPageThatExists) {
     if (!p.parent.empty() && !names.contains(p.parent)) outside.push_back(c->name() + " on missing page " + p.parent);
     if (p.in_table() && p.parent.empty()) outside.push_back(c->name() + " (table row without a page)");
   }
-  EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
+  std::string all;
+  for (const std::string& o : outside) all += "\n  " + o;
+  EXPECT_TRUE(outside.empty()) << all;
 }
 
 TEST_F(PageTablesTest, EveryControlHasACaptionOrALabel) {

@@ -92,6 +92,7 @@ void install_vis_model(App& app) {
   MainLoopState& ml = app.mainloop;
   if (ml.control_caches.contains(app.vis3d.opengl_colourmap_combo.name())) return;
   register_designer_caches(app);
+  place_3d_view_page(app);
   VisModelState& m = app.vis3d;
   m.opengl_colourmap_add_new.clicked.connect([&app] { opengl_colourmap_add_new_actual(app); });
   m.opengl_colourmap_export.clicked.connect([&app] { opengl_colourmap_export_actual(app); });

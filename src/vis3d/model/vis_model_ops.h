@@ -12,6 +12,8 @@ class App;
 // Plugs the model's load and set-up steps into the main loop, registers the designer's control
 // caches and connects its buttons. Once per App; later calls do nothing.
 void install_vis_model(App& app);
+// Places the "3-D view" page: the plots' colour maps and the older 3-D switches.
+void place_3d_view_page(App& app);
 
 // The bank and the definitions, made when first needed and kept from load to load (the maps
 // stored in a session keep their definitions while their names stay in the lists).

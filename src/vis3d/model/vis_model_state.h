@@ -24,6 +24,7 @@ namespace trevant {
 class App;
 
 inline constexpr const char* kColourmapPage = "tab_colourmap_gen";
+inline constexpr const char* kVis3dViewPage = "tab_3d_view";
 inline constexpr const char* kUserDefinedName = "User defined name";
 inline constexpr const char* kOverwriteColourmapQuestion = "Overwrite existing colourmap file? (";
 inline constexpr const char* kColourmapImportRefused = "Colour-map file not imported: ";
