@@ -77,10 +77,13 @@ bool QtDialogs::yes_no(const std::string& text, const std::string& caption) {
   return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<std::string> QtDialogs::open_file(const platform::OpenFileRequest& request) {
-  QFileDialog dialog(parent_, q(request.title), q(request.initial_folder));
+namespace {
+
+// The files the user chose in a file dialog set up from the request; empty when cancelled.
+QStringList run_file_dialog(QWidget* parent, const platform::OpenFileRequest& request, bool several) {
+  QFileDialog dialog(parent, q(request.title), q(request.initial_folder));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   QStringList filters;
   for (const platform::FileFilter& f : request.filters) filters << q(qt_name_filter(f));
   if (!filters.isEmpty()) {
@@ -88,10 +91,24 @@ std::optional<std::string> QtDialogs::open_file(const platform::OpenFileRequest&
     if (request.preselected_filter >= 0 && request.preselected_filter < filters.size())
       dialog.selectNameFilter(filters[request.preselected_filter]);
   }
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+}  // namespace
+
+std::optional<std::string> QtDialogs::open_file(const platform::OpenFileRequest& request) {
+  const QStringList chosen = run_file_dialog(parent_, request, false);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.front().toStdString();
+}
+
+std::optional<std::vector<std::string>> QtDialogs::open_files(const platform::OpenFileRequest& request) {
+  const QStringList chosen = run_file_dialog(parent_, request, true);
+  if (chosen.isEmpty()) return std::nullopt;
+  std::vector<std::string> files;
+  for (const QString& f : chosen) files.push_back(f.toStdString());
+  return files;
 }
 
 std::optional<std::string> QtDialogs::choose_folder(const std::string& title, const std::string& initial_folder) {

@@ -33,6 +33,7 @@ class QtDialogs : public platform::Dialogs {
   void message(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
   bool yes_no(const std::string& text, const std::string& caption) override;
   std::optional<std::string> open_file(const platform::OpenFileRequest& request) override;
+  std::optional<std::vector<std::string>> open_files(const platform::OpenFileRequest& request) override;
   std::optional<std::string> choose_folder(const std::string& title, const std::string& initial_folder) override;
   std::optional<platform::Colour> choose_colour(platform::Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
