@@ -48,4 +48,11 @@ int get_year_in_days(int day, int month, int year) {
   return static_cast<int>(floor_div(n, 7) * 5 + (rest < 5 ? rest : 5));
 }
 
+int days_in_month(int month, int year) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+  return kDays[month - 1];
+}
+
 }  // namespace trevant

@@ -472,13 +472,6 @@ std::vector<double> read_separated_numbers(std::string_view line) {
   return out;
 }
 
-int month_length(int month, int year) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 std::optional<EthogramFile> parse_ethogram(std::string_view text, std::string* error) {
   const auto lines = split_lines(text);
   if (lines.size() < 17) return fail(error, "it has fewer than the 17 lines of its header and categories"), std::nullopt;
@@ -659,8 +652,8 @@ EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t,
       std::int64_t day = e.day + hour / 24;
       hour %= 24;
       int month = e.month, year = e.year;
-      while (month >= 1 && month <= 12 && day > month_length(month, year)) {
-        day -= month_length(month, year);
+      while (month >= 1 && month <= 12 && day > days_in_month(month, year)) {
+        day -= days_in_month(month, year);
         if (++month > 12) {
           month = 1;
           ++year;

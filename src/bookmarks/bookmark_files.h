@@ -17,6 +17,8 @@
 // nothing of it is kept.
 #pragma once
 
+#include "app/dates.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -195,8 +197,5 @@ struct HeartRateResult {
 // caller) over the whole second of the event found.
 HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, const TimeTableView& t,
                                       const ImportSplit& split, std::span<std::int32_t> analogue);
-
-// Gregorian days of a month (1-12).
-int month_length(int month, int year);
 
 }  // namespace trevant

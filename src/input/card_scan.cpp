@@ -143,13 +143,6 @@ struct SpaCalendar {
 
 }  // namespace
 
-int days_in_month(int month, int year) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return kDays[month - 1];
-}
-
 SampleGeometry sample_geometry(CardLayout layout) {
   switch (layout) {
     case CardLayout::RWL: return {37, 12, 13, 12};

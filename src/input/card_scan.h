@@ -6,6 +6,8 @@
 // offsets are 64-bit.
 #pragma once
 
+#include "app/dates.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -87,8 +89,6 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
 // the compact one is checked.
 std::vector<TableTime> scan_card_event_times(const std::filesystem::path& path, const ScanRequest& request);
 
-// Days of a month of the Gregorian calendar.
-int days_in_month(int month, int year);
 
 // GPS fixes appended after the data: 36-byte records from `region_start`, 14 per sector and a
 // first sector started by the record that ended the data; 18,432 slots in all. A fix that begins

@@ -417,7 +417,7 @@ struct Table {
       mi = 0;
       if (++h < 24) continue;
       h = 0;
-      if (++d <= month_length(mo, y)) continue;
+      if (++d <= days_in_month(mo, y)) continue;
       d = 1;
       if (++mo <= 12) continue;
       mo = 1;
