@@ -110,12 +110,7 @@ bool OutputFile::commit() {
     return false;
   }
   committed_ = true;
-  // The rename itself is kept by syncing the folder (best effort: some file systems refuse it).
-  const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  platform::sync_folder_of(target_);  // the rename itself reaches the disk with the folder
   return true;
 }
 

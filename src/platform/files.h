@@ -18,4 +18,8 @@ bool write_file_replacing(const std::filesystem::path& file, std::string_view te
 std::filesystem::path replacing_temp_path(const std::filesystem::path& file);
 std::error_code replace_with(const std::filesystem::path& temp, const std::filesystem::path& file);
 
+// Syncs the folder that holds `file`, so a rename into it reaches the disk (best effort: some
+// file systems refuse it).
+void sync_folder_of(const std::filesystem::path& file);
+
 }  // namespace trevant::platform

@@ -12,7 +12,7 @@ namespace trevant::test {
 
 // A record at hh:mm:ss, latitude 51 deg `lat_min` minutes N, longitude 3 deg 6.789 W, 12.3 m.
 inline GpsRecord gps_record_at(int h, int m, int s, int lat_min_1e4 = 123456, char ns = 'N') {
-  char buf[kGpsRecordBytes + 1];
+  char buf[96] = {};  // room for any int the fields could print; the record takes its first bytes
   std::snprintf(buf, sizeof buf, "%02d%02d%02d012%02d%06d%c003067890W170012%c0", h % 100, m % 100, s % 100, 51,
                 lat_min_1e4 % 1000000, ns, '3');
   GpsRecord r{};
