@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "qt/colourmap_preview.h"
 #include "qt/control_widgets.h"
 #include "ui/flow_layout.h"
 #include "ui/splash_window.h"
@@ -272,6 +273,14 @@ void MainWindow::build() {
     QWidget* w = widgets_[c->name()];
     if (!c->placement().in_table()) w->raise();
     qt::refresh_control_widget(w);
+  }
+  // The colour-map page's preview is drawn by a widget of its own inside its panel.
+  if (auto it = widgets_.find(app_.vis3d.colourmap_preview_panel.name()); it != widgets_.end()) {
+    auto* preview = new ColourmapPreviewWidget(app_.vis3d, it->second);
+    auto* fill = new QVBoxLayout(it->second);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(preview);
+    it->second->setMinimumSize(preview->sizeHint());
   }
   status_ = new QLabel(this);
   status_->setObjectName("status_line");

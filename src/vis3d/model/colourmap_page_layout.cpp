@@ -25,6 +25,7 @@ void VisModelState::place_controls() {
   rows.push_back({&opengl_colourmap_combo, "Map to edit", maps, 1});
   rows.push_back({&opengl_colourmap_export, "", maps, 2});
   rows.push_back({&opengl_colourmap_import, "", maps, 2});
+  rows.push_back({&colourmap_preview_panel, "Working map", "Preview", 0});
   platform::place_rows(kColourmapPage, rows);
 }
 

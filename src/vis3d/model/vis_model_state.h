@@ -84,6 +84,8 @@ struct VisModelState {
       opengl_3dhist_colourmap_select, opengl_dubai_toppad_colourmap, opengl_gps_colourmap,
       opengl_gps_elevation_colourmap_combo, gps_environ_col_combo, opengl_tort_colourmap,
       opengl_urchin_colourmap_select;
+  // Where the page shows the working map's preview (the view draws it inside this panel).
+  platform::Panel colourmap_preview_panel;
   // The 14 lists, the designer's first.
   std::array<platform::ComboBox*, 14> colourmap_lists();
   // The designer's current settings as a map definition (the 26 cached values).
