@@ -9,7 +9,7 @@
 namespace trevant::platform {
 
 // False (and the target untouched) when the write or the rename fails.
-bool write_file_replacing(const std::filesystem::path& file, std::string_view text);
+bool write_file_replacing(const std::filesystem::path& file, std::string_view text, std::string* cause = nullptr);
 
 // The two halves of such a write, for writers that stream a large file themselves: the
 // temporary file beside the target (the target's name with this process's number appended),

@@ -146,10 +146,11 @@ bool colour_scheme_save_Click(App& app) {
     const std::string p = path.string();
     if (!app.dialogs.yes_no("Overwrite existing frequency file? (" + p + ", csv)", "Overwrite?")) return false;
   }
-  if (!write_file_replacing(path, colour_scheme_csv(app.display.colourscheme_2d_array))) {
+  std::string cause;
+  if (!write_file_replacing(path, colour_scheme_csv(app.display.colourscheme_2d_array), &cause)) {
     // Nothing was written: no "created" balloon and the counter stays.
-    app.console.write_line("Cannot write the colour scheme file " + path.string());
-    app.dialogs.message("The colour scheme could not be saved to " + path.string(), "Save colour scheme",
+    app.console.write_line("Cannot write the colour scheme file " + path.string() + ": " + cause);
+    app.dialogs.message("The colour scheme could not be saved to " + path.string() + "\n" + cause, "Save colour scheme",
                         platform::MessageIcon::Warning);
     return false;
   }

@@ -105,12 +105,14 @@ TEST_F(ColourSchemeTest, ShortOrDamagedFileChangesOnlyWhatParsesAndSaysSo) {
   }
 }
 
-TEST_F(ColourSchemeTest, FailedSaveIsNotReportedAsCreated) {
+// A failed save named no cause, so the user could not tell a missing folder from a full disk.
+TEST_F(ColourSchemeTest, FailedSaveIsNotReportedAsCreatedAndNamesItsCause) {
   app->io.textBox3.set_text((dir.path() / "no such folder").string());
   EXPECT_FALSE(colour_scheme_save_Click(*app));
   EXPECT_FALSE(dialogs.was_shown("File(s) created"));
   EXPECT_EQ(app->display.split_counter.text(), "3");
   ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("No such file or directory"), std::string::npos) << dialogs.messages()[0];
 }
 
 TEST_F(ColourSchemeTest, ExistingFileIsReplacedOnlyAfterYes) {
