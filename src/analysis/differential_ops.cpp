@@ -18,7 +18,6 @@ constexpr int kBaseSources = 61;
 
 std::int64_t events(const App& app) { return app.store.split_ready() ? app.store.target_events : 0; }
 
-int parse_box(const platform::TextBox& box, int bad) { return platform::parse_int(box.text()).value_or(bad); }
 
 const DifferentialState& diffs(const App& app) { return app.differentials; }
 
@@ -110,7 +109,7 @@ void differentials_clear_all_selected_channels(App& app) {
 void differential_channels_channels_add_to_selected_button_actual_fn(App& app) {
   app.trace("differential_channels_channels_add_to_selected_button_actual_fn");
   DifferentialState& d = app.differentials;
-  int r = parse_box(d.differential_channels_stepping_tb, 5);
+  int r = platform::parse_int_or(d.differential_channels_stepping_tb.text(), 5);
   if (r < 1) r = 1;  // a range below 1 spans no events
   d.differential_channels_stepping_tb.set_text(std::to_string(r));
   auto& list = d.differential_channels_channels_enable_cbl;
@@ -221,10 +220,10 @@ void differential_channels_process_actual(App& app) {
   if (count > 0) d.differential_channels_coeffs_tb.set_text(platform::format_shortest(d.row_coeffs[0]));
 
   // Step 4: the boxes.
-  int stepping = parse_box(d.differential_channels_stepping_tb, 5);
+  int stepping = platform::parse_int_or(d.differential_channels_stepping_tb.text(), 5);
   if (stepping < 2) stepping = 5;
   d.differential_channels_stepping_tb.set_text(std::to_string(stepping));
-  int m = parse_box(d.differential_channels_moveon_tb, 1);
+  int m = platform::parse_int_or(d.differential_channels_moveon_tb.text(), 1);
   if (m < 1) m = 1;  // a step of 0 never advanced
   d.differential_channels_moveon_tb.set_text(std::to_string(m));
 
@@ -385,7 +384,7 @@ void differential_channels_coeffs_button_Click(App& app) {
 void differential_channels_smoothing_set_button_Click(App& app) {
   app.trace("differential_channels_smoothing_set_button_Click");
   DifferentialState& d = app.differentials;
-  const int w = std::clamp(parse_box(d.differential_channels_smoothing_tb, 1), 1, 300);
+  const int w = std::clamp(platform::parse_int_or(d.differential_channels_smoothing_tb.text(), 1), 1, 300);
   d.differential_channels_smoothing_tb.set_text(std::to_string(w));
   if (const int k = edited(app); k >= 0) d.display[static_cast<std::size_t>(k)].smoothing = w;
   d.differential_channels_smoothing_slider.set_value(w);
@@ -394,7 +393,7 @@ void differential_channels_smoothing_set_button_Click(App& app) {
 void differentials_live_range_set_button_Click(App& app) {
   app.trace("differentials_live_range_set_button_Click");
   DifferentialState& d = app.differentials;
-  int r = parse_box(d.differentials_live_range_tb, 5);
+  int r = platform::parse_int_or(d.differentials_live_range_tb.text(), 5);
   if (r < 1) r = 1;  // a range below 1 spans no events
   d.differentials_live_range_tb.set_text(std::to_string(r));
   const int k = edited(app);
@@ -414,7 +413,7 @@ void differentials_live_range_set_button_Click(App& app) {
 void turning_points_width_tb_set_button_Click(App& app) {
   app.trace("turning_points_width_tb_set_button_Click");
   DifferentialState& d = app.differentials;
-  const int w = std::clamp(parse_box(d.turning_points_width_tb, 1), 1, 999);
+  const int w = std::clamp(platform::parse_int_or(d.turning_points_width_tb.text(), 1), 1, 999);
   d.turning_points_width_tb.set_text(std::to_string(w));
   d.turning_points_width_slider_val = w;
   d.turning_points_width_slider.set_value(w);
@@ -424,7 +423,7 @@ void turning_points_width_tb_set_button_Click(App& app) {
 void turning_points_broaden_tb_set_button_Click(App& app) {
   app.trace("turning_points_broaden_tb_set_button_Click");
   DifferentialState& d = app.differentials;
-  int b = parse_box(d.turning_points_broaden_tb, 1);
+  int b = platform::parse_int_or(d.turning_points_broaden_tb.text(), 1);
   if (b % 2 == 0) b += 1;
   b = std::clamp(b, 1, 99);
   d.turning_points_broaden_tb.set_text(std::to_string(b));
@@ -436,7 +435,7 @@ void turning_points_broaden_tb_set_button_Click(App& app) {
 void turning_points_hist_bins_set_button_Click(App& app) {
   app.trace("turning_points_hist_bins_set_button_Click");
   DifferentialState& d = app.differentials;
-  const int bins = std::clamp(parse_box(d.turning_points_hist_bins_tb, 100), 5, 100);
+  const int bins = std::clamp(platform::parse_int_or(d.turning_points_hist_bins_tb.text(), 100), 5, 100);
   d.turning_points_hist_bins_tb.set_text(std::to_string(bins));
   d.turning_points_hist_bins_slider_val = bins;
   d.turning_points_hist_bins_slider.set_value(bins);
@@ -446,7 +445,7 @@ void turning_points_hist_bins_set_button_Click(App& app) {
 void turning_points_convert_to_marked_events_button_Click(App& app) {
   app.trace("turning_points_convert_to_marked_events_button_Click");
   auto& box = app.bookmarks.expression_build_marked_events_category_value_tb;
-  const int v = std::clamp(parse_box(box, 1), 0, 8);
+  const int v = std::clamp(platform::parse_int_or(box.text(), 1), 0, 8);
   box.set_text(std::to_string(v));
   const auto& marks = app.differentials.turning_point_array;
   const std::int64_t n = std::min<std::int64_t>(events(app), static_cast<std::int64_t>(marks.size()));

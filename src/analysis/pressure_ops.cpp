@@ -18,7 +18,6 @@ namespace {
 bool ready(const App& app) { return app.store.split_ready(); }
 std::int64_t events(const App& app) { return ready(app) ? app.store.target_events : 0; }
 
-int parse_box(const platform::TextBox& box, int bad) { return platform::parse_int(box.text()).value_or(bad); }
 double parse_double_box(platform::TextBox& box, double bad) {
   const auto v = platform::parse_double(box.text());
   const double d = v && std::isfinite(*v) ? *v : bad;
@@ -69,7 +68,7 @@ void calculate_mean_pressure(App& app) {
 void pressure_smoothing_set_actual(App& app) {
   app.trace("pressure_smoothing_set_actual");
   DerivedState& s = app.derived;
-  const int w = parse_box(s.pressure_smoothing_tb, 2);
+  const int w = platform::parse_int_or(s.pressure_smoothing_tb.text(), 2);
   if (w < 2 || w > 2000) return;
   s.pressure_smoothing_slider.set_value(w);
   s.pressure_smoothing_slider_val = w;
@@ -136,7 +135,7 @@ void smooth_analogue_channel(App& app) {
 void analogue_smoothing_button_actual(App& app) {
   app.trace("analogue_smoothing_button_actual");
   DerivedState& s = app.derived;
-  const int w = std::clamp(parse_box(s.analogue_smoothing_tb, 10), kAnalogueWindowMin, kAnalogueWindowMax);
+  const int w = std::clamp(platform::parse_int_or(s.analogue_smoothing_tb.text(), 10), kAnalogueWindowMin, kAnalogueWindowMax);
   s.analogue_smoothing_tb.set_text(std::to_string(w));
   s.analogue_smoothing_slider_val = w;
   s.analogue_smoothing_slider.set_value(w);
@@ -149,7 +148,7 @@ void analogue_smoothing_button_actual(App& app) {
 void create_smooth_mag_speed_channel(App& app) {
   app.trace("create_smooth_mag_speed_channel");
   DerivedState& s = app.derived;
-  int w = parse_box(s.mag_speed_smooth_tb, 10);
+  int w = platform::parse_int_or(s.mag_speed_smooth_tb.text(), 10);
   if (w < 1 || w > 50) {
     w = 10;
     s.mag_speed_smooth_tb.set_text("10");
@@ -230,7 +229,7 @@ void calculate_pam_actual(App& app) {
 void ppam_smoothing_actual(App& app) {
   app.trace("ppam_smoothing_actual");
   DerivedState& s = app.derived;
-  const int w = std::clamp(parse_box(s.ppam_smoothing_tb, 5), 2, 200);
+  const int w = std::clamp(platform::parse_int_or(s.ppam_smoothing_tb.text(), 5), 2, 200);
   s.ppam_smoothing_tb.set_text(std::to_string(w));
   s.ppam_smoothing_slider_val = w;
   s.ppam_smoothing_slider.set_value(w);

@@ -281,11 +281,6 @@ void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
   running_mean_integer(app.store.channel(from), window, exact, app.store.channel(to));
 }
 
-int parse_box(const platform::TextBox& box, int bad) {
-  const auto v = platform::parse_int(box.text());
-  return v ? *v : bad;
-}
-
 // A smoothing box: bad or below 2 gives 2, above 200 gives 200.
 int smoothing_box_value(const platform::TextBox& box) {
   const auto v = platform::parse_int(box.text());
@@ -454,7 +449,7 @@ void recalc_vedba(App& app, WindowSums how) {
 void vedba_smoothing_actual_set_button_Click(App& app) {
   app.trace("vedba_smoothing_actual_set_button_Click");
   AnalysisState& a = app.analysis;
-  int v = parse_box(a.vedba_smoothing_actual_tb, 5);
+  int v = platform::parse_int_or(a.vedba_smoothing_actual_tb.text(), 5);
   if (v < 2 || v > 1000) v = 5;
   a.vedba_smoothing_actual_tb.set_text(std::to_string(v));
   a.vedba_smoothing_actual_slider_val = v;  // cached first: the loop does not react a second time
@@ -508,7 +503,7 @@ void animal_g_smoothing_set_Click(App& app) {
 void vec_sum_smooth_set_button_Click(App& app) {
   app.trace("vec_sum_smooth_set_button_Click");
   AnalysisState& a = app.analysis;
-  int v = parse_box(a.vec_sum_smooth_tb, 20);
+  int v = platform::parse_int_or(a.vec_sum_smooth_tb.text(), 20);
   if (v < 1 || v > 200) v = 20;
   if (v == 1) v = 2;
   a.vec_sum_smooth_slider_val = v;
@@ -554,14 +549,14 @@ void static_window_changed(App& app) {
 // `set_vedba_level_cb` was ticked: both windows from their boxes, then the box unticked.
 void take_windows_from_boxes(App& app) {
   AnalysisState& a = app.analysis;
-  int w = parse_box(a.textBox1, 80);
+  int w = platform::parse_int_or(a.textBox1.text(), 80);
   if (w < 2) w = 2;
   if (w > 200) w = 200;
   a.textBox1.set_text(std::to_string(w));
   a.vedba_slider_val = w;  // cached first: one recomputation for the whole change
   a.vedba_slider.set_value(w);
 
-  int m = parse_box(a.magnetometer_smoothing_tb, 2);
+  int m = platform::parse_int_or(a.magnetometer_smoothing_tb.text(), 2);
   if (m < 2) m = 2;
   if (m > 500) m = 500;
   a.magnetometer_smoothing_tb.set_text(std::to_string(m));

@@ -10,6 +10,8 @@ namespace trevant::platform {
 
 std::string_view trim(std::string_view s);
 std::optional<int> parse_int(std::string_view s);
+// The whole number in s, or `bad` when s does not hold one.
+inline int parse_int_or(std::string_view s, int bad) { return parse_int(s).value_or(bad); }
 std::optional<long long> parse_int64(std::string_view s);
 std::optional<double> parse_double(std::string_view s);
 // Numbers as text with a decimal point whatever the program's locale (the C locale's forms):
