@@ -3,10 +3,12 @@
 // application object and its main window.
 #include <QApplication>
 
+#include "qt/gl_host.h"
 #include "ui/shell.h"
 #include "ui/splash_window.h"
 
 int main(int argc, char** argv) {
+  trevant::qt::set_default_gl_format();  // before the QApplication
   QApplication application(argc, argv);
   QApplication::setApplicationName("trevant");
 

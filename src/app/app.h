@@ -39,6 +39,7 @@
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
+#include "render/frame/render_state.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
@@ -125,6 +126,7 @@ class App {
   Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
+  Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -25,6 +25,7 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_marked_events", "Marked Events");
   tabControl1.add_page("tab_colourmap_gen", "Colour maps");
   tabControl1.add_page("tab_3d_view", "3-D view");
+  tabControl1.add_page("tab_3d_controls", "3D controls");
   tabControl1.add_page("tab_sound", "Sound");
   tabControl1.add_page("tab_serial_link", "Serial link");
   tabControl1.add_page("tab_network", "Network in/out");

@@ -25,6 +25,7 @@
 #include "mainloop/time_base.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "render/frame/frame_driver.h"
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/model/vis_model_ops.h"
@@ -79,6 +80,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
   install_sound(app_);  // the sound page's caches, buttons and post-load step
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
+  install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
@@ -161,6 +163,7 @@ MainLoop::~MainLoop() {
   app_.io.next_portion.clicked.disconnect(connections_[1]);
   for (auto& [steps, name] : own_steps_)
     if (LoopStep* s = find_step(*steps, name)) s->run = {};
+  if (app_.render.image_windows == &windows_) app_.render.image_windows = nullptr;
 }
 
 void MainLoop::enter_analysis(std::int64_t split) {

@@ -8,6 +8,7 @@
 #include "mainloop/main_loop.h"
 #include "qt/console_window.h"
 #include "qt/cv_image_windows.h"
+#include "qt/gl_host.h"
 #include "qt/loop_driver.h"
 #include "qt/qt_audio.h"
 #include "qt/qt_dialogs.h"
@@ -52,6 +53,8 @@ Shell::Shell(const ShellOptions& options) {
     qt_dialogs_->set_parent(main_window_.get());
     qt_dialogs_->set_status_line([w = main_window_.get()](const std::string& line) { w->show_status(line); });
   }
+  gl_host_ = std::make_unique<qt::QtGlHost>(*app_, main_window_.get(),
+                                            main_window_->widget_for(app_->main_window.opengl_panel_cover.name()));
   loop_driver_ = std::make_unique<qt::LoopDriver>(*main_loop_, main_window_.get());
   loop_driver_->start();
 }
@@ -61,6 +64,7 @@ Shell::~Shell() {
   // controls they show.
   if (qt_dialogs_) qt_dialogs_->set_status_line({});
   loop_driver_.reset();
+  gl_host_.reset();
   main_loop_.reset();
   image_windows_.reset();
   main_window_.reset();

@@ -18,6 +18,7 @@ namespace qt {
 class QtDialogs;
 class ConsoleWindow;
 class LoopDriver;
+class QtGlHost;
 }  // namespace qt
 }  // namespace trevant
 
@@ -47,6 +48,8 @@ class Shell {
   // The main loop, its image windows and the timer that drives it (running from construction).
   MainLoop& main_loop() { return *main_loop_; }
   ImageWindows& image_windows() { return *image_windows_; }
+  // The 3-D window object's host (the GL widget on opengl_panel_cover and timer1).
+  qt::QtGlHost& gl_host() { return *gl_host_; }
 
  private:
   std::unique_ptr<qt::QtDialogs> qt_dialogs_;
@@ -56,6 +59,7 @@ class Shell {
   std::unique_ptr<ImageWindows> image_windows_;
   std::unique_ptr<MainLoop> main_loop_;
   std::unique_ptr<qt::LoopDriver> loop_driver_;
+  std::unique_ptr<qt::QtGlHost> gl_host_;
 };
 
 }  // namespace trevant::ui

@@ -1,0 +1,131 @@
+#include "qt/gl_host.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_gl.h"
+
+namespace trevant::qt {
+
+void set_default_gl_format() {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setVersion(2, 1);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setRedBufferSize(8);
+  f.setGreenBufferSize(8);
+  f.setBlueBufferSize(8);
+  f.setAlphaBufferSize(8);
+  f.setDepthBufferSize(24);
+  f.setSamples(0);
+  QSurfaceFormat::setDefaultFormat(f);
+  // QOpenGLWidget takes its share context from here when its window has none yet.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+COpenGL::COpenGL(QWidget* panel, int width, int height) : QOpenGLWidget(panel), width_(width), height_(height) {
+  setObjectName("opengl_window");
+  // Sized in device pixels: the GL surface is width x height whatever the screen's scale.
+  const double ratio = panel ? panel->devicePixelRatioF() : 1.0;
+  resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
+}
+
+COpenGL::~COpenGL() = default;
+
+void COpenGL::initializeGL() {
+  InitGL();
+  ReSizeGLScene(width_, height_);
+}
+
+void COpenGL::resizeGL(int, int) {
+  ReSizeGLScene(width_, height_);
+  if (on_new_framebuffer) on_new_framebuffer();
+}
+
+// Frames are drawn on request (QtGlHost::draw_frame); a paint shows the last one.
+void COpenGL::paintGL() {}
+
+QtGlHost::QtGlHost(App& app, QWidget* main_window, QWidget* panel)
+    : app_(app), main_window_(main_window), panel_(panel) {
+  timer_.setObjectName("timer1");
+  timer_.setInterval(1000);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { call_3d_render_routine(app_); });
+  app_.render.OpenGL = this;
+}
+
+QtGlHost::~QtGlHost() {
+  timer_.stop();
+  if (app_.render.OpenGL == this) app_.render.OpenGL = nullptr;
+  gl_.reset();
+}
+
+GlFailure QtGlHost::create(const GlWindowRequest& q) {
+  gl_.reset();
+  if (panel_ == nullptr) return GlFailure::ChoosePixelFormat;
+  const double ratio = panel_->devicePixelRatioF();
+  panel_->setGeometry(q.x, q.y, static_cast<int>(std::lround(q.width / ratio)),
+                      static_cast<int>(std::lround(q.height / ratio)));
+  panel_->raise();
+  panel_->show();
+  gl_ = std::make_unique<COpenGL>(panel_, q.width, q.height);
+  gl_->on_new_framebuffer = [this] { app_.mainloop.opengl_state_change = true; };
+  gl_->move(0, 0);
+  gl_->show();  // the context is made here once the main window is on screen
+  if (!gl_->isValid()) QCoreApplication::processEvents();
+  if (!gl_->isValid()) (void)gl_->grabFramebuffer();  // makes the context when showing did not
+  if (!gl_->isValid() || gl_->context() == nullptr) {
+    gl_.reset();
+    return GlFailure::CreateContext;
+  }
+  gl_->makeCurrent();
+  const bool current = QOpenGLContext::currentContext() == gl_->context();
+  gl_->doneCurrent();
+  if (!current) {
+    gl_.reset();
+    return GlFailure::MakeCurrent;
+  }
+  return GlFailure::None;
+}
+
+void QtGlHost::destroy() {
+  gl_.reset();
+  if (panel_) panel_->resize(0, 0);
+}
+
+bool QtGlHost::has_context() const { return gl_ && gl_->isValid(); }
+
+bool QtGlHost::draw_frame(const std::function<void()>& draw) {
+  if (!has_context()) return false;
+  gl_->makeCurrent();
+  if (QOpenGLContext::currentContext() != gl_->context()) return false;
+  draw();
+  gl_->context()->functions()->glFlush();
+  gl_->doneCurrent();
+  gl_->update();  // shows the frame
+  return true;
+}
+
+void QtGlHost::set_timer(bool enabled, int interval_ms) {
+  timer_.setInterval(interval_ms);
+  if (enabled && !timer_.isActive()) timer_.start();
+  if (!enabled) timer_.stop();
+}
+
+void QtGlHost::resize_main_window(int width, int height) {
+  if (main_window_) main_window_->resize(width, height);
+}
+
+void QtGlHost::main_window_size(int& width, int& height) const {
+  width = main_window_ ? main_window_->width() : 0;
+  height = main_window_ ? main_window_->height() : 0;
+}
+
+void QtGlHost::process_events() { QCoreApplication::processEvents(); }
+
+}  // namespace trevant::qt

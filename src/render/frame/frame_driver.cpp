@@ -1,0 +1,604 @@
+#include "render/frame/frame_driver.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "export/output_file.h"
+#include "mainloop/image_windows.h"
+#include "platform/text.h"
+#include "render/frame/fixed_models.h"
+#include "render/frame/frame_gl.h"
+#include "render/frame/frame_inputs.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/obj_mesh.h"
+
+namespace trevant {
+namespace {
+
+constexpr platform::Colour kLime{0, 255, 0};
+constexpr platform::Colour kRed{255, 0, 0};
+constexpr int kDefaultGlWidth = 1111, kDefaultGlHeight = 500;
+constexpr int kLoadGlWidth = 1150, kLoadGlHeight = 700;
+constexpr int kMainWindowWidth = 1150;
+constexpr int kHiddenMainWindowHeight = 248;
+constexpr int kControlStripHeight = 260, kFullControlStripHeight = 50, kSideMargin = 40;
+constexpr int kOldSystemTimerMs = 30, kHiddenTimerMs = 20;
+constexpr std::size_t kSkySphereCells = 55000;
+
+// The controls the full-window view hides and the hide restores.
+std::vector<platform::Control*> frame_strip_controls(App& app) {
+  Render3dState& r = app.render;
+  return {&app.main_window.tabControl1,
+          &r.go_3d,
+          &r.sync_2d_3d_cb,
+          &app.legacy_3d.slide_external_button,
+          &r.capture_opengl_image2,
+          &r.capture_opengl_image_invert,
+          &r.export_captured_opengl2,
+          &r.capture_opengl_invert_immediate_cb,
+          &r.capture_opengl_immediate_cb};
+}
+
+void place_panel(App& app, int width, int height) {
+  Render3dState& r = app.render;
+  platform::Placement& p = app.main_window.opengl_panel_cover.placement();
+  p.x = 10;
+  p.y = r.full_opengl ? 2 : 212;
+  p.width = width;
+  p.height = height;
+}
+
+// Destroys the GL window and creates a new one on the panel; false (after the message naming
+// the failing step) when no context could be had.
+bool create_gl_window(App& app) {
+  Render3dState& r = app.render;
+  if (r.OpenGL == nullptr) {
+    app.console.write_line("No GL window can be made here");
+    app.dialogs.message(gl_failure_message(GlFailure::CreateContext));
+    return false;
+  }
+  r.OpenGL->destroy();
+  const platform::Placement& p = app.main_window.opengl_panel_cover.placement();
+  GlWindowRequest q;
+  q.x = p.x;
+  q.y = p.y;
+  q.width = r.opengl_3d_width_val;
+  q.height = r.opengl_3d_height_val;
+  q.full_opengl = r.full_opengl;
+  q.GLpersp = r.GLpersp;
+  q.perspective_near = r.perspective_near;
+  q.perspective_far = r.perspective_far;
+  const GlFailure f = r.OpenGL->create(q);
+  if (f == GlFailure::None) return true;
+  r.OpenGL->destroy();
+  app.console.write_line(gl_failure_message(f));
+  app.dialogs.message(gl_failure_message(f));
+  return false;
+}
+
+void set_markers(Render3dState& r) {
+  r.ortho_marker_x = r.opengl_3d_width_val / 4;
+  r.ortho_marker_y = r.opengl_3d_height_val / 4;
+}
+
+void resize_capture_image(App& app) {
+  Render3dState& r = app.render;
+  if (!r.ptr22) r.ptr22 = std::make_shared<cv::Mat>();
+  r.ptr22->create(r.opengl_3d_height_val, r.opengl_3d_width_val, CV_8UC3);
+  r.ptr22->setTo(cv::Scalar::all(0));
+}
+
+void show_view(App& app) {
+  Render3dState& r = app.render;
+  if (r.full_opengl) {
+    for (platform::Control* c : frame_strip_controls(app)) c->set_visible(false);
+    app.main_window.opengl_panel_cover.set_visible(true);
+  }
+  // With the older scene the timer runs at once.
+  if (!app.vis3d.opengl_new_system_enable) {
+    r.timer_enabled = true;
+    r.timer_interval_ms = kOldSystemTimerMs;
+    if (r.OpenGL) r.OpenGL->set_timer(true, kOldSystemTimerMs);
+  }
+  if (r.transfer_acc_data_to_pass_data) r.transfer_acc_data_to_pass_data(app);
+  if (r.transfer_mag_data_to_pass_data) r.transfer_mag_data_to_pass_data(app);
+  if (!r.opengl_started) {
+    r.opengl_3d_width_val = gl_side(r.opengl_3d_width.text(), kDefaultGlWidth);
+    r.opengl_3d_height_val = gl_side(r.opengl_3d_height.text(), kDefaultGlHeight);
+    r.opengl_3d_width.set_text(std::to_string(r.opengl_3d_width_val));
+    r.opengl_3d_height.set_text(std::to_string(r.opengl_3d_height_val));
+  }
+  set_markers(r);
+  place_panel(app, r.opengl_3d_width_val, r.opengl_3d_height_val);
+  if (!create_gl_window(app)) {
+    // No context: the view stays hidden and nothing is drawn.
+    place_panel(app, 0, 0);
+    r.timer_enabled = false;
+    if (r.OpenGL) r.OpenGL->set_timer(false, r.timer_interval_ms);
+    if (r.full_opengl)
+      for (platform::Control* c : frame_strip_controls(app)) c->set_visible(true);
+    return;
+  }
+  r.render3d = true;
+  r.go_3d.set_back_colour(kRed);
+  r.go_3d.set_text(kHide3dText);
+  if (r.opengl_3d_width_val < kMainWindowWidth) {
+    r.main_window_width = kMainWindowWidth;
+    r.main_window_height = r.opengl_3d_height_val + (r.full_opengl ? 0 : kControlStripHeight);
+  } else {
+    r.main_window_width = r.opengl_3d_width_val + kSideMargin;
+    r.main_window_height = r.opengl_3d_height_val + (r.full_opengl ? kSideMargin : kControlStripHeight);
+  }
+  r.OpenGL->resize_main_window(r.main_window_width, r.main_window_height);
+  resize_capture_image(app);
+  r.big_loop = 0;
+  r.opengl_started = true;
+}
+
+void hide_view(App& app) {
+  Render3dState& r = app.render;
+  if (r.OpenGL) r.OpenGL->destroy();
+  r.timer_interval_ms = kHiddenTimerMs;
+  for (platform::Control* c : frame_strip_controls(app)) c->set_visible(true);
+  app.main_window.opengl_panel_cover.set_visible(true);
+  r.go_3d.set_back_colour(kLime);
+  r.go_3d.set_text(kShow3dText);
+  r.render3d = false;
+  r.opengl_3d_width_val = kDefaultGlWidth;
+  r.opengl_3d_height_val = kDefaultGlHeight;
+  set_markers(r);
+  place_panel(app, 0, 0);
+  r.main_window_width = kMainWindowWidth;
+  r.main_window_height = kHiddenMainWindowHeight;
+  r.big_loop = 0;
+  r.timer_enabled = false;
+  if (r.OpenGL) {
+    r.OpenGL->resize_main_window(r.main_window_width, r.main_window_height);
+    r.OpenGL->set_timer(false, r.timer_interval_ms);
+  }
+  app.legacy_3d.opengl_autospin.set_checked(false);
+  r.update_counter = 0;
+  if (app.io.quillan)
+    for (platform::Control* c : std::initializer_list<platform::Control*>{
+             &r.export_captured_opengl2, &r.capture_opengl_image_invert, &r.capture_opengl_invert_immediate_cb,
+             &r.capture_opengl_image2, &r.capture_opengl_immediate_cb, &app.legacy_3d.slide_external_button,
+             &r.sync_2d_3d_cb, &r.go_3d})
+      c->set_visible(false);
+}
+
+// The channel value at split event e, or nullopt outside the split.
+std::optional<std::int32_t> channel_at(const App& app, int channel, std::int64_t e) {
+  const DataStore& st = app.store;
+  if (e < 0 || e >= st.target_events || !st.split_ready()) return std::nullopt;
+  return st.graph_data[static_cast<std::size_t>(channel) * static_cast<std::size_t>(st.target_events) +
+                       static_cast<std::size_t>(e)];
+}
+
+void sweep_labels(App& app) {
+  Render3dState& r = app.render;
+  r.fft_scrape_step_val = int_or_keep(r.fft_scrape_step_tb.text(), r.fft_scrape_step_val);
+  r.fft_scrape_range_start_val = int_or_keep(r.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val);
+  r.fft_scrape_range_stop_val = int_or_keep(r.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val);
+  const std::int64_t s = r.fft_scrape_step_val, start = r.fft_scrape_range_start_val;
+  if (r.fft_scrape_view_cb.checked()) {
+    // Events outside the split have no time: their fields read 0.
+    const std::int64_t e0 = static_cast<std::int64_t>(r.fft_scrape_line_start) * s - s / 2 + start;
+    const std::int64_t e1 = static_cast<std::int64_t>(r.fft_scrape_line_stop) * s - s / 2 - 1 + start;
+    r.scrape_hour_start = channel_at(app, CH_HOUR, e0).value_or(0);
+    r.scrape_minute_start = channel_at(app, CH_MINUTE, e0).value_or(0);
+    r.scrape_second_start = channel_at(app, CH_SECOND, e0).value_or(0);
+    r.scrape_hour_stop = channel_at(app, CH_HOUR, e1).value_or(0);
+    r.scrape_minute_stop = channel_at(app, CH_MINUTE, e1).value_or(0);
+    r.scrape_second_stop = channel_at(app, CH_SECOND, e1).value_or(0);
+  } else {
+    r.scrape_hour_start = r.scrape_minute_start = r.scrape_second_start = 0;
+    r.scrape_hour_stop = r.scrape_minute_stop = r.scrape_second_stop = 0;
+  }
+  if (r.fft_scrape_vedba_graph_cb.checked() && s > 0) {
+    const auto first = channel_at(app, CH_VEDBA_SMOOTH, start - s / 2);
+    r.fft_scrape_vedba_min = r.fft_scrape_vedba_max = first.value_or(0) / 4096.0;
+    const DataStore& st = app.store;
+    for (std::int64_t line = r.fft_scrape_line_start; line < r.fft_scrape_line_stop; ++line) {
+      // Only the part of the line's events inside the split is read.
+      const std::int64_t from = std::max<std::int64_t>(line * s - s / 2 + start, 0);
+      const std::int64_t to = std::min<std::int64_t>(line * s - s / 2 + start + s, st.target_events);
+      for (std::int64_t e = from; e < to; ++e) {
+        const double v = channel_at(app, CH_VEDBA, e).value_or(0) / 4096.0;
+        r.fft_scrape_vedba_min = std::min(r.fft_scrape_vedba_min, v);
+        r.fft_scrape_vedba_max = std::max(r.fft_scrape_vedba_max, v);
+      }
+    }
+  }
+}
+
+void white_line_vector(App& app) {
+  Render3dState& r = app.render;
+  if (!r.opengl_white_line_vector || !r.pools.pass_data) return;
+  const std::span<const double> v = r.pools.pass_data(app);
+  const std::int64_t base = static_cast<std::int64_t>(r.combo_data_set) * app.store.target_events;
+  auto take = [&](std::int64_t e, std::size_t to) {
+    const std::int64_t i = (base + e) * 3;
+    if (e < 0 || i < 0 || static_cast<std::size_t>(i) + 3 > v.size()) return;  // outside the store
+    for (std::size_t k = 0; k < 3; ++k) r.wlvector_data[to + k] = v[static_cast<std::size_t>(i) + k];
+  };
+  take(app.overlay.values_slider_value, 3);
+  take(app.overlay.values2_slider_value, 9);
+}
+
+std::int64_t count_selected_cells(App& app) {
+  Render3dState& r = app.render;
+  if (!r.pools.sky_sphere_selected) return 0;
+  const auto cells = r.pools.sky_sphere_selected(app);
+  const std::size_t n = std::min(cells.size(), kSkySphereCells);
+  return std::count_if(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(n), [](std::uint8_t c) { return c != 0; });
+}
+
+// The capture buffer grows to the window's read-back, up to its 75,000,000 bytes. False when the
+// window is larger than that (nothing is read back) or the memory cannot be had.
+bool grow_pixels(App& app) {
+  Render3dState& r = app.render;
+  const auto bytes = read_back_bytes(r.opengl_3d_width_val, r.opengl_3d_height_val, ConstructorArrays::kPixelsSize);
+  if (!bytes) {
+    app.console.write_line("3-D capture: the window is larger than the capture buffer");
+    return false;
+  }
+  std::vector<std::uint8_t>& px = app.constructor_arrays.pixels;
+  if (px.size() >= *bytes) return true;
+  try {
+    px.resize(*bytes);
+  } catch (const std::bad_alloc&) {
+    app.dialogs.message("Memory allocation error:  pixels");
+    return false;
+  }
+  return true;
+}
+
+void clamp_instance_positions(App& app) {
+  Render3dState& r = app.render;
+  const double half = scene_half_width(r.opengl_3d_width_val, r.opengl_3d_height_val);
+  VisModelState& m = app.vis3d;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k) m.myViz[static_cast<std::size_t>(k)].pos_x = std::clamp(m.myViz[static_cast<std::size_t>(k)].pos_x, -half, half);
+}
+
+}  // namespace
+
+std::string split_start_label(const App& app, std::int64_t sel) {
+  const DataStore& st = app.store;
+  std::int64_t e = split_first_event(sel, st.initial_events_per_file);
+  // The table covers the whole file; an event past it reads its last entry.
+  const std::int64_t events = st.day_counter_info.events();
+  e = std::clamp<std::int64_t>(e, 0, std::max<std::int64_t>(events - 1, 0));
+  const TableTime t = st.day_counter_info.at(e);
+  return "Start: " + std::to_string(t.day) + "/" + std::to_string(t.month) + "/" + std::to_string(t.year) + " " +
+         std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second);
+}
+
+void go_no_go_3d(App& app) {
+  app.trace("go_no_go_3d");
+  if (app.render.render3d)
+    hide_view(app);
+  else
+    show_view(app);
+}
+
+void recreate_3d_window(App& app) {
+  Render3dState& r = app.render;
+  if (!r.render3d) return;
+  if (!create_gl_window(app)) {
+    r.render3d = false;
+    place_panel(app, 0, 0);
+    r.go_3d.set_back_colour(kLime);
+    r.go_3d.set_text(kShow3dText);
+    return;
+  }
+  r.big_loop = 0;
+}
+
+void resize_3d_window(App& app) {
+  Render3dState& r = app.render;
+  if (!r.render3d || r.OpenGL == nullptr) return;
+  app.trace("resize_3d_window");
+  int w = 0, h = 0;
+  r.OpenGL->main_window_size(w, h);
+  if (w < kMainWindowWidth || h < 270) {
+    w = kMainWindowWidth;
+    h = kLoadGlHeight;
+    r.OpenGL->resize_main_window(w, h);
+  }
+  r.main_window_width = w;
+  r.main_window_height = h;
+  r.opengl_3d_width.set_text(std::to_string(w - kSideMargin));
+  r.opengl_3d_height.set_text(std::to_string(h - (r.full_opengl ? kFullControlStripHeight : kControlStripHeight)));
+  r.opengl_3d_width_val = gl_side(r.opengl_3d_width.text(), kLoadGlWidth);
+  r.opengl_3d_height_val = gl_side(r.opengl_3d_height.text(), kLoadGlHeight);
+  set_markers(r);
+  place_panel(app, r.opengl_3d_width_val, r.opengl_3d_height_val);
+  recreate_3d_window(app);
+  resize_capture_image(app);
+  if (r.render3d) {
+    r.timer_enabled = true;
+    r.OpenGL->set_timer(true, r.timer_interval_ms);
+  }
+  r.first_3d_draw = false;
+}
+
+bool call_opengl_create(App& app) {
+  Render3dState& r = app.render;
+  clamp_instance_positions(app);
+  const bool autospin = app.legacy_3d.opengl_autospin.checked();
+  if (!r.render3d || r.OpenGL == nullptr ||
+      !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
+    return false;
+
+  render_frame_inputs in(app, r.mesh_vertices, r.meshVertIndices, r.icosohedron_verts, r.icosohedron_inds);
+  in.opengl_3d_width_val = r.opengl_3d_width_val;
+  in.opengl_3d_height_val = r.opengl_3d_height_val;
+  in.read_pixels = r.read_pixels;
+  in.GLpersp = r.GLpersp;
+  in.perspective_far = r.perspective_far;
+  in.marked_events_val = platform::parse_int(app.bookmarks.expression_build_marked_events_category_value_tb.text()).value_or(1);
+  const auto freq = platform::parse_double(app.io.freq_det_val.text());
+  in.freq_det_val_value = freq && std::isfinite(*freq) && std::abs(*freq) < 2e9 ? static_cast<int>(*freq) : 0;
+  in.split_val = app.mainloop.split_loaded_tb_value;
+  in.timedatestring = split_start_label(app, r.which_3d_2d_graphs_split_navigate_split_hit_val_sel);
+  in.hour_start = r.scrape_hour_start;
+  in.hour_stop = r.scrape_hour_stop;
+  in.minute_start = r.scrape_minute_start;
+  in.minute_stop = r.scrape_minute_stop;
+  in.second_start = r.scrape_second_start;
+  in.second_stop = r.scrape_second_stop;
+  if (r.pools.pass_data) in.pass_data = r.pools.pass_data(app);
+  // Colour-map names of the engaged instance.
+  const VisModelState& m = app.vis3d;
+  in.colourmap_name_string_dyn = m.opengl_colourmap_maps_tb.text();
+  const int engaged = m.which_3d_engaged;
+  if (m.opengl_new_system_enable && engaged >= 1 && engaged <= static_cast<int>(m.myViz.size())) {
+    const Visualisation& v = m.myViz[static_cast<std::size_t>(engaged - 1)];
+    auto item = [](const platform::ComboBox& c, int i) {
+      return i >= 0 && i < static_cast<int>(c.items().size()) ? c.items()[static_cast<std::size_t>(i)] : std::string();
+    };
+    in.colourmap_name_string = item(m.opengl_1d2d_dotplot_colourmap, v.colourmap_index);
+    in.colourmap_name_string_dubai = item(m.opengl_dubai_colourmap, v.colourmap_index);
+    in.colourmap_name_string_elev = item(m.opengl_dubai_colourmap, v.elevation_colourmap_index);
+  }
+
+  RenderOutputs out;
+  ConstructorArrays& ca = app.constructor_arrays;
+  out.alpha_numeric_draw_list = ca.alpha_numeric_draw_list;
+  out.alpha_numeric_draw_list_strips = ca.alpha_numeric_draw_list_strips;
+  out.strip_counter = &ca.strip_counter;
+  out.main_array_pointer = ca.main_array_pointer;
+  if (r.read_pixels && grow_pixels(app)) out.pixels = ca.pixels;
+  out.opengl_captured = r.opengl_captured;
+  out.elev_r = &r.elev_r;
+  out.elev_g = &r.elev_g;
+  out.elev_b = &r.elev_b;
+
+  const bool drawn = r.OpenGL->draw_frame([&] { Render_new_viz(r.render_layers, in, out); });
+  if (!drawn) return false;
+  r.opengl_captured = out.opengl_captured;
+  if (out.read_back_width > 0) {
+    r.captured_width = out.read_back_width;
+    r.captured_height = out.read_back_height;
+  }
+  ++r.frames_drawn;
+  ++r.update_counter;
+  r.mouse_move = 0;
+  app.mainloop.opengl_state_change = false;
+  r.opengl_autorotate_max_frames_val = int_or_keep(r.opengl_autorotate_max_frames.text(), r.opengl_autorotate_max_frames_val);
+  if (r.update_counter >= r.opengl_autorotate_max_frames_val) {
+    app.legacy_3d.opengl_autospin.set_checked(false);
+    r.update_counter = 0;
+  }
+  if (!app.legacy_3d.opengl_autospin.checked()) r.update_counter = 0;
+  return true;
+}
+
+void call_3d_render_routine(App& app) {
+  Render3dState& r = app.render;
+  if (r.in_tick) return;  // a tick inside a tick's event processing waits for the next one
+  r.in_tick = true;
+  r.urchin1_start_val = int_or_keep(r.urchin1_start.text(), r.urchin1_start_val);
+  r.urchin2_start_val = int_or_keep(r.urchin2_start.text(), r.urchin2_start_val);
+  r.urchin1_stop_val = int_or_keep(r.urchin1_stop.text(), r.urchin1_stop_val);
+  r.urchin2_stop_val = int_or_keep(r.urchin2_stop.text(), r.urchin2_stop_val);
+  if (r.OpenGL) r.OpenGL->process_events();
+  r.opengl_autospin_xrot_val = autospin_rate(r.opengl_autospin_x_tb.text());
+  r.opengl_autospin_yrot_val = autospin_rate(r.opengl_autospin_y_tb.text());
+  r.opengl_autospin_zrot_val = autospin_rate(r.opengl_autospin_z_tb.text());
+  const int interval = polling_interval_ms(r.opengl_polling_interval.text());
+  if (interval != r.timer_interval_ms) {
+    r.timer_interval_ms = interval;
+    if (r.OpenGL) r.OpenGL->set_timer(r.timer_enabled, interval);
+  }
+  r.opengl_start_val = app.mainloop.Left_extreme_value;
+  r.opengl_stop_val = app.mainloop.Right_extreme_value;
+  white_line_vector(app);
+  const bool count_cells = r.opengl_even_select_pass_to_3d_graph_cb_val;
+  const std::int64_t cells_before = count_cells ? count_selected_cells(app) : 0;
+  r.opengl_2dhist_opacity_val = histogram_opacity(r.opengl_2dhist_opacity.text());
+  sweep_labels(app);
+  if (r.update_2d_hist_after_passthru) r.update_2d_hist_after_passthru_3d_first = true;
+  call_opengl_create(app);
+  if (count_cells && count_selected_cells(app) != cells_before) {
+    if (r.opengl_3dhist_enable_cb_val && r.determine_3d_hist_graph_arrays) r.determine_3d_hist_graph_arrays(app);
+    app.mainloop.values_slider_movement_only = true;
+  }
+  r.big_loop = r.read_pixels ? 0 : 1;
+  r.read_pixels = false;
+  app.mainloop.values_slider_movement_only = true;
+  r.in_tick = false;
+}
+
+// ---- capture ----
+
+void capture_3d_actual_function(App& app) {
+  app.trace("capture_3d_actual_function");
+  Render3dState& r = app.render;
+  r.read_pixels = true;
+  r.read_pixels_check = true;
+  app.mainloop.opengl_state_change = true;
+  r.opengl_captured = false;
+  r.captured_width = r.captured_height = 0;
+  call_opengl_create(app);
+  r.read_pixels_check = false;
+  r.read_pixels = false;
+  if (!r.opengl_captured || r.captured_width <= 0) {
+    // No context, or a window larger than the capture buffer: nothing was read.
+    app.console.write_line("3-D capture: no frame was read back");
+    return;
+  }
+  if (!r.ptr22) r.ptr22 = std::make_shared<cv::Mat>();
+  // The capture image takes the size of the read-back.
+  r.ptr22->create(r.captured_height, r.captured_width, CV_8UC3);
+  const std::size_t bytes = static_cast<std::size_t>(r.captured_width) * r.captured_height * 3;
+  flip_rgb_to_bgr_top_down(std::span<const std::uint8_t>(app.constructor_arrays.pixels.data(), bytes), r.captured_width,
+                           r.captured_height, std::span<std::uint8_t>(r.ptr22->data, bytes));
+  if (r.capture_opengl_invert_immediate_cb.checked())
+    invert_except_primaries(std::span<std::uint8_t>(r.ptr22->data, bytes));
+  if (!app.io.quillan)
+    if (ImageWindows* w = r.image_windows) {
+      w->show(kCaptureWindowName, *r.ptr22);
+      w->wait_key(1);
+    }
+  if (r.capture_opengl_immediate_cb.checked()) export_colour_opengl_image(app);
+}
+
+void capture_opengl_image_invert_Click(App& app) {
+  app.trace("capture_opengl_image_invert_Click");
+  Render3dState& r = app.render;
+  if (!r.ptr22 || r.ptr22->empty()) return;
+  const std::span<std::uint8_t> px(r.ptr22->data, r.ptr22->total() * r.ptr22->elemSize());
+  invert_except_primaries(px);
+  if (!app.io.quillan)
+    if (ImageWindows* w = r.image_windows) {
+      w->show(kCaptureWindowName, *r.ptr22);
+      w->wait_key(1);
+    }
+  if (app.op_trace.debug_capture_fn.checked()) app.trace("max pixel: " + std::to_string(max_channel_value(px)));
+}
+
+bool export_colour_opengl_image(App& app) {
+  app.trace("export_colour_opengl_image");
+  Render3dState& r = app.render;
+  if (!r.ptr22 || r.ptr22->empty()) {
+    app.console.write_line("No 3-D capture to save");
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  std::string why;
+  try {
+    if (!cv::imencode(kScreenshot3dExtension, *r.ptr22, bytes)) bytes.clear();
+  } catch (const cv::Exception& e) {
+    why = e.what();
+    bytes.clear();
+  }
+  const OutputRequest request{kScreenshot3dTag, kScreenshot3dExtension};
+  const std::filesystem::path path = output_path(app, request);
+  const OutputOutcome outcome = write_output(app, request, [&bytes](OutputFile& out) {
+    if (bytes.empty()) return false;
+    out.write(bytes.data(), bytes.size());
+    return out.ok();
+  });
+  if (outcome != OutputOutcome::Created) {
+    if (!why.empty()) app.console.write_line("3-D screenshot not encoded: " + why);
+    return false;
+  }
+  if (r.confirms.checked()) app.dialogs.message(kScreenshotSaved + path.string());
+  return true;
+}
+
+// ---- fixed models ----
+
+void copy_orv_drawing_data_into_array(App& app) {
+  Render3dState& r = app.render;
+  MouseGlyphTables t = mouse_glyph_tables();
+  r.opengl_new_3d_mouse_and_buttons_array = std::move(t.outline);
+  r.opengl_new_3d_mouse_and_buttons_array_left = std::move(t.left);
+  r.opengl_new_3d_mouse_and_buttons_array_middle = std::move(t.middle);
+  r.opengl_new_3d_mouse_and_buttons_array_right = std::move(t.right);
+}
+
+std::filesystem::path find_mesh_file(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside = exe.parent_path() / "meshes" / name;
+    if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  }
+  return std::filesystem::current_path(ec) / name;
+}
+
+void load_animal_mesh(App& app) {
+  app.trace("load_animal_mesh");
+  Render3dState& r = app.render;
+  r.mesh_vertices.clear();
+  r.meshVertIndices.clear();
+  for (const char* name : kAnimalMeshFiles) {
+    ObjFileResult f = read_obj_file(find_mesh_file(name));
+    if (!f.error.empty())
+      app.console.write_line(std::string("Animal mesh ") + name + ": " + f.error + "; drawn empty");
+    else if (f.mesh.dropped_faces > 0 || f.mesh.bad_lines > 0 || f.mesh.truncated)
+      app.console.write_line(std::string("Animal mesh ") + name + ": " + std::to_string(f.mesh.dropped_faces) +
+                             " faces dropped, " + std::to_string(f.mesh.bad_lines) + " lines not read" +
+                             (f.mesh.truncated ? ", stopped at the size limit" : ""));
+    r.mesh_vertices.push_back(std::move(f.mesh.vertices));
+    r.meshVertIndices.push_back(std::move(f.mesh.indices));
+  }
+}
+
+void subdivide_icosahedron(App& app) {
+  Render3dState& r = app.render;
+  subdivided_icosahedron(r.icosohedron_verts, r.icosohedron_inds, r.icosohedron_verts_temp, r.icosohedron_inds_temp);
+}
+
+// ---- installation ----
+
+void install_render_frame(App& app, ImageWindows* windows) {
+  Render3dState& r = app.render;
+  r.image_windows = windows;
+  if (r.installed) return;
+  r.installed = true;
+  copy_orv_drawing_data_into_array(app);
+  icosahedron(r.icosohedron_verts, r.icosohedron_inds);
+  for (RenderLayer& layer : r.render_layers) {
+    if (layer.name == "frame_set_up" && !layer.draw) layer.draw = frame_set_up_basic;
+    if (layer.name == "read_back" && !layer.draw) layer.draw = read_back_layer;
+  }
+  MainLoopState& ml = app.mainloop;
+  auto plug = [](std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+    if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
+  };
+  plug(ml.analysis_setup, "load_animal_mesh", load_animal_mesh);
+  plug(ml.analysis_setup, "subdivide_icosahedron", subdivide_icosahedron);
+  plug(ml.post_load_pipeline, "resize_3d_window", resize_3d_window);
+  plug(ml.redraw_sequence, "call_3d_render_routine", call_3d_render_routine);
+  if (LoopStep* s = find_step(ml.redraw_sequence, "call_3d_render_routine"))
+    s->when = [](const App& a) {
+      return a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper;
+    };
+  ml.control_caches.add_checked(r.enable_perspective_cb, r.enable_perspective_cb_val, [&app] {
+    Render3dState& s = app.render;
+    s.GLpersp = !s.GLpersp;
+    recreate_3d_window(app);
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+  });
+  r.go_3d.clicked.connect([&app] { go_no_go_3d(app); });
+  r.capture_opengl_image2.clicked.connect([&app] { capture_3d_actual_function(app); });
+  r.export_captured_opengl2.clicked.connect([&app] { export_colour_opengl_image(app); });
+  r.capture_opengl_image_invert.clicked.connect([&app] { capture_opengl_image_invert_Click(app); });
+}
+
+}  // namespace trevant

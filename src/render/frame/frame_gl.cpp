@@ -1,0 +1,79 @@
+#include "render/frame/frame_gl.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "render/frame/frame_rules.h"
+
+namespace trevant {
+
+int InitGL() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  return 1;
+}
+
+void ReSizeGLScene(int width, int height) {
+  if (height == 0) height = 1;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const double half_width = scene_half_width(width, height);
+  glOrtho(-half_width, half_width, -1.5, 1.5, -30.0, 20.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out) {
+  for (const RenderLayer& layer : layers)
+    if (layer.draw) layer.draw(in, out);
+}
+
+void frame_set_up_basic(const render_frame_inputs& in, RenderOutputs&) {
+  InitGL();
+  ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
+  glDisable(GL_BLEND);
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void read_back_layer(const render_frame_inputs& in, RenderOutputs& out) {
+  if (!in.read_pixels) return;
+  const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
+  if (!read_back_bytes(w, h, out.pixels.size())) return;
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, out.pixels.data());
+  out.opengl_captured = true;
+  out.read_back_width = w;
+  out.read_back_height = h;
+  if (in.spare_debug1_cb_val) std::fputs("read_pixels\n", stderr);
+}
+
+void draw_model(const Model& m) {
+  for (const ModelFace& f : m) {
+    glColor3f(f.colour[0], f.colour[1], f.colour[2]);
+    glBegin(f.corners == 3 ? GL_TRIANGLES : GL_QUADS);
+    for (int k = 0; k < f.corners; ++k) glVertex3f(f.v[k][0], f.v[k][1], f.v[k][2]);
+    glEnd();
+  }
+}
+
+void draw_orv_kestan_303() { draw_model(housing_model(0)); }
+void draw_orv_marlo_303() { draw_model(housing_model(1)); }
+void draw_orv_tivet_9ds1() { draw_model(housing_model(2)); }
+void draw_orv_brisa_9ds1() { draw_model(housing_model(3)); }
+void draw_3d_arrow() {
+  static const Model arrow = arrow_3d_model();
+  draw_model(arrow);
+}
+
+}  // namespace trevant

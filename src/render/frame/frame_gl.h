@@ -1,0 +1,42 @@
+// The GL side of the 3-D window object (OpenGL 1.1 and GLU, fixed function; no window toolkit):
+// its set-up (`InitGL`), the scene projection (`ReSizeGLScene`), the renderer `Render_new_viz`
+// that draws a frame as the named layers of Render3dState::render_layers, the read-back, and the
+// fixed models. Every function here needs a current GL context.
+#pragma once
+
+#include <vector>
+
+#include "render/frame/fixed_models.h"
+#include "render/frame/frame_inputs.h"
+#include "render/frame/render_state.h"
+
+namespace trevant {
+
+// Clear colour (0, 0, 0, 0.5), clear depth 1, depth test on with less-or-equal, nicest line
+// smoothing. Returns 1.
+int InitGL();
+// Viewport (0, 0, width, height) and the scene projection: orthographic, x from
+// -1.5 width/height to +1.5 width/height, y from -1.5 to 1.5, near -30, far 20 (a height of 0 is
+// 1); then model-view identity.
+void ReSizeGLScene(int width, int height);
+
+// Draws one frame: each layer with a drawing, in order.
+void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out);
+
+// Until the frame set-up of the backdrop and projections is built: the scene projection and a
+// cleared colour and depth buffer.
+void frame_set_up_basic(const render_frame_inputs& in, RenderOutputs& out);
+// The read-back layer: when `read_pixels` is set and the window fits `out.pixels`, the whole
+// window from the buffer drawn into, as RGB bytes with rows from the bottom; sets
+// `opengl_captured` and the read-back size. A window larger than the buffer is not read.
+void read_back_layer(const render_frame_inputs& in, RenderOutputs& out);
+
+// The fixed models in the current transform and blending state; they set their own colours.
+void draw_model(const Model& m);
+void draw_orv_kestan_303();
+void draw_orv_marlo_303();
+void draw_orv_tivet_9ds1();
+void draw_orv_brisa_9ds1();
+void draw_3d_arrow();
+
+}  // namespace trevant

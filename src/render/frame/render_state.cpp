@@ -1,0 +1,61 @@
+#include "render/frame/render_state.h"
+
+#include <initializer_list>
+
+namespace trevant {
+
+const char* gl_failure_message(GlFailure f) {
+  switch (f) {
+    case GlFailure::ChoosePixelFormat: return "ChoosePixelFormat Failed";
+    case GlFailure::SetPixelFormat: return "SetPixelFormat Failed";
+    case GlFailure::CreateContext: return "wglCreateContext Failed";
+    case GlFailure::MakeCurrent: return "wglMakeCurrent Failed";
+    case GlFailure::None: break;
+  }
+  return "";
+}
+
+std::vector<RenderLayer> render_layer_order() {
+  std::vector<RenderLayer> layers;
+  for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "global_buttons",
+                           "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "instance_drawing",
+                           "main_menu_keypads_limits", "read_back"})
+    layers.push_back({name, {}});
+  return layers;
+}
+
+Render3dState::Render3dState(platform::ControlRegistry& r)
+    : go_3d(r, "go_3d", "Show 3D"),
+      sync_2d_3d_cb(r, "sync_2d_3d_cb", "Sync 2D/3D"),
+      enable_perspective_cb(r, "enable_perspective_cb", "Perspective"),
+      opengl_3d_width(r, "opengl_3d_width", "1111"),
+      opengl_3d_height(r, "opengl_3d_height", "500"),
+      capture_opengl_image2(r, "capture_opengl_image2", "Capture 3D"),
+      export_captured_opengl2(r, "export_captured_opengl2", "Save 3D Img"),
+      capture_opengl_image_invert(r, "capture_opengl_image_invert", "Invert cols"),
+      capture_opengl_invert_immediate_cb(r, "capture_opengl_invert_immediate_cb", "Invert on capture"),
+      capture_opengl_immediate_cb(r, "capture_opengl_immediate_cb", "Save on capture"),
+      confirms(r, "confirms", "Confirm saved files"),
+      tabControl3d(r, "tabControl3d"),
+      opengl_polling_interval(r, "opengl_polling_interval", "30"),
+      opengl_autorotate_max_frames(r, "opengl_autorotate_max_frames", "10000"),
+      opengl_2dhist_opacity(r, "opengl_2dhist_opacity", "100"),
+      urchin1_start(r, "urchin1_start", "0"),
+      urchin1_stop(r, "urchin1_stop", "0"),
+      urchin2_start(r, "urchin2_start", "0"),
+      urchin2_stop(r, "urchin2_stop", "0"),
+      fft_scrape_step_tb(r, "fft_scrape_step_tb", "0"),
+      fft_scrape_range_start_tb(r, "fft_scrape_range_start_tb", "0"),
+      fft_scrape_range_stop_tb(r, "fft_scrape_range_stop_tb", "0"),
+      fft_scrape_view_cb(r, "fft_scrape_view_cb", "Show sweep times"),
+      fft_scrape_vedba_graph_cb(r, "fft_scrape_vedba_graph_cb", "Sweep VeDBA range"),
+      opengl_autospin_x_tb(r, "opengl_autospin_x_tb", "0.2"),
+      opengl_autospin_y_tb(r, "opengl_autospin_y_tb", "0.2"),
+      opengl_autospin_z_tb(r, "opengl_autospin_z_tb", "0.2") {
+  go_3d.set_back_colour({0, 255, 0});
+  place_controls();
+}
+
+Render3dState::~Render3dState() = default;
+
+}  // namespace trevant

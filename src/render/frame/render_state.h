@@ -1,0 +1,180 @@
+// State of the 3-D frame: the GL window object's host, the frame driver's flags, the window's
+// controls (show/hide, size, timer, auto-spin, capture), the fixed models and the animal meshes.
+//
+// The GL window itself is a small interface (`GlHost`): the running program gives it a Qt
+// widget with a GL context (src/qt/gl_host.h), tests a counting fake. The frame driver
+// (frame_driver.h) works through it, so everything here is headless.
+//
+// The renderer `Render_new_viz` draws a frame as named layers in a fixed order (`render_layers`),
+// as the main loop runs named steps: later subsystems plug their drawing into their layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace cv {
+class Mat;
+}
+
+namespace trevant {
+
+class App;
+class ImageWindows;
+struct render_frame_inputs;  // render/frame/frame_inputs.h
+struct RenderOutputs;
+
+inline constexpr const char* kVis3dControlsPage = "tab_3d_controls";
+inline constexpr const char* kVis3dChannelSelectPage = "tab_3d_channel_select";
+inline constexpr const char* kVis3dRotTransPage = "tab_3d_rot_trans";
+
+// What the 3-D window asks of its GL surface.
+struct GlWindowRequest {
+  int x = 0, y = 0;  // panel position in the main window
+  int width = 1111, height = 500;
+  bool full_opengl = false;
+  bool GLpersp = false;
+  int perspective_near = 0, perspective_far = 0;
+};
+
+// Why a GL window has no context; the message names the failing step.
+enum class GlFailure : std::uint8_t { None, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent };
+const char* gl_failure_message(GlFailure f);
+
+// The GL window object (`COpenGL`) as the frame driver sees it.
+class GlHost {
+ public:
+  virtual ~GlHost() = default;
+  // Destroys any window and creates a new one on `opengl_panel_cover`; GlFailure::None when a
+  // GL context could be had (the panel then carries the window at the requested size).
+  virtual GlFailure create(const GlWindowRequest& request) = 0;
+  virtual void destroy() = 0;
+  virtual bool has_context() const = 0;
+  // Makes the context current, runs `draw`, presents the frame (`SwapOpenGLBuffers`) and
+  // releases the context. False (draw not run) without a context.
+  virtual bool draw_frame(const std::function<void()>& draw) = 0;
+  // The window timer `timer1`.
+  virtual void set_timer(bool enabled, int interval_ms) = 0;
+  // The main window's size; `main_window_size` gives it (0 x 0 when unknown).
+  virtual void resize_main_window(int width, int height) = 0;
+  virtual void main_window_size(int& width, int& height) const = 0;
+  // Lets the window toolkit process pending events once.
+  virtual void process_events() = 0;
+};
+
+// One named layer of a frame; a layer without drawing is passed over.
+struct RenderLayer {
+  std::string name;
+  std::function<void(const render_frame_inputs&, RenderOutputs&)> draw;
+};
+std::vector<RenderLayer> render_layer_order();
+
+// The builders' data the frame reads. Until the builders exist these give empty spans; the
+// builders connect them to their pools.
+struct FramePools {
+  std::function<std::span<const double>(const App&)> pass_data;  // old-system vectors, 3 per event
+  std::function<std::span<const std::uint8_t>(const App&)> sky_sphere_selected;  // 55,000 cells
+};
+
+struct Render3dState {
+  explicit Render3dState(platform::ControlRegistry& r);
+  Render3dState(const Render3dState&) = delete;
+  Render3dState& operator=(const Render3dState&) = delete;
+  ~Render3dState();
+  // Writes the placements of the window's and the "3D controls" pages' controls.
+  void place_controls();
+
+  // ---- the window object and its host ----
+  GlHost* OpenGL = nullptr;  // set by the running program or a test; null: no GL window possible
+  ImageWindows* image_windows = nullptr;  // shows the captured image ("opengl_copy")
+  bool installed = false;
+  std::vector<RenderLayer> render_layers = render_layer_order();
+  FramePools pools;
+  // Hooks into the builders' vector store (copied in when the view is shown).
+  std::function<void(App&)> transfer_acc_data_to_pass_data, transfer_mag_data_to_pass_data;
+  // The old-system 3-D histogram rebuild (tick step 14).
+  std::function<void(App&)> determine_3d_hist_graph_arrays;
+
+  // ---- controls: the 3-D window (main window frame) ----
+  platform::Button go_3d;                     // "Show 3D" / "Hide 3D"
+  platform::CheckBox sync_2d_3d_cb;           // redraw the scene with the traces
+  platform::CheckBox enable_perspective_cb;   // toggles GLpersp and re-creates the window
+  bool enable_perspective_cb_val = false;
+  platform::TextBox opengl_3d_width, opengl_3d_height;  // GL size in pixels, "1111" x "500"
+  // Capture.
+  platform::Button capture_opengl_image2;        // "Capture 3D"
+  platform::Button export_captured_opengl2;      // "Save 3D Img"
+  platform::Button capture_opengl_image_invert;  // "Invert cols"
+  platform::CheckBox capture_opengl_invert_immediate_cb, capture_opengl_immediate_cb, confirms;
+  // "3D controls" sub-pages.
+  platform::TabControl tabControl3d;
+  platform::TextBox opengl_polling_interval;       // frame timer, ms ("30")
+  platform::TextBox opengl_autorotate_max_frames;  // auto-spin stops after these frames ("10000")
+  platform::TextBox opengl_2dhist_opacity;         // percent
+  platform::TextBox urchin1_start, urchin1_stop, urchin2_start, urchin2_stop;
+  platform::TextBox fft_scrape_step_tb, fft_scrape_range_start_tb, fft_scrape_range_stop_tb;
+  platform::CheckBox fft_scrape_view_cb, fft_scrape_vedba_graph_cb;
+  platform::TextBox opengl_autospin_x_tb, opengl_autospin_y_tb, opengl_autospin_z_tb;
+
+  // ---- frame driver ----
+  bool render3d = false;      // the view is shown and rendering on
+  int mouse_move = 0;         // the scene's mouse moved; cleared after each drawn frame
+  int big_loop = 0;           // 0: a full redraw is owed
+  int update_counter = 0;     // frames drawn while auto-spin is on
+  bool read_pixels = false, read_pixels_check = false;
+  bool opengl_captured = false;
+  std::int32_t opengl_3d_width_val = 1111, opengl_3d_height_val = 500;
+  std::int32_t ortho_marker_x = 277, ortho_marker_y = 125;
+  bool full_opengl = false;
+  bool GLpersp = false;
+  std::int32_t perspective_near = 1, perspective_far = 100;
+  bool opengl_started = false;  // the GL size was read once from its boxes
+  bool first_3d_draw = false;   // the first 3-D draw after a load re-creates the window
+  bool in_tick = false;         // a tick is running (no re-entry)
+  int timer_interval_ms = 1000;
+  bool timer_enabled = false;
+  int frames_drawn = 0;  // frames the driver drew since start (for tests and the console)
+  // Main-window size asked for by the last show or hide.
+  int main_window_width = 1150, main_window_height = 248;
+
+  // Tick caches.
+  int urchin1_start_val = 0, urchin1_stop_val = 0, urchin2_start_val = 0, urchin2_stop_val = 0;
+  double opengl_autospin_xrot_val = 0.2, opengl_autospin_yrot_val = 0.2, opengl_autospin_zrot_val = 0.2;
+  double opengl_2dhist_opacity_val = 1.0;
+  int opengl_autorotate_max_frames_val = 10000;
+  int fft_scrape_step_val = 0, fft_scrape_range_start_val = 0, fft_scrape_range_stop_val = 0;
+  int fft_scrape_line_start = 0, fft_scrape_line_stop = 0;  // set by the FFT sweep
+  int scrape_hour_start = 0, scrape_minute_start = 0, scrape_second_start = 0;
+  int scrape_hour_stop = 0, scrape_minute_stop = 0, scrape_second_stop = 0;
+  double fft_scrape_vedba_min = 0, fft_scrape_vedba_max = 0;
+  int opengl_start_val = 0, opengl_stop_val = 0;
+  std::array<double, 12> wlvector_data{};
+  bool opengl_even_select_pass_to_3d_graph_cb_val = false, opengl_3dhist_enable_cb_val = false;
+  bool update_2d_hist_after_passthru = false, update_2d_hist_after_passthru_3d_first = false;
+  int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
+  bool opengl_white_line_vector = false;
+  int combo_data_set = 0;
+
+  // The window object's last elevation colour.
+  float elev_r = 0, elev_g = 0, elev_b = 0;
+
+  // ---- capture ----
+  std::shared_ptr<cv::Mat> ptr22;  // the captured scene, blue-green-red rows from the top
+  int captured_width = 0, captured_height = 0;  // size of the last read-back
+
+  // ---- fixed models ----
+  std::vector<float> opengl_new_3d_mouse_and_buttons_array, opengl_new_3d_mouse_and_buttons_array_left,
+      opengl_new_3d_mouse_and_buttons_array_middle, opengl_new_3d_mouse_and_buttons_array_right;
+  std::vector<float> icosohedron_verts, icosohedron_verts_temp;
+  std::vector<std::uint32_t> icosohedron_inds, icosohedron_inds_temp;
+  std::vector<std::vector<float>> mesh_vertices;           // one per animal, x y z per vertex
+  std::vector<std::vector<std::uint32_t>> meshVertIndices;  // one per animal, 3 per triangle
+};
+
+}  // namespace trevant
