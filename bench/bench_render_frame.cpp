@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,22 +100,34 @@ std::string mesh_text() {
   return out.str();
 }
 
+// The mesh as a file in the temporary folder.
+const std::filesystem::path& mesh_file() {
+  static const std::filesystem::path path = [] {
+    const auto p = std::filesystem::temp_directory_path() / "bench_render_frame_mesh.obj";
+    std::ofstream(p, std::ios::binary) << mesh_text();
+    return p;
+  }();
+  return path;
+}
+
 void BM_ReadObjMesh(benchmark::State& state) {
-  const std::string text = mesh_text();
-  for (auto _ : state) benchmark::DoNotOptimize(read_obj_text(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  const auto& path = mesh_file();
+  for (auto _ : state) benchmark::DoNotOptimize(read_obj_file(path));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ReadObjMesh);
 
-// The reference: touching every byte of the same text once.
+// The reference: reading the same file's bytes into memory.
 void BM_ReadTheBytes(benchmark::State& state) {
-  const std::string text = mesh_text();
+  const auto& path = mesh_file();
+  const auto size = std::filesystem::file_size(path);
   for (auto _ : state) {
-    std::size_t lines = 0;
-    for (const char c : text) lines += c == '\n';
-    benchmark::DoNotOptimize(lines);
+    std::string bytes(size, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    benchmark::DoNotOptimize(bytes.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_ReadTheBytes);
 

@@ -583,11 +583,10 @@ void install_render_frame(App& app, ImageWindows* windows) {
   plug(ml.analysis_setup, "load_animal_mesh", load_animal_mesh);
   plug(ml.analysis_setup, "subdivide_icosahedron", subdivide_icosahedron);
   plug(ml.post_load_pipeline, "resize_3d_window", resize_3d_window);
-  plug(ml.redraw_sequence, "call_3d_render_routine", call_3d_render_routine);
-  if (LoopStep* s = find_step(ml.redraw_sequence, "call_3d_render_routine"))
-    s->when = [](const App& a) {
-      return a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper;
-    };
+  // The redraw renders the scene too while the slide or 2-D/3-D sync is on.
+  plug(ml.redraw_sequence, "call_3d_render_routine", [](App& a) {
+    if (a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper) call_3d_render_routine(a);
+  });
   ml.control_caches.add_checked(r.enable_perspective_cb, r.enable_perspective_cb_val, [&app] {
     Render3dState& s = app.render;
     s.GLpersp = !s.GLpersp;
