@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/text.h"
 
 namespace trevant {
@@ -53,30 +57,86 @@ std::optional<std::size_t> read_back_bytes(int width, int height, std::size_t ca
   return n;
 }
 
+namespace {
+
+// One row: RGB to BGR, `pixels` pixels.
+void swap_row_scalar(const std::uint8_t* s, std::uint8_t* d, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels * 3; i += 3) {
+    d[i] = s[i + 2];
+    d[i + 1] = s[i + 1];
+    d[i + 2] = s[i];
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels per 16-byte shuffle; the 16th byte written is rewritten by the next step.
+__attribute__((target("ssse3"))) void swap_row_ssse3(const std::uint8_t* s, std::uint8_t* d, std::size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  std::size_t i = 0;
+  for (; i + 6 <= pixels; i += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * i), _mm_shuffle_epi8(v, order));
+  }
+  swap_row_scalar(s + 3 * i, d + 3 * i, pixels - i);
+}
+bool has_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+void invert_pixels_scalar(std::uint8_t* p, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels * 3; i += 3) {
+    const std::uint8_t b = p[i], g = p[i + 1], r = p[i + 2];
+    // Pure primaries have two channels 0 and one 255.
+    const bool primary = (b == 0 && g == 0 && r == 255) || (b == 0 && g == 255 && r == 0) || (b == 255 && g == 0 && r == 0);
+    if (primary) continue;
+    p[i] = static_cast<std::uint8_t>(255 - b);
+    p[i + 1] = static_cast<std::uint8_t>(255 - g);
+    p[i + 2] = static_cast<std::uint8_t>(255 - r);
+  }
+}
+
+}  // namespace
+
 void flip_rgb_to_bgr_top_down(std::span<const std::uint8_t> src, int width, int height, std::span<std::uint8_t> dst) {
   const std::size_t row = static_cast<std::size_t>(width) * 3;
   if (width <= 0 || height <= 0 || src.size() < row * height || dst.size() < row * height) return;
   for (int r = 0; r < height; ++r) {
     const std::uint8_t* s = src.data() + static_cast<std::size_t>(height - 1 - r) * row;
     std::uint8_t* d = dst.data() + static_cast<std::size_t>(r) * row;
-    for (std::size_t i = 0; i < row; i += 3) {
-      d[i] = s[i + 2];
-      d[i + 1] = s[i + 1];
-      d[i + 2] = s[i];
+#if defined(__x86_64__) || defined(__i386__)
+    if (has_ssse3()) {
+      swap_row_ssse3(s, d, static_cast<std::size_t>(width));
+      continue;
     }
+#endif
+    swap_row_scalar(s, d, static_cast<std::size_t>(width));
   }
 }
 
 void invert_except_primaries(std::span<std::uint8_t> bgr) {
-  for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
-    const std::uint8_t b = bgr[i], g = bgr[i + 1], r = bgr[i + 2];
-    // Pure primaries have two channels 0 and one 255.
-    const bool primary = (b == 0 && g == 0 && r == 255) || (b == 0 && g == 255 && r == 0) || (b == 255 && g == 0 && r == 0);
-    if (primary) continue;
-    bgr[i] = static_cast<std::uint8_t>(255 - b);
-    bgr[i + 1] = static_cast<std::uint8_t>(255 - g);
-    bgr[i + 2] = static_cast<std::uint8_t>(255 - r);
+  const std::size_t pixels = bgr.size() / 3;
+  std::uint8_t* p = bgr.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels (three vectors) at a time. A primary holds a 255: blocks without one are
+  // inverted whole; the others pixel by pixel.
+  const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (; i + 16 <= pixels; i += 16) {
+    auto* v = reinterpret_cast<__m128i*>(p + 3 * i);
+    const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1), c = _mm_loadu_si128(v + 2);
+    const __m128i full = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, ones), _mm_cmpeq_epi8(b, ones)), _mm_cmpeq_epi8(c, ones));
+    if (_mm_movemask_epi8(full) != 0) {
+      invert_pixels_scalar(p + 3 * i, 16);
+      continue;
+    }
+    _mm_storeu_si128(v, _mm_xor_si128(a, ones));
+    _mm_storeu_si128(v + 1, _mm_xor_si128(b, ones));
+    _mm_storeu_si128(v + 2, _mm_xor_si128(c, ones));
   }
+#endif
+  invert_pixels_scalar(p + 3 * i, pixels - i);
 }
 
 std::uint8_t max_channel_value(std::span<const std::uint8_t> pixels) {

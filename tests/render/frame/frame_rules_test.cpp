@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/frame/frame_rules.h"
@@ -92,6 +93,47 @@ TEST(FrameRules, InversionKeepsPurePrimariesOnly) {
     EXPECT_EQ(px, std::vector<std::uint8_t>(c.out, c.out + 3)) << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]);
   }
   EXPECT_EQ(max_channel_value(std::vector<std::uint8_t>{3, 200, 7}), 200);
+}
+
+// The plain per-pixel forms the fast ones must equal.
+void naive_flip(const std::vector<std::uint8_t>& src, int w, int h, std::vector<std::uint8_t>& dst) {
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        dst[(static_cast<std::size_t>(r) * w + x) * 3 + c] = src[(static_cast<std::size_t>(h - 1 - r) * w + x) * 3 + 2 - c];
+}
+void naive_invert(std::vector<std::uint8_t>& p) {
+  for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+    const int b = p[i], g = p[i + 1], r = p[i + 2];
+    if ((b == 0 && g == 0 && r == 255) || (b == 0 && g == 255 && r == 0) || (b == 255 && g == 0 && r == 0)) continue;
+    for (int c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(255 - p[i + c]);
+  }
+}
+
+TEST(FrameRules, FastFlipAndInversionEqualThePlainPerPixelForms) {
+  // Odd widths (rows that end between vectors) and pictures with many 0, 255 and primaries.
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{6, 2}, std::pair{37, 5}, std::pair{1111, 3}}) {
+    std::vector<std::uint8_t> img(static_cast<std::size_t>(w) * h * 3);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < img.size(); i += 3) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint8_t kinds[][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 0}};
+      if ((seed >> 24) % 3 == 0) {
+        const auto& k = kinds[(seed >> 8) % 5];
+        for (int c = 0; c < 3; ++c) img[i + c] = k[c];
+      } else {
+        for (int c = 0; c < 3; ++c) img[i + c] = static_cast<std::uint8_t>(seed >> (8 * c));
+      }
+    }
+    std::vector<std::uint8_t> fast(img.size()), plain(img.size());
+    flip_rgb_to_bgr_top_down(img, w, h, fast);
+    naive_flip(img, w, h, plain);
+    EXPECT_EQ(fast, plain) << w << " x " << h;
+    std::vector<std::uint8_t> fast_inv = img, plain_inv = img;
+    invert_except_primaries(fast_inv);
+    naive_invert(plain_inv);
+    EXPECT_EQ(fast_inv, plain_inv) << w << " x " << h;
+  }
 }
 
 }  // namespace
