@@ -87,13 +87,13 @@ bool has_ssse3() {
 
 void invert_pixels_scalar(std::uint8_t* p, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels * 3; i += 3) {
-    const std::uint8_t b = p[i], g = p[i + 1], r = p[i + 2];
-    // Pure primaries have two channels 0 and one 255.
-    const bool primary = (b == 0 && g == 0 && r == 255) || (b == 0 && g == 255 && r == 0) || (b == 255 && g == 0 && r == 0);
-    if (primary) continue;
-    p[i] = static_cast<std::uint8_t>(255 - b);
-    p[i + 1] = static_cast<std::uint8_t>(255 - g);
-    p[i + 2] = static_cast<std::uint8_t>(255 - r);
+    const std::uint32_t v = p[i] | (std::uint32_t{p[i + 1]} << 8) | (std::uint32_t{p[i + 2]} << 16);
+    // Pure primaries (one channel 255, the others 0) keep their colour.
+    const bool primary = v == 0x0000FFu || v == 0x00FF00u || v == 0xFF0000u;
+    const std::uint32_t out = primary ? v : v ^ 0xFFFFFFu;
+    p[i] = static_cast<std::uint8_t>(out);
+    p[i + 1] = static_cast<std::uint8_t>(out >> 8);
+    p[i + 2] = static_cast<std::uint8_t>(out >> 16);
   }
 }
 
