@@ -1,0 +1,12 @@
+#include "calibration/calibration_ops.h"
+
+#include "app/app.h"
+#include "calibration/time_offsets.h"
+
+namespace trevant {
+
+void connect_calibration_handlers(App& app) {
+  connect_time_offset_handlers(app);
+}
+
+}  // namespace trevant
