@@ -84,3 +84,16 @@ void BM_TimeOffsetOfATable(benchmark::State& state) {
 BENCHMARK(BM_TimeOffsetOfATable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// The channel kernel alone, both forms.
+void BM_OffsetChannelsOnly(benchmark::State& state) {
+  Channels ch;
+  const bool one_pass = state.range(0) == 1;
+  for (auto _ : state) {
+    (one_pass ? trevant::offset_channels : trevant::offset_channels_per_event)(ch.pass());
+    benchmark::DoNotOptimize(ch.norm[0].data());
+  }
+}
+BENCHMARK(BM_OffsetChannelsOnly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+}  // namespace

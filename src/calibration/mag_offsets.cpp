@@ -126,6 +126,29 @@ void offset_channels(const OffsetChannels& c) {
   const std::size_t n = c.mag[0].size();
   const std::int32_t *mx = c.mag[0].data(), *my = c.mag[1].data(), *mz = c.mag[2].data();
   const double ox = c.offsets[0], oy = c.offsets[1], oz = c.offsets[2];
+  if (!c.centroid[0].empty() && !c.vecsum.empty() && !c.norm[0].empty()) {
+    // Every output: one pass over the events, each input read once.
+    const std::int32_t *sx = c.norm_source[0].data(), *sy = c.norm_source[1].data(), *sz = c.norm_source[2].data();
+    const double nx = c.norm_offsets[0], ny = c.norm_offsets[1], nz = c.norm_offsets[2];
+    std::int32_t *cx = c.centroid[0].data(), *cy = c.centroid[1].data(), *cz = c.centroid[2].data();
+    std::int32_t *ux = c.norm[0].data(), *uy = c.norm[1].data(), *uz = c.norm[2].data();
+    std::int32_t* vs = c.vecsum.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double dx = mx[i] - ox, dy = my[i] - oy, dz = mz[i] - oz;
+      cx[i] = to_i32(dx);
+      cy[i] = to_i32(dy);
+      cz[i] = to_i32(dz);
+      const double x = dx / kUnits, y = dy / kUnits, z = dz / kUnits;
+      vs[i] = to_i32(std::sqrt(x * x + y * y + z * z) * kUnits);
+      const double px = (sx[i] - nx) / kUnits, py = (sy[i] - ny) / kUnits, pz = (sz[i] - nz) / kUnits;
+      const double len = std::sqrt(px * px + py * py + pz * pz);
+      const double inv = len > 0 ? kUnits / len : 0.0;
+      ux[i] = to_i32(px * inv);
+      uy[i] = to_i32(py * inv);
+      uz[i] = to_i32(pz * inv);
+    }
+    return;
+  }
   if (!c.centroid[0].empty()) {
     std::int32_t *cx = c.centroid[0].data(), *cy = c.centroid[1].data(), *cz = c.centroid[2].data();
     for (std::size_t i = 0; i < n; ++i) {
