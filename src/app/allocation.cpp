@@ -201,6 +201,7 @@ bool make_day_counter_info(DataStore& store, std::int64_t events, const std::fun
     TimeTableBuilder b;
     for (std::int64_t i = 0; i < events; ++i) b.append(time_of(i));
     store.day_counter_info = b.finish();
+    ++store.time_table_builds;
   };
   e.release = [&store] { store.day_counter_info.reset(); };
   e.held_bytes = [&store] { return static_cast<std::uint64_t>(store.day_counter_info.bytes()); };

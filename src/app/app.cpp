@@ -11,6 +11,7 @@
 #include "analysis/pressure_ops.h"
 #include "analysis/vedba.h"
 #include "behaviour/time_series.h"
+#include "calibration/calibration_ops.h"
 #include "bookmarks/bookmark_ops.h"
 #include "gps/gps_ops.h"
 #include "input/input_ops.h"
@@ -53,7 +54,8 @@ App::App(const AppEnvironment& env)
       legacy_3d(controls),
       serial(controls),
       network(controls),
-      render(controls) {
+      render(controls),
+      calibration(controls) {
   // The operation trace's controls (made by the platform layer) on the display page.
   platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
                                        {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});
@@ -101,6 +103,8 @@ App::App(const AppEnvironment& env)
   connect_link_handlers(*this);
   place_serial_link_page(serial);
   place_network_page(network);
+  connect_calibration_handlers(*this);
+  place_calibration_pages(*this);
 }
 
 App::~App() = default;

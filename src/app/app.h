@@ -24,6 +24,7 @@
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
 #include "behaviour/behaviour_state.h"
+#include "calibration/calibration_state.h"
 #include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
 #include "export/export_state.h"
@@ -127,6 +128,7 @@ class App {
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
   Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
+  CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -78,6 +78,9 @@ struct DataStore {
 
   ZeroedArray<std::int32_t> graph_data;
   TimeTable day_counter_info;  // max_number_of_events events
+  // Counts the time tables built for a file (a card analysis, a whole-file load, a made-up time
+  // base); rewrites of the times of a table already built leave it alone.
+  std::uint64_t time_table_builds = 0;
   ZeroedArray<std::int32_t> marked_events_global;
   ZeroedArray<std::int32_t> global_bitwise_matrix;
 

@@ -33,6 +33,7 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_derived_channels", "Derived channels");
   tabControl1.add_page("tab_traces", "Traces");
   tabControl1.add_page("tab_time_date", "Time and date");
+  tabControl1.add_page("tab_offsets", "Offsets and orientation");
   place(tabControl1, {}, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
 
   tabControl2.add_page("tab_file_select", "Input/Output");

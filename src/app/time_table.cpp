@@ -70,6 +70,51 @@ void TimeTable::expand(std::int64_t first, std::int64_t n,
   for (; i < n; ++i) put(i, {});
 }
 
+void TimeTable::for_each_stretch(std::int64_t first, std::int64_t n,
+                                 const std::function<void(std::int64_t, std::int64_t, const TableTime&)>& f) const {
+  std::int64_t e = std::max<std::int64_t>(first, 0);
+  const std::int64_t stop = std::min(events_, n > 0 ? first + n : first);
+  if (e >= stop) return;
+  auto run = runs_.begin() + (run_of(e) - runs_.data());
+  for (; e < stop; ++run) {
+    const std::int64_t end = std::min(stop, run + 1 == runs_.end() ? events_ : (run + 1)->first);
+    while (e < end) {
+      const std::int64_t j = e - run->first;
+      // The last event (relative to the run) that reads the same second as j.
+      std::int64_t next = end - run->first;
+      if (run->first_step > 0) {
+        if (j < run->first_step) {
+          next = run->first_step;
+        } else if (run->step > 0) {
+          next = run->first_step + ((j - run->first_step) / run->step + 1) * run->step;
+        }
+      }
+      const std::int64_t stretch_end = std::min(end, run->first + next);
+      TableTime t = run->start;
+      advance_time(t, run->seconds_at(j));
+      f(e, stretch_end - e, t);
+      e = stretch_end;
+    }
+  }
+}
+
+void TimeTableBuilder::append(const TableTime& t, std::int64_t count) {
+  while (count > 0) {
+    append(t);
+    --count;
+    if (count == 0) return;
+    // How many more events of t the last run holds without a change of its shape.
+    const TimeTable::Run& r = table_.runs_.back();
+    const std::int64_t j = table_.events_ - r.first;  // the next event's index in the run
+    std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - j;
+    if (r.first_step > 0 && r.step > 0)
+      room = std::min(room, r.first_step + ((j - 1 - r.first_step) / r.step + 1) * r.step - j);
+    const std::int64_t k = std::clamp<std::int64_t>(room, 0, count);
+    table_.events_ += k;
+    count -= k;
+  }
+}
+
 void TimeTableBuilder::open(const TableTime& t) {
   TimeTable::Run r;
   r.first = table_.events_;

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,11 @@ class TimeTable {
   // Writes events first to first + n - 1 into the six rows (each n values, TimeRow order); events
   // outside the table get 0. Runs in time linear in n plus one search.
   void expand(std::int64_t first, std::int64_t n, const std::array<std::span<std::int32_t>, kTimeRows>& rows) const;
+  // Calls f(first, count, time) for each stretch of consecutive events of one time, in event
+  // order, over events first to first + n - 1 clipped to the table: one call per second of the
+  // clock, not per event, so a rewrite of every time costs what the table's runs cost.
+  void for_each_stretch(std::int64_t first, std::int64_t n,
+                        const std::function<void(std::int64_t, std::int64_t, const TableTime&)>& f) const;
   // Memory held by the table, in bytes.
   std::size_t bytes() const { return runs_.capacity() * sizeof(Run); }
   std::size_t runs() const { return runs_.size(); }
@@ -87,6 +93,9 @@ class TimeTable {
 class TimeTableBuilder {
  public:
   void append(const TableTime& t);
+  // `count` events of the time t: as many calls of append(t), in time independent of count
+  // where t continues the last run.
+  void append(const TableTime& t, std::int64_t count);
   std::int64_t events() const { return table_.events_; }
   std::size_t bytes() const { return table_.bytes(); }
   // The finished table; the builder is empty afterwards.

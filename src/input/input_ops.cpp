@@ -208,6 +208,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
 
   if (scan.outcome == ScanOutcome::Counted) {
     app.store.day_counter_info = std::move(scan.day_counter_info);
+    ++app.store.time_table_builds;
     app.store.marked_events_global = std::move(scan.marked_events_global);
     app.store.max_number_of_events = scan.events;
     io.ctr = scan.events + 1;

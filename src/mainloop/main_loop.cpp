@@ -13,6 +13,7 @@
 #include "bookmarks/bookmark_file_ops.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
+#include "calibration/centroid_files.h"
 #include "gps/gps_export.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
@@ -77,6 +78,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_export_handlers(app_);  // the save page and the bookmark export requests
   install_vis_model(app_);        // colour maps and instance names in their named steps
   connect_gps_export_handlers(app_);  // "Save GPS"
+  connect_centroid_file_handlers(app_);  // "Save centroids", "Load centroids"
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
   install_sound(app_);  // the sound page's caches, buttons and post-load step
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions

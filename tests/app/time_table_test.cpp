@@ -88,5 +88,42 @@ TEST(TimeTable, ExpandGivesTheWindowWithZeroOutsideTheTable) {
   EXPECT_EQ(table.value(TIME_YEAR, 10), 2017);
 }
 
+// Stretches and counted appends: a table walked stretch by stretch and appended back in counts
+// is the same table (every value and the same runs), for steady, varying and damaged clocks.
+TEST(TimeTable, StretchesAppendedInCountsRebuildTheSameTable) {
+  std::mt19937 rng(11);
+  std::vector<std::vector<TableTime>> cases = {clock(5000, 25, 0), clock(5000, 10, 3), clock(3, 1, 0)};
+  std::vector<TableTime> odd;
+  for (int i = 0; i < 2000; ++i) odd.push_back(TableTime{static_cast<std::int32_t>(rng() % 3), 23, 59,
+                                                         static_cast<std::int32_t>(rng() % 70), 2, 2017});
+  cases.push_back(odd);
+  for (const auto& times : cases) {
+    const TimeTable in = build(times);
+    TimeTableBuilder b;
+    std::int64_t next = 0;
+    in.for_each_stretch(0, in.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
+      ASSERT_EQ(first, next);
+      ASSERT_GT(count, 0);
+      for (std::int64_t e = first; e < first + count; ++e) ASSERT_EQ(in.at(e), t) << e;
+      b.append(t, count);
+      next = first + count;
+    });
+    EXPECT_EQ(next, in.events());
+    const TimeTable out = b.finish();
+    ASSERT_EQ(out.events(), in.events());
+    EXPECT_EQ(out.runs(), in.runs());
+    for (std::int64_t e = 0; e < in.events(); ++e) ASSERT_EQ(out.at(e), in.at(e)) << e;
+    // A window inside the table starts and ends where asked.
+    std::int64_t seen = 0;
+    in.for_each_stretch(1, in.events() - 2, [&](std::int64_t first, std::int64_t count, const TableTime&) {
+      if (seen == 0) {
+        EXPECT_EQ(first, 1);
+      }
+      seen += count;
+    });
+    EXPECT_EQ(seen, std::max<std::int64_t>(in.events() - 2, 0));
+  }
+}
+
 }  // namespace
 }  // namespace trevant

@@ -1,0 +1,99 @@
+// Settings, fields and controls of the calibration subsystem: the time and date offsets with the
+// start date, the magnetometer and accelerometer offsets and scales, and the magnetic centroids.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant {
+
+// One stored centroid: the unit direction of the field and the start and stop times and pressures
+// of its stretch.
+struct StoredCentroid {
+  std::array<double, 6> ends{};    // origin 0, 0, 0 and the direction x, y, z
+  std::array<double, 8> colours{};  // both ends as red, green, blue, alpha
+  std::array<double, 8> time_and_pressure{};  // start h, m, s, pressure; stop h, m, s, pressure
+};
+
+struct CalibrationState {
+  explicit CalibrationState(platform::ControlRegistry& r);
+
+  // --- Time and date offsets.
+  platform::TextBox hour_offset, minute_offset, second_offset;
+  platform::CheckBox time_offset_at_whiteline_cb;
+  platform::Button offset_set;
+  platform::Button set_zero_time;
+  platform::Button set_start_date_button;
+
+  std::int32_t hour_offset_val = 0, minute_offset_val = 0, second_offset_val = 0;
+  std::int64_t total_offset_val = 0;  // (h x 60 + m) x 60 + s, from the boxes
+  std::int32_t offset_day_counter = 0;
+  std::int32_t tdo_time_adjust_mode = 0;  // 0 offset added to all, 1 time set at the white line
+  bool tdo_wl_checked = false;
+  std::int64_t tdo_left_white_line_value = 0;  // whole-file event of the left white line used
+  std::int32_t tdo_left_white_line_value_day = 0, tdo_left_white_line_value_month = 0,
+               tdo_left_white_line_value_year = 0;
+  std::int64_t tdo_time_difference_in_seconds = 0;  // typed time minus the white-line event's time
+  double subtract_decimal_seconds = 0;  // seconds fraction the zero-time operation removes
+  bool loading_tdo = false, adjust_all_time = false;  // a time change replayed from a side file
+  bool date_has_been_set = false;
+  // The time table the start date was set on (DataStore::time_table_builds when it was set): a
+  // table built afterwards, for a new file, takes a start date again.
+  std::uint64_t date_set_on_table = 0;
+
+  // --- Magnetometer and accelerometer offsets (the magnetometer offsets themselves are
+  // app.analysis.magxoff..magzoff, the speed sensor's app.derived.magspdxoff..magspdzoff).
+  platform::TextBox geomag_offset_x_tb, geomag_offset_y_tb, geomag_offset_z_tb;
+  platform::Button geomag_offset_set_button;
+  platform::ComboBox opengl_mag_find_method_combo;
+  platform::Button opengl_mag_centroid;
+  platform::Button wireless_mag_correct_button;
+  platform::ComboBox combo_data_set_norm_raw_or_smooth;
+  platform::TextBox opengl_mag_sphere_value;
+  platform::Button opengl_def_mag_sphere;
+  platform::Button transfer_acc_to_mag_button;
+  platform::Button calibrate_offsets;
+  platform::Button acc_offsets_set;
+  platform::TextBox auto_accel_correct_tb;
+  platform::Button accel_offsets_scale_auto_button;
+  platform::TextBox acc_scale_x_tb, acc_scale_y_tb, acc_scale_z_tb;
+  platform::Button acc_scale_set_button;
+  platform::Button clean_mag_y_button;
+  platform::TextBox geomag_spd_offset_x_tb, geomag_spd_offset_y_tb, geomag_spd_offset_z_tb;
+  platform::Button mag_speed_calib_button;
+  platform::Button geomag_spd_offset_set_button;
+  platform::Button heading_test_button;
+
+  int opengl_mag_find_method_combo_val = 0;
+  int combo_data_set_norm_raw_or_smooth_val = 0;
+  double magxoff_pres = 0, magyoff_pres = 0, magzoff_pres = 0;
+  double mag_sphere_radius = 0.3;  // gauss
+  std::int32_t acc_scale_set_extreme_left = 0, acc_scale_set_extreme_right = 0;
+  bool acc_scale_set_button_clicked = false, clean_mag_y_data_val_switch = false;
+  bool clean_mag_y_data_val = false;
+  int set_acc_offsets = 0;  // 1: the main loop moves the offset sliders to the typed values
+  // The split's marked-event channel holds the automatic offsets' work marks (1, 2, 3), not the
+  // user's marks: they are not saved into the whole-file marks again. Cleared by every load.
+  bool marked_events_hold_work_marks = false;
+
+  // --- Centroids.
+  platform::Button find_centroid_button, store_centroid_button, export_centroids, load_centroids;
+  platform::ComboBox centroid_combo;
+  platform::TextBox centroid_x_tb, centroid_y_tb, centroid_z_tb;
+  platform::TextBox centroid_time_start_tb, centroid_time_stop_tb;
+  platform::TextBox centroid_pressure_start_tb, centroid_pressure_stop_tb;
+  platform::CheckBox view_centroids_cb;
+  std::vector<StoredCentroid> centroids;  // `centroids` of them, at most 100
+  int centroid_combo_val = -1;
+  bool view_centroids_cb_val = false;
+  double centroid_x_val = 0, centroid_y_val = 0, centroid_z_val = 0;
+  double centroid_start_val = 0, centroid_stop_val = 0;  // event range within the split
+  std::int32_t centroid_time_start_hour = 0, centroid_time_start_minute = 0, centroid_time_start_second = 0;
+  std::int32_t centroid_time_stop_hour = 0, centroid_time_stop_minute = 0, centroid_time_stop_second = 0;
+  std::int32_t centroid_pressure_start = 0, centroid_pressure_stop = 0;  // whole bar, truncated
+};
+
+}  // namespace trevant

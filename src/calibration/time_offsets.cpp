@@ -1,0 +1,422 @@
+#include "calibration/time_offsets.h"
+
+#include <algorithm>
+#include <utility>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "app/dates.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days from 1 January 1970 of a proleptic Gregorian date (any day count within the month).
+std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(std::int64_t z, std::int64_t& y, std::int64_t& m, std::int64_t& d) {
+  z += 719468;
+  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+std::int32_t clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t time_of_day(const TableTime& t) {
+  return (std::int64_t{t.hour} * 60 + t.minute) * 60 + t.second;
+}
+
+// Whole-file event of the left white line.
+std::int64_t white_line_event(const App& app) {
+  return loaded_split_first_event(app) + app.mainloop.Left_extreme_value + app.overlay.values_slider_value;
+}
+// Split event of the left white line, held inside the split.
+std::int64_t white_line_split_event(const App& app) {
+  const std::int64_t i = std::int64_t{app.mainloop.Left_extreme_value} + app.overlay.values_slider_value;
+  return std::clamp<std::int64_t>(i, 0, std::max<std::int64_t>(app.store.target_events - 1, 0));
+}
+
+// Replaces the table, or keeps the old one with the allocation message when memory runs out.
+template <class Make>
+bool replace_table(App& app, Make make) {
+  try {
+    app.store.day_counter_info = make();
+    return true;
+  } catch (const std::bad_alloc&) {
+    app.console.write_line("Memory allocation error: day_counter_info");
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "day_counter_info");
+    return false;
+  }
+}
+
+}  // namespace
+
+TableTime shift_time(const TableTime& t, std::int64_t seconds) {
+  const std::int64_t total = time_of_day(t) + seconds;
+  const std::int64_t days = floor_div(total, kDay);
+  const std::int64_t rest = total - days * kDay;
+  TableTime out = t;
+  out.hour = static_cast<std::int32_t>(rest / 3600);
+  out.minute = static_cast<std::int32_t>(rest / 60 % 60);
+  out.second = static_cast<std::int32_t>(rest % 60);
+  if (days == 0) return out;
+  if (t.month >= 1 && t.month <= 12) {
+    std::int64_t y = 0, m = 0, d = 0;
+    civil_from_days(days_from_civil(t.year, t.month, 1) + (std::int64_t{t.day} - 1) + days, y, m, d);
+    out.day = static_cast<std::int32_t>(d);
+    out.month = static_cast<std::int32_t>(m);
+    out.year = clamp32(y);
+  } else {
+    out.day = clamp32(std::int64_t{t.day} + days);
+  }
+  return out;
+}
+
+TimeTable shift_time_table(const TimeTable& in, const TimeShift& sh) {
+  TimeTableBuilder b;
+  const std::int64_t borrow_end = sh.borrow_first + static_cast<std::int64_t>(sh.borrow.size());
+  in.for_each_stretch(0, in.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
+    std::int64_t e = first;
+    const std::int64_t end = first + count;
+    // Before `from`: kept, or given the held time of day.
+    if (e < sh.from) {
+      const std::int64_t k = std::min(end, sh.from) - e;
+      TableTime held = t;
+      if (sh.hold_before) {
+        held.hour = sh.hold_before->hour;
+        held.minute = sh.hold_before->minute;
+        held.second = sh.hold_before->second;
+      }
+      // Borrows reach events before `from` only in mode 0, where from is 0.
+      b.append(held, k);
+      e += k;
+    }
+    if (e >= end) return;
+    const TableTime moved = shift_time(t, sh.seconds);
+    while (e < end) {
+      if (e >= sh.borrow_first && e < borrow_end) {
+        // Event by event inside the borrow window.
+        const std::uint8_t lose = sh.borrow[static_cast<std::size_t>(e - sh.borrow_first)];
+        b.append(lose ? shift_time(moved, -1) : moved);
+        ++e;
+        continue;
+      }
+      const std::int64_t stop = (e < sh.borrow_first) ? std::min(end, sh.borrow_first) : end;
+      b.append(moved, stop - e);
+      e = stop;
+    }
+  });
+  return b.finish();
+}
+
+TimeTable start_date_table(const TimeTable& in, const StartDate& s) {
+  TimeTableBuilder b;
+  std::int32_t day = s.day, month = s.month, year = s.year;
+  std::int32_t last = in.value(TIME_DAY, std::clamp<std::int64_t>(s.from, 0, std::max<std::int64_t>(in.events() - 1, 0)));
+  std::int64_t advances = 0;
+  const bool duty = s.duty_cycle && s.on > 0 && s.off >= 0;
+  in.for_each_stretch(0, in.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
+    std::int64_t e = first;
+    const std::int64_t end = first + count;
+    if (e < s.from) {
+      const std::int64_t k = std::min(end, s.from) - e;
+      b.append(TableTime{s.day, t.hour, t.minute, t.second, s.month, s.year}, k);
+      e += k;
+    }
+    if (e >= end) return;
+    if (t.day != last) {
+      last = t.day;
+      std::int64_t d = std::int64_t{day} + 1;
+      ++advances;
+      if (duty && advances % s.on == 0) d += s.off;
+      while (d > days_in_month(month, year)) {
+        d -= days_in_month(month, year);
+        if (++month > 12) {
+          month = 1;
+          ++year;
+        }
+      }
+      day = static_cast<std::int32_t>(d);
+    }
+    b.append(TableTime{day, t.hour, t.minute, t.second, month, year}, end - e);
+  });
+  return b.finish();
+}
+
+void subtract_milliseconds(std::span<std::int32_t> ms, std::int32_t subtract_ms, std::span<std::uint8_t> borrow) {
+  const std::size_t n = std::min(ms.size(), borrow.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t v = ms[i] - subtract_ms;
+    borrow[i] = v < 0 ? 1 : 0;
+    ms[i] = v < 0 ? v + 1000 : v;
+  }
+}
+
+std::int64_t loaded_split_first_event(const App& app) {
+  const std::int64_t split = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
+  if (app.io.load_and_split_by_day_max_events != 0) {
+    // The split-by-day tables: split s starts after the days of the splits before it.
+    const InputState& io = app.io;
+    std::int64_t first = 0;
+    for (std::int64_t k = 0; k < (split - 1) / 2; ++k) {
+      const auto uk = static_cast<std::size_t>(k);
+      if (uk < io.load_and_split_by_day_max_events_array.size()) first += io.load_and_split_by_day_max_events_array[uk];
+      if (uk + 1 < io.load_and_split_by_day_length_array.size()) first += io.load_and_split_by_day_length_array[uk + 1];
+    }
+    return first;
+  }
+  return split_start_event(split, app.store.initial_events_per_file);
+}
+
+void refresh_split_time_channels(App& app) {
+  DataStore& st = app.store;
+  if (!st.split_ready()) return;
+  const std::int64_t n = st.target_events;
+  const std::int64_t first = loaded_split_first_event(app);
+  std::int64_t events = st.day_counter_info.events();
+  if (st.max_number_of_events > 0) events = std::min(events, st.max_number_of_events);
+  const std::int64_t inside = std::clamp<std::int64_t>(events - first, 0, n);
+  const std::array<std::span<std::int32_t>, kTimeRows> rows = {st.channel(CH_DAY),    st.channel(CH_HOUR),
+                                                               st.channel(CH_MINUTE), st.channel(CH_SECOND),
+                                                               st.channel(CH_MONTH),  st.channel(CH_YEAR)};
+  st.day_counter_info.expand(first, inside, rows);
+  for (const auto& row : rows) std::fill(row.begin() + inside, row.end(), 0);
+  auto tod = st.channel(CH_TIME_OF_DAY);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    tod[u] = clamp32((std::int64_t{rows[1][u]} * 60 + rows[2][u]) * 60 + rows[3][u]);
+  }
+}
+
+void do_time_offset(App& app) {
+  app.trace("do_time_offset");
+  CalibrationState& c = app.calibration;
+  DataStore& st = app.store;
+  const TimeTable& table = st.day_counter_info;
+  if (table.empty()) return;
+  const std::int64_t last = table.events() - 1;
+  const bool ready = st.split_ready();
+  const std::int64_t split_first = ready ? loaded_split_first_event(app) : 0;
+
+  TimeShift sh;
+  std::vector<std::uint8_t> borrow;
+  std::vector<std::int32_t> ms;  // the new milliseconds, written once the table is rewritten
+  std::int64_t ms_from = 0;       // split event of ms[0]
+
+  if (c.loading_tdo) {
+    // Replay of a stored change: the difference alone, from the stored white line or over all.
+    sh.seconds = c.tdo_time_difference_in_seconds;
+    sh.from = c.adjust_all_time ? 0 : std::clamp<std::int64_t>(c.tdo_left_white_line_value, 0, table.events());
+  } else if (c.tdo_time_adjust_mode == 0) {
+    sh.seconds = c.total_offset_val;
+    const auto sub = static_cast<std::int32_t>(std::clamp(std::llround(c.subtract_decimal_seconds * 1000.0), 0LL, 999LL));
+    if (ready && sub > 0) {
+      auto ch = st.channel(CH_MILLISECOND);
+      ms.assign(ch.begin(), ch.end());
+      borrow.assign(ms.size(), 0);
+      subtract_milliseconds(ms, sub, borrow);
+      sh.borrow_first = split_first;
+      sh.borrow = borrow;
+    }
+  } else {
+    // The time set at the left white line.
+    const std::int64_t L = std::clamp<std::int64_t>(ready ? white_line_event(app) : 0, 0, last);
+    const TableTime at = table.at(L);
+    c.tdo_left_white_line_value = L;
+    c.tdo_left_white_line_value_day = at.day;
+    c.tdo_left_white_line_value_month = at.month;
+    c.tdo_left_white_line_value_year = at.year;
+    c.tdo_time_difference_in_seconds = c.total_offset_val - time_of_day(at);
+    sh.from = L;
+    sh.hold_before = TimeShift::Hms{at.hour, at.minute, at.second};
+    sh.seconds = c.tdo_time_difference_in_seconds;
+    if (ready) {
+      const std::int64_t wl = white_line_split_event(app);
+      const auto ch = std::as_const(st).channel(CH_MILLISECOND);
+      const std::int32_t ms0 = std::clamp(ch[static_cast<std::size_t>(wl)], 0, 999);
+      if (ms0 > 0) {
+        ms.assign(ch.begin() + wl, ch.end());
+        borrow.assign(ms.size(), 0);
+        subtract_milliseconds(ms, ms0, borrow);
+        ms_from = wl;
+        sh.borrow_first = split_first + wl;
+        sh.borrow = borrow;
+      }
+    }
+  }
+  c.subtract_decimal_seconds = 0;  // a fraction is removed once, by the operation that set it
+  if (!replace_table(app, [&] { return shift_time_table(table, sh); })) return;
+  if (!ms.empty()) std::copy(ms.begin(), ms.end(), st.channel(CH_MILLISECOND).begin() + ms_from);
+  refresh_split_time_channels(app);
+  app.mainloop.request_redraw();
+}
+
+void prepare_time_offset(App& app) {
+  app.trace("prepare_time_offset");
+  CalibrationState& c = app.calibration;
+  for (auto* box : {&c.hour_offset, &c.minute_offset, &c.second_offset}) box->set_read_only(true);
+  c.offset_set.set_enabled(false);
+  c.hour_offset_val = platform::parse_int_or(c.hour_offset.text(), 0);
+  c.minute_offset_val = platform::parse_int_or(c.minute_offset.text(), 0);
+  c.second_offset_val = platform::parse_int_or(c.second_offset.text(), 0);
+  c.total_offset_val = (std::int64_t{c.hour_offset_val} * 60 + c.minute_offset_val) * 60 + c.second_offset_val;
+  c.offset_day_counter = 0;
+  c.tdo_wl_checked = c.time_offset_at_whiteline_cb.checked();
+  if (!c.loading_tdo) c.tdo_time_adjust_mode = c.tdo_wl_checked ? 1 : 0;
+  do_time_offset(app);
+  c.offset_set.set_enabled(false);
+}
+
+void offset_set_Click(App& app) {
+  app.trace("offset_set_Click");
+  prepare_time_offset(app);
+}
+
+void set_zero_time_fn(App& app) {
+  app.trace("set_zero_time_fn");
+  CalibrationState& c = app.calibration;
+  DataStore& st = app.store;
+  if (!st.split_ready() || st.day_counter_info.empty()) return;
+  const std::int64_t wl = white_line_split_event(app);
+  c.tdo_left_white_line_value = white_line_event(app);
+  const auto u = static_cast<std::size_t>(wl);
+  const std::int32_t h = st.channel(CH_HOUR)[u], m = st.channel(CH_MINUTE)[u], s = st.channel(CH_SECOND)[u];
+  if (c.time_offset_at_whiteline_cb.checked()) {
+    // The time typed for the white line: midnight (the negated time would be taken as a time).
+    c.hour_offset.set_text("0");
+    c.minute_offset.set_text("0");
+    c.second_offset.set_text("0");
+  } else {
+    c.hour_offset.set_text(std::to_string(-std::int64_t{h}));
+    c.minute_offset.set_text(std::to_string(-std::int64_t{m}));
+    c.second_offset.set_text(std::to_string(-std::int64_t{s}));
+  }
+  c.subtract_decimal_seconds = std::clamp(std::as_const(st).channel(CH_MILLISECOND)[u], 0, 999) / 1000.0;
+  prepare_time_offset(app);
+  c.set_zero_time.set_enabled(false);
+  c.offset_set.set_enabled(false);
+}
+
+namespace {
+
+// Parses the date boxes (year 2014, month 1, day 1 when they do not hold a date) and writes them
+// back.
+StartDate typed_start_date(App& app) {
+  StartDate d;
+  d.year = platform::parse_int_or(app.io.year_offset.text(), 2014);
+  d.month = platform::parse_int_or(app.io.month_offset.text(), 1);
+  d.day = platform::parse_int_or(app.io.day_offset.text(), 1);
+  if (d.month < 1 || d.month > 12) d.month = 1;
+  if (d.day < 1 || d.day > days_in_month(d.month, d.year)) d.day = 1;
+  app.io.year_offset.set_text(std::to_string(d.year));
+  app.io.month_offset.set_text(std::to_string(d.month));
+  app.io.day_offset.set_text(std::to_string(d.day));
+  return d;
+}
+
+void apply_start_date(App& app, StartDate d) {
+  const TimeTable& table = app.store.day_counter_info;
+  if (table.empty()) return;
+  d.from = std::clamp<std::int64_t>(d.from, 0, table.events() - 1);
+  if (!replace_table(app, [&] { return start_date_table(table, d); })) return;
+  refresh_split_time_channels(app);
+  app.mainloop.request_redraw();
+}
+
+}  // namespace
+
+void set_start_date_button_Click(App& app) {
+  app.trace("set_start_date_button_Click");
+  CalibrationState& c = app.calibration;
+  StartDate d = typed_start_date(app);
+  d.from = app.store.split_ready() ? white_line_event(app) : 0;
+  d.duty_cycle = app.io.daily_duty_cycle;
+  d.on = app.io.daily_duty_cycle_on;
+  d.off = app.io.daily_duty_cycle_off;
+  c.date_has_been_set = true;
+  c.date_set_on_table = app.store.time_table_builds;
+  apply_start_date(app, d);
+}
+
+void set_start_date(App& app) {
+  app.trace("set_start_date");
+  CalibrationState& c = app.calibration;
+  if (c.date_has_been_set && c.date_set_on_table != app.store.time_table_builds) c.date_has_been_set = false;
+  if (!c.date_has_been_set && !app.store.day_counter_info.empty()) {
+    StartDate d = typed_start_date(app);
+    d.from = 0;
+    d.duty_cycle = app.io.daily_duty_cycle;
+    d.on = app.io.daily_duty_cycle_on;
+    d.off = app.io.daily_duty_cycle_off;
+    c.date_has_been_set = true;
+    c.date_set_on_table = app.store.time_table_builds;
+    apply_start_date(app, d);
+    return;
+  }
+  refresh_split_time_channels(app);
+}
+
+void set_start_date_for_tdo(App& app) {
+  app.trace("set_start_date_for_tdo");
+  CalibrationState& c = app.calibration;
+  StartDate d = typed_start_date(app);
+  d.from = c.tdo_left_white_line_value == 0 ? 1 : c.tdo_left_white_line_value;
+  c.date_has_been_set = true;
+  c.date_set_on_table = app.store.time_table_builds;
+  apply_start_date(app, d);
+}
+
+void offset_boxes_editable(App& app) {
+  CalibrationState& c = app.calibration;
+  for (auto* box : {&c.hour_offset, &c.minute_offset, &c.second_offset}) box->set_read_only(false);
+  c.offset_set.set_enabled(true);
+  c.set_zero_time.set_enabled(true);
+}
+
+void connect_time_offset_handlers(App& app) {
+  CalibrationState& c = app.calibration;
+  App* p = &app;
+  c.offset_set.clicked.connect([p] { offset_set_Click(*p); });
+  c.set_zero_time.clicked.connect([p] {
+    set_zero_time_fn(*p);
+  });
+  c.set_start_date_button.clicked.connect([p] { set_start_date_button_Click(*p); });
+  MainLoopState& ml = app.mainloop;
+  if (LoopStep* s = find_step(ml.analysis_setup, "offset_boxes_editable"); s && !s->run)
+    s->run = [](App& a) { offset_boxes_editable(a); };
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "set_start_date"); s && !s->run) {
+    s->run = [](App& a) { set_start_date(a); };
+    s->when = [](const App& a) { return a.io.thirty_two_gb_card; };
+  }
+}
+
+}  // namespace trevant

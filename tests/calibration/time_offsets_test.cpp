@@ -1,0 +1,273 @@
+// Time and date offsets: the calendar arithmetic against std::chrono on random tables that cross
+// month, year and leap-day ends, the white-line mode, the start date, and the operations on a
+// loaded split (milliseconds, the whole-file white-line event, the start-date flag).
+#include "calibration/time_offsets.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+
+namespace trevant {
+namespace {
+
+using namespace std::chrono;
+
+sys_seconds to_chrono(const TableTime& t) {
+  return sys_days{year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)}} +
+         hours{t.hour} + minutes{t.minute} + seconds{t.second};
+}
+
+TableTime from_chrono(sys_seconds s) {
+  const auto d = floor<days>(s);
+  const year_month_day ymd{d};
+  const hh_mm_ss hms{s - d};
+  return TableTime{static_cast<std::int32_t>(static_cast<unsigned>(ymd.day())), static_cast<std::int32_t>(hms.hours().count()),
+                   static_cast<std::int32_t>(hms.minutes().count()), static_cast<std::int32_t>(hms.seconds().count()),
+                   static_cast<std::int32_t>(static_cast<unsigned>(ymd.month())), static_cast<std::int32_t>(int{ymd.year()})};
+}
+
+// 10,000 events from a random start a little before a month, year or leap-day end, at a few events
+// per second with occasional gaps of hours.
+std::vector<TableTime> random_table(std::mt19937& rng) {
+  const TableTime starts[] = {{28, 22, 10, 0, 2, 2016}, {31, 23, 0, 5, 12, 2019}, {30, 21, 59, 59, 4, 2021},
+                              {28, 23, 30, 0, 2, 2100}, {29, 20, 0, 0, 2, 2000}, {1, 0, 0, 30, 3, 2024}};
+  sys_seconds t = to_chrono(starts[rng() % std::size(starts)]);
+  std::vector<TableTime> out;
+  const int hz = 1 + static_cast<int>(rng() % 5);
+  while (out.size() < 10000) {
+    for (int k = 0; k < hz && out.size() < 10000; ++k) out.push_back(from_chrono(t));
+    t += seconds{rng() % 50 == 0 ? static_cast<int>(rng() % 20000) : 1};
+  }
+  return out;
+}
+
+TimeTable build(const std::vector<TableTime>& times) {
+  TimeTableBuilder b;
+  for (const auto& t : times) b.append(t);
+  return b.finish();
+}
+
+TEST(TimeOffsets, OffsetOverAllEventsMatchesChrono) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 12; ++round) {
+    const auto times = random_table(rng);
+    const TimeTable in = build(times);
+    // Offsets of either sign, some far beyond one unit's range (typed 90 minutes, -50 hours).
+    const std::int64_t offsets[] = {-3600, 5400, -180000, 86399, 40 * 86400 + 7, -1};
+    TimeShift sh;
+    sh.seconds = offsets[round % std::size(offsets)];
+    const TimeTable out = shift_time_table(in, sh);
+    ASSERT_EQ(out.events(), in.events());
+    for (std::int64_t e = 0; e < out.events(); ++e)
+      ASSERT_EQ(out.at(e), from_chrono(to_chrono(times[static_cast<std::size_t>(e)]) + seconds{sh.seconds}))
+          << "round " << round << " event " << e;
+  }
+}
+
+TEST(TimeOffsets, WhiteLineModeMatchesChronoFromTheLineAndHoldsItsTimeBefore) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 6; ++round) {
+    const auto times = random_table(rng);
+    const TimeTable in = build(times);
+    const std::int64_t L = 1 + static_cast<std::int64_t>(rng() % 9998);
+    const TableTime at = times[static_cast<std::size_t>(L)];
+    const std::int64_t typed = static_cast<std::int64_t>(rng() % 86400);
+    TimeShift sh;
+    sh.from = L;
+    sh.hold_before = TimeShift::Hms{at.hour, at.minute, at.second};
+    sh.seconds = typed - ((std::int64_t{at.hour} * 60 + at.minute) * 60 + at.second);
+    const TimeTable out = shift_time_table(in, sh);
+    EXPECT_EQ(out.at(L).hour * 3600 + out.at(L).minute * 60 + out.at(L).second, typed);
+    for (std::int64_t e = 0; e < out.events(); ++e) {
+      const TableTime before = times[static_cast<std::size_t>(e)];
+      if (e < L) {
+        ASSERT_EQ(out.at(e), (TableTime{before.day, at.hour, at.minute, at.second, before.month, before.year})) << e;
+      } else {
+        ASSERT_EQ(out.at(e), from_chrono(to_chrono(before) + seconds{sh.seconds})) << e;
+      }
+    }
+  }
+}
+
+TEST(TimeOffsets, CalendarEdges) {
+  // -1 hour at 00:30 on 1 March of a leap year: 23:30 on 29 February.
+  EXPECT_EQ(shift_time({1, 0, 30, 0, 3, 2016}, -3600), (TableTime{29, 23, 30, 0, 2, 2016}));
+  // Typed 90 minutes never gives minute 90 (normalised through total seconds).
+  EXPECT_EQ(shift_time({5, 10, 0, 0, 6, 2020}, 90 * 60), (TableTime{5, 11, 30, 0, 6, 2020}));
+  EXPECT_EQ(shift_time({31, 23, 59, 59, 12, 2020}, 1), (TableTime{1, 0, 0, 0, 1, 2021}));
+  // A day counter (no calendar month) just counts, and may reach 0.
+  EXPECT_EQ(shift_time({1, 0, 30, 0, 0, 0}, -3600), (TableTime{0, 23, 30, 0, 0, 0}));
+  EXPECT_EQ(shift_time({45, 23, 0, 0, 0, 0}, 7200), (TableTime{46, 1, 0, 0, 0, 0}));
+}
+
+TEST(TimeOffsets, MillisecondsBorrowBelowTheSubtractedValue) {
+  std::vector<std::int32_t> ms = {250, 0, 249, 999, 300};
+  std::vector<std::uint8_t> borrow(ms.size());
+  subtract_milliseconds(ms, 250, borrow);
+  EXPECT_EQ(ms, (std::vector<std::int32_t>{0, 750, 999, 749, 50}));  // 300 - 250 is exactly 50
+  EXPECT_EQ(borrow, (std::vector<std::uint8_t>{0, 1, 1, 0, 0}));
+}
+
+// A day counter stepping at midnight, one event per hour.
+TimeTable day_counter_table(int days, std::int32_t month = 2, std::int32_t year = 2017) {
+  TimeTableBuilder b;
+  for (int d = 1; d <= days; ++d)
+    for (int h = 0; h < 24; ++h) b.append(TableTime{d, h, 0, 0, month, year});
+  return b.finish();
+}
+
+TEST(TimeOffsets, StartDateContinuesIntoTheNextYearAtTheFirstDayChange) {
+  const TimeTable in = day_counter_table(3);
+  StartDate d{31, 12, 2019, 0, false, 0, 0};
+  const TimeTable out = start_date_table(in, d);
+  EXPECT_EQ(out.at(0), (TableTime{31, 0, 0, 0, 12, 2019}));
+  EXPECT_EQ(out.at(23), (TableTime{31, 23, 0, 0, 12, 2019}));
+  EXPECT_EQ(out.at(24), (TableTime{1, 0, 0, 0, 1, 2020}));
+  EXPECT_EQ(out.at(48), (TableTime{2, 0, 0, 0, 1, 2020}));
+}
+
+TEST(TimeOffsets, StartDateFromALineAndWithADutyCycle) {
+  const TimeTable in = day_counter_table(6);
+  // From event 30 (day 2): the events before take the start date.
+  StartDate d{27, 2, 2016, 30, false, 0, 0};
+  TimeTable out = start_date_table(in, d);
+  EXPECT_EQ(out.at(0), (TableTime{27, 0, 0, 0, 2, 2016}));
+  EXPECT_EQ(out.at(47), (TableTime{27, 23, 0, 0, 2, 2016}));
+  EXPECT_EQ(out.at(48), (TableTime{28, 0, 0, 0, 2, 2016}));
+  EXPECT_EQ(out.at(72), (TableTime{29, 0, 0, 0, 2, 2016}));
+  EXPECT_EQ(out.at(96), (TableTime{1, 0, 0, 0, 3, 2016}));
+  // Two days on, three asleep: after every second advance three more days.
+  d = StartDate{1, 1, 2020, 0, true, 2, 3};
+  out = start_date_table(in, d);
+  EXPECT_EQ(out.value(TIME_DAY, 24), 2);
+  EXPECT_EQ(out.value(TIME_DAY, 48), 6);
+  EXPECT_EQ(out.value(TIME_DAY, 72), 7);
+  EXPECT_EQ(out.value(TIME_DAY, 96), 11);
+}
+
+// --- Operations on a loaded split.
+
+class TimeOffsetApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.path() / "VELM");
+    // A file of 400 events at 4 per second from 23:59:30 on 31 January 2020, splits of 200.
+    TimeTableBuilder b;
+    sys_seconds t = sys_days{year{2020} / 1 / 31} + hours{23} + minutes{59} + seconds{30};
+    for (int i = 0; i < 400; ++i) b.append(from_chrono(t + seconds{i / 4}));
+    app->store.day_counter_info = b.finish();
+    app->store.max_number_of_events = 400;
+    app->store.initial_events_per_file = 200;
+    app->store.events_per_file = 200;
+    load_split(2);  // whole-file events 100 to 299
+  }
+  void load_split(std::int64_t s) {
+    app->mainloop.split_loaded_tb_value = s;
+    app->store.target_events = 200;
+    app->store.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * 200);
+    refresh_split_time_channels(*app);
+    for (int i = 0; i < 200; ++i) app->store.at(CH_MILLISECOND, i) = (i % 4) * 250;
+  }
+  TableTime channel_time(int i) {
+    const DataStore& st = app->store;
+    return TableTime{st.at(CH_DAY, i), st.at(CH_HOUR, i), st.at(CH_MINUTE, i), st.at(CH_SECOND, i),
+                     st.at(CH_MONTH, i), st.at(CH_YEAR, i)};
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxes) {
+  CalibrationState& c = app->calibration;
+  c.hour_offset.set_text("-1");
+  c.minute_offset.set_text("90");  // normalised: +30 minutes net
+  c.second_offset.set_text("x");   // unparsable: 0
+  c.offset_set.click();
+  EXPECT_EQ(c.total_offset_val, 1800);
+  EXPECT_TRUE(c.hour_offset.read_only());
+  EXPECT_FALSE(c.offset_set.enabled());
+  // Split event 0 is whole-file event 100: 23:59:55 + 30 minutes = 00:29:55 on 1 February.
+  EXPECT_EQ(channel_time(0), (TableTime{1, 0, 29, 55, 2, 2020}));
+  EXPECT_EQ(app->store.at(CH_TIME_OF_DAY, 0), 29 * 60 + 55);
+  EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{1, 0, 29, 30, 2, 2020}));
+  offset_boxes_editable(*app);
+  EXPECT_FALSE(c.hour_offset.read_only());
+  EXPECT_TRUE(c.offset_set.enabled());
+}
+
+// The zero-time operation stored the split event as the white-line event, so a replay in another
+// split set the wrong event to midnight.
+TEST_F(TimeOffsetApp, ZeroTimeStoresTheWholeFileEventAndBorrowsEarlierMilliseconds) {
+  CalibrationState& c = app->calibration;
+  app->mainloop.Left_extreme_value = 10;
+  app->overlay.values_slider_value = 31;  // split event 41: 250 ms
+  ASSERT_EQ(app->store.at(CH_MILLISECOND, 41), 250);
+  const TableTime before = channel_time(41);
+  c.set_zero_time.click();
+  EXPECT_EQ(c.tdo_left_white_line_value, 100 + 41);
+  EXPECT_EQ(c.hour_offset.text(), std::to_string(-before.hour));
+  EXPECT_EQ(channel_time(41), (TableTime{before.day, 0, 0, 0, before.month, before.year}));
+  EXPECT_EQ(app->store.at(CH_MILLISECOND, 41), 0);
+  // Event 40 (0 ms, same second as 41) borrows a second: 23:59:59.750 of the day before.
+  EXPECT_EQ(app->store.at(CH_MILLISECOND, 40), 750);
+  EXPECT_EQ(channel_time(40).hour, 23);
+  EXPECT_EQ(channel_time(40).second, 59);
+  EXPECT_FALSE(c.set_zero_time.enabled());
+  EXPECT_EQ(c.subtract_decimal_seconds, 0.0);  // the fraction is not removed a second time
+}
+
+TEST_F(TimeOffsetApp, WhiteLineModeSetsTheTypedTimeAtTheLine) {
+  CalibrationState& c = app->calibration;
+  c.time_offset_at_whiteline_cb.set_checked(true);
+  app->overlay.values_slider_value = 9;  // split event 9: 500 ms
+  c.hour_offset.set_text("12");
+  c.minute_offset.set_text("0");
+  c.second_offset.set_text("0");
+  const TableTime line = channel_time(9);
+  c.offset_set.click();
+  EXPECT_EQ(c.tdo_time_adjust_mode, 1);
+  EXPECT_EQ(c.tdo_left_white_line_value, 109);
+  EXPECT_EQ(channel_time(9), (TableTime{line.day, 12, 0, 0, line.month, line.year}));
+  EXPECT_EQ(app->store.at(CH_MILLISECOND, 9), 0);
+  // The events before take the line's former time.
+  EXPECT_EQ(channel_time(0).hour, line.hour);
+  EXPECT_EQ(channel_time(0).second, line.second);
+  EXPECT_EQ(app->store.day_counter_info.at(0).second, line.second);
+}
+
+// The start date was set once per process, so a second card never got its dates.
+TEST_F(TimeOffsetApp, StartDateAtLoadIsSetAgainForANewTable) {
+  app->io.thirty_two_gb_card = true;
+  app->io.year_offset.set_text("2021");
+  app->io.month_offset.set_text("13");  // out of range: 1
+  app->io.day_offset.set_text("5");
+  set_start_date(*app);
+  EXPECT_EQ(app->io.month_offset.text(), "1");
+  EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{5, 23, 59, 30, 1, 2021}));
+  EXPECT_EQ(channel_time(199), (TableTime{6, 0, 0, 44, 1, 2021}));
+  // A second load of the same table keeps its dates.
+  app->io.day_offset.set_text("9");
+  set_start_date(*app);
+  EXPECT_EQ(app->store.day_counter_info.value(TIME_DAY, 0), 5);
+  // A new table (another file) takes the start date again.
+  TimeTableBuilder b;
+  for (int i = 0; i < 400; ++i) b.append(TableTime{1, 10, 0, i / 4 % 60, 2, 2017});
+  app->store.day_counter_info = b.finish();
+  ++app->store.time_table_builds;
+  set_start_date(*app);
+  EXPECT_EQ(app->store.day_counter_info.value(TIME_DAY, 0), 9);
+}
+
+}  // namespace
+}  // namespace trevant
