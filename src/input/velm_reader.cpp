@@ -404,21 +404,28 @@ std::optional<std::int64_t> read_velm_records(const std::filesystem::path& file,
   const std::vector<VelmSlot> slots = velm_slots(h.codes);
   const std::size_t n = static_cast<std::size_t>(h.channels);
   constexpr std::int64_t kBlockRecords = 8192;
-  std::vector<unsigned char> block;
-  std::vector<double> record(n);
+  std::vector<double> block;
   try {
-    block.resize(static_cast<std::size_t>(std::min(count, kBlockRecords)) * h.record_size);
+    block.resize(static_cast<std::size_t>(std::min(count, kBlockRecords)) * n);
   } catch (const std::bad_alloc&) {
     return fail(error, "there is not enough memory to read it"), std::nullopt;
   }
+  // Block by block, and within a block channel by channel, so that each channel is written in
+  // order: the same values translate_a_record_velm_file_method stores record by record.
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t m = std::min(kBlockRecords, count - done);
-    if (!r.bytes(block.data(), static_cast<std::size_t>(m) * h.record_size))
-      return fail(error, "the file's records are cut short"), std::nullopt;
-    const unsigned char* p = block.data();
-    for (std::int64_t i = 0; i < m; ++i, p += h.record_size) {
-      for (std::size_t k = 0; k < n; ++k) record[k] = le_double(p + 8 * k);
-      translate_a_record_velm_file_method(slots, record, graph_data, stride, done + i);
+    const std::size_t values = static_cast<std::size_t>(m) * n;
+    if (!r.bytes(block.data(), values * 8)) return fail(error, "the file's records are cut short"), std::nullopt;
+    if constexpr (std::endian::native == std::endian::big) {
+      for (std::size_t i = 0; i < values; ++i) block[i] = le_double(reinterpret_cast<const unsigned char*>(&block[i]));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const VelmSlot& s = slots[k];
+      if (s.channel == kVelmNoChannel) continue;
+      std::int32_t* out = graph_data + s.channel * stride + done;
+      const double* in = block.data() + k;
+      for (std::int64_t i = 0; i < m; ++i) out[i] = velm_scaled(in[static_cast<std::size_t>(i) * n], s.multiplier);
+      if (s.copy != kVelmNoChannel) std::copy_n(out, m, graph_data + s.copy * stride + done);
     }
     done += m;
   }

@@ -164,6 +164,28 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, VelmVersions,
                                                                                        Timing::TimeOnly,
                                                                                        Timing::DateAndTime)));
 
+// The block decoder (channel by channel over blocks of records) stores exactly what the record
+// decoder stores record by record, across a block boundary.
+TEST(VelmRecord, BlockDecodeEqualsRecordByRecord) {
+  constexpr std::int64_t n = 9000;
+  test::TempDir dir;
+  VelmWriter w = make_file(7, Timing::TimeOnly, n);
+  w.records[8191][0] = std::numeric_limits<double>::quiet_NaN();
+  w.records[8192][1] = -1e12;
+  const auto path = dir.file("blocks.velm");
+  w.bytes().save(path);
+  const auto h = read_velm_header(path, nullptr);
+  ASSERT_TRUE(h);
+  std::vector<std::int32_t> fast(static_cast<std::size_t>(kNumberOfChannels * n)), naive(fast.size());
+  ASSERT_EQ(read_velm_records(path, *h, 0, n, fast.data(), n, nullptr), n);
+  const auto slots = velm_slots(h->codes);
+  for (std::int64_t e = 0; e < n; ++e)
+    translate_a_record_velm_file_method(slots, w.records[static_cast<std::size_t>(e)], naive.data(), n, e);
+  EXPECT_TRUE(fast == naive);
+  EXPECT_EQ(fast[static_cast<std::size_t>(CH_ACC_X * n + 8191)], 0);
+  EXPECT_EQ(fast[static_cast<std::size_t>(CH_ACC_RAW_Y * n + 8192)], INT32_MIN);
+}
+
 TEST(VelmTime, DateAndTimeFieldsOfAKnownInstant) {
   const TableTime t{14, 9, 5, 7, 3, 2019};
   const double v = encode_velm_date_time(t, 250);
