@@ -489,15 +489,11 @@ bool analyse_velm_header(App& app) {
       return false;
     }
     VelmTimeWalker walker(*h);
-    std::int64_t next_percent = 0;
     const auto time_of = [&](std::int64_t e) {
       const VelmTime t = walker.next(e);
       decimals[static_cast<std::size_t>(e)] = t.milliseconds;
-      if (h->timing == VelmTiming::DateTime && e % 10000 == 0 && e * 100 / h->events >= next_percent) {
-        next_percent = e * 100 / h->events;
-        app.console.write_line("% read " + std::to_string(next_percent));
-        next_percent += 1;
-      }
+      if (h->timing == VelmTiming::DateTime && e % 10000 == 0)
+        app.console.write_line("% read " + std::to_string(e * 100 / h->events));
       return t.time;
     };
     if (!make_day_counter_info(app.store, h->events, time_of, app.arrays, app.dialogs, app.console)) return false;

@@ -371,9 +371,9 @@ class VelmLoad : public ::testing::Test {
     dialogs.file_answers.push_back(path.string());
     app->io.select_file_by_type_button_velm.click();
   }
-  void load(const std::string& per_split) {
+  void load(const std::string& per_split, const std::string& acc_scale = "1") {
     app->io.eventsperfile.set_text(per_split);
-    app->io.scale_column_acc_tb.set_text("1");
+    app->io.scale_column_acc_tb.set_text(acc_scale);
     app->io.convertnow.click();
     loop->run_pass();
   }
@@ -436,14 +436,17 @@ TEST_F(VelmLoad, SplitsHoldTheirRecordsTimesAndMarkedEvents) {
 TEST_F(VelmLoad, AFileWithoutTimingGetsTheMadeUpTimeBase) {
   choose(make_file(4, Timing::None, 40));
   app->io.freq_det_val.set_text("10");
-  load("40");
+  load("40", "2");
   const DataStore& st = app->store;
   EXPECT_EQ(st.at(CH_SECOND, 0), 0);
   EXPECT_EQ(st.at(CH_SECOND, 25), 2);
   EXPECT_EQ(st.at(CH_DAY, 25), 1);
   EXPECT_EQ(st.at(CH_MONTH, 25), 1);  // the month the made-up calendar reached
   EXPECT_EQ(st.at(CH_YEAR, 25), 2014);
-  EXPECT_EQ(st.at(CH_ACC_X, 39), static_cast<std::int32_t>(value_of(39, 0) * 4096));
+  // Acceleration and its raw copy are divided by the column scale box after the load.
+  EXPECT_EQ(st.at(CH_ACC_X, 39), static_cast<std::int32_t>(value_of(39, 0) * 4096) / 2);
+  EXPECT_EQ(st.at(CH_ACC_RAW_Z, 3), static_cast<std::int32_t>(value_of(3, 2) * 4096) / 2);
+  EXPECT_EQ(st.at(CH_GYRO_X, 3), static_cast<std::int32_t>(value_of(3, 16) * 4096));
 }
 
 // A refused file leaves the analysed file's header, counts and time table as they were.
