@@ -517,6 +517,7 @@ bool analyse_velm_header(App& app) {
   v.marked_events = h->marked_events;
   v.marked_events.resize(static_cast<std::size_t>(h->events), 0);
   v.marked_events_installed = false;
+  v.heading_message_shown = false;
   if (h->timing == VelmTiming::None) app.store.max_number_of_events = h->events;
 
   io.textBox4.set_text(std::to_string(h->events));
@@ -566,7 +567,11 @@ bool load_velm_split(App& app) {
     refuse(app, "no split is allocated to hold it");
     return false;
   }
-  if (v.header->heading_imported) app.dialogs.message(kVelmHeadingImportedMessage);
+  // Said once per file, at its first load.
+  if (v.header->heading_imported && !v.heading_message_shown) {
+    app.dialogs.message(kVelmHeadingImportedMessage);
+    v.heading_message_shown = true;
+  }
   // The file's marked events go into the whole-file array once; later loads keep the edits.
   if (!v.marked_events_installed && st.marked_events_global.size() == v.marked_events.size()) {
     std::copy(v.marked_events.begin(), v.marked_events.end(), st.marked_events_global.data());

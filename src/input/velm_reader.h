@@ -178,6 +178,7 @@ struct VelmState {
   // The file's marked events, copied into `marked_events_global` at the first load of the file.
   std::vector<std::int32_t> marked_events;
   bool marked_events_installed = false;
+  bool heading_message_shown = false;  // the imported-heading message, once per file
   std::optional<VelmHeader> header;  // the analysed file's header
   // Switches of the display that the header asks for when combined analogue channels are
   // present (set on the controls of those names when the display has them).

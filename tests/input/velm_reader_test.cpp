@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -431,6 +432,8 @@ TEST_F(VelmLoad, SplitsHoldTheirRecordsTimesAndMarkedEvents) {
     }
     EXPECT_EQ(io.velm.day_counter_info_decimals[7], ms_of(7));
   }
+  const auto shown = dialogs.messages();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kVelmHeadingImportedMessage), 1);
 }
 
 TEST_F(VelmLoad, AFileWithoutTimingGetsTheMadeUpTimeBase) {
