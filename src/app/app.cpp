@@ -92,6 +92,8 @@ App::App(const AppEnvironment& env)
 
   connect_input_handlers(*this);
   install_raw_reader(*this);
+  install_velm_reader(*this);
+  install_sas_reader(*this);
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
   connect_derived_handlers(*this);

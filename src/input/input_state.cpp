@@ -73,7 +73,9 @@ InputState::InputState(ControlRegistry& r)
       go_3d(r, "go_3d", "Show 3D"),
       light_level_cb(r, "light_level_cb"),
       disp_light(r, "disp_light"),
-      light_offset_slider(r, "light_offset_slider", 0, 100, 0) {
+      light_offset_slider(r, "light_offset_slider", 0, 100, 0),
+      velm(r),
+      sas(r) {
   for (Panel* p : page_masks()) p->set_visible(false);
   view_command_string_tb.set_visible(false);
   view_command_string_tb.set_multiline(true);

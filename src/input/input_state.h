@@ -12,6 +12,8 @@
 #include "input/card_format.h"
 #include "input/card_scan.h"
 #include "input/raw_reader.h"
+#include "input/sas_csv.h"
+#include "input/velm_reader.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -181,6 +183,8 @@ struct InputState : CardFormat {
 
   GpsTransferState gps_state;
   RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
+  VelmState velm;          // the analysed VELM file (velm_reader.h)
+  SasState sas;            // the SAS-style dated CSV stores (sas_csv.h)
   InputBranches branches;
 
   // The type buttons with their filter numbers, for the handlers and the views.

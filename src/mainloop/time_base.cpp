@@ -63,7 +63,7 @@ bool made_up_time_base(App& app) {
   DataStore& st = app.store;
   const bool goose = io.csv;
   const bool per_split = io.finger_acc || goose;
-  const bool whole_file = io.col_file || io.cap_file || io.cat_file;
+  const bool whole_file = io.col_file || io.cap_file || io.cat_file || (io.velm_file && io.velm.velm_file_no_timing_present);
   if ((!per_split && !whole_file) || !split_in_store(st)) return true;
   app.trace("made_up_time_base");
   const std::int64_t f = time_base_frequency(app);

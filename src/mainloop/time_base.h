@@ -5,9 +5,10 @@
 //   - finger .dat and goose CSV files: the split's own time table and time channels, from 0 at
 //     the split's first event; goose recordings restart the second every 18 seconds, advancing
 //     the minute by 2, and mark the 18-second bursts alternately 0 and 1 in CH_LIGHT;
-//   - column text, .cap and .cat files: a time table of the whole file, made once per file, whose
-//     day runs through the month lengths of a calendar from January 2014; each split takes its
-//     own part of it, with the month and year the calendar reached at the end of the file.
+//   - column text, .cap and .cat files and VELM files without timing codes: a time table of the
+//     whole file, made once per file, whose day runs through the month lengths of a calendar from
+//     January 2014; each split takes its own part of it, with the month and year the calendar
+//     reached at the end of the file.
 #pragma once
 
 #include <cstdint>

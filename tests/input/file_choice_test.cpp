@@ -342,6 +342,7 @@ TEST_F(InputTest, ExtensionPicksTheTypeInEitherCase) {
 }
 
 TEST_F(InputTest, AnUnbuiltBranchSaysSo) {
+  app->io.branches.velm = {};  // as a type whose reader the program lacks
   const auto path = dir.file("x.velm");
   good_card().write(path);
   choose_path(path.string(), &app->io.select_file_by_type_button_velm);

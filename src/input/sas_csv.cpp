@@ -1,0 +1,310 @@
+#include "input/sas_csv.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <new>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/dates.h"
+
+namespace trevant {
+namespace {
+
+bool fail(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+  return false;
+}
+
+// The lines of the text without their line ends (only CR and LF are taken off); empty lines are
+// left out.
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every field between commas, empty fields included.
+void split_fields(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', at);
+    if (comma == std::string_view::npos) {
+      out.push_back(line.substr(at));
+      return;
+    }
+    out.push_back(line.substr(at, comma - at));
+    at = comma + 1;
+  }
+}
+
+std::optional<int> whole_number(std::string_view s) {
+  int v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+enum Entry { kDay = 0, kMonth = 1, kYear = 2, kValue = 3 };
+
+}  // namespace
+
+std::optional<SasDate> parse_sas_date(std::string_view f) {
+  if (f.size() < 10) return std::nullopt;
+  const bool day_first = std::isdigit(static_cast<unsigned char>(f[4])) != 0;
+  const auto d = whole_number(day_first ? f.substr(0, 2) : f.substr(8, 2));
+  const auto m = whole_number(day_first ? f.substr(3, 2) : f.substr(5, 2));
+  const auto y = whole_number(day_first ? f.substr(6, 4) : f.substr(0, 4));
+  if (!d || !m || !y) return std::nullopt;
+  if (*m < 1 || *m > 12 || *y < 1900 || *d < 1 || *d > days_in_month(*m, *y)) return std::nullopt;
+  return SasDate{*d, *m, *y};
+}
+
+std::optional<double> parse_sas_value(std::string_view f) {
+  if (f.empty() || f == ".") return std::nullopt;
+  for (const char c : f)
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return std::nullopt;
+  double v = 0;
+  const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+  if (r.ec != std::errc() || r.ptr != f.data() + f.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, std::uint64_t memory_limit) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  if (lines.empty()) return fail(error, "the file is empty"), std::nullopt;
+  std::vector<std::string_view> fields;
+  split_fields(lines[0], fields);
+  const std::size_t C = fields.size() / 2;
+  if (C < 1) return fail(error, "its first line names no value column"), std::nullopt;
+  if (C > static_cast<std::size_t>(kSasMaxValueColumns))
+    return fail(error, "its first line names " + std::to_string(C) + " value columns, more than the " +
+                           std::to_string(kSasMaxValueColumns) + " its slots hold"),
+           std::nullopt;
+  SasData d;
+  d.value_columns = static_cast<int>(C);
+  d.max_cols = 3 * d.value_columns;
+  d.lines = static_cast<std::int64_t>(lines.size()) - 1;
+  if (d.lines < 1) return fail(error, "it holds no data lines"), std::nullopt;
+  const int S = d.max_cols;
+  for (std::size_t c = 0; c < C; ++c) {
+    const std::string name(fields[2 * c + 1]);
+    d.cols[c].name = name;
+    d.cols[C + c].name = "Daily diff " + name;
+    d.cols[2 * C + c].name = "Weekly diff " + name;
+  }
+  const std::uint64_t entry_bytes = static_cast<std::uint64_t>(S) * kSasValuesPerEntry * sizeof(double);
+  if (static_cast<std::uint64_t>(d.lines) > memory_limit / entry_bytes)
+    return fail(error, "there is not enough memory for its " + std::to_string(d.lines) + " lines"), std::nullopt;
+  try {
+    d.store.assign(static_cast<std::size_t>(d.lines) * static_cast<std::size_t>(S) * kSasValuesPerEntry, 0.0);
+  } catch (const std::bad_alloc&) {
+    return fail(error, "there is not enough memory for its " + std::to_string(d.lines) + " lines"), std::nullopt;
+  }
+  const auto q = [&](std::int64_t l, std::size_t s, int k) -> double& {
+    return d.store[static_cast<std::size_t>((l * S + static_cast<std::int64_t>(s)) * kSasValuesPerEntry + k)];
+  };
+
+  // Dates and values, column by column.
+  for (std::int64_t l = 0; l < d.lines; ++l) {
+    split_fields(lines[static_cast<std::size_t>(l + 1)], fields);
+    if (fields.size() > 2 * C) ++d.lines_with_extra_fields;
+    for (std::size_t c = 0; c < C; ++c) {
+      const std::string_view date = 2 * c < fields.size() ? fields[2 * c] : std::string_view{};
+      const std::string_view value = 2 * c + 1 < fields.size() ? fields[2 * c + 1] : std::string_view{};
+      if (const auto t = parse_sas_date(date)) {
+        q(l, c, kDay) = t->day;
+        q(l, c, kMonth) = t->month;
+        q(l, c, kYear) = t->year;
+      } else if (!date.empty()) {
+        ++d.dates_not_dates;
+      }
+      if (const auto v = parse_sas_value(value)) {
+        q(l, c, kValue) = *v;
+      } else {
+        q(l, c, kValue) = l > 0 ? q(l - 1, c, kValue) : 0.0;
+        if (!date.empty()) ++d.values_not_numbers;
+      }
+    }
+  }
+
+  // Day-to-day and week-to-week differences; where there is no earlier line they are 0.
+  for (std::size_t c = 0; c < C; ++c) {
+    for (std::int64_t l = 0; l < d.lines; ++l) {
+      for (const std::size_t s : {C + c, 2 * C + c})
+        for (const int k : {kDay, kMonth, kYear}) q(l, s, k) = q(l, c, k);
+      q(l, C + c, kValue) = l >= 1 ? q(l, c, kValue) - q(l - 1, c, kValue) : 0.0;
+      q(l, 2 * C + c, kValue) = l >= 5 ? q(l, c, kValue) - q(l - 5, c, kValue) : 0.0;
+    }
+  }
+
+  // Counted lines and the span of working days.
+  bool any = false;
+  int first = std::numeric_limits<int>::max(), last = std::numeric_limits<int>::min();
+  const auto day_number = [&](std::int64_t l, std::size_t s) {
+    return get_year_in_days(static_cast<int>(q(l, s, kDay)), static_cast<int>(q(l, s, kMonth)),
+                            static_cast<int>(q(l, s, kYear)));
+  };
+  for (std::size_t s = 0; s < static_cast<std::size_t>(S); ++s) {
+    std::int64_t n = 0;
+    while (n < d.lines && q(n, s, kDay) > 0) ++n;
+    d.cols[s].lines = static_cast<std::int32_t>(n);
+    d.console.push_back("Column " + std::to_string(s) + " Number of lines: " + std::to_string(n));
+    for (std::int64_t l = 0; l < n; ++l) {
+      const int w = day_number(l, s);
+      first = std::min(first, w);
+      last = std::max(last, w);
+      any = true;
+    }
+  }
+  if (!any) return fail(error, "no data line carries a date"), std::nullopt;
+  d.first_day = first;
+  d.last_day = last;
+  d.console.push_back("First date: " + std::to_string(first));
+  d.console.push_back("Last date: " + std::to_string(last));
+  d.max_array_length = static_cast<std::int64_t>(last) - first + 1;
+  if (d.max_array_length > kSasMaxWorkingDays)
+    return fail(error, "its dates span " + std::to_string(d.max_array_length) + " working days, more than " +
+                           std::to_string(kSasMaxWorkingDays)),
+           std::nullopt;
+  if (static_cast<std::uint64_t>(d.max_array_length) > memory_limit / entry_bytes)
+    return fail(error, "there is not enough memory for its " + std::to_string(d.max_array_length) + " working days"),
+           std::nullopt;
+  try {
+    d.in_days.assign(static_cast<std::size_t>(d.max_array_length) * static_cast<std::size_t>(S) * kSasValuesPerEntry,
+                     0.0);
+  } catch (const std::bad_alloc&) {
+    return fail(error, "there is not enough memory for its working days"), std::nullopt;
+  }
+
+  // Every weekday line at its own working day.
+  for (std::size_t s = 0; s < static_cast<std::size_t>(S); ++s) {
+    bool have_previous = false;
+    int previous = 0;
+    for (std::int64_t l = 0; l < d.cols[s].lines; ++l) {
+      const int day = static_cast<int>(q(l, s, kDay)), month = static_cast<int>(q(l, s, kMonth)),
+                year = static_cast<int>(q(l, s, kYear));
+      const int weekday = test_weekday(day, month, year);
+      if (weekday < 1 || weekday > 5) continue;
+      const int number = get_year_in_days(day, month, year);
+      if (have_previous && number != previous + 1) d.console.push_back(kSasTimeJump);
+      have_previous = true;
+      previous = number;
+      const std::int64_t w = number - first;
+      double* e = &d.in_days[static_cast<std::size_t>((static_cast<std::int64_t>(s) * d.max_array_length + w) *
+                                                      kSasValuesPerEntry)];
+      e[0] = number;
+      e[1] = q(l, s, kValue);
+      e[2] = day;
+      e[3] = month;
+      e[4] = year;
+    }
+  }
+  return d;
+}
+
+// ---- the application object ----
+
+SasState::SasState(platform::ControlRegistry& r)
+    : quillan_loading_progress_tb(r, "quillan_loading_progress_tb") {
+  quillan_loading_progress_tb.set_tool_tip("quillan_loading_progress_tb");
+  quillan_loading_progress_tb.set_read_only(true);
+  quillan_loading_progress_tb.set_visible(false);
+  platform::place_rows("tab_file_select", {{&quillan_loading_progress_tb, "SAS CSV progress:", "SAS CSV", 0}});
+}
+
+namespace {
+
+void refuse(App& app, const std::string& why) {
+  app.console.write_line(std::string(kSasRefusedPrefix) + why);
+  app.dialogs.message(std::string(kSasRefusedPrefix) + why);
+}
+
+// The display switches that a file of dated series has no data for.
+constexpr const char* kUntickedDisplaySwitches[] = {
+    "display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb", "CB2",      "CB3",
+    "CB4",                "CB5",                 "disp_mag",             "disp_dr_data", "disp_temp",
+    "disp_behav_cascade", "disp_press",          "disp_anlg",            "disp_anlg_sm", "disp_activity"};
+
+}  // namespace
+
+bool analyse_sas_csv(App& app) {
+  app.trace("analyse_sas_csv");
+  InputState& io = app.io;
+  SasState& sas = io.sas;
+  sas.quillan_loading_progress_tb.set_visible(true);
+  const auto hide_progress = [&] { sas.quillan_loading_progress_tb.set_visible(false); };
+  std::string text;
+  {
+    std::ifstream in(std::filesystem::path(io.textBox2.text()), std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(io.textBox2.text(), ec);
+    if (!in || ec) {
+      hide_progress();
+      refuse(app, "the file cannot be opened");
+      return false;
+    }
+    try {
+      text.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+      hide_progress();
+      refuse(app, "there is not enough memory to read it");
+      return false;
+    }
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+      hide_progress();
+      refuse(app, "the file cannot be read");
+      return false;
+    }
+  }
+  std::string why;
+  auto d = read_sas_csv(text, &why, available_memory_bytes() / 2);
+  if (!d) {
+    hide_progress();
+    refuse(app, why);
+    return false;
+  }
+  io.selecting_data_split_value = 1;
+  for (const char* name : kUntickedDisplaySwitches)
+    if (auto* cb = app.controls.find_as<platform::CheckBox>(name)) cb->set_checked(false);
+  sas.quillan_loading_progress_tb.set_text("SAS data loaded");
+  for (const auto& line : d->console) app.console.write_line(line);
+  if (d->values_not_numbers > 0)
+    app.console.write_line(std::to_string(d->values_not_numbers) +
+                           " values are not numbers: each repeats the value of the line before");
+  if (d->dates_not_dates > 0)
+    app.console.write_line(std::to_string(d->dates_not_dates) + " date fields are not dates: their columns end there");
+  if (d->lines_with_extra_fields > 0)
+    app.console.write_line(std::to_string(d->lines_with_extra_fields) +
+                           " lines hold more fields than the first line names: the extra fields are left out");
+  sas.quillan_cols = d->cols;
+  sas.quillan_store = std::move(d->store);
+  sas.quillan_store_in_days = std::move(d->in_days);
+  sas.quillan_max_cols = d->max_cols;
+  sas.quillan_max_array_length = d->max_array_length;
+  sas.quillan_lines = d->lines;
+  sas.quillan_loading_progress_tb.set_text("Time aligning channel data " + std::to_string(d->value_columns));
+  io.textBox4.set_text(std::to_string(d->max_array_length));
+  io.eventsperfile.set_text(std::to_string(d->max_array_length));
+  io.eventsperfile.set_read_only(true);
+  hide_progress();
+  return true;
+}
+
+void install_sas_reader(App& app) {
+  app.io.branches.sas_csv = [](App& a) { return analyse_sas_csv(a) ? AnalysisOutcome::Analysed : AnalysisOutcome::Failed; };
+}
+
+}  // namespace trevant
