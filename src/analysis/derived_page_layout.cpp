@@ -87,6 +87,7 @@ void place_derived_pages(App& app) {
       {&s.generate_seconds_whitelines_cb, "", th, 1},
       {&s.generate_seconds_hist_button, "", th, 1},
       {&s.generate_seconds_close_button, "", th, 1},
+      {&s.generate_seconds_chart, "Runs of equal seconds (events per second)", th, 2},
   };
   platform::place_rows(kDerivedPage, derived);
   tool_tips(derived);

@@ -63,7 +63,8 @@ DerivedState::DerivedState(platform::ControlRegistry& r)
       generate_seconds_groupbox(r, "generate_seconds_groupbox", "Seconds per minute histogram"),
       generate_seconds_whitelines_cb(r, "generate_seconds_whitelines_cb", "Between white lines only"),
       generate_seconds_hist_button(r, "generate_seconds_hist_button", "T Hist"),
-      generate_seconds_close_button(r, "generate_seconds_close_button", "Close") {
+      generate_seconds_close_button(r, "generate_seconds_close_button", "Close"),
+      generate_seconds_chart(r, "generate_seconds_chart") {
   variance_combo.set_items(variance_combo_items());
   variance_combo.set_selected_index(0);
   ppam_combo.set_items(ppam_items());

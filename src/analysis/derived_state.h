@@ -86,6 +86,7 @@ struct DerivedState {
   platform::CheckBox generate_seconds_whitelines_cb;
   platform::Button generate_seconds_hist_button;   // "T Hist"
   platform::Button generate_seconds_close_button;  // "Close"
+  platform::Chart generate_seconds_chart;          // the histogram, bins 1 to 99
 };
 
 }  // namespace trevant

@@ -35,10 +35,7 @@ void call(const std::function<void()>& f) {
 double clamp_unit(double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); }
 
 // A number of degrees from a box: 0 when it does not parse (or is not finite).
-double degrees_box(const platform::TextBox& box) {
-  const auto v = platform::parse_double(box.text());
-  return v && std::isfinite(*v) ? *v : 0.0;
-}
+double degrees_box(const platform::TextBox& box) { return platform::parse_double_or(box.text(), 0.0); }
 
 // A heading in degrees wrapped into [0, 360).
 double wrap360(double h) {

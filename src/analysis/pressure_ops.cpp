@@ -19,8 +19,7 @@ bool ready(const App& app) { return app.store.split_ready(); }
 std::int64_t events(const App& app) { return ready(app) ? app.store.target_events : 0; }
 
 double parse_double_box(platform::TextBox& box, double bad) {
-  const auto v = platform::parse_double(box.text());
-  const double d = v && std::isfinite(*v) ? *v : bad;
+  const double d = platform::parse_double_or(box.text(), bad);
   box.set_text(platform::format_shortest(d));
   return d;
 }
@@ -254,14 +253,19 @@ void generate_seconds_hist_button_Click(App& app) {
   const int peak = fullest_bin(s.time_histogram);
   s.time_histogram_axis_min = std::max(0, peak - 5);
   s.time_histogram_axis_max = std::min(99, peak + 5);
+  std::vector<std::pair<double, double>> points;
+  for (int i = 1; i < 100; ++i) points.emplace_back(i, s.time_histogram[static_cast<std::size_t>(i)]);
+  s.generate_seconds_chart.set_text("Events per second");
+  s.generate_seconds_chart.set_points(std::move(points));
+  s.generate_seconds_chart.set_x_axis(s.time_histogram_axis_min, s.time_histogram_axis_max);
 }
 
 void pressure_subtract_set_button_Click(App& app) {
   app.trace("pressure_subtract_set_button_Click");
   DerivedState& s = app.derived;
   const auto v = platform::parse_double(s.pressure_subtract_tb.text());
-  s.pressure_subtract_tb_val = v && std::isfinite(*v) ? *v : 0.0;
-  if (!v || !std::isfinite(*v)) s.pressure_subtract_tb.set_text("0");
+  s.pressure_subtract_tb_val = v.value_or(0.0);
+  if (!v) s.pressure_subtract_tb.set_text("0");
   if (app.store.number_of_files > 1) {
     app.io.selecting_data_split_value = std::max<std::int64_t>(1, app.mainloop.split_loaded_tb_value);
     app.mainloop.load_new_data = true;

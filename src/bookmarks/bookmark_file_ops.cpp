@@ -640,6 +640,33 @@ void combined_analogue_channels_tb_TextChanged(App& app) {
   f.combined_analogue_channels_tb_val = f.combined_analogue_channels_tb.text();
 }
 
+namespace {
+
+// The bookmarking help: how bookmarks are made and used, in place of help pictures.
+constexpr const char* kBookmarkingHelpCaption = "Bookmarking help";
+constexpr const char* kBookmarkingHelp =
+    "Making bookmarks in the trace window:\n"
+    "- Place the two cursor lines with the left and right mouse buttons, then Ctrl + Shift + right click: "
+    "a bookmark over the cursor lines.\n"
+    "- Both buttons on the second quarter of the top banner, then move the mouse: the same.\n"
+    "- Ctrl + Shift + left click: a bookmark of one sample step at the mouse.\n"
+    "New bookmarks take the category selected in the category list.\n\n"
+    "On this page:\n"
+    "- Save, load or clear all bookmarks (.bmk files hold their times, colours and categories).\n"
+    "- Merge bookmarks that lie closer than a number of events, make one bookmark per hour or minute, "
+    "delete by size, range or category.\n"
+    "- Export the data of the bookmarks in a range, of a category, or of everything not bookmarked, as text or "
+    ".raw files in the output folder.\n"
+    "- Multi-session: start a collection, load one file after another and save the bookmarks of each; "
+    "the summary (and master) files collect them until you stop.";
+
+void bookmarking_help_button_Click(App& app) {
+  app.trace("bookmarking_help_button_Click");
+  app.dialogs.message(kBookmarkingHelp, kBookmarkingHelpCaption, platform::MessageIcon::Information);
+}
+
+}  // namespace
+
 void connect_bookmark_file_handlers(App& app) {
   BookmarkFilesState& f = files(app);
   if (f.handlers_connected) return;
@@ -647,6 +674,7 @@ void connect_bookmark_file_handlers(App& app) {
   const auto on = [&app](platform::Control& c, void (*fn)(App&)) { c.clicked.connect([&app, fn] { fn(app); }); };
   on(f.load_save_bookmark_action_combo_button, load_save_bookmark_action_go);
   on(f.delete_bookmark_actions_combo_button, delete_bookmark_actions_go);
+  on(f.bookmarking_help_button, bookmarking_help_button_Click);
   on(f.load_bms, load_bookmarks);
   on(f.save_bms, save_bookmarks);
   on(f.export_all_raw, [](App& a) { a.mainloop.export_all_bookmarks_as_raw_val = true; });

@@ -14,6 +14,16 @@
 
 namespace trevant {
 
+// What the header's column titles depend on besides the save options.
+struct MultisessionTitleSettings {
+  bool compact = false;  // `wildboar_format_cb`
+  bool range = false, max = false, min = false, mean = false, median = false, stdev = false, max_event = false,
+       min_event = false;
+  std::string pressure_label = "Pressure hbar";
+  std::string integral_entry;  // empty: no integral column
+  std::vector<std::string> differentials;  // entries of the differential list, when saved
+};
+
 struct BookmarkFilesState {
   explicit BookmarkFilesState(platform::ControlRegistry& r);
   BookmarkFilesState(const BookmarkFilesState&) = delete;
@@ -78,6 +88,7 @@ struct BookmarkFilesState {
   std::unique_ptr<std::ofstream> bm_multi_header_file, bm_multi_master_file;
   std::string bm_multi_header_path, bm_multi_master_path;
   std::size_t bm_multi_header_columns = 0;
+  MultisessionTitleSettings bm_multi_titles;  // as taken at the start of the collection
 
   void place_rows();
 };

@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "analysis/smoothed_channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/multisession_stats.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "platform/text.h"
@@ -15,60 +17,11 @@ namespace trevant {
 
 namespace {
 
-struct StatGroup {
-  bool SaveOptions::*flag;
-  std::vector<std::vector<std::string>> groups;  // each inner list is one group's members
-  std::string max_title = {};                    // a Max column named apart from "<member> Max"
-};
-
-// The statistic groups of the header in their order; "P" stands for the pressure label.
-std::vector<StatGroup> stat_groups(const std::string& p) {
-  return {
-      {&SaveOptions::save_accel_x_val, {{"Accel X", "Accel Y", "Accel Z"}}},
-      {&SaveOptions::save_mag_x_val, {{"Mag X", "Mag Y", "Mag Z"}}},
-      {&SaveOptions::save_temperature_val, {{"Temp"}}},
-      {&SaveOptions::save_pressure_val, {{p}}},
-      {&SaveOptions::save_analogue_val, {{"Analogue"}}, "Analogue / HR Max"},
-      {&SaveOptions::save_battery_val, {{"Battery Voltage"}}, "Battery Voltage / HR Max"},
-      {&SaveOptions::save_light_val, {{"Light Level"}}, "Light Level / HR Max"},
-      {&SaveOptions::save_accel_x_smooth_val, {{"Accel X Smooth", "Accel Y Smooth", "Accel Z Smooth"}}},
-      {&SaveOptions::save_vedba_val, {{"VeDBA"}}},
-      {&SaveOptions::save_velms_val, {{"Vel m/s"}}},
-      {&SaveOptions::save_smooth_vedba_val, {{"VeDBA Smooth"}}},
-      {&SaveOptions::save_angular_velocity_val, {{"Angular Velocity"}}},
-      {&SaveOptions::save_AAV_val, {{"Absolute Angular Velocity"}}},
-      {&SaveOptions::save_vesba_val, {{"VeSBA"}, {"VeSBA Smooth"}}},
-      {&SaveOptions::save_anim_g_val, {{"VeSBA+"}, {"VeSBA+ Smooth"}}},
-      {&SaveOptions::save_odba_val, {{"ODBA"}, {"ODBA Smooth"}}},
-      {&SaveOptions::save_smoothed_pressure_val, {{"Smoothed " + p}}},
-      {&SaveOptions::save_altitude_smoothed_val, {{"Altitude Smoothed"}}},
-      {&SaveOptions::save_median_pressure_val, {{"Median " + p}}},
-      {&SaveOptions::save_dynamic_accel_x_val, {{"Accel X Dyn", "Accel Y Dyn", "Accel Z Dyn"}}},
-      {&SaveOptions::save_pitch_val, {{"Pitch Angle"}, {"Pitch Smooth Angle"}, {"Roll Angle"}, {"Roll Smooth Angle"}}},
-      {&SaveOptions::save_norm_mag_val, {{"Normalised Mag X", "Normalised Mag Y", "Normalised Mag Z"}}},
-      {&SaveOptions::save_mag_smoothed_val, {{"Mag X Smoothed", "Mag Y Smoothed", "Mag Z Smoothed"}}},
-      {&SaveOptions::save_mag_heading_val, {{"Magnetic Heading"}, {"Magnetic Heading Smooth"}}},
-      {&SaveOptions::save_mag_vec_sum_val, {{"Magnetic Vec Sum"}}},
-      {&SaveOptions::save_mag_vec_sum_smooth_val, {{"Magnetic Vec Sum Smoothed"}}},
-      {&SaveOptions::save_mag_spd_val, {{"Magnetic Speed X", "Magnetic Speed Y", "Magnetic Speed Z"}}},
-      {&SaveOptions::save_mag_spd_vecsum_val, {{"Magnetic Speed Vec Sum"}}},
-      {&SaveOptions::save_spd_mag_vecsum_smooth_val, {{"Magnetic Speed Vec Sum Smoothed"}}},
-      {&SaveOptions::save_median_mag_x_val, {{"Magnetic Median X", "Magnetic Median Y", "Magnetic Median Z"}}},
-      {&SaveOptions::save_analogue_sm_val, {{"Analogue / HR Smoothed"}}},
-      {&SaveOptions::save_activity_val, {{"Activity"}}},
-      {&SaveOptions::save_PAM_val, {{"PPAM"}}},
-      {&SaveOptions::save_gyro_val, {{"Gyro X", "Gyro Y", "Gyro Z"}}},
-      {&SaveOptions::save_acc_vec_sum_val, {{"Acc vec-sum"}}},
-      {&SaveOptions::save_acc_sm_vec_sum_val, {{"Acc vec-sum smoothed"}}},
-      {&SaveOptions::save_euler_val, {{"Euler Orient X", "Euler Orient Y", "Euler Orient Z"}}},
-  };
-}
-
 // The statistic columns of one group of members.
-void stat_columns(std::vector<std::string>& out, const std::vector<std::string>& members, const std::string& max_title,
+void stat_columns(std::vector<std::string>& out, const std::vector<StatMember>& members, const std::string& max_title,
                   const MultisessionTitleSettings& s) {
   const auto each = [&](const char* stat) {
-    for (const std::string& m : members) out.push_back(m + " " + stat);
+    for (const StatMember& m : members) out.push_back(m.name + " " + stat);
   };
   if (s.max) {
     if (!max_title.empty())
@@ -102,6 +55,10 @@ MultisessionTitleSettings title_settings(App& app) {
   s.max_event = f.bookmarks_header_paramaters_max_event_cb.checked();
   s.min_event = f.bookmarks_header_paramaters_min_event_cb.checked();
   s.pressure_label = app.analysis.pressure_string;
+  // Differential statistics follow the differential rows the user has processed.
+  const DifferentialState& d = app.differentials;
+  if (d.differential_channels_used_val > 0)
+    for (const std::string& entry : d.differential_channels_channels_view_cbl.items()) s.differentials.push_back(entry);
   return s;
 }
 
@@ -266,6 +223,143 @@ TextExportContext master_context(const App& app) {
   return ctx;
 }
 
+// The values of one channel over events s..t of the split, in physical units.
+void channel_run(const DataStore& st, int channel, std::int64_t s, std::int64_t t, std::vector<double>& out) {
+  const double scale = channel_scale(channel);
+  out.resize(static_cast<std::size_t>(t - s + 1));
+  for (std::int64_t i = s; i <= t; ++i) out[static_cast<std::size_t>(i - s)] = st.at(channel, i) / scale;
+}
+
+std::string num(double v) { return platform::format_general(v, 7); }
+
+std::string when(const DataStore& st, std::int64_t i, std::int64_t split_first) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d.%03d %lld", st.at(CH_DAY, i), st.at(CH_MONTH, i),
+                st.at(CH_YEAR, i), st.at(CH_HOUR, i), st.at(CH_MINUTE, i), st.at(CH_SECOND, i),
+                st.at(CH_MILLISECOND, i), static_cast<long long>(split_first + i));
+  return buf;
+}
+
+// The statistic cells of one group of members over s..t, in the order of their titles.
+void stat_cells(std::vector<std::string>& out, const std::vector<std::vector<double>>& runs, bool has_max_title,
+                const MultisessionTitleSettings& ms, const DataStore& st, std::int64_t s, std::int64_t split_first,
+                std::vector<double>& scratch) {
+  std::vector<RunStats> r;
+  for (const auto& v : runs) r.push_back(run_stats(v, scratch));
+  const auto each = [&](auto field) {
+    for (const RunStats& x : r) out.push_back(field(x));
+  };
+  if (ms.max) {
+    if (has_max_title)
+      out.push_back(num(r[0].max));
+    else
+      each([](const RunStats& x) { return num(x.max); });
+  }
+  if (ms.min) each([](const RunStats& x) { return num(x.min); });
+  if (ms.mean) each([](const RunStats& x) { return num(x.mean); });
+  if (ms.median) each([](const RunStats& x) { return num(x.median); });
+  if (ms.stdev) {
+    each([](const RunStats& x) { return num(x.sd); });
+    each([](const RunStats& x) { return num(x.variance); });
+  }
+  if (ms.max_event) each([&](const RunStats& x) { return when(st, s + x.max_at, split_first); });
+  if (ms.min_event) each([&](const RunStats& x) { return when(st, s + x.min_at, split_first); });
+}
+
+// The summary cells that follow the identifying columns of a header row, for the bookmark over
+// events s..t of the loaded split; they match multisession_header_titles column for column.
+void summary_cells(App& app, std::vector<std::string>& cells, const MultisessionTitleSettings& ms, std::int64_t s,
+                   std::int64_t t, std::int64_t split_first, double rate) {
+  const DataStore& st = app.store;
+  const SaveOptions& o = app.exporting.options;
+  const BookmarkFilesState& f = files(app);
+  std::vector<double> v, scratch;
+  const auto at = [&](int ch, std::int64_t i) { return num(st.at(ch, i) / channel_scale(ch)); };
+  if (!ms.compact) {
+    cells.push_back(at(CH_PRESSURE_SMOOTH, s));
+    cells.push_back(at(CH_PRESSURE_SMOOTH, t));
+    cells.push_back(at(CH_GPS_LONGITUDE, s));
+    cells.push_back(at(CH_GPS_LATITUDE, s));
+    cells.push_back(at(CH_GPS_ALTITUDE, s));
+    for (int ch : {CH_HEADING_SMOOTH, CH_PITCH_SMOOTH, CH_ROLL_SMOOTH}) {
+      cells.push_back(at(ch, s));
+      cells.push_back(at(ch, t));
+    }
+    if (!ms.integral_entry.empty()) {
+      const auto members = multisession_integral_members(ms.pressure_label);
+      const auto k = static_cast<std::size_t>(f.bm_integral_channel);
+      double area = 0;
+      if (k < members.size()) {
+        channel_run(st, members[k].channel, s, t, v);
+        for (double x : v) area += x - f.bm_integral_baseline_val;
+      }
+      cells.push_back(num(area / rate));
+    }
+  }
+  const auto stats_of = [&](int ch) {
+    channel_run(st, ch, s, t, v);
+    return run_stats(v, scratch);
+  };
+  const RunStats vedba = stats_of(CH_VEDBA);
+  const RunStats dyn[3] = {stats_of(CH_ACC_DYN_X), stats_of(CH_ACC_DYN_Y), stats_of(CH_ACC_DYN_Z)};
+  const RunStats vesba = stats_of(CH_VESBA);
+  const RunStats smooth[3] = {stats_of(CH_ACC_STATIC_X), stats_of(CH_ACC_STATIC_Y), stats_of(CH_ACC_STATIC_Z)};
+  const RunStats plus = stats_of(CH_VESBA_PLUS);
+  const RunStats acc[3] = {stats_of(CH_ACC_X), stats_of(CH_ACC_Y), stats_of(CH_ACC_Z)};
+  for (double x : {vedba.sum, vedba.mean, dyn[0].mean, dyn[1].mean, dyn[2].mean, vesba.sum, vesba.mean,
+                   smooth[0].mean, smooth[1].mean, smooth[2].mean, vedba.variance, vedba.sd, vesba.variance, vesba.sd,
+                   plus.mean, plus.sum, plus.variance, plus.sd, acc[0].variance, acc[0].sd, acc[1].variance, acc[1].sd,
+                   acc[2].variance, acc[2].sd})
+    cells.push_back(num(x));
+  // The predominant frequency of the dynamic axis that moves most over the bookmark.
+  int busiest = 0;
+  for (int a = 1; a < 3; ++a)
+    if (dyn[a].variance > dyn[busiest].variance) busiest = a;
+  channel_run(st, CH_ACC_DYN_X + busiest, s, t, v);
+  cells.push_back(num(predominant_frequency(v, rate)));
+  const RunStats smth_p = stats_of(CH_PRESSURE_SMOOTH);
+  const RunStats p = stats_of(CH_PRESSURE);
+  cells.push_back(num(smth_p.mean));
+  cells.push_back(num(p.max));
+  cells.push_back(num(p.min));
+  cells.push_back(num(ground_pressure_hbar(app.derived.ground_pressure.text())));
+  const RunStats alt = stats_of(CH_ALTITUDE_SMOOTH);
+  cells.push_back(at(CH_ALTITUDE_SMOOTH, s));
+  cells.push_back(at(CH_ALTITUDE_SMOOTH, t));
+  cells.push_back(num(alt.max - alt.min));
+  if (ms.range) cells.push_back(std::to_string(split_first + s) + "-" + std::to_string(split_first + t));
+
+  std::vector<std::vector<double>> runs;
+  for (const StatGroup& g : multisession_stat_groups(ms.pressure_label)) {
+    if (!(o.*g.flag)) continue;
+    for (const auto& members : g.groups) {
+      runs.resize(members.size());
+      for (std::size_t m = 0; m < members.size(); ++m) channel_run(st, members[m].channel, s, t, runs[m]);
+      stat_cells(cells, runs, !g.max_title.empty(), ms, st, s, split_first, scratch);
+    }
+  }
+  const DifferentialState& d = app.differentials;
+  const auto n = static_cast<std::size_t>(st.target_events);
+  for (std::size_t r = 0; r < ms.differentials.size(); ++r) {
+    runs.assign(1, {});
+    if (d.differential_channels_array.size() >= (r + 1) * n) {
+      const double* row = d.differential_channels_array.data() + r * n;
+      runs[0].assign(row + s, row + t + 1);
+    } else {
+      runs[0].assign(static_cast<std::size_t>(t - s + 1), 0.0);
+    }
+    stat_cells(cells, runs, false, ms, st, s, split_first, scratch);
+  }
+}
+
+// The 54 channels offered for the integral column, named with the current pressure label; the
+// ticks stay with their positions.
+void fill_integrate_list(App& app) {
+  std::vector<std::string> names;
+  for (const StatMember& m : multisession_integral_members(app.analysis.pressure_string)) names.push_back(m.name);
+  if (files(app).bm_integrate_listbox.items() != names) files(app).bm_integrate_listbox.set_items(std::move(names));
+}
+
 void report_write_failure(App& app, const std::string& path) {
   app.console.write_line("Multi-session write failed: " + path);
   app.dialogs.message(std::string(kFileCreationError) + " The multi-session collection has stopped; the rows written so far are kept.",
@@ -299,11 +393,11 @@ std::vector<std::string> multisession_header_titles(const SaveOptions& o, const 
   t.push_back("Altitude end");
   t.push_back("Delta max/min altitude");
   if (s.range) t.push_back("Bookmark Range");
-  for (const StatGroup& g : stat_groups(p)) {
+  for (const StatGroup& g : multisession_stat_groups(p)) {
     if (!(o.*g.flag)) continue;
     for (const auto& members : g.groups) stat_columns(t, members, g.max_title, s);
   }
-  for (const std::string& d : s.differentials) stat_columns(t, {"Differential " + d}, {}, s);
+  for (const std::string& d : s.differentials) stat_columns(t, {{"Differential " + d, 0}}, {}, s);
   return t;
 }
 
@@ -324,6 +418,7 @@ bool bookmark_multisession(App& app) {
   MultisessionTitleSettings s = title_settings(app);
 
   // The integral column: the first ticked channel of the list.
+  fill_integrate_list(app);
   const auto baseline = platform::parse_double(f.bm_integrate_baseline_tb.text());
   f.bm_integral_baseline_val = baseline.value_or(0.0);
   f.bm_integrate_baseline_tb.set_text(platform::format_shortest(f.bm_integral_baseline_val));
@@ -346,6 +441,7 @@ bool bookmark_multisession(App& app) {
   f.bm_multi_header_file->flush();
   f.bm_multi_header_path = header.string();
   f.bm_multi_header_columns = titles.size();
+  f.bm_multi_titles = s;
   if (!*f.bm_multi_header_file) {
     report_write_failure(app, header.string());
     return false;
@@ -419,7 +515,8 @@ void bm_multisession_save_function(App& app) {
   const std::int64_t split_first = ctx.split_first_event;
   const double rate = std::max(1.0, platform::parse_double(app.io.freq_det_val.text()).value_or(1.0));
   const auto columns = text_columns(app.exporting.options, ctx);
-  const bool compact = app.exporting.wildboar_format_cb.checked();
+  const MultisessionTitleSettings& ms = f.bm_multi_titles;
+  const bool compact = ms.compact;
   const auto names = bm.bookmark_category_names;
   std::int64_t outside = 0;
   std::int64_t counter = 1;
@@ -443,8 +540,8 @@ void bm_multisession_save_function(App& app) {
                                    time, platform::format_fixed(st.at(CH_SECOND, s) + st.at(CH_MILLISECOND, s) / 1000.0, 3),
                                    std::to_string(b.start), std::to_string(s), std::to_string(events),
                                    platform::format_fixed(static_cast<double>(events) / rate, 3)};
-    // The statistic columns are the save writer's; they stay empty here.
-    cells.resize(std::max(cells.size(), f.bm_multi_header_columns));
+    summary_cells(app, cells, ms, s, t, split_first, rate);
+    cells.resize(f.bm_multi_header_columns);
     row = join(cells);
     *f.bm_multi_header_file << row;
     if (f.bm_multi_master_file) {
@@ -465,6 +562,7 @@ void bm_multisession_save_function(App& app) {
 
 void connect_multisession_handlers(App& app) {
   BookmarkFilesState& f = files(app);
+  fill_integrate_list(app);
   f.bookmark_initialise_multisession_button.clicked.connect([&app] { bookmark_initialise_multisession_button_Click(app); });
   f.bookmark_multisession_save_button.clicked.connect([&app] {
     files(app).bm_multisession_save_by_category = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks/bookmark_files_state.h"
 #include "export/text_export.h"
 
 namespace trevant {
@@ -16,16 +17,6 @@ class App;
 
 inline constexpr const char* kMultisessionStartCaption = "Initialise BM multisession";
 inline constexpr const char* kMultisessionStopCaption = "Stop BM multisession";
-
-// What the header's column titles depend on besides the save options.
-struct MultisessionTitleSettings {
-  bool compact = false;  // `wildboar_format_cb`
-  bool range = false, max = false, min = false, mean = false, median = false, stdev = false, max_event = false,
-       min_event = false;
-  std::string pressure_label = "Pressure hbar";
-  std::string integral_entry;  // empty: no integral column
-  std::vector<std::string> differentials;  // entries of the differential list, when saved
-};
 
 // The header file's title line, column by column.
 std::vector<std::string> multisession_header_titles(const SaveOptions& o, const MultisessionTitleSettings& s);

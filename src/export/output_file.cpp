@@ -114,16 +114,6 @@ bool OutputFile::commit() {
   return true;
 }
 
-std::filesystem::path output_folder(const App& app) {
-  const std::string& box = app.io.textBox3.text();
-  std::error_code ec;
-  if (!box.empty() && box != kFirstFolderText && std::filesystem::is_directory(box, ec)) return box;
-  // Never the program's working folder: without a loaded file's folder the box stands (and a
-  // write there fails with a message).
-  const std::filesystem::path loaded = std::filesystem::path(app.io.textBox2.text()).parent_path();
-  return loaded.is_absolute() ? loaded : std::filesystem::path(box);
-}
-
 std::filesystem::path output_path(const App& app, const OutputRequest& request) {
   return output_file_name(output_folder(app).string(), app.display.split_filename.text(), request.tag,
                           app.display.split_counter.text(), request.extension);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/output_folder.h"
+
 namespace trevant {
 
 class App;
@@ -22,7 +24,6 @@ inline constexpr const char* kOverwriteCaption = "Overwrite?";
 inline constexpr const char* kOverwriteQuestion = "Overwrite existing file? ";
 inline constexpr const char* kFileCreationError = "File creation error. Disk full?";
 inline constexpr const char* kFileSaved = "Saved ";
-inline constexpr const char* kFirstFolderText = "Directory";  // the first text of textBox3
 
 // folder / (split file name + tag + counter + extension).
 std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,
@@ -73,11 +74,6 @@ struct OutputRequest {
   std::string extension;
   std::string question = kOverwriteQuestion;
 };
-
-// The folder of the outputs: `textBox3` while it names an existing folder (the desktop for the
-// filters that set it, the folder chosen with "Set working directory"); while it still holds its
-// first text or names no existing folder, the folder of the loaded file (`textBox2`).
-std::filesystem::path output_folder(const App& app);
 
 // The path of an output from the shared boxes: the output folder, `split_filename`,
 // `split_counter`.

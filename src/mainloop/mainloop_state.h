@@ -149,6 +149,7 @@ enum class LoopPhase : std::uint8_t {
 struct MouseCodes {
   int mouse_click = 0;   // pending code, 0 for none
   int mouse_click2 = 0;  // button edge in the trace windows: 17 down, 18 up
+  bool mouse_up_after_down = false;  // the button came up again before the pass took the 17
   int mouse_x = 0;
   int mouse_y = 0;
   int mouse_wheel_direction = 0;  // +1 or -1 for the last wheel code

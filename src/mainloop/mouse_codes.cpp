@@ -32,7 +32,6 @@ constexpr WheelCode kWheelCodes[] = {{24, 142}, {56, 143}, {48, 144}};
 }  // namespace
 
 void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e) {
-  m.mouse_click2 = 0;
   const bool wheel = e.event == kMouseEventWheel;
   const bool ctrl = (e.flags & kMouseFlagCtrl) != 0;
   const int toward = e.wheel_delta > 0 ? 1 : -1;  // the sign of the step
@@ -60,14 +59,21 @@ void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e) {
     edges = false;
   }
   if (edges) {
+    // An edge lives until the pass takes it: a short click whose press and release both come
+    // before the next pass keeps its press (and its place), the release noted beside it.
     if (e.event == kMouseEventLeftDown) {
       m.mouse_click2 = 17;
+      m.mouse_up_after_down = false;
       m.mouse_x = e.x;
       m.mouse_y = e.y;
     } else if (e.event == kMouseEventLeftUp) {
-      m.mouse_click2 = 18;
-      m.mouse_x = e.x;
-      m.mouse_y = e.y;
+      if (m.mouse_click2 == 17) {
+        m.mouse_up_after_down = true;
+      } else {
+        m.mouse_click2 = 18;
+        m.mouse_x = e.x;
+        m.mouse_y = e.y;
+      }
     }
   }
   if (wheel) {
@@ -82,7 +88,10 @@ void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e) {
   }
   for (const auto& f : kFlagCodes) {
     if (e.flags != f.flags) continue;
-    if (f.code == 3 && m.mouse_click != 0) continue;  // a plain left button does not replace a pending code
+    // A plain left button or a plain move does not replace a pending code (nor its place), nor
+    // does a move replace a pending edge's place: a short click survives to the next pass.
+    if (f.code == 3 && m.mouse_click != 0) continue;
+    if (f.code == 13 && ((m.mouse_click != 0 && m.mouse_click != 13) || m.mouse_click2 != 0)) return;
     if (f.position) {
       store(m, f.code, e);
     } else {

@@ -23,6 +23,7 @@ const char* control_kind_name(ControlKind kind) {
     case ControlKind::Panel: return "Panel";
     case ControlKind::GroupBox: return "GroupBox";
     case ControlKind::Swatch: return "Swatch";
+    case ControlKind::Chart: return "Chart";
   }
   return "Control";
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace trevant::platform {
@@ -40,6 +41,7 @@ enum class ControlKind : std::uint8_t {
   Panel,
   GroupBox,
   Swatch,
+  Chart,
 };
 
 const char* control_kind_name(ControlKind kind);
@@ -348,6 +350,32 @@ class GroupBox : public Control {
 class Swatch : public Control {
  public:
   Swatch(ControlRegistry& r, std::string name) : Control(r, std::move(name), ControlKind::Swatch) {}
+};
+
+// A bar chart of one series: bars at whole x positions, shown from x_min to x_max, under a
+// title (the text). Setting the points or the axis redraws it.
+class Chart : public Control {
+ public:
+  Chart(ControlRegistry& r, std::string name, std::string series = "Series1")
+      : Control(r, std::move(name), ControlKind::Chart), series_(std::move(series)) {}
+  const std::string& series() const { return series_; }
+  const std::vector<std::pair<double, double>>& points() const { return points_; }
+  double x_min() const { return x_min_; }
+  double x_max() const { return x_max_; }
+  void set_points(std::vector<std::pair<double, double>> points) {
+    points_ = std::move(points);
+    notify_updated();
+  }
+  void set_x_axis(double minimum, double maximum) {
+    x_min_ = minimum;
+    x_max_ = maximum;
+    notify_updated();
+  }
+
+ private:
+  std::string series_;
+  std::vector<std::pair<double, double>> points_;
+  double x_min_ = 0, x_max_ = 1;
 };
 
 // Every control of the main window, in the order they were made.

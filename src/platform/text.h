@@ -13,7 +13,10 @@ std::optional<int> parse_int(std::string_view s);
 // The whole number in s, or `bad` when s does not hold one.
 inline int parse_int_or(std::string_view s, int bad) { return parse_int(s).value_or(bad); }
 std::optional<long long> parse_int64(std::string_view s);
+// A finite decimal number (no infinities or NaN).
 std::optional<double> parse_double(std::string_view s);
+// The finite number in s, or `bad` when s does not hold one.
+inline double parse_double_or(std::string_view s, double bad) { return parse_double(s).value_or(bad); }
 // Numbers as text with a decimal point whatever the program's locale (the C locale's forms):
 // with the given number of decimals;
 std::string format_fixed(double v, int decimals);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +25,43 @@ using platform::ControlKind;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QColor qcolour(platform::Colour c) { return QColor(c.r, c.g, c.b); }
+
+// A bar chart of a headless Chart: bars from x_min to x_max scaled to the tallest shown, the x
+// positions under them and the title above.
+class ChartWidget : public QWidget {
+ public:
+  ChartWidget(const platform::Chart& chart, QWidget* parent) : QWidget(parent), chart_(chart) {
+    setMinimumSize(320, 160);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().base());
+    const QFontMetrics fm(font());
+    const int top = fm.height() + 6, bottom = height() - fm.height() - 6, left = 8, right = width() - 8;
+    p.setPen(palette().text().color());
+    p.drawText(QRect(0, 2, width(), fm.height()), Qt::AlignHCenter, q(chart_.text()));
+    p.drawLine(left, bottom, right, bottom);
+    const double lo = chart_.x_min(), hi = chart_.x_max();
+    if (!(hi >= lo) || bottom <= top) return;
+    double tallest = 0;
+    for (const auto& [x, y] : chart_.points())
+      if (x >= lo && x <= hi) tallest = std::max(tallest, y);
+    const double slots = hi - lo + 1, slot = (right - left) / slots;
+    for (const auto& [x, y] : chart_.points()) {
+      if (x < lo || x > hi) continue;
+      const int x0 = left + static_cast<int>((x - lo) * slot);
+      const int h = tallest > 0 ? static_cast<int>(y / tallest * (bottom - top)) : 0;
+      p.fillRect(QRect(x0 + 1, bottom - h, std::max(1, static_cast<int>(slot) - 2), h), palette().highlight());
+      p.drawText(QRect(x0, bottom + 2, static_cast<int>(slot), fm.height()), Qt::AlignHCenter,
+                 QString::number(x, 'g', 6));
+    }
+  }
+
+ private:
+  const platform::Chart& chart_;
+};
 
 // The binding lives as a child of its widget and dies with it.
 class Binding : public QObject {
@@ -181,6 +219,9 @@ class Binding : public QObject {
       case ControlKind::Panel:
       case ControlKind::Swatch:
         break;
+      case ControlKind::Chart:
+        widget_->update();
+        break;
     }
   }
 
@@ -297,6 +338,9 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       break;
     case ControlKind::GroupBox:
       bind(new QGroupBox(parent));
+      break;
+    case ControlKind::Chart:
+      bind(new ChartWidget(static_cast<const platform::Chart&>(control), parent));
       break;
   }
   return w;

@@ -312,6 +312,21 @@ TEST_F(DerivedOps, TurningPointBoxesAreHeld) {
   EXPECT_EQ(d.differential_channels_moveon_tb.text(), "1");
 }
 
+TEST_F(DerivedOps, TimeHistogramFillsItsChartAroundTheFullestBin) {
+  // 40 events per second throughout: every finished run has length 40.
+  auto sec = app->store.channel(CH_SECOND);
+  for (std::size_t i = 0; i < sec.size(); ++i) sec[i] = static_cast<std::int32_t>(i / 40 % 60);
+  app->derived.generate_seconds_hist_button.click();
+  const platform::Chart& chart = app->derived.generate_seconds_chart;
+  EXPECT_EQ(chart.text(), "Events per second");
+  ASSERT_EQ(chart.points().size(), 99u);
+  EXPECT_EQ(chart.points().front().first, 1.0);
+  EXPECT_EQ(chart.points()[39].first, 40.0);
+  EXPECT_GT(chart.points()[39].second, 0.0);
+  EXPECT_EQ(chart.x_min(), 35.0);
+  EXPECT_EQ(chart.x_max(), 45.0);
+}
+
 TEST_F(DerivedOps, EveryControlOfTheNewPagesSitsInATableWithItsTooltip) {
   int placed = 0;
   for (const platform::Control* c : app->controls.all()) {

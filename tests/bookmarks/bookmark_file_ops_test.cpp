@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -300,6 +302,74 @@ TEST_F(BookmarkFileOpsTest, ThreeFilesBookmarkedInTurnSumToTheSameTotals) {
   EXPECT_EQ(m.titles[1], "Category");
   EXPECT_EQ(m.titles[2], "Bookmark number");
   for (const auto& r : m.rows) EXPECT_EQ(r.size(), m.titles.size());
+}
+
+TEST_F(BookmarkFileOpsTest, SummaryRowsCarryTheStatisticsOfEachBookmark) {
+  app->display.split_filename.set_text("stats");
+  app->io.freq_det_val.set_text("10");
+  load();
+  DataStore& st = app->store;
+  // Acceleration X cycles through 0..12 g/4096 steps; VeDBA is the event number in g.
+  for (std::int64_t i = 0; i < 200; ++i) {
+    st.at(CH_ACC_X, i) = static_cast<std::int32_t>((i * 7) % 13 * 4096);
+    st.at(CH_VEDBA, i) = static_cast<std::int32_t>(i * 4096);
+  }
+  add(20, 29);
+  add(100, 149);
+  BookmarkFilesState& f = app->bookmarks.files;
+  for (auto* b : {&f.bookmarks_header_paramaters_max_cb, &f.bookmarks_header_paramaters_min_cb,
+                  &f.bookmarks_header_paramaters_mean_cb, &f.bookmarks_header_paramaters_median_cb,
+                  &f.bookmarks_header_paramaters_stdev_cb})
+    b->set_checked(true);
+  app->exporting.option_boxes[4]->set_checked(true);  // acceleration
+  ASSERT_EQ(f.bm_integrate_listbox.items().size(), 54u);
+  const auto vedba_entry = std::find(f.bm_integrate_listbox.items().begin(), f.bm_integrate_listbox.items().end(), "VeDBA");
+  ASSERT_NE(vedba_entry, f.bm_integrate_listbox.items().end());
+  f.bm_integrate_listbox.set_item_checked(static_cast<int>(vedba_entry - f.bm_integrate_listbox.items().begin()), true);
+  f.bm_integrate_cb.set_checked(true);
+  f.bm_integrate_baseline_tb.set_text("100");
+  f.bookmark_export_summaries_to_multisession_header_cb.set_checked(true);
+  f.show_bm_multisession_notifications = false;
+  f.bookmark_initialise_multisession_button.click();
+  app->bookmarks.bookmark_export_start.set_text("1");
+  app->bookmarks.bookmark_export_stop.set_text("2");
+  f.bookmark_multisession_save_button.click();
+  f.bookmark_initialise_multisession_button.click();
+
+  const Table h = read_tsv(dir.path() / "stats_bookmark_multi_header_1.txt");
+  ASSERT_EQ(h.rows.size(), 2u);
+  const auto cell = [&](std::size_t row, const std::string& title) {
+    const auto at = std::find(h.titles.begin(), h.titles.end(), title);
+    EXPECT_NE(at, h.titles.end()) << title;
+    return at == h.titles.end() ? std::nan("") : std::stod(h.rows[row][static_cast<std::size_t>(at - h.titles.begin())]);
+  };
+  const std::pair<int, int> spans[] = {{20, 29}, {100, 149}};
+  for (std::size_t r = 0; r < 2; ++r) {
+    // An independent reading of the split.
+    std::vector<double> x;
+    double vedba = 0, area = 0;
+    for (int i = spans[r].first; i <= spans[r].second; ++i) {
+      x.push_back((i * 7) % 13);
+      vedba += i;
+      area += (i - 100.0) / 10.0;
+    }
+    const double n = static_cast<double>(x.size());
+    double mean = 0, ss = 0;
+    for (double v : x) mean += v / n;
+    for (double v : x) ss += (v - mean) * (v - mean);
+    std::vector<double> sorted = x;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = (sorted[x.size() / 2 - 1] + sorted[x.size() / 2]) / 2;  // both counts are even
+    EXPECT_DOUBLE_EQ(cell(r, "Accel X Max"), *std::max_element(x.begin(), x.end()));
+    EXPECT_DOUBLE_EQ(cell(r, "Accel X Min"), *std::min_element(x.begin(), x.end()));
+    EXPECT_NEAR(cell(r, "Accel X Mean"), mean, 1e-5);
+    EXPECT_DOUBLE_EQ(cell(r, "Accel X Median"), median);
+    EXPECT_NEAR(cell(r, "Accel X Variance"), ss / (n - 1), 1e-4);
+    EXPECT_NEAR(cell(r, "Accel X Std Dev"), std::sqrt(ss / (n - 1)), 1e-5);
+    EXPECT_DOUBLE_EQ(cell(r, "Sum VeDBA"), vedba);
+    EXPECT_NEAR(cell(r, "Integral of...VeDBA"), area, 1e-6);
+    EXPECT_EQ(h.rows[r].size(), h.titles.size());
+  }
 }
 
 TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {

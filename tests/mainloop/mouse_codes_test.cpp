@@ -48,13 +48,26 @@ TEST(MouseCodes, APlainLeftButtonDoesNotReplaceAPendingCode) {
 
 TEST(MouseCodes, LeftButtonEdges) {
   MouseCodes m;
-  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftDown, 10, 20, 1, 0});
-  EXPECT_EQ(m.mouse_click2, 17);
   CallBackFunc(m, ImageMouseEvent{kMouseEventLeftUp, 11, 21, 0, 0});
   EXPECT_EQ(m.mouse_click2, 18);
   EXPECT_EQ(m.mouse_x, 11);
-  CallBackFunc(m, ImageMouseEvent{0, 12, 22, 0, 0});  // a move clears the edge
-  EXPECT_EQ(m.mouse_click2, 0);
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftDown, 10, 20, 1, 0});
+  EXPECT_EQ(m.mouse_click2, 17);
+  EXPECT_FALSE(m.mouse_up_after_down);
+}
+
+// A short click used to be lost: its release (and any move) came before the pass and cleared
+// the press, so "Load" on the split panel and its step arrows did nothing.
+TEST(MouseCodes, AShortClickKeepsItsPressAndPlaceUntilThePass) {
+  MouseCodes m;
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftDown, 10, 20, 1, 0});
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftUp, 10, 20, 0, 0});
+  CallBackFunc(m, ImageMouseEvent{0, 40, 50, 0, 0});  // a move before the pass
+  EXPECT_EQ(m.mouse_click2, 17);
+  EXPECT_TRUE(m.mouse_up_after_down);
+  EXPECT_EQ(m.mouse_click, 3);  // the held-button code of the press
+  EXPECT_EQ(m.mouse_x, 10);
+  EXPECT_EQ(m.mouse_y, 20);
 }
 
 TEST(MouseCodes, WheelCodesAndDirections) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/output_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -123,7 +124,7 @@ void colour_scheme_reset_defaults_Click(App& app) {
 
 std::filesystem::path colour_scheme_file_path(const App& app) {
   const TraceDisplayState& d = app.display;
-  return std::filesystem::path(app.io.textBox3.text()) /
+  return output_folder(app) /
          ("colourscheme_2Dgraph_" + d.split_filename.text() + "_data_" + d.split_counter.text() + ".csv");
 }
 
@@ -217,7 +218,7 @@ bool colour_scheme_load_Click(App& app) {
   req.title = "Load colour scheme";
   req.filters = {{"Colourscheme 2d Graph csv files CSV files (*.csv)", {"*.csv"}}};
   req.preselected_filter = 0;
-  req.initial_folder = app.io.textBox3.text();
+  req.initial_folder = output_folder(app).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return false;
   return load_colour_scheme_file(app, *chosen);

@@ -527,8 +527,10 @@ void check_for_mouse_clicks_2(App& app) {
       ml.grabbing = false;
       ml.values_slider_movement_only = true;
     }
+    if (ml.mouse.mouse_up_after_down) ml.grabbing = false;
   }
   ml.mouse.mouse_click2 = 0;
+  ml.mouse.mouse_up_after_down = false;
 }
 
 void install_mouse_input(App& app) {

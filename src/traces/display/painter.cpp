@@ -465,6 +465,44 @@ void draw_differentials(const PaintContext& c, std::int64_t step) {
   }
 }
 
+// Turning points of the chosen differential row, in undersampled mode: a vertical tick per
+// sample around y = H/2 - 60, five pixels per unit of the mark (magenta above 0, yellow otherwise);
+// the row itself with its two threshold lines; and a dark box of the finder's width after each
+// turning point proper (marks 2 and -2).
+void draw_turning_points(const PaintContext& c, std::int64_t step) {
+  const DifferentialState& dd = c.app.differentials;
+  if (!dd.diffs_turning_points_mark_events_cb_val) return;
+  const auto n = static_cast<std::size_t>(c.N);
+  const auto& marks = dd.turning_point_array;
+  if (marks.size() < n) return;
+  const int r = dd.diffs_turning_points_combo.selected_index();
+  if (r >= 0 && r < dd.differential_channels_used_val && static_cast<std::size_t>(r) < dd.display.size() &&
+      (static_cast<std::size_t>(r) + 1) * n <= dd.differential_channels_array.size()) {
+    const DifferentialDisplay& disp = dd.display[static_cast<std::size_t>(r)];
+    const int base = c.H - c.DS - disp.offset;
+    const double scale = disp.amplitude * disp.coeff_viewed;
+    const cv::Scalar colour(disp.colour[2], disp.colour[1], disp.colour[0]);
+    for (const int y : {clamp_y(base - dd.diffs_turning_point_threshold * scale), clamp_y(base + dd.diffs_turning_point_threshold * scale)})
+      cv::line(*c.img1, {0, y}, {c.W - 1, y}, colour, 1, kTraceLineType);
+    const double* v = dd.differential_channels_array.data() + static_cast<std::size_t>(r) * n;
+    ColumnPen pen(c.img1, colour, nullptr, colour, 1);
+    for (std::int64_t i = c.L; i + step <= c.R && i + step < c.N; i += step)
+      pen.segment(c.x_of(i), clamp_y(base - v[i] * scale), c.x_of(i + step), clamp_y(base - v[i + step] * scale));
+  }
+  const int mid = c.H / 2 - 60;
+  const int thick = std::max(1, c.d.thickness_value + 1);
+  const double box = std::max(0, dd.turning_points_width_slider_val - 1) * (static_cast<double>(c.W) / std::max<std::int64_t>(1, c.R - c.L));
+  for (std::int64_t i = c.L; i <= c.R; i += step) {
+    const std::int32_t t = marks[static_cast<std::size_t>(i)];
+    const int x = c.x_of(i);
+    const cv::Scalar colour = t > 0 ? cv::Scalar(255, 0, 255) : cv::Scalar(0, 255, 255);
+    cv::line(*c.img1, {x, clamp_y(std::int64_t{mid} + 5 * t)}, {x, clamp_y(std::int64_t{mid} - 5 * t)}, colour, thick, kTraceLineType);
+    if (t == 2 || t == -2)
+      cv::rectangle(*c.img1, cv::Point(x, mid), cv::Point(static_cast<int>(x + box), mid - 20), cv::Scalar(50, 50, 50),
+                    cv::FILLED, kTraceLineType);
+  }
+}
+
 void copy_to_image2(const PaintContext& c) {
   if (c.img2 && c.d.display_2d_traces_cb_val) c.img1->copyTo(*c.img2);
 }
@@ -523,6 +561,7 @@ void display_undersampled_data(App& app) {
   draw_differentials(c, s);
   for (const TraceRow& row : trace_rows())
     if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, nullptr);
+  draw_turning_points(c, s);
   draw_marked_events(c, s);
 }
 

@@ -198,8 +198,8 @@ void apply_undersampling_request(App& app) {
 void set_diff_amp_value(App& app) {
   app.trace("set_diff_amp_value");
   TraceDisplayState& d = app.display;
-  d.diff_amp_val = platform::parse_int(d.diff_amp.text()).value_or(1);
-  d.diff_amp_mag_val = platform::parse_int(d.diff_amp_mag.text()).value_or(1);
+  d.diff_amp_val = platform::parse_int_or(d.diff_amp.text(), 1);
+  d.diff_amp_mag_val = platform::parse_int_or(d.diff_amp_mag.text(), 1);
   d.diff_amp.set_text(std::to_string(d.diff_amp_val));
   d.diff_amp_mag.set_text(std::to_string(d.diff_amp_mag_val));
   if (d.diff_amp_val < 0 || d.diff_amp_val > 1000) d.diff_amp_val = 1;

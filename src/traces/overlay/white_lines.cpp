@@ -168,6 +168,55 @@ std::vector<std::string> values_overlay_rows(App& app) {
   return rows;
 }
 
+namespace {
+
+int text_width(const std::string& text, double scale) {
+  int baseline = 0;
+  return cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline).width;
+}
+
+// The text cut, with "..." at its end, to fit `width` pixels at `scale`.
+std::string fit_text(const std::string& text, double scale, int width) {
+  if (text_width(text, scale) <= width) return text;
+  std::size_t keep = text.size();
+  while (keep > 0 && text_width(text.substr(0, keep) + "...", scale) > width) --keep;
+  return text.substr(0, keep) + "...";
+}
+
+}  // namespace
+
+OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_column, int image_width) {
+  constexpr double kScale = 0.35, kSmallest = 0.28;
+  constexpr int kMargin = 6, kGap = 14;
+  int widest[2] = {0, 0};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t column = i / static_cast<std::size_t>(std::max(1, per_column));
+    if (column > 1) break;
+    widest[column] = std::max(widest[column], text_width(rows[i], kScale));
+  }
+  OverlayColumns c;
+  // Shrink the text, down to a still readable size, until both columns fit side by side.
+  const int room = std::max(1, image_width - 2 * kMargin - (widest[1] > 0 ? kGap : 0));
+  const int needed = widest[0] + widest[1];
+  c.scale = needed > room ? std::max(kSmallest, kScale * room / needed) : kScale;
+  const double shrink = c.scale / kScale;
+  int w0 = static_cast<int>(widest[0] * shrink) + 3, w1 = widest[1] > 0 ? static_cast<int>(widest[1] * shrink) + 3 : 0;
+  // What still does not fit is shared out: each column keeps at least half the room.
+  if (w0 + w1 > room) {
+    if (w0 > room / 2 && w1 > room / 2) {
+      w0 = room / 2;
+    } else if (w0 > room / 2) {
+      w0 = room - w1;
+    }
+    w1 = room - w0;
+  }
+  c.x[0] = kMargin;
+  c.x[1] = std::min(kMargin + w0 + kGap, std::max(kMargin, image_width - kMargin - 1));
+  c.width[0] = std::min(w0, c.x[1] - c.x[0]);
+  c.width[1] = std::max(1, image_width - kMargin - c.x[1]);
+  return c;
+}
+
 void display_overlay(App& app) {
   app.trace("display_overlay");
   const MainLoopState& ml = app.mainloop;
@@ -181,19 +230,20 @@ void display_overlay(App& app) {
     ov.number_of_values = static_cast<int>(rows.size());
     if (ov.values_selected.size() < rows.size()) ov.values_selected.resize(rows.size(), 0);
     const int per_column = std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing);
-    const int column_width = image.cols / 2;
+    const OverlayColumns cols = overlay_columns(rows, per_column, image.cols);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int column = static_cast<int>(i) / per_column;
       if (column > 1) break;  // what does not fit in two columns is left out
       const int row = static_cast<int>(i) % per_column;
-      const int x = 6 + column * column_width, base = kOverlayTop + row * kOverlayLineSpacing;
+      const int x = cols.x[column], base = kOverlayTop + row * kOverlayLineSpacing;
       // Selected rows in yellow; the marked row framed.
       const int state = ov.values_selected[i];
       const cv::Scalar colour = state == 1 || state == 3 ? kYellow : kWhite;
       if (state == 2 || state == 3)
-        cv::rectangle(image, cv::Point(x - 3, base - kOverlayLineSpacing + 3), cv::Point(x + column_width - 12, base + 2),
-                      colour, 1);
-      cv::putText(image, rows[i], cv::Point(x, base), cv::FONT_HERSHEY_SIMPLEX, 0.35, colour, 1, cv::LINE_AA);
+        cv::rectangle(image, cv::Point(x - 3, base - kOverlayLineSpacing + 3),
+                      cv::Point(x + cols.width[column] + 3, base + 2), colour, 1);
+      cv::putText(image, fit_text(rows[i], cols.scale, cols.width[column]), cv::Point(x, base),
+                  cv::FONT_HERSHEY_SIMPLEX, cols.scale, colour, 1, cv::LINE_AA);
     }
   }
   if (!app.overlay.trace_notice.empty()) draw_trace_notice(ml.images->ptr, app.overlay.trace_notice);
@@ -216,14 +266,25 @@ void draw_split_selection_panel(App& app) {
   app.trace("draw_split_selection_panel");
   cv::Mat& image = ml.images->ptr;
   const int w = image.cols, h = image.rows;
-  cv::rectangle(image, cv::Point(w / 2 - 150, h / 2 - 60), cv::Point(w / 2 + 150, h / 2 + 90), kGrey, cv::FILLED);
-  cv::rectangle(image, cv::Point(w / 2 - 150, h / 2 - 60), cv::Point(w / 2 + 150, h / 2 + 90), kWhite, 1);
+  // The panel reaches past the step arrows (W/2 -/+ 250 to 275) and the close box.
+  const cv::Point top_left(w / 2 - 300, h / 2 - 60), bottom_right(w / 2 + 300, h / 2 + 100);
+  cv::rectangle(image, top_left, bottom_right, kGrey, cv::FILLED);
+  cv::rectangle(image, top_left, bottom_right, kWhite, 1);
   const std::string split = "Split: " + std::to_string(app.io.selecting_data_split_value);
   cv::putText(image, split, cv::Point(w / 2 - 120, h / 2), cv::FONT_HERSHEY_SIMPLEX, 0.8, kWhite, 2, cv::LINE_AA);
+  cv::putText(image, "Arrows: previous / next split", cv::Point(w / 2 - 120, h / 2 + 30), cv::FONT_HERSHEY_SIMPLEX,
+              0.45, kWhite, 1, cv::LINE_AA);
+  // Step arrows: down on the left, up on the right.
+  const std::vector<std::vector<cv::Point>> arrows{
+      {{w / 2 - 274, h / 2}, {w / 2 - 251, h / 2 - 22}, {w / 2 - 251, h / 2 + 22}},
+      {{w / 2 + 274, h / 2}, {w / 2 + 251, h / 2 - 22}, {w / 2 + 251, h / 2 + 22}}};
+  cv::fillPoly(image, arrows, kWhite, cv::LINE_AA);
   const PixelBox box = split_selection_load_box(w, h);
   cv::rectangle(image, cv::Point(box.left, box.top), cv::Point(box.right, box.bottom), kWhite, 1);
   cv::putText(image, "Load", cv::Point(box.left + 18, box.bottom - 8), cv::FONT_HERSHEY_SIMPLEX, 0.6, kWhite, 1,
               cv::LINE_AA);
+  cv::rectangle(image, cv::Point(w / 2 + 240, h / 2 + 70), cv::Point(w / 2 + 290, h / 2 + 90), kWhite, 1);
+  cv::putText(image, "Close", cv::Point(w / 2 + 243, h / 2 + 85), cv::FONT_HERSHEY_SIMPLEX, 0.4, kWhite, 1, cv::LINE_AA);
 }
 
 }  // namespace trevant

@@ -49,6 +49,16 @@ void draw_the_white_lines(App& app);
 // lines, their difference, the range statistics), leaving out groups whose values are all 0;
 // then the differential rows when they are shown on the overlay; then the hovered bookmark.
 std::vector<std::string> values_overlay_rows(App& app);
+
+// Where the overlay's two columns of rows go on an image `image_width` wide: the text scale (made
+// smaller, to a readable least, when the columns would not fit side by side), each column's left
+// edge and the width its rows are cut to, so the columns never overlap or pass the image's edge.
+struct OverlayColumns {
+  double scale = 0.35;
+  int x[2] = {6, 6};
+  int width[2] = {1, 1};
+};
+OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_column, int image_width);
 // Prints the rows into the overlay image (two columns) and the notice over trace image 1.
 void display_overlay(App& app);
 

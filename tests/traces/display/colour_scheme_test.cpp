@@ -115,6 +115,15 @@ TEST_F(ColourSchemeTest, FailedSaveIsNotReportedAsCreatedAndNamesItsCause) {
   EXPECT_NE(dialogs.messages()[0].find("No such file or directory"), std::string::npos) << dialogs.messages()[0];
 }
 
+// The scheme went to the box's text even while it named no folder, so it did not land beside
+// the data as every other output does.
+TEST_F(ColourSchemeTest, SavedBesideTheLoadedFileWhileTheFolderBoxNamesNoFolder) {
+  app->io.textBox3.set_text("Directory");
+  app->io.textBox2.set_text((dir.path() / "card.txt").string());
+  EXPECT_TRUE(colour_scheme_save_Click(*app));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "colourscheme_2Dgraph_card_data_3.csv"));
+}
+
 TEST_F(ColourSchemeTest, ExistingFileIsReplacedOnlyAfterYes) {
   const auto file = dir.write("colourscheme_2Dgraph_card_data_3.csv", "old");
   dialogs.yes_no_answers.push_back(false);

@@ -323,9 +323,18 @@ TEST_F(MouseInputTest, SplitSelectionPanelStepsAndLoads) {
   mouse(kMove, 500 - 260, 300, 1);
   mouse(kMove, 500 - 260, 300, 1);  // not below 1
   EXPECT_EQ(app->io.selecting_data_split_value, 1);
-  mouse(kMove, 500 + 260, 300, 1);
-  mouse(1, 500, 300 + 60, 1);  // "Load" on the button-down edge
+  // Short clicks: press, release and a move all before the pass, on the right arrow, then "Load".
+  const auto short_click = [&](int x, int y) {
+    CallBackFunc(app->mainloop.mouse, ImageMouseEvent{1, x, y, 1, 0});
+    CallBackFunc(app->mainloop.mouse, ImageMouseEvent{4, x, y, 0, 0});
+    CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMove, x + 30, y + 30, 0, 0});
+    run_checks();
+  };
+  short_click(500 + 260, 300);
+  EXPECT_EQ(app->io.selecting_data_split_value, 2);
+  short_click(500, 300 + 60);  // "Load" on the button-down edge
   EXPECT_FALSE(app->mainloop.selecting_data);
+  EXPECT_FALSE(app->mainloop.grabbing);
   EXPECT_TRUE(app->mainloop.load_new_data);
 }
 

@@ -254,5 +254,30 @@ TEST_F(PainterTest, TickedDifferentialRowIsDrawnAtItsOffsetWithItsZeroLine) {
   EXPECT_TRUE(rows_with(img1(), 100, cv::Vec3b(30, 20, 10)).empty());
 }
 
+TEST_F(PainterTest, TurningPointsAreMarkedWithTheirRowAndThresholds) {
+  DifferentialState& d = app->differentials;
+  d.differential_channels_array.assign(1000, 0.0);
+  d.differential_channels_used_val = 1;
+  d.diffs_turning_points_combo.set_items({"VeDBA (R=5)"});
+  d.diffs_turning_points_combo.set_selected_index(0);
+  d.display[0].offset = 10;
+  d.display[0].amplitude = 100;
+  d.display[0].colour = {10, 20, 30};
+  d.diffs_turning_point_threshold = 0.2;
+  d.turning_point_array.assign(1000, 0);
+  d.turning_point_array[500] = 2;
+  d.turning_point_array[700] = -2;
+  paint(display_undersampled_data);
+  EXPECT_TRUE(rows_with(img1(), 100, cv::Vec3b(30, 20, 10)).empty());  // not asked for
+  d.diffs_turning_points_mark_events_cb_val = true;
+  paint(display_undersampled_data);
+  const int base = 120 - app->display.data_scale - 10;
+  // The row (all zero) and its threshold lines 0.2 x 100 pixels either side.
+  EXPECT_EQ(rows_with(img1(), 100, cv::Vec3b(30, 20, 10)), (std::vector<int>{base - 20, base, base + 20}));
+  const int mid = 120 / 2 - 60;
+  EXPECT_EQ(px(img1(), trace_x(500, 0, 1000, 200), mid + 5), bgr(255, 0, 255));
+  EXPECT_EQ(px(img1(), trace_x(700, 0, 1000, 200), mid + 5), bgr(0, 255, 255));
+}
+
 }  // namespace
 }  // namespace trevant

@@ -255,6 +255,37 @@ TEST_F(WhiteLinesTest, SplitSelectionPanelAndItsLoadBox) {
   const cv::Mat& m = app->mainloop.images->ptr;
   EXPECT_EQ(m.at<cv::Vec3b>(353, 500), cv::Vec3b(255, 255, 255));  // top edge of the "Load" box
   EXPECT_EQ(m.at<cv::Vec3b>(380, 470), cv::Vec3b(255, 255, 255));  // bottom edge
+  // The step arrows fill the boxes the mouse steps in (W/2 -/+ 250..275, |y - H/2| < 25).
+  EXPECT_EQ(m.at<cv::Vec3b>(300, 500 - 260), cv::Vec3b(255, 255, 255));
+  EXPECT_EQ(m.at<cv::Vec3b>(300, 500 + 260), cv::Vec3b(255, 255, 255));
+  EXPECT_EQ(m.at<cv::Vec3b>(370, 500 + 240), cv::Vec3b(255, 255, 255));  // the close box
+}
+
+// The overlay's columns used to be half the image each, whatever their text: long rows ran into
+// the second column and the second ran past the image's right edge.
+TEST(OverlayColumns, NeverOverlapOrPassTheEdge) {
+  const std::string short_row = "Temp: 21.5", long_row = "Event in split: 123456789  123456789  apart 987654321";
+  struct Case {
+    std::vector<std::string> rows;
+    int per_column, width;
+  };
+  const std::vector<Case> cases{
+      {{short_row, short_row, short_row}, 2, 400},
+      {{long_row, long_row, long_row, long_row}, 2, 400},
+      {{long_row, short_row, long_row, long_row}, 2, 250},
+      {{short_row, short_row, long_row}, 2, 300},
+      {{long_row}, 5, 200},
+  };
+  for (const Case& c : cases) {
+    const OverlayColumns o = overlay_columns(c.rows, c.per_column, c.width);
+    EXPECT_GE(o.scale, 0.28);
+    EXPECT_LE(o.scale, 0.35);
+    EXPECT_GE(o.x[1], o.x[0] + o.width[0]) << c.width;
+    EXPECT_LE(o.x[1] + o.width[1], c.width) << c.width;
+    EXPECT_GT(o.width[1], 0);
+  }
+  // Short rows keep the full size.
+  EXPECT_EQ(overlay_columns({short_row, short_row}, 1, 400).scale, 0.35);
 }
 
 }  // namespace
