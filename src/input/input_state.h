@@ -12,6 +12,7 @@
 #include "input/card_format.h"
 #include "input/card_scan.h"
 #include "input/raw_reader.h"
+#include "input/whole_file_inputs.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -181,6 +182,7 @@ struct InputState : CardFormat {
 
   GpsTransferState gps_state;
   RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
+  WholeFileInputState whole_files;  // column store, finger records, cytometry start (whole_file_inputs.h)
   InputBranches branches;
 
   // The type buttons with their filter numbers, for the handlers and the views.
