@@ -310,7 +310,10 @@ void load_accel_text(App& app) {
     st.ctr_1000000 = n;
     return;
   }
-  // Goose: the chosen "accx" file and its companions in the same folder.
+  // Goose: the analogue channel holds the heart rate; the chosen "accx" file and its companions
+  // in the same folder.
+  for (const char* name : {"disp_anlg", "save_analogue"})
+    if (platform::Control* c = app.controls.find(name)) c->set_text("Heartrate");
   const std::string folder = app.io.orv_filename_tb2.text();
   const std::string name = app.io.orv_filename_tb.text();
   const std::string suffix = name.size() > 4 ? name.substr(4) : std::string();

@@ -54,6 +54,7 @@ bool CardSplitLoader::begin(App& app, std::int64_t split) {
   DataStore& st = app.store;
   decoder_ = selected_decoder(app);
   units_ = false;
+  recovery_ = false;
   gps_.reset();
   gps_counter_ = {};
   if (unit_decoder(decoder_)) return begin_units(app, split);
@@ -96,6 +97,15 @@ bool CardSplitLoader::begin_units(App& app, std::int64_t split) {
       first_offset_ = kFirstDataSectorOffset;
       unit_bytes_ = kSectorBytes;
       per_unit_ = static_cast<int>(kSectorBytes) / f.byte_length;
+      recovery_ = app.io.orvalo_recovery_file;
+      if (recovery_) {
+        // A card rebuilt by the recovery tool starts its records after the sectors it skips, as
+        // the time table does.
+        const std::size_t at = static_cast<std::size_t>(std::max(0, app.io.frp_counter)) * 5 + 4;
+        if (at < app.io.file_recovery_pair.size() && app.io.file_recovery_pair[at] > 0)
+          first_offset_ += std::min<std::uint64_t>(static_cast<std::uint64_t>(app.io.file_recovery_pair[at]), 1ull << 40) *
+                           kSectorBytes;
+      }
       break;
     case Decoder::AccPressureBin:
     case Decoder::AccTemperatureBin:
@@ -156,7 +166,7 @@ bool CardSplitLoader::step_units(App& app, DecodeState& state, std::int64_t stop
         for (; k < per_unit_; ++k) {
           const std::uint8_t* rec = u + static_cast<std::size_t>(k) * bl;
           if (static_cast<std::size_t>(k + 1) * bl > valid) break;  // the end of the file
-          if (rec[0] != marker_ || rec[bl - 1] != marker2_) {
+          if ((rec[0] != marker_ || rec[bl - 1] != marker2_) && !(recovery_ && k == 7)) {
             result_.marker_changed = true;
             break;
           }

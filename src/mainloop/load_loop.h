@@ -68,6 +68,7 @@ class CardSplitLoader {
   bool begin_units(App& app, std::int64_t split);
   bool step_units(App& app, DecodeState& state, std::int64_t stop);
   bool units_ = false;
+  bool recovery_ = false;  // a recovered card: record 7 of a sector is not held to the markers
   std::uint64_t first_offset_ = kFirstDataSectorOffset;
   std::size_t unit_bytes_ = kSectorBytes;
   int per_unit_ = 0;

@@ -12,6 +12,7 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
+#include "gps/fix_table.h"
 #include "support/card_image.h"
 #include "support/small_files.h"
 #include "support/temp_dir.h"
@@ -289,6 +290,74 @@ TEST_F(InputLoadsTest, GooseFilesReadTheirCompanionsPerGroupOf1800) {
   EXPECT_EQ(at(CH_ANALOGUE, 1800), 75);
   EXPECT_EQ(at(CH_TEMPERATURE, 1799), 1250);
   EXPECT_EQ(at(CH_PRESSURE, 0), 0);  // no "alt" file: the channel stays as it is
+  EXPECT_EQ(app->controls.find("save_analogue")->text(), "Heartrate");
+}
+
+TEST_F(InputLoadsTest, GenericRecordsTakeTheirGpsMarksFromTheFixTable) {
+  test::CardImageBuilder card(test::CardLayoutKind::Generic);
+  card.command("A?????G").generic_record(11, 7).uniform_clock(10, 0, 0, 25).data(200).stale_sectors(1);
+  const auto path = dir.file("gps.txt");
+  card.write(path);
+  choose(path, app->io.select_file_by_type_button_txt);
+  ASSERT_TRUE(app->io.gps);
+  FixTable& t = app->gps.table;
+  t.GPS_coords = 3;
+  t.gps_accum_time = {36001, 36003, 36003};
+  t.gps_dist = {0.1, 0.2, 0.3};
+  t.gps_time_diff = {2, 2, 0};
+  load("1000000");
+  EXPECT_EQ(at(CH_GPS_FIX_PRESENT, 24), 0);
+  EXPECT_EQ(at(CH_GPS_FIX_NUMBER, 24), 0);
+  for (const std::int64_t e : {25, 49}) {
+    EXPECT_EQ(at(CH_GPS_FIX_PRESENT, e), 4095) << e;
+    EXPECT_EQ(at(CH_GPS_FIX_NUMBER, e), 1) << e;
+    EXPECT_EQ(at(CH_GPS_DISTANCE, e), trunc_(0.2 * 4096000)) << e;
+    EXPECT_EQ(at(CH_GPS_TIME_DIFF, e), 2) << e;
+    EXPECT_EQ(at(CH_GPS_VELOCITY, e), trunc_(0.2 / 2 * 4096000)) << e;
+  }
+  EXPECT_EQ(at(CH_GPS_FIX_PRESENT, 50), 0);
+  EXPECT_EQ(at(CH_GPS_FIX_NUMBER, 50), 1);
+  // The second marked second: the last fix, whose time difference of 0 gives no velocity.
+  EXPECT_EQ(at(CH_GPS_FIX_NUMBER, 75), 2);
+  EXPECT_EQ(at(CH_GPS_DISTANCE, 75), trunc_(0.3 * 4096000));
+  EXPECT_EQ(at(CH_GPS_VELOCITY, 75), 0);
+}
+
+TEST_F(InputLoadsTest, CytometryAndBinatoneFilesAreCountedByLines) {
+  test::write_text(dir.file("trace.cyt"), "Time Ch1 Ch2 Ch3\r\n1 2 3 4\n5 6 7 8\n9 10 11 12\n");
+  choose(dir.file("trace.cyt"), app->io.select_file_to_convert_button);
+  EXPECT_EQ(app->io.textBox4.text(), "2");  // the lines after the header's line, less one
+  EXPECT_EQ(app->io.whole_files.cyto_start_val, 18);
+
+  loop.reset();
+  app = test::make_test_app(dialogs, dir.path() / "config");
+  loop = std::make_unique<MainLoop>(*app, windows, MainLoopHost{});
+  app->io.binatone = true;  // set by the file tools
+  test::write_text(dir.file("vedba.csv"), "1,2\n3,4\n5,6");
+  choose(dir.file("vedba.csv"), app->io.select_file_to_convert_button);
+  EXPECT_EQ(app->io.textBox4.text(), std::to_string(3 * 29));
+  EXPECT_EQ(app->io.eventsperfile.text(), std::to_string(3 * 29));
+}
+
+// A truncated or foreign file is refused with a message and changes nothing loaded.
+TEST_F(InputLoadsTest, ShortOrForeignFilesAreRefused) {
+  test::write_text(dir.file("short.brs"), std::string(100, '9'));
+  choose(dir.file("short.brs"), app->io.select_file_by_type_button_brs);
+  EXPECT_NE(dialogs.messages().back().find("cannot be read"), std::string::npos);
+  EXPECT_EQ(app->io.textBox4.text(), "0");
+  EXPECT_TRUE(app->store.day_counter_info.empty());
+
+  test::write_text(dir.file("words.txt"), "acceleration x y z\nnone here\n");
+  choose(dir.file("words.txt"), app->io.select_file_by_type_button_col);
+  EXPECT_EQ(dialogs.messages().back(), kNoOrvData);
+  EXPECT_EQ(app->io.textBox4.text(), "0");
+
+  test::write_text(dir.file("empty.dat"), "\r\n12");
+  choose(dir.file("empty.dat"), app->io.select_file_to_convert_button);
+  EXPECT_EQ(dialogs.messages().back(), kNoOrvData);
+  test::write_text(dir.file("empty.cap"), std::string(11, 'x'));
+  choose(dir.file("empty.cap"), app->io.select_file_by_type_button_cap);
+  EXPECT_EQ(dialogs.messages().back(), kNoOrvData);
 }
 
 }  // namespace
