@@ -217,13 +217,68 @@ void load_finger_data_into_array(App& app) {
 
 // ---- column text ------------------------------------------------------------------------
 
+bool parse_plain_decimal(std::string_view t, double& out) {
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  bool neg = false;
+  if (p < end && *p == '-') {
+    neg = true;
+    ++p;
+  }
+  std::uint64_t m = 0;
+  int significant = 0, exp10 = 0;
+  bool any = false;
+  const auto digit = [&](int d) {
+    if (m == 0 && d == 0) return true;  // leading zeros
+    if (significant == 19) return false;
+    m = m * 10 + static_cast<std::uint64_t>(d);
+    ++significant;
+    return true;
+  };
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
+    if (!digit(*p - '0')) return false;
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+      if (!digit(*p - '0')) return false;
+      --exp10;
+    }
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool eneg = false;
+    if (p < end && (*p == '-' || *p == '+')) eneg = *p++ == '-';
+    if (p == end) return false;
+    int e = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (e > 1000) return false;
+      e = e * 10 + (*p - '0');
+    }
+    exp10 += eneg ? -e : e;
+  }
+  if (p != end || m > (std::uint64_t{1} << 53)) return false;
+  // Both m and the power of ten are exact doubles: one multiplication or division rounds the
+  // result correctly, as a full conversion does.
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double v = static_cast<double>(m);
+  if (m == 0) v = 0;
+  else if (exp10 > 22 || exp10 < -22) return false;
+  else if (exp10 > 0) v *= kPow10[exp10];
+  else if (exp10 < 0) v /= kPow10[-exp10];
+  out = neg ? -v : v;
+  return true;
+}
+
 void ColumnParser::token(std::string_view t, ColumnNumbers& out) {
   double v = 0;
-  const char* end = t.data() + t.size();
-  const auto r = std::from_chars(t.data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
-    ++out.skipped;
-    return;
+  if (!parse_plain_decimal(t, v)) {
+    const char* end = t.data() + t.size();
+    const auto r = std::from_chars(t.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+      ++out.skipped;
+      return;
+    }
   }
   out.col_store.push_back(to_channel_value(v * 4096.0));
 }
@@ -263,13 +318,21 @@ bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out = {};
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
   ColumnParser parser;
   std::vector<char> buf(std::max<std::size_t>(1, piece_bytes));
-  for (;;) {
+  for (bool first = true;; first = false) {
     in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
     const bool last = got < buf.size();
     parser.feed(std::string_view(buf.data(), got), last, out);
+    if (first && !last && !ec && got > 0) {
+      // The store's size from the numbers of the first piece, with a tenth to spare, so that it
+      // is not copied as it grows.
+      const double per_byte = static_cast<double>(out.col_store.size()) / static_cast<double>(got);
+      out.col_store.reserve(static_cast<std::size_t>(per_byte * static_cast<double>(size) * 1.1) + 16);
+    }
     if (last) break;
   }
   return !in.bad();

@@ -1,6 +1,9 @@
 // Kernels of the generic records, small cards and whole-file inputs over plain buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -158,6 +161,40 @@ TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
       p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
     EXPECT_EQ(out.col_store, whole.col_store) << piece;
     EXPECT_EQ(out.skipped, whole.skipped) << piece;
+  }
+}
+
+// The quick decimal path gives the value of the full C-locale conversion, and leaves to it what
+// it does not take.
+TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
+  std::vector<std::string> tokens = {"0",      "-0",     "1",       "12.5",       "-3.25",     "0.05",   "007",
+                                     ".5",     "5.",     "1e3",     "1E-3",       "2.5e+2",    "-9.81",  "0.1",
+                                     "123456789012345678", "1234567890123456789012", "1e30", "1e-30", "+5",
+                                     "1e",     "-",      ".",       "e5",         "1.2.3",     "nan",    "inf",
+                                     "0x10",   "9007199254740993", "0.000000000000000000001", "1,5"};
+  std::mt19937 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
+    if (rng() % 2) t += "." + std::to_string(rng() % 1000000);
+    if (rng() % 5 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+    tokens.push_back(t);
+  }
+  for (const std::string& t : tokens) {
+    double quick = 0, full = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), full);
+    const bool full_ok = r.ec == std::errc() && r.ptr == t.data() + t.size();
+    if (parse_plain_decimal(t, quick)) {
+      ASSERT_TRUE(full_ok) << t;
+      ASSERT_EQ(quick, full) << t;
+    }
+    ColumnNumbers out;
+    ColumnParser().feed(t + " 0 0", true, out);
+    if (full_ok && std::isfinite(full)) {
+      ASSERT_EQ(out.skipped, 0) << t;
+      ASSERT_EQ(out.col_store[0], static_cast<std::int32_t>(std::clamp(std::trunc(full * 4096.0), -2147483648.0, 2147483647.0))) << t;
+    } else {
+      ASSERT_EQ(out.skipped, 1) << t;
+    }
   }
 }
 
