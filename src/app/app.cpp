@@ -16,6 +16,8 @@
 #include "gps/gps_ops.h"
 #include "input/input_ops.h"
 #include "input/raw_reader.h"
+#include "input/small_cards.h"
+#include "input/whole_file_inputs.h"
 #include "links/links_app.h"
 #include "platform/paths.h"
 
@@ -94,6 +96,8 @@ App::App(const AppEnvironment& env)
   install_raw_reader(*this);
   install_velm_reader(*this);
   install_sas_reader(*this);
+  install_small_cards(*this);
+  install_whole_file_inputs(*this);
   connect_analysis_handlers(*this);
   connect_heading_handlers(*this);
   connect_derived_handlers(*this);

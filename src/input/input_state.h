@@ -14,6 +14,7 @@
 #include "input/raw_reader.h"
 #include "input/sas_csv.h"
 #include "input/velm_reader.h"
+#include "input/whole_file_inputs.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -185,6 +186,7 @@ struct InputState : CardFormat {
   RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
   VelmState velm;          // the analysed VELM file (velm_reader.h)
   SasState sas;            // the SAS-style dated CSV stores (sas_csv.h)
+  WholeFileInputState whole_files;  // column store, finger records, cytometry start (whole_file_inputs.h)
   InputBranches branches;
 
   // The type buttons with their filter numbers, for the handlers and the views.

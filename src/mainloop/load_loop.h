@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "input/generic_records.h"
 #include "input/sector_decoders.h"
 
 namespace trevant {
@@ -44,6 +45,8 @@ class CardSplitLoader {
   // Progress in percent of the sectors the split needs.
   int percent() const;
   bool finished() const { return finished_; }
+  // The fix counter of the GPS marks of a generic card's records.
+  const GpsMarkCounter& gps_counter() const { return gps_counter_; }
   const LoadLoopResult& result() const { return result_; }
 
  private:
@@ -59,6 +62,19 @@ class CardSplitLoader {
   std::int64_t needed_ = 0;  // sectors the split needs
   std::int64_t done_ = 0;
   bool finished_ = true;
+
+  // Inputs read in units other than structure-coded sectors: generic records (sectors of
+  // records from byte 1024), .cap/.cat sectors (from byte 0) and .brs blocks (from byte 256).
+  bool begin_units(App& app, std::int64_t split);
+  bool step_units(App& app, DecodeState& state, std::int64_t stop);
+  bool units_ = false;
+  bool recovery_ = false;  // a recovered card: record 7 of a sector is not held to the markers
+  std::uint64_t first_offset_ = kFirstDataSectorOffset;
+  std::size_t unit_bytes_ = kSectorBytes;
+  int per_unit_ = 0;
+  std::int64_t split_first_event_ = 0;
+  std::unique_ptr<GpsMarker> gps_;
+  GpsMarkCounter gps_counter_;
 };
 
 // The whole split in one go (tests and tools).

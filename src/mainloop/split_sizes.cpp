@@ -21,7 +21,8 @@ SplitSize split_size(std::int64_t events_in_file, std::int64_t events_per_split,
     e = events_in_file;
   } else if (events_in_file != e && (f.structure_coded() || f.brs_file)) {
     const CardLayout layout = card_layout(f);
-    const int per_sector = samples_per_sector(layout);
+    // A .brs data block holds 30 samples.
+    const int per_sector = f.brs_file ? 30 : samples_per_sector(layout);
     const std::int64_t unit = layout == CardLayout::RWL ? 37 : 2 * static_cast<std::int64_t>(per_sector);
     if (unit > 0) e = std::max(unit, e / unit * unit);
     if (per_sector > 0 && layout != CardLayout::SQA) out.file_sector_divisor = per_sector;

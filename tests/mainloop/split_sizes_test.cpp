@@ -21,6 +21,7 @@ CardFormat format_of(const char* layout) {
   else if (l == "SAU") f.structure_type_SAU = true;
   else if (l == "WPK") f.velkor = true;
   else if (l == "raw") f.raw = true;
+  else if (l == "brs") f.brs_file = true;
   return f;
 }
 
@@ -43,6 +44,8 @@ TEST(SplitSizes, RoundingTable) {
       {"SAU", 5000000, 1000000, 999972, 47},
       {"WPK", 5000000, 1000000, 999922, 43},
       {"RWL", 5000000, 1000000, 999999, 37},  // a multiple of 37
+      // .brs blocks of 30 samples: whole blocks and half splits on block boundaries.
+      {"brs", 5000000, 1000010, 999960, 30},
       // SQA rounds to its sectors but keeps the divisor.
       {"SQA", 5000000, 1000000, 999960, 54},
       // Already whole sectors, or equal to the file: unchanged.

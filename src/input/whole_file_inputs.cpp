@@ -1,0 +1,599 @@
+#include "input/whole_file_inputs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "input/generic_records.h"
+#include "input/input_ops.h"
+#include "input/sensors.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+constexpr std::size_t kOldSectorBytes = 512;
+constexpr std::int64_t kGooseGroup = 1800;
+
+inline int nibble(const std::uint8_t* rec, int k) { return (rec[k] - 'A') & 0xF; }
+// Nibbles most significant first.
+int nibbles(const std::uint8_t* rec, std::initializer_list<int> ks) {
+  int v = 0;
+  for (const int k : ks) v = v << 4 | nibble(rec, k);
+  return v;
+}
+std::int32_t old_acc(const std::uint8_t* rec, int a, int b, int c) {
+  std::int32_t v = nibbles(rec, {a, b, c}) * 16;
+  if (v > 4095) v = (-v) & 8191;
+  return v;
+}
+std::int32_t old_mag(const std::uint8_t* rec, int first) {
+  const int v = nibbles(rec, {first, first + 1, first + 2, first + 3});
+  const double gauss = v > 32767 ? -(65536.0 - v + 1) / 1370.0 : v / 1370.0;
+  return to_channel_value(gauss * 4096.0);
+}
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::optional<std::vector<std::uint8_t>> read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+// Lines of a file from byte `from` (a last line without its line feed counts).
+std::optional<std::int64_t> count_lines(const std::filesystem::path& path, std::uint64_t from) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(static_cast<std::streamoff>(from));
+  std::vector<char> buf(1 << 20);
+  std::int64_t lines = 0;
+  char last = '\n';
+  while (in) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    lines += std::count(buf.data(), buf.data() + got, '\n');
+    last = buf[static_cast<std::size_t>(got - 1)];
+  }
+  if (last != '\n') ++lines;
+  return lines;
+}
+
+bool split_in_store(const DataStore& st) { return st.split_ready(); }
+
+double column_divisor(const App& app) {
+  const auto d = platform::parse_double(app.io.scale_column_acc_tb.text());
+  return d && *d != 0 && std::isfinite(*d) ? *d : 9.81;
+}
+
+std::int64_t loaded_split(const App& app) { return std::max<std::int64_t>(1, app.io.selecting_data_split_value); }
+
+void refuse(App& app, const std::string& what) { app.dialogs.message(what); }
+
+}  // namespace
+
+// ---- .old -------------------------------------------------------------------------------
+
+OldRecord decode_old_record(const std::uint8_t* rec) {
+  OldRecord r;
+  r.acc[0] = old_acc(rec, 3, 0, 1);
+  r.acc[1] = old_acc(rec, 7, 4, 5);
+  r.acc[2] = old_acc(rec, 11, 8, 9);
+  r.mag[0] = old_mag(rec, 13);
+  r.mag[1] = old_mag(rec, 17);
+  r.mag[2] = old_mag(rec, 21);
+  r.temperature = nibbles(rec, {26, 27, 28, 29}) * 10;
+  r.pressure = to_channel_value(static_cast<std::int64_t>(nibbles(rec, {31, 32, 33, 34, 35, 36})) * 1000);
+  r.second = (nibble(rec, 38) & 7) * 10 + nibble(rec, 39);
+  r.minute = (nibble(rec, 40) & 7) * 10 + nibble(rec, 41);
+  r.hour = (nibble(rec, 42) & 3) * 10 + nibble(rec, 43);
+  return r;
+}
+
+std::int64_t old_events(std::uint64_t bytes, std::int64_t split_events) {
+  const std::uint64_t sectors = bytes / kOldSectorBytes, rest = bytes % kOldSectorBytes;
+  const auto present = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(sectors * kOldRecordsPerSector + std::min<std::uint64_t>(kOldRecordsPerSector, rest / kOldRecordBytes),
+                              static_cast<std::uint64_t>(kOldEvents)));
+  return std::clamp<std::int64_t>(present, 0, std::max<std::int64_t>(0, split_events));
+}
+
+void load_old_data_into_array(App& app) {
+  app.trace("load_old_data_into_array");
+  DataStore& st = app.store;
+  if (!split_in_store(st)) return;
+  std::error_code ec;
+  const std::uint64_t bytes = std::filesystem::file_size(app.io.textBox2.text(), ec);
+  std::ifstream in(app.io.textBox2.text(), std::ios::binary);
+  if (ec || !in) {
+    refuse(app, kUnableToRead);
+    return;
+  }
+  const std::int64_t n = old_events(bytes, st.target_events);
+  st.number_of_files = 1;
+  std::uint8_t sector[kOldSectorBytes];
+  for (std::int64_t e = 0; e < n;) {
+    in.read(reinterpret_cast<char*>(sector), kOldSectorBytes);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    for (int r = 0; r < kOldRecordsPerSector && e < n; ++r, ++e) {
+      if (static_cast<std::size_t>(r + 1) * kOldRecordBytes > got) {
+        e = n;  // the file ended
+        break;
+      }
+      const OldRecord o = decode_old_record(sector + static_cast<std::size_t>(r) * kOldRecordBytes);
+      for (int k = 0; k < 3; ++k) {
+        st.at(CH_ACC_X + k, e) = o.acc[k];
+        st.at(CH_ACC_RAW_X + k, e) = o.acc[k];
+      }
+      st.at(CH_MAG_X, e) = o.mag[0];
+      st.at(CH_MAG_Y, e) = o.mag[1];
+      st.at(CH_MAG_Z, e) = o.mag[2];
+      st.at(CH_TEMPERATURE, e) = o.temperature;
+      st.at(CH_PRESSURE, e) = o.pressure;
+      st.at(CH_SECOND, e) = o.second;
+      st.at(CH_MINUTE, e) = o.minute;
+      st.at(CH_HOUR, e) = o.hour;
+      st.at(CH_TIME_OF_DAY, e) = (o.hour * 60 + o.minute) * 60 + o.second;
+    }
+    if (got < kOldSectorBytes) break;
+  }
+  // The file's time table: the records' own times on day 1, which the split's time transfer
+  // copies back.
+  const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);
+  if (n > 0)
+    make_day_counter_info(
+      st, n,
+      [&](std::int64_t i) {
+        const auto u = static_cast<std::size_t>(i);
+        return TableTime{1, h[u], m[u], s[u], 0, 0};
+      },
+      app.arrays, app.dialogs, app.console);
+}
+
+// ---- finger -----------------------------------------------------------------------------
+
+int HexCharToInt(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+std::vector<std::size_t> finger_record_positions(std::span<const std::uint8_t> b) {
+  std::vector<std::size_t> out;
+  if (b.size() < kFingerRecordBytes) return out;
+  for (std::size_t p = 0; p + kFingerRecordBytes <= b.size(); ++p)
+    if (b[p] == '\r' && b[p + 1] == '\n' && b[p + 6] == ' ' && b[p + 11] == ' ' && b[p + 16] == ' ') out.push_back(p);
+  return out;
+}
+
+std::int32_t finger_value(const std::uint8_t* p) {
+  const int w = HexCharToInt(static_cast<char>(p[0])) << 12 | HexCharToInt(static_cast<char>(p[1])) << 8 |
+                HexCharToInt(static_cast<char>(p[2])) << 4 | HexCharToInt(static_cast<char>(p[3]));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(w)) / 4;
+}
+
+void load_finger_data_into_array(App& app) {
+  app.trace("load_finger_data_into_array");
+  DataStore& st = app.store;
+  if (!split_in_store(st)) return;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = read_all(app.io.textBox2.text());
+  } catch (const std::bad_alloc&) {
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "memblock - load finger data");
+    return;
+  }
+  if (!bytes) {
+    refuse(app, kUnableToRead);
+    return;
+  }
+  const std::vector<std::size_t> at = finger_record_positions(*bytes);
+  st.number_of_files = 1;
+  const std::int64_t first = split_start_event(loaded_split(app), st.initial_events_per_file);
+  // Records never pass the allocated split.
+  const std::int64_t n = std::clamp<std::int64_t>(static_cast<std::int64_t>(at.size()) - first, 0, st.target_events);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::uint8_t* r = bytes->data() + at[static_cast<std::size_t>(first + i)];
+    const std::int32_t v[3] = {finger_value(r + 2), finger_value(r + 7), finger_value(r + 12)};
+    for (int k = 0; k < 3; ++k) {
+      st.at(CH_ACC_X + k, i) = v[k];
+      st.at(CH_ACC_RAW_X + k, i) = v[k];
+    }
+  }
+  st.ctr_1000000 = n;
+}
+
+// ---- column text ------------------------------------------------------------------------
+
+bool parse_plain_decimal(std::string_view t, double& out) {
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  bool neg = false;
+  if (p < end && *p == '-') {
+    neg = true;
+    ++p;
+  }
+  std::uint64_t m = 0;
+  int significant = 0, exp10 = 0;
+  bool any = false;
+  const auto digit = [&](int d) {
+    if (m == 0 && d == 0) return true;  // leading zeros
+    if (significant == 19) return false;
+    m = m * 10 + static_cast<std::uint64_t>(d);
+    ++significant;
+    return true;
+  };
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
+    if (!digit(*p - '0')) return false;
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+      if (!digit(*p - '0')) return false;
+      --exp10;
+    }
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool eneg = false;
+    if (p < end && (*p == '-' || *p == '+')) eneg = *p++ == '-';
+    if (p == end) return false;
+    int e = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      if (e > 1000) return false;
+      e = e * 10 + (*p - '0');
+    }
+    exp10 += eneg ? -e : e;
+  }
+  if (p != end || m > (std::uint64_t{1} << 53)) return false;
+  // Both m and the power of ten are exact doubles: one multiplication or division rounds the
+  // result correctly, as a full conversion does.
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double v = static_cast<double>(m);
+  if (m == 0) v = 0;
+  else if (exp10 > 22 || exp10 < -22) return false;
+  else if (exp10 > 0) v *= kPow10[exp10];
+  else if (exp10 < 0) v /= kPow10[-exp10];
+  out = neg ? -v : v;
+  return true;
+}
+
+void ColumnParser::token(std::string_view t, ColumnNumbers& out) {
+  double v = 0;
+  if (!parse_plain_decimal(t, v)) {
+    const char* end = t.data() + t.size();
+    const auto r = std::from_chars(t.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+      ++out.skipped;
+      return;
+    }
+  }
+  out.col_store.push_back(to_channel_value(v * 4096.0));
+}
+
+void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (!carry_.empty()) {
+    // The token cut at the end of the previous piece continues here.
+    while (i < n && !is_space(text[i])) carry_.push_back(text[i++]);
+    if (i < n || last) {
+      token(carry_, out);
+      carry_.clear();
+    }
+  }
+  while (i < n) {
+    while (i < n && is_space(text[i])) ++i;
+    const std::size_t s = i;
+    while (i < n && !is_space(text[i])) ++i;
+    if (i == s) break;
+    if (i == n && !last) {
+      carry_.assign(text.substr(s));
+      break;
+    }
+    token(text.substr(s, i - s), out);
+  }
+  if (last) {
+    if (!carry_.empty()) token(carry_, out);
+    carry_.clear();
+    out.events = static_cast<std::int64_t>(out.col_store.size() / 3);
+    // Numbers after the last whole event are not used.
+    out.col_store.resize(static_cast<std::size_t>(out.events) * 3);
+  }
+}
+
+bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out = {};
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  ColumnParser parser;
+  std::vector<char> buf(std::max<std::size_t>(1, piece_bytes));
+  for (bool first = true;; first = false) {
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const bool last = got < buf.size();
+    parser.feed(std::string_view(buf.data(), got), last, out);
+    if (first && !last && !ec && got > 0) {
+      // The store's size from the numbers of the first piece, with a tenth to spare, so that it
+      // is not copied as it grows.
+      const double per_byte = static_cast<double>(out.col_store.size()) / static_cast<double>(got);
+      out.col_store.reserve(static_cast<std::size_t>(per_byte * static_cast<double>(size) * 1.1) + 16);
+    }
+    if (last) break;
+  }
+  return !in.bad();
+}
+
+std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped) {
+  std::vector<double> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string tok;
+  std::int64_t bad = 0;
+  while (static_cast<std::int64_t>(out.size()) < max_count && in >> tok) {
+    double v = 0;
+    const auto r = std::from_chars(tok.data(), tok.data() + tok.size(), v);
+    if (r.ec != std::errc() || r.ptr != tok.data() + tok.size()) ++bad;
+    else out.push_back(v);
+  }
+  if (skipped) *skipped = bad;
+  return out;
+}
+
+void load_accel_text(App& app) {
+  app.trace("load_accel_text");
+  DataStore& st = app.store;
+  if (!split_in_store(st)) return;
+  const double d = column_divisor(app);
+  if (!app.analysis.load_goose_ECG_data) {
+    const WholeFileInputState& w = app.io.whole_files;
+    const std::int64_t first = split_start_event(loaded_split(app), st.initial_events_per_file);
+    const std::int64_t n = std::clamp<std::int64_t>(w.col_events - first, 0, st.target_events);
+    for (int k = 0; k < 3; ++k) {
+      auto raw = st.channel(CH_ACC_RAW_X + k), acc = st.channel(CH_ACC_X + k);
+      for (std::int64_t i = 0; i < n; ++i) {
+        const auto v = static_cast<std::int32_t>(std::trunc(w.col_store[static_cast<std::size_t>((first + i) * 3 + k)] / d));
+        raw[static_cast<std::size_t>(i)] = v;
+        acc[static_cast<std::size_t>(i)] = v;
+      }
+    }
+    st.ctr_1000000 = n;
+    return;
+  }
+  // Goose: the analogue channel holds the heart rate; the chosen "accx" file and its companions
+  // in the same folder.
+  for (const char* name : {"disp_anlg", "save_analogue"})
+    if (platform::Control* c = app.controls.find(name)) c->set_text("Heartrate");
+  const std::string folder = app.io.orv_filename_tb2.text();
+  const std::string name = app.io.orv_filename_tb.text();
+  const std::string suffix = name.size() > 4 ? name.substr(4) : std::string();
+  const std::int64_t n = st.target_events;
+  const char* acc_names[3] = {nullptr, "accy", "accz"};
+  for (int k = 0; k < 3; ++k) {
+    const std::filesystem::path p = k == 0 ? std::filesystem::path(app.io.textBox2.text()) : std::filesystem::path(folder + acc_names[k] + suffix);
+    const std::vector<double> v = read_numbers(p, n);
+    auto raw = st.channel(CH_ACC_RAW_X + k), acc = st.channel(CH_ACC_X + k);
+    for (std::size_t i = 0; i < v.size(); ++i) raw[i] = acc[i] = to_channel_value(v[i] / d * 4096.0);
+  }
+  struct Companion {
+    const char* prefix;
+    int channel;
+    double factor;
+  };
+  for (const Companion c : {Companion{"hrav", CH_ANALOGUE, 1.0}, Companion{"temp", CH_TEMPERATURE, 100.0},
+                            Companion{"alt", CH_PRESSURE, 100000.0}}) {
+    const std::filesystem::path p = folder + c.prefix + suffix;
+    if (!std::filesystem::exists(p)) continue;  // its channel stays as it is
+    const std::vector<double> v = read_numbers(p, n / kGooseGroup);
+    auto ch = st.channel(c.channel);
+    for (std::size_t g = 0; g < v.size(); ++g) {
+      const std::int32_t x = to_channel_value(v[g] * c.factor);
+      std::fill_n(ch.begin() + static_cast<std::ptrdiff_t>(g * kGooseGroup), kGooseGroup, x);
+    }
+  }
+  st.ctr_1000000 = n;
+}
+
+// ---- analysis branches ------------------------------------------------------------------
+
+namespace {
+
+AnalysisOutcome analyse_cyto(App& app) {
+  InputState& io = app.io;
+  std::ifstream in(io.textBox2.text(), std::ios::binary);
+  char head[512] = {};
+  in.read(head, sizeof head);
+  const std::string_view h(head, static_cast<std::size_t>(in.gcount()));
+  const std::size_t at = h.find("Ch3");
+  if (at == std::string_view::npos) {
+    refuse(app, "That cytometry file has no \"Ch3\" column");
+    return AnalysisOutcome::Failed;
+  }
+  io.whole_files.cyto_start_val = static_cast<std::int64_t>(at) + 5;
+  const auto lines = count_lines(io.textBox2.text(), static_cast<std::uint64_t>(io.whole_files.cyto_start_val));
+  if (!lines || *lines < 2) return AnalysisOutcome::NoData;
+  app.console.write_line("CTRY: " + std::to_string(*lines - 1));
+  io.textBox4.set_text(std::to_string(*lines - 1));
+  io.eventsperfile.set_text(std::to_string(*lines - 1));
+  return AnalysisOutcome::Analysed;
+}
+
+AnalysisOutcome analyse_column_text(App& app) {
+  InputState& io = app.io;
+  io.selecting_data_split_value = 1;
+  ColumnNumbers nums;
+  try {
+    if (!read_column_file(io.textBox2.text(), nums)) {
+      refuse(app, kUnableToRead);
+      return AnalysisOutcome::Failed;
+    }
+  } catch (const std::bad_alloc&) {
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "foraging_day_food");
+    return AnalysisOutcome::Failed;
+  }
+  app.console.write_line("First run Col: " + std::to_string(nums.events));
+  if (nums.skipped > 0)
+    app.dialogs.message(std::to_string(nums.skipped) + " entries of the column file are not numbers and were skipped");
+  if (nums.events <= 0) return AnalysisOutcome::NoData;
+  for (const char* box : {"display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb", "CB2", "CB3", "CB4",
+                          "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_press",
+                          "disp_anlg", "disp_anlg_sm", "disp_activity"})
+    if (auto* cb = app.controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
+  io.textBox4.set_text(std::to_string(nums.events));
+  app.store.max_number_of_events = nums.events;
+  io.whole_files.col_store = std::move(nums.col_store);
+  io.whole_files.col_events = nums.events;
+  io.scale_column_acc_tb.set_visible(true);
+  if (!io.quillan) io.label393.set_visible(true);
+  return AnalysisOutcome::Analysed;
+}
+
+AnalysisOutcome analyse_goose(App& app) {
+  InputState& io = app.io;
+  std::int64_t skipped = 0;
+  const std::vector<double> v = read_numbers(io.textBox2.text(), INT64_MAX, &skipped);
+  if (v.empty()) return AnalysisOutcome::NoData;
+  io.textBox4.set_text(std::to_string(v.size()));
+  io.eventsperfile.set_text(std::to_string(v.size()));
+  app.analysis.load_goose_ECG_data = true;
+  io.freq_det_val.set_text("100");
+  return AnalysisOutcome::Analysed;
+}
+
+AnalysisOutcome analyse_binatone(App& app) {
+  const auto lines = count_lines(app.io.textBox2.text(), 0);
+  if (!lines) {
+    refuse(app, kUnableToRead);
+    return AnalysisOutcome::Failed;
+  }
+  if (*lines <= 0) return AnalysisOutcome::NoData;
+  app.io.textBox4.set_text(std::to_string(*lines * 29));
+  app.io.eventsperfile.set_text(std::to_string(*lines * 29));
+  return AnalysisOutcome::Analysed;
+}
+
+AnalysisOutcome analyse_finger(App& app) {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = read_all(app.io.textBox2.text());
+  } catch (const std::bad_alloc&) {
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "memblock finger!");
+    return AnalysisOutcome::Failed;
+  }
+  if (!bytes) {
+    refuse(app, kUnableToRead);
+    return AnalysisOutcome::Failed;
+  }
+  const auto n = static_cast<std::int64_t>(finger_record_positions(*bytes).size());
+  if (n <= 0) return AnalysisOutcome::NoData;
+  app.io.whole_files.finger_records = n;
+  app.io.textBox4.set_text(std::to_string(n));
+  return AnalysisOutcome::Analysed;
+}
+
+AnalysisOutcome analyse_old(App& app) {
+  std::error_code ec;
+  const std::uint64_t bytes = std::filesystem::file_size(app.io.textBox2.text(), ec);
+  if (ec) {
+    refuse(app, kUnableToRead);
+    return AnalysisOutcome::Failed;
+  }
+  return old_events(bytes, kOldEvents) > 0 ? AnalysisOutcome::Analysed : AnalysisOutcome::NoData;
+}
+
+}  // namespace
+
+// ---- working folder ---------------------------------------------------------------------
+
+void set_working_directory_actual(App& app) {
+  app.trace("set_working_directory_actual");
+  InputState& io = app.io;
+  io.whole_files.directory_set = true;
+  if (const auto folder = app.dialogs.choose_folder("Set working directory", io.textBox3.text())) {
+    io.textBox3.set_text(*folder);
+    io.primary_panel_working_dir_tb.set_text(*folder);
+    for (const char* box : {"merge_file_set_working_directory_tb", "merge_csv_files_working_directory_tb"})
+      if (auto* tb = app.controls.find_as<platform::TextBox>(box)) tb->set_text(*folder);
+    io.set_working_directory_button.set_back_colour(kColourLime);
+    if (!io.vic) {
+      io.select_file_to_convert_button.set_enabled(false);
+      for (auto& tb : io.type_buttons()) tb.button->set_enabled(false);
+    }
+  }
+  const std::int64_t events = platform::parse_int64(io.textBox4.text()).value_or(0);
+  if (io.GPS_recovery) {
+    io.output_progress_groupbox.set_enabled(true);
+    io.convertnow.set_enabled(false);
+    io.next_portion.set_enabled(false);
+    io.save_data_button.set_enabled(false);
+  } else if (events > 0) {
+    // These inputs carry no rate of their own: the sampling frequency must be typed.
+    if (io.cap_file || io.cat_file || io.col_file || io.finger_acc) io.finger_set_frequency_groupbox.set_visible(true);
+    io.output_progress_groupbox.set_enabled(true);
+    if (app.mainloop.split_loaded_tb_value <= 0) {
+      io.convertnow.set_enabled(true);
+      io.convertnow.set_back_colour(kColourOrange);
+      io.next_portion.set_enabled(false);
+      io.save_data_button.set_enabled(true);
+    }
+  }
+}
+
+// ---- installation -----------------------------------------------------------------------
+
+void install_whole_file_inputs(App& app) {
+  InputBranches& b = app.io.branches;
+  b.cyto_header = analyse_cyto;
+  b.column_text = analyse_column_text;
+  b.goose_csv = analyse_goose;
+  b.binatone_count = analyse_binatone;
+  b.finger = analyse_finger;
+  b.old_file = analyse_old;
+  b.set_working_directory = [](App& a) {
+    set_working_directory_actual(a);
+    return AnalysisOutcome::Analysed;
+  };
+
+  MainLoopState& ml = app.mainloop;
+  // The load's decoding step is shared by the inputs read as whole files: each takes its own
+  // inputs and hands the others to the reader that was there before.
+  if (LoopStep* s = find_step(ml.load_sequence, "decode_split")) {
+    auto before_run = s->run;
+    auto before_when = s->when;
+    const auto mine = [](const App& a) { return a.io.old || a.io.finger_acc || a.io.col_file || a.io.csv; };
+    s->run = [before_run](App& a) {
+      if (a.io.old) load_old_data_into_array(a);
+      else if (a.io.finger_acc) load_finger_data_into_array(a);
+      else if (a.io.col_file || a.io.csv) load_accel_text(a);
+      else if (before_run) before_run(a);
+    };
+    s->when = [before_run, before_when, mine](const App& a) {
+      if (mine(a)) return true;
+      if (!before_run) return false;
+      return !before_when || before_when(a);
+    };
+  }
+  if (LoopStep* s = find_step(ml.load_sequence, "clear_battery_and_light_channels"); s && !s->run) {
+    s->run = [](App& a) { clear_battery_and_light_channels(a.store); };
+    s->when = [](const App& a) { return !a.io.cyto; };
+  }
+  if (LoopStep* s = find_step(ml.load_sequence, "clear_save_and_bookmark_markers"); s && !s->run) {
+    s->run = [](App& a) { clear_save_and_bookmark_markers(a.store); };
+    s->when = [](const App& a) { return !a.io.cyto; };
+  }
+}
+
+}  // namespace trevant

@@ -1,0 +1,100 @@
+// Inputs read as whole files: the old text-coded `.old` card, finger/EEG hexadecimal text
+// (`.dat`), column text of acceleration, goose acceleration CSV with its companion files, the
+// line counts of cytometry and Binatone files, and the working-folder choice that enables
+// loading. Kernels over bytes first (tested on plain buffers), then the branches and loaders on
+// the application object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/data_store.h"
+
+namespace trevant {
+
+class App;
+
+// ---- .old -------------------------------------------------------------------------------
+
+inline constexpr std::int64_t kOldEvents = 606600;
+inline constexpr int kOldRecordsPerSector = 8;
+inline constexpr int kOldRecordBytes = 62;
+
+struct OldRecord {
+  std::int32_t acc[3] = {0, 0, 0};  // unscaled
+  std::int32_t mag[3] = {0, 0, 0};  // gauss x 4096
+  std::int32_t temperature = 0, pressure = 0;
+  std::int32_t second = 0, minute = 0, hour = 0;
+};
+// One 62-byte record of nibbles written as 'A' + value.
+OldRecord decode_old_record(const std::uint8_t* rec);
+// Events an .old file of `bytes` bytes yields into a split of `split_events`: 8 per sector
+// present, never more than the split holds nor more than the fixed count.
+std::int64_t old_events(std::uint64_t bytes, std::int64_t split_events);
+
+// ---- finger .dat ------------------------------------------------------------------------
+
+// '0'-'9' 0-9, 'A'-'F' 10-15, anything else 0.
+int HexCharToInt(char c);
+inline constexpr std::size_t kFingerRecordBytes = 19;
+// Positions of the records: CR LF at p, spaces at p + 6, p + 11 and p + 16 (p up to size - 19).
+std::vector<std::size_t> finger_record_positions(std::span<const std::uint8_t> bytes);
+// The signed word at `p` (four hex digits) divided by 4, truncated toward zero.
+std::int32_t finger_value(const std::uint8_t* p);
+
+// ---- column text ------------------------------------------------------------------------
+
+// Whitespace-separated decimal numbers, read in the C locale; tokens that are not numbers are
+// skipped and counted.
+struct ColumnNumbers {
+  std::vector<std::int32_t> col_store;  // value x 4096 truncated, three per event
+  std::int64_t events = 0;
+  std::int64_t skipped = 0;             // tokens that did not parse
+};
+// The common decimal forms ("-12.5", "3e2", "0.125") without the general conversion: true with
+// the value a full C-locale conversion gives, false when the token needs the full conversion (or
+// is not a number).
+bool parse_plain_decimal(std::string_view token, double& out);
+// Appends the numbers of `text` to `out`. `carry` holds a token cut by the end of the previous
+// piece; pass last = true with the final piece.
+class ColumnParser {
+ public:
+  void feed(std::string_view text, bool last, ColumnNumbers& out);
+
+ private:
+  void token(std::string_view t, ColumnNumbers& out);
+  std::string carry_;
+};
+// Reads a whole column file (in pieces of `piece_bytes`); throws std::bad_alloc when the store
+// does not fit. False when the file cannot be read.
+bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 1 << 20);
+// Reads every number of a file, one per line or separated by any whitespace (goose files).
+std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped = nullptr);
+
+// ---- state and installation -------------------------------------------------------------
+
+struct WholeFileInputState {
+  std::vector<std::int32_t> col_store;
+  std::int64_t col_events = 0;
+  std::int64_t finger_records = 0;
+  std::int64_t cyto_start_val = 0;
+  bool directory_set = false;
+};
+
+// The load's decoders for these inputs: true when the input was one of them.
+void load_old_data_into_array(App& app);
+void load_finger_data_into_array(App& app);
+void load_accel_text(App& app);
+
+// "Set working directory".
+void set_working_directory_actual(App& app);
+
+// Sets the analysis branches, the load's decoding of these inputs and the clearing steps.
+void install_whole_file_inputs(App& app);
+
+}  // namespace trevant

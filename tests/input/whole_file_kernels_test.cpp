@@ -1,0 +1,202 @@
+// Kernels of the generic records, small cards and whole-file inputs over plain buffers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/channels.h"
+#include "input/generic_records.h"
+#include "input/small_cards.h"
+#include "input/whole_file_inputs.h"
+
+namespace trevant {
+namespace {
+
+TEST(GpsMarks, TheIndexedMarksEqualTheAllPairsRule) {
+  std::mt19937 rng(7);
+  std::vector<std::int32_t> seconds;
+  std::vector<double> dist;
+  std::vector<std::int32_t> diff;
+  for (int i = 0; i < 60; ++i) {
+    seconds.push_back(static_cast<std::int32_t>(rng() % 200));  // repeats included
+    dist.push_back(static_cast<double>(rng() % 1000) / 1000.0);
+    diff.push_back(static_cast<std::int32_t>(rng() % 4) - 1);  // -1, 0 and positive
+  }
+  std::vector<std::int32_t> tod;
+  for (int i = 0; i < 3000; ++i) tod.push_back(static_cast<std::int32_t>(i / 10 + (i % 97 == 0 ? 5000 : 0)));
+  const GpsMarkFixes fixes{seconds, dist, diff};
+  GpsMarkCounter a, b;
+  const auto plain = gps_marks_all_pairs(tod, fixes, a);
+  const auto fast = gps_marks_indexed(tod, fixes, b);
+  ASSERT_EQ(plain.size(), fast.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << i;
+  EXPECT_EQ(a.gps_coord_counter, b.gps_coord_counter);
+  EXPECT_GT(b.gps_coord_counter, 0);
+}
+
+// A card with more marked seconds than fixes read past the fix table.
+TEST(GpsMarks, TheFixCounterNeverLeavesTheTable) {
+  const std::vector<std::int32_t> seconds = {1, 2, 3};
+  const std::vector<double> dist = {0.5, 1.0, 2.0};
+  const std::vector<std::int32_t> diff = {1, 0, 4};
+  std::vector<std::int32_t> tod;
+  for (int r = 0; r < 5; ++r)
+    for (int s = 1; s <= 3; ++s) tod.push_back(s);  // the same three seconds again and again
+  GpsMarkCounter c;
+  const auto m = gps_marks_indexed(tod, GpsMarkFixes{seconds, dist, diff}, c);
+  EXPECT_EQ(c.gps_coord_counter, 2);
+  for (const GpsMark& g : m) {
+    EXPECT_EQ(g.present, 4095);
+    EXPECT_LE(g.fix_number, 2);
+  }
+  // Counter 1: a time difference of 0 gives no velocity.
+  EXPECT_EQ(m[0].fix_number, 1);
+  EXPECT_EQ(m[0].distance, 4096000);
+  EXPECT_EQ(m[0].velocity, 0);
+  EXPECT_EQ(m[1].fix_number, 2);
+  EXPECT_EQ(m[1].velocity, static_cast<std::int32_t>(2.0 / 4 * 4096000));
+}
+
+TEST(BatteryLight, TheTableGivesEachRecordLengthItsWords) {
+  struct Case {
+    int bl;
+    bool speed;
+    int rps, rem;
+    bool present;
+  };
+  for (const Case c : {Case{25, false, 20, 12, true}, Case{19, false, 26, 18, true}, Case{13, false, 39, 5, true},
+                       Case{17, false, 30, 2, true}, Case{27, true, 18, 26, true}, Case{27, false, 0, 0, false},
+                       Case{23, false, 0, 0, false}}) {
+    CardFormat f;
+    f.issue3b = true;
+    f.byte_length = c.bl;
+    f.mag_speed_sensor = c.speed;
+    const auto l = battery_light_layout(f);
+    ASSERT_EQ(l.has_value(), c.present) << c.bl;
+    if (!l) continue;
+    EXPECT_EQ(l->records_per_sector, c.rps);
+    EXPECT_EQ(l->remainder_bytes, c.rem);
+    EXPECT_EQ(l->records_per_sector * c.bl + l->remainder_bytes, 512) << c.bl;
+  }
+}
+
+TEST(SmallCards, ACapFileCountsOnlyTheRecordsPresent) {
+  EXPECT_EQ(cap_cat_events(10 * 512), 400);
+  EXPECT_EQ(cap_cat_events(0), 0);
+  EXPECT_EQ(cap_cat_events(10 * 512 + 11), 400);
+  EXPECT_EQ(cap_cat_events(10 * 512 + 12), 401);
+  EXPECT_EQ(cap_cat_events(10 * 512 + 511), 440);
+}
+
+TEST(SmallCards, BrsTimeBytesFollowTheMagnetometerBlocks) {
+  for (int j = 0; j < 30; ++j) {
+    int blocks = 0;
+    for (int m : {0, 6, 12, 18, 24})
+      if (m < j) ++blocks;
+    EXPECT_EQ(brs_sample_offset(j) + 6, 8 + 7 * j + 6 * blocks) << j;
+  }
+  EXPECT_EQ(brs_sample_offset(29) + 7, 242);  // the battery word follows the last sample
+}
+
+TEST(Finger, HexDigitsAndWords) {
+  EXPECT_EQ(HexCharToInt('0'), 0);
+  EXPECT_EQ(HexCharToInt('9'), 9);
+  EXPECT_EQ(HexCharToInt('A'), 10);
+  EXPECT_EQ(HexCharToInt('F'), 15);
+  EXPECT_EQ(HexCharToInt('f'), 0);
+  EXPECT_EQ(HexCharToInt('G'), 0);
+  const auto word = [](const char* s) { return finger_value(reinterpret_cast<const std::uint8_t*>(s)); };
+  EXPECT_EQ(word("FFFC"), -1);
+  EXPECT_EQ(word("0004"), 1);
+  EXPECT_EQ(word("fffc"), 0);
+  EXPECT_EQ(word("8000"), -8192);
+}
+
+// A finger file shorter than one record and its two following bytes holds nothing.
+TEST(Finger, AFileShorterThanNineteenBytesHoldsNoRecords) {
+  const std::string one = "\r\n0004 0004 0004 ";
+  std::vector<std::uint8_t> b(one.begin(), one.end());
+  EXPECT_TRUE(finger_record_positions(b).empty());
+  b.push_back('\r');
+  b.push_back('\n');
+  EXPECT_EQ(finger_record_positions(b), std::vector<std::size_t>{0});
+  EXPECT_TRUE(finger_record_positions({}).empty());
+}
+
+TEST(Old, RecordFieldsAndTheEventCount) {
+  std::uint8_t rec[62];
+  for (auto& c : rec) c = 'A';
+  // Magnetometer X 0x8000.
+  rec[13] = 'A' + 8;
+  const OldRecord r = decode_old_record(rec);
+  EXPECT_EQ(r.mag[0], static_cast<std::int32_t>(-(32768.0 + 1) / 1370.0 * 4096.0));
+  EXPECT_EQ(r.mag[1], 0);
+  // Events: 8 per sector present, never past the split or the fixed count.
+  EXPECT_EQ(old_events(0, 1000), 0);
+  EXPECT_EQ(old_events(512 * 3, 1000), 24);
+  EXPECT_EQ(old_events(512 * 3 + 62 * 2, 1000), 26);
+  EXPECT_EQ(old_events(512 * 3, 20), 20);
+  EXPECT_EQ(old_events(std::uint64_t{512} * 100000, 10000000), kOldEvents);
+}
+
+TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
+  const std::string text = "1 2.5 -3\n4e1\t5\r\n6 x 7 8\n\n9 10 ";
+  ColumnNumbers whole;
+  ColumnParser().feed(text, true, whole);
+  EXPECT_EQ(whole.events, 3);  // ten numbers: the tenth is not used
+  EXPECT_EQ(whole.skipped, 1);
+  ASSERT_EQ(whole.col_store.size(), 9u);
+  EXPECT_EQ(whole.col_store[1], static_cast<std::int32_t>(2.5 * 4096));
+  EXPECT_EQ(whole.col_store[2], -3 * 4096);
+  EXPECT_EQ(whole.col_store[3], 40 * 4096);
+  for (std::size_t piece = 1; piece < 9; ++piece) {
+    ColumnNumbers out;
+    ColumnParser p;
+    for (std::size_t at = 0; at < text.size(); at += piece)
+      p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
+    EXPECT_EQ(out.col_store, whole.col_store) << piece;
+    EXPECT_EQ(out.skipped, whole.skipped) << piece;
+  }
+}
+
+// The quick decimal path gives the value of the full C-locale conversion, and leaves to it what
+// it does not take.
+TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
+  std::vector<std::string> tokens = {"0",      "-0",     "1",       "12.5",       "-3.25",     "0.05",   "007",
+                                     ".5",     "5.",     "1e3",     "1E-3",       "2.5e+2",    "-9.81",  "0.1",
+                                     "123456789012345678", "1234567890123456789012", "1e30", "1e-30", "+5",
+                                     "1e",     "-",      ".",       "e5",         "1.2.3",     "nan",    "inf",
+                                     "0x10",   "9007199254740993", "0.000000000000000000001", "1,5"};
+  std::mt19937 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
+    if (rng() % 2) t += "." + std::to_string(rng() % 1000000);
+    if (rng() % 5 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+    tokens.push_back(t);
+  }
+  for (const std::string& t : tokens) {
+    double quick = 0, full = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), full);
+    const bool full_ok = r.ec == std::errc() && r.ptr == t.data() + t.size();
+    if (parse_plain_decimal(t, quick)) {
+      ASSERT_TRUE(full_ok) << t;
+      ASSERT_EQ(quick, full) << t;
+    }
+    ColumnNumbers out;
+    ColumnParser().feed(t + " 0 0", true, out);
+    if (full_ok && std::isfinite(full)) {
+      ASSERT_EQ(out.skipped, 0) << t;
+      ASSERT_EQ(out.col_store[0], static_cast<std::int32_t>(std::clamp(std::trunc(full * 4096.0), -2147483648.0, 2147483647.0))) << t;
+    } else {
+      ASSERT_EQ(out.skipped, 1) << t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trevant
