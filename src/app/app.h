@@ -20,6 +20,7 @@
 #include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
 #include "analysis/heading_state.h"
+#include "analysis/spectra_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
@@ -125,6 +126,7 @@ class App {
   Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
+  SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;
