@@ -456,7 +456,9 @@ void fft_do_the_scrape(App& app) {
   const std::int64_t start = box_int(s.fft_scrape_range_start_tb, s.fft_scrape_range_start_val);
   const std::int64_t stop = box_int(s.fft_scrape_range_stop_tb, s.fft_scrape_range_stop_val);
   const std::int64_t w = box_int(s.fft_scrape_width_tb, s.fft_scrape_width_val);
-  const std::int64_t step = box_int(s.fft_scrape_step_tb, an.fft_scrape_step_val);
+  // A step below 1 would never move on (and divides the size check by zero): held to 1.
+  const std::int64_t step = std::max<std::int64_t>(1, box_int(s.fft_scrape_step_tb, an.fft_scrape_step_val));
+  if (platform::parse_int64(s.fft_scrape_step_tb.text()) != step) s.fft_scrape_step_tb.set_text(std::to_string(step));
   if (scrape_grid_too_large(w, start, stop, step) || w > (1 << 30)) {
     s.fft_scrape_view_cb.set_checked(false);
     app.dialogs.message(kScrapeTooLargeMessage);
@@ -746,11 +748,11 @@ void install_spectra(App& app, ImageWindows& windows) {
     };
   }
   if (LoopStep* st = find_step(ml.redraw_sequence, "do_fft")) {
-    st->when = [](const App& a) {
-      const MainLoopState& m = a.mainloop;
-      return !m.values_slider_movement_only && (a.spectra.auto_update_fft.checked() || m.update_fft_graph);
-    };
     st->run = [](App& a) {
+      // Only on a pass that did more than move the value sliders, with "FFT on the fly?" ticked or
+      // a new spectrum asked for (a bin slider moved).
+      const MainLoopState& m = a.mainloop;
+      if (m.values_slider_movement_only || !(a.spectra.auto_update_fft.checked() || m.update_fft_graph)) return;
       SpectraImages& im = images(a);
       if (!a.io.quillan) im.ptr3.setTo(cv::Scalar(0, 0, 0));
       im.ptr6.setTo(cv::Scalar(0, 0, 0));
