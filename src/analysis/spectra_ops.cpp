@@ -665,6 +665,9 @@ void connect_spectra_handlers(App& app) {
   t.add_value(s.fft_slider_max, s.fft_slider_max_val, spectrum_again);
   t.add_value(s.fft_window, s.fft_sb_val, spectrum_again);
   t.add_checked(s.fft_lock_height, s.fft_lock_height_val, spectrum_again);
+  t.add_selected(s.fft_combo_channel, s.fft_combo_channel_val, spectrum_again);
+  t.add_checked(s.fft_power_bank, s.fft_power_bank_val, spectrum_again);
+  t.add_checked(s.fft_on_white_lines_cb, s.fft_on_white_lines_cb_val, spectrum_again);
   t.add_checked(s.fft_auto_update_bb_cb, s.fft_auto_update_bb_cb_val);
   t.add_checked(s.fft_filter_hist, s.fft_filter_hist_val, [p] {
     if (p->spectra.fft_filter_hist_val) fft_hist_display_graphs(*p);

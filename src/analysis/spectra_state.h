@@ -88,6 +88,8 @@ struct SpectraState {
   // Cached values.
   int fft_slider_min_val = 1, fft_slider_max_val = 300;
   int fft_sb_val = 200;
+  int fft_combo_channel_val = 0;
+  bool fft_power_bank_val = false, fft_on_white_lines_cb_val = false;
   bool fft_lock_height_val = false;
   bool fft_auto_update_bb_cb_val = false;
   bool fft_filter_hist_val = false;

@@ -163,6 +163,20 @@ TEST(SpectraKernels, TwoHertzCosineOver400EventsPeaksAtBin20AndASineShowsAlmostN
   EXPECT_LT(ss.amplitude[20], 1e-9);
 }
 
+// With the transform padded to a power of two, bins were turned into frequencies with the number
+// of samples: a 5 Hz cosine over 400 samples was reported near 6.4 Hz.
+TEST(SpectraKernels, PaddedSpectrumGivesThePeakFrequencyOverTheTransformLength) {
+  FftPlans plans;
+  std::vector<double> c(400);
+  for (int t = 0; t < 400; ++t) c[static_cast<std::size_t>(t)] = std::cos(2 * std::numbers::pi * 5 * t / 40.0);
+  SpectrumSettings set;
+  set.power_of_two = true;
+  set.sampling_hz = 40;
+  const Spectrum sp = channel_spectrum(c, set, plans);
+  ASSERT_EQ(sp.N, 512);
+  EXPECT_NEAR(sp.peak_hz, 5.0, 40.0 / 512);
+}
+
 TEST(SpectraKernels, BandOf200BinsAroundBin20KeepsBins0To219) {
   FftPlans plans;
   auto x = random_samples(1000, 9);
