@@ -20,6 +20,7 @@
 #include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
 #include "analysis/heading_state.h"
+#include "analysis/spectra_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
@@ -129,6 +130,7 @@ class App {
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
   Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
   CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
+  SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -31,6 +31,7 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_network", "Network in/out");
   tabControl1.add_page("tab_display", "Display");
   tabControl1.add_page("tab_derived_channels", "Derived channels");
+  tabControl1.add_page("tab_fft", "FFT");
   tabControl1.add_page("tab_traces", "Traces");
   tabControl1.add_page("tab_time_date", "Time and date");
   tabControl1.add_page("tab_offsets", "Offsets and orientation");

@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "analysis/spectra_ops.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -83,6 +84,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_sound(app_);  // the sound page's caches, buttons and post-load step
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
   install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
+  install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

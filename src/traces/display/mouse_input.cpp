@@ -251,8 +251,17 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
 
   // 1. Codes of the spectrum and histogram windows.
+  if (code >= 600 && code <= 699 && app.spectra.fft_histogram_hook) {
+    app.spectra.fft_histogram_hook(app);  // clears the code
+    ml.values_slider_movement_only = true;
+  }
   if ((code >= 400 && code <= 499) || (code >= 600 && code <= 699) || (code >= 801 && code <= 899)) {
     ml.values_slider_movement_only = true;
+    code = 0;
+  }
+  // The sweep histogram's window: the read-out under the mouse.
+  if (code == 7) {
+    if (app.spectra.fft_hist_display_graphs_hook) app.spectra.fft_hist_display_graphs_hook(app);
     code = 0;
   }
   // 2. Alt + right: horizontal marker lines.
@@ -347,6 +356,8 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
   // 8. Left button in the trace band: the left white line.
   if (code == 3 && in_band && !selecting) {
+    if (app.spectra.fft_filter_hist.checked() && app.spectra.fft_hist_display_graphs_hook)
+      app.spectra.fft_hist_display_graphs_hook(app);
     move_line(app, s, x, false);
     code = 0;
   }

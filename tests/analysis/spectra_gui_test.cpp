@@ -1,0 +1,87 @@
+// The spectrum windows of the running program under a display: with "FFT on the fly?" ticked the
+// "fft" window shows the spectrum of the demo card's view, and a left click in its picture (a real
+// Qt mouse event) moves the grey cursor lines and the read-out with it.
+#include <QGraphicsView>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "analysis/spectra_images.h"
+#include "analysis/spectra_ops.h"
+#include "app/app.h"
+#include "support/gui_session.h"
+
+#include <opencv2/highgui/highgui_c.h>
+
+namespace trevant {
+namespace {
+
+// Mean absolute difference per channel between what the widget shows and `image` scaled to it.
+double shown_difference(QWidget* widget, const cv::Mat& image) {
+  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  const cv::Mat shown(shot.height(), shot.width(), CV_8UC3, const_cast<uchar*>(shot.constBits()),
+                      static_cast<std::size_t>(shot.bytesPerLine()));
+  cv::Mat expected;
+  cv::resize(image, expected, shown.size(), 0, 0, cv::INTER_AREA);
+  cv::cvtColor(expected, expected, cv::COLOR_BGR2RGB);
+  cv::Mat diff;
+  cv::absdiff(shown, expected, diff);
+  const cv::Scalar m = cv::mean(diff);
+  return (m[0] + m[1] + m[2]) / 3;
+}
+
+bool grey_column(const cv::Mat& img, int x) {
+  int grey = 0;
+  for (int y = 0; y < img.rows; ++y) grey += img.at<cv::Vec3b>(y, x) == cv::Vec3b(128, 128, 128);
+  return grey > img.rows / 2;
+}
+
+TEST(SpectraGui, FftWindowShowsTheSpectrumAndAClickMovesTheCursorLine) {
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  App& app = session.app();
+  ASSERT_TRUE(session.load_demo_card(0.1, "4000"));
+  SpectraState& s = app.spectra;
+  s.auto_update_fft.set_checked(true);
+  app.mainloop.request_redraw();
+  ASSERT_TRUE(test::wait_for([&] { return s.fft_spectrum_valid && app.mainloop.redraw_screen == 0; }));
+
+  auto* window = static_cast<QWidget*>(cvGetWindowHandle(kFftWindow));
+  ASSERT_NE(window, nullptr);
+  auto* view = window->findChild<QGraphicsView*>();
+  ASSERT_NE(view, nullptr);
+  QWidget* picture = view->viewport();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const cv::Mat& spectrum = s.images->ptr3;
+  ASSERT_FALSE(spectrum.empty());
+  // Something besides black is drawn (the traces, the peak line, the read-outs), and shown.
+  cv::Mat grey;
+  cv::cvtColor(spectrum, grey, cv::COLOR_BGR2GRAY);
+  EXPECT_GT(cv::countNonZero(grey), 200);
+  ASSERT_TRUE(test::wait_for([&] { return shown_difference(picture, spectrum) < 8; }));
+
+  const int W = spectrum.cols, H = spectrum.rows;
+  const auto at = [&](int x, int y) {
+    return QPoint(static_cast<int>((x + 0.5) * picture->width() / W), static_cast<int>((y + 0.5) * picture->height() / H));
+  };
+  const auto click_and_wait = [&](int x, int y) {
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, at(x, y));
+    return test::wait_for([&] { return !s.images->ptr17.empty() && grey_column(s.images->ptr17, x); });
+  };
+  ASSERT_TRUE(click_and_wait(W / 4, H / 3));
+  const double first = app.behaviour.expression_build_fft_amplitude_threshold;
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(picture, s.images->ptr17) < 8; }));
+
+  ASSERT_TRUE(click_and_wait(3 * W / 4, H / 2));
+  EXPECT_FALSE(grey_column(s.images->ptr17, W / 4));
+  EXPECT_NE(app.behaviour.expression_build_fft_amplitude_threshold, first);
+  EXPECT_NE(app.behaviour.expression_build_fft_amplitude_threshold_tb.text(), "0");
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(picture, s.images->ptr17) < 8; }));
+}
+
+}  // namespace
+}  // namespace trevant
