@@ -43,6 +43,7 @@
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 
@@ -125,6 +126,7 @@ class App {
   Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
+  BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;
