@@ -34,6 +34,11 @@ const BenchSplit& split() {
   return s;
 }
 
+void BM_MakeSplit(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(split().data.data());
+}
+BENCHMARK(BM_MakeSplit)->Iterations(1);
+
 struct BenchRows {
   BenchRows() : xyz(3 * kEvents), rgba(4 * kEvents), target(3 * kEvents), origin(3 * kEvents), reference(kEvents) {}
   PointRows rows() { return {xyz, rgba, target, origin, reference}; }
@@ -58,10 +63,8 @@ Visualisation instance(int type) {
 void BM_DotPlot(benchmark::State& state) {
   BenchRows rows;
   const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
-  for (auto _ : state) {
-    Visualisation v = instance(1);
-    benchmark::DoNotOptimize(build_dotplot_1d2d({split().view(), {}, selected, 0}, {}, v, rows.rows()));
-  }
+  Visualisation v = instance(1);  // rebuilt in place, as the sweep does
+  for (auto _ : state) benchmark::DoNotOptimize(build_dotplot_1d2d({split().view(), {}, selected, 0}, {}, v, rows.rows()));
 }
 BENCHMARK(BM_DotPlot)->Unit(benchmark::kMillisecond);
 
@@ -70,8 +73,8 @@ void BM_Ball(benchmark::State& state) {
   std::vector<double> pass(static_cast<std::size_t>(kPassDataVectors * 3 * kEvents));
   fill_pass_data_acc(split().view(), pass);
   const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+  Visualisation v = instance(3);
   for (auto _ : state) {
-    Visualisation v = instance(3);
     build_ball({split().view(), {}, selected, pass, 0}, {}, v, rows.rows());
     benchmark::DoNotOptimize(v.point_count);
   }
@@ -99,11 +102,16 @@ BENCHMARK(BM_BarePointPass)->Unit(benchmark::kMillisecond);
 
 void BM_EighteenPointInstances(benchmark::State& state) {
   std::vector<BenchRows> rows(18);
+  std::vector<double> pass(static_cast<std::size_t>(kPassDataVectors * 3 * kEvents));
+  fill_pass_data_acc(split().view(), pass);
   const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+  std::vector<Visualisation> vs;
+  for (int k = 0; k < 18; ++k) vs.push_back(instance(k % 2 ? 1 : 3));
   for (auto _ : state) {
     for (int k = 0; k < 18; ++k) {
-      Visualisation v = instance(k % 2 ? 1 : 3);
+      Visualisation& v = vs[static_cast<std::size_t>(k)];
       if (v.type == 1) build_dotplot_1d2d({split().view(), {}, selected, 0}, {}, v, rows[static_cast<std::size_t>(k)].rows());
+      else build_ball({split().view(), {}, selected, pass, 0}, {}, v, rows[static_cast<std::size_t>(k)].rows());
     }
   }
 }

@@ -232,54 +232,66 @@ std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourIn
   std::int64_t count = 0;
   bool seeded = false;
   double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  const bool time_on_x = v.channel_x == kAxisChannels;
+  // Points, and the seeded limits widened over them as they come.
   for (std::int64_t i = start; i <= stop && count < all; ++i) {
     if (!filter.pass(i)) continue;
     const double x = ax(i), y = ay(i);
     if (!seeded) x_lo = x_hi = x, y_lo = y_hi = y, seeded = true;
+    if (!time_on_x) x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);  // time: widened below
+    y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
     xyz[3 * count] = x;
     xyz[3 * count + 1] = y;
-    xyz[3 * count + 2] = 0.0;
     rows.reference[static_cast<std::size_t>(count)] = static_cast<std::int32_t>(i - start);
     ++count;
   }
   const double nd = static_cast<double>(count);
-  if (v.channel_x == kAxisChannels)
-    for (std::int64_t k = 0; k < count; ++k) xyz[3 * k] = static_cast<double>(k) / nd - 0.5;
-  v.point_count = static_cast<std::int32_t>(count);
-  for (std::int64_t k = 0; k < count; ++k) {
-    x_lo = std::min(x_lo, xyz[3 * k]);
-    x_hi = std::max(x_hi, xyz[3 * k]);
-    y_lo = std::min(y_lo, xyz[3 * k + 1]);
-    y_hi = std::max(y_hi, xyz[3 * k + 1]);
+  if (time_on_x && count > 0) {
+    // x becomes k / n - 0.5, rising with k: its extremes are the first and last point.
+    x_lo = std::min(x_lo, -0.5);
+    x_hi = std::max(x_hi, (nd - 1) / nd - 0.5);
   }
+  v.point_count = static_cast<std::int32_t>(count);
   if (seeded) {
     limits = {x_lo, x_hi, y_lo, y_hi};
     std::copy(limits.begin(), limits.end(), v.limits_2d3d.begin());
   }
-  // Scale.
-  auto normalise = [&](int c, double lo, double hi) {
-    const double w = hi - lo;
-    for (std::int64_t k = 0; k < count; ++k) xyz[3 * k + c] = w == 0 ? 0.0 : (xyz[3 * k + c] - lo) / w - 0.5;
-  };
-  if (v.scale_mode == 0) {
-    for (std::int64_t k = 0; k < count; ++k) xyz[3 * k] *= 0.5, xyz[3 * k + 1] *= 0.5;
-  } else if (v.scale_mode == 1) {
-    normalise(0, v.limits_2d3d[0], v.limits_2d3d[1]);
-    normalise(1, v.limits_2d3d[2], v.limits_2d3d[3]);
-  } else if (v.scale_mode == 2) {
-    normalise(0, v.limits_2d3d[8], v.limits_2d3d[9]);
-    normalise(1, v.limits_2d3d[10], v.limits_2d3d[11]);
-  }
-  if (!v.channel_y_2) {
-    // One channel against time: the points spread evenly from -1 to just below 1.
-    for (std::int64_t k = 0; k < count; ++k) {
-      xyz[3 * k + 1] = xyz[3 * k];
-      xyz[3 * k] = (static_cast<double>(k) / nd - 0.5) * 2.0;
+  // Scale, one-channel mode and the morph target in one pass.
+  struct AxisScale {
+    double lo = 0, width = 1, factor = 1;
+    bool normalise = false;
+    double operator()(double value) const {
+      if (!normalise) return value * factor;
+      return width == 0 ? 0.0 : (value - lo) / width - 0.5;
     }
+  };
+  AxisScale sx, sy;
+  if (v.scale_mode == 0) {
+    sx.factor = sy.factor = 0.5;
+  } else if (v.scale_mode == 1 || v.scale_mode == 2) {
+    const std::size_t base = v.scale_mode == 1 ? 0 : 8;
+    sx = {v.limits_2d3d[base], v.limits_2d3d[base + 1] - v.limits_2d3d[base], 1, true};
+    sy = {v.limits_2d3d[base + 2], v.limits_2d3d[base + 3] - v.limits_2d3d[base + 2], 1, true};
+  }
+  const bool two_channels = v.channel_y_2;
+  double* target = rows.target.data();
+  for (std::int64_t k = 0; k < count; ++k) {
+    const double kn = static_cast<double>(k) / nd;
+    double x = sx(time_on_x ? kn - 0.5 : xyz[3 * k]);
+    double y = sy(xyz[3 * k + 1]);
+    if (!two_channels) {
+      // One channel against time: the points spread evenly from -1 to just below 1.
+      y = x;
+      x = (kn - 0.5) * 2.0;
+    }
+    target[3 * k] = xyz[3 * k] = x;
+    target[3 * k + 1] = xyz[3 * k + 1] = y;
+    target[3 * k + 2] = xyz[3 * k + 2] = 0.0;
+  }
+  if (!two_channels) {
     v.limits_2d3d[2] = v.limits_2d3d[0];
     v.limits_2d3d[3] = v.limits_2d3d[1];
   }
-  copy_to_target(count, rows);
   point_colours(split, filter, colours, kDotPlotColourList, v, rows);
   if (v.show_white_line_position)
     v.white_line_point = static_cast<std::int32_t>(1 + last_point_before(rows.reference, count, in.left_white_line));

@@ -1,6 +1,7 @@
 #include "vis3d/builders/marked_stats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -70,13 +71,38 @@ void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::s
   if (w < 1) return;
   const CentredWindow cw = centred_window(w, n);
   if (cw.first > cw.last) return;
+  // One multiplication per event: the quotient by the window differs from a division by at most
+  // an ulp or so.
+  const double factor = (1.0 / divisor) * (1.0 / w);
+  // The sums run in blocks: a tight integer pass keeps the sliding sum, then a pass the compiler
+  // vectorises turns the block into doubles. Sums below 2^51 in magnitude convert by the exponent
+  // trick (add 1.5 x 2^52 as bits, subtract it as a double), exactly.
+  const bool small_sums = static_cast<std::int64_t>(w) < (std::int64_t{1} << 19);
+  constexpr std::int64_t kMagicBits = 0x4338000000000000;  // 1.5 x 2^52
+  constexpr double kMagic = 6755399441055744.0;
+  constexpr std::int64_t kBlock = 1024;
+  std::int64_t sums[kBlock];
   std::int64_t sum = 0;
   for (std::int64_t k = cw.first - cw.below; k <= cw.first + cw.above; ++k) sum += x[k];
-  const double scale = 1.0 / divisor;
-  for (std::int64_t i = cw.first;; ++i) {
-    out[i] = static_cast<double>(sum) * scale / w;
-    if (i == cw.last) break;
-    sum += static_cast<std::int64_t>(x[i + 1 + cw.above]) - x[i - cw.below];
+  const std::int32_t* enter = x.data() + cw.above + 1;  // x[i + 1 + above]
+  const std::int32_t* leave = x.data() - cw.below;      // x[i - below]
+  for (std::int64_t b0 = cw.first; b0 <= cw.last; b0 += kBlock) {
+    const std::int64_t len = std::min(kBlock, cw.last - b0 + 1);
+    // No update after the last event: its entering value would lie past the channel.
+    const std::int64_t updates = b0 + len - 1 == cw.last ? len - 1 : len;
+    const std::int32_t* in = enter + b0;
+    const std::int32_t* out_of = leave + b0;
+    for (std::int64_t j = 0; j < updates; ++j) {
+      sums[j] = sum;
+      sum += static_cast<std::int64_t>(in[j]) - out_of[j];
+    }
+    if (updates < len) sums[len - 1] = sum;
+    double* o = out.data() + b0;
+    if (small_sums) {
+      for (std::int64_t j = 0; j < len; ++j) o[j] = (std::bit_cast<double>(sums[j] + kMagicBits) - kMagic) * factor;
+    } else {
+      for (std::int64_t j = 0; j < len; ++j) o[j] = static_cast<double>(sums[j]) * factor;
+    }
   }
 }
 

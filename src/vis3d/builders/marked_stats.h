@@ -36,7 +36,8 @@ inline constexpr float kBodyMassMin = 0.1f;
 
 // The centred running mean of x / divisor over a window of w values: for odd w the values
 // i - h ... i + h for h <= i <= n - 1 - h; for even w the values i - h ... i + h - 1 for
-// h + 1 <= i <= n - h - 1 (h = w / 2); 0 elsewhere. Sliding sums; `out` holds n values.
+// h + 1 <= i <= n - h - 1 (h = w / 2); 0 elsewhere. Sliding sums, each scaled by one
+// multiplication (within a few ulps of the quotient); `out` holds n values.
 void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out);
 // The same by re-summing every window (the reference of the sliding form).
 void centred_mean_resummed(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out);

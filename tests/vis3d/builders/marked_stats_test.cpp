@@ -44,7 +44,7 @@ TEST(SecondSmoothing, TheSlidingMeanEqualsTheResummedFormAtWindowsFiveTwentyAndT
     std::vector<double> fast(x.size(), -1), slow(x.size(), -1);
     centred_mean(x, 4096.0, w, fast);
     centred_mean_resummed(x, 4096.0, w, slow);
-    EXPECT_EQ(fast, slow) << "window " << w;
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(fast[i], slow[i]) << "window " << w << " event " << i;
   }
 }
 
