@@ -66,11 +66,15 @@ CentredWindow centred_window(int w, std::int64_t n) {
 }  // namespace
 
 void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out) {
-  std::fill(out.begin(), out.end(), 0.0);
   const std::int64_t n = static_cast<std::int64_t>(std::min(x.size(), out.size()));
-  if (w < 1) return;
-  const CentredWindow cw = centred_window(w, n);
-  if (cw.first > cw.last) return;
+  const CentredWindow cw = centred_window(std::max(w, 1), n);
+  if (w < 1 || cw.first > cw.last) {
+    std::fill(out.begin(), out.end(), 0.0);
+    return;
+  }
+  // Only the ends are zeroed: every event between them is written below.
+  std::fill(out.begin(), out.begin() + cw.first, 0.0);
+  std::fill(out.begin() + cw.last + 1, out.end(), 0.0);
   // One multiplication per event: the quotient by the window differs from a division by at most
   // an ulp or so.
   const double factor = (1.0 / divisor) * (1.0 / w);
