@@ -543,6 +543,11 @@ void tracking_instances_whole_split(App& app) {
   for (int k = 0; k < kVisualisationSlots; ++k) {
     // Pools follow a new split length; an instance whose pools cannot follow is refused.
     if (b.pools[k].bytes() > 0 && b.pools[k].rows != rows) ensure_instance_pools(app, k);
+    // A frozen instance keeps the points that still have rows: the renderer reads point_count rows.
+    Visualisation& v = instance(app, k);
+    if (!pool_needs(v.type).points) continue;
+    const auto held = static_cast<std::int64_t>(b.pools[k].new_3d_data_array.size() / kPointComponents);
+    v.point_count = static_cast<std::int32_t>(std::clamp<std::int64_t>(v.point_count, 0, held));
   }
   for (int k = 0; k < created(app); ++k) {
     Visualisation& v = instance(app, k);

@@ -171,6 +171,19 @@ TEST_F(BuilderOpsTest, AFrozenInstanceIsUnchangedBySweepViewChangeAndReload) {
   EXPECT_TRUE(live.this_datafile);
 }
 
+TEST_F(BuilderOpsTest, AFrozenInstanceKeepsNoMorePointsThanAShorterSplitsPoolsHold) {
+  // The pools follow a new split length; a point count past the rows made the renderer overread.
+  Visualisation& frozen = add(1);
+  opengl_1d2d_dotplot_arrays_new_vis(*app, 0);
+  ASSERT_EQ(frozen.point_count, 40);
+  frozen.tracking = false;
+  load(25);
+  run_post_load_step("tracking_instances_whole_split");
+  EXPECT_EQ(app->builders.pools.points(0).size(), 3u * 25);
+  EXPECT_EQ(frozen.point_count, 25);
+  EXPECT_EQ(app->builders.pools.points(0)[3 * 24], 24 * 100 / 100.0 * 0.5);  // kept rows keep their values
+}
+
 TEST_F(BuilderOpsTest, TheBuilderWritesTheLabelsAndLeavesTheChannelsAlone) {
   for (std::int64_t i = 0; i < 40; ++i) {
     app->store.at(CH_HOUR, i) = 9, app->store.at(CH_MINUTE, i) = 5, app->store.at(CH_SECOND, i) = 3;
