@@ -46,6 +46,7 @@
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 
@@ -131,6 +132,7 @@ class App {
   Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
   CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
   SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
+  BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -30,6 +30,7 @@
 #include "render/frame/frame_driver.h"
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
+#include "vis3d/builders/builder_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
@@ -78,6 +79,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
   install_vis_model(app_);        // colour maps and instance names in their named steps
+  install_vis_builders(app_);     // 3-D builders: post-load steps, sweep and hooks
   connect_gps_export_handlers(app_);  // "Save GPS"
   connect_centroid_file_handlers(app_);  // "Save centroids", "Load centroids"
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files

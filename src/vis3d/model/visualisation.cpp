@@ -42,6 +42,8 @@ VisDotPlotCreation VisDotPlotCreation::creation_values() {
   c.point_alpha = 0.5f;
   c.depth_diff_step = 5;
   c.body_mass = 0.1f;
+  c.second_smoothing_window = 20;
+  c.pitch_smoothing_window = 5;
   c.colour_by_channel = true;
   c.single_colour_position = 1;
   return c;

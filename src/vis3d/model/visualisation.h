@@ -161,6 +161,8 @@ struct VisDotPlotCreation {
   bool depth_diff_scaling = false;
   std::int32_t depth_diff_step = 0;
   float body_mass = 0;
+  std::int32_t second_smoothing_window = 0;  // events of the second smoothing of the acceleration
+  std::int32_t pitch_smoothing_window = 0;   // events of the smoothed pitch of the depth rate
   bool colour_by_channel = false;  // the dead-reckoning view: colour by altitude
   std::int32_t single_colour_position = 0;
   bool xyzplot_radius = false;

@@ -1,0 +1,582 @@
+#include "vis3d/builders/builder_ops.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "app/allocation.h"
+#include "app/app.h"
+#include "app/channels.h"
+#include "platform/text.h"
+#include "vis3d/builders/strip_data.h"
+#include "vis3d/model/labels.h"
+
+namespace trevant {
+namespace {
+
+bool valid_slot(int k) { return k >= 0 && k < kVisualisationSlots; }
+
+Visualisation& instance(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
+
+SplitView split_of(const App& app) {
+  if (!app.store.split_ready()) return {};
+  return {app.store.graph_data.data(), app.store.target_events};
+}
+
+MagnetometerOffsets mag_offsets(const App& app) { return {app.analysis.magxoff, app.analysis.magyoff, app.analysis.magzoff}; }
+
+std::int64_t wanted_rows(const App& app) {
+  return std::max(app.store.events_per_file, app.store.target_events);
+}
+
+ColourInputs colour_inputs(const App& app) {
+  ColourInputs c;
+  c.bank = app.vis3d.colourmap_bank_array;
+  c.working = app.vis3d.colourmap_bank;
+  c.marked_colours = app.bookmarks.marked_events_colours_array;
+  c.differentials = app.differentials.differential_channels_array;
+  c.mag = mag_offsets(app);
+  return c;
+}
+
+PointRows point_rows(InstancePools& p) {
+  return {p.new_3d_data_array.span(), p.new_3d_data_colour_array.span(), p.new_3d_temp_data_array.span(),
+          p.new_3d_temp_data_array_origin.span(), p.new_3d_data_array_reference.span()};
+}
+
+int created(const App& app) { return std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots); }
+
+void call_builder(App& app, std::string_view name, int k) {
+  if (name.empty()) return;
+  auto it = app.builders.builder_table.find(name);
+  if (it != app.builders.builder_table.end() && it->second) it->second(app, k);
+}
+
+// Runs `mine` after whatever the hook did before (another subsystem may have plugged it first).
+template <class... A>
+void chain(std::function<void(A...)>& hook, std::function<void(A...)> mine) {
+  hook = [before = std::move(hook), mine = std::move(mine)](A... a) {
+    if (before) before(a...);
+    mine(a...);
+  };
+}
+
+void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
+}
+
+// The common opening: tracking gate, white-line range, range clipped to the split, the start and
+// stop labels. False when the instance is not built.
+bool opening(App& app, int k) {
+  if (!valid_slot(k)) return false;
+  Visualisation& v = instance(app, k);
+  if (!v.tracking || !app.store.split_ready()) return false;
+  if (!ensure_instance_pools(app, k)) return false;
+  if (v.white_line_window) {
+    const std::int64_t left = app.mainloop.Left_extreme_value;
+    const std::int64_t a = left + app.overlay.values_slider_value, b = left + app.overlay.values2_slider_value;
+    v.start_event = static_cast<std::int32_t>(std::min(a, b));
+    v.stop_event = static_cast<std::int32_t>(std::max(a, b));
+  }
+  const SplitView split = split_of(app);
+  clip_range(v, split.n);
+  translate_chars_to_number_array_1d2d_startstop_timedate(app.vis3d.myViz, time_label_of_event(split, v.start_event), 0, k);
+  translate_chars_to_number_array_1d2d_startstop_timedate(app.vis3d.myViz, time_label_of_event(split, v.stop_event), 1, k);
+  return true;
+}
+
+std::int64_t strip_rows(const App& app) { return wanted_rows(app); }
+
+// The strip's arrays for the loaded split; false when the strip is off or nothing is loaded.
+bool ensure_strip_arrays(App& app) {
+  BuildersState& b = app.builders;
+  if (!b.enable_2d_trace_cb_val || !app.store.split_ready() || app.io.cyto) return false;
+  const auto rows = static_cast<std::size_t>(strip_rows(app));
+  try {
+    if (b.graph_data_d.size() < 2 * kStripCurves * rows) b.graph_data_d.assign(2 * kStripCurves * rows, 0.0f);
+    if (b.graph_data_d2.size() < 4 * rows) b.graph_data_d2.assign(4 * rows, 0.0f);
+    if (b.graph_data_d2c.size() < 8 * rows) b.graph_data_d2c.assign(8 * rows, 0.0f);
+  } catch (const std::bad_alloc&) {
+    b.graph_data_d.clear();
+    b.graph_data_d2.clear();
+    b.graph_data_d2c.clear();
+    app.console.write_line("Memory allocation error: graph_data_d; the 2-D strip stays empty");
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "graph_data_d");
+    b.enable_2d_trace_cb_val = false;
+    return false;
+  }
+  return true;
+}
+
+void strip_part(App& app, StripPart part) {
+  if (!ensure_strip_arrays(app)) return;
+  strip_curves_y(split_of(app), mag_offsets(app), strip_part_curves(part), app.builders.graph_data_d);
+}
+
+// Second smoothing: the instance's settings held to their floors.
+void hold_second_smoothing(Visualisation& v) {
+  v.second_smoothing_window = std::max(v.second_smoothing_window, kSecondSmoothingMin);
+  v.pitch_smoothing_window = std::max(v.pitch_smoothing_window, kPitchSmoothingMin);
+  v.depth_diff_step = std::max(v.depth_diff_step, kDepthDiffStepMin);
+  if (!(v.body_mass >= kBodyMassMin)) v.body_mass = kBodyMassMin;
+}
+
+void size_events(std::vector<double>& a, std::size_t n) { a.assign(n, 0.0); }
+
+void set_all_selected(BuildersState& b) { std::fill(b.sky_sphere_selected.begin(), b.sky_sphere_selected.end(), 1); }
+
+void register_builders(App& app) {
+  auto& t = app.builders.builder_table;
+  t["opengl_1d2d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d_dotplot_arrays_new_vis(a, k); };
+  t["calculate_opengl_ball_array_new_vis"] = [](App& a, int k) { calculate_opengl_ball_array_new_vis(a, k); };
+  // The other names stay empty until their builders exist.
+  for (std::string_view name : kSweepBuilderNames) t.try_emplace(std::string(name));
+}
+
+void register_caches_and_buttons(App& app) {
+  BuildersState& b = app.builders;
+  app.mainloop.control_caches.add_checked(b.opengl_even_invert_select_pads_cb, b.opengl_even_invert_select_pads_cb_val,
+                                          [&b] {
+                                            for (auto& c : b.sky_sphere_selected) c = c ? 0 : 1;
+                                          });
+  b.opengl_even_select_reset.clicked.connect([&app] { opengl_even_select_reset_Click(app); });
+}
+
+void plug_steps(App& app) {
+  MainLoopState& ml = app.mainloop;
+  plug(ml.post_load_pipeline, "tracking_instances_whole_split", [](App& a) { tracking_instances_whole_split(a); });
+  plug(ml.post_load_pipeline, "rebuild_sweep", [](App& a) { rebuild_tracking_instances(a, SweepVariant::Load); });
+  plug(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
+  plug(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
+}
+
+void plug_hooks(App& app) {
+  App* p = &app;
+  chain<>(app.analysis.hooks.rebuild_tracking_instances,
+          std::function<void()>([p] { rebuild_tracking_instances(*p, SweepVariant::Standard); }));
+  chain<std::string_view>(app.analysis.hooks.refresh_3d_copy, std::function<void(std::string_view)>([p](std::string_view what) {
+    BuildersState& b = p->builders;
+    const bool held = !b.pass_data.empty();
+    if (what == "acc" || what == "static_acc") {
+      if (held) transfer_acc_data_to_pass_data(*p);
+      if (what == "acc") transfer_graph_data_to_double_acc(*p);
+      else transfer_graph_data_to_double_acc_sm(*p);
+    } else if (what == "mag" || what == "mag_smooth") {
+      if (held) transfer_mag_data_to_pass_data(*p);
+      transfer_graph_data_to_double_mag_sm(*p);
+    } else if (what == "marked_events") {
+      _3d_2d_marked_events_graph_data_transfer(*p);
+      create_marked_events_new_vis(*p);
+    }
+  }));
+  chain<>(app.heading.hooks.update_3d,
+          std::function<void()>([p] { rebuild_tracking_instances(*p, SweepVariant::Standard); }));
+  chain<>(app.heading.hooks.rebuild_tracking_views, std::function<void()>([p] {
+            // A new smoothed heading: the tracking instances show the view.
+            for (int k = 0; k < created(*p); ++k) {
+              Visualisation& v = instance(*p, k);
+              if (!v.tracking) continue;
+              v.start_event = p->mainloop.Left_extreme_value;
+              v.stop_event = p->mainloop.Right_extreme_value;
+            }
+            rebuild_tracking_instances(*p, SweepVariant::NoDayMode);
+          }));
+  chain<App&>(app.display.recalc_3d_accel_trace, std::function<void(App&)>([](App& a) { recalc_3d_accel_trace(a); }));
+  app.display.view_followers.push_back([](App& a) { rebuild_tracking_instances(a, SweepVariant::ViewChange); });
+  chain<App&>(app.bookmarks.refresh_marked_event_views, std::function<void(App&)>([](App& a) {
+                _3d_2d_marked_events_graph_data_transfer(a);
+                create_marked_events_new_vis(a);
+              }));
+  chain<App&, int>(app.vis3d.rebuild_instance, std::function<void(App&, int)>([](App& a, int k) { rebuild_instance(a, k); }));
+  chain<App&>(app.vis3d.create_marked_events_new_vis, std::function<void(App&)>([](App& a) { create_marked_events_new_vis(a); }));
+}
+
+}  // namespace
+
+void install_vis_builders(App& app) {
+  BuildersState& b = app.builders;
+  if (b.installed) return;
+  b.installed = true;
+  register_builders(app);
+  register_caches_and_buttons(app);
+  plug_steps(app);
+  plug_hooks(app);
+}
+
+// ---- pools ----
+
+bool ensure_instance_pools(App& app, int k) {
+  if (!valid_slot(k)) return false;
+  BuildersState& b = app.builders;
+  if (b.pools_refused[static_cast<std::size_t>(k)]) return false;
+  const PoolNeeds needs = pool_needs(instance(app, k).type);
+  const std::int64_t rows = wanted_rows(app);
+  InstancePools& p = b.pools[k];
+  if (p.holds(needs, rows)) return true;
+  std::string failed;
+  const std::uint64_t limit = app.arrays.memory_limit_override.value_or(available_memory_bytes());
+  if (p.bytes_to_provide(needs, rows) > limit) {
+    failed = needs.points ? "new_3d_data_array" : needs.hist3d ? "opengl_3d_graph_array_new_vis"
+             : needs.sky  ? "sky_sphere_new_vis"
+                          : "bin_heights";
+  } else {
+    try {
+      p.provide(needs, rows, failed, b.fail_pool_for_tests);
+      failed.clear();
+    } catch (const std::bad_alloc&) {
+      if (failed.empty()) failed = "new_3d_data_array";
+    }
+  }
+  if (failed.empty()) {
+    b.pool_rows = rows;
+    return true;
+  }
+  p.release();
+  b.pools_refused[static_cast<std::size_t>(k)] = true;
+  app.console.write_line("Memory allocation error: " + failed + " of 3-D instance " + std::to_string(k + 1) +
+                         "; the instance is not built");
+  app.dialogs.message(std::string(kLoadAllocationMessage) + failed);
+  return false;
+}
+
+void clear_instance_pools(App& app, int k) {
+  if (!valid_slot(k)) return;
+  app.builders.pools_refused[static_cast<std::size_t>(k)] = false;
+  app.builders.pools[k].clear();
+  set_all_selected(app.builders);
+}
+
+bool copy_instance_pools(App& app, int from, int to) {
+  if (!valid_slot(from) || !valid_slot(to) || from == to) return false;
+  BuildersState& b = app.builders;
+  std::string failed;
+  try {
+    if (b.pools[from].bytes() > app.arrays.memory_limit_override.value_or(available_memory_bytes()))
+      throw std::bad_alloc();
+    copy_instance_pools(b.pools[from], b.pools[to], failed, b.fail_pool_for_tests);
+    b.pools_refused[static_cast<std::size_t>(to)] = false;
+    return true;
+  } catch (const std::bad_alloc&) {
+    if (failed.empty()) failed = "new_3d_data_array";
+    b.pools[to].release();
+    b.pools_refused[static_cast<std::size_t>(to)] = true;
+    app.console.write_line("Memory allocation error: " + failed + "; the copy is not made");
+    app.dialogs.message(std::string(kLoadAllocationMessage) + failed);
+    return false;
+  }
+}
+
+// ---- builders ----
+
+void opengl_1d2d_dotplot_arrays_new_vis(App& app, int k) {
+  app.trace("opengl_1d2d_dotplot_arrays_new_vis");
+  if (!opening(app, k)) return;
+  BuildersState& b = app.builders;
+  Visualisation& v = instance(app, k);
+  DotPlotInputs in{split_of(app), mag_offsets(app), b.sky_sphere_selected, app.overlay.values_slider_value};
+  b.opengl_1d2d_dotplot_array_max_min = build_dotplot_1d2d(in, colour_inputs(app), v, point_rows(b.pools[k]));
+  b.opengl_3d_dotplot_array_events = v.point_count;
+}
+
+void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int k) {
+  app.trace("opengl_1d2d_dotplot_arrays_col_new_vis");
+  if (!valid_slot(k) || !app.store.split_ready() || !ensure_instance_pools(app, k)) return;
+  Visualisation& v = instance(app, k);
+  const SplitView split = split_of(app);
+  clip_range(v, split.n);
+  const EventFilter filter(split, app.builders.sky_sphere_selected, v.marked_events_filter);
+  point_colours(split, filter, colour_inputs(app), kDotPlotColourList, v, point_rows(app.builders.pools[k]));
+}
+
+void calculate_opengl_ball_array_new_vis(App& app, int k) {
+  app.trace("calculate_opengl_ball_array_new_vis");
+  if (!opening(app, k)) return;
+  BuildersState& b = app.builders;
+  const SplitView split = split_of(app);
+  if (b.pass_data.size() != static_cast<std::size_t>(kPassDataVectors * 3 * split.n)) {
+    transfer_acc_data_to_pass_data(app);
+    transfer_mag_data_to_pass_data(app);
+  }
+  Visualisation& v = instance(app, k);
+  BallInputs in{split, mag_offsets(app), b.sky_sphere_selected, b.pass_data.span(), app.overlay.values_slider_value};
+  build_ball(in, colour_inputs(app), v, point_rows(b.pools[k]));
+  b.opengl_3d_dotplot_array_events = v.point_count;
+}
+
+void calculate_opengl_ball_colour_array_new_vis(App& app, int k) {
+  app.trace("calculate_opengl_ball_colour_array_new_vis");
+  if (!valid_slot(k) || !app.store.split_ready() || !ensure_instance_pools(app, k)) return;
+  Visualisation& v = instance(app, k);
+  const SplitView split = split_of(app);
+  clip_range(v, split.n);
+  const EventFilter filter(split, app.builders.sky_sphere_selected, v.marked_events_filter);
+  point_colours(split, filter, colour_inputs(app), kBallColourList, v, point_rows(app.builders.pools[k]));
+}
+
+void rebuild_instance(App& app, int k) {
+  if (!valid_slot(k)) return;
+  call_builder(app, sweep_builder(instance(app, k).type, app.io.quillan, SweepVariant::Standard), k);
+}
+
+// ---- vector store ----
+
+namespace {
+// pass_data for the loaded split; false when nothing is loaded or the memory cannot be had.
+bool ensure_pass_data(App& app) {
+  if (!app.store.split_ready()) return false;
+  BuildersState& b = app.builders;
+  const auto want = static_cast<std::size_t>(kPassDataVectors * 3 * app.store.target_events);
+  if (b.pass_data.size() == want) return true;
+  try {
+    b.pass_data.reset();
+    b.pass_data = ZeroedArray<double>(want);
+  } catch (const std::bad_alloc&) {
+    app.console.write_line("Memory allocation error: pass_data");
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "pass_data");
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void transfer_acc_data_to_pass_data(App& app) {
+  app.trace("transfer_acc_data_to_pass_data");
+  app.console.write_line("transfer_data_to_pass_data");
+  app.console.write_line("transfer_acc_data_to_pass_data");
+  BuildersState& b = app.builders;
+  if (ensure_pass_data(app)) {
+    const SplitView split = split_of(app);
+    b.wlvector_data.fill(0.0);
+    const std::int64_t w = app.mainloop.Left_extreme_value + app.overlay.values_slider_value;
+    if (w >= 0 && w < split.n)
+      for (int c = 0; c < 3; ++c) b.wlvector_data[static_cast<std::size_t>(3 + c)] = split.at(CH_ACC_X + c, w) / 4096.0;
+    b.wlcolour.fill(1.0);
+    fill_pass_data_acc(split, b.pass_data.span());
+  }
+  b.opengl_size_val = 0;
+  app.mainloop.request_redraw();
+  app.console.write_line("Exit transfer_data_to_pass_data");
+}
+
+void transfer_mag_data_to_pass_data(App& app) {
+  app.trace("transfer_mag_data_to_pass_data");
+  BuildersState& b = app.builders;
+  if (ensure_pass_data(app)) {
+    const MagnetometerOffsets speed{app.derived.magspdxoff, app.derived.magspdyoff, app.derived.magspdzoff};
+    fill_pass_data_mag(split_of(app), mag_offsets(app), speed, b.pass_data.span());
+  }
+  b.opengl_size_val = 0;
+  app.mainloop.request_redraw();
+}
+
+// ---- pie statistics, second smoothing, undulation ----
+
+void create_marked_events_new_vis(App& app, int) {
+  BuildersState& b = app.builders;
+  if (!b.first_run && !b.render3d) return;
+  app.trace("create_marked_events_new_vis");
+  b.pie = PieLists{};
+  b.first_run = false;
+  if (!app.store.split_ready()) return;
+  const auto marked = std::as_const(app.store).channel(CH_MARKED_EVENTS);
+  b.pie = pie_statistics(marked, app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value);
+  // Publish the split's marked events into the whole file's array.
+  auto& global = app.store.marked_events_global;
+  const std::int64_t start =
+      split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1), app.store.initial_events_per_file);
+  const auto size = static_cast<std::int64_t>(global.size());
+  if (start >= 0 && start < size) {
+    const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(marked.size()), size - start);
+    std::copy_n(marked.begin(), count, global.data() + start);
+  }
+}
+
+void second_smoothed_acc_loop(App& app, int k) {
+  app.trace("second_smoothed_acc_loop");
+  if (!valid_slot(k) || !app.store.split_ready()) return;
+  Visualisation& v = instance(app, k);
+  hold_second_smoothing(v);
+  const auto n = static_cast<std::size_t>(app.store.target_events);
+  auto& out = app.builders.opengl_3d_graph_array_new_vis_second_smoothed_acc;
+  size_events(out, 3 * n);
+  for (int a = 0; a < 3; ++a)
+    centred_mean(std::as_const(app.store).channel(CH_ACC_X + a), 4096.0, v.second_smoothing_window,
+                 std::span<double>(out).subspan(static_cast<std::size_t>(a) * n, n));
+}
+
+void second_pitch_smoothing(App& app, int k) {
+  app.trace("second_pitch_smoothing");
+  if (!valid_slot(k) || !app.store.split_ready()) return;
+  Visualisation& v = instance(app, k);
+  hold_second_smoothing(v);
+  auto& out = app.builders.opengl_3d_graph_array_new_vis_second_pitch_smoothed;
+  size_events(out, static_cast<std::size_t>(app.store.target_events));
+  centred_mean(std::as_const(app.store).channel(CH_PITCH), 500.0, v.pitch_smoothing_window, out);
+  second_depth_diff(app, k);
+}
+
+void second_depth_diff(App& app, int k) {
+  app.trace("second_depth_diff");
+  if (!valid_slot(k) || !app.store.split_ready()) return;
+  Visualisation& v = instance(app, k);
+  hold_second_smoothing(v);
+  BuildersState& b = app.builders;
+  const auto n = static_cast<std::size_t>(app.store.target_events);
+  if (b.opengl_3d_graph_array_new_vis_second_pitch_smoothed.size() != n) size_events(b.opengl_3d_graph_array_new_vis_second_pitch_smoothed, n);
+  size_events(b.opengl_3d_graph_array_new_vis_second_depth_diff, n);
+  const double f = platform::parse_double(app.io.freq_det_val.text()).value_or(0.0);
+  const int frequency = f >= 1 && f < 1e9 ? static_cast<int>(f) : 1;
+  depth_rate(std::as_const(app.store).channel(CH_PRESSURE_SMOOTH), b.opengl_3d_graph_array_new_vis_second_pitch_smoothed,
+             v.depth_diff_step, frequency, b.opengl_3d_graph_array_new_vis_second_depth_diff);
+}
+
+void create_new_3d_undulation_array(App& app) {
+  app.trace("create_new_3d_undulation_array");
+  BuildersState& b = app.builders;
+  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0));
+  try {
+    b.new_3d_undulation_array.assign(n, 0.0);
+  } catch (const std::bad_alloc&) {
+    b.new_3d_undulation_array.clear();
+    app.console.write_line("Memory allocation error: new_3d_undulation_array");
+    app.dialogs.message(std::string(kLoadAllocationMessage) + "new_3d_undulation_array");
+    return;
+  }
+  undulation(b.undulation_random, b.new_3d_undulation_array);
+}
+
+// ---- 2-D strip ----
+
+void transfer_graph_data_to_double(App& app) {
+  app.trace("transfer_graph_data_to_double");
+  if (!ensure_strip_arrays(app)) return;
+  strip_all_curves_y(split_of(app), mag_offsets(app), app.builders.graph_data_d);
+  recalc_3d_accel_trace(app);
+}
+
+void transfer_graph_data_to_double_acc(App& app) { strip_part(app, StripPart::Acc); }
+void transfer_graph_data_to_double_acc_sm(App& app) { strip_part(app, StripPart::AccSmooth); }
+void transfer_graph_data_to_double_mag_sm(App& app) { strip_part(app, StripPart::MagSmooth); }
+void transfer_graph_data_to_double_pressure_sm(App& app) { strip_part(app, StripPart::PressureSmooth); }
+void transfer_graph_data_to_double_vedba_sm(App& app) { strip_part(app, StripPart::VedbaSmooth); }
+void transfer_graph_data_to_double_vesba_sm(App& app) { strip_part(app, StripPart::VesbaSmooth); }
+void transfer_graph_data_to_double_odba_sm(App& app) { strip_part(app, StripPart::OdbaSmooth); }
+void transfer_graph_data_to_double_vesbap_sm(App& app) { strip_part(app, StripPart::VesbaPlusSmooth); }
+void transfer_graph_data_to_double_acccomp_sm(App& app) { strip_part(app, StripPart::AccCompassSmooth); }
+
+void recalc_3d_accel_trace(App& app) {
+  app.trace("recalc_3d_accel_trace");
+  if (!app.store.split_ready()) return;
+  BuildersState& b = app.builders;
+  const std::int64_t l = app.mainloop.Left_extreme_value, r = app.mainloop.Right_extreme_value;
+  if (ensure_strip_arrays(app)) strip_view_x(app.store.target_events, l, r, b.graph_data_d, b.graph_data_d2);
+  if (b.which_3d_show_2d_trace) _3d_2d_marked_events_graph_data_transfer(app);
+  strip_default_amplitudes(split_of(app), l, r, b._3d_2d_amp_offs_sliders, app.vis3d._3d_2d_amp_offs_sliders_fields);
+}
+
+void _3d_2d_marked_events_graph_data_transfer(App& app) {
+  BuildersState& b = app.builders;
+  if (!b.which_3d_show_2d_trace || !app.store.split_ready()) return;
+  app.trace("_3d_2d_marked_events_graph_data_transfer");
+  if (b.graph_data_d2.size() < static_cast<std::size_t>(4 * strip_rows(app)) ||
+      b.graph_data_d2c.size() < static_cast<std::size_t>(8 * strip_rows(app))) {
+    try {
+      b.graph_data_d2.resize(static_cast<std::size_t>(4 * strip_rows(app)), 0.0f);
+      b.graph_data_d2c.resize(static_cast<std::size_t>(8 * strip_rows(app)), 0.0f);
+    } catch (const std::bad_alloc&) {
+      b.graph_data_d2.clear();
+      b.graph_data_d2c.clear();
+      b.graph_data_d2c_count = 0;
+      app.dialogs.message(std::string(kLoadAllocationMessage) + "graph_data_d2");
+      return;
+    }
+  }
+  b.graph_data_d2c_count = strip_marked_band(std::as_const(app.store).channel(CH_MARKED_EVENTS),
+                                             app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value,
+                                             b.opengl_3d_width_val, app.bookmarks.marked_events_colours_array,
+                                             b._3d_marked_events_end1, b._3d_marked_events_end2, b.graph_data_d2,
+                                             b.graph_data_d2c);
+}
+
+void _3d_2d_marked_events_graph_height_adjust(App& app) {
+  BuildersState& b = app.builders;
+  strip_band_height(b.graph_data_d2c_count, b._3d_marked_events_end1, b._3d_marked_events_end2, b.graph_data_d2);
+}
+
+// ---- the sweep ----
+
+void rebuild_tracking_instances(App& app, SweepVariant variant) {
+  if (!app.vis3d.opengl_new_system_enable) return;
+  app.trace("rebuild_tracking_instances");
+  const bool quillan = app.io.quillan;
+  if (variant == SweepVariant::MarkedEvents) create_marked_events_new_vis(app);
+  const bool pie_inside = variant == SweepVariant::ColourBands || variant == SweepVariant::MarkedEvents ||
+                          (variant == SweepVariant::ViewChange && !quillan);
+  if (variant == SweepVariant::Load) {
+    for (int k = 0; k < created(app); ++k) {
+      if (!instance(app, k).tracking || instance(app, k).type != 5) continue;
+      call_builder(app, "calculate_dubai_new_vis", k);
+      call_builder(app, sweep_builder(5, quillan, SweepVariant::Load), k);
+    }
+  }
+  for (int k = 0; k < created(app); ++k) {
+    Visualisation& v = instance(app, k);
+    if (!v.tracking) continue;
+    if (variant == SweepVariant::ViewChange) {
+      v.start_event = app.mainloop.Left_extreme_value;
+      v.stop_event = app.mainloop.Right_extreme_value;
+      if (v.type == 2 && v.exclude_sphere) v.sphere_centre_refresh = v.sphere_percentage_refresh = true;
+    }
+    if (!(variant == SweepVariant::Load && v.type == 5)) call_builder(app, sweep_builder(v.type, quillan, variant), k);
+    if (pie_inside) create_marked_events_new_vis(app);
+    instance(app, k).this_datafile = true;
+  }
+}
+
+void tracking_instances_whole_split(App& app) {
+  app.trace("tracking_instances_whole_split");
+  BuildersState& b = app.builders;
+  set_all_selected(b);
+  b.pools_refused.fill(false);
+  const std::int64_t rows = wanted_rows(app);
+  for (int k = 0; k < kVisualisationSlots; ++k) {
+    // Pools follow a new split length; an instance whose pools cannot follow is refused.
+    if (b.pools[k].bytes() > 0 && b.pools[k].rows != rows) ensure_instance_pools(app, k);
+    // A frozen instance keeps the points that still have rows: the renderer reads point_count rows.
+    Visualisation& v = instance(app, k);
+    if (!pool_needs(v.type).points) continue;
+    const auto held = static_cast<std::int64_t>(b.pools[k].new_3d_data_array.size() / kPointComponents);
+    v.point_count = static_cast<std::int32_t>(std::clamp<std::int64_t>(v.point_count, 0, held));
+  }
+  for (int k = 0; k < created(app); ++k) {
+    Visualisation& v = instance(app, k);
+    if (!v.tracking) continue;
+    v.start_event = 0;
+    v.stop_event = static_cast<std::int32_t>(std::max<std::int64_t>(app.store.target_events - 1, 0));
+    v.this_datafile = true;
+  }
+}
+
+void white_line_click_rebuild(App& app) {
+  if (app.vis3d.opengl_new_system_enable) {
+    for (int k = 0; k < created(app); ++k) {
+      const Visualisation& v = instance(app, k);
+      if ((v.type == 50 && v.show_white_line_position) || v.type == 9)
+        call_builder(app, sweep_builder(v.type, false, SweepVariant::Standard), k);
+    }
+  }
+  create_marked_events_new_vis(app);
+}
+
+void opengl_even_select_reset_Click(App& app) {
+  app.trace("opengl_even_select_reset_Click");
+  BuildersState& b = app.builders;
+  set_all_selected(b);
+  // The cache follows the box, so the next pass does not invert the fresh selection.
+  b.opengl_even_invert_select_pads_cb.set_checked(false);
+  b.opengl_even_invert_select_pads_cb_val = false;
+  app.mainloop.request_redraw();
+}
+
+}  // namespace trevant

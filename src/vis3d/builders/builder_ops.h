@@ -1,0 +1,86 @@
+// The 3-D builders over the application object: the pools of each instance, the common opening,
+// the X-Y dot plot and the ball with their colours, the vector store's transfers, the marked-event
+// pie statistics, the second smoothing, the undulation pattern, the 2-D strip's data, and the
+// rebuild sweep with its triggers.
+//
+// What the 3-D frame calls (all on the user-interface thread, between frames):
+//   - reads: app.builders.pools.points(k) / colours(k) / references(k) / morph_target(k) /
+//     morph_origin(k) / bin_heights(k) / hist3d(k) / sky(k) ... (pools.h), app.builders.pass_data,
+//     app.builders.pie, app.builders.graph_data_d / graph_data_d2 / graph_data_d2c /
+//     graph_data_d2c_count, app.builders.new_3d_undulation_array, the second-smoothing arrays;
+//   - sets: app.builders.render3d, enable_2d_trace_cb_val, which_3d_show_2d_trace,
+//     opengl_3d_width_val, _3d_marked_events_end1 / _2;
+//   - calls: go_no_go_3d -> transfer_acc_data_to_pass_data, transfer_mag_data_to_pass_data;
+//     enable_new_3d_system -> create_new_3d_undulation_array; mouse-down ->
+//     transfer_graph_data_to_double; the strip's smoothing -> the nine partial transfers; band
+//     moved -> _3d_2d_marked_events_graph_height_adjust; instance creation -> clear_instance_pools;
+//     copy -> copy_instance_pools; one instance's settings changed -> rebuild_instance (or the
+//     named builder in app.builders.builder_table).
+#pragma once
+
+#include "vis3d/builders/sweep.h"
+
+namespace trevant {
+
+class App;
+
+// Plugs the builders into the post-load steps and the hooks of the analysis, heading, display,
+// bookmarks and 3-D model, registers the selection controls' cache and fills the builder table.
+// Once per App.
+void install_vis_builders(App& app);
+
+// ---- pools ----
+// Makes instance k's pools for its type (events_per_file rows). False when they cannot be had:
+// the allocation message naming the pool is shown once and the instance is refused (its builders
+// do nothing) until it is created again or a split is loaded.
+bool ensure_instance_pools(App& app, int k);
+// Instance creation: the pools of slot k zeroed and its refusal lifted.
+void clear_instance_pools(App& app, int k);
+// Copy: slot `to` gets every pool of `from`. False (message shown) when they cannot be had.
+bool copy_instance_pools(App& app, int from, int to);
+
+// ---- builders (visual_val = instance slot from 0) ----
+void opengl_1d2d_dotplot_arrays_new_vis(App& app, int visual_val);
+void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int visual_val);
+void calculate_opengl_ball_array_new_vis(App& app, int visual_val);
+void calculate_opengl_ball_colour_array_new_vis(App& app, int visual_val);
+// Rebuilds instance k by its type (the standard dispatch of the sweep).
+void rebuild_instance(App& app, int k);
+
+// ---- vector store ----
+void transfer_acc_data_to_pass_data(App& app);
+void transfer_mag_data_to_pass_data(App& app);
+
+// ---- pie statistics, second smoothing, undulation ----
+void create_marked_events_new_vis(App& app, int visual_val = 0);
+void second_smoothed_acc_loop(App& app, int visual_val);
+void second_pitch_smoothing(App& app, int visual_val);  // ends with second_depth_diff
+void second_depth_diff(App& app, int visual_val);
+void create_new_3d_undulation_array(App& app);
+
+// ---- 2-D strip ----
+void transfer_graph_data_to_double(App& app);
+void transfer_graph_data_to_double_acc(App& app);
+void transfer_graph_data_to_double_acc_sm(App& app);
+void transfer_graph_data_to_double_mag_sm(App& app);
+void transfer_graph_data_to_double_pressure_sm(App& app);
+void transfer_graph_data_to_double_vedba_sm(App& app);
+void transfer_graph_data_to_double_vesba_sm(App& app);
+void transfer_graph_data_to_double_odba_sm(App& app);
+void transfer_graph_data_to_double_vesbap_sm(App& app);
+void transfer_graph_data_to_double_acccomp_sm(App& app);
+void recalc_3d_accel_trace(App& app);
+void _3d_2d_marked_events_graph_data_transfer(App& app);
+void _3d_2d_marked_events_graph_height_adjust(App& app);
+
+// ---- the sweep and its triggers ----
+void rebuild_tracking_instances(App& app, SweepVariant variant);
+// Load: every tracking instance shows the whole split (pools resized when events_per_file moved).
+void tracking_instances_whole_split(App& app);
+// A click in a trace window moved the white lines: type-50 instances that show the white-line
+// position and type-9 instances are rebuilt and the pie statistics recomputed.
+void white_line_click_rebuild(App& app);
+// "Reset selection": every sky-sphere cell selected, the invert box unticked.
+void opengl_even_select_reset_Click(App& app);
+
+}  // namespace trevant

@@ -1,0 +1,82 @@
+// State of the 3-D builders on the application object: the instances' pools, the vector store,
+// the event selection of the sky-sphere cells with its two controls, the marked-event pie lists,
+// the second-smoothing arrays, the undulation pattern, the 2-D strip's vertex arrays, and the
+// table of builders the rebuild sweep calls by name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/data_store.h"
+#include "platform/control.h"
+#include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/marked_stats.h"
+#include "vis3d/builders/pools.h"
+
+namespace trevant {
+
+class App;
+
+inline constexpr const char* kBuildersSelectionGroup = "Event selection (sky-sphere cells)";
+
+struct BuildersState {
+  explicit BuildersState(platform::ControlRegistry& r);
+  BuildersState(const BuildersState&) = delete;
+  BuildersState& operator=(const BuildersState&) = delete;
+
+  // ---- per-instance pools ----
+  BuilderPools pools;
+  std::int64_t pool_rows = 0;  // events_per_file the pools were made for
+  // An instance whose pools could not be had is refused until its next creation or load.
+  std::array<bool, kVisualisationSlots> pools_refused{};
+  // For tests: a pool whose allocation fails as if the system refused it.
+  std::string fail_pool_for_tests;
+
+  // ---- event selection ----
+  std::vector<std::uint8_t> sky_sphere_selected = std::vector<std::uint8_t>(kSkySphereCells, 1);
+  platform::Button opengl_even_select_reset;          // "Reset selection"
+  platform::CheckBox opengl_even_invert_select_pads_cb;
+  bool opengl_even_invert_select_pads_cb_val = false;
+
+  // ---- dot plots ----
+  std::array<double, 4> opengl_1d2d_dotplot_array_max_min{};  // x min, x max, y min, y max
+  std::int32_t opengl_3d_dotplot_array_events = 0;
+
+  // ---- the vector store and what its transfers set ----
+  ZeroedArray<double> pass_data;               // 27 per event, see dotplot.h
+  std::array<double, 6> wlvector_data{};       // 0, 0, 0, then the acceleration at the left white line
+  std::array<double, 16> wlcolour{};
+  int opengl_size_val = 0;
+
+  // ---- marked-event pie statistics ----
+  PieLists pie;
+  bool first_run = true;
+  bool render3d = false;  // the 3-D scene renders (set by the frame)
+
+  // ---- second smoothing and undulation ----
+  std::vector<double> opengl_3d_graph_array_new_vis_second_smoothed_acc;  // X, then Y, then Z
+  std::vector<double> opengl_3d_graph_array_new_vis_second_pitch_smoothed;
+  std::vector<double> opengl_3d_graph_array_new_vis_second_depth_diff;
+  std::vector<double> new_3d_undulation_array;
+  RandomSourceMaker undulation_random = default_random_source;
+
+  // ---- 2-D strip in the scene ----
+  bool enable_2d_trace_cb_val = false;   // the 2-D trace option
+  bool which_3d_show_2d_trace = false;   // the strip is shown
+  int opengl_3d_width_val = 900;         // scene width in pixels
+  std::vector<float> graph_data_d, graph_data_d2, graph_data_d2c;
+  std::int64_t graph_data_d2c_count = 0;
+  std::vector<float> _3d_2d_amp_offs_sliders;  // the strip's group records
+  float _3d_marked_events_end1 = 0.2f, _3d_marked_events_end2 = 0.0f;
+
+  // ---- builders by name: the sweep and the mouse handlers call through this table; the
+  // builders of later types plug themselves in ----
+  std::map<std::string, std::function<void(App&, int)>, std::less<>> builder_table;
+  bool installed = false;
+};
+
+}  // namespace trevant
