@@ -52,7 +52,8 @@ App::App(const AppEnvironment& env)
       speech(controls),
       legacy_3d(controls),
       serial(controls),
-      network(controls) {
+      network(controls),
+      pipes(controls) {
   // The operation trace's controls (made by the platform layer) on the display page.
   platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
                                        {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});
@@ -100,6 +101,7 @@ App::App(const AppEnvironment& env)
   connect_link_handlers(*this);
   place_serial_link_page(serial);
   place_network_page(network);
+  place_pipe_link_controls(pipes);
 }
 
 App::~App() = default;

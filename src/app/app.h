@@ -34,6 +34,7 @@
 #include "links/speech_state.h"
 #include "links/network_feed_state.h"
 #include "links/serial_link_state.h"
+#include "links/pipe_link_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
@@ -125,6 +126,7 @@ class App {
   Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
+  PipeLinkState pipes;        // the link between running copies of the program
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -17,6 +17,7 @@
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
 #include "links/sound_ops.h"
+#include "links/links_ops.h"
 #include "links/speech_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/load_loop.h"
@@ -79,6 +80,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
   install_sound(app_);  // the sound page's caches, buttons and post-load step
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
+  install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
