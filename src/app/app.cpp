@@ -59,7 +59,8 @@ App::App(const AppEnvironment& env)
       render(controls),
       calibration(controls),
       spectra(controls),
-      builders(controls) {
+      builders(controls),
+      pipes(controls) {
   // The operation trace's controls (made by the platform layer) on the display page.
   platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
                                        {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});
@@ -113,6 +114,7 @@ App::App(const AppEnvironment& env)
   place_network_page(network);
   connect_calibration_handlers(*this);
   place_calibration_pages(*this);
+  place_pipe_link_controls(pipes);
 }
 
 App::~App() = default;

@@ -36,6 +36,7 @@
 #include "links/speech_state.h"
 #include "links/network_feed_state.h"
 #include "links/serial_link_state.h"
+#include "links/pipe_link_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
@@ -133,6 +134,7 @@ class App {
   CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
   SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
   BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
+  PipeLinkState pipes;        // the link between running copies of the program
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

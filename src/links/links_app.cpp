@@ -19,6 +19,9 @@ SerialLinkHooks app_hooks(App& app) {
     app.analysis.magzoff = z;
   };
   h.request_redraw = [&app] { app.mainloop.request_redraw(); };
+  h.follow_view = app.serial.follow_view;
+  h.legacy_3d_points = app.serial.legacy_3d_points;
+  h.after_tick = app.serial.after_tick;
   return h;
 }
 
@@ -40,6 +43,10 @@ void call_serial_listen_routine(App& app) {
     const RealtimeRings rings{app.constructor_arrays.realtime_acc, app.constructor_arrays.realtime_mag};
     call_serial_listen_routine(s, app.links, rings, port, app_hooks(app));
   });
+}
+
+bool serial_timer_wanted(const App& app) {
+  return app.serial.serial_listen_realtime_val && app.serial.port != nullptr && app.serial.port->is_open();
 }
 
 void connect_link_handlers(App& app) {

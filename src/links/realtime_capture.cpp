@@ -141,4 +141,23 @@ CaptureResult capture_frames(const ChannelBlock& block, RealtimeCaptureState& st
   return result;
 }
 
+void realtime_median(std::span<const std::int32_t> in, int w, std::span<std::int32_t> out) {
+  w = std::clamp(w, 1, kRealtimeRingSize);
+  const auto n = static_cast<std::int64_t>(std::min(in.size(), out.size()));
+  const std::int64_t before = (w - 1) / 2;  // events of the window before t
+  if (n < w) return;
+  std::vector<std::int32_t> window(in.begin(), in.begin() + w);
+  std::sort(window.begin(), window.end());
+  for (std::int64_t t = before;; ++t) {
+    out[static_cast<std::size_t>(t)] = window[static_cast<std::size_t>(w / 2)];
+    const std::int64_t first = t - before;  // first event of this window
+    if (first + w >= n) break;
+    // Slide: the first value leaves, the one after the window enters.
+    const std::int32_t leaving = in[static_cast<std::size_t>(first)];
+    const std::int32_t entering = in[static_cast<std::size_t>(first + w)];
+    window.erase(std::lower_bound(window.begin(), window.end(), leaving));
+    window.insert(std::upper_bound(window.begin(), window.end(), entering), entering);
+  }
+}
+
 }  // namespace trevant

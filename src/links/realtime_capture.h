@@ -89,4 +89,10 @@ CaptureResult capture_frames(const ChannelBlock& block, RealtimeCaptureState& st
                              const RealtimeCaptureSettings& settings,
                              std::span<const CapturedFrame> frames);
 
+// The realtime median filter over a window of w events (1..100): out[t] = the value at position
+// w / 2 of the sorted w events starting at t - (w - 1) / 2, for every t whose window lies inside
+// the channel; the other events of `out` keep their values. A sorted window slides along, one
+// value out and one in per event. `in` and `out` are distinct and of one length.
+void realtime_median(std::span<const std::int32_t> in, int w, std::span<std::int32_t> out);
+
 }  // namespace trevant

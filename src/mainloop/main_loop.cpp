@@ -19,6 +19,7 @@
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
 #include "links/sound_ops.h"
+#include "links/links_ops.h"
 #include "links/speech_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/load_loop.h"
@@ -87,6 +88,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
   install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
+  install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

@@ -12,6 +12,7 @@
 #include "qt/loop_driver.h"
 #include "qt/qt_audio.h"
 #include "qt/qt_dialogs.h"
+#include "qt/qt_serial.h"
 #include "ui/main_window.h"
 
 namespace trevant::ui {
@@ -33,6 +34,7 @@ Shell::Shell(const ShellOptions& options) {
 
   app_ = std::make_unique<App>(env);
   install_device_audio(*app_);  // the sound device and the microphone
+  install_device_serial(*app_);  // the serial port, its lists and the realtime tick's timer
   if (qt_dialogs_) qt_dialogs_->set_console(&app_->console);
   if (app_->resolution.console_on) console_window_ = std::make_unique<qt::ConsoleWindow>(app_->console);
   // The loop installs the subsystems' controls (the trace rows' switches and sliders) before the

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "links/serial_link.h"
+#include "links/serial_timer.h"
 #include "platform/control.h"
 
 // After the headers above: Qt's keyword macros would clash with their signal names.
@@ -90,6 +91,34 @@ TEST_F(PtyFixture, MissingPortFailsWithoutExit) {
   EXPECT_EQ(port.open("/nonexistent/ttyNone", kSerialRealtimeBaud), SerialOpenResult::Failed);
   EXPECT_FALSE(port.is_open());
   EXPECT_EQ(port.bytes_to_read(), 0u);
+}
+
+void run_events_for(std::chrono::milliseconds t) {
+  const auto end = std::chrono::steady_clock::now() + t;
+  while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST_F(PtyFixture, TheTickTimerRunsOnlyWhileListeningOnAnOpenPort) {
+  QtSerialPort port;
+  bool listening = false;
+  int ticks = 0;
+  SerialListenTimer timer([&] { ++ticks; }, [&] { return listening && port.is_open(); });
+  timer.update();
+  EXPECT_FALSE(timer.active()) << "an idle program has no timer running";
+  listening = true;
+  timer.update();
+  EXPECT_FALSE(timer.active()) << "the port is closed";
+  ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
+  timer.update();
+  EXPECT_TRUE(timer.active());
+  run_events_for(std::chrono::milliseconds(80));
+  EXPECT_GT(ticks, 0);
+  port.close();
+  run_events_for(std::chrono::milliseconds(40));
+  EXPECT_FALSE(timer.active()) << "the tick after the port closed stops the timer";
+  const int after = ticks;
+  run_events_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(ticks, after);
 }
 
 }  // namespace

@@ -188,5 +188,41 @@ TEST(RealtimeCapture, BatchesEqualFrameByFrame) {
   }
 }
 
+// The filter as the button describes it: each window bubble-sorted, the value at w / 2 taken.
+std::vector<std::int32_t> naive_realtime_median(const std::vector<std::int32_t>& in, int w, std::vector<std::int32_t> out) {
+  const auto n = static_cast<std::int64_t>(in.size());
+  const std::int64_t before = (w - 1) / 2;
+  for (std::int64_t t = before; t - before + w <= n; ++t) {
+    std::vector<std::int32_t> win(in.begin() + (t - before), in.begin() + (t - before + w));
+    for (std::size_t i = 0; i < win.size(); ++i)
+      for (std::size_t j = 0; j + 1 < win.size() - i; ++j)
+        if (win[j] > win[j + 1]) std::swap(win[j], win[j + 1]);
+    out[static_cast<std::size_t>(t)] = win[static_cast<std::size_t>(w / 2)];
+  }
+  return out;
+}
+
+TEST(RealtimeMedian, SortedWindowEqualsTheBubbleSortedOne) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::int32_t> value(-5000, 5000);
+  for (const int w : {1, 2, 3, 4, 5, 8, 21, 100}) {
+    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, static_cast<std::size_t>(w), std::size_t{257}}) {
+      std::vector<std::int32_t> in(n);
+      for (auto& v : in) v = value(rng) % 7 == 0 ? 3 : value(rng);  // with repeats
+      std::vector<std::int32_t> out(n, -1);
+      realtime_median(in, w, out);
+      EXPECT_EQ(out, naive_realtime_median(in, w, std::vector<std::int32_t>(n, -1))) << "w " << w << " n " << n;
+    }
+  }
+}
+
+// With an even window the last window reached one event past the channel, into the next channel.
+TEST(RealtimeMedian, EvenWindowStaysInsideTheChannel) {
+  std::vector<std::int32_t> data = {1, 2, 3, 4, 99};  // 99 stands for the next channel
+  std::vector<std::int32_t> out(4, -1);
+  realtime_median(std::span<const std::int32_t>(data).first(4), 4, out);
+  EXPECT_EQ(out, (std::vector<std::int32_t>{-1, 3, -1, -1}));
+}
+
 }  // namespace
 }  // namespace trevant

@@ -356,6 +356,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
   // 8. Left button in the trace band: the left white line.
   if (code == 3 && in_band && !selecting) {
+    if (s.dynamic_marked_events_2d == 0 && s.send_marked_event) s.send_marked_event(app);
     if (app.spectra.fft_filter_hist.checked() && app.spectra.fft_hist_display_graphs_hook)
       app.spectra.fft_hist_display_graphs_hook(app);
     move_line(app, s, x, false);

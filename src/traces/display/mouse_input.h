@@ -38,6 +38,9 @@ struct MouseInputState {
   std::int32_t one_one_twelve_value = 0;
   // Writes the trace screenshot the banner asked for (nothing while no writer is plugged in).
   std::function<void(App&)> save_screenshot;
+  // Sends the marked event under the left white line to the marked-event feed (the links plug
+  // it in), before a left button in the trace band moves the line.
+  std::function<void(App&)> send_marked_event;
   // Fallbacks while the boxes of the trace windows' settings are not built: the stepping box
   // `mouse_jump` and `autostep`, the fill transparency and the zoom inset's zoom.
   std::string mouse_jump = "1000";

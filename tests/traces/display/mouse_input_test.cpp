@@ -196,6 +196,18 @@ TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {
   EXPECT_EQ(app->overlay.values2_slider_value, 20);
 }
 
+TEST_F(MouseInputTest, LeftButtonSendsTheMarkedEventUnderTheLineBeforeMovingItButNotWhilePainting) {
+  load();
+  std::vector<std::int32_t> sent_at;  // the left white line when the feed was asked
+  s->send_marked_event = [&sent_at](App& a) { sent_at.push_back(a.overlay.values_slider_value); };
+  app->overlay.values_slider_value = 7;
+  mouse(kMove, 500, 300, 1);
+  EXPECT_EQ(sent_at, std::vector<std::int32_t>{7});
+  s->dynamic_marked_events_2d = 1;
+  mouse(kMove, 600, 300, 1);
+  EXPECT_EQ(sent_at.size(), 1u) << "dynamic marking sends nothing";
+}
+
 TEST_F(MouseInputTest, CtrlAltMarksAndSelectsValuesOverlayRows) {
   load();
   OverlayState& ov = app->overlay;

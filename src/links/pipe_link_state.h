@@ -1,0 +1,43 @@
+// Controls and working state of the link between running copies of the program (pipe_link.h).
+// The servers and connections are made once, at the first load that asks for them, and closed
+// when the program ends; later loads only add what a newly ticked box asks for.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "links/pipe_link.h"
+#include "platform/control.h"
+
+namespace trevant {
+
+struct PipeLinkState {
+  explicit PipeLinkState(platform::ControlRegistry& r);
+
+  platform::CheckBox velm_primary_server;  // "VELM Server"
+  platform::CheckBox velm_client;          // "VELM Client #"
+  platform::TextBox textBox19;             // the client number, 1 to 4
+  platform::CheckBox transmit_live_cb;     // "Live": stream the view whenever it changes
+  platform::Button transmit_data_button;   // "Transmit data"
+
+  // The private folder of the sockets; empty until the first set-up found it (or when it could
+  // not be made private).
+  std::filesystem::path folder;
+  bool folder_tried = false;
+  // Primary: the servers "limits-1" to "limits-4" and the clients connected to each.
+  std::array<LocalServer, kPipeClients> limits_servers;
+  std::array<std::vector<LimitsPeer>, kPipeClients> limits_peers;
+  // Client: the connection to the primary's "limits-n".
+  LocalConnection hCreateClient;
+  // Every copy: its event stream and the readers connected to it.
+  LocalServer hCreateNamedPipe;
+  std::vector<LocalConnection> stream_readers;
+};
+
+// Places the controls on the Network in/out page.
+void place_pipe_link_controls(PipeLinkState& s);
+
+}  // namespace trevant

@@ -1,0 +1,235 @@
+// The live links on the application object: two copies linked over real local sockets, the
+// realtime buffer, capture and filter buttons, the tick's follow-ups and the marked-event feed.
+#include "links/links_ops.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "app/app.h"
+#include "app/channel_table.h"
+#include "app/channels.h"
+#include "links/links_app.h"
+#include "links/serial_port.h"
+#include "platform/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+
+namespace trevant {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One running copy: an application object with the links installed and a zeroed split of n events
+// viewed whole.
+struct Copy {
+  Copy(const std::filesystem::path& settings, const std::filesystem::path& links, std::int64_t n)
+      : app(test::make_test_app(dialogs, settings)) {
+    install_links(*app, [this](std::int64_t split) { entered = split; });
+    app->pipes.folder = links;
+    app->pipes.folder_tried = true;
+    DataStore& st = app->store;
+    st.target_events = n;
+    st.events_per_file = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(n));
+    auto& d = app->display;
+    for (auto* bar : {&d.Left_extreme, &d.Right_extreme, &d.Centre_bar}) bar->set_range(0, static_cast<int>(n));
+    app->overlay.values2_slider.set_range(0, static_cast<int>(n - 1));
+    app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+  }
+  bool said(const std::string& line) const {
+    const auto& l = app->console.lines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  std::int64_t entered = 0;
+};
+
+struct LinksOpsTest : ::testing::Test {
+  test::TempDir dir;
+  std::filesystem::path links = dir.path() / "links";
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(make_private_folder(links, &error)) << error;
+  }
+};
+
+TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
+  Copy primary(dir.path() / "p", links, 1000), client(dir.path() / "c", links, 500);
+  primary.app->pipes.velm_primary_server.set_checked(true);
+  pipe_setup(*primary.app);
+  EXPECT_TRUE(primary.said("Primary server created"));
+  client.app->pipes.velm_client.set_checked(true);
+  client.app->pipes.textBox19.set_text("9");  // not a client number: the first
+  pipe_setup(*client.app);
+  EXPECT_EQ(client.app->pipes.textBox19.text(), "1");
+  EXPECT_TRUE(client.said("Client online. Connected with server"));
+
+  // The client's passes run beside the primary, which waits for its answer, until its view moved.
+  std::thread passes([&] {
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (client.app->mainloop.Left_extreme_value != 100 && std::chrono::steady_clock::now() < end) {
+      client_limits_exchange(*client.app);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  primary.app->display.pipe_limits[0] = 100;
+  primary.app->display.pipe_limits[1] = 900;
+  transmit_data(*primary.app);
+  passes.join();
+  EXPECT_EQ(client.app->mainloop.Left_extreme_value, 100);
+  EXPECT_EQ(client.app->mainloop.Right_extreme_value, 499) << "past the client's last event";
+  EXPECT_EQ(client.app->display.Centre_bar.value(), 299);
+}
+
+TEST_F(LinksOpsTest, WithoutAServerOrAReaderTheCopyGoesOn) {
+  Copy copy(dir.path() / "p", links, 100);
+  copy.app->pipes.velm_client.set_checked(true);
+  copy.app->pipes.textBox19.set_text("3");
+  const auto t0 = std::chrono::steady_clock::now();
+  pipe_setup(*copy.app);
+  transmit_data_actual(*copy.app);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+  EXPECT_FALSE(copy.app->pipes.hCreateClient.is_open());
+  EXPECT_TRUE(copy.said("No reader of the event stream connected"));
+  bool error_line = false;
+  for (const auto& l : copy.app->console.lines()) error_line |= l.rfind("Error linking to server", 0) == 0;
+  EXPECT_TRUE(error_line);
+}
+
+TEST_F(LinksOpsTest, TheLiveStreamFollowsTheView) {
+  Copy copy(dir.path() / "p", links, 100);
+  pipe_setup(*copy.app);
+  std::string error;
+  auto reader = local_connect(copy.app->pipes.hCreateNamedPipe.path(), &error);
+  ASSERT_TRUE(reader) << error;
+  copy.app->store.at(CH_MARKED_EVENTS, 12) = 4;
+  copy.app->mainloop.Left_extreme_value = 10;
+  copy.app->mainloop.Right_extreme_value = 19;
+  std::optional<std::vector<float>> got;
+  std::thread t([&, &r = *reader] { got = receive_stream(r, 1000); });
+  copy.app->pipes.transmit_data_button.click();
+  t.join();
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 10u * kStreamValuesPerRecord);
+  EXPECT_EQ((*got)[2 * kStreamValuesPerRecord + 9], 4.0f);
+  EXPECT_TRUE(copy.said("Data sent"));
+}
+
+TEST_F(LinksOpsTest, TheBufferButtonEntersTheRealtimeModeWithAnEmptySplit) {
+  Copy copy(dir.path() / "p", links, 10);
+  auto& s = copy.app->serial;
+  s.realtime_set_events_buffer_tb.set_text("no");
+  s.realtime_set_events_buffer.click();
+  EXPECT_EQ(copy.entered, 1);
+  EXPECT_EQ(s.realtime_set_events_buffer_tb.text(), "10000");
+  EXPECT_EQ(copy.app->io.textBox4.text(), "10000");
+  EXPECT_EQ(copy.app->io.xfiles.text(), "1");
+  EXPECT_FALSE(s.realtime_set_events_buffer.enabled());
+  EXPECT_TRUE(s.serial_live_capture_data.enabled());
+  EXPECT_TRUE(copy.app->io.realtime_wireless);
+  EXPECT_EQ(s.realtime_set_events_buffer_tb_val, 10000);
+  // The load's decoding step reads nothing in the realtime mode.
+  LoopStep* decode = find_step(copy.app->mainloop.load_sequence, "decode_split");
+  ASSERT_TRUE(decode && decode->run && decode->when);
+  EXPECT_TRUE(decode->when(*copy.app));
+}
+
+TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
+  Copy copy(dir.path() / "p", links, 8);
+  App& app = *copy.app;
+  auto& s = app.serial;
+  app.store.at(0, 3) = 77;
+  s.serial_live_capture_data.click();
+  EXPECT_EQ(s.serial_live_capture_data.text(), "Finish");
+  EXPECT_TRUE(app.links.realtime_calibration_running);
+  EXPECT_EQ(app.store.at(0, 3), 0) << "a new capture starts from cleared channels";
+  EXPECT_TRUE(app.io.set_working_directory_button.enabled());
+
+  // Two frames captured: the view's right end follows them, the right white line sits on it.
+  ScriptedSerialPort port;
+  s.port = &port;
+  s.serial_init_button_realtime.click();
+  s.realtime_set_events_buffer_tb_val = 8;
+  const std::string frame = "0" "1000" "0000" "0000" "0000" "0000" "0000";
+  port.feed(frame + "\r\n" + frame + "\r\n" + std::string(30, '0') + "\r\n");
+  call_serial_listen_routine(app);
+  ASSERT_GE(app.links.realtime_calibration_index, 2);
+  EXPECT_EQ(app.display.Right_extreme.value(), app.links.realtime_calibration_index);
+  EXPECT_EQ(app.overlay.values2_slider.value(), app.links.realtime_calibration_index);
+
+  s.serial_live_capture_data.click();
+  EXPECT_EQ(s.serial_live_capture_data.text(), "Capture data");
+  EXPECT_FALSE(app.links.realtime_calibration_running);
+
+  // Smooth: 14-16 = the running mean of 0-2; median: 0-2 from 49-51.
+  for (int i = 0; i < 8; ++i) app.store.at(0, i) = 100 * i;
+  s.realtime_smoothing_tb.set_text("x");
+  s.realtime_run_smooth_acc_only.click();
+  EXPECT_EQ(s.realtime_smoothing_tb.text(), "3");
+  EXPECT_EQ(app.store.at(CH_ACC_STATIC_X, 3), 250) << "(200 + 300) / 2";
+  const std::int32_t v[8] = {5, 1, 9, 2, 8, 3, 7, 4};
+  for (int i = 0; i < 8; ++i) app.store.at(49, i) = v[i];
+  s.realtime_median_filter_tb.set_text("");
+  s.realtime_run_median_all_channels.click();
+  EXPECT_EQ(s.realtime_median_filter_tb.text(), "5");
+  EXPECT_EQ(app.store.at(0, 2), 5) << "median of 5 1 9 2 8";
+  EXPECT_EQ(app.store.at(0, 5), 4) << "median of 2 8 3 7 4";
+}
+
+// A loopback listener on an ephemeral port.
+struct Listener {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  Listener() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~Listener() { ::close(fd); }
+};
+
+TEST_F(LinksOpsTest, TheFeedStartsWithTheLoadAndSendsTheMarkedEventUnderTheLeftLine) {
+  Copy copy(dir.path() / "p", links, 100);
+  App& app = *copy.app;
+  Listener listener;
+  app.network.start_network_marked_events_cb.set_checked(true);
+  app.network.network_marked_events_port_tb.set_text(std::to_string(listener.port));
+  LoopStep* start = find_step(app.mainloop.analysis_setup, "tcp_feed_start");
+  ASSERT_TRUE(start && start->run);
+  start->run(app);
+  ASSERT_TRUE(app.network.marked_events.live());
+  const int peer = ::accept(listener.fd, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+
+  app.store.at(CH_MARKED_EVENTS, 25) = 7;
+  app.mainloop.Left_extreme_value = 20;
+  app.overlay.values_slider_value = 5;
+  LoopStep* send = find_step(app.mainloop.per_pass_checks, "tcp_white_line_message");
+  ASSERT_TRUE(send && send->run && send->when);
+  EXPECT_FALSE(send->when(app)) << "only while the left white line is animated";
+  app.overlay.animate_left_white_line = true;
+  ASSERT_TRUE(send->when(app));
+  send->run(app);
+  unsigned char got[2] = {1, 1};
+  pollfd p{peer, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  EXPECT_EQ(::recv(peer, got, 2, MSG_WAITALL), 2);
+  EXPECT_EQ(got[0], 0x37);
+  EXPECT_EQ(got[1], 0x00);
+  ::close(peer);
+}
+
+}  // namespace
+}  // namespace trevant
