@@ -47,6 +47,7 @@ class Shell {
   // The main loop, its image windows and the timer that drives it (running from construction).
   MainLoop& main_loop() { return *main_loop_; }
   ImageWindows& image_windows() { return *image_windows_; }
+  qt::LoopDriver& loop_driver() { return *loop_driver_; }
 
  private:
   std::unique_ptr<qt::QtDialogs> qt_dialogs_;
