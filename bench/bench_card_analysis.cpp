@@ -1,9 +1,12 @@
-// Both passes of the card analysis over a generated 512 MiB tag card image, against simply
-// reading the file's bytes in large blocks. Reports events per second, the ratio of the analysis
-// to one read of the file (goal: within 1.5), and the ratio to one read plus one write of the
-// time table into fresh memory: the table of a 54-sample card is 2.6 times the card's size, and
-// where fresh memory is dear its first use dominates. The card is written once to the system's
-// temporary folder and removed at the end.
+// The card analysis (one pass over the data into the compact time table) over generated tag card
+// images of 1 GiB and 4 GiB, against simply reading the file's bytes in large blocks with the
+// card warm in the page cache (what `cat` does). Reports events per second, the ratio of the
+// analysis to one read of the file (goal: at most 1.5), and the memory the analysis keeps per
+// event (goal: at most 1 byte; the whole file's marked events are zeroed pages that cost nothing
+// until written). From the 1 GiB and 4 GiB cards of the same layout it states the time and memory
+// of a 32 GiB card by a straight line through the two (both grow linearly with the card). The
+// cards are written to the system's temporary folder (about 5 GiB of space) and removed at the
+// end. The ratio needs the cards warm: memory for the 4 GiB card in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,7 +30,7 @@ namespace fs = std::filesystem;
 using trevant::test::CardImageBuilder;
 using trevant::test::CardLayoutKind;
 
-constexpr std::uint64_t kCardBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 struct Card {
   fs::path path;
@@ -34,15 +38,29 @@ struct Card {
   std::int64_t events = 0;
 };
 
+fs::path card_path(int kind, int gib) {
+  return fs::temp_directory_path() / ("trevant_bench_card_" + std::to_string(::getpid()) + "_" + std::to_string(kind) +
+                                      "_" + std::to_string(gib) + ".txt");
+}
+
 // 0: SWL sectors of 54 samples; 1: generic records of 23 bytes (acc, mag, temperature, pressure).
-const Card& card(int kind) {
-  static std::map<int, Card> cards;
-  auto it = cards.find(kind);
+// A card of another size is removed first, so at most one card of each kind takes disk space.
+const Card& card(int kind, int gib) {
+  static std::map<std::pair<int, int>, Card> cards;
+  auto it = cards.find({kind, gib});
   if (it != cards.end()) return it->second;
+  for (auto o = cards.begin(); o != cards.end();) {
+    if (o->first.first == kind) {
+      std::error_code ec;
+      fs::remove(o->second.path, ec);
+      o = cards.erase(o);
+    } else {
+      ++o;
+    }
+  }
   Card c;
-  c.path = fs::temp_directory_path() / ("trevant_bench_card_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(kind) + ".txt");
-  const std::int64_t sectors = static_cast<std::int64_t>((kCardBytes - 1024) / 512);
+  c.path = card_path(kind, gib);
+  const std::int64_t sectors = static_cast<std::int64_t>((static_cast<std::uint64_t>(gib) * kGiB - 1024) / 512);
   if (kind == 0) {
     CardImageBuilder b(CardLayoutKind::SWx);
     b.structure_code("SWL").uniform_clock(6, 0, 0, 40).data(sectors);
@@ -57,7 +75,7 @@ const Card& card(int kind) {
     c.format.byte_length = 23;
     c.events = b.events();
   }
-  return cards.emplace(kind, c).first->second;
+  return cards.emplace(std::pair{kind, gib}, c).first->second;
 }
 
 double read_file_seconds(const fs::path& path) {
@@ -75,63 +93,89 @@ double read_file_seconds(const fs::path& path) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Writing a time table of `events` entries (six int32 rows and the marked events) into fresh
-// memory taken in 2 MiB pages: the floor that the analysis cannot go below.
-double table_fill_seconds(std::int64_t events) {
-  const auto t0 = std::chrono::steady_clock::now();
-  trevant::ZeroedArray<std::int32_t> t(static_cast<std::size_t>(events) * 7);
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto b = reinterpret_cast<std::uintptr_t>(t.data());
-  const std::uintptr_t first = (b + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (b + t.size() * sizeof(std::int32_t)) & ~(kHuge - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::int32_t>(i);
-  benchmark::DoNotOptimize(t.data());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Resident memory of the process in bytes.
+std::int64_t resident_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long long pages = 0, resident = 0;
+  const int got = std::fscanf(f, "%lld %lld", &pages, &resident);
+  std::fclose(f);
+  return got == 2 ? resident * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The baseline: one read of every byte in 4 MiB blocks.
+struct Measured {
+  double seconds = 0;
+  double bytes_kept = 0;  // the table and the resident part of the marked events
+};
+// What each layout's cards measured, by size in GiB, for the 32 GiB estimate.
+std::map<int, std::map<int, Measured>>& measured() {
+  static std::map<int, std::map<int, Measured>> m;
+  return m;
+}
+
+// The baseline: one read of every byte in 4 MiB blocks. Args: layout, GiB.
 void BM_ReadCardBytes(benchmark::State& state) {
-  const Card& c = card(static_cast<int>(state.range(0)));
+  const Card& c = card(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  read_file_seconds(c.path);  // warm
   for (auto _ : state) benchmark::DoNotOptimize(read_file_seconds(c.path));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(c.path)));
 }
 
 void BM_AnalyseCard(benchmark::State& state) {
-  const Card& c = card(static_cast<int>(state.range(0)));
+  const int kind = static_cast<int>(state.range(0));
+  const int gib = static_cast<int>(state.range(1));
+  const Card& c = card(kind, gib);
   double read = 1e30;
   for (int i = 0; i < 3; ++i) read = std::min(read, read_file_seconds(c.path));
-  double table = 1e30;
-  for (int i = 0; i < 3; ++i) table = std::min(table, table_fill_seconds(c.events));
   trevant::ScanRequest req;
   req.format = c.format;
-  double total = 0;
+  double best = 1e30;
+  double kept = 0;
   for (auto _ : state) {
+    const std::int64_t before = resident_bytes();
     const auto t0 = std::chrono::steady_clock::now();
     trevant::ScanResult r = trevant::scan_card_image(c.path, req, UINT64_MAX);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     if (r.events != c.events) state.SkipWithError("wrong event count");
+    kept = static_cast<double>(r.day_counter_info.bytes()) +
+           static_cast<double>(std::max<std::int64_t>(0, resident_bytes() - before));
     benchmark::DoNotOptimize(r.day_counter_info.runs());
   }
-  const double per = total / static_cast<double>(state.iterations());
-  state.counters["events_per_second"] = static_cast<double>(c.events) / per;
-  state.counters["ratio_to_read"] = per / read;
-  // Against reading the file once and writing the table once.
-  state.counters["ratio_to_read_and_table"] = per / (read + table);
+  state.counters["events_per_second"] = static_cast<double>(c.events) / best;
+  state.counters["ratio_to_read"] = best / read;
+  state.counters["bytes_per_event"] = kept / static_cast<double>(c.events);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(c.path)));
+  measured()[kind][gib] = {best, kept};
+  // The 32 GiB card by the line through the 1 GiB and 4 GiB measurements.
+  const auto& m = measured()[kind];
+  if (m.count(1) && m.count(4)) {
+    const Measured a = m.at(1), b = m.at(4);
+    const double slope_s = (b.seconds - a.seconds) / 3.0, slope_b = (b.bytes_kept - a.bytes_kept) / 3.0;
+    const double est_s = b.seconds + slope_s * 28.0, est_b = b.bytes_kept + slope_b * 28.0;
+    state.counters["est_32GiB_seconds"] = est_s;
+    state.counters["est_32GiB_MiB_kept"] = est_b / (1 << 20);
+    std::printf("card layout %d: 1 GiB %.2f s, %.1f MiB kept; 4 GiB %.2f s, %.1f MiB kept; a 32 GiB card: about %.1f s "
+                "and %.1f MiB kept (%.3f bytes per event)\n",
+                kind, a.seconds, a.bytes_kept / (1 << 20), b.seconds, b.bytes_kept / (1 << 20), est_s, est_b / (1 << 20),
+                est_b / (static_cast<double>(c.events) * 8.0));
+  }
 }
 
-BENCHMARK(BM_ReadCardBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AnalyseCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Args: layout (0 SWL, 1 generic records), GiB. Each size's read comes right before its analysis,
+// with that card warm.
+BENCHMARK(BM_ReadCardBytes)->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalyseCard)->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadCardBytes)->Args({0, 4})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalyseCard)->Args({0, 4})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadCardBytes)->Args({1, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalyseCard)->Args({1, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Removes the generated cards when the program ends.
 struct Cleanup {
   ~Cleanup() {
     std::error_code ec;
     for (int kind : {0, 1})
-      fs::remove(fs::temp_directory_path() / ("trevant_bench_card_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(kind) + ".txt"),
-                 ec);
+      for (int gib : {1, 4}) fs::remove(card_path(kind, gib), ec);
   }
 } cleanup;
 

@@ -38,6 +38,90 @@ TableTime TimeTable::at(std::int64_t e) const {
   return t;
 }
 
+std::int64_t TimeTable::Run::first_with_seconds(std::int64_t s) const {
+  if (first_step == 0 || s < 1) return -1;
+  if (step == 0) return s == 1 ? first_step : -1;
+  if (s - 1 > (std::numeric_limits<std::int64_t>::max() - first_step) / step) return -1;
+  return first_step + (s - 1) * step;
+}
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// Seconds from a to b when b can be reached from a by advancing the clock (same month and year,
+// hour, minute and second in range), else -1.
+std::int64_t seconds_from(const TableTime& a, const TableTime& b) {
+  if (a.month != b.month || a.year != b.year) return -1;
+  auto in_range = [](const TableTime& t) {
+    return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
+  };
+  if (!in_range(a) || !in_range(b)) return -1;
+  const std::int64_t d = (std::int64_t{b.day} - a.day) * kSecondsPerDay + (std::int64_t{b.hour} - a.hour) * 3600 +
+                         (std::int64_t{b.minute} - a.minute) * 60 + (std::int64_t{b.second} - a.second);
+  return d >= 0 ? d : -1;
+}
+
+// The clock period after which row r changes inside an advancing run (0: never).
+std::int64_t row_period(int r) {
+  switch (r) {
+    case 0: return kSecondsPerDay;  // day
+    case 1: return 3600;            // hour
+    case 2: return 60;              // minute
+    case 3: return 1;               // second
+    default: return 0;              // month and year hold within a run
+  }
+}
+
+}  // namespace
+
+std::int64_t TimeTable::find(std::int64_t from, const TableTime& t) const {
+  from = std::max<std::int64_t>(from, 0);
+  const Run* r = run_of(from);
+  if (!r) return -1;
+  const Run* end = runs_.data() + runs_.size();
+  for (; r != end; ++r) {
+    const std::int64_t len = run_end(r) - r->first;
+    const std::int64_t lo = std::max<std::int64_t>(from - r->first, 0);
+    std::int64_t j = -1;
+    if (r->first_step == 0) {
+      if (r->start == t) j = lo;
+    } else {
+      const std::int64_t s = seconds_from(r->start, t);
+      if (s == 0) j = lo < r->first_step ? lo : -1;
+      else if (s > 0) {
+        j = r->first_with_seconds(s);
+        // From inside that second: still the same time while the run reads s seconds at lo.
+        if (j >= 0 && j < lo) j = r->seconds_at(lo) == s ? lo : -1;
+      }
+    }
+    if (j >= 0 && j < len && at(r->first + j) == t) return r->first + j;
+  }
+  return -1;
+}
+
+std::int64_t TimeTable::next_change(int row, std::int64_t e) const {
+  std::int64_t f = std::max<std::int64_t>(e, 0) + 1;
+  while (f < events_) {
+    const Run* r = run_of(f - 1);
+    const std::int64_t end = run_end(r);
+    const std::int64_t period = row_period(row);
+    if (r->first_step != 0 && period > 0) {
+      // The clock of the run is start + s seconds; the row changes when (start of day + s)
+      // crosses a multiple of its period.
+      const std::int64_t base = (std::int64_t{r->start.hour} * 60 + r->start.minute) * 60 + r->start.second;
+      const std::int64_t s = r->seconds_at(f - 1 - r->first);
+      const std::int64_t next = ((base + s) / period + 1) * period - base;
+      const std::int64_t j = r->first_with_seconds(next);
+      if (j >= 0 && r->first + j < end) return r->first + j;
+    }
+    if (end >= events_) break;
+    if (at(end).row(row) != at(end - 1).row(row)) return end;
+    f = end + 1;
+  }
+  return events_;
+}
+
 void TimeTable::expand(std::int64_t first, std::int64_t n,
                        const std::array<std::span<std::int32_t>, kTimeRows>& rows) const {
   for (const auto& row : rows) n = std::min<std::int64_t>(n, static_cast<std::int64_t>(row.size()));
@@ -122,17 +206,12 @@ void TimeTableBuilder::open(const TableTime& t) {
   table_.runs_.push_back(r);
 }
 
-void TimeTableBuilder::append(const TableTime& t) {
+void TimeTableBuilder::append_slow(const TableTime& t) {
   auto& runs = table_.runs_;
-  if (runs.empty()) {
-    open(t);
-    ++table_.events_;
-    return;
-  }
-  TimeTable::Run& r = runs.back();
-  const std::int64_t j = table_.events_ - r.first;
+  const std::int64_t j = runs.empty() ? 0 : table_.events_ - runs.back().first;
   bool fits = false;
-  if (j < std::numeric_limits<std::int32_t>::max()) {
+  if (!runs.empty() && j < std::numeric_limits<std::int32_t>::max()) {
+    TimeTable::Run& r = runs.back();
     if (r.first_step == 0) {
       if (t == r.start) {
         fits = true;
@@ -159,12 +238,23 @@ void TimeTableBuilder::append(const TableTime& t) {
   }
   if (!fits) open(t);
   ++table_.events_;
+  // Until when the run reads t: to its next second once its step is known, else for as long as
+  // the events repeat t (a run that holds one value, or the step still to be found).
+  last_ = t;
+  const TimeTable::Run& now = runs.back();
+  hold_until_ = std::numeric_limits<std::int64_t>::max();
+  if (now.step > 0) {
+    const std::int64_t next = now.first_with_seconds(now.seconds_at(table_.events_ - 1 - now.first) + 1);
+    hold_until_ = next < 0 ? hold_until_ : now.first + next;
+  }
 }
 
 TimeTable TimeTableBuilder::finish() {
   table_.runs_.shrink_to_fit();
   TimeTable out = std::move(table_);
   table_ = TimeTable{};
+  last_ = {};
+  hold_until_ = 0;
   return out;
 }
 

@@ -59,6 +59,13 @@ class TimeTable {
   // clock, not per event, so a rewrite of every time costs what the table's runs cost.
   void for_each_stretch(std::int64_t first, std::int64_t n,
                         const std::function<void(std::int64_t, std::int64_t, const TableTime&)>& f) const;
+  // The first event at or after `from` whose time is t, or -1. Walks the runs, not the events:
+  // time linear in the runs searched.
+  std::int64_t find(std::int64_t from, const TableTime& t) const;
+  // The first event after e whose row r (TimeRow) differs from the event before it, or events()
+  // when the row holds its value to the end. Jumps within a run straight to the second at which
+  // the row changes.
+  std::int64_t next_change(int r, std::int64_t e) const;
   // Memory held by the table, in bytes.
   std::size_t bytes() const { return runs_.capacity() * sizeof(Run); }
   std::size_t runs() const { return runs_.size(); }
@@ -83,7 +90,13 @@ class TimeTable {
       if (step == 0) return 1;
       return 1 + (j - first_step) / step;
     }
+    // The first j at which the run reads `s` seconds on (s at least 1), or -1 when it never
+    // does.
+    std::int64_t first_with_seconds(std::int64_t s) const;
   };
+  std::int64_t run_end(const Run* r) const {
+    return r + 1 == runs_.data() + runs_.size() ? events_ : (r + 1)->first;
+  }
   const Run* run_of(std::int64_t e) const;
   std::vector<Run> runs_;
   std::int64_t events_ = 0;
@@ -92,10 +105,17 @@ class TimeTable {
 // Builds a table event after event. Throws std::bad_alloc when memory runs out.
 class TimeTableBuilder {
  public:
-  void append(const TableTime& t);
   // `count` events of the time t: as many calls of append(t), in time independent of count
   // where t continues the last run.
   void append(const TableTime& t, std::int64_t count);
+  void append(const TableTime& t) {
+    // Most events read the time of the event before them: counted without looking further.
+    if (table_.events_ < hold_until_ && t == last_) {
+      ++table_.events_;
+      return;
+    }
+    append_slow(t);
+  }
   std::int64_t events() const { return table_.events_; }
   std::size_t bytes() const { return table_.bytes(); }
   // The finished table; the builder is empty afterwards.
@@ -103,7 +123,11 @@ class TimeTableBuilder {
 
  private:
   void open(const TableTime& t);
+  void append_slow(const TableTime& t);
   TimeTable table_;
+  // The last time appended, and the event before which the current run keeps reading it.
+  TableTime last_;
+  std::int64_t hold_until_ = 0;
 };
 
 // `t` advanced by `seconds` (at least 0) with the carries described above; false when t's hour,

@@ -122,24 +122,6 @@ bool write_through(OutputFile& out, const std::function<void(const ByteSink&)>& 
 
 }  // namespace
 
-TimeTableView WholeFileTimes::view() const {
-  return {rows[TIME_DAY], rows[TIME_MONTH], rows[TIME_YEAR], rows[TIME_HOUR], rows[TIME_MINUTE], rows[TIME_SECOND]};
-}
-
-WholeFileTimes whole_file_times(App& app) {
-  const DataStore& st = app.store;
-  WholeFileTimes t;
-  const std::int64_t n = std::min({st.total_events, st.max_number_of_events, st.day_counter_info.events()});
-  if (n <= 0) return t;
-  std::array<std::span<std::int32_t>, kTimeRows> spans;
-  for (int r = 0; r < kTimeRows; ++r) {
-    t.rows[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(n), 0);
-    spans[static_cast<std::size_t>(r)] = t.rows[static_cast<std::size_t>(r)];
-  }
-  st.day_counter_info.expand(0, n, spans);
-  return t;
-}
-
 // ---------------------------------------------------------------- .bmk and its twin
 
 void save_bookmarks(App& app) {
@@ -228,7 +210,7 @@ bool import_ethogram_file(App& app, const std::filesystem::path& file) {
   }
   const double rate = platform::parse_double(app.io.freq_det_val.text()).value_or(0.0);
   const std::int64_t room = bm.number_of_bookmarks - bm.bookmark_index();
-  const EthogramResult r = ethogram_bookmarks(*f, whole_file_times(app).view(), split, rate, app.store.total_events, room);
+  const EthogramResult r = ethogram_bookmarks(*f, app.store.day_counter_info, split, rate, app.store.total_events, room);
   for (const std::string& line : r.console) app.console.write_line(line);
   if (r.stop_message) app.dialogs.message(*r.stop_message);
   for (const EthogramResult::Made& m : r.bookmarks) {
@@ -262,7 +244,7 @@ bool load_heart_rate_file(App& app, const std::filesystem::path& file) {
   ImportSplit split;
   split.first = split_start_event(loaded_split(app), app.store.initial_events_per_file);
   split.second = std::as_const(app.store).channel(CH_SECOND);
-  const HeartRateResult r = heart_rate_into_split(*lines, whole_file_times(app).view(), split, app.store.channel(CH_ANALOGUE));
+  const HeartRateResult r = heart_rate_into_split(*lines, app.store.day_counter_info, split, app.store.channel(CH_ANALOGUE));
   for (const std::string& line : r.console) app.console.write_line(line);
   if (r.stop_message) app.dialogs.message(*r.stop_message);
   std::string done = std::to_string(r.points) + " heartrate points loaded";
@@ -355,7 +337,7 @@ void bookmarks_autocreate_go_button_Click(App& app) {
                               app.mainloop.Left_extreme_value + app.overlay.values_slider_value;
     const int minutes = std::max(1, files(app).bookmarks_autocreate_hours_combo.selected_index() + 1);
     const int category = std::max(0, bm.bookmark_category_combo.selected_index());
-    for (const EventSpan& p : minute_periods(whole_file_times(app).rows[TIME_MINUTE], from, minutes))
+    for (const EventSpan& p : minute_periods(app.store.day_counter_info, from, minutes))
       if (!append_bookmark(app, p.first, p.last, category, kBookmarkCountLimitMessage, false)) break;
     app.dialogs.message("Done!");
   }

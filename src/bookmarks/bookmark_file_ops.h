@@ -29,14 +29,6 @@ inline constexpr const char* kGmeMergeCaption = "Overwrite Existing Marked Event
 inline constexpr const char* kGbwUpperLayersWarning =
     "Bitwise layers 9 - 16 hold marks that a .gbw file cannot keep: only layers 1 - 8 are saved";
 
-// The time table over the whole file, expanded into six rows for the imports that search it
-// (the one place that reads it for these operations). The rows live as long as the object.
-struct WholeFileTimes {
-  std::array<std::vector<std::int32_t>, 6> rows;  // TimeRow order
-  TimeTableView view() const;
-};
-WholeFileTimes whole_file_times(App& app);
-
 void save_bookmarks(App& app);
 void load_bookmarks(App& app);  // the dialog; the file's extension chooses the reader
 bool load_bmk_file(App& app, const std::filesystem::path& file);

@@ -14,6 +14,17 @@
 namespace trevant {
 namespace {
 
+// Rows of the time table (TimeRow order).
+constexpr int TIME_MINUTE_ROW = 2;
+constexpr int TIME_SECOND_ROW = 3;
+
+TableTime table_time(int day, int month, int year, int hour, int minute, int second) {
+  TableTime t;
+  t.day = day, t.month = month, t.year = year, t.hour = hour, t.minute = minute, t.second = second;
+  return t;
+}
+
+
 // Little-endian fields over a byte span that refuse to read past its end.
 class Bytes {
  public:
@@ -346,6 +357,24 @@ std::vector<EventSpan> minute_periods(std::span<const std::int32_t> minute_of_ev
   return out;
 }
 
+std::vector<EventSpan> minute_periods(const TimeTable& times, std::int64_t from, int minutes) {
+  std::vector<EventSpan> out;
+  const std::int64_t n = times.events();
+  if (minutes < 1 || from < 0 || from >= n) return out;
+  std::int64_t start = times.next_change(TIME_MINUTE_ROW, from);
+  int count = 0;
+  for (std::int64_t e = start; e < n;) {
+    e = times.next_change(TIME_MINUTE_ROW, e);
+    if (e >= n) break;
+    if (++count == minutes) {
+      out.push_back({start, e - 1});
+      count = 0;
+      start = e;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- .gme and .gbw
 
 void write_gme(std::span<const std::string> labels, std::span<const std::int32_t> values, const ByteSink& sink) {
@@ -559,17 +588,6 @@ std::optional<std::vector<HeartRateLine>> read_heart_rate(const std::filesystem:
   return parse_heart_rate(*t);
 }
 
-std::int64_t TimeTableView::find(std::int64_t from, int d, int mo, int y, int h, int mi, int s) const {
-  const std::int64_t n = std::min({size(), static_cast<std::int64_t>(month.size()), static_cast<std::int64_t>(year.size()),
-                                   static_cast<std::int64_t>(hour.size()), static_cast<std::int64_t>(minute.size()),
-                                   static_cast<std::int64_t>(second.size())});
-  for (std::int64_t e = std::max<std::int64_t>(from, 0); e < n; ++e) {
-    const auto i = static_cast<std::size_t>(e);
-    if (second[i] == s && minute[i] == mi && hour[i] == h && day[i] == d && month[i] == mo && year[i] == y) return e;
-  }
-  return -1;
-}
-
 namespace {
 
 // The split's value of a channel at whole-file event e, or nothing outside the split.
@@ -586,7 +604,7 @@ std::string category_message(int c, int row) {
 
 }  // namespace
 
-EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t, const ImportSplit& split,
+EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTable& t, const ImportSplit& split,
                                   double sampling_rate, std::int64_t total_events, std::int64_t room) {
   EthogramResult r;
   const int whole_rate = fits_int(sampling_rate) ? std::max(0, static_cast<int>(sampling_rate)) : 0;
@@ -614,7 +632,7 @@ EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t,
       break;
     }
     previous = key;
-    const std::int64_t h = t.find(search, e.day, e.month, e.year, e.hour, e.minute, e.second);
+    const std::int64_t h = t.find(search, table_time(e.day, e.month, e.year, e.hour, e.minute, e.second));
     if (h < 0) {
       r.console.push_back("------------------> No match found at ethogram no. " + std::to_string(e.row));
       continue;
@@ -633,8 +651,7 @@ EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t,
       }
     }
     if (!matched && std::isfinite(e.decimal) && e.decimal > 0 && e.decimal < 1) {
-      std::int64_t in_second = 0;
-      for (std::int64_t i = h; i < t.size() && t.second[static_cast<std::size_t>(i)] == e.second; ++i) ++in_second;
+      const std::int64_t in_second = t.next_change(TIME_SECOND_ROW, h) - h;
       start += static_cast<std::int64_t>(std::trunc(e.decimal * static_cast<double>(in_second)));
     }
 
@@ -659,8 +676,8 @@ EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t,
           ++year;
         }
       }
-      const std::int64_t found = t.find(h, static_cast<int>(day), month, year, static_cast<int>(hour),
-                                        static_cast<int>(min), static_cast<int>(sec));
+      const std::int64_t found = t.find(h, table_time(static_cast<int>(day), month, year, static_cast<int>(hour),
+                                                      static_cast<int>(min), static_cast<int>(sec)));
       if (found >= 0) {
         const double frac = end_decimal - std::trunc(end_decimal);
         stop = found + static_cast<std::int64_t>(std::trunc(frac * sampling_rate)) - 1;
@@ -672,7 +689,7 @@ EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t,
   return r;
 }
 
-HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, const TimeTableView& t,
+HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, const TimeTable& t,
                                       const ImportSplit& split, std::span<std::int32_t> analogue) {
   HeartRateResult r;
   std::optional<std::array<std::int64_t, 4>> previous;
@@ -689,7 +706,7 @@ HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, cons
       break;
     }
     previous = key;
-    const std::int64_t hit = t.find(search, l.day, l.month, l.year, l.hour, l.minute, l.second);
+    const std::int64_t hit = t.find(search, table_time(l.day, l.month, l.year, l.hour, l.minute, l.second));
     if (hit < 0) {
       r.console.push_back("------------------> No match found at heartrate line " + std::to_string(l.row));
       continue;

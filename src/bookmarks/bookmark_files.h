@@ -18,6 +18,7 @@
 #pragma once
 
 #include "app/dates.h"
+#include "app/time_table.h"
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,9 @@ std::int64_t delete_bookmarks_in_range(std::vector<Bookmark>& items, std::int64_
 // the event before the change). The part before the first change and an unfinished last period
 // give nothing. Whole-file events, inclusive.
 std::vector<EventSpan> minute_periods(std::span<const std::int32_t> minute_of_event, std::int64_t from, int minutes);
+// The same periods over the time table's minute row, found from the runs without reading every
+// event.
+std::vector<EventSpan> minute_periods(const TimeTable& times, std::int64_t from, int minutes);
 
 // ---- whole-file event files ----
 
@@ -153,13 +157,6 @@ struct HeartRateLine {
 std::vector<HeartRateLine> parse_heart_rate(std::string_view text);
 std::optional<std::vector<HeartRateLine>> read_heart_rate(const std::filesystem::path& file, std::string* error);
 
-// The time table of the whole file, read-only: day, month, year, hour, minute, second per event.
-struct TimeTableView {
-  std::span<const std::int32_t> day, month, year, hour, minute, second;
-  std::int64_t size() const { return static_cast<std::int64_t>(day.size()); }
-  // First event at or after `from` with that date and time, or -1.
-  std::int64_t find(std::int64_t from, int d, int mo, int y, int h, int mi, int s) const;
-};
 
 // The loaded split as the imports see it: its first whole-file event and its channels.
 struct ImportSplit {
@@ -184,7 +181,7 @@ struct EthogramResult {
 // Turns the behaviour lines into bookmarks of whole-file events, at most `room` of them.
 // `sampling_rate` is the real rate; the sub-second refinement reads the split's milliseconds at
 // the event's place in the split when it lies there, else keeps the whole second.
-EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTableView& t, const ImportSplit& split,
+EthogramResult ethogram_bookmarks(const EthogramFile& f, const TimeTable& t, const ImportSplit& split,
                                   double sampling_rate, std::int64_t total_events, std::int64_t room);
 
 struct HeartRateResult {
@@ -195,7 +192,7 @@ struct HeartRateResult {
 };
 // Writes each line's rate into `analogue` (the loaded split's CH_ANALOGUE, cleared by the
 // caller) over the whole second of the event found.
-HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, const TimeTableView& t,
+HeartRateResult heart_rate_into_split(std::span<const HeartRateLine> lines, const TimeTable& t,
                                       const ImportSplit& split, std::span<std::int32_t> analogue);
 
 }  // namespace trevant

@@ -178,71 +178,15 @@ void count_progress(const ScanRequest& req, std::int64_t ctr) {
   if (req.progress && ctr % kProgressSteps == 0) req.progress(ctr);
 }
 
-// Pass 1: where the data ends. Structure codes compare sector bytes 10 and 11 with the first
-// sector's; generic records compare each record's first and last byte with the first record's.
-bool pass1(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, std::uint64_t start,
-           ScanResult& r) {
-  bool first = true;
-  std::uint8_t ref0 = 0, ref1 = 0;
-  std::int64_t n = 0;
-  const bool recovery = req.recovery.orvalo_recovery_file;
-  bool ok;
-  if (layout != CardLayout::Generic) {
-    ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
-      if (valid < kSectorBytes) return false;  // the last short read holds no sector
-      if (first) {
-        ref0 = s[10];
-        ref1 = s[11];
-        first = false;
-        if (ref0 == 0 && ref1 == 0) {
-          r.outcome = ScanOutcome::Dud;
-          return false;
-        }
-      } else if (s[10] != ref0 || s[11] != ref1) {
-        r.ended_by_marker = true;
-        r.end_offset = off;
-        return false;
-      }
-      ++n;
-      count_progress(req, n);
-      return true;
-    });
-  } else {
-    const int rps = static_cast<int>(kSectorBytes) / bl;
-    ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
-      for (int k = 0; k < rps; ++k) {
-        const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
-        if (at + static_cast<std::size_t>(bl) > valid) return false;  // end of the file
-        const std::uint8_t* rec = s + at;
-        if (first) {
-          ref0 = rec[0];
-          ref1 = rec[bl - 1];
-          first = false;
-          if (ref0 == 0 && ref1 == 0) {
-            r.outcome = ScanOutcome::Dud;
-            return false;
-          }
-        } else if ((rec[0] != ref0 || rec[bl - 1] != ref1) && !(recovery && k == 7)) {
-          r.ended_by_marker = true;
-          r.end_offset = off + at;
-          return false;
-        }
-        ++n;
-        count_progress(req, n);
-      }
-      return valid == kSectorBytes;
-    });
-  }
-  r.units = n;
-  if (!r.ended_by_marker) r.end_offset = r.file_size;
-  return ok;
-}
-
-// Pass 2 over the `r.units` data sectors of a structure-coded layout; out.append takes each
-// event's time.
+// The one pass over the data. Each data sector (structure codes) or record (generic) that still
+// carries the first one's sequence markers is counted and gives its events their times; the
+// first that does not ends the data (r.ended_by_marker, r.end_offset), as does the end of the
+// file. Structure codes compare sector bytes 10 and 11 with the first sector's; generic records
+// compare each record's first and last byte with the first record's. The scan stops early when
+// out.full() (the table outgrew its memory). out.append takes each event's time.
 template <class Out>
-bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start, Out& out,
-                     ScanResult& r) {
+bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start, Out& out,
+                    ScanResult& r) {
   const SampleGeometry g = sample_geometry(layout);
   int offsets[64];
   for (int k = 0; k < g.samples; ++k) offsets[k] = g.offset(layout, k) + g.time_byte;
@@ -251,11 +195,24 @@ bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout la
   cal.lines = &r.console_lines;
   FrequencyDetector fd;
   int day = 1, held_h = 0, held_m = 0, held_s = 0;
-  std::int64_t sector = 0;
-  std::int64_t i = 0;
-  const std::int64_t events = r.events;
-  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t) {
-    if (sector >= r.units || valid < kSectorBytes) return false;
+  std::uint8_t ref0 = 0, ref1 = 0;
+  std::int64_t& sector = r.units;
+  sector = 0;
+  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+    if (valid < kSectorBytes) return false;  // the last short read holds no sector
+    if (sector == 0) {
+      ref0 = s[10];
+      ref1 = s[11];
+      if (ref0 == 0 && ref1 == 0) {
+        r.outcome = ScanOutcome::Dud;
+        return false;
+      }
+      if (req.second_pass_starts) req.second_pass_starts();
+    } else if (s[10] != ref0 || s[11] != ref1) {
+      r.ended_by_marker = true;
+      r.end_offset = off;
+      return false;
+    }
     const int h = s[2], m = s[1], sec = s[0];
     if (sector == 0) {
       r.start = {1, h, m, sec};
@@ -267,7 +224,7 @@ bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout la
     held_h = h;
     held_m = m;
     held_s = sec;
-    for (int k = 0; k < g.samples && i < events; ++k, ++i) {
+    for (int k = 0; k < g.samples; ++k) {
       const int tb = s[offsets[k]];
       if (tb < held_s) {
         held_s = 0;
@@ -288,27 +245,41 @@ bool pass2_structure(const CardFile& file, const ScanRequest& req, CardLayout la
     r.stop = {day, h, m, sec};
     ++sector;
     count_progress(req, sector);
-    return true;
+    return !out.full();
   });
   r.freq_ctr = fd.freq_ctr;
+  if (!r.ended_by_marker) r.end_offset = r.file_size;
   return ok;
 }
 
-// Pass 2 over the `r.units` generic records, with pass 1's rules.
 template <class Out>
-bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start, Out& out,
-                   ScanResult& r) {
+bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start, Out& out,
+                  ScanResult& r) {
   const int rps = static_cast<int>(kSectorBytes) / bl;
+  const bool recovery = req.recovery.orvalo_recovery_file;
   FrequencyDetector fd;
   int day = 1, prev_h = 0;
-  std::int64_t i = 0;
-  const std::int64_t events = r.events;
-  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t) {
+  std::uint8_t ref0 = 0, ref1 = 0;
+  std::int64_t& i = r.units;
+  i = 0;
+  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
     for (int k = 0; k < rps; ++k) {
-      if (i >= events) return false;
       const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
-      if (at + static_cast<std::size_t>(bl) > valid) return false;
+      if (at + static_cast<std::size_t>(bl) > valid) return false;  // end of the file
       const std::uint8_t* rec = s + at;
+      if (i == 0) {
+        ref0 = rec[0];
+        ref1 = rec[bl - 1];
+        if (ref0 == 0 && ref1 == 0) {
+          r.outcome = ScanOutcome::Dud;
+          return false;
+        }
+        if (req.second_pass_starts) req.second_pass_starts();
+      } else if ((rec[0] != ref0 || rec[bl - 1] != ref1) && !(recovery && k == 7)) {
+        r.ended_by_marker = true;
+        r.end_offset = off + at;
+        return false;
+      }
       const int sec = rec[toff], m = rec[toff + 1], h = rec[toff + 2];
       if (i == 0) r.start = {1, h, m, sec};
       else if (h < prev_h) ++day;
@@ -319,38 +290,42 @@ bool pass2_generic(const CardFile& file, const ScanRequest& req, int bl, int tof
       ++i;
       count_progress(req, i);
     }
-    return valid == kSectorBytes;
+    return valid == kSectorBytes && !out.full();
   });
   r.freq_ctr = fd.freq_ctr;
+  if (!r.ended_by_marker) r.end_offset = r.file_size;
   return ok;
 }
 
-// The compact table of pass 2, held to `memory_limit` bytes with the marked events.
+// The compact table, held to `memory_limit` bytes with the marked events.
 struct CompactOut {
   TimeTableBuilder table;
   std::uint64_t limit;
   bool too_big = false;
-  void append(const TableTime& t) {
-    if (too_big) return;
-    table.append(t);
-    if (table.bytes() > limit) too_big = true;
+  void append(const TableTime& t) { table.append(t); }
+  bool full() {
+    if (!too_big && table.bytes() > limit) too_big = true;
+    return too_big;
   }
 };
 
 struct PerEventOut {
   std::vector<TableTime>* times;
   void append(const TableTime& t) { times->push_back(t); }
+  bool full() const { return false; }
 };
 
 template <class Out>
-bool pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
-           Out& out, ScanResult& r) {
-  return layout == CardLayout::Generic ? pass2_generic(file, req, bl, toff, start, out, r)
-                                       : pass2_structure(file, req, layout, start, out, r);
+bool scan(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
+          Out& out, ScanResult& r) {
+  return layout == CardLayout::Generic ? scan_generic(file, req, bl, toff, start, out, r)
+                                       : scan_structure(file, req, layout, start, out, r);
 }
 
-bool run_pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
-               std::uint64_t memory_limit, ScanResult& r) {
+// The scan into the compact table; false when the file could not be read or the table (with the
+// marked events) does not fit in `memory_limit` (r.outcome says which).
+bool run_scan(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
+              std::uint64_t memory_limit, ScanResult& r) {
   auto out_of_memory = [&](const char* what) {
     r.day_counter_info.reset();
     r.marked_events_global.reset();
@@ -361,17 +336,23 @@ bool run_pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, 
   CompactOut out{{}, memory_limit};
   bool ok = false;
   try {
-    ok = pass2(file, req, layout, bl, toff, start, out, r);
+    ok = scan(file, req, layout, bl, toff, start, out, r);
   } catch (const std::bad_alloc&) {
     return out_of_memory("day counter");
   }
+  if (out.full()) return out_of_memory("day counter");
   if (!ok) {
     r.outcome = ScanOutcome::CannotRead;
     return false;
   }
-  // Events the second pass did not reach (the file shrank between the passes) keep no time.
-  while (!out.too_big && out.table.events() < r.events) out.append(TableTime{0, 0, 0, 0, kCardMonth, kCardYear});
-  if (out.too_big) return out_of_memory("day counter");
+  if (r.outcome == ScanOutcome::Dud) return false;
+  // A generic card needs a second record with the first one's markers: any file passes the
+  // first record, so one record alone says nothing (a random file ends there).
+  if (r.units == 0 || (layout == CardLayout::Generic && r.units < 2)) {
+    r.outcome = ScanOutcome::NoData;
+    return false;
+  }
+  r.events = out.table.events();
   r.day_counter_info = out.table.finish();
   // The whole file's marked events: zeroed pages, which cost memory only where they are written.
   const std::uint64_t marked = static_cast<std::uint64_t>(r.events) * sizeof(std::int32_t);
@@ -387,28 +368,38 @@ bool run_pass2(const CardFile& file, const ScanRequest& req, CardLayout layout, 
 
 }  // namespace
 
+namespace {
+
+// Where the data starts: byte 1024, after the leading sectors a recovered card skips.
+std::uint64_t data_start(const CardFormat& f, const RecoverySettings& recovery, std::uint64_t file_size) {
+  std::uint64_t start = kFirstDataSectorOffset;
+  if (card_layout(f) == CardLayout::Generic && recovery.orvalo_recovery_file && recovery.leading_sectors_to_skip > 0)
+    start += std::min<std::uint64_t>(static_cast<std::uint64_t>(recovery.leading_sectors_to_skip),
+                                     file_size / kSectorBytes + 1) *
+             kSectorBytes;
+  return start;
+}
+
+}  // namespace
+
 std::vector<TableTime> scan_card_event_times(const std::filesystem::path& path, const ScanRequest& req) {
   std::vector<TableTime> times;
-  ScanResult r = scan_card_image(path, req, std::numeric_limits<std::uint64_t>::max());
+  const ScanResult r = scan_card_image(path, req, std::numeric_limits<std::uint64_t>::max());
   if (r.outcome != ScanOutcome::Counted) return times;
   CardFile file(path);
   const CardFormat& f = req.format;
-  const CardLayout layout = card_layout(f);
-  std::uint64_t start = kFirstDataSectorOffset;
-  if (layout == CardLayout::Generic && req.recovery.orvalo_recovery_file && req.recovery.leading_sectors_to_skip > 0)
-    start += std::min<std::uint64_t>(static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip),
-                                     file.size() / kSectorBytes + 1) *
-             kSectorBytes;
   ScanRequest quiet = req;
   quiet.progress = nullptr;
   quiet.second_pass_starts = nullptr;
   PerEventOut out{&times};
   times.reserve(static_cast<std::size_t>(r.events));
   ScanResult again;
-  again.units = r.units;
-  again.events = r.events;
-  if (!pass2(file, quiet, layout, f.byte_length, generic_time_offset(f), start, out, again)) times.clear();
-  else times.resize(static_cast<std::size_t>(r.events), TableTime{0, 0, 0, 0, kCardMonth, kCardYear});
+  again.file_size = file.size();
+  if (!file.ok() || !scan(file, quiet, card_layout(f), f.byte_length, generic_time_offset(f),
+                          data_start(f, req.recovery, file.size()), out, again))
+    times.clear();
+  else
+    times.resize(static_cast<std::size_t>(r.events), TableTime{0, 0, 0, 0, kCardMonth, kCardYear});
   return times;
 }
 
@@ -435,29 +426,8 @@ ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest&
     return r;
   }
 
-  std::uint64_t start = kFirstDataSectorOffset;
-  if (layout == CardLayout::Generic && req.recovery.orvalo_recovery_file && req.recovery.leading_sectors_to_skip > 0)
-    start += std::min<std::uint64_t>(static_cast<std::uint64_t>(req.recovery.leading_sectors_to_skip),
-                                     r.file_size / kSectorBytes + 1) *
-             kSectorBytes;
-
   r.outcome = ScanOutcome::NoData;
-  if (!pass1(file, req, layout, bl, start, r)) {
-    r.outcome = ScanOutcome::CannotRead;
-    return r;
-  }
-  if (r.outcome == ScanOutcome::Dud) return r;
-  // A generic card needs a second record with the first one's markers: any file passes the
-  // first record, so one record alone says nothing (a random file ends there).
-  if (r.units == 0 || (layout == CardLayout::Generic && r.units < 2)) {
-    r.outcome = ScanOutcome::NoData;
-    return r;
-  }
-  const int spp = samples_per_sector(layout);
-  r.events = layout == CardLayout::Generic ? r.units : r.units * spp;
-
-  if (req.second_pass_starts) req.second_pass_starts();
-  if (!run_pass2(file, req, layout, bl, toff, start, memory_limit, r)) return r;
+  if (!run_scan(file, req, layout, bl, toff, data_start(f, req.recovery, r.file_size), memory_limit, r)) return r;
   switch (layout) {
     case CardLayout::SWx: r.undersample_load_ratio = 54; break;
     case CardLayout::SQA: r.undersample_load_ratio = 52; break;

@@ -1,9 +1,9 @@
 // The event time table of a tag card image. A card does not say how many events it holds and
 // stores time only as hour, minute and second bytes, once per sector or once per record, so the
-// data sectors (from byte 1024) are scanned twice: the first pass counts the data and finds where
-// it ends (the first change of the sequence marker, or the end of the file); the second gives
-// every event its day, hour, minute and second. The file is read in large blocks, and counts and
-// offsets are 64-bit.
+// data sectors (from byte 1024) are scanned: the scan counts the data and finds where it ends
+// (the first change of the sequence marker, or the end of the file), and gives every event its
+// day, hour, minute and second as it goes, into the compact time table. The file is read once,
+// in large sequential blocks, and counts and offsets are 64-bit.
 #pragma once
 
 #include "app/dates.h"
@@ -42,7 +42,8 @@ struct ScanRequest {
   RecoverySettings recovery;
   // Called every 50,000 steps with the count so far (`ctr`), so a view can show progress.
   std::function<void(std::int64_t)> progress;
-  // Called once between the passes.
+  // Called once when the first data sector or record has been accepted and the time table
+  // starts ("Analysing Stage 2/2").
   std::function<void()> second_pass_starts;
   // Read block size in bytes (a multiple of 512); tests use small blocks to cross boundaries.
   std::size_t block_bytes = std::size_t{4} << 20;

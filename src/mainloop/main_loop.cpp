@@ -76,6 +76,9 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     : app_(app), windows_(windows), host_(std::move(host)) {
   connections_.push_back(app_.io.convertnow.clicked.connect([this] { convertnow_Click_1(); }));
   connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
+  any_change_connection_ = app_.controls.any_change.connect([this] {
+    if (wake_) wake_();
+  });
   register_white_line_caches(app_);
   install_trace_display(app_);  // view range, colour scheme and painter in their named steps
   connect_export_handlers(app_);  // the save page and the bookmark export requests
@@ -169,6 +172,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
 MainLoop::~MainLoop() {
   app_.io.convertnow.clicked.disconnect(connections_[0]);
   app_.io.next_portion.clicked.disconnect(connections_[1]);
+  app_.controls.any_change.disconnect(any_change_connection_);
   for (auto& [steps, name] : own_steps_)
     if (LoopStep* s = find_step(*steps, name)) s->run = {};
   if (app_.render.image_windows == &windows_) app_.render.image_windows = nullptr;
@@ -564,6 +568,38 @@ bool MainLoop::run_pass() {
   // The user confirmed leaving while the pass ran (in an event handler of the windows).
   if (app_.exit_app) leave();
   return ml.phase != LoopPhase::Ended;
+}
+
+bool MainLoop::wants_passes() const {
+  const MainLoopState& ml = app_.mainloop;
+  switch (ml.phase) {
+    case LoopPhase::Loading: return true;  // the sectors are decoded pass after pass
+    case LoopPhase::NotStarted:
+    case LoopPhase::Ended: return app_.exit_app;
+    case LoopPhase::Polling: break;
+  }
+  // Requests that the next pass answers.
+  if (app_.exit_app || ml.redraw_screen != 0 || ml.reset_graphics || ml.load_new_data || ml.gps_graph_clicked ||
+      ml.export_all_bookmarks_as_raw_val || ml.load_and_save_all_data || app_.io.previous_split_trigger ||
+      app_.io.set_split_enabled)
+    return true;
+  // Mouse codes the image windows stored and the dispatchers have not yet read, and a drag of
+  // the split selection.
+  if (ml.mouse.mouse_click != 0 || ml.mouse.mouse_click2 != 0 || ml.grabbing) return true;
+  // The per-pass activities, each of which runs on every pass while it is on:
+  //   - the left white line's animation along the data;
+  //   - the data slide of the older 3-D pages;
+  //   - realtime capture from the serial link (the 10 ms tick);
+  //   - spoken commands (the recogniser's thread leaves its answer for the next pass);
+  //   - the attitude at the left white line while its box is ticked;
+  //   - a notice on the trace image that goes when its time is up;
+  //   - what other subsystems listed in `keep_awake` (the pipe link's flags, ...).
+  if (app_.overlay.animate_left_white_line || app_.legacy_3d.slide_skyscraper || app_.serial.serial_listen_realtime_val ||
+      app_.speech.speech_enable_cb_val || app_.heading.orvalo_3d_heading_cb_val || !app_.overlay.trace_notice.empty())
+    return true;
+  for (const auto& on : ml.keep_awake)
+    if (on && on(app_)) return true;
+  return false;
 }
 
 void MainLoop::request_redraw() {

@@ -76,6 +76,14 @@ class MainLoop {
   // One pass. False once the program has left.
   bool run_pass();
 
+  // True while a pass has work to do without any new input: a load in progress, a request or
+  // redraw pending, or a per-pass activity on (listed in main_loop.cpp). While it is false and
+  // nothing wakes it, the pass timer sleeps.
+  bool wants_passes() const;
+  // Called whenever a control changes or is clicked (the pass that reacts is due). The driver
+  // sets it to restart its pass timer; empty: nothing is called.
+  void set_wake(std::function<void()> wake) { wake_ = std::move(wake); }
+
   // The closing question. Yes sets `exit_app`; the next pass leaves. True for Yes.
   bool request_exit();
   // Leaves: closes the open output streams, hides the tray icon, closes the image windows and
@@ -126,6 +134,8 @@ class MainLoop {
   double decode_ms_ = 0;
   std::chrono::steady_clock::time_point load_started_{};
   std::vector<int> connections_;
+  int any_change_connection_ = 0;
+  std::function<void()> wake_;
   std::vector<std::pair<std::vector<LoopStep>*, std::string>> own_steps_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
 };

@@ -186,6 +186,9 @@ struct MainLoopState {
   std::vector<LoopStep> requests = request_steps();
   // Closes the output streams that stay open between operations; run when the program leaves.
   std::vector<std::function<void()>> close_output_streams;
+  // Per-pass activities of other subsystems (a link that polls a worker thread's flags, ...):
+  // while any of them holds, the pass timer keeps running (MainLoop::wants_passes).
+  std::vector<std::function<bool(const App&)>> keep_awake;
 
   // The trace images: "drawing" (`ptr`), "drawing2" (`ptr30`), "overlay" (`ptr5`); made when
   // an analysis starts.

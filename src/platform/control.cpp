@@ -61,6 +61,7 @@ Control::~Control() { registry_.remove(this); }
 void Control::notify_changed() {
   changed.emit();
   updated.emit();
+  registry_.any_change.emit();
 }
 
 void Control::set_text(std::string text) {
@@ -98,6 +99,7 @@ void Control::set_fore_colour(Colour c) {
 void Control::click() {
   if (!enabled_) return;
   clicked.emit();
+  registry_.any_change.emit();
 }
 
 // ---- CheckBox ----
@@ -112,6 +114,7 @@ void CheckBox::click() {
   if (!enabled()) return;
   set_checked(!checked_);
   clicked.emit();
+  registry_.any_change.emit();
 }
 
 // ---- RadioButton ----
@@ -129,6 +132,7 @@ void RadioButton::click() {
   if (!enabled()) return;
   set_checked(true);
   clicked.emit();
+  registry_.any_change.emit();
 }
 
 // ---- ListControl ----

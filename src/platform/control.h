@@ -393,6 +393,10 @@ class ControlRegistry {
   }
   std::size_t size() const { return controls_.size(); }
 
+  // Fires after any control's value changed or any control was clicked (after the control's own
+  // signals): the main loop's pass timer wakes on it.
+  Signal any_change;
+
  private:
   friend class Control;
   friend class RadioButton;

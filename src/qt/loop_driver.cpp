@@ -1,6 +1,7 @@
 #include "qt/loop_driver.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -8,36 +9,97 @@
 #include "mainloop/main_loop.h"
 
 namespace trevant::qt {
+namespace {
+
+// Events that may give a pass work: the user's input anywhere in the program (the main window's
+// widgets and the image windows), and window events that change what the passes read (the trace
+// windows' sizes). Paints and timers of other objects do not wake the loop.
+bool wakes_the_loop(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::Drop:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowStateChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 struct LoopDriver::Impl : QObject {
   Impl(MainLoop& l, QWidget* w) : loop(l), window(w) {
     timer.setInterval(kPassIntervalMs);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (!loop.run_pass()) {
-        timer.stop();
-        redraw_timer.stop();
-      }
-    });
+    QObject::connect(&timer, &QTimer::timeout, [this] { pass(); });
     redraw_timer.setInterval(kRedrawIntervalMs);
-    QObject::connect(&redraw_timer, &QTimer::timeout, [this] { loop.request_redraw(); });
-    if (window) window->installEventFilter(this);
+    QObject::connect(&redraw_timer, &QTimer::timeout, [this] {
+      loop.request_redraw();
+      wake();
+    });
+    loop.set_wake([this] { wake(); });
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   }
   ~Impl() override {
-    if (window) window->removeEventFilter(this);
+    loop.set_wake({});
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+  void pass() {
+    woken = false;
+    if (!loop.run_pass()) {
+      running = false;
+      timer.stop();
+      redraw_timer.stop();
+      return;
+    }
+    // Nothing to do and nothing happened meanwhile: sleep until something wakes the loop.
+    if (!woken && !loop.wants_passes()) timer.stop();
+    else if (running && !timer.isActive()) timer.start();
+  }
+
+  // The next pass runs within one pass interval (a running timer is left to its beat, so a
+  // stream of events cannot hold the pass back).
+  void wake() {
+    woken = true;
+    if (running && !timer.isActive()) timer.start();
   }
 
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (object != window || event->type() != QEvent::Close) return false;
-    // The window stays; leaving, when the user confirms it, ends the application.
-    event->ignore();
-    loop.request_exit();
-    return true;
+    if (object == window && event->type() == QEvent::Close) {
+      // The window stays; leaving, when the user confirms it, ends the application.
+      event->ignore();
+      loop.request_exit();
+      return true;
+    }
+    if (running && !timer.isActive() && object->isWidgetType() && wakes_the_loop(event->type())) wake();
+    return false;
   }
 
   MainLoop& loop;
   QPointer<QWidget> window;
   QTimer timer;
   QTimer redraw_timer;
+  bool running = false;  // between start() and stop()
+  bool woken = false;    // something asked for a pass since the last one began
 };
 
 LoopDriver::LoopDriver(MainLoop& loop, QWidget* main_window) : impl_(std::make_unique<Impl>(loop, main_window)) {}
@@ -45,13 +107,16 @@ LoopDriver::LoopDriver(MainLoop& loop, QWidget* main_window) : impl_(std::make_u
 LoopDriver::~LoopDriver() = default;
 
 void LoopDriver::start() {
+  impl_->running = true;
   impl_->timer.start();
   impl_->redraw_timer.start();
 }
 void LoopDriver::stop() {
+  impl_->running = false;
   impl_->timer.stop();
   impl_->redraw_timer.stop();
 }
-bool LoopDriver::active() const { return impl_->timer.isActive(); }
+bool LoopDriver::active() const { return impl_->running; }
+bool LoopDriver::sleeping() const { return impl_->running && !impl_->timer.isActive(); }
 
 }  // namespace trevant::qt

@@ -1,7 +1,13 @@
 // Drives the main loop from the Qt event loop: a timer runs one pass every 10 ms (the wait that
 // gives the image windows their events), a second timer asks for a trace redraw every 3,000 ms,
-// and a close of the main window asks the closing question instead of closing. No pass runs an event loop of its own; the timer never runs a
-// pass inside another.
+// and a close of the main window asks the closing question instead of closing. No pass runs an
+// event loop of its own; the timer never runs a pass inside another.
+//
+// The pass timer sleeps while the loop has nothing to do (MainLoop::wants_passes lists the
+// per-pass activities that keep it running), so an idle program takes next to no processor
+// time. It wakes on the user's input in any of the program's windows, on a resize, move, show or
+// close of a window, on any change or click of a control (however it was made), and on the
+// redraw timer.
 #pragma once
 
 #include <memory>
@@ -28,6 +34,8 @@ class LoopDriver {
   void start();
   void stop();
   bool active() const;
+  // Running, but the pass timer waits for something to wake it.
+  bool sleeping() const;
 
  private:
   struct Impl;

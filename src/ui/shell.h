@@ -50,6 +50,7 @@ class Shell {
   ImageWindows& image_windows() { return *image_windows_; }
   // The 3-D window object's host (the GL widget on opengl_panel_cover and timer1).
   qt::QtGlHost& gl_host() { return *gl_host_; }
+  qt::LoopDriver& loop_driver() { return *loop_driver_; }
 
  private:
   std::unique_ptr<qt::QtDialogs> qt_dialogs_;

@@ -1,5 +1,6 @@
 // The compact event time table: every appended time reads back as it was, whatever the values;
-// a steady clock takes a few runs across midnight; windows are expanded with 0 outside the table.
+// a steady clock takes a few runs across midnight; windows are expanded with 0 outside the table;
+// searches over the runs find what a walk over every event finds.
 #include "app/time_table.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,65 @@ TEST(TimeTable, StretchesAppendedInCountsRebuildTheSameTable) {
     });
     EXPECT_EQ(seen, std::max<std::int64_t>(in.events() - 2, 0));
   }
+}
+
+// A clock with everything the searches must get through: a month end at midnight, a rate that
+// varies, a stuck clock, out-of-range values, a jump back and a repeat of earlier times.
+std::vector<TableTime> awkward_times() {
+  std::vector<TableTime> times;
+  TableTime t{31, 23, 58, 30, 1, 2023};
+  for (int i = 0; i < 1200; ++i) {
+    times.push_back(t);
+    if (i % 7 == 6) advance_time(t, 1);
+  }
+  // Month end by the calendar: the card's clock moves to 1 February itself.
+  t = {1, 0, 0, 30, 2, 2023};
+  for (int i = 0; i < 900; ++i) {
+    times.push_back(t);
+    if (i % (i % 3 == 0 ? 5 : 4) == 0) advance_time(t, 1);
+  }
+  for (int i = 0; i < 50; ++i) times.push_back(t);  // stuck
+  for (int i = 0; i < 20; ++i) times.push_back({1, 25 + i % 2, 70, i, 2, 2023});  // damaged
+  const auto again = std::vector<TableTime>(times.begin() + 300, times.begin() + 700);  // jump back
+  times.insert(times.end(), again.begin(), again.end());
+  t = {1, 0, 59, 58, 2, 2023};
+  for (int i = 0; i < 400; ++i) {
+    times.push_back(t);
+    if (i % 2 == 1) advance_time(t, 1);
+  }
+  return times;
+}
+
+std::int64_t naive_find(const std::vector<TableTime>& times, std::int64_t from, const TableTime& want) {
+  for (std::int64_t e = std::max<std::int64_t>(from, 0); e < static_cast<std::int64_t>(times.size()); ++e)
+    if (times[static_cast<std::size_t>(e)] == want) return e;
+  return -1;
+}
+
+std::int64_t naive_next_change(const std::vector<TableTime>& times, int row, std::int64_t e) {
+  const auto n = static_cast<std::int64_t>(times.size());
+  for (std::int64_t f = std::max<std::int64_t>(e, 0) + 1; f < n; ++f)
+    if (times[static_cast<std::size_t>(f)].row(row) != times[static_cast<std::size_t>(f - 1)].row(row)) return f;
+  return n;
+}
+
+TEST(TimeTable, SearchesOverTheRunsEqualAWalkOverEveryEvent) {
+  const auto times = awkward_times();
+  const TimeTable table = build(times);
+  const auto n = static_cast<std::int64_t>(times.size());
+  for (std::int64_t from = -3; from < n + 2; from += 3) {
+    // Times that occur (at, just before and well before `from`) and ones that do not.
+    const std::int64_t probes[] = {from, from - 1, from - 250, from + 17, from / 3};
+    for (const std::int64_t p : probes) {
+      if (p < 0 || p >= n) continue;
+      const TableTime want = times[static_cast<std::size_t>(p)];
+      ASSERT_EQ(table.find(from, want), naive_find(times, from, want)) << from << " " << p;
+    }
+    for (int row = 0; row < kTimeRows; ++row)
+      ASSERT_EQ(table.next_change(row, from), naive_next_change(times, row, from)) << from << " row " << row;
+  }
+  EXPECT_EQ(table.find(0, TableTime{1, 0, 0, 0, 3, 2023}), -1);
+  EXPECT_EQ(table.find(0, TableTime{}), -1);
 }
 
 }  // namespace

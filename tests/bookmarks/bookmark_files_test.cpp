@@ -299,6 +299,34 @@ TEST(MinutePeriods, StartAtTheNextWholeMinuteAndDropTheTail) {
   EXPECT_EQ(two[0].last, 299);
 }
 
+TEST(MinutePeriods, FromTheTimeTableEqualTheWalkOverEveryEvent) {
+  // 3 events per second from 31 Dec 23:57:10 for 400 s, then a stretch of 2 per second with a
+  // clock that repeats a minute: across midnight and the year end.
+  TimeTableBuilder b;
+  std::vector<std::int32_t> minute;
+  TableTime t{31, 23, 57, 10, 12, 2021};
+  auto put = [&](const TableTime& x) {
+    b.append(x);
+    minute.push_back(x.minute);
+  };
+  for (int s = 0; s < 400; ++s, advance_time(t, 1))
+    for (int k = 0; k < 3; ++k) put(t);
+  t = {1, 0, 1, 0, 1, 2022};
+  for (int s = 0; s < 300; ++s, advance_time(t, 1))
+    for (int k = 0; k < 2; ++k) put(t);
+  const TimeTable table = b.finish();
+  for (const std::int64_t from : {0, 1, 500, 1199, 1200, 1500, 1799})
+    for (const int minutes : {1, 2, 3}) {
+      const auto want = minute_periods(minute, from, minutes);
+      const auto got = minute_periods(table, from, minutes);
+      ASSERT_EQ(got.size(), want.size()) << from << " " << minutes;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].first, want[i].first);
+        EXPECT_EQ(got[i].last, want[i].last);
+      }
+    }
+}
+
 // ---------------------------------------------------------------- .gme and .gbw
 
 TEST(GmeFile, RoundTripAndMergeWithAndWithoutOverwrite) {
@@ -424,7 +452,15 @@ struct Table {
       ++y;
     }
   }
-  TimeTableView view() const { return {day, month, year, hour, minute, second}; }
+  TimeTable view() const {
+    TimeTableBuilder b;
+    for (std::size_t e = 0; e < day.size(); ++e) {
+      TableTime t;
+      t.day = day[e], t.month = month[e], t.year = year[e], t.hour = hour[e], t.minute = minute[e], t.second = second[e];
+      b.append(t);
+    }
+    return b.finish();
+  }
 };
 
 std::string ethogram(char sep, const std::vector<std::string>& behaviours) {

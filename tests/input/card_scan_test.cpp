@@ -469,7 +469,8 @@ TEST_F(InputTest, ProgressIsShownWhileScanning) {
   req.second_pass_starts = [&] { ++stage2; };
   const ScanResult r = scan_card_image(path, req, UINT64_MAX);
   EXPECT_EQ(r.events, 120000);
-  EXPECT_EQ(seen, (std::vector<std::int64_t>{50000, 100000, 50000, 100000}));
+  // One pass over the card: the count rises once.
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{50000, 100000}));
   EXPECT_EQ(stage2, 1);
 }
 

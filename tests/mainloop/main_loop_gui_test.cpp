@@ -1,6 +1,7 @@
 // The running program end to end under a display: a generated card is chosen, "Load data" is
 // pressed, the trace windows appear, the next and previous splits load, the wheel reaches the
-// trace window's handler instead of zooming, and the program closes through its question.
+// trace window's handler instead of zooming, and the program closes through its question; with
+// nothing happening the pass timer sleeps, and input, control changes and requests wake it.
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
+#include "qt/loop_driver.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "ui/main_window.h"
@@ -113,6 +115,48 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
   EXPECT_EQ(q[q.size() - 1], kExitQuestion);
   EXPECT_EQ(q[q.size() - 2], kExitQuestion);
   EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+TEST(MainLoopGui, ThePassTimerSleepsWhileIdleAndWakesOnInputChangesAndActivities) {
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  ASSERT_TRUE(session.load_demo_card(0.05, "5000"));
+  ui::Shell& shell = *session.shell;
+  App& app = shell.app();
+  qt::LoopDriver& driver = shell.loop_driver();
+  // Loaded and drawn, nothing pending: the timer stops.
+  ASSERT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
+  const std::int64_t passes = app.mainloop.passes;
+  QTest::qWait(300);
+  EXPECT_EQ(app.mainloop.passes, passes);  // no pass while asleep
+
+  // A control changed from code (as a handler or a test does) wakes it: the pass reacts.
+  app.display.colour_2D_by_category_cb.set_checked(!app.display.colour_2D_by_category_cb.checked());
+  EXPECT_FALSE(driver.sleeping());
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.passes > passes; }, 2000));
+  ASSERT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
+
+  // Input in the main window wakes it.
+  const std::int64_t before_click = app.mainloop.passes;
+  QTest::mouseMove(&shell.main_window(), shell.main_window().rect().center());
+  QTest::mouseClick(&shell.main_window(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.passes > before_click; }, 2000));
+
+  // A per-pass activity keeps it running until it ends.
+  ASSERT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
+  bool busy = true;
+  app.mainloop.keep_awake.push_back([&busy](const App&) { return busy; });
+  app.mainloop.request_redraw();
+  shell.main_loop().request_redraw();
+  app.display.colour_2D_by_category_cb.set_checked(!app.display.colour_2D_by_category_cb.checked());
+  QTest::qWait(200);
+  const std::int64_t running = app.mainloop.passes;
+  QTest::qWait(200);
+  EXPECT_GT(app.mainloop.passes, running + 5);
+  EXPECT_FALSE(driver.sleeping());
+  busy = false;
+  EXPECT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
+  app.mainloop.keep_awake.clear();
 }
 
 }  // namespace
