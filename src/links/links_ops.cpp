@@ -282,6 +282,9 @@ void install_links(App& app, std::function<void(std::int64_t)> enter_analysis) {
   plug(ml.analysis_setup, "tcp_feed_start", [](App& x) { tcp_feed_start(x.network, x.console); });
   plug(ml.per_pass_checks, "client_limits_exchange", [](App& x) { client_limits_exchange(x); },
        [](const App& x) { return x.pipes.hCreateClient.is_open(); });
+  // A client copy answers the primary's announcements on its passes: it keeps the loop awake
+  // while its connection is open.
+  ml.keep_awake.push_back([](const App& x) { return x.pipes.hCreateClient.is_open(); });
   plug(ml.per_pass_checks, "tcp_white_line_message", [](App& x) { send_marked_event_under_left_line(x); },
        [](const App& x) { return x.overlay.animate_left_white_line && x.network.marked_events.live(); });
   // The realtime mode loads an empty split: no decoder reads anything.
