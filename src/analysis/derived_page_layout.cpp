@@ -50,10 +50,6 @@ void place_derived_pages(App& app) {
       {&s.pressure_subtract_set_button, "", pr, 3},
       {&s.pressure_is_depth_not_barometric_cb, "", pr, 4},
       {&s.depth_is_metres_not_pressure_cb, "", pr, 4},
-      {&s.keller_depth_choice_10, "", "Depth sensor range", 0},
-      {&s.keller_depth_choice_30, "", "Depth sensor range", 0},
-      {&s.keller_depth_choice_100, "", "Depth sensor range", 0},
-      {&s.keller_depth_choice_set_button, "", "Depth sensor range", 0},
       {&s.median_filter_window, "Median window (events, odd)", md, 0},
       {&s.button9, "", md, 0},
       {&s.geomag_median_filter_slider, "Median window (events)", md, 1},
@@ -91,6 +87,17 @@ void place_derived_pages(App& app) {
   };
   platform::place_rows(kDerivedPage, derived);
   tool_tips(derived);
+  // The range choice sits in its panel on the Input/Output page, which the card analysis shows
+  // for Keller sensors and "Set" hides again.
+  platform::place_rows("tab_file_select", {{&s.keller_depth_choice_panel, "Depth sensor range:", "Depth sensor", 0}});
+  const std::vector<platform::PageRow> keller{
+      {&s.keller_depth_choice_10, "", "", 0},
+      {&s.keller_depth_choice_30, "", "", 0},
+      {&s.keller_depth_choice_100, "", "", 0},
+      {&s.keller_depth_choice_set_button, "", "", 0},
+  };
+  platform::place_rows("keller_depth_choice_panel", keller);
+  tool_tips(keller);
 
   DifferentialState& d = app.differentials;
   const char* src = "Sources and selections";

@@ -203,7 +203,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
     io.light_offset_slider_val = 1;
     io.light_slider_val = 100;
   }
-  if (hdr.show_keller_panel) io.keller_depth_choice_panel.set_visible(true);
+  if (hdr.show_keller_panel) app.derived.keller_depth_choice_panel.set_visible(true);
   io.data_end_offset = scan.ended_by_marker ? scan.end_offset : scan.file_size;
 
   if (scan.outcome == ScanOutcome::Counted) {
@@ -335,7 +335,7 @@ void select_data_file_actual(App& app) {
       }
       static_cast<CardFormat&>(io) = fresh;
       if (io.col_file) {
-        io.go_3d.set_visible(false);
+        app.render.go_3d.set_visible(false);
         for (platform::Panel* mask : io.page_masks()) {
           mask->set_visible(true);
           if (mask != &io.rect_nw) {
@@ -455,7 +455,7 @@ AnalysisOutcome analyse_textfile(App& app) {
   app.store.global_bitwise_matrix.reset();
   app.store.marked_events_global.reset();
   if (io.gps_state.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
-  if (io.keller) io.keller_depth_choice_panel.set_visible(true);
+  if (io.keller) app.derived.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);
   return outcome;
 }

@@ -45,20 +45,12 @@ void InputState::place_controls() {
       {&stop_s, "", "Recording", 3},
       {&view_command_string_button, "", "Logging parameters", 0},
       {&view_command_string_tb, "Parameters:", "Logging parameters", 1},
-      {&keller_depth_choice_panel, "Depth sensor range:", "Depth sensor", 0},
-      {&go_3d, "", "3-D view", 0},
   });
   platform::place_rows("tab_file_select", rows);
   platform::place_rows("finger_set_frequency_groupbox", {{&freq_det_val, "Events per second:", "", 0}});
   platform::place_rows("output_progress_groupbox", {
       {&save_data_button, "", "", 0},
       {&next_portion, "", "", 0},
-  });
-  platform::place_rows("keller_depth_choice_panel", {
-      {&keller_depth_10_bar, "", "", 0},
-      {&keller_depth_30_bar, "", "", 1},
-      {&keller_depth_100_bar, "", "", 2},
-      {&keller_depth_set_button, "", "", 3},
   });
   platform::place_rows("tab_time_date", {
       {&year_offset, "Year:", "Recording date", 0},

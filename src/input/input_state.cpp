@@ -30,11 +30,6 @@ InputState::InputState(ControlRegistry& r)
       freq_det_val(r, "freq_det_val", "800"),
       scale_column_acc_tb(r, "scale_column_acc_tb", "1"),
       label393(r, "label393", "Divide acc column data by this value:"),
-      keller_depth_choice_panel(r, "keller_depth_choice_panel"),
-      keller_depth_10_bar(r, "keller_depth_10_bar", "keller_depth_choice_panel", "10 bar sensor"),
-      keller_depth_30_bar(r, "keller_depth_30_bar", "keller_depth_choice_panel", "30 bar sensor", true),
-      keller_depth_100_bar(r, "keller_depth_100_bar", "keller_depth_choice_panel", "100 bar sensor"),
-      keller_depth_set_button(r, "keller_depth_set_button", "Set"),
       start_d(r, "start_d", "0"), start_h(r, "start_h", "0"), start_m(r, "start_m", "0"), start_s(r, "start_s", "0"),
       stop_d(r, "stop_d", "0"), stop_h(r, "stop_h", "0"), stop_m(r, "stop_m", "0"), stop_s(r, "stop_s", "0"),
       view_command_string_button(r, "view_command_string_button", "View logging parameters"),
@@ -70,7 +65,6 @@ InputState::InputState(ControlRegistry& r)
       output_progress_groupbox(r, "output_progress_groupbox"),
       next_portion(r, "next_portion"),
       save_data_button(r, "save_data_button"),
-      go_3d(r, "go_3d", "Show 3D"),
       light_level_cb(r, "light_level_cb"),
       disp_light(r, "disp_light"),
       light_offset_slider(r, "light_offset_slider", 0, 100, 0),
@@ -80,9 +74,7 @@ InputState::InputState(ControlRegistry& r)
   view_command_string_tb.set_visible(false);
   view_command_string_tb.set_multiline(true);
   view_command_string_tb.set_read_only(true);
-  keller_depth_choice_panel.set_visible(false);
   export_GPS.set_enabled(false);
-  go_3d.set_back_colour(kColourLime);
   date_time_string = console_timestamp();
   place_controls();
 }

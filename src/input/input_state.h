@@ -87,11 +87,6 @@ struct InputState : CardFormat {
   platform::TextBox freq_det_val;   // sampling frequency, events per second
   platform::TextBox scale_column_acc_tb;
   platform::Label label393;
-  platform::Panel keller_depth_choice_panel;
-  platform::RadioButton keller_depth_10_bar;
-  platform::RadioButton keller_depth_30_bar;
-  platform::RadioButton keller_depth_100_bar;
-  platform::Button keller_depth_set_button;
   platform::TextBox start_d, start_h, start_m, start_s;
   platform::TextBox stop_d, stop_h, stop_m, stop_s;
   platform::Button view_command_string_button;
@@ -132,7 +127,6 @@ struct InputState : CardFormat {
   platform::GroupBox output_progress_groupbox;
   platform::Button next_portion;
   platform::Button save_data_button;
-  platform::Button go_3d;
 
   // Light traces, switched on for the SWD layout.
   platform::CheckBox light_level_cb;

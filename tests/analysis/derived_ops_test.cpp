@@ -313,6 +313,7 @@ TEST_F(DerivedOps, TurningPointBoxesAreHeld) {
 }
 
 TEST_F(DerivedOps, TimeHistogramFillsItsChartAroundTheFullestBin) {
+  make_split(4000);
   // 40 events per second throughout: every finished run has length 40.
   auto sec = app->store.channel(CH_SECOND);
   for (std::size_t i = 0; i < sec.size(); ++i) sec[i] = static_cast<std::int32_t>(i / 40 % 60);

@@ -273,9 +273,9 @@ TEST_F(InputTest, SwdTicksTheLightTraces) {
 TEST_F(InputTest, DepthSensorShowsTheRangeChoice) {
   CardImageBuilder wpk(CardLayoutKind::WPK);
   wpk.structure_code("WPK").data(2);
-  EXPECT_FALSE(app->io.keller_depth_choice_panel.visible());
+  EXPECT_FALSE(app->derived.keller_depth_choice_panel.visible());
   choose(wpk);
-  EXPECT_TRUE(app->io.keller_depth_choice_panel.visible());
+  EXPECT_TRUE(app->derived.keller_depth_choice_panel.visible());
 }
 
 TEST_F(InputTest, CommandStringViewerShowsBothSectors) {

@@ -336,7 +336,7 @@ TEST_F(InputTest, ExtensionPicksTheTypeInEitherCase) {
   }
   // Column text: the page masks cover the pages that need more than acceleration.
   EXPECT_TRUE(io.col_file);
-  EXPECT_FALSE(io.go_3d.visible());
+  EXPECT_FALSE(app->render.go_3d.visible());
   for (auto* m : io.page_masks()) EXPECT_TRUE(m->visible()) << m->name();
   EXPECT_EQ(io.rect_gps.placement().x, 3);
 }
@@ -396,7 +396,7 @@ TEST_F(InputTest, DemoCardIsAnalysedAsADepthSensorCardAt40Hz) {
   ASSERT_EQ(dialogs.messages(), std::vector<std::string>{kFileAnalysed});
   EXPECT_EQ(selected_decoder(*app), Decoder::CalcPressureMagOnLoad);
   EXPECT_TRUE(io.keller);
-  EXPECT_TRUE(io.keller_depth_choice_panel.visible());
+  EXPECT_TRUE(app->derived.keller_depth_choice_panel.visible());
   EXPECT_DOUBLE_EQ(io.g_range_coeff, 0.002);
   EXPECT_EQ(io.freq_det_val.text(), "40");
   EXPECT_EQ(app->store.max_number_of_events, card.events());

@@ -4,6 +4,7 @@
 // caption or a label.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +113,17 @@ TEST_F(PageTablesTest, EveryControlCarriesItsDesignerNameInItsToolTip) {
   for (const Control* c : app->controls.all())
     if (c->placement().in_table() && c->tool_tip().find(c->name()) == std::string::npos) missing.push_back(c->name());
   EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+}
+
+// Controls are found by their designer name (settings, configuration files, the views): two
+// controls of one name leave one of them unreachable.
+TEST_F(PageTablesTest, EveryDesignerNameIsUsedOnce) {
+  std::map<std::string, int> seen;
+  for (const Control* c : app->controls.all()) ++seen[c->name()];
+  std::vector<std::string> twice;
+  for (const auto& [name, n] : seen)
+    if (n > 1) twice.push_back(name + " x" + std::to_string(n));
+  EXPECT_TRUE(twice.empty()) << testing::PrintToString(twice);
 }
 
 }  // namespace

@@ -186,11 +186,13 @@ std::optional<std::int32_t> channel_at(const App& app, int channel, std::int64_t
 
 void sweep_labels(App& app) {
   Render3dState& r = app.render;
-  r.fft_scrape_step_val = int_or_keep(r.fft_scrape_step_tb.text(), r.fft_scrape_step_val);
-  r.fft_scrape_range_start_val = int_or_keep(r.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val);
-  r.fft_scrape_range_stop_val = int_or_keep(r.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val);
+  // The scrape grid's boxes and switches live on the FFT page.
+  const SpectraState& sp = app.spectra;
+  r.fft_scrape_step_val = int_or_keep(sp.fft_scrape_step_tb.text(), r.fft_scrape_step_val);
+  r.fft_scrape_range_start_val = int_or_keep(sp.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val);
+  r.fft_scrape_range_stop_val = int_or_keep(sp.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val);
   const std::int64_t s = r.fft_scrape_step_val, start = r.fft_scrape_range_start_val;
-  if (r.fft_scrape_view_cb.checked()) {
+  if (sp.fft_scrape_view_cb.checked()) {
     // Events outside the split have no time: their fields read 0.
     const std::int64_t e0 = static_cast<std::int64_t>(r.fft_scrape_line_start) * s - s / 2 + start;
     const std::int64_t e1 = static_cast<std::int64_t>(r.fft_scrape_line_stop) * s - s / 2 - 1 + start;
@@ -204,7 +206,7 @@ void sweep_labels(App& app) {
     r.scrape_hour_start = r.scrape_minute_start = r.scrape_second_start = 0;
     r.scrape_hour_stop = r.scrape_minute_stop = r.scrape_second_stop = 0;
   }
-  if (r.fft_scrape_vedba_graph_cb.checked() && s > 0) {
+  if (sp.fft_scrape_vedba_graph_cb.checked() && s > 0) {
     const auto first = channel_at(app, CH_VEDBA_SMOOTH, start - s / 2);
     r.fft_scrape_vedba_min = r.fft_scrape_vedba_max = first.value_or(0) / 4096.0;
     const DataStore& st = app.store;

@@ -26,7 +26,6 @@ void Render3dState::place_controls() {
   });
   const std::string frames = "Frames";
   const std::string urchins = "Urchin ranges";
-  const std::string sweep = "FFT sweep";
   platform::place_rows(kVis3dChannelSelectPage, {
       {&opengl_polling_interval, "Frame timer (ms, 5-1000):", frames, 0},
       {&opengl_autorotate_max_frames, "Auto-spin stops after (frames):", frames, 1},
@@ -35,11 +34,6 @@ void Render3dState::place_controls() {
       {&urchin1_stop, "last event:", urchins, 0},
       {&urchin2_start, "Urchin 2 first event:", urchins, 1},
       {&urchin2_stop, "last event:", urchins, 1},
-      {&fft_scrape_step_tb, "Step (events):", sweep, 0},
-      {&fft_scrape_range_start_tb, "Range start (event):", sweep, 1},
-      {&fft_scrape_range_stop_tb, "Range stop (event):", sweep, 1},
-      {&fft_scrape_view_cb, "", sweep, 2},
-      {&fft_scrape_vedba_graph_cb, "", sweep, 2},
   });
   const std::string spin = "Auto-spin rates (degrees per frame)";
   platform::place_rows(kVis3dRotTransPage, {
@@ -52,8 +46,7 @@ void Render3dState::place_controls() {
            &capture_opengl_image2, &capture_opengl_image_invert, &export_captured_opengl2,
            &capture_opengl_invert_immediate_cb, &capture_opengl_immediate_cb, &confirms, &tabControl3d,
            &opengl_polling_interval, &opengl_autorotate_max_frames, &opengl_2dhist_opacity, &urchin1_start,
-           &urchin1_stop, &urchin2_start, &urchin2_stop, &fft_scrape_step_tb, &fft_scrape_range_start_tb,
-           &fft_scrape_range_stop_tb, &fft_scrape_view_cb, &fft_scrape_vedba_graph_cb, &opengl_autospin_x_tb,
+           &urchin1_stop, &urchin2_start, &urchin2_stop, &opengl_autospin_x_tb,
            &opengl_autospin_y_tb, &opengl_autospin_z_tb})
     c->set_tool_tip(c->name());
 }

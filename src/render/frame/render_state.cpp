@@ -44,11 +44,6 @@ Render3dState::Render3dState(platform::ControlRegistry& r)
       urchin1_stop(r, "urchin1_stop", "0"),
       urchin2_start(r, "urchin2_start", "0"),
       urchin2_stop(r, "urchin2_stop", "0"),
-      fft_scrape_step_tb(r, "fft_scrape_step_tb", "0"),
-      fft_scrape_range_start_tb(r, "fft_scrape_range_start_tb", "0"),
-      fft_scrape_range_stop_tb(r, "fft_scrape_range_stop_tb", "0"),
-      fft_scrape_view_cb(r, "fft_scrape_view_cb", "Show sweep times"),
-      fft_scrape_vedba_graph_cb(r, "fft_scrape_vedba_graph_cb", "Sweep VeDBA range"),
       opengl_autospin_x_tb(r, "opengl_autospin_x_tb", "0.2"),
       opengl_autospin_y_tb(r, "opengl_autospin_y_tb", "0.2"),
       opengl_autospin_z_tb(r, "opengl_autospin_z_tb", "0.2") {

@@ -118,8 +118,6 @@ struct Render3dState {
   platform::TextBox opengl_autorotate_max_frames;  // auto-spin stops after these frames ("10000")
   platform::TextBox opengl_2dhist_opacity;         // percent
   platform::TextBox urchin1_start, urchin1_stop, urchin2_start, urchin2_stop;
-  platform::TextBox fft_scrape_step_tb, fft_scrape_range_start_tb, fft_scrape_range_stop_tb;
-  platform::CheckBox fft_scrape_view_cb, fft_scrape_vedba_graph_cb;
   platform::TextBox opengl_autospin_x_tb, opengl_autospin_y_tb, opengl_autospin_z_tb;
 
   // ---- frame driver ----
