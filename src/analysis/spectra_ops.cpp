@@ -746,6 +746,11 @@ void install_spectra(App& app, ImageWindows& windows) {
       for (const char* name : {kFftWindow, kFftHistWindow}) {
         w->create(name, name == kFftWindow ? im.ptr3.cols : im.ptr6.cols, name == kFftWindow ? im.ptr3.rows : im.ptr6.rows);
       }
+      // Beside trace image 2, under the values overlay, one above the other (the image windows
+      // keep them on the screen).
+      const int left = a.mainloop.image_width + 10, top = a.mainloop.image_height + 40;
+      w->move(kFftWindow, left, top);
+      w->move(kFftHistWindow, left, top + im.ptr3.rows + 40);
       w->set_mouse_handler(kFftWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_fft(a.mainloop.mouse, e); });
       w->set_mouse_handler(kFftHistWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_hist(a.mainloop.mouse, e); });
     };
