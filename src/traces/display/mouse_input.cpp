@@ -365,14 +365,17 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   // 9. The split selection panel.
   if (selecting) {
     InputState& io = app.io;
+    // The held left button, or its press edge: image windows differ on whether a press event
+    // carries the button's own flag, and a short click may bring no move with the button held.
+    const bool pressed = code == 3 || m.mouse_click2 == 17;
     if (m.mouse_click2 == 17 && x > W / 2 - 40 && x < W / 2 + 40 && y > H / 2 + 53 && y < H / 2 + 80) {
       ml.selecting_data = false;
       if (io.selecting_data_split_value != ml.split_loaded_tb_value) ml.load_new_data = true;
       app.mainloop.request_redraw();
-    } else if (code == 3 && x > W / 2 + 240 && x < W / 2 + 290 && y > H / 2 + 70 && y < H / 2 + 90) {
+    } else if (pressed && x > W / 2 + 240 && x < W / 2 + 290 && y > H / 2 + 70 && y < H / 2 + 90) {
       ml.selecting_data = false;
       app.mainloop.request_redraw();
-    } else if (code == 3 && std::abs(y - H / 2) < 25) {
+    } else if (pressed && std::abs(y - H / 2) < 25) {
       if (x > W / 2 - 275 && x < W / 2 - 250)
         io.selecting_data_split_value = std::max<std::int64_t>(io.selecting_data_split_value - 1, 1);
       else if (x > W / 2 + 250 && x < W / 2 + 275)

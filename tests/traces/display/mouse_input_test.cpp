@@ -344,6 +344,12 @@ TEST_F(MouseInputTest, SplitSelectionPanelStepsAndLoads) {
   };
   short_click(500 + 260, 300);
   EXPECT_EQ(app->io.selecting_data_split_value, 2);
+  // A press that carries no button flag (as some image windows send it) steps as well.
+  CallBackFunc(app->mainloop.mouse, ImageMouseEvent{1, 500 - 260, 300, 0, 0});
+  CallBackFunc(app->mainloop.mouse, ImageMouseEvent{4, 500 - 260, 300, 0, 0});
+  run_checks();
+  EXPECT_EQ(app->io.selecting_data_split_value, 1);
+  short_click(500 + 260, 300);
   short_click(500, 300 + 60);  // "Load" on the button-down edge
   EXPECT_FALSE(app->mainloop.selecting_data);
   EXPECT_FALSE(app->mainloop.grabbing);
