@@ -90,6 +90,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_sound(app_);  // the sound page's caches, buttons and post-load step
   install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
   install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
+  app_.speech.go_3d_function = [this] { go_no_go_3d(app_); };  // "show 3d" / "hide 3d"
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
   install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
 
