@@ -199,7 +199,10 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
   std::int64_t& sector = r.units;
   sector = 0;
   const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
-    if (valid < kSectorBytes) return false;  // the last short read holds no sector
+    if (valid < kSectorBytes) {  // the last short read holds no whole sector
+      r.unread_tail = valid;
+      return false;
+    }
     if (sector == 0) {
       ref0 = s[10];
       ref1 = s[11];

@@ -70,6 +70,7 @@ struct ScanResult {
   std::int64_t units = 0;   // data sectors (structure codes) or records (generic) before the end
   std::int64_t events = 0;  // max_number_of_events
   bool ended_by_marker = false;
+  std::uint64_t unread_tail = 0;  // bytes of an incomplete last sector, not read
   std::uint64_t end_offset = 0;  // file offset of the sector or record that ended the data
   TimeOfDay start{}, stop{};
   std::int64_t freq_ctr = 0;   // events in the first whole second

@@ -161,6 +161,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
     scan = scan_card_image(path, req, limit);
   }
   for (const auto& line : scan.console_lines) app.console.write_line(line);
+  io.card_unread_tail_bytes = scan.ended_by_marker ? 0 : scan.unread_tail;
 
   switch (scan.outcome) {
     case ScanOutcome::CannotRead:
@@ -362,6 +363,12 @@ void select_data_file_actual(App& app) {
         paint(io.select_file_to_convert_button, kColourGrey, false);
         for (auto& tb : io.type_buttons()) paint(*tb.button, kColourGrey, false);
         app.dialogs.message(kFileAnalysed);
+        if (io.card_unread_tail_bytes > 0) {
+          const std::string cut = "The file ends inside a sector: its last " + std::to_string(io.card_unread_tail_bytes) +
+                                  " bytes (an incomplete sector) were not read.";
+          app.console.write_line(cut);
+          app.dialogs.message(cut);
+        }
         app.dialogs.tray_balloon("", kOneFilePerRun);
         paint(io.set_working_directory_button, kColourOrange, true);
       } else {

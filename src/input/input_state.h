@@ -178,6 +178,7 @@ struct InputState : CardFormat {
 
   GpsTransferState gps_state;
   RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
+  std::uint64_t card_unread_tail_bytes = 0;  // an incomplete last sector of the analysed card
   VelmState velm;          // the analysed VELM file (velm_reader.h)
   SasState sas;            // the SAS-style dated CSV stores (sas_csv.h)
   WholeFileInputState whole_files;  // column store, finger records, cytometry start (whole_file_inputs.h)

@@ -344,6 +344,11 @@ TEST_F(InputTest, ShortTailsAreNotData) {
   EXPECT_EQ(r.outcome, ScanOutcome::Counted);
   EXPECT_EQ(r.events, 5 * 54);
   EXPECT_FALSE(r.ended_by_marker);
+  EXPECT_EQ(r.unread_tail, 300u);
+  // The user hears of the bytes left unread (a cut card used to load without a word).
+  choose(s, "cut.txt");
+  EXPECT_EQ(dialogs.messages(),
+            (std::vector<std::string>{kFileAnalysed, "The file ends inside a sector: its last 300 bytes (an incomplete sector) were not read."}));
 
   CardImageBuilder g(CardLayoutKind::Generic);
   g.command("A").generic_record(11, 7).data(100);
