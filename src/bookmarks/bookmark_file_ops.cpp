@@ -249,6 +249,9 @@ bool load_heart_rate_file(App& app, const std::filesystem::path& file) {
   if (r.stop_message) app.dialogs.message(*r.stop_message);
   std::string done = std::to_string(r.points) + " heartrate points loaded";
   if (r.outside_split > 0) done += "\n" + std::to_string(r.outside_split) + " outside the loaded split";
+  // The rates show as the analogue trace, at the scale they are drawn with.
+  if (auto* shown = app.controls.find_as<platform::CheckBox>("CB5")) shown->set_checked(true);
+  if (auto* scale = app.controls.find_as<platform::TrackBar>("sliderscale5")) scale->set_value(200);
   app.dialogs.message(done);
   app.mainloop.request_redraw();
   return true;

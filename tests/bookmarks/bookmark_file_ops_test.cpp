@@ -372,6 +372,18 @@ TEST_F(BookmarkFileOpsTest, SummaryRowsCarryTheStatisticsOfEachBookmark) {
   }
 }
 
+TEST_F(BookmarkFileOpsTest, HeartRatesFillTheAnalogueChannelAndShowItsTrace) {
+  load();  // 10 events per second from 10:00:00 on 1 March 2024
+  platform::CheckBox shown(app->controls, "CB5");
+  platform::TrackBar scale(app->controls, "sliderscale5", 0, 1000, 40);
+  const auto file = dir.write("rates.hra", "header\n1,3,2024,10,0,2,0,60\n1,3,2024,10,0,5,0,72\n");
+  ASSERT_TRUE(load_heart_rate_file(*app, file));
+  EXPECT_EQ(app->store.at(CH_ANALOGUE, 25), 60);
+  EXPECT_EQ(app->store.at(CH_ANALOGUE, 55), 72);
+  EXPECT_TRUE(shown.checked());
+  EXPECT_EQ(scale.value(), 200);
+}
+
 TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {
   load();
   add(10, 19);
