@@ -11,54 +11,13 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/bounded_reader.h"
 #include "input/input_ops.h"
 
 namespace trevant {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// A reader over a file of known size that refuses to read past its end.
-class Reader {
- public:
-  explicit Reader(const std::filesystem::path& p) : f_(std::fopen(p.c_str(), "rb")) {
-    std::error_code ec;
-    if (f_) size_ = std::filesystem::file_size(p, ec);
-    if (ec) f_.reset();
-  }
-  bool open() const { return static_cast<bool>(f_); }
-  std::uint64_t size() const { return size_; }
-  std::uint64_t pos() const { return pos_; }
-  std::uint64_t left() const { return size_ - pos_; }
-  bool seek(std::uint64_t at) {
-    if (at > size_ || ::fseeko(f_.get(), static_cast<off_t>(at), SEEK_SET) != 0) return false;
-    pos_ = at;
-    return true;
-  }
-  bool bytes(void* out, std::size_t n) {
-    if (n > left()) return false;
-    if (n && std::fread(out, 1, n, f_.get()) != n) return false;
-    pos_ += n;
-    return true;
-  }
-  bool i32(std::int32_t& v) {
-    unsigned char b[4];
-    if (!bytes(b, 4)) return false;
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                  static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-    return true;
-  }
-
- private:
-  FilePtr f_;
-  std::uint64_t size_ = 0;
-  std::uint64_t pos_ = 0;
-};
+using Reader = BoundedReader;
 
 bool fail(std::string* error, std::string what) {
   if (error) *error = std::move(what);
