@@ -268,8 +268,11 @@ void stat_cells(std::vector<std::string>& out, const std::vector<std::vector<dou
 
 // The summary cells that follow the identifying columns of a header row, for the bookmark over
 // events s..t of the loaded split; they match multisession_header_titles column for column.
-void summary_cells(App& app, std::vector<std::string>& cells, const MultisessionTitleSettings& ms, std::int64_t s,
-                   std::int64_t t, std::int64_t split_first, double rate) {
+// `groups` are the statistic groups and `integral_channel` the integrated channel (or -1), both
+// made once per save.
+void summary_cells(App& app, std::vector<std::string>& cells, const MultisessionTitleSettings& ms,
+                   const std::vector<StatGroup>& groups, int integral_channel, std::int64_t s, std::int64_t t,
+                   std::int64_t split_first, double rate) {
   const DataStore& st = app.store;
   const SaveOptions& o = app.exporting.options;
   const BookmarkFilesState& f = files(app);
@@ -286,11 +289,9 @@ void summary_cells(App& app, std::vector<std::string>& cells, const Multisession
       cells.push_back(at(ch, t));
     }
     if (!ms.integral_entry.empty()) {
-      const auto members = multisession_integral_members(ms.pressure_label);
-      const auto k = static_cast<std::size_t>(f.bm_integral_channel);
       double area = 0;
-      if (k < members.size()) {
-        channel_run(st, members[k].channel, s, t, v);
+      if (integral_channel >= 0) {
+        channel_run(st, integral_channel, s, t, v);
         for (double x : v) area += x - f.bm_integral_baseline_val;
       }
       cells.push_back(num(area / rate));
@@ -316,7 +317,7 @@ void summary_cells(App& app, std::vector<std::string>& cells, const Multisession
   for (int a = 1; a < 3; ++a)
     if (dyn[a].variance > dyn[busiest].variance) busiest = a;
   channel_run(st, CH_ACC_DYN_X + busiest, s, t, v);
-  cells.push_back(num(predominant_frequency(v, rate)));
+  cells.push_back(num(predominant_frequency(v, rate, *app.spectra.plans)));
   const RunStats smth_p = stats_of(CH_PRESSURE_SMOOTH);
   const RunStats p = stats_of(CH_PRESSURE);
   cells.push_back(num(smth_p.mean));
@@ -330,7 +331,7 @@ void summary_cells(App& app, std::vector<std::string>& cells, const Multisession
   if (ms.range) cells.push_back(std::to_string(split_first + s) + "-" + std::to_string(split_first + t));
 
   std::vector<std::vector<double>> runs;
-  for (const StatGroup& g : multisession_stat_groups(ms.pressure_label)) {
+  for (const StatGroup& g : groups) {
     if (!(o.*g.flag)) continue;
     for (const auto& members : g.groups) {
       runs.resize(members.size());
@@ -516,6 +517,13 @@ void bm_multisession_save_function(App& app) {
   const double rate = std::max(1.0, platform::parse_double(app.io.freq_det_val.text()).value_or(1.0));
   const auto columns = text_columns(app.exporting.options, ctx);
   const MultisessionTitleSettings& ms = f.bm_multi_titles;
+  const std::vector<StatGroup> groups = multisession_stat_groups(ms.pressure_label);
+  int integral_channel = -1;
+  if (!ms.integral_entry.empty()) {
+    const auto members = multisession_integral_members(ms.pressure_label);
+    if (static_cast<std::size_t>(f.bm_integral_channel) < members.size())
+      integral_channel = members[static_cast<std::size_t>(f.bm_integral_channel)].channel;
+  }
   const bool compact = ms.compact;
   const auto names = bm.bookmark_category_names;
   std::int64_t outside = 0;
@@ -540,7 +548,7 @@ void bm_multisession_save_function(App& app) {
                                    time, platform::format_fixed(st.at(CH_SECOND, s) + st.at(CH_MILLISECOND, s) / 1000.0, 3),
                                    std::to_string(b.start), std::to_string(s), std::to_string(events),
                                    platform::format_fixed(static_cast<double>(events) / rate, 3)};
-    summary_cells(app, cells, ms, s, t, split_first, rate);
+    summary_cells(app, cells, ms, groups, integral_channel, s, t, split_first, rate);
     cells.resize(f.bm_multi_header_columns);
     row = join(cells);
     *f.bm_multi_header_file << row;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
+#include "analysis/spectra.h"
 #include "app/channel_table.h"
 #include "app/channels.h"
 
@@ -106,37 +108,27 @@ RunStats run_stats(std::span<const double> v, std::vector<double>& scratch) {
   return r;
 }
 
-}  // namespace trevant
 
-#include <fftw3.h>
-
-namespace trevant {
-
-double predominant_frequency(std::span<const double> v, double rate) {
+double predominant_frequency(std::span<const double> v, double rate, FftPlans& plans) {
   const std::size_t n = v.size();
   if (n < 4 || !(rate > 0)) return 0;
   double mean = 0;
   for (double x : v) mean += x;
   mean /= static_cast<double>(n);
-  const std::size_t bins = n / 2 + 1;
-  double* in = fftw_alloc_real(n);
-  fftw_complex* out = fftw_alloc_complex(bins);
-  // Bookmarks differ in length, so each has its own estimate-only plan (no timing runs).
-  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_ESTIMATE);
+  FftPlan& plan = plans.get(static_cast<int>(n));
+  const std::span<double> in = plan.real_input();
   for (std::size_t i = 0; i < n; ++i) in[i] = v[i] - mean;
-  fftw_execute(plan);
+  plan.real_forward();
+  const auto out = plan.real_output();
   std::size_t best = 0;
   double best_power = 0;
-  for (std::size_t k = 1; k < bins; ++k) {
-    const double power = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+  for (std::size_t k = 1; k < out.size(); ++k) {
+    const double power = std::norm(out[k]);
     if (power > best_power) {
       best_power = power;
       best = k;
     }
   }
-  fftw_destroy_plan(plan);
-  fftw_free(out);
-  fftw_free(in);
   return static_cast<double>(best) * rate / static_cast<double>(n);
 }
 

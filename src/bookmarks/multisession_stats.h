@@ -45,12 +45,11 @@ struct RunStats {
 // run gives zeros.
 RunStats run_stats(std::span<const double> v, std::vector<double>& scratch);
 
-}  // namespace trevant
-
-namespace trevant {
+class FftPlans;
 
 // The frequency in Hz of the largest spectral peak of a run sampled at `rate` Hz, its mean
-// removed first; 0 for runs of fewer than 4 values or without variation.
-double predominant_frequency(std::span<const double> v, double rate);
+// removed first; 0 for runs of fewer than 4 values or without variation. The transform's plan
+// comes from `plans`, kept by length.
+double predominant_frequency(std::span<const double> v, double rate, FftPlans& plans);
 
 }  // namespace trevant

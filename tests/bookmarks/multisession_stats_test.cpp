@@ -2,6 +2,8 @@
 // frequency of a known oscillation.
 #include "bookmarks/multisession_stats.h"
 
+#include "analysis/spectra.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,9 +53,10 @@ TEST(PredominantFrequency, FindsTheOscillationOfARun) {
     const double t = i / 40.0;
     v.push_back(1.0 + std::sin(2 * std::numbers::pi * 2.5 * t) + 0.3 * std::sin(2 * std::numbers::pi * 9 * t));
   }
-  EXPECT_NEAR(predominant_frequency(v, 40), 2.5, 1e-9);
-  EXPECT_EQ(predominant_frequency(std::vector<double>(100, 3.0), 40), 0.0);
-  EXPECT_EQ(predominant_frequency(std::vector<double>{1, 2}, 40), 0.0);
+  FftPlans plans;
+  EXPECT_NEAR(predominant_frequency(v, 40, plans), 2.5, 1e-9);
+  EXPECT_EQ(predominant_frequency(std::vector<double>(100, 3.0), 40, plans), 0.0);
+  EXPECT_EQ(predominant_frequency(std::vector<double>{1, 2}, 40, plans), 0.0);
 }
 
 }  // namespace
