@@ -559,6 +559,21 @@ void export_global_bitwise_matrix_button_Click(App& app) {
   });
 }
 
+namespace {
+
+// The layers are shown once a file has been accepted: the trace painter's bitwise layer and the
+// values overlay's layer rows are ticked, with their cached values.
+void show_bitwise_layers(App& app) {
+  if (auto* box = app.controls.find_as<platform::CheckBox>("graph_bitwise_cb")) {
+    box->set_checked(true);
+    app.display.vals["graph_bitwise_cb"] = 1;
+  }
+  app.overlay.disp_bitwise.set_checked(true);
+  app.overlay.disp_bitwise_val = true;
+}
+
+}  // namespace
+
 void load_global_bitwise_matrix_button_Click(App& app) {
   app.trace("load_global_bitwise_matrix_button_Click");
   const auto chosen = app.dialogs.open_file(open_request("Load global bitwise matrix",
@@ -574,6 +589,7 @@ void load_global_bitwise_matrix_button_Click(App& app) {
     app.dialogs.message("Bitwise file larger than the current data file");
     return;
   }
+  show_bitwise_layers(app);
   const int k = app.bookmarks.combined_analogue_local;
   if (k > 0) copy_bitwise_back(app);
   const std::int32_t mask = apply_bitwise_layers(app.store.global_bitwise_matrix.span(), *values, k);

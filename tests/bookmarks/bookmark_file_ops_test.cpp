@@ -22,6 +22,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/install.h"
 
 namespace trevant {
 namespace {
@@ -217,6 +218,34 @@ TEST_F(BookmarkFileOpsTest, BitwiseFileWarnsAboutUpperLayersAndRoundTrips) {
   app->bookmarks.files.load_global_bitwise_matrix_button.click();
   EXPECT_EQ(words[3], 0x05);
   EXPECT_EQ(ch[3], 0x05);
+}
+
+// A bitwise file that is read is shown: the trace's bitwise layer and the overlay's layer rows are
+// ticked with their cached values. A refused file changes nothing, the display included.
+TEST_F(BookmarkFileOpsTest, LoadingABitwiseFileShowsItsLayers) {
+  install_trace_display(*app);
+  load(20);
+  auto* graph = app->controls.find_as<platform::CheckBox>("graph_bitwise_cb");
+  ASSERT_NE(graph, nullptr);
+  const auto write = [&](const std::string& name, std::int32_t count) {
+    const auto path = dir.path() / name;
+    std::ofstream out(path, std::ios::binary);
+    for (int k = 0; k < 4; ++k) out.put(static_cast<char>((count >> (8 * k)) & 0xff));
+    for (std::int32_t e = 0; e < count; ++e) out.put(static_cast<char>(e == 3 ? 0x05 : 0));
+    return path.string();
+  };
+  dialogs.file_answers = {write("too_long.gbw", 21)};
+  app->bookmarks.files.load_global_bitwise_matrix_button.click();
+  EXPECT_TRUE(dialogs.was_shown("Bitwise file larger than the current data file"));
+  EXPECT_FALSE(graph->checked());
+  EXPECT_FALSE(app->overlay.disp_bitwise.checked());
+  dialogs.file_answers = {write("layers.gbw", 20)};
+  app->bookmarks.files.load_global_bitwise_matrix_button.click();
+  EXPECT_EQ(app->store.channel(CH_BITWISE)[3], 0x05);
+  EXPECT_TRUE(graph->checked());
+  EXPECT_EQ(app->display.val("graph_bitwise_cb"), 1);
+  EXPECT_TRUE(app->overlay.disp_bitwise.checked());
+  EXPECT_TRUE(app->overlay.disp_bitwise_val);
 }
 
 TEST_F(BookmarkFileOpsTest, ClearingAnEmbeddedLayerIsRefused) {

@@ -30,14 +30,16 @@ constexpr Start kTrackBarStarts[] = {
     {"slider3_offset", 0, 2000, 1000}, {"sliderscale4", 0, 1000, 250},   {"slider4_offset", 0, 2000, 1000},
     {"variance_offset_slider", 0, 2000, 1000}, {"on_board_mag_vec_sum_offset", 0, 2000, 1000},
     {"slider2c_offset", 0, 2000, 1000}, {"light_offset_slider", 0, 2000, 1000}, {"filter_high", 0, 1000, 1000},
+    {"bitwise_offset_slider", 0, 2000, 250}, {"combined_analogue_sep_slider", 0, 100, 10},
 };
 constexpr const char* kCheckedAtStart[] = {"CB1", "accx_checked", "accy_checked", "accz_checked", "CB4",
                                            "CB4_autoscale"};
 // Switches and sliders the painter reads beside those of the rows.
 constexpr const char* kExtraChecks[] = {"CB4_autoscale", "inv_pressure_cb", "pitch_roll_heading_2d_circular_cb",
                                         "sd_card_resets_cb", "exp_builder_marked_events_cb", "expbldrsel_1",
-                                        "expbldrsel_2", "vedbasel_1", "vedbasel_2"};
-constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low", "filter_high"};
+                                        "expbldrsel_2", "vedbasel_1", "vedbasel_2", "graph_bitwise_cb"};
+constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low", "filter_high", "bitwise_offset_slider",
+                                      "combined_analogue_sep_slider"};
 constexpr const char* kGpsRangeBoxes[] = {"gps_3dwindow_range_start", "gps_3dwindow_range_stop",
                                           "gps_window_range_start", "gps_window_range_stop"};
 
@@ -178,6 +180,10 @@ void place_row_controls(App& app) {
   add("gps_window_range_stop", "stop:", other, 6);
   add("gps_3dwindow_range_start", "3-D GPS window start:", other, 7);
   add("gps_3dwindow_range_stop", "stop:", other, 7);
+  const char* const bitwise = "Bitwise layers";
+  add("graph_bitwise_cb", "Show the bitwise layers", bitwise, 0);
+  add("bitwise_offset_slider", "Lowest layer above the base line (pixels):", bitwise, 1);
+  add("combined_analogue_sep_slider", "Layer spacing (pixels):", bitwise, 1);
   // Anything else the rows made, by its designer name.
   for (const auto& c : app.display.row_controls) add(c->name().c_str(), c->name().c_str(), other, 8);
   platform::place_rows("tab_traces", rows);

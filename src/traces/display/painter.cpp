@@ -67,6 +67,39 @@ ColumnRuns make_column_runs(std::int64_t n, int width) {
   return r;
 }
 
+std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> words, std::int64_t l, std::int64_t r,
+                                               int layers, int width) {
+  std::vector<LayerStroke> out;
+  layers = std::clamp(layers, 0, 16);
+  r = std::min<std::int64_t>(r, static_cast<std::int64_t>(words.size()) - 1);
+  if (layers == 0 || width <= 0 || l < 0 || r < l) return out;
+  const std::int64_t target_range = r - l + 1;
+  const int half = target_range > 1 ? static_cast<int>(static_cast<double>(width) / static_cast<double>(target_range - 1) / 2.0) : 0;
+  const std::uint32_t wanted = (1u << layers) - 1u;
+  // Per column the layers of the strokes that cover it.
+  std::vector<std::uint16_t> columns(static_cast<std::size_t>(width), 0);
+  for (std::int64_t i = l; i <= r; ++i) {
+    const auto mask = static_cast<std::uint16_t>(static_cast<std::uint32_t>(words[static_cast<std::size_t>(i)]) & wanted);
+    if (mask == 0) continue;
+    const int x = trace_x(i, l, target_range, width);
+    const int x0 = std::max(0, x - half), x1 = std::min(width - 1, x + half);
+    for (int k = x0; k <= x1; ++k) columns[static_cast<std::size_t>(k)] |= mask;
+  }
+  for (int b = 0; b < layers; ++b) {
+    const auto bit = static_cast<std::uint16_t>(1u << b);
+    for (int x = 0; x < width;) {
+      if (!(columns[static_cast<std::size_t>(x)] & bit)) {
+        ++x;
+        continue;
+      }
+      const int x0 = x;
+      while (x < width && (columns[static_cast<std::size_t>(x)] & bit)) ++x;
+      out.push_back({b, x0, x - 1});
+    }
+  }
+  return out;
+}
+
 namespace {
 bool g_per_event = false;
 }
@@ -345,6 +378,23 @@ void draw_marked_events(const PaintContext& c, std::int64_t step) {
   }
 }
 
+// Bitwise layers (undersampled mode, image 1): every layer below `combined_analogue` set at an
+// event of the view as a horizontal stroke at y = H - DS - offset - layer x spacing, in the
+// layer's marked-event colour.
+void draw_bitwise_layers(const PaintContext& c) {
+  if (!c.on("graph_bitwise_cb")) return;
+  const int layers = c.app.bookmarks.files.combined_analogue;
+  if (layers <= 0) return;
+  const std::span<const std::int32_t> words(c.ch(CH_BITWISE), static_cast<std::size_t>(c.N));
+  const int base = c.H - c.DS - c.val("bitwise_offset_slider");
+  const int spacing = c.val("combined_analogue_sep_slider");
+  const int thick = std::max(1, c.d.thickness_value);
+  for (const LayerStroke& s : bitwise_layer_strokes(words, c.L, c.R, layers, c.W)) {
+    const int y = clamp_y(static_cast<std::int64_t>(base) - static_cast<std::int64_t>(s.layer) * spacing);
+    cv::line(*c.img1, {s.x0, y}, {s.x1, y}, marked_event_colour(c, s.layer), thick, kTraceLineType);
+  }
+}
+
 void draw_gps_fixes(const PaintContext& c) {
   if (!c.on("CB7") || c.val("gps_combo") != 1) return;
   const bool on1 = c.on("gpssel_1"), on2 = c.img2 && c.on("gpssel_2");
@@ -556,6 +606,7 @@ void display_undersampled_data(App& app) {
   std::int64_t s = std::max(1, c.d.data_resolution_value);
   if (c.d.undersampling_dynamic_cb_val) s = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
   draw_sd_resets(c, s);
+  draw_bitwise_layers(c);
   draw_gps_fixes(c);
   draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
   draw_differentials(c, s);

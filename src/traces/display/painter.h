@@ -67,6 +67,19 @@ struct RawTrace {
 template <class YOf>
 void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen);
 
+// The strokes of the bitwise layers over events l to r of a split's `CH_BITWISE` words: each
+// event draws, for every layer b below `layers` set in its word, a horizontal stroke one event
+// wide centred on its column (x of the event -/+ half the pixels per event, truncated). Strokes
+// of one layer that touch or overlap are joined, so each run is one stroke: the pixels are those
+// of a stroke per event. Strokes come layer by layer, left to right, clipped to 0 .. width - 1.
+struct LayerStroke {
+  int layer = 0;
+  int x0 = 0, x1 = 0;
+  friend bool operator==(const LayerStroke&, const LayerStroke&) = default;
+};
+std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> words, std::int64_t l, std::int64_t r,
+                                               int layers, int width);
+
 // The three modes; each draws one complete picture into the images the main loop prepared.
 void display_raw_data(App& app);
 void display_undersampled_data(App& app);

@@ -13,10 +13,13 @@ namespace trevant {
 
 struct OverlayState {
   explicit OverlayState(platform::ControlRegistry& r)
-      : values_slider(r, "values_slider", 0, 10, 0), values2_slider(r, "values2_slider", 0, 10, 0) {
+      : values_slider(r, "values_slider", 0, 10, 0),
+        values2_slider(r, "values2_slider", 0, 10, 0),
+        disp_bitwise(r, "disp_bitwise", "Bitwise layers in the values overlay") {
     platform::place_rows("tab_display", {
         {&values_slider, "Left white line:", "White lines", 0},
         {&values2_slider, "Right white line:", "White lines", 1},
+        {&disp_bitwise, "", "White lines", 2},
     });
   }
 
@@ -26,6 +29,9 @@ struct OverlayState {
   platform::TrackBar values2_slider;
   std::int32_t values_slider_value = 0;
   std::int32_t values2_slider_value = 0;
+  // The values overlay lists the embedded bitwise layers at the two lines, one row per layer.
+  platform::CheckBox disp_bitwise;
+  bool disp_bitwise_val = false;
   // The main loop's pass that last moved a white line (-1: none yet).
   std::int64_t white_lines_moved_pass = -1;
 

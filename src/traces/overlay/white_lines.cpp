@@ -80,6 +80,8 @@ void register_white_line_caches(App& app) {
   };
   app.mainloop.control_caches.add_value(app.overlay.values_slider, app.overlay.values_slider_value, moved);
   app.mainloop.control_caches.add_value(app.overlay.values2_slider, app.overlay.values2_slider_value, moved);
+  app.mainloop.control_caches.add_checked(app.overlay.disp_bitwise, app.overlay.disp_bitwise_val,
+                                          [a] { a->mainloop.request_redraw(); });
 }
 
 void draw_the_white_lines(App& app) {
@@ -112,6 +114,32 @@ void draw_the_white_lines(App& app) {
       line_date_time(ov.day_capture2, ov.month_capture2, ov.year_capture2, ov.trace2_slider_time),
       ov.time_delta};
 }
+
+namespace {
+
+// One row per embedded bitwise layer (`combined_analogue` of them): the layer's number and label,
+// then its bit at the left and at the right line. Nothing while a line lies outside the split.
+void bitwise_overlay_rows(const App& app, std::vector<std::string>& rows) {
+  const DataStore& st = app.store;
+  const std::int64_t left = app.mainloop.Left_extreme_value;
+  const std::int64_t e1 = left + app.overlay.values_slider_value, e2 = left + app.overlay.values2_slider_value;
+  const std::size_t needed =
+      static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(std::max<std::int64_t>(0, st.target_events));
+  if (CH_BITWISE >= st.number_of_channels || e1 < 0 || e2 < 0 || e1 >= st.target_events || e2 >= st.target_events ||
+      st.graph_data.size() < needed)
+    return;
+  const auto w1 = static_cast<std::uint32_t>(st.at(CH_BITWISE, e1)), w2 = static_cast<std::uint32_t>(st.at(CH_BITWISE, e2));
+  const int layers = std::clamp(app.bookmarks.files.combined_analogue, 0, 16);
+  for (int b = 0; b < layers; ++b) {
+    std::string row = "Bitwise " + std::to_string(b + 1);
+    const std::string box = "combined_analogue_label" + std::to_string(b + 1) + "_tb";
+    if (const auto* label = app.controls.find_as<platform::TextBox>(box); label && !label->text().empty())
+      row += " (" + label->text() + ")";
+    rows.push_back(row + ": " + std::to_string((w1 >> b) & 1u) + "  " + std::to_string((w2 >> b) & 1u));
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> values_overlay_rows(App& app) {
   const OverlayState& ov = app.overlay;
@@ -164,6 +192,7 @@ std::vector<std::string> values_overlay_rows(App& app) {
       rows.push_back("  means: " + number(d[4 * r + 2]) + "  " + number(d[4 * r + 3]));
     }
   }
+  if (ov.disp_bitwise_val) bitwise_overlay_rows(app, rows);
   if (!ov.bookmark_2d_indicator.empty()) rows.push_back(ov.bookmark_2d_indicator);
   return rows;
 }

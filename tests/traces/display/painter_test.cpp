@@ -3,6 +3,7 @@
 #include "traces/display/painter.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <random>
 
 #include "display_fixture.h"
@@ -277,6 +278,73 @@ TEST_F(PainterTest, TurningPointsAreMarkedWithTheirRowAndThresholds) {
   const int mid = 120 / 2 - 60;
   EXPECT_EQ(px(img1(), trace_x(500, 0, 1000, 200), mid + 5), bgr(255, 0, 255));
   EXPECT_EQ(px(img1(), trace_x(700, 0, 1000, 200), mid + 5), bgr(0, 255, 255));
+}
+
+// Layer strokes against one stroke per event and layer, drawn the way the layer is specified:
+// the joined runs must set exactly the same pixels, zoomed in (events wider than a pixel) and out.
+TEST(BitwiseLayerStrokes, SetThePixelsOfOneStrokePerEvent) {
+  struct Case {
+    std::int64_t n, l, r;
+    int width, layers;
+  };
+  const Case cases[] = {{1000, 0, 999, 200, 16}, {1000, 100, 140, 200, 5}, {1000, 500, 503, 200, 3},
+                        {50, 0, 49, 333, 8},     {100000, 0, 99999, 300, 16}, {1000, 10, 10, 200, 4}};
+  std::mt19937 rng(7);
+  for (const Case& k : cases) {
+    std::vector<std::int32_t> words(static_cast<std::size_t>(k.n));
+    for (auto& w : words) w = (rng() % 3 == 0) ? static_cast<std::int32_t>(rng() & 0xffff) : 0;
+    const int h = 20 * 16 + 10;
+    auto y_of = [](int layer) { return 5 + 20 * layer; };
+    cv::Mat naive(h, k.width, CV_8UC3, cv::Scalar(0, 0, 0)), joined = naive.clone();
+    const std::int64_t tr = k.r - k.l + 1;
+    const int half = tr > 1 ? static_cast<int>(static_cast<double>(k.width) / static_cast<double>(tr - 1) / 2.0) : 0;
+    for (std::int64_t i = k.l; i <= k.r; ++i)
+      for (int b = 0; b < k.layers; ++b)
+        if (words[static_cast<std::size_t>(i)] & (1 << b)) {
+          const int x = trace_x(i, k.l, tr, k.width);
+          cv::line(naive, {x - half, y_of(b)}, {x + half, y_of(b)}, cv::Scalar(255, 255, 255), 1, kTraceLineType);
+        }
+    for (const LayerStroke& s : bitwise_layer_strokes(words, k.l, k.r, k.layers, k.width))
+      cv::line(joined, {s.x0, y_of(s.layer)}, {s.x1, y_of(s.layer)}, cv::Scalar(255, 255, 255), 1, kTraceLineType);
+    EXPECT_EQ(cv::norm(naive, joined, cv::NORM_L1), 0.0) << "n " << k.n << " view " << k.l << "-" << k.r;
+  }
+}
+
+TEST(BitwiseLayerStrokes, HoldTheViewToTheWords) {
+  const std::vector<std::int32_t> words{1, 1, 1};
+  EXPECT_TRUE(bitwise_layer_strokes(words, 0, 2, 0, 100).empty());
+  EXPECT_TRUE(bitwise_layer_strokes(words, 3, 9, 4, 100).empty());
+  // A view reaching past the words stops at the last word.
+  EXPECT_EQ(bitwise_layer_strokes(words, 0, 9, 1, 10), (std::vector<LayerStroke>{{0, 0, 9}}));
+}
+
+// The embedded layers below `combined_analogue` set at an event are drawn in undersampled mode,
+// each in its marked-event colour at its own height; layers above them, and the other modes, not.
+TEST_F(PainterTest, BitwiseLayersAreDrawnAtTheirHeightsInTheirColours) {
+  app->display.bookmark_colours.marked_event_colour = [](int m, int rgb[3]) {
+    rgb[0] = 200, rgb[1] = 100, rgb[2] = 10 + m;
+    return true;
+  };
+  app->bookmarks.files.combined_analogue = 3;
+  for (std::int64_t i = 400; i < 600; ++i) at(CH_BITWISE, i) = 0b1101;  // layers 0, 2 and 3
+  set("bitwise_offset_slider", 10);
+  set("combined_analogue_sep_slider", 7);
+  const int base = 120 - app->display.data_scale - 10;
+  const int x = trace_x(500, 0, 1000, 200);
+  paint(display_undersampled_data);
+  EXPECT_TRUE(rows_with(img1(), x, bgr(10, 100, 200)).empty());  // not asked for
+  check("graph_bitwise_cb", true);
+  paint(display_undersampled_data);
+  EXPECT_EQ(rows_with(img1(), x, bgr(10, 100, 200)), std::vector<int>{base});
+  EXPECT_TRUE(rows_with(img1(), x, bgr(11, 100, 200)).empty());
+  EXPECT_EQ(rows_with(img1(), x, bgr(12, 100, 200)), std::vector<int>{base - 14});
+  EXPECT_TRUE(rows_with(img1(), x, bgr(13, 100, 200)).empty());  // above the embedded layers
+  EXPECT_TRUE(rows_with(img1(), trace_x(300, 0, 1000, 200), bgr(10, 100, 200)).empty());
+  paint(display_raw_data);
+  EXPECT_TRUE(rows_with(img1(), x, bgr(10, 100, 200)).empty());
+  app->bookmarks.files.combined_analogue = 0;
+  paint(display_undersampled_data);
+  EXPECT_TRUE(rows_with(img1(), x, bgr(10, 100, 200)).empty());
 }
 
 }  // namespace

@@ -221,6 +221,41 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
   EXPECT_GT(count(2, white), 2 * (overlay.cols / 2 - 20)) << "a frame round the marked row";
 }
 
+// With its box ticked the overlay lists each embedded bitwise layer with its label and its bit at
+// the left and the right line; layers above `combined_analogue` are not listed.
+TEST_F(WhiteLinesTest, TheOverlayListsTheEmbeddedBitwiseLayersWhenAsked) {
+  install_trace_display(*app);
+  split(101, 640, 400);
+  app->store.at(CH_BITWISE, 20) = 0b1101;
+  app->store.at(CH_BITWISE, 10) = 0b0010;
+  app->bookmarks.files.combined_analogue = 3;
+  register_white_line_caches(*app);
+  app->overlay.values_slider.set_value(20);
+  app->overlay.values2_slider.set_value(10);
+  app->mainloop.control_caches.run_pass();
+  auto* wet = app->controls.find_as<platform::TextBox>("combined_analogue_label1_tb");
+  auto* second = app->controls.find_as<platform::TextBox>("combined_analogue_label2_tb");
+  ASSERT_NE(wet, nullptr);
+  ASSERT_NE(second, nullptr);
+  wet->set_text("Wet");
+  second->set_text("");
+  const auto listed = [&] {
+    std::vector<std::string> bitwise;
+    for (const std::string& r : values_overlay_rows(*app))
+      if (r.starts_with("Bitwise")) bitwise.push_back(r);
+    return bitwise;
+  };
+  EXPECT_TRUE(listed().empty());
+  app->overlay.disp_bitwise.set_checked(true);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_TRUE(app->overlay.disp_bitwise_val);
+  const std::vector<std::string> rows = listed();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "Bitwise 1 (Wet): 1  0");
+  EXPECT_EQ(rows[1], "Bitwise 2: 0  1");
+  EXPECT_TRUE(rows[2].starts_with("Bitwise 3") && rows[2].ends_with(": 1  0")) << rows[2];
+}
+
 TEST_F(WhiteLinesTest, NoticeOverTheTraceImageWhileItLasts) {
   split(101, 1000, 600);
   display_overlay(*app);
