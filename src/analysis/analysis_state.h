@@ -23,6 +23,10 @@ struct AccelerationFamilyHooks {
   std::function<void()> refresh_differentials;      // keeping the ticks of their list
   std::function<void()> renormalise_magnetometer;   // a new magnetometer window
   std::function<void()> rebuild_tracking_instances; // the 3-D rebuild sweep (when the new 3-D system is on)
+  // After the differential channels or PPAM change: the sweep without rose plots and without the
+  // day and time-of-day builders.
+  std::function<void()> rebuild_tracking_instances_no_rose;
+  std::function<void()> rebuild_3d_item_lists;      // the 3-D lists and axis labels offer the differentials
   std::function<void()> resync_multi_gps;           // several GPS files loaded
   std::function<void()> gps_after_recalc;           // GPS sub-array and colour channel
   std::function<void()> cumulative_heading;         // when its check box is ticked

@@ -275,7 +275,8 @@ void differential_channels_process_actual(App& app) {
                            platform::format_shortest(d.differential_channels_array_divisor[static_cast<std::size_t>(i)]));
   d.differential_channels_used_val = count;
 
-  // Step 7: the PPAM list gains the differentials (the 3-D lists belong to the 3-D builders).
+  // Step 7: the PPAM list gains the differentials; the 3-D lists, the instances' axis labels and
+  // the label counts follow (the 3-D builders keep those).
   auto& ppam = app.derived.ppam_combo;
   const int keep = ppam.selected_index();
   std::vector<std::string> items;
@@ -283,8 +284,9 @@ void differential_channels_process_actual(App& app) {
   for (const auto& v : views) items.push_back("Diff " + v);
   ppam.set_items(items);
   ppam.set_selected_index(keep >= 0 && keep < static_cast<int>(items.size()) ? keep : 0);
-  // Step 8.
-  call(app.analysis.hooks.rebuild_tracking_instances);
+  call(app.analysis.hooks.rebuild_3d_item_lists);
+  // Step 8: the instances rebuilt without rose plots; none in the day and time-of-day mode.
+  if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances_no_rose);
   app.mainloop.request_redraw();
 }
 

@@ -222,7 +222,7 @@ void calculate_pam_actual(App& app) {
   ppam(std::as_const(st).channel(CH_VEDBA_SMOOTH), x, p, st.channel(CH_PPAM));
   ppam_smoothing_actual(app);
   app.mainloop.request_redraw();
-  if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances);
+  if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances_no_rose);
 }
 
 void ppam_smoothing_actual(App& app) {

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/text.h"
+#include "vis3d/builders/item_lists_ops.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/model/labels.h"
 
@@ -202,6 +203,7 @@ void install_vis_builders(App& app) {
   register_caches_and_buttons(app);
   plug_steps(app);
   plug_hooks(app);
+  install_3d_item_lists(app);
   // The 3-D frame reads the vector store and the sky selection, and fills the store on show.
   Render3dState& r = app.render;
   r.transfer_acc_data_to_pass_data = [](App& a) { transfer_acc_data_to_pass_data(a); };

@@ -14,6 +14,7 @@
 #include "app/data_store.h"
 #include "platform/control.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/item_lists.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/pools.h"
 
@@ -72,6 +73,9 @@ struct BuildersState {
   std::int64_t graph_data_d2c_count = 0;
   std::vector<float> _3d_2d_amp_offs_sliders;  // the strip's group records
   float _3d_marked_events_end1 = 0.2f, _3d_marked_events_end2 = 0.0f;
+
+  // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----
+  Legacy3dItemLists item_lists;
 
   // ---- builders by name: the sweep and the mouse handlers call through this table; the
   // builders of later types plug themselves in ----
