@@ -308,7 +308,7 @@ bool MainLoop::begin_load() {
   sizes.events_per_file = per;
   sizes.total_events = events;
   sizes.max_number_of_events = st.max_number_of_events;
-  sizes.gps_coords = io.gps_state.GPS_coords;
+  sizes.gps_coords = app_.gps.table.GPS_coords;
   sizes.pixel_columns = ml.image_width;
   sizes.vic = io.vic;
   sizes.cyto = io.cyto;
