@@ -34,8 +34,15 @@ void civil_from_days(std::int64_t z, std::int32_t& y, std::int32_t& m, std::int3
 bool day_counter(const GpsStamp& s) { return s.month == 0 && s.year == 0; }
 bool calendar(const GpsStamp& s) { return s.month >= 1 && s.month <= 12; }
 
+// The fixes of the first file that every per-fix array the sync reads holds.
+std::int64_t usable_fixes(const FixTable& t) {
+  return std::clamp<std::int64_t>(
+      t.GPS_coords, 0,
+      std::min(static_cast<std::int64_t>(t.gps_accum_time.size()), static_cast<std::int64_t>(t.gps_long_lat_height.size() / 6)));
+}
+
 std::vector<GpsStamp> fix_stamps(const FixTable& t) {
-  const std::int64_t n = std::clamp<std::int64_t>(t.GPS_coords, 0, static_cast<std::int64_t>(t.gps_accum_time.size()));
+  const std::int64_t n = usable_fixes(t);
   std::vector<GpsStamp> s(static_cast<std::size_t>(n));
   for (std::int64_t k = 0; k < n; ++k) s[static_cast<std::size_t>(k)] = fix_stamp(t, k);
   return s;
@@ -261,7 +268,7 @@ void calculate_gps_mean_vel(const FixTable& t, std::span<const std::int32_t> fix
   std::fill(raw.begin(), raw.end(), 0);
   const std::int64_t n = static_cast<std::int64_t>(std::min(fix_number.size(), raw.size()));
   const std::int64_t q = std::max(step, 1);
-  const std::int64_t fixes = std::min<std::int64_t>(t.GPS_coords, static_cast<std::int64_t>(t.gps_accum_time.size()));
+  const std::int64_t fixes = usable_fixes(t);
   std::int64_t a = 0;
   while (a < n && fix_number[static_cast<std::size_t>(a)] <= 0) ++a;
   if (a >= n) return;

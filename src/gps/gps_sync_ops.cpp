@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,12 @@ void show_rebuilt_table(App& app) {
 
 std::filesystem::path outputs_folder(const App& app) { return output_folder(app); }
 
+// With the operation trace capture on, a line with the process clock in seconds.
+void trace_clock(App& app, const std::string& what) {
+  if (app.op_trace.debug_capture_fn.checked())
+    app.trace(what + general_number(static_cast<double>(std::clock()) / CLOCKS_PER_SEC));
+}
+
 }  // namespace
 
 // ---- split sync ----
@@ -115,11 +122,13 @@ void sync_gps_data(App& app) {
   s.gps_resync_done = true;
   set_sync_label(app, kSyncingGps, kColourRed);
   const auto started = std::chrono::steady_clock::now();
+  trace_clock(app, " GPS sync start: ");
   const GpsSyncResult r = sync_gps_channels(app.gps.table, sync_channels(app), from, to, [&app](std::int64_t fix, std::int64_t event) {
     if (fix >= 0) app.gps.sync.gps_sync_gps_val.set_text(std::to_string(fix));
     app.gps.sync.gps_sync_orv_val.set_text(std::to_string(event));
     if (fix < 0 && app.io.branches.process_events) app.io.branches.process_events();
   });
+  trace_clock(app, " GPS sync stop: ");
   s.gps_coord_counter = r.gps_coord_counter;
   s.gps_timer_value_previous = r.gps_timer_value_previous;
   app.console.write_line("GPS sync: " + std::to_string(r.gps_coord_counter) + " fixes in " +
@@ -731,7 +740,12 @@ void connect_gps_sync_handlers(App& app) {
     gps_ptp_display_data(app);
   });
 
-  app.display.view_followers.push_back([](App& a) { link_gps_data(a); });
+  // The display finds the linked fix range when the view moves; the table takes it.
+  app.display.view_followers.push_back([](App& a) {
+    if (!a.display.gps_link_extremes) return;
+    a.gps.table.gps_first_coord = a.display.gps_first_coord;
+    a.gps.table.gps_last_coord = a.display.gps_last_coord;
+  });
 
   MainLoopState& ml = app.mainloop;
   if (LoopStep* st = find_step(ml.post_load_pipeline, "sync_gps_data"); st && !st->run) {

@@ -32,6 +32,10 @@ std::string time_of_day(const App& app, std::int64_t i) {
          std::to_string(st.at(CH_SECOND, i));
 }
 
+void set_text_of(App& app, const char* name, const std::string& text) {
+  if (auto* box = app.controls.find_as<platform::TextBox>(name)) box->set_text(text);
+}
+
 // Keeps L < R inside the split (a view of one event would have no width to draw).
 void keep_apart(App& app, std::int32_t& l, std::int32_t& r) {
   const std::int32_t last = last_event(app);
@@ -53,6 +57,20 @@ void tell_view_followers(App& app) {
   MainLoopState& ml = app.mainloop;
   d.pipe_limits[0] = ml.Left_extreme_value;
   d.pipe_limits[1] = ml.Right_extreme_value;
+  if (d.gps_link_extremes && split_in_store(app)) {
+    std::int64_t first = 0, last = 0;
+    const auto fix = std::as_const(app.store).channel(CH_GPS_FIX_PRESENT);
+    const auto num = std::as_const(app.store).channel(CH_GPS_FIX_NUMBER);
+    for (std::int64_t i = ml.Left_extreme_value; i < ml.Right_extreme_value; ++i) {
+      if (fix[i] <= 0 || num[i] <= 0) continue;
+      if (first == 0) first = num[i];
+      last = num[i];
+    }
+    d.gps_first_coord = first;
+    d.gps_last_coord = last;
+    for (const char* box : {"gps_3dwindow_range_start", "gps_window_range_start"}) set_text_of(app, box, std::to_string(first));
+    for (const char* box : {"gps_3dwindow_range_stop", "gps_window_range_stop"}) set_text_of(app, box, std::to_string(last));
+  }
   for (auto& follower : d.view_followers)
     if (follower) follower(app);
 }
