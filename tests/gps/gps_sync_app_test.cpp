@@ -116,6 +116,45 @@ TEST_F(GpsSyncApp, MeanVelocityBoxesFallBackAndSetTwiceGivesTheSameChannel) {
   EXPECT_GT(first[50], 0);
 }
 
+TEST_F(GpsSyncApp, PointToPointCentresTheViewOnAFixAndTheStartPointBoxesRead) {
+  fixes_every_second(400);
+  load_split(1);
+  sync_gps_data(*app);
+  GpsSyncState& s = app->gps.sync;
+  EXPECT_EQ(s.gps_ptp_loaded_stop.text(), "100");
+  s.gps_ptp_current.set_text("41");
+  s.gps_ptp_window.set_text("20");
+  EXPECT_EQ(gps_ptp_display_data(*app), 20);
+  EXPECT_EQ(app->display.Left_extreme.value(), 30);
+  EXPECT_EQ(app->display.Right_extreme.value(), 50);
+  EXPECT_EQ(s.gps_ptp_latitude.text(), "51.5004");
+  s.gps_ptp_current.set_text("100");
+  s.gps_ptp_inc.click();
+  EXPECT_EQ(s.gps_ptp_current.text(), "100");  // held to the last fix in the split
+  s.gps_ptp_current.set_text("1");
+  s.gps_ptp_dec.click();
+  EXPECT_EQ(s.gps_ptp_current.text(), "1");
+  app->mainloop.Left_extreme_value = 5;
+  app->overlay.values_slider_value = 2;
+  s.DR_GPS_start_set_button.click();
+  EXPECT_EQ(s.DR_GPS_coord_start_tb.text(), "8");
+  EXPECT_EQ(s.DR_GPS_event_start_tb.text(), "7");
+  EXPECT_EQ(s.DR_GPS_long_start_tb.text(), "-3.9");
+}
+
+TEST_F(GpsSyncApp, TheFullSyncRunsOverTheFileAndSaysWhenItIsDone) {
+  fixes_every_second(50);
+  TimeTableBuilder b;
+  for (int i = 0; i < 300; ++i) b.append({1, 10, i / 60, i % 60, 5, 2019});
+  app->store.day_counter_info = b.finish();
+  app->gps.sync.gps_perform_full_sync.click();
+  const GpsSyncState& s = app->gps.sync;
+  EXPECT_TRUE(s.gps_full_sync_done);
+  EXPECT_EQ(s.gps_perform_full_sync.text(), kFullSyncComplete);
+  EXPECT_EQ(s.full.temp_gps_number_present[299], 50);
+  EXPECT_EQ(s.full.gps_full_sync_gps_number[49], 50);
+}
+
 // A limit box that did not parse read 0 and the filter dropped every fix of the session.
 TEST_F(GpsSyncApp, FilterBoxesThatDoNotParseAreRefusedAndKeepingNothingIsAsked) {
   fixes_every_second(10);
