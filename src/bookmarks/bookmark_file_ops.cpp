@@ -269,13 +269,10 @@ void load_bookmarks(App& app) {
     std::string ext = std::filesystem::path(*chosen).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".csv") {
-      app.io.gps_state.import_gps_type = 2;
       import_ethogram_file(app, *chosen);
     } else if (ext == ".hra") {
-      app.io.gps_state.import_gps_type = 3;
       load_heart_rate_file(app, *chosen);
     } else {
-      app.io.gps_state.import_gps_type = 1;
       load_bmk_file(app, *chosen);
     }
   }

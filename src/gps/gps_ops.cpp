@@ -37,22 +37,6 @@ void set_load_buttons_enabled(App& app, bool on) {
     b->set_enabled(on);
 }
 
-// The card input and the main loop read these from the input state.
-void mirror_to_input(App& app) {
-  const FixTable& t = app.gps.table;
-  GpsTransferState& gs = app.io.gps_state;
-  gs.gps_data_preloaded = app.gps.gps_data_preloaded;
-  gs.import_gps_type = t.import_gps_type;
-  gs.GPS_coords = t.GPS_coords;
-  gs.max_gps_coords = t.max_gps_coords;
-  gs.multi_gps_overall_max_gps_coords = t.multi_gps_overall_max_gps_coords;
-  gs.multi_gps_files_count = t.multi_gps_files_count;
-  gs.multi_gps_file_counts.assign(100, 0);
-  for (std::size_t f = 0; f < t.multi_gps_files_coords_count.size() && f < 100; ++f)
-    gs.multi_gps_file_counts[f] = t.multi_gps_files_coords_count[f];
-  gs.gps_array = t.gps_array;
-}
-
 void fill_environ_lists(App& app, const std::vector<std::string>& names) {
   GpsState& g = app.gps;
   for (platform::ComboBox* c : {&g.gps_environ_combo, &g.opengl_gps_colour, &g.gps_environ_selecting_specific_behaviour_combo})
@@ -190,7 +174,6 @@ void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
   }
   if (s == GpsSource::Raw || s == GpsSource::Dr) set_gps_sliders(app);
   if (s == GpsSource::MultiBab || s == GpsSource::Rugby) show_multi_lists(app);
-  mirror_to_input(app);
 }
 
 void pre_load_gps_data(App& app, bool imu_mag) {
@@ -350,9 +333,9 @@ void connect_gps_handlers(App& app) {
   g.multi_gps_colour_rect_view_button.clicked.connect([&app] { multi_gps_colour_rect_update(app); });
 
   // A GPS tag's fixes, read with the card, become the table as a GPS file's would.
-  io.branches.build_gps_fix_table = [](App& a) {
+  io.branches.build_gps_fix_table = [](App& a, std::vector<GpsRecord> records) {
     GpsLoadReport rep;
-    FixTable t = fix_table_from_records(a.io.gps_state.gps_array, &rep);
+    FixTable t = fix_table_from_records(std::move(records), &rep);
     show_report(a, rep);
     if (!rep.refused.empty()) {
       a.dialogs.message(rep.refused, "GPS", platform::MessageIcon::Error);

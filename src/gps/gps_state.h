@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gps/fix_table.h"
+#include "gps/gps_sync_state.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -37,7 +38,9 @@ struct GpsState {
         gps_multi_plain_colour_set_button(r, "gps_multi_plain_colour_set_button", "Set"),
         multi_gps_colour_rect_view_button(r, "multi_gps_colour_rect_view_button", "View"),
         multi_gps_colour_rect_view_rect(r, "multi_gps_colour_rect_view_rect"),
-        rugby_set_combo(r, "rugby_set_combo") {
+        rugby_set_combo(r, "rugby_set_combo"),
+        sync(r),
+        terrain(r) {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &gps_environ_combo, &gps_environ_col_dyn_cb,
              &gps_environ_selecting_specific_behaviour_cb, &gps_environ_selecting_specific_behaviour_search,
@@ -94,6 +97,9 @@ struct GpsState {
   int multi_gps_thickness_slider_val = 1;
   int multi_gps_file_select_combo_val = -1;
   int multi_gps_file_enable_combo_val = -1;
+
+  GpsSyncState sync;        // the fixes placed on the tag's events
+  GpsTerrainState terrain;  // filter, resampler, track vertices and the elevation grid
 };
 
 }  // namespace trevant

@@ -76,37 +76,32 @@ void set_gps_page(InputState& io, bool transfer) {
   io.number_GPS.set_text("0");
 }
 
-// The GPS fixes after the data (steps 2 to 6 of the GPS step).
+// The GPS fixes after the data (steps 2 to 6 of the GPS step). Without a preloaded GPS file the
+// card's own fixes (or none) become the fix table of app.gps.
 void gps_step(App& app, const std::filesystem::path& path, std::uint64_t region_start) {
   InputState& io = app.io;
-  GpsTransferState& gs = io.gps_state;
-  if (!gs.gps_data_preloaded) {
-    gs.import_gps_type = 1;
-    gs.GPS_coords = 0;
-    gs.gps_array.clear();
+  if (!app.gps.gps_data_preloaded) {
+    app.gps.table = FixTable{};
     if (io.gps_transfer) {
-      gs.max_gps_coords = kGpsFixSlots;
-      gs.multi_gps_overall_max_gps_coords = kGpsFixSlots;
       std::vector<GpsFix> fixes;
       if (!read_gps_region(path, region_start, fixes)) app.dialogs.message(kUnableToRead);
-      gs.gps_array = std::move(fixes);
-      gs.GPS_coords = static_cast<std::int64_t>(gs.gps_array.size());
-      io.number_GPS.set_text(std::to_string(gs.GPS_coords));
-      if (io.branches.build_gps_fix_table) io.branches.build_gps_fix_table(app);
-      const int last = static_cast<int>(std::max<std::int64_t>(0, gs.GPS_coords - 1));
+      io.number_GPS.set_text(std::to_string(fixes.size()));
+      if (io.branches.build_gps_fix_table) io.branches.build_gps_fix_table(app, std::move(fixes));
+      const std::int64_t n = app.gps.table.GPS_coords;
+      const int last = static_cast<int>(std::max<std::int64_t>(0, n - 1));
       io.GPS_left.set_range(0, last);
       io.GPS_left.set_value(0);
       io.GPS_right.set_range(0, last);
       io.GPS_right.set_value(last);
       io.GPS_slide.set_range(0, last);
-      io.GPS_slide.set_value(static_cast<int>(gs.GPS_coords / 2));
+      io.GPS_slide.set_value(static_cast<int>(n / 2));
     }
   }
-  if (gs.GPS_coords > 0 && gs.multi_gps_files_count == 0) {
-    gs.multi_gps_file_counts.assign(100, 0);
-    gs.multi_gps_file_counts[0] = gs.GPS_coords;
-    gs.multi_gps_files_count = 1;
-    gs.multi_gps_overall_max_gps_coords = gs.GPS_coords;
+  FixTable& t = app.gps.table;
+  if (t.GPS_coords > 0 && t.multi_gps_files_count == 0) {
+    t.multi_gps_files_coords_count.assign(1, t.GPS_coords);
+    t.multi_gps_files_count = 1;
+    t.multi_gps_overall_max_gps_coords = t.GPS_coords;
   }
 }
 
@@ -135,7 +130,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
   const Sector s1(head.data() + kSectorBytes, kSectorBytes);
   const Sector s2(head.data() + 2 * kSectorBytes, kSectorBytes);
 
-  const CommandSectorEffects cmd = apply_command_sector(s0, f, io.gps_state.gps_data_preloaded, app.console);
+  const CommandSectorEffects cmd = apply_command_sector(s0, f, app.gps.gps_data_preloaded, app.console);
   const HeaderSectorEffects hdr = apply_header_sector(s0, s1, s2, f, app.dialogs, app.console);
 
   ScanRequest req;
@@ -461,7 +456,7 @@ AnalysisOutcome analyse_textfile(App& app) {
   // next load makes them afresh (loads of this file keep them).
   app.store.global_bitwise_matrix.reset();
   app.store.marked_events_global.reset();
-  if (io.gps_state.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
+  if (app.gps.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
   if (io.keller) app.derived.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);
   return outcome;

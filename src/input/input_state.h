@@ -43,22 +43,11 @@ struct InputBranches {
   Branch finger, cap_cat, sas_csv, raw, rawpartial, velm, brs, old_file;
   Branch vicon;                 // the motion-capture analysis; sets `vics`
   Branch set_working_directory; // set_working_directory_actual
-  // Builds the GPS fix table from `gps_array` as the GPS loader does for its fix records.
-  std::function<void(App&)> build_gps_fix_table;
+  // Builds the GPS fix table (app.gps) from the fix records a GPS tag appended after its data,
+  // as the GPS loader does for a .raw file's records.
+  std::function<void(App&, std::vector<GpsFix>)> build_gps_fix_table;
   // Lets pending window events run during long scans (the Qt shell sets it).
   std::function<void()> process_events;
-};
-
-// GPS fixes that a GPS tag appends after its data, as raw 36-byte records.
-struct GpsTransferState {
-  bool gps_data_preloaded = false;
-  int import_gps_type = 0;
-  std::int64_t GPS_coords = 0;
-  std::int64_t max_gps_coords = 0;
-  std::int64_t multi_gps_overall_max_gps_coords = 0;
-  int multi_gps_files_count = 0;
-  std::vector<std::int64_t> multi_gps_file_counts;  // 100 entries once a file is counted
-  std::vector<GpsFix> gps_array;
 };
 
 struct InputState : CardFormat {
@@ -176,7 +165,6 @@ struct InputState : CardFormat {
   // Run after the transfer: the global rotations and the scene strip's marked-events band.
   std::function<void(App&)> after_split_transfer;
 
-  GpsTransferState gps_state;
   RawFileState raw_files;  // what the last .raw load left (raw_reader.h)
   std::uint64_t card_unread_tail_bytes = 0;  // an incomplete last sector of the analysed card
   VelmState velm;          // the analysed VELM file (velm_reader.h)

@@ -16,6 +16,7 @@
 #include "export/save_ops.h"
 #include "calibration/centroid_files.h"
 #include "gps/gps_export.h"
+#include "gps/gps_sync_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
 #include "links/sound_ops.h"
@@ -85,6 +86,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_vis_model(app_);        // colour maps and instance names in their named steps
   install_vis_builders(app_);     // 3-D builders: post-load steps, sweep and hooks
   connect_gps_export_handlers(app_);  // "Save GPS"
+  connect_gps_sync_handlers(app_);    // GPS sync, track and terrain pages
   connect_centroid_file_handlers(app_);  // "Save centroids", "Load centroids"
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
   install_sound(app_);  // the sound page's caches, buttons and post-load step
@@ -308,7 +310,7 @@ bool MainLoop::begin_load() {
   sizes.events_per_file = per;
   sizes.total_events = events;
   sizes.max_number_of_events = st.max_number_of_events;
-  sizes.gps_coords = io.gps_state.GPS_coords;
+  sizes.gps_coords = app_.gps.table.GPS_coords;
   sizes.pixel_columns = ml.image_width;
   sizes.vic = io.vic;
   sizes.cyto = io.cyto;

@@ -52,9 +52,7 @@ TEST_F(GpsPage, PreloadButtonLoadsAndLocks) {
   EXPECT_EQ(app->io.load_gps_multi_raw_file.back_colour(), kColourGainsboro);
   EXPECT_EQ(app->gps.gps_ptp_slider.maximum(), 2);
   EXPECT_TRUE(app->io.select_file_to_convert_button.enabled());
-  // The card input and the main loop see the table.
-  EXPECT_TRUE(app->io.gps_state.gps_data_preloaded);
-  EXPECT_EQ(app->io.gps_state.GPS_coords, 2);
+  EXPECT_TRUE(app->gps.gps_data_preloaded);
 }
 
 TEST_F(GpsPage, DamagedOrEmptyFileKeepsTheLoadedTable) {
@@ -118,8 +116,7 @@ TEST_F(GpsPage, DrButtonColoursAndText) {
 }
 
 TEST_F(GpsPage, CardFixesBuildTheTable) {
-  app->io.gps_state.gps_array = {test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 13)};
-  app->io.branches.build_gps_fix_table(*app);
+  app->io.branches.build_gps_fix_table(*app, {test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 13)});
   EXPECT_EQ(app->gps.table.GPS_coords, 2);
   EXPECT_EQ(app->gps.table.gps_time_diff[0], 10);
   EXPECT_EQ(app->gps.table.source, GpsSource::Raw);

@@ -426,17 +426,17 @@ TEST_F(InputTest, GpsFixesFollowTheDataUntilTheEndMark) {
   ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"File analysed"});
   const InputState& io = app->io;
   EXPECT_EQ(app->store.max_number_of_events, 92);
-  ASSERT_EQ(io.gps_state.GPS_coords, 20);
+  ASSERT_EQ(app->gps.table.GPS_coords, 20);
   EXPECT_EQ(io.number_GPS.text(), "20");
   EXPECT_EQ(io.GPS_yes_no.text(), "Yes");
   EXPECT_TRUE(io.export_GPS.enabled());
   const auto want = fixes(20);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(io.gps_state.gps_array[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(app->gps.table.gps_array[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]);
   EXPECT_EQ(io.GPS_left.maximum(), 19);
   EXPECT_EQ(io.GPS_right.value(), 19);
   EXPECT_EQ(io.GPS_slide.value(), 10);
-  EXPECT_EQ(io.gps_state.multi_gps_files_count, 1);
-  EXPECT_EQ(io.gps_state.multi_gps_file_counts.at(0), 20);
+  EXPECT_EQ(app->gps.table.multi_gps_files_count, 1);
+  EXPECT_EQ(app->gps.table.multi_gps_files_coords_count.at(0), 20);
 }
 
 TEST_F(InputTest, GpsRegionWithoutEndMarkStopsAtTheEndOfTheFile) {
@@ -447,7 +447,7 @@ TEST_F(InputTest, GpsRegionWithoutEndMarkStopsAtTheEndOfTheFile) {
   card.truncate_to(cut);
   choose(card);
   ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"File analysed"});
-  EXPECT_EQ(app->io.gps_state.GPS_coords, 16);
+  EXPECT_EQ(app->gps.table.GPS_coords, 16);
   EXPECT_EQ(gps_slot_offset(14), 512u);
   EXPECT_EQ(gps_slot_offset(18431), 1316u * 512u + 7u * 36u);
 }
@@ -458,7 +458,7 @@ TEST_F(InputTest, GpsRecoveryCardsHoldOnlyFixes) {
   card.gps_fixes(fixes(5), true);
   choose(card);
   EXPECT_TRUE(app->io.GPS_recovery);
-  EXPECT_EQ(app->io.gps_state.GPS_coords, 5);
+  EXPECT_EQ(app->gps.table.GPS_coords, 5);
   EXPECT_TRUE(dialogs.was_shown(kGpsRecoveryInitiated));
 }
 
