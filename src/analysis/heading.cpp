@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/angle_kernels.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/parallel.h"
@@ -103,26 +104,38 @@ void compute_attitude(App& app, std::int64_t m) {
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
-    for (std::int64_t t = b; t < e; ++t) {
-      const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
-      const double len = std::sqrt(ax * ax + ay * ay + az * az);
-      // A zero acceleration vector has no direction: the event counts as level.
-      const double inv = len > 0 ? 1.0 / len : 0.0;
-      CompassFrameEvent ev;
-      ev.sp = s4 * acc_pitch[t] * inv;
-      ev.sr = s5 * acc_roll[t] * inv;
-      ev.st = s_third * acc_third[t] * inv;
-      ev.m1 = mag1[t] * s1;
-      ev.m2 = mag2[t] * s2;
-      ev.m3 = mag3[t] * s3;
-      const EventAttitude at = event_attitude(ev, third_axis);
-      if (at.heading_known) {
-        h = at.heading_deg;
-        known = true;
-      }  // otherwise the previous event's heading
-      out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
-      out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
-      out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+    constexpr std::int64_t kBlock = 1024;
+    std::array<CompassFrameEvent, kBlock> frame;
+    std::array<EventAttitude, kBlock> att;
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t count = std::min(kBlock, e - first);
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t t = first + i;
+        const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
+        const double len = std::sqrt(ax * ax + ay * ay + az * az);
+        // A zero acceleration vector has no direction: the event counts as level.
+        const double inv = len > 0 ? 1.0 / len : 0.0;
+        CompassFrameEvent& ev = frame[static_cast<std::size_t>(i)];
+        ev.sp = s4 * acc_pitch[t] * inv;
+        ev.sr = s5 * acc_roll[t] * inv;
+        ev.st = s_third * acc_third[t] * inv;
+        ev.m1 = mag1[t] * s1;
+        ev.m2 = mag2[t] * s2;
+        ev.m3 = mag3[t] * s3;
+      }
+      const auto k = static_cast<std::size_t>(count);
+      event_attitudes(std::span(frame).first(k), third_axis, std::span(att).first(k));
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t t = first + i;
+        const EventAttitude& at = att[static_cast<std::size_t>(i)];
+        if (at.heading_known) {
+          h = at.heading_deg;
+          known = true;
+        }  // otherwise the previous event's heading
+        out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
+        out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
+        out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+      }
     }
   });
   std::int32_t previous = 0;
@@ -201,6 +214,55 @@ EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
   a.heading_deg = h;
   a.heading_known = true;
   return a;
+}
+
+void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis, std::span<EventAttitude> out) {
+  const std::size_t total = std::min(events.size(), out.size());
+  // Blocks of events: the arguments of the three inverse functions first (every sine and cosine
+  // as event_attitude finds them), then the inverse functions over the whole block, then the
+  // angles. Pitch is asin(sp) = atan2(sp, sqrt((1 - sp)(1 + sp))): exact near the vertical,
+  // where 1 - sp^2 would lose the digits that matter.
+  constexpr std::size_t kBlock = 256;
+  double ay[3 * kBlock], ax[3 * kBlock], angle[3 * kBlock];
+  for (std::size_t first = 0; first < total; first += kBlock) {
+    const std::size_t n = std::min(kBlock, total - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      const CompassFrameEvent& e = events[first + i];
+      const double spc = clamp_unit(e.sp);
+      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+      double sinr = 0, cr = 1;
+      if (cp > 1e-12) {
+        sinr = -clamp_unit(e.sr / cp);
+        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
+        if (third_axis && e.st > 0) cr = -cr;
+      }
+      ay[i] = spc;
+      ax[i] = std::sqrt((1.0 - spc) * (1.0 + spc));
+      ay[kBlock + i] = sinr;
+      ax[kBlock + i] = cr;
+      ay[2 * kBlock + i] = e.m2 * cr - e.m3 * sinr;                        // Yh
+      ax[2 * kBlock + i] = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;  // Xh
+    }
+    atan2_block(ay, ax, angle, n);
+    atan2_block(ay + kBlock, ax + kBlock, angle + kBlock, n);
+    atan2_block(ay + 2 * kBlock, ax + 2 * kBlock, angle + 2 * kBlock, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EventAttitude& a = out[first + i];
+      a = {};
+      a.pitch_deg = -angle[i] * kRadToDeg;
+      a.roll_deg = angle[kBlock + i] * kRadToDeg;
+      const double yh = ay[2 * kBlock + i], xh = ax[2 * kBlock + i];
+      double h = 0;
+      if (xh != 0) h = angle[2 * kBlock + i] * kRadToDeg + 180.0;
+      else if (yh < 0) h = 90.0;
+      else if (yh > 0) h = 270.0;
+      else continue;  // no horizontal field
+      if (h > 360.0) h -= 360.0;
+      if (h < 0.0) h += 360.0;
+      a.heading_deg = h;
+      a.heading_known = true;
+    }
+  }
 }
 
 int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5) {

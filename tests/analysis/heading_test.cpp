@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/angle_kernels.h"
 #include "platform/parallel.h"
 #include "vedba_fixture.h"
 
@@ -233,6 +234,57 @@ TEST(EventAttitude, UprightAnimalsGiveTheArcsineFormsAnglesAndTheSameAxisKeepsIt
     ++compared;
   }
   EXPECT_GT(compared, 190000);
+}
+
+// The vectorised block form against the per-event form on events of every kind: upright and
+// inverted, near the vertical (where a careless arcsine loses digits), zero field, level and
+// zero acceleration. Within 1e-9 degrees; whether the heading is known exactly as there.
+TEST(EventAttitude, BlockFormEqualsThePerEventForm) {
+  std::mt19937_64 rng(1616);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<CompassFrameEvent> events;
+  for (int i = 0; i < 100003; ++i) {  // not a whole number of blocks
+    double a[3] = {u(rng), u(rng), u(rng)};
+    if (i % 7 == 0) a[0] = std::copysign(1.0 - std::pow(10.0, -1.0 - 15.0 * std::fabs(u(rng))), a[0]);  // near vertical
+    const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    CompassFrameEvent e{a[0] / len, a[1] / len, a[2] / len, u(rng), u(rng), u(rng)};
+    if (i % 7 == 0) e.sp = a[0];
+    if (i % 11 == 0) e.m1 = e.m2 = e.m3 = 0;           // no field
+    if (i % 13 == 0) e.sp = e.sr = e.st = 0;           // zero acceleration counts as level
+    if (i % 17 == 0) e.sp = i % 2 ? 1.0 : -1.0;        // vertical: roll counts as 0
+    if (i % 19 == 0) e.m2 = e.m3 = 0, e.sp = e.sr = 0;  // Xh alone
+    events.push_back(e);
+  }
+  for (const bool third : {true, false}) {
+    std::vector<EventAttitude> got(events.size());
+    event_attitudes(events, third, got);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const EventAttitude ref = event_attitude(events[i], third);
+      ASSERT_NEAR(got[i].pitch_deg, ref.pitch_deg, 1e-9) << i;
+      ASSERT_NEAR(got[i].roll_deg, ref.roll_deg, 1e-9) << i;
+      ASSERT_EQ(got[i].heading_known, ref.heading_known) << i;
+      ASSERT_NEAR(got[i].heading_deg, ref.heading_deg, 1e-9) << i;
+    }
+  }
+}
+
+TEST(EventAttitude, BlockInverseTangentKeepsTheMathLibrarysSignsAndDigits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> y = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 1.0, -1.0, 1e-300, -1e300, 3.0, -inf, 0.7, 2.4142135623730951};
+  std::vector<double> x = {1.0, 1.0, -1.0, -1.0, 0.0, 0.0, -0.0, -0.0, -1.0, 1e-300, inf, 2.0, 1.0, 1.0};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int i = 0; i < 20001; ++i) {
+    y.push_back(u(rng) * std::pow(10.0, 8.0 * u(rng)));
+    x.push_back(u(rng) * std::pow(10.0, 8.0 * u(rng)));
+  }
+  std::vector<double> out(y.size());
+  atan2_block(y.data(), x.data(), out.data(), y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    const double ref = std::atan2(y[i], x[i]);
+    ASSERT_NEAR(out[i], ref, 1e-15) << y[i] << " " << x[i];
+    ASSERT_EQ(std::signbit(out[i]), std::signbit(ref)) << y[i] << " " << x[i];
+  }
 }
 
 TEST(EventAttitude, ThirdAxisSignMakesTheFrameRightHanded) {
