@@ -54,7 +54,54 @@ inline V atan2_pair(V y, V x) {
   return (V)(((M)a & ~splat_m(kSignBit)) | (ybits & splat_m(kSignBit) & ~zero));
 }
 
+// sin and cos of a: a reduced to z in [-pi/4, pi/4] around the nearest multiple j of pi/4
+// (j even, pi/4 in three parts so z keeps its digits), then the two Taylor-like polynomials.
+inline void sincos_pair(V a, V& s, V& c) {
+  const V x = (V)((M)a & ~splat_m(kSignBit));
+  M j = __builtin_convertvector(x * splat(4.0 / std::numbers::pi), M);
+  j += j & splat_m(1);  // to the even multiple
+  const V y = __builtin_convertvector(j, V);
+  const V z = ((x - y * splat(7.85398125648498535156e-1)) - y * splat(3.77489470793079817668e-8)) -
+              y * splat(2.69515142907905952645e-15);
+  const V zz = z * z;
+  const V ps = z + z * zz *
+                       (((((splat(1.58962301576546568060e-10) * zz + splat(-2.50507477628578072866e-8)) * zz +
+                           splat(2.75573136213857245213e-6)) * zz + splat(-1.98412698295895385996e-4)) * zz +
+                         splat(8.33333333332211858878e-3)) * zz + splat(-1.66666666666666307295e-1));
+  const V pc = splat(1.0) - splat(0.5) * zz +
+               zz * zz *
+                   (((((splat(-1.13585365213876817300e-11) * zz + splat(2.08757008419747316778e-9)) * zz +
+                       splat(-2.75573141792967388112e-7)) * zz + splat(2.48015872888517045348e-5)) * zz +
+                     splat(-1.38888888888730564116e-3)) * zz + splat(4.16666666666665929218e-2));
+  const M q = j & splat_m(7);  // 0, 2, 4 or 6: the quarter turn
+  const M swap = (q == splat_m(2)) | (q == splat_m(6));
+  const V sv = select(swap, pc, ps), cv = select(swap, ps, pc);
+  // sin: negative for quarters 4 and 6 and for negative a; cos: negative for quarters 2 and 4.
+  const M sin_neg = (q == splat_m(4)) | (q == splat_m(6));
+  const M cos_neg = (q == splat_m(2)) | (q == splat_m(4));
+  const M sin_sign = (sin_neg & splat_m(kSignBit)) ^ ((M)a & splat_m(kSignBit));
+  s = (V)((M)sv ^ sin_sign);
+  c = (V)((M)cv ^ (cos_neg & splat_m(kSignBit)));
+}
+
 }  // namespace
+
+void sincos_block(const double* a, double* s, double* c, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    V va, vs, vc;
+    std::memcpy(&va, a + i, sizeof va);
+    sincos_pair(va, vs, vc);
+    std::memcpy(s + i, &vs, sizeof vs);
+    std::memcpy(c + i, &vc, sizeof vc);
+  }
+  if (i < n) {
+    V vs, vc;
+    sincos_pair(V{a[i], 0.0}, vs, vc);
+    s[i] = vs[0];
+    c[i] = vc[0];
+  }
+}
 
 void atan2_block(const double* y, const double* x, double* out, std::size_t n) {
   std::size_t i = 0;

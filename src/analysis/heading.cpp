@@ -180,6 +180,46 @@ int smoothing_box(const platform::TextBox& box) {
 
 void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_differentials); }
 
+// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t below n, in parts on several
+// threads, by the vectorised sines and cosines.
+void angle_cosines_and_sines(const std::int32_t* in, double scale, std::int64_t n, double* cs, double* sn) {
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    constexpr std::int64_t kBlock = 512;
+    double a[kBlock];
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t k = std::min(kBlock, e - first);
+      for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
+      sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
+    }
+  });
+}
+
+// The angles atan2(s, c) of the window sums of a circular mean, gathered into blocks so their
+// inverse tangents are taken together; put(t, angle in radians) stores each. flush() at the end.
+template <class Put>
+class AngleOutputs {
+ public:
+  explicit AngleOutputs(Put put) : put_(std::move(put)) {}
+  void operator()(std::int64_t t, double c, double s) {
+    t_[count_] = t;
+    c_[count_] = c;
+    s_[count_] = s;
+    if (++count_ == kBlock) flush();
+  }
+  void flush() {
+    atan2_block(s_.data(), c_.data(), s_.data(), count_);
+    for (std::size_t i = 0; i < count_; ++i) put_(t_[i], s_[i]);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 512;
+  Put put_;
+  std::array<std::int64_t, kBlock> t_{};
+  std::array<double, kBlock> c_{}, s_{};
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
@@ -280,17 +320,11 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   if (!window_fits(n, h)) return;
   const double rad_per_count = kDegToRad / counts_per_degree;
   std::vector<double> cs(static_cast<std::size_t>(n)), sn(static_cast<std::size_t>(n));
-  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      const double a = in[static_cast<std::size_t>(t)] * rad_per_count;
-      cs[static_cast<std::size_t>(t)] = std::cos(a);
-      sn[static_cast<std::size_t>(t)] = std::sin(a);
-    }
-  });
+  angle_cosines_and_sines(in.data(), rad_per_count, n, cs.data(), sn.data());
   const double counts_per_rad = counts_per_degree / kDegToRad;
-  auto store = [&](std::int64_t t, double c, double s) {
-    out[static_cast<std::size_t>(t)] = trunc_to_i32(std::atan2(s, c) * counts_per_rad);
-  };
+  AngleOutputs store([&](std::int64_t t, double angle) {
+    out[static_cast<std::size_t>(t)] = trunc_to_i32(angle * counts_per_rad);
+  });
   if (how == WindowSums::Sliding) {
     double c = 0, s = 0;
     for (std::int64_t i = 0; i < 2 * h; ++i) {
@@ -313,6 +347,7 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
       store(t, c, s);
     }
   }
+  store.flush();
 }
 
 double wrapped_difference_deg(double a, double b) {
@@ -408,24 +443,17 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
     hs.cos_heading.resize(static_cast<std::size_t>(n));
     hs.sin_heading.resize(static_cast<std::size_t>(n));
     const std::int32_t* hd = app.store.channel(CH_HEADING).data();
-    double *cs = hs.cos_heading.data(), *sn = hs.sin_heading.data();
-    platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-      for (std::int64_t t = b; t < e; ++t) {
-        const double a = hd[t] * kRawHeadingToRad;
-        cs[t] = std::cos(a);
-        sn[t] = std::sin(a);
-      }
-    });
+    angle_cosines_and_sines(hd, kRawHeadingToRad, n, hs.cos_heading.data(), hs.sin_heading.data());
     if (window_fits(n, h)) {
       const double* cs = hs.cos_heading.data();
       const double* sn = hs.sin_heading.data();
-      const double two_h = 2.0 * h;
-      auto store = [&](std::int64_t t, double c, double s) {
-        double deg = std::atan2(s / two_h, c / two_h) * kRadToDeg;
+      // The angle of the summed vectors is that of their mean: no division by the window.
+      AngleOutputs store([&](std::int64_t t, double angle) {
+        double deg = angle * kRadToDeg;
         if (deg > 359.0) deg -= 360.0;
         if (deg < 0.0) deg += 360.0;
         out[t] = trunc_to_i32(deg * 4096.0);
-      };
+      });
       if (how == WindowSums::Sliding) {
         double c = 0, s = 0;
         for (std::int64_t i = 0; i < 2 * h; ++i) {
@@ -448,6 +476,7 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
           store(t, c, s);
         }
       }
+      store.flush();
     }
     refresh_differentials(app);
   } else {
@@ -475,13 +504,7 @@ void run_heading_kalman_filter_channel_160(App& app) {
   hs.kalman_x.resize(static_cast<std::size_t>(n));
   hs.kalman_y.resize(static_cast<std::size_t>(n));
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
-  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      const double a = in[t] * kRawHeadingToRad;
-      x[t] = std::cos(a);
-      y[t] = std::sin(a);
-    }
-  });
+  angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
   for (std::int64_t t = 0; t < n; ++t) {
     x[t] = hs.KALMANx2.step(hs.KALMANx.step(x[t]));
     y[t] = hs.KALMANy2.step(hs.KALMANy.step(y[t]));
@@ -490,7 +513,13 @@ void run_heading_kalman_filter_channel_160(App& app) {
   std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
   std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);
   platform::parallel_ranges(kLag + 1, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) out[t - kLag] = trunc_to_i32(std::atan2(y[t], x[t]) * kRadToDeg * 4096.0);
+    constexpr std::int64_t kBlock = 512;
+    double angle[kBlock];
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t k = std::min(kBlock, e - first);
+      atan2_block(y + first, x + first, angle, static_cast<std::size_t>(k));
+      for (std::int64_t i = 0; i < k; ++i) out[first + i - kLag] = trunc_to_i32(angle[i] * kRadToDeg * 4096.0);
+    }
   });
 }
 
@@ -545,26 +574,34 @@ void calculate_angular_velocity(App& app) {
   if (s >= n) return;
   const std::int32_t* pitch = app.store.channel(CH_PITCH_SMOOTH).data();
   const std::int32_t* heading = app.store.channel(CH_HEADING_SMOOTH).data();
-  auto direction = [&](std::int64_t t) {
-    const double p = pitch[t] / 500.0 * kDegToRad, h = heading[t] * kRawHeadingToRad;
-    return std::array<double, 3>{std::cos(p) * std::cos(h), std::cos(p) * std::sin(h), std::sin(p)};
-  };
   std::int32_t* out = app.store.channel(CH_ANGULAR_VELOCITY).data();
   platform::parallel_ranges(s, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
-    // The last s + 1 direction vectors, each computed once in the part (the s before it too).
-    std::vector<std::array<double, 3>> ring(static_cast<std::size_t>(s + 1));
-    for (std::int64_t t = first - s; t < first; ++t) ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
+    // The sines and cosines of the part's pitches and headings (and of the s events before it),
+    // each taken once; the direction vector of event t is (cos p cos h, cos p sin h, sin p).
+    const std::int64_t from = first - s, len = end - from;
+    std::vector<double> sp(static_cast<std::size_t>(len)), cp(sp.size()), sh(sp.size()), ch(sp.size());
+    for (std::int64_t t = from; t < end; ++t) {
+      sp[static_cast<std::size_t>(t - from)] = pitch[t] / 500.0 * kDegToRad;
+      sh[static_cast<std::size_t>(t - from)] = heading[t] * kRawHeadingToRad;
+    }
+    sincos_block(sp.data(), sp.data(), cp.data(), sp.size());
+    sincos_block(sh.data(), sh.data(), ch.data(), sh.size());
+    auto direction = [&](std::int64_t t) {
+      const auto i = static_cast<std::size_t>(t - from);
+      return std::array<double, 3>{cp[i] * ch[i], cp[i] * sh[i], sp[i]};
+    };
+    // acos x = atan2(sqrt((1 - x)(1 + x)), x), the inverse tangents a block at a time.
+    AngleOutputs store([&](std::int64_t t, double angle) { out[t] = trunc_to_i32(angle * kRadToDeg * 4096.0); });
     for (std::int64_t t = first; t < end; ++t) {
-      ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
-      const auto& a = ring[static_cast<std::size_t>((t - s) % (s + 1))];
-      const auto& b = ring[static_cast<std::size_t>(t % (s + 1))];
+      const auto a = direction(t - s), b = direction(t);
       if (a == b) continue;
       const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
       const double norms =
           std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
-      const double angle = norms > 0 ? std::acos(clamp_unit(dot / norms)) * kRadToDeg : 0.0;
-      out[t] = trunc_to_i32(angle * 4096.0);
+      const double x = norms > 0 ? clamp_unit(dot / norms) : 1.0;  // no direction: angle 0
+      store(t, x, std::sqrt((1.0 - x) * (1.0 + x)));
     }
+    store.flush();
   });
 }
 

@@ -287,6 +287,21 @@ TEST(EventAttitude, BlockInverseTangentKeepsTheMathLibrarysSignsAndDigits) {
   }
 }
 
+TEST(EventAttitude, BlockSinesAndCosinesEqualTheMathLibrarys) {
+  std::vector<double> a = {0.0, -0.0, std::numbers::pi / 4, -std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 4};
+  for (int k = -720; k <= 720; ++k) a.push_back(k * std::numbers::pi / 360.0);  // every half degree over two turns
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-8.0, 8.0);
+  for (int i = 0; i < 20001; ++i) a.push_back(u(rng));
+  std::vector<double> sn(a.size()), cs(a.size());
+  sincos_block(a.data(), sn.data(), cs.data(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_NEAR(sn[i], std::sin(a[i]), 1e-15) << a[i];
+    ASSERT_NEAR(cs[i], std::cos(a[i]), 1e-15) << a[i];
+  }
+  EXPECT_TRUE(std::signbit(sn[1]));
+}
+
 TEST(EventAttitude, ThirdAxisSignMakesTheFrameRightHanded) {
   struct Case {
     int pitch_axis, roll_axis, s4, s5, s3;
