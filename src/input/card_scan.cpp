@@ -206,13 +206,20 @@ struct Progress {
 // The first record from k on (k at most rps) that does not carry both markers or does not repeat
 // the time sec, m, h, or that does not fit in the valid bytes of the sector. A tight loop on
 // values held in registers: most records of a card repeat the time of the record before them.
+// The three time bytes are compared as one number.
 int repeated_records(const std::uint8_t* s, std::size_t valid, int k, int rps, int bl, int toff, std::uint8_t ref0,
                      std::uint8_t ref1, int sec, int m, int h) {
+  const std::uint32_t time = static_cast<std::uint32_t>(sec) | static_cast<std::uint32_t>(m) << 8 |
+                             static_cast<std::uint32_t>(h) << 16;
+  auto time_bytes = [toff](const std::uint8_t* rec) {
+    return static_cast<std::uint32_t>(rec[toff]) | static_cast<std::uint32_t>(rec[toff + 1]) << 8 |
+           static_cast<std::uint32_t>(rec[toff + 2]) << 16;
+  };
   for (; k < rps; ++k) {
     const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
     if (at + static_cast<std::size_t>(bl) > valid) break;
     const std::uint8_t* rec = s + at;
-    if (rec[0] != ref0 || rec[bl - 1] != ref1 || rec[toff] != sec || rec[toff + 1] != m || rec[toff + 2] != h) break;
+    if (rec[0] != ref0 || rec[bl - 1] != ref1 || time_bytes(rec) != time) break;
   }
   return k;
 }
