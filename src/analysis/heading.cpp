@@ -319,33 +319,44 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   const int h = half_window(w);
   if (!window_fits(n, h)) return;
   const double rad_per_count = kDegToRad / counts_per_degree;
-  std::vector<double> cs(static_cast<std::size_t>(n)), sn(static_cast<std::size_t>(n));
-  angle_cosines_and_sines(in.data(), rad_per_count, n, cs.data(), sn.data());
   const double counts_per_rad = counts_per_degree / kDegToRad;
   AngleOutputs store([&](std::int64_t t, double angle) {
     out[static_cast<std::size_t>(t)] = trunc_to_i32(angle * counts_per_rad);
   });
-  if (how == WindowSums::Sliding) {
-    double c = 0, s = 0;
-    for (std::int64_t i = 0; i < 2 * h; ++i) {
-      c += cs[static_cast<std::size_t>(i)];
-      s += sn[static_cast<std::size_t>(i)];
-    }
-    for (std::int64_t t = h;; ++t) {
-      store(t, c, s);
-      if (t + 1 >= n - h) break;
-      c += cs[static_cast<std::size_t>(t + h)] - cs[static_cast<std::size_t>(t - h)];
-      s += sn[static_cast<std::size_t>(t + h)] - sn[static_cast<std::size_t>(t - h)];
-    }
-  } else {
-    for (std::int64_t t = h; t < n - h; ++t) {
-      double c = 0, s = 0;
-      for (std::int64_t i = t - h; i < t + h; ++i) {
-        c += cs[static_cast<std::size_t>(i)];
-        s += sn[static_cast<std::size_t>(i)];
+  // The outputs in blocks: the cosines and sines of a block's windows (events t0 - h to t1 + h)
+  // are taken into a buffer of the block's size, not of the channel's, so a run touches no fresh
+  // memory. The window sums run on across blocks exactly as over the whole channel.
+  constexpr std::int64_t kBlock = 16384;
+  std::vector<double> cs(static_cast<std::size_t>(kBlock + 2 * h)), sn(cs.size());
+  double c = 0, s = 0;
+  for (std::int64_t t0 = h; t0 < n - h;) {
+    const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
+    angle_cosines_and_sines(in.data() + lo, rad_per_count, t1 + h - lo, cs.data(), sn.data());
+    auto cos_at = [&](std::int64_t i) { return cs[static_cast<std::size_t>(i - lo)]; };
+    auto sin_at = [&](std::int64_t i) { return sn[static_cast<std::size_t>(i - lo)]; };
+    if (how == WindowSums::Sliding) {
+      if (t0 == h)
+        for (std::int64_t i = 0; i < 2 * h; ++i) {
+          c += cos_at(i);
+          s += sin_at(i);
+        }
+      for (std::int64_t t = t0; t < t1; ++t) {
+        store(t, c, s);
+        if (t + 1 >= n - h) break;
+        c += cos_at(t + h) - cos_at(t - h);
+        s += sin_at(t + h) - sin_at(t - h);
       }
-      store(t, c, s);
+    } else {
+      for (std::int64_t t = t0; t < t1; ++t) {
+        double cw = 0, sw = 0;
+        for (std::int64_t i = t - h; i < t + h; ++i) {
+          cw += cos_at(i);
+          sw += sin_at(i);
+        }
+        store(t, cw, sw);
+      }
     }
+    t0 = t1;
   }
   store.flush();
 }

@@ -337,6 +337,41 @@ TEST(EventAttitude, CircularMeanOfRollsAcrossOneEightyAndSlidingEqualsResummed) 
   }
 }
 
+// The mean is taken in blocks of the channel: across the blocks' edges it must stay the naive
+// mean of every window (the math library's sines, cosines and inverse tangent, re-summed).
+TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
+  const std::size_t n = 40000;
+  std::vector<std::int32_t> in(n);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> step(-400, 400);
+  int v = 0;
+  for (auto& x : in) {
+    v += step(rng);
+    if (v > 90000) v -= 180000;
+    if (v <= -90000) v += 180000;
+    x = v;
+  }
+  for (const int w : {2, 21, 400}) {
+    for (const WindowSums how : {WindowSums::Sliding, WindowSums::Resummed}) {
+      std::vector<std::int32_t> got(n, 7);
+      circular_running_mean(in, 500.0, w, how, got);
+      const auto h = static_cast<std::size_t>(w / 2);
+      EXPECT_EQ(got[h - 1], 7);
+      for (std::size_t t = h; t < n - h; ++t) {
+        double c = 0, s = 0;
+        for (std::size_t i = t - h; i < t + h; ++i) {
+          c += std::cos(in[i] / 500.0 * std::numbers::pi / 180.0);
+          s += std::sin(in[i] / 500.0 * std::numbers::pi / 180.0);
+        }
+        const double want = std::atan2(s, c) * 180.0 / std::numbers::pi * 500.0;
+        // The stored count may differ by one where the angle lies on a truncation boundary.
+        ASSERT_NEAR(got[t], std::trunc(want), 1.0) << "window " << w << " event " << t;
+      }
+      EXPECT_EQ(got[n - h], 7);
+    }
+  }
+}
+
 TEST_F(Heading, InversionsAndOffsetsApplyToTheStoredPitchAndRoll) {
   const AxisSettings& s = kSettings[0];
   h().compass_heading_pitch_offset_tb.set_text("2.5");
