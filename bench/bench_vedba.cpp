@@ -2,7 +2,8 @@
 // running (offsets, static acceleration, dynamic block with its smoothed copies and squared
 // deviations, activity, smoothed magnetometer, vector sums), at the default windows and at the
 // largest ones, with sliding window sums on one thread and on the program's threads, against the
-// literal form that re-sums every window in single precision on one thread.
+// literal form that re-sums every window in single precision on one thread. With the heading hook
+// on two threads the goal is at most 100 ms per million events.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -82,7 +83,7 @@ void sliding_args(benchmark::internal::Benchmark* b) {
   for (std::int64_t n : {1000000, 5000000})
     for (int largest : {0, 1})
       for (int heading : {0, 1})
-        for (int threads : {1, 0}) b->Args({n, largest, 0, heading, threads});
+        for (int threads : {1, 2, 0}) b->Args({n, largest, 0, heading, threads});
 }
 
 // The literal form on one thread, as the definitions describe it.

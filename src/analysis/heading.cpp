@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/angle_kernels.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/parallel.h"
@@ -103,26 +104,38 @@ void compute_attitude(App& app, std::int64_t m) {
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
-    for (std::int64_t t = b; t < e; ++t) {
-      const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
-      const double len = std::sqrt(ax * ax + ay * ay + az * az);
-      // A zero acceleration vector has no direction: the event counts as level.
-      const double inv = len > 0 ? 1.0 / len : 0.0;
-      CompassFrameEvent ev;
-      ev.sp = s4 * acc_pitch[t] * inv;
-      ev.sr = s5 * acc_roll[t] * inv;
-      ev.st = s_third * acc_third[t] * inv;
-      ev.m1 = mag1[t] * s1;
-      ev.m2 = mag2[t] * s2;
-      ev.m3 = mag3[t] * s3;
-      const EventAttitude at = event_attitude(ev, third_axis);
-      if (at.heading_known) {
-        h = at.heading_deg;
-        known = true;
-      }  // otherwise the previous event's heading
-      out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
-      out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
-      out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+    constexpr std::int64_t kBlock = 1024;
+    std::array<CompassFrameEvent, kBlock> frame;
+    std::array<EventAttitude, kBlock> att;
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t count = std::min(kBlock, e - first);
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t t = first + i;
+        const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
+        const double len = std::sqrt(ax * ax + ay * ay + az * az);
+        // A zero acceleration vector has no direction: the event counts as level.
+        const double inv = len > 0 ? 1.0 / len : 0.0;
+        CompassFrameEvent& ev = frame[static_cast<std::size_t>(i)];
+        ev.sp = s4 * acc_pitch[t] * inv;
+        ev.sr = s5 * acc_roll[t] * inv;
+        ev.st = s_third * acc_third[t] * inv;
+        ev.m1 = mag1[t] * s1;
+        ev.m2 = mag2[t] * s2;
+        ev.m3 = mag3[t] * s3;
+      }
+      const auto k = static_cast<std::size_t>(count);
+      event_attitudes(std::span(frame).first(k), third_axis, std::span(att).first(k));
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t t = first + i;
+        const EventAttitude& at = att[static_cast<std::size_t>(i)];
+        if (at.heading_known) {
+          h = at.heading_deg;
+          known = true;
+        }  // otherwise the previous event's heading
+        out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
+        out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
+        out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+      }
     }
   });
   std::int32_t previous = 0;
@@ -167,6 +180,46 @@ int smoothing_box(const platform::TextBox& box) {
 
 void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_differentials); }
 
+// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t below n, in parts on several
+// threads, by the vectorised sines and cosines.
+void angle_cosines_and_sines(const std::int32_t* in, double scale, std::int64_t n, double* cs, double* sn) {
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    constexpr std::int64_t kBlock = 512;
+    double a[kBlock];
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t k = std::min(kBlock, e - first);
+      for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
+      sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
+    }
+  });
+}
+
+// The angles atan2(s, c) of the window sums of a circular mean, gathered into blocks so their
+// inverse tangents are taken together; put(t, angle in radians) stores each. flush() at the end.
+template <class Put>
+class AngleOutputs {
+ public:
+  explicit AngleOutputs(Put put) : put_(std::move(put)) {}
+  void operator()(std::int64_t t, double c, double s) {
+    t_[count_] = t;
+    c_[count_] = c;
+    s_[count_] = s;
+    if (++count_ == kBlock) flush();
+  }
+  void flush() {
+    atan2_block(s_.data(), c_.data(), s_.data(), count_);
+    for (std::size_t i = 0; i < count_; ++i) put_(t_[i], s_[i]);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 512;
+  Put put_;
+  std::array<std::int64_t, kBlock> t_{};
+  std::array<double, kBlock> c_{}, s_{};
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
@@ -203,6 +256,55 @@ EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
   return a;
 }
 
+void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis, std::span<EventAttitude> out) {
+  const std::size_t total = std::min(events.size(), out.size());
+  // Blocks of events: the arguments of the three inverse functions first (every sine and cosine
+  // as event_attitude finds them), then the inverse functions over the whole block, then the
+  // angles. Pitch is asin(sp) = atan2(sp, sqrt((1 - sp)(1 + sp))): exact near the vertical,
+  // where 1 - sp^2 would lose the digits that matter.
+  constexpr std::size_t kBlock = 256;
+  double ay[3 * kBlock], ax[3 * kBlock], angle[3 * kBlock];
+  for (std::size_t first = 0; first < total; first += kBlock) {
+    const std::size_t n = std::min(kBlock, total - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      const CompassFrameEvent& e = events[first + i];
+      const double spc = clamp_unit(e.sp);
+      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+      double sinr = 0, cr = 1;
+      if (cp > 1e-12) {
+        sinr = -clamp_unit(e.sr / cp);
+        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
+        if (third_axis && e.st > 0) cr = -cr;
+      }
+      ay[i] = spc;
+      ax[i] = std::sqrt((1.0 - spc) * (1.0 + spc));
+      ay[kBlock + i] = sinr;
+      ax[kBlock + i] = cr;
+      ay[2 * kBlock + i] = e.m2 * cr - e.m3 * sinr;                        // Yh
+      ax[2 * kBlock + i] = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;  // Xh
+    }
+    atan2_block(ay, ax, angle, n);
+    atan2_block(ay + kBlock, ax + kBlock, angle + kBlock, n);
+    atan2_block(ay + 2 * kBlock, ax + 2 * kBlock, angle + 2 * kBlock, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      EventAttitude& a = out[first + i];
+      a = {};
+      a.pitch_deg = -angle[i] * kRadToDeg;
+      a.roll_deg = angle[kBlock + i] * kRadToDeg;
+      const double yh = ay[2 * kBlock + i], xh = ax[2 * kBlock + i];
+      double h = 0;
+      if (xh != 0) h = angle[2 * kBlock + i] * kRadToDeg + 180.0;
+      else if (yh < 0) h = 90.0;
+      else if (yh > 0) h = 270.0;
+      else continue;  // no horizontal field
+      if (h > 360.0) h -= 360.0;
+      if (h < 0.0) h += 360.0;
+      a.heading_deg = h;
+      a.heading_known = true;
+    }
+  }
+}
+
 int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5) {
   if (pitch_axis == roll_axis) return 0;
   const int third = 3 - pitch_axis - roll_axis;
@@ -217,40 +319,46 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   const int h = half_window(w);
   if (!window_fits(n, h)) return;
   const double rad_per_count = kDegToRad / counts_per_degree;
-  std::vector<double> cs(static_cast<std::size_t>(n)), sn(static_cast<std::size_t>(n));
-  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      const double a = in[static_cast<std::size_t>(t)] * rad_per_count;
-      cs[static_cast<std::size_t>(t)] = std::cos(a);
-      sn[static_cast<std::size_t>(t)] = std::sin(a);
-    }
-  });
   const double counts_per_rad = counts_per_degree / kDegToRad;
-  auto store = [&](std::int64_t t, double c, double s) {
-    out[static_cast<std::size_t>(t)] = trunc_to_i32(std::atan2(s, c) * counts_per_rad);
-  };
-  if (how == WindowSums::Sliding) {
-    double c = 0, s = 0;
-    for (std::int64_t i = 0; i < 2 * h; ++i) {
-      c += cs[static_cast<std::size_t>(i)];
-      s += sn[static_cast<std::size_t>(i)];
-    }
-    for (std::int64_t t = h;; ++t) {
-      store(t, c, s);
-      if (t + 1 >= n - h) break;
-      c += cs[static_cast<std::size_t>(t + h)] - cs[static_cast<std::size_t>(t - h)];
-      s += sn[static_cast<std::size_t>(t + h)] - sn[static_cast<std::size_t>(t - h)];
-    }
-  } else {
-    for (std::int64_t t = h; t < n - h; ++t) {
-      double c = 0, s = 0;
-      for (std::int64_t i = t - h; i < t + h; ++i) {
-        c += cs[static_cast<std::size_t>(i)];
-        s += sn[static_cast<std::size_t>(i)];
+  AngleOutputs store([&](std::int64_t t, double angle) {
+    out[static_cast<std::size_t>(t)] = trunc_to_i32(angle * counts_per_rad);
+  });
+  // The outputs in blocks: the cosines and sines of a block's windows (events t0 - h to t1 + h)
+  // are taken into a buffer of the block's size, not of the channel's, so a run touches no fresh
+  // memory. The window sums run on across blocks exactly as over the whole channel.
+  constexpr std::int64_t kBlock = 16384;
+  std::vector<double> cs(static_cast<std::size_t>(kBlock + 2 * h)), sn(cs.size());
+  double c = 0, s = 0;
+  for (std::int64_t t0 = h; t0 < n - h;) {
+    const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
+    angle_cosines_and_sines(in.data() + lo, rad_per_count, t1 + h - lo, cs.data(), sn.data());
+    auto cos_at = [&](std::int64_t i) { return cs[static_cast<std::size_t>(i - lo)]; };
+    auto sin_at = [&](std::int64_t i) { return sn[static_cast<std::size_t>(i - lo)]; };
+    if (how == WindowSums::Sliding) {
+      if (t0 == h)
+        for (std::int64_t i = 0; i < 2 * h; ++i) {
+          c += cos_at(i);
+          s += sin_at(i);
+        }
+      for (std::int64_t t = t0; t < t1; ++t) {
+        store(t, c, s);
+        if (t + 1 >= n - h) break;
+        c += cos_at(t + h) - cos_at(t - h);
+        s += sin_at(t + h) - sin_at(t - h);
       }
-      store(t, c, s);
+    } else {
+      for (std::int64_t t = t0; t < t1; ++t) {
+        double cw = 0, sw = 0;
+        for (std::int64_t i = t - h; i < t + h; ++i) {
+          cw += cos_at(i);
+          sw += sin_at(i);
+        }
+        store(t, cw, sw);
+      }
     }
+    t0 = t1;
   }
+  store.flush();
 }
 
 double wrapped_difference_deg(double a, double b) {
@@ -346,24 +454,17 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
     hs.cos_heading.resize(static_cast<std::size_t>(n));
     hs.sin_heading.resize(static_cast<std::size_t>(n));
     const std::int32_t* hd = app.store.channel(CH_HEADING).data();
-    double *cs = hs.cos_heading.data(), *sn = hs.sin_heading.data();
-    platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-      for (std::int64_t t = b; t < e; ++t) {
-        const double a = hd[t] * kRawHeadingToRad;
-        cs[t] = std::cos(a);
-        sn[t] = std::sin(a);
-      }
-    });
+    angle_cosines_and_sines(hd, kRawHeadingToRad, n, hs.cos_heading.data(), hs.sin_heading.data());
     if (window_fits(n, h)) {
       const double* cs = hs.cos_heading.data();
       const double* sn = hs.sin_heading.data();
-      const double two_h = 2.0 * h;
-      auto store = [&](std::int64_t t, double c, double s) {
-        double deg = std::atan2(s / two_h, c / two_h) * kRadToDeg;
+      // The angle of the summed vectors is that of their mean: no division by the window.
+      AngleOutputs store([&](std::int64_t t, double angle) {
+        double deg = angle * kRadToDeg;
         if (deg > 359.0) deg -= 360.0;
         if (deg < 0.0) deg += 360.0;
         out[t] = trunc_to_i32(deg * 4096.0);
-      };
+      });
       if (how == WindowSums::Sliding) {
         double c = 0, s = 0;
         for (std::int64_t i = 0; i < 2 * h; ++i) {
@@ -386,6 +487,7 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
           store(t, c, s);
         }
       }
+      store.flush();
     }
     refresh_differentials(app);
   } else {
@@ -413,13 +515,7 @@ void run_heading_kalman_filter_channel_160(App& app) {
   hs.kalman_x.resize(static_cast<std::size_t>(n));
   hs.kalman_y.resize(static_cast<std::size_t>(n));
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
-  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      const double a = in[t] * kRawHeadingToRad;
-      x[t] = std::cos(a);
-      y[t] = std::sin(a);
-    }
-  });
+  angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
   for (std::int64_t t = 0; t < n; ++t) {
     x[t] = hs.KALMANx2.step(hs.KALMANx.step(x[t]));
     y[t] = hs.KALMANy2.step(hs.KALMANy.step(y[t]));
@@ -428,7 +524,13 @@ void run_heading_kalman_filter_channel_160(App& app) {
   std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
   std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);
   platform::parallel_ranges(kLag + 1, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) out[t - kLag] = trunc_to_i32(std::atan2(y[t], x[t]) * kRadToDeg * 4096.0);
+    constexpr std::int64_t kBlock = 512;
+    double angle[kBlock];
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const std::int64_t k = std::min(kBlock, e - first);
+      atan2_block(y + first, x + first, angle, static_cast<std::size_t>(k));
+      for (std::int64_t i = 0; i < k; ++i) out[first + i - kLag] = trunc_to_i32(angle[i] * kRadToDeg * 4096.0);
+    }
   });
 }
 
@@ -483,26 +585,34 @@ void calculate_angular_velocity(App& app) {
   if (s >= n) return;
   const std::int32_t* pitch = app.store.channel(CH_PITCH_SMOOTH).data();
   const std::int32_t* heading = app.store.channel(CH_HEADING_SMOOTH).data();
-  auto direction = [&](std::int64_t t) {
-    const double p = pitch[t] / 500.0 * kDegToRad, h = heading[t] * kRawHeadingToRad;
-    return std::array<double, 3>{std::cos(p) * std::cos(h), std::cos(p) * std::sin(h), std::sin(p)};
-  };
   std::int32_t* out = app.store.channel(CH_ANGULAR_VELOCITY).data();
   platform::parallel_ranges(s, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
-    // The last s + 1 direction vectors, each computed once in the part (the s before it too).
-    std::vector<std::array<double, 3>> ring(static_cast<std::size_t>(s + 1));
-    for (std::int64_t t = first - s; t < first; ++t) ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
+    // The sines and cosines of the part's pitches and headings (and of the s events before it),
+    // each taken once; the direction vector of event t is (cos p cos h, cos p sin h, sin p).
+    const std::int64_t from = first - s, len = end - from;
+    std::vector<double> sp(static_cast<std::size_t>(len)), cp(sp.size()), sh(sp.size()), ch(sp.size());
+    for (std::int64_t t = from; t < end; ++t) {
+      sp[static_cast<std::size_t>(t - from)] = pitch[t] / 500.0 * kDegToRad;
+      sh[static_cast<std::size_t>(t - from)] = heading[t] * kRawHeadingToRad;
+    }
+    sincos_block(sp.data(), sp.data(), cp.data(), sp.size());
+    sincos_block(sh.data(), sh.data(), ch.data(), sh.size());
+    auto direction = [&](std::int64_t t) {
+      const auto i = static_cast<std::size_t>(t - from);
+      return std::array<double, 3>{cp[i] * ch[i], cp[i] * sh[i], sp[i]};
+    };
+    // acos x = atan2(sqrt((1 - x)(1 + x)), x), the inverse tangents a block at a time.
+    AngleOutputs store([&](std::int64_t t, double angle) { out[t] = trunc_to_i32(angle * kRadToDeg * 4096.0); });
     for (std::int64_t t = first; t < end; ++t) {
-      ring[static_cast<std::size_t>(t % (s + 1))] = direction(t);
-      const auto& a = ring[static_cast<std::size_t>((t - s) % (s + 1))];
-      const auto& b = ring[static_cast<std::size_t>(t % (s + 1))];
+      const auto a = direction(t - s), b = direction(t);
       if (a == b) continue;
       const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
       const double norms =
           std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
-      const double angle = norms > 0 ? std::acos(clamp_unit(dot / norms)) * kRadToDeg : 0.0;
-      out[t] = trunc_to_i32(angle * 4096.0);
+      const double x = norms > 0 ? clamp_unit(dot / norms) : 1.0;  // no direction: angle 0
+      store(t, x, std::sqrt((1.0 - x) * (1.0 + x)));
     }
+    store.flush();
   });
 }
 

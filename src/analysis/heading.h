@@ -51,6 +51,9 @@ struct EventAttitude {
 // Pitch, roll and heading of one event by the formulas above; `third_axis` false when the pitch
 // and roll settings name the same axis (st is then not read).
 EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis);
+// The same for a block of events at once, with vectorised inverse functions: within 1e-9
+// degrees of event_attitude, and heading_known exactly as there.
+void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis, std::span<EventAttitude> out);
 
 // The sign s3 of the third acceleration axis for pitch and roll axes 0-2 (x, y, z) and their
 // signs: the one that makes (pitch axis x s4, roll axis x s5, third axis x s3) right-handed.

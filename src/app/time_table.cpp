@@ -187,12 +187,12 @@ void TimeTableBuilder::append(const TableTime& t, std::int64_t count) {
     append(t);
     --count;
     if (count == 0) return;
-    // How many more events of t the last run holds without a change of its shape.
+    // How many more events of t the last run holds without a change of its shape: up to the
+    // event at which its clock moves on (hold_until_), and within the int32 index of a run.
     const TimeTable::Run& r = table_.runs_.back();
     const std::int64_t j = table_.events_ - r.first;  // the next event's index in the run
-    std::int64_t room = std::int64_t{std::numeric_limits<std::int32_t>::max()} - j;
-    if (r.first_step > 0 && r.step > 0)
-      room = std::min(room, r.first_step + ((j - 1 - r.first_step) / r.step + 1) * r.step - j);
+    const std::int64_t room =
+        std::min(std::int64_t{std::numeric_limits<std::int32_t>::max()} - j, hold_until_ - table_.events_);
     const std::int64_t k = std::clamp<std::int64_t>(room, 0, count);
     table_.events_ += k;
     count -= k;
@@ -206,8 +206,39 @@ void TimeTableBuilder::open(const TableTime& t) {
   table_.runs_.push_back(r);
 }
 
+namespace {
+
+// t one second later with the carries of advance_time, for a t whose hour, minute and second are
+// in range; false when the day would leave the int32 range. No divisions: the builder calls it
+// once per second of a steady card.
+bool next_second(TableTime& t) {
+  if (++t.second < 60) return true;
+  t.second = 0;
+  if (++t.minute < 60) return true;
+  t.minute = 0;
+  if (++t.hour < 24) return true;
+  t.hour = 0;
+  if (t.day == std::numeric_limits<std::int32_t>::max()) return false;
+  ++t.day;
+  return true;
+}
+
+}  // namespace
+
 void TimeTableBuilder::append_slow(const TableTime& t) {
   auto& runs = table_.runs_;
+  // The common case of a steady card: the run's clock moves on at this event, and t is the
+  // second after the last one.
+  if (!runs.empty() && runs.back().step > 0 && table_.events_ == hold_until_ &&
+      table_.events_ - runs.back().first < std::numeric_limits<std::int32_t>::max()) {
+    TableTime want = last_;
+    if (next_second(want) && want == t) {
+      ++table_.events_;
+      last_ = t;
+      hold_until_ += runs.back().step;
+      return;
+    }
+  }
   const std::int64_t j = runs.empty() ? 0 : table_.events_ - runs.back().first;
   bool fits = false;
   if (!runs.empty() && j < std::numeric_limits<std::int32_t>::max()) {

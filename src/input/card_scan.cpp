@@ -100,6 +100,24 @@ struct FrequencyDetector {
   int start_sval = 0;
   int freq_det_s = 0;
   std::int64_t freq_ctr = 0;
+  // `count` events of one second: as many calls of add(second).
+  void add(int second, std::int64_t count) {
+    if (count <= 0) return;
+    if (freq_det == 0) {
+      freq_det = 1;
+      start_sval = second;
+      --count;
+    }
+    if (freq_det == 1 && second != start_sval) {
+      freq_ctr = 1;
+      freq_det = 2;
+      freq_det_s = second;
+      --count;
+    }
+    if (count == 0 || freq_det != 2) return;
+    if (second == freq_det_s) freq_ctr += count;
+    else freq_det = 3;
+  }
   void add(int second) {
     switch (freq_det) {
       case 0:
@@ -174,9 +192,63 @@ int SampleGeometry::offset(CardLayout layout, int k) const {
 
 namespace {
 
-void count_progress(const ScanRequest& req, std::int64_t ctr) {
-  if (req.progress && ctr % kProgressSteps == 0) req.progress(ctr);
+// Progress at every multiple of kProgressSteps units that the count reaches, by one comparison
+// per call.
+struct Progress {
+  const ScanRequest& req;
+  std::int64_t next = kProgressSteps;
+  void reach(std::int64_t ctr) {
+    for (; ctr >= next; next += kProgressSteps)
+      if (req.progress) req.progress(next);
+  }
+};
+
+// The first record from k on (k at most rps) that does not carry both markers or does not repeat
+// the time sec, m, h, or that does not fit in the valid bytes of the sector. A tight loop on
+// values held in registers: most records of a card repeat the time of the record before them.
+// The three time bytes are compared as one number.
+int repeated_records(const std::uint8_t* s, std::size_t valid, int k, int rps, int bl, int toff, std::uint8_t ref0,
+                     std::uint8_t ref1, int sec, int m, int h) {
+  const std::uint32_t time = static_cast<std::uint32_t>(sec) | static_cast<std::uint32_t>(m) << 8 |
+                             static_cast<std::uint32_t>(h) << 16;
+  auto time_bytes = [toff](const std::uint8_t* rec) {
+    return static_cast<std::uint32_t>(rec[toff]) | static_cast<std::uint32_t>(rec[toff + 1]) << 8 |
+           static_cast<std::uint32_t>(rec[toff + 2]) << 16;
+  };
+  for (; k < rps; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
+    if (at + static_cast<std::size_t>(bl) > valid) break;
+    const std::uint8_t* rec = s + at;
+    if (rec[0] != ref0 || rec[bl - 1] != ref1 || time_bytes(rec) != time) break;
+  }
+  return k;
 }
+
+// The events of the scan gathered into runs of one time before they reach the output: a card
+// holds one time for a whole second of events, so the output and the frequency detector see one
+// call per second rather than one per event.
+template <class Out>
+struct RunGatherer {
+  Out& out;
+  FrequencyDetector& fd;
+  TableTime time{};
+  std::int64_t count = 0;
+  void add(const TableTime& t, std::int64_t n) {
+    if (count > 0 && t == time) {
+      count += n;
+      return;
+    }
+    flush();
+    time = t;
+    count = n;
+  }
+  void flush() {
+    if (count == 0) return;
+    out.append(time, count);
+    fd.add(time.second, count);
+    count = 0;
+  }
+};
 
 // The one pass over the data. Each data sector (structure codes) or record (generic) that still
 // carries the first one's sequence markers is counted and gives its events their times; the
@@ -194,6 +266,8 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
   SpaCalendar cal;
   cal.lines = &r.console_lines;
   FrequencyDetector fd;
+  RunGatherer<Out> runs{out, fd};
+  Progress progress{req};
   int day = 1, held_h = 0, held_m = 0, held_s = 0;
   std::uint8_t ref0 = 0, ref1 = 0;
   std::int64_t& sector = r.units;
@@ -227,8 +301,8 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
     held_h = h;
     held_m = m;
     held_s = sec;
-    for (int k = 0; k < g.samples; ++k) {
-      const int tb = s[offsets[k]];
+    // A sample's second byte below the held second starts the next minute.
+    auto take = [&](int tb) {
       if (tb < held_s) {
         held_s = 0;
         if (++held_m >= 60) {
@@ -242,14 +316,29 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
       } else {
         held_s = tb;
       }
-      out.append(TableTime{day, held_h, held_m, held_s, spa ? cal.month : kCardMonth, spa ? cal.year : kCardYear});
-      fd.add(held_s);
+    };
+    if constexpr (Out::kRuns) {
+      for (int k = 0; k < g.samples;) {
+        take(s[offsets[k]]);
+        // The samples after it that read the held second keep its time.
+        int j = k + 1;
+        while (j < g.samples && s[offsets[j]] == held_s) ++j;
+        runs.add(TableTime{day, held_h, held_m, held_s, spa ? cal.month : kCardMonth, spa ? cal.year : kCardYear}, j - k);
+        k = j;
+      }
+    } else {
+      for (int k = 0; k < g.samples; ++k) {
+        take(s[offsets[k]]);
+        out.append(TableTime{day, held_h, held_m, held_s, spa ? cal.month : kCardMonth, spa ? cal.year : kCardYear});
+        fd.add(held_s);
+      }
     }
     r.stop = {day, h, m, sec};
     ++sector;
-    count_progress(req, sector);
+    progress.reach(sector);
     return !out.full();
   });
+  runs.flush();
   r.freq_ctr = fd.freq_ctr;
   if (!r.ended_by_marker) r.end_offset = r.file_size;
   return ok;
@@ -261,12 +350,24 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
   const int rps = static_cast<int>(kSectorBytes) / bl;
   const bool recovery = req.recovery.orvalo_recovery_file;
   FrequencyDetector fd;
-  int day = 1, prev_h = 0;
+  RunGatherer<Out> runs{out, fd};
+  Progress progress{req};
+  int day = 1, prev_h = 0, prev_m = 0, prev_s = 0;
   std::uint8_t ref0 = 0, ref1 = 0;
   std::int64_t& i = r.units;
   i = 0;
   const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
     for (int k = 0; k < rps; ++k) {
+      if constexpr (Out::kRuns) {
+        if (i != 0) {
+          const int j = repeated_records(s, valid, k, rps, bl, toff, ref0, ref1, prev_s, prev_m, prev_h);
+          runs.count += j - k;
+          i += j - k;
+          progress.reach(i);
+          k = j;
+          if (k == rps) break;
+        }
+      }
       const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
       if (at + static_cast<std::size_t>(bl) > valid) return false;  // end of the file
       const std::uint8_t* rec = s + at;
@@ -287,14 +388,21 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
       if (i == 0) r.start = {1, h, m, sec};
       else if (h < prev_h) ++day;
       prev_h = h;
-      out.append(TableTime{day, h, m, sec, kCardMonth, kCardYear});
-      fd.add(sec);
+      prev_m = m;
+      prev_s = sec;
+      if constexpr (Out::kRuns) {
+        runs.add(TableTime{day, h, m, sec, kCardMonth, kCardYear}, 1);
+      } else {
+        out.append(TableTime{day, h, m, sec, kCardMonth, kCardYear});
+        fd.add(sec);
+      }
       r.stop = {day, h, m, sec};
       ++i;
-      count_progress(req, i);
+      progress.reach(i);
     }
     return valid == kSectorBytes && !out.full();
   });
+  runs.flush();
   r.freq_ctr = fd.freq_ctr;
   if (!r.ended_by_marker) r.end_offset = r.file_size;
   return ok;
@@ -305,7 +413,8 @@ struct CompactOut {
   TimeTableBuilder table;
   std::uint64_t limit;
   bool too_big = false;
-  void append(const TableTime& t) { table.append(t); }
+  static constexpr bool kRuns = true;
+  void append(const TableTime& t, std::int64_t count) { table.append(t, count); }
   bool full() {
     if (!too_big && table.bytes() > limit) too_big = true;
     return too_big;
@@ -313,8 +422,11 @@ struct CompactOut {
 };
 
 struct PerEventOut {
+  // The reference: every event appended on its own, without gathering runs.
+  static constexpr bool kRuns = false;
   std::vector<TableTime>* times;
   void append(const TableTime& t) { times->push_back(t); }
+  void append(const TableTime& t, std::int64_t count) { times->insert(times->end(), static_cast<std::size_t>(count), t); }
   bool full() const { return false; }
 };
 

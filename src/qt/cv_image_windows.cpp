@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
 
@@ -36,6 +38,15 @@ int button_flags(Qt::MouseButtons b) {
   return f;
 }
 
+// Whether two pictures have the same size, type and pixels.
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+  if (a.empty() || a.size() != b.size() || a.type() != b.type()) return false;
+  const std::size_t row = static_cast<std::size_t>(a.cols) * a.elemSize();
+  for (int y = 0; y < a.rows; ++y)
+    if (std::memcmp(a.ptr(y), b.ptr(y), row) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 struct CvImageWindows::Impl : QObject {
@@ -45,6 +56,9 @@ struct CvImageWindows::Impl : QObject {
     ImageMouseHandler handler;
     QPointer<QWidget> widget;
     int image_width = 0, image_height = 0;
+    // The picture the window holds: the same pixels again are not handed over (the library would
+    // convert and repaint them, the most of what an idle program's periodic redraw costs).
+    cv::Mat shown;
     // The picture area as last asked of the library; asked again only after the window's resize,
     // move or show events, so the main loop's pass reads the size without a search by name.
     bool rect_stale = true;
@@ -143,7 +157,14 @@ struct CvImageWindows::Impl : QObject {
   }
 };
 
-CvImageWindows::CvImageWindows() : impl_(std::make_unique<Impl>()) {}
+CvImageWindows::CvImageWindows() : impl_(std::make_unique<Impl>()) {
+  // Every picture handed to a window is converted to RGB by the library, which splits that work
+  // over its own pool of threads; the pool's threads then spin for a while before they sleep, so
+  // an idle program that redraws every few seconds kept several cores busy for milliseconds each
+  // time. The pictures are the size of a screen at most and the library does little else here:
+  // its functions run on the caller's thread.
+  cv::setNumThreads(1);
+}
 
 CvImageWindows::~CvImageWindows() { destroy_all(); }
 
@@ -159,6 +180,7 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.name = name;
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   w.rect_stale = true;
+  w.shown.release();  // a new window holds no picture yet
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
 }
@@ -185,6 +207,8 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
     if (w->image_width != image.cols || w->image_height != image.rows) w->rect_stale = true;
     w->image_width = image.cols;
     w->image_height = image.rows;
+    if (same_pixels(w->shown, image)) return;
+    image.copyTo(w->shown);
   }
   cv::imshow(name, image);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/angle_kernels.h"
 #include "platform/parallel.h"
 #include "vedba_fixture.h"
 
@@ -235,6 +236,72 @@ TEST(EventAttitude, UprightAnimalsGiveTheArcsineFormsAnglesAndTheSameAxisKeepsIt
   EXPECT_GT(compared, 190000);
 }
 
+// The vectorised block form against the per-event form on events of every kind: upright and
+// inverted, near the vertical (where a careless arcsine loses digits), zero field, level and
+// zero acceleration. Within 1e-9 degrees; whether the heading is known exactly as there.
+TEST(EventAttitude, BlockFormEqualsThePerEventForm) {
+  std::mt19937_64 rng(1616);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<CompassFrameEvent> events;
+  for (int i = 0; i < 100003; ++i) {  // not a whole number of blocks
+    double a[3] = {u(rng), u(rng), u(rng)};
+    if (i % 7 == 0) a[0] = std::copysign(1.0 - std::pow(10.0, -1.0 - 15.0 * std::fabs(u(rng))), a[0]);  // near vertical
+    const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    CompassFrameEvent e{a[0] / len, a[1] / len, a[2] / len, u(rng), u(rng), u(rng)};
+    if (i % 7 == 0) e.sp = a[0];
+    if (i % 11 == 0) e.m1 = e.m2 = e.m3 = 0;           // no field
+    if (i % 13 == 0) e.sp = e.sr = e.st = 0;           // zero acceleration counts as level
+    if (i % 17 == 0) e.sp = i % 2 ? 1.0 : -1.0;        // vertical: roll counts as 0
+    if (i % 19 == 0) e.m2 = e.m3 = 0, e.sp = e.sr = 0;  // Xh alone
+    events.push_back(e);
+  }
+  for (const bool third : {true, false}) {
+    std::vector<EventAttitude> got(events.size());
+    event_attitudes(events, third, got);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const EventAttitude ref = event_attitude(events[i], third);
+      ASSERT_NEAR(got[i].pitch_deg, ref.pitch_deg, 1e-9) << i;
+      ASSERT_NEAR(got[i].roll_deg, ref.roll_deg, 1e-9) << i;
+      ASSERT_EQ(got[i].heading_known, ref.heading_known) << i;
+      ASSERT_NEAR(got[i].heading_deg, ref.heading_deg, 1e-9) << i;
+    }
+  }
+}
+
+TEST(EventAttitude, BlockInverseTangentKeepsTheMathLibrarysSignsAndDigits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> y = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 1.0, -1.0, 1e-300, -1e300, 3.0, -inf, 0.7, 2.4142135623730951};
+  std::vector<double> x = {1.0, 1.0, -1.0, -1.0, 0.0, 0.0, -0.0, -0.0, -1.0, 1e-300, inf, 2.0, 1.0, 1.0};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int i = 0; i < 20001; ++i) {
+    y.push_back(u(rng) * std::pow(10.0, 8.0 * u(rng)));
+    x.push_back(u(rng) * std::pow(10.0, 8.0 * u(rng)));
+  }
+  std::vector<double> out(y.size());
+  atan2_block(y.data(), x.data(), out.data(), y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    const double ref = std::atan2(y[i], x[i]);
+    ASSERT_NEAR(out[i], ref, 1e-15) << y[i] << " " << x[i];
+    ASSERT_EQ(std::signbit(out[i]), std::signbit(ref)) << y[i] << " " << x[i];
+  }
+}
+
+TEST(EventAttitude, BlockSinesAndCosinesEqualTheMathLibrarys) {
+  std::vector<double> a = {0.0, -0.0, std::numbers::pi / 4, -std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 4};
+  for (int k = -720; k <= 720; ++k) a.push_back(k * std::numbers::pi / 360.0);  // every half degree over two turns
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-8.0, 8.0);
+  for (int i = 0; i < 20001; ++i) a.push_back(u(rng));
+  std::vector<double> sn(a.size()), cs(a.size());
+  sincos_block(a.data(), sn.data(), cs.data(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_NEAR(sn[i], std::sin(a[i]), 1e-15) << a[i];
+    ASSERT_NEAR(cs[i], std::cos(a[i]), 1e-15) << a[i];
+  }
+  EXPECT_TRUE(std::signbit(sn[1]));
+}
+
 TEST(EventAttitude, ThirdAxisSignMakesTheFrameRightHanded) {
   struct Case {
     int pitch_axis, roll_axis, s4, s5, s3;
@@ -267,6 +334,41 @@ TEST(EventAttitude, CircularMeanOfRollsAcrossOneEightyAndSlidingEqualsResummed) 
   for (std::size_t t = 10; t < 390; ++t) {
     EXPECT_NEAR(slid[t], resummed[t], 1) << t;
     EXPECT_LT(std::fabs(wrapped_difference_deg(slid[t] / 500.0, 179)), 6.0) << t;
+  }
+}
+
+// The mean is taken in blocks of the channel: across the blocks' edges it must stay the naive
+// mean of every window (the math library's sines, cosines and inverse tangent, re-summed).
+TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
+  const std::size_t n = 40000;
+  std::vector<std::int32_t> in(n);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> step(-400, 400);
+  int v = 0;
+  for (auto& x : in) {
+    v += step(rng);
+    if (v > 90000) v -= 180000;
+    if (v <= -90000) v += 180000;
+    x = v;
+  }
+  for (const int w : {2, 21, 400}) {
+    for (const WindowSums how : {WindowSums::Sliding, WindowSums::Resummed}) {
+      std::vector<std::int32_t> got(n, 7);
+      circular_running_mean(in, 500.0, w, how, got);
+      const auto h = static_cast<std::size_t>(w / 2);
+      EXPECT_EQ(got[h - 1], 7);
+      for (std::size_t t = h; t < n - h; ++t) {
+        double c = 0, s = 0;
+        for (std::size_t i = t - h; i < t + h; ++i) {
+          c += std::cos(in[i] / 500.0 * std::numbers::pi / 180.0);
+          s += std::sin(in[i] / 500.0 * std::numbers::pi / 180.0);
+        }
+        const double want = std::atan2(s, c) * 180.0 / std::numbers::pi * 500.0;
+        // The stored count may differ by one where the angle lies on a truncation boundary.
+        ASSERT_NEAR(got[t], std::trunc(want), 1.0) << "window " << w << " event " << t;
+      }
+      EXPECT_EQ(got[n - h], 7);
+    }
   }
 }
 

@@ -261,6 +261,51 @@ TEST_F(InputTest, CompactTableEqualsThePerEventTableOnCardsOfEveryLayout) {
   }
 }
 
+// Opt-in (--gtest_also_run_disabled_tests; writes a 2 GiB card to the temporary folder, about half
+// a minute): the compact table of a card of 226 million events, across 65 midnights, dates every
+// event by the clock, and the windows a split load expands (start, middle, end) read the same.
+TEST(CardScanLarge, DISABLED_TwoGigabyteCardDatesEveryEventAndEverySplitWindow) {
+  test::TempDir dir;
+  const auto path = dir.file("two_gib.txt");
+  constexpr std::int64_t kSectors = (std::int64_t{2} << 30) / 512 - 2;
+  CardImageBuilder card(CardLayoutKind::SWx);
+  card.structure_code("SWL").uniform_clock(23, 0, 0, 40).data(kSectors);
+  card.write(path);
+  const test::UniformClock clock{23 * 3600, 40};
+  auto want = [&](std::int64_t i) {
+    const CardTime t = clock.at(i);
+    return TableTime{clock.day(i), t.hour, t.minute, t.second, 2, 2017};
+  };
+  ScanRequest req;
+  req.format.calc_pressure_mag_on_load = true;  // an SWL card
+  const ScanResult r = scan_card_image(path, req, UINT64_MAX);
+  ASSERT_EQ(r.outcome, ScanOutcome::Counted);
+  ASSERT_EQ(r.events, card.events());
+  const TimeTable& table = r.day_counter_info;
+  // Every event, a second at a time: the clock is monotonic, so a stretch whose ends read its
+  // time and whose next event does not holds that time throughout.
+  std::int64_t next = 0, mismatches = 0;
+  table.for_each_stretch(0, table.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
+    if (first != next || !(want(first) == t) || !(want(first + count - 1) == t) ||
+        (first + count < table.events() && want(first + count) == t))
+      ++mismatches;
+    next = first + count;
+  });
+  EXPECT_EQ(next, table.events());
+  EXPECT_EQ(mismatches, 0);
+  const std::int64_t n = 1000000;
+  for (const std::int64_t first : {std::int64_t{0}, table.events() / 2, table.events() - n}) {
+    std::vector<std::vector<std::int32_t>> rows(kTimeRows, std::vector<std::int32_t>(static_cast<std::size_t>(n)));
+    std::array<std::span<std::int32_t>, kTimeRows> spans;
+    for (int k = 0; k < kTimeRows; ++k) spans[static_cast<std::size_t>(k)] = rows[static_cast<std::size_t>(k)];
+    table.expand(first, n, spans);
+    for (std::int64_t i = 0; i < n; ++i)
+      for (int k = 0; k < kTimeRows; ++k)
+        ASSERT_EQ(rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], want(first + i).row(k))
+            << "event " << first + i;
+  }
+}
+
 TEST(SampleGeometry, TheTagsSectorLayoutsAgreeWithTheReader) {
   const std::pair<CardLayoutKind, CardLayout> layouts[] = {
       {CardLayoutKind::RWL, CardLayout::RWL}, {CardLayoutKind::SWx, CardLayout::SWx},

@@ -126,6 +126,11 @@ TEST(MainLoopGui, ThePassTimerSleepsWhileIdleAndWakesOnInputChangesAndActivities
   qt::LoopDriver& driver = shell.loop_driver();
   // Loaded and drawn, nothing pending: the timer stops.
   ASSERT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
+  // The redraw timer wakes the loop every 3 s: the quiet window below starts right after one of
+  // its passes, so it lies between two of them whenever the load happens to end.
+  const std::int64_t before_tick = app.mainloop.passes;
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.passes > before_tick; }, 4000));
+  ASSERT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));
   const std::int64_t passes = app.mainloop.passes;
   QTest::qWait(300);
   EXPECT_EQ(app.mainloop.passes, passes);  // no pass while asleep
