@@ -231,14 +231,40 @@ inline bool column_token(const char* b, const char* e, double& v) {
   return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 
+// to_channel_value, inlined for the parse loop.
+inline std::int32_t channel_value(double v) {
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
+  return to_channel_value(v);
+}
+
 // The numbers of [p, end) into out (room for (end - p + 1) / 2 values: tokens are at least one
 // byte and one separator apart); `end` is the text's end or a whitespace byte, so no token is cut.
 std::size_t parse_column_span(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
+  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
   std::int32_t* o = out;
   for (;;) {
     while (p < end && is_column_space(*p)) ++p;
     if (p == end) break;
     const char* const s = p;
+    // The usual token, read as it is scanned: [-]digits[.digits], at most 18 digits, a mantissa
+    // up to 2^53, ending at whitespace. The value is the quick decimal reader's (m / 10^decimals,
+    // both exact, one rounding).
+    const bool neg = *p == '-';
+    if (neg) ++p;
+    std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p < end && *p == '.')
+      for (++p; p < end && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (digits > 0 && digits <= 18 && (p == end || is_column_space(*p)) && m <= (std::uint64_t{1} << 53)) {
+      double v = static_cast<double>(m);
+      if (decimals > 0) v /= kPow10[decimals];
+      *o++ = channel_value((neg ? -v : v) * 4096.0);
+      continue;
+    }
+    // Any other token: the general path.
     while (p < end && !is_column_space(*p)) ++p;
     double v = 0;
     if (column_token(s, p, v)) *o++ = to_channel_value(v * 4096.0);
@@ -256,8 +282,11 @@ bool parse_plain_decimal(std::string_view t, double& out) {
   return platform::plain_decimal(t.data(), t.data() + t.size(), out);
 }
 
-void ColumnParser::numbers(std::string_view text, ColumnNumbers& out) {
-  if (text.empty()) return;
+void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside) {
+  if (text.empty()) {
+    if (alongside) alongside();
+    return;
+  }
   // Parts cut just before a whitespace byte, so that every token lies whole in one part.
   const std::size_t want = std::clamp<std::size_t>(text.size() / kColumnPartBytes, 1,
                                                    static_cast<std::size_t>(platform::max_worker_threads()) * 4);
@@ -283,8 +312,17 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out) {
       part.count = parse_column_span(text.data() + cut[k], text.data() + cut[k + 1], part.values.data(), part.skipped);
     }
   };
-  if (parts == 1) run(0, 1);
-  else platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, run);
+  if (alongside) {
+    // One more index for the work that goes along.
+    platform::parallel_ranges(0, static_cast<std::int64_t>(parts) + 1, 1, [&](std::int64_t b, std::int64_t e) {
+      run(b, std::min<std::int64_t>(e, static_cast<std::int64_t>(parts)));
+      if (e > static_cast<std::int64_t>(parts)) alongside();
+    });
+  } else if (parts == 1) {
+    run(0, 1);
+  } else {
+    platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, run);
+  }
   std::size_t total = out.col_store.size();
   for (std::size_t k = 0; k < parts; ++k) total += parts_[k].count;
   if (total > out.col_store.capacity())
@@ -296,14 +334,14 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out) {
   }
 }
 
-void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out) {
+void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (!carry_.empty()) {
     // The token cut at the end of the previous piece continues here.
     while (i < n && !is_column_space(text[i])) carry_.push_back(text[i++]);
     if (i < n || last) {
-      numbers(carry_, out);
+      numbers(carry_, out, {});
       carry_.clear();
     }
   }
@@ -313,7 +351,7 @@ void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out) {
     while (cut > i && !is_column_space(text[cut - 1])) --cut;
     carry_.append(text.substr(cut));
   }
-  numbers(text.substr(i, cut - i), out);
+  numbers(text.substr(i, cut - i), out, alongside);
   if (last) {
     carry_.clear();
     out.events = static_cast<std::int64_t>(out.col_store.size() / 3);
@@ -329,20 +367,28 @@ bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std
   std::error_code ec;
   const std::uint64_t size = std::filesystem::file_size(path, ec);
   ColumnParser parser;
-  std::vector<char> buf;
-  platform::assign_for_fill(buf, std::max<std::size_t>(1, piece_bytes), '\0');
-  for (bool first = true;; first = false) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    const bool last = got < buf.size();
-    parser.feed(std::string_view(buf.data(), got), last, out);
-    if (first && !last && !ec && got > 0) {
+  // Two buffers take turns: the next piece is read while the numbers of this one are parsed.
+  std::vector<char> buf[2];
+  for (auto& b : buf) platform::assign_for_fill(b, std::max<std::size_t>(1, piece_bytes), '\0');
+  const auto read_into = [&in](std::vector<char>& b) {
+    in.read(b.data(), static_cast<std::streamsize>(b.size()));
+    return static_cast<std::size_t>(in.gcount());
+  };
+  std::size_t got = read_into(buf[0]);
+  for (std::size_t k = 0;; ++k) {
+    const std::vector<char>& piece = buf[k % 2];
+    const bool last = got < piece.size();
+    std::size_t next = 0;
+    const auto read_next = [&] { next = read_into(buf[(k + 1) % 2]); };
+    parser.feed(std::string_view(piece.data(), got), last, out, last ? std::function<void()>() : read_next);
+    if (k == 0 && !last && !ec && got > 0) {
       // The store's size from the numbers of the first piece, with a tenth to spare, so that it
       // is not copied as it grows.
       const double per_byte = static_cast<double>(out.col_store.size()) / static_cast<double>(got);
       platform::reserve_for_fill(out.col_store, static_cast<std::size_t>(per_byte * static_cast<double>(size) * 1.1) + 16);
     }
     if (last) break;
+    got = next;
   }
   return !in.bad();
 }

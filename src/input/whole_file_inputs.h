@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,12 +65,14 @@ bool parse_plain_decimal(std::string_view token, double& out);
 // piece; pass last = true with the final piece. Large pieces are cut at whitespace into parts
 // parsed on several threads; the numbers and the count of skipped tokens are those of one pass
 // over the text, token by token.
+// `alongside`, when given, runs on one of the threads while the piece's numbers are parsed (the
+// file reader reads the next piece there).
 class ColumnParser {
  public:
-  void feed(std::string_view text, bool last, ColumnNumbers& out);
+  void feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside = {});
 
  private:
-  void numbers(std::string_view text, ColumnNumbers& out);
+  void numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside);
   std::string carry_;
   // Per part: room for its numbers (reused from piece to piece), their count and the tokens skipped.
   struct Part {
