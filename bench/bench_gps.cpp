@@ -1,6 +1,8 @@
 // GPS files: a 1,000,000-line CSV load against two plain getline passes over the same file (the
 // loader reads twice: count, then parse), and the CSV and KML exports of 1,000,000 fixes against
-// one buffered write of as many bytes (formatting on one thread and on several).
+// one buffered write of as many bytes (formatting on one thread and on several; the text goes to
+// the file piece by piece, as the export writes it). Loads and exports on one thread and on the
+// default number.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,24 +49,36 @@ void BM_TwoGetlinePasses(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoGetlinePasses)->Unit(benchmark::kMillisecond);
 
+// Argument: worker threads (1, or 0 for the default).
 void BM_CsvLoad(benchmark::State& state) {
   const auto& p = csv_file();
+  trevant::platform::set_max_worker_threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     trevant::GpsLoad load = trevant::load_gps_csv_file(p, false);
     benchmark::DoNotOptimize(load.table->GPS_coords);
   }
+  trevant::platform::set_max_worker_threads(0);
 }
-BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvLoad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 const trevant::FixTable& loaded() {
   static const trevant::FixTable t = *trevant::load_gps_csv_file(csv_file(), false).table;
   return t;
 }
 
+std::filesystem::path out_path() { return std::filesystem::temp_directory_path() / "trevant_bench_gps.out"; }
+
 void write_bytes(const std::string& s) {
-  const auto p = std::filesystem::temp_directory_path() / "trevant_bench_gps.out";
-  std::FILE* f = std::fopen(p.string().c_str(), "wb");
+  std::FILE* f = std::fopen(out_path().string().c_str(), "wb");
   std::fwrite(s.data(), 1, s.size(), f);
+  std::fclose(f);
+}
+
+// The export's way: the text goes to the file piece by piece as it is formatted.
+template <class Write>
+void write_streamed(Write write) {
+  std::FILE* f = std::fopen(out_path().string().c_str(), "wb");
+  write([f](std::string_view s) { std::fwrite(s.data(), 1, s.size(), f); });
   std::fclose(f);
 }
 
@@ -74,17 +88,25 @@ void BM_BufferedWriteOfCsvSize(benchmark::State& state) {
 }
 BENCHMARK(BM_BufferedWriteOfCsvSize)->Unit(benchmark::kMillisecond);
 
+void BM_BufferedWriteOfKmlSize(benchmark::State& state) {
+  const std::string bytes(trevant::gps_kml(loaded(), kLines).size(), 'x');
+  for (auto _ : state) write_bytes(bytes);
+}
+BENCHMARK(BM_BufferedWriteOfKmlSize)->Unit(benchmark::kMillisecond);
+
 // Argument: worker threads (1, or 0 for the default).
 void BM_CsvExport(benchmark::State& state) {
   trevant::platform::set_max_worker_threads(static_cast<int>(state.range(0)));
-  for (auto _ : state) write_bytes(trevant::gps_csv(loaded(), kLines));
+  for (auto _ : state)
+    write_streamed([](const trevant::GpsTextSink& out) { trevant::write_gps_csv(loaded(), kLines, out); });
   trevant::platform::set_max_worker_threads(0);
 }
 BENCHMARK(BM_CsvExport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_KmlExport(benchmark::State& state) {
   trevant::platform::set_max_worker_threads(static_cast<int>(state.range(0)));
-  for (auto _ : state) write_bytes(trevant::gps_kml(loaded(), kLines));
+  for (auto _ : state)
+    write_streamed([](const trevant::GpsTextSink& out) { trevant::write_gps_kml(loaded(), kLines, out); });
   trevant::platform::set_max_worker_threads(0);
 }
 BENCHMARK(BM_KmlExport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "platform/big_arrays.h"
+#include "platform/parallel.h"
+
 namespace trevant {
 
 GpsDate FixTable::date(std::int64_t k) const {
@@ -18,25 +21,25 @@ bool allocate_gps_arrays_memory(FixTable& t, std::int64_t capacity, int files, s
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(capacity, 0)) *
                           static_cast<std::size_t>(std::max(files, 1));
     name = "gps_long_lat_height";
-    t.gps_long_lat_height.assign(6 * n, 0.0);
+    platform::assign_for_fill(t.gps_long_lat_height, 6 * n, 0.0);
     name = "gps_accum_time";
-    t.gps_accum_time.assign(n, 0);
+    platform::assign_for_fill(t.gps_accum_time, n, std::int32_t{0});
     name = "gps_dist";
-    t.gps_dist.assign(n, 0.0);
+    platform::assign_for_fill(t.gps_dist, n, 0.0);
     name = "gps_time_diff";
-    t.gps_time_diff.assign(n, kNoTimeDiff);
+    platform::assign_for_fill(t.gps_time_diff, n, std::int32_t{kNoTimeDiff});
     name = "gps_ground_speed";
-    t.gps_ground_speed.assign(n, 0.0);
+    platform::assign_for_fill(t.gps_ground_speed, n, 0.0);
     name = "gps_environ";
-    t.gps_environ.assign(extra.environ ? kGpsEnvironColumns * n : 0, 0.0);
+    platform::assign_for_fill(t.gps_environ, extra.environ ? kGpsEnvironColumns * n : 0, 0.0);
     name = "gps_offset";
-    t.gps_offset.assign(2 * n, 0.0);
+    platform::assign_for_fill(t.gps_offset, 2 * n, 0.0);
     name = "gps_enabled";
-    t.gps_enabled.assign(n, 1);
+    platform::assign_for_fill(t.gps_enabled, n, std::int32_t{1});
     name = "gps_behaviour_separate";
     t.gps_behaviour_separate.assign(6, 1);
     name = "gps_acc_gyro_store";
-    t.gps_acc_gyro_store.assign(extra.rugby ? kRugbyStoreValues * n : 0, 0.0);
+    platform::assign_for_fill(t.gps_acc_gyro_store, extra.rugby ? kRugbyStoreValues * n : 0, 0.0);
     name = "multi_gps_file_enabled";
     t.multi_gps_file_enabled.assign(static_cast<std::size_t>(std::max(files, 1)), 1);
   } catch (const std::bad_alloc&) {
@@ -97,14 +100,17 @@ void finish_fix_table(FixTable& t) {
     const std::int64_t n = f < static_cast<int>(t.multi_gps_files_coords_count.size())
                                ? t.multi_gps_files_coords_count[static_cast<std::size_t>(f)]
                                : 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const std::int64_t k = t.at(f, i);
-      t.gps_offset[static_cast<std::size_t>(2 * k)] = t.longitude(k) - centre_long;
-      t.gps_offset[static_cast<std::size_t>(2 * k + 1)] = t.latitude(k) - centre_lat;
-      if (i + 1 < n)
-        t.gps_dist[static_cast<std::size_t>(k)] =
-            fix_to_fix_km(t.longitude(k), t.latitude(k), t.longitude(k + 1), t.latitude(k + 1));
-    }
+    // Each fix on its own: parts on several threads.
+    platform::parallel_ranges(0, n, 16384, [&t, n, f, centre_long, centre_lat](std::int64_t b, std::int64_t e) {
+      for (std::int64_t i = b; i < e; ++i) {
+        const std::int64_t k = t.at(f, i);
+        t.gps_offset[static_cast<std::size_t>(2 * k)] = t.longitude(k) - centre_long;
+        t.gps_offset[static_cast<std::size_t>(2 * k + 1)] = t.latitude(k) - centre_lat;
+        if (i + 1 < n)
+          t.gps_dist[static_cast<std::size_t>(k)] =
+              fix_to_fix_km(t.longitude(k), t.latitude(k), t.longitude(k + 1), t.latitude(k + 1));
+      }
+    });
   }
   t.long_diff = t.max_long - t.min_long;
   t.lat_diff = t.max_lat - t.min_lat;

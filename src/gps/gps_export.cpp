@@ -16,25 +16,48 @@
 namespace trevant {
 namespace {
 
-// Fixes formatted per part; parts run on several threads and are joined in order.
-constexpr std::int64_t kFixesPerPart = 16384;
+// Fixes formatted per part; parts run on several threads, a batch at a time, and go out in order.
+constexpr std::int64_t kFixesPerPart = 4096;
 
-std::string format_lines(std::int64_t count, const std::function<void(std::int64_t, std::string&)>& line) {
+using LineFormat = std::function<void(std::int64_t, std::string&)>;
+
+// Formats fixes [0, count) and hands the text to `out` in order. While the parts of one batch
+// are formatted, the batch before goes out on one of the threads (two sets of part buffers take
+// turns), so the writing overlaps the formatting.
+void format_lines(std::int64_t count, const LineFormat& line, const GpsTextSink& out) {
   const std::int64_t parts = (count + kFixesPerPart - 1) / kFixesPerPart;
-  std::vector<std::string> out(static_cast<std::size_t>(parts));
-  platform::parallel_ranges(0, parts, 1, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t p = b; p < e; ++p) {
-      std::string& s = out[static_cast<std::size_t>(p)];
-      s.reserve(static_cast<std::size_t>(kFixesPerPart * 64));
-      const std::int64_t end = std::min(count, (p + 1) * kFixesPerPart);
-      for (std::int64_t i = p * kFixesPerPart; i < end; ++i) line(i, s);
-    }
-  });
-  std::size_t total = 0;
-  for (const auto& s : out) total += s.size();
+  if (parts <= 0) return;
+  const std::int64_t batch = std::min<std::int64_t>(parts, 2 * platform::max_worker_threads());
+  std::vector<std::string> buffers(static_cast<std::size_t>(2 * batch));
+  const auto buffer = [&](std::int64_t p) -> std::string& {
+    return buffers[static_cast<std::size_t>(p / batch % 2 * batch + p % batch)];
+  };
+  const auto format_part = [&](std::int64_t p) {
+    std::string& s = buffer(p);
+    s.clear();
+    const std::int64_t end = std::min(count, (p + 1) * kFixesPerPart);
+    for (std::int64_t i = p * kFixesPerPart; i < end; ++i) line(i, s);
+  };
+  const auto write_batch = [&](std::int64_t b0) {
+    for (std::int64_t p = b0; p < std::min(parts, b0 + batch); ++p) out(buffer(p));
+  };
+  for (std::int64_t b0 = 0; b0 < parts; b0 += batch) {
+    const std::int64_t b1 = std::min(parts, b0 + batch);
+    // Index b1 stands for writing the previous batch.
+    const std::int64_t last = b0 > 0 ? b1 + 1 : b1;
+    platform::parallel_ranges(b0, last, 1, [&](std::int64_t b, std::int64_t e) {
+      for (std::int64_t p = b; p < e; ++p) {
+        if (p < b1) format_part(p);
+        else write_batch(b0 - batch);
+      }
+    });
+  }
+  write_batch((parts - 1) / batch * batch);
+}
+
+std::string collect(const std::function<void(const GpsTextSink&)>& write) {
   std::string all;
-  all.reserve(total);
-  for (const auto& s : out) all += s;
+  write([&all](std::string_view s) { all += s; });
   return all;
 }
 
@@ -115,87 +138,98 @@ void append_significant(std::string& s, double v, int digits) {
 
 std::string gps_text_table(const FixTable& t, std::int64_t count) {
   const std::int64_t n = std::min<std::int64_t>(held(t, count), static_cast<std::int64_t>(t.gps_array.size()));
-  return kGpsTextHeader + format_lines(n, [&t](std::int64_t i, std::string& s) {
-           const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
-           auto bytes = [&](int from, int to) {
-             for (int b = from; b <= to; ++b) s.push_back(static_cast<char>(r[static_cast<std::size_t>(b)]));
-           };
-           s += std::to_string(static_cast<long long>(t.gps_long_lat_height[static_cast<std::size_t>(6 * i + 3)]));
-           s += ':';
-           bytes(0, 1);
-           s += ':';
-           bytes(2, 3);
-           s += ':';
-           bytes(4, 5);
-           s += '\t';
-           bytes(6, 7);
-           s += '.';
-           bytes(8, 8);
-           s += '\t';
-           bytes(9, 10);
-           s += '\t';
-           bytes(11, 12);
-           s += '.';
-           bytes(13, 16);
-           s += '\t';
-           bytes(17, 17);
-           s += '\t';
-           bytes(18, 20);
-           s += '\t';
-           bytes(21, 22);
-           s += '.';
-           bytes(23, 26);
-           s += '\t';
-           bytes(27, 27);
-           s += '\t';
-           bytes(28, 28);
-           s += '\t';
-           bytes(29, 29);
-           s += '\t';
-           bytes(30, 33);
-           s += '.';
-           bytes(34, 34);
-           s += '\t';
-           bytes(35, 35);
-           s += '\t';
-           const double v = speed_km_s(t, i);
-           s += platform::format_general(t.gps_dist[static_cast<std::size_t>(i)] * 1000, 15);
-           s += '\t';
-           s += platform::format_general(v * 1000, 15);
-           s += '\t';
-           s += platform::format_general(v * 3600 / 1.607, 15);
-           s += '\n';
-         });
+  std::string all = kGpsTextHeader;
+  format_lines(n, [&t](std::int64_t i, std::string& s) {
+    const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
+    auto bytes = [&](int from, int to) {
+      for (int b = from; b <= to; ++b) s.push_back(static_cast<char>(r[static_cast<std::size_t>(b)]));
+    };
+    s += std::to_string(static_cast<long long>(t.gps_long_lat_height[static_cast<std::size_t>(6 * i + 3)]));
+    s += ':';
+    bytes(0, 1);
+    s += ':';
+    bytes(2, 3);
+    s += ':';
+    bytes(4, 5);
+    s += '\t';
+    bytes(6, 7);
+    s += '.';
+    bytes(8, 8);
+    s += '\t';
+    bytes(9, 10);
+    s += '\t';
+    bytes(11, 12);
+    s += '.';
+    bytes(13, 16);
+    s += '\t';
+    bytes(17, 17);
+    s += '\t';
+    bytes(18, 20);
+    s += '\t';
+    bytes(21, 22);
+    s += '.';
+    bytes(23, 26);
+    s += '\t';
+    bytes(27, 27);
+    s += '\t';
+    bytes(28, 28);
+    s += '\t';
+    bytes(29, 29);
+    s += '\t';
+    bytes(30, 33);
+    s += '.';
+    bytes(34, 34);
+    s += '\t';
+    bytes(35, 35);
+    s += '\t';
+    const double v = speed_km_s(t, i);
+    s += platform::format_general(t.gps_dist[static_cast<std::size_t>(i)] * 1000, 15);
+    s += '\t';
+    s += platform::format_general(v * 1000, 15);
+    s += '\t';
+    s += platform::format_general(v * 3600 / 1.607, 15);
+    s += '\n';
+  }, [&all](std::string_view part) { all += part; });
+  return all;
 }
 
 std::string gps_csv(const FixTable& t, std::int64_t count) {
-  return kGpsCsvHeader + format_lines(held(t, count), [&t](std::int64_t i, std::string& s) {
-           const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
-           const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
-           two_digits(s, static_cast<int>(f[3]));
-           s += '/';
-           append_int(s, static_cast<int>(f[4]));
-           s += '/';
-           const int year = static_cast<int>(f[5]);
-           if (year >= 0 && year < 1000) s.append(year < 10 ? "000" : year < 100 ? "00" : "0");
-           append_int(s, year);
-           s += ',';
-           two_digits(s, sod / 3600);
-           s += ':';
-           two_digits(s, sod / 60 % 60);
-           s += ':';
-           two_digits(s, sod % 60);
-           s += ',';
-           append_significant(s, f[1], 8);
-           s += ',';
-           append_significant(s, f[0], 8);
-           s += ',';
-           append_significant(s, f[2], 8);
-           s += '\n';
-         });
+  return collect([&](const GpsTextSink& out) { write_gps_csv(t, count, out); });
+}
+
+void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out) {
+  out(kGpsCsvHeader);
+  format_lines(held(t, count), [&t](std::int64_t i, std::string& s) {
+    const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
+    const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
+    two_digits(s, static_cast<int>(f[3]));
+    s += '/';
+    append_int(s, static_cast<int>(f[4]));
+    s += '/';
+    const int year = static_cast<int>(f[5]);
+    if (year >= 0 && year < 1000) s.append(year < 10 ? "000" : year < 100 ? "00" : "0");
+    append_int(s, year);
+    s += ',';
+    two_digits(s, sod / 3600);
+    s += ':';
+    two_digits(s, sod / 60 % 60);
+    s += ':';
+    two_digits(s, sod % 60);
+    s += ',';
+    append_significant(s, f[1], 8);
+    s += ',';
+    append_significant(s, f[0], 8);
+    s += ',';
+    append_significant(s, f[2], 8);
+    s += '\n';
+  }, out);
 }
 
 std::string gps_kml(const FixTable& t, std::int64_t count) {
+  return collect([&](const GpsTextSink& out) { write_gps_kml(t, count, out); });
+}
+
+void write_gps_kml(const FixTable& t, std::int64_t count, const GpsTextSink& out) {
   static constexpr const char* kHead =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://earth.google.com/kml/2.1\">\n<Document>\n<name>\n"
       "xxxxxxxxxxxxx\n</name>\n<Placemark id=\"plot\">\n<name>\nge_plot\n</name>\n<visibility>\n1\n</visibility>\n"
@@ -206,26 +240,28 @@ std::string gps_kml(const FixTable& t, std::int64_t count) {
   const bool raw = t.source == GpsSource::Raw;
   std::int64_t n = held(t, count);
   if (raw) n = std::min<std::int64_t>(n, static_cast<std::int64_t>(t.gps_array.size()));
-  return kHead +
-         format_lines(n,
-                      [&t, raw](std::int64_t i, std::string& s) {
-                        double lon = t.longitude(i), lat = t.latitude(i), h = t.height(i);
-                        if (raw) {
-                          const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
-                          if ((r[17] != 'N' && r[17] != 'S') || (r[27] != 'E' && r[27] != 'W')) return;
-                          const DecodedFix d = decode_gps_record(r);
-                          lon = d.longitude;
-                          lat = d.latitude;
-                          h = d.height;
-                        }
-                        append_significant(s, lon, 9);
-                        s += ',';
-                        append_significant(s, lat, 9);
-                        s += ',';
-                        append_significant(s, h, 9);
-                        s += '\n';
-                      }) +
-         kTail;
+  out(kHead);
+  format_lines(
+      n,
+      [&t, raw](std::int64_t i, std::string& s) {
+        double lon = t.longitude(i), lat = t.latitude(i), h = t.height(i);
+        if (raw) {
+          const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
+          if ((r[17] != 'N' && r[17] != 'S') || (r[27] != 'E' && r[27] != 'W')) return;
+          const DecodedFix d = decode_gps_record(r);
+          lon = d.longitude;
+          lat = d.latitude;
+          h = d.height;
+        }
+        append_significant(s, lon, 9);
+        s += ',';
+        append_significant(s, lat, 9);
+        s += ',';
+        append_significant(s, h, 9);
+        s += '\n';
+      },
+      out);
+  out(kTail);
 }
 
 std::string gps_raw_bytes(const FixTable& t, std::int64_t count) {
@@ -265,18 +301,18 @@ void export_gps_datafiles(App& app) {
   const bool from_records = t.source == GpsSource::Raw;
   struct Out {
     std::filesystem::path path;
-    std::function<std::string()> text;
+    std::function<void(const GpsTextSink&)> write;
   };
   std::vector<Out> outs;
-  if (from_records) outs.push_back({txt, [&] { return gps_text_table(t, count); }});
-  outs.push_back({csv, [&] { return gps_csv(t, count); }});
-  if (from_records) outs.push_back({raw, [&] { return gps_raw_bytes(t, count); }});
-  outs.push_back({kml, [&] { return gps_kml(t, count); }});
+  if (from_records) outs.push_back({txt, [&](const GpsTextSink& out) { out(gps_text_table(t, count)); }});
+  outs.push_back({csv, [&](const GpsTextSink& out) { write_gps_csv(t, count, out); }});
+  if (from_records) outs.push_back({raw, [&](const GpsTextSink& out) { out(gps_raw_bytes(t, count)); }});
+  outs.push_back({kml, [&](const GpsTextSink& out) { write_gps_kml(t, count, out); }});
   for (const Out& o : outs) {
     const bool binary = o.path == raw;
     if (binary) app.io.save_data_button.set_back_colour(kColourRed);
     OutputFile file(o.path);
-    if (file.ok()) file.write(o.text());
+    if (file.ok()) o.write([&file](std::string_view part) { file.write(part); });
     const bool wrote = file.ok() && file.commit();
     if (binary) app.io.save_data_button.set_back_colour(platform::Colour{220, 220, 220});
     if (!wrote) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "gps/fix_table.h"
 
@@ -22,6 +24,12 @@ inline constexpr const char* kGpsCsvHeader = "Date,Day:Hr:Min:Sec,Latitude,Longi
 std::string gps_text_table(const FixTable& t, std::int64_t count);
 std::string gps_csv(const FixTable& t, std::int64_t count);
 std::string gps_kml(const FixTable& t, std::int64_t count);
+// The CSV and KML texts handed out piece by piece, in order, as they are formatted (on several
+// threads), so that a large export is written without being held whole. The pieces joined are
+// gps_csv and gps_kml. The sink is called on one thread at a time, not always the caller's.
+using GpsTextSink = std::function<void(std::string_view)>;
+void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out);
+void write_gps_kml(const FixTable& t, std::int64_t count, const GpsTextSink& out);
 std::string gps_raw_bytes(const FixTable& t, std::int64_t count);
 
 // Appends v with at most `digits` significant digits and no trailing zeros, the same text as

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/big_arrays.h"
+#include "platform/decimal.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -46,6 +49,7 @@ bool read_whole(const std::filesystem::path& path, TextFile& text, std::string& 
   }
   try {
     text.bytes.reset(new char[static_cast<std::size_t>(size) + 1]);
+    platform::advise_huge_pages(text.bytes.get(), static_cast<std::size_t>(size) + 1);
   } catch (const std::bad_alloc&) {
     error = "Memory allocation error:  gps decoding";
     return false;
@@ -311,6 +315,315 @@ std::int64_t read_csv_block(std::string_view text, FixTable& t, int f, const Csv
   return n;
 }
 
+
+// ---- CSV and .bab lines in parallel ----
+//
+// Every line is parsed on its own (fields, date, time, position, height, speed) in parts of the
+// text on several threads, straight into the slot of its data line in the table. One pass over
+// the lines in order then applies what depends on the lines before: the separator switch, the
+// date and time order, the rejection counts, the message and the compaction of the fixes.
+
+// How far a data line got when parsed on its own.
+enum class LineStage : std::uint8_t { FewFields, NoDate, NoTime, BadFields, BadPosition, Fix };
+
+struct LineInfo {
+  LineStage stage = LineStage::FewFields;
+  bool height_bad = false;
+  bool has_comma = false;
+  bool has_semicolon = false;
+};
+
+// Text cut into parts of whole lines.
+std::vector<std::size_t> line_parts(std::string_view text) {
+  constexpr std::size_t kMinPartBytes = 64 * 1024;
+  const std::size_t want = std::clamp<std::size_t>(text.size() / kMinPartBytes, 1,
+                                                   static_cast<std::size_t>(platform::max_worker_threads()) * 4);
+  std::vector<std::size_t> cut{0};
+  for (std::size_t k = 1; k < want; ++k) {
+    const std::size_t from = std::max(cut.back(), text.size() * k / want);
+    const void* nl = std::memchr(text.data() + from, '\n', text.size() - from);
+    if (!nl) break;
+    const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+    if (c >= text.size()) break;
+    if (c > cut.back()) cut.push_back(c);
+  }
+  cut.push_back(text.size());
+  return cut;
+}
+
+void run_parts(std::size_t parts, const std::function<void(std::size_t)>& fn) {
+  platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t k = b; k < e; ++k) fn(static_cast<std::size_t>(k));
+  });
+}
+
+// Fields as split() cuts them (at most max_fields, the last cut at the next separator), and
+// whether the line holds the separator (with ',': a semicolon when it holds no comma).
+std::size_t split_line(std::string_view line, char sep, std::size_t max_fields, std::string_view* out, LineInfo& info) {
+  std::size_t count = 0, start = 0;
+  for (;;) {
+    const void* hit = std::memchr(line.data() + start, sep, line.size() - start);
+    if (!hit) {
+      out[count++] = line.substr(start);
+      break;
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+    out[count++] = line.substr(start, at - start);
+    start = at + 1;
+    if (count == max_fields) break;
+  }
+  if (sep == ';') {
+    info.has_semicolon = count > 1;
+  } else {
+    info.has_comma = count > 1;
+    info.has_semicolon = !info.has_comma && line.find(';') != std::string_view::npos;
+  }
+  return count;
+}
+
+// platform::parse_double with the common decimal forms read directly (the same values).
+std::optional<double> field_double(std::string_view f) {
+  double v = 0;
+  if (platform::plain_decimal(f.data(), f.data() + f.size(), v)) return v;
+  return platform::parse_double(f);
+}
+
+// Digits at [p, p + n) of s, or -1.
+int fixed_digits(std::string_view s, std::size_t p, std::size_t n) {
+  int v = 0;
+  for (std::size_t i = p; i < p + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+// parse_time, with "hh:mm:ss..." read directly.
+std::optional<std::int32_t> field_time(std::string_view s) {
+  if (s.size() >= 8 && s[2] == ':' && s[5] == ':') {
+    const int h = fixed_digits(s, 0, 2), m = fixed_digits(s, 3, 2), sec = fixed_digits(s, 6, 2);
+    if (h >= 0 && m >= 0 && sec >= 0) return h * 3600 + m * 60 + sec;
+  }
+  return parse_time(s);
+}
+
+// parse_date, with three runs of up to 9 digits, each followed by one other character, read
+// directly.
+std::optional<GpsDate> field_date(std::string_view s) {
+  int v[3] = {0, 0, 0};
+  std::size_t p = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) ++p;  // the separator, whatever it is
+    const std::size_t from = p;
+    int x = 0;
+    while (p < s.size() && p - from < 10 && s[p] >= '0' && s[p] <= '9') x = x * 10 + (s[p++] - '0');
+    // No digit, ten digits or more, or nothing after the day or the month: the general rules.
+    if (p == from || p - from > 9 || (k < 2 && p >= s.size())) return parse_date(s);
+    v[k] = x;
+  }
+  return GpsDate{v[0], v[1], v[2]};
+}
+
+// Parses one data line into slot j (fix values, second of day, speed; the environment row into
+// `env_rows`) and says how far it got.
+LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, std::size_t j, double* env_rows) {
+  LineInfo info;
+  std::string_view fields[kMaxBabColumns];
+  const std::size_t nf = split_line(line, sep, bab ? kMaxBabColumns : 6, fields, info);
+  if (nf < 5) return info;
+  const auto date = field_date(fields[0]);
+  info.stage = LineStage::NoDate;
+  if (!date) return info;
+  double* fix = &t.gps_long_lat_height[6 * j];
+  fix[3] = date->day;
+  fix[4] = date->month;
+  fix[5] = date->year;
+  info.stage = LineStage::NoTime;
+  const auto sod = field_time(fields[1]);
+  if (!sod) return info;
+  t.gps_accum_time[j] = *sod;
+  info.stage = LineStage::BadFields;
+  if (bad_position_field(fields[2]) || bad_position_field(fields[3]) || platform::trim(fields[4]).empty() ||
+      *sod >= 86400)
+    return info;
+  const auto lat = field_double(fields[2]);
+  const auto lon = field_double(fields[3]);
+  info.stage = LineStage::BadPosition;
+  if (!lat || !lon) return info;
+  const auto height = field_double(fields[4]);
+  info.height_bad = !height;
+  fix[0] = *lon;
+  fix[1] = *lat;
+  fix[2] = height.value_or(0.0);
+  if (bab) {
+    for (std::size_t c = 0; c < kGpsEnvironColumns; ++c) {
+      const std::size_t col = 5 + c;
+      env_rows[kGpsEnvironColumns * j + c] = col < nf ? field_double(fields[col]).value_or(0.0) : 0.0;
+    }
+  } else {
+    t.gps_ground_speed[j] = nf > 5 ? field_double(fields[5]).value_or(0.0) / 1000.0 : 0.0;
+  }
+  info.stage = LineStage::Fix;
+  return info;
+}
+
+// Data line j of the text (0-based) and its line number (1-based, every line counted).
+std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, std::int64_t j) {
+  std::pair<std::string_view, std::int64_t> found;
+  std::int64_t line_no = 0, data = 0;
+  for_each_line(text, [&](std::string_view line) {
+    ++line_no;
+    if (!is_data_line(line)) return true;
+    if (data++ < j) return true;
+    found = {line, line_no};
+    return false;
+  });
+  return found;
+}
+
+GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgress& progress) {
+  GpsLoad r;
+  GpsLoadReport& rep = r.report;
+  const std::vector<std::size_t> cut = line_parts(text);
+  const std::size_t parts = cut.size() - 1;
+  // Data lines per part, and the index of each part's first.
+  std::vector<std::int64_t> first(parts + 1, 0);
+  run_parts(parts, [&](std::size_t k) {
+    first[k + 1] = count_data_lines(text.substr(cut[k], cut[k + 1] - cut[k]));
+  });
+  for (std::size_t k = 0; k < parts; ++k) first[k + 1] += first[k];
+  const std::int64_t capacity = first[parts];
+  FixTable t;
+  std::string failed;
+  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed, GpsArrays{bab, false}))
+    return refused("Memory allocation error:  " + failed);
+  std::vector<LineInfo> info;
+  try {
+    platform::assign_for_fill(info, static_cast<std::size_t>(capacity), LineInfo{});
+  } catch (const std::bad_alloc&) {
+    return refused("Memory allocation error:  gps decoding");
+  }
+  t.source = bab ? GpsSource::Bab : GpsSource::Csv;
+  t.import_gps_type = bab ? 3 : 2;
+  t.gps_environ_loaded = bab;
+  t.multi_gps_files_count = 1;
+  // .bab environment rows wait in the environment store, 6 per data line, until laid out.
+  double* env_rows = t.gps_environ.data();
+  // Parses the data lines from `from_line` on with separator `sep`.
+  const auto parse_parts = [&](char sep, std::int64_t from_line) {
+    run_parts(parts, [&](std::size_t k) {
+      if (first[k + 1] <= from_line) return;
+      std::int64_t j = first[k];
+      for_each_line(text.substr(cut[k], cut[k + 1] - cut[k]), [&](std::string_view line) {
+        if (!is_data_line(line)) return true;
+        if (j >= from_line) info[static_cast<std::size_t>(j)] = parse_csv_line(line, sep, bab, t, static_cast<std::size_t>(j), env_rows);
+        ++j;
+        return true;
+      });
+    });
+  };
+  parse_parts(',', 0);
+  // A data line without a comma but with a semicolon turns every line from it on to ';'.
+  std::int64_t semicolon_from = capacity;
+  if (!bab) {
+    for (std::int64_t j = 0; j < capacity; ++j) {
+      const LineInfo& i = info[static_cast<std::size_t>(j)];
+      if (!i.has_comma && i.has_semicolon) {
+        semicolon_from = j;
+        break;
+      }
+    }
+    if (semicolon_from < capacity) parse_parts(';', semicolon_from);
+  }
+  // The rules that depend on the fixes before, in the lines' order.
+  std::int64_t n = 0, first_fix_line = capacity;
+  GpsDate prev_date;
+  std::int32_t prev_t = 0;
+  for (std::int64_t j = 0; j < capacity; ++j) {
+    const std::size_t js = static_cast<std::size_t>(j);
+    const LineInfo& li = info[js];
+    if ((bab || j < semicolon_from) ? li.has_comma : li.has_semicolon) t.gps_ground_speed_present = true;
+    if (li.stage == LineStage::FewFields || li.stage == LineStage::NoDate) {
+      ++rep.rejected_lines;
+      continue;
+    }
+    const double* fix = &t.gps_long_lat_height[6 * js];
+    const GpsDate date{static_cast<int>(fix[3]), static_cast<int>(fix[4]), static_cast<int>(fix[5])};
+    if (!bab) {
+      const bool invalid = date.month < 1 || date.month > 12 || date.day < 1 || date.day > check_days(date.month);
+      const bool before = n > 0 && date_before(date, prev_date);
+      if (invalid || before) {
+        if (rep.date_message.empty()) {
+          const auto [line, line_no] = find_data_line(text, j);
+          rep.date_message = std::string(kGpsDateMessage) + std::string(line) + " at line " + std::to_string(line_no);
+        }
+        ++rep.rejected_lines;
+        continue;
+      }
+      if (n > 0 && date.year > prev_date.year + 1) {
+        ++rep.rejected_lines;
+        continue;
+      }
+    }
+    if (li.stage == LineStage::NoTime) {
+      ++rep.rejected_lines;
+      continue;
+    }
+    const std::int32_t sod = t.gps_accum_time[js];
+    if (!bab && n > 0 && date == prev_date && sod <= prev_t) {
+      ++rep.rejected_lines;
+      continue;
+    }
+    if (li.stage != LineStage::Fix) {
+      if (li.stage == LineStage::BadPosition) ++rep.bad_position_lines;
+      ++rep.rejected_lines;
+      continue;
+    }
+    if (li.height_bad) ++rep.bad_height_lines;
+    const std::size_t ns = static_cast<std::size_t>(n);
+    if (ns != js) {
+      std::copy_n(fix, 6, &t.gps_long_lat_height[6 * ns]);
+      t.gps_accum_time[ns] = sod;
+      t.gps_ground_speed[ns] = t.gps_ground_speed[js];
+      if (bab) std::copy_n(env_rows + kGpsEnvironColumns * js, kGpsEnvironColumns, env_rows + kGpsEnvironColumns * ns);
+    }
+    if (n > 0) t.gps_time_diff[ns - 1] = gps_time_difference(prev_date, prev_t, date, sod);
+    if (n == 0) first_fix_line = j;
+    prev_date = date;
+    prev_t = sod;
+    ++n;
+    if (progress && n % 10000 == 0) progress(n);
+  }
+  if (bab) {
+    // The header: the first line that is not data, if no fix came before it.
+    std::int64_t data_before = 0;
+    for_each_line(text, [&](std::string_view line) {
+      if (is_data_line(line)) return ++data_before <= first_fix_line;
+      std::vector<std::string_view> fields;
+      split(line, ',', kMaxBabColumns, fields);
+      for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
+      return false;
+    });
+    // Column k of fix i at k n + i.
+    std::vector<double> env;
+    platform::assign_for_fill(env, static_cast<std::size_t>(kGpsEnvironColumns * n), 0.0);
+    for (std::int64_t i = 0; i < n; ++i)
+      for (int k = 0; k < kGpsEnvironColumns; ++k)
+        env[static_cast<std::size_t>(k * n + i)] = env_rows[static_cast<std::size_t>(kGpsEnvironColumns * i + k)];
+    t.GPS_coords = n;
+    fit_single_file(t);
+    t.gps_environ = std::move(env);
+  } else {
+    t.GPS_coords = n;
+    fit_single_file(t);
+  }
+  t.gps_last_coord = n;
+  set_one_file(t);
+  if (bab) environ_min_max(t);
+  finish_fix_table(t);
+  r.table = std::move(t);
+  return r;
+}
 }  // namespace
 
 // ---- .raw ----
@@ -392,7 +705,14 @@ GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const Gps
   TextFile file;
   std::string error;
   if (!read_whole(path, file, error)) return refused(error);
-  const std::string_view text = file.view();
+  return load_gps_csv_text(file.view(), bab, progress);
+}
+
+GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress) {
+  return load_csv_text_in_parts(text, bab, progress);
+}
+
+GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress) {
   GpsLoad r;
   FixTable t;
   const std::int64_t capacity = count_data_lines(text);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gps/fix_table.h"
@@ -57,6 +58,12 @@ GpsLoad load_gps_raw_file(const std::filesystem::path& path);
 FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report);
 // GPS CSV (bab = false) or GPS environment file (bab = true).
 GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress = {});
+// The same from the file's text: the lines are parsed in parts on several threads, then the
+// rules that depend on the lines before (date order, the separator switch) run over them in order.
+GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress = {});
+// The same load one line after another, as the multi-file loader reads each file: the reference
+// that the load in parts must equal.
+GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress = {});
 // Dead-reckoning CSV.
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
 

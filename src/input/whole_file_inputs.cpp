@@ -13,6 +13,9 @@
 #include "input/generic_records.h"
 #include "input/input_ops.h"
 #include "input/sensors.h"
+#include "platform/big_arrays.h"
+#include "platform/decimal.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -38,8 +41,6 @@ std::int32_t old_mag(const std::uint8_t* rec, int first) {
   const double gauss = v > 32767 ? -(65536.0 - v + 1) / 1370.0 : v / 1370.0;
   return to_channel_value(gauss * 4096.0);
 }
-
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::optional<std::vector<std::uint8_t>> read_all(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -217,96 +218,141 @@ void load_finger_data_into_array(App& app) {
 
 // ---- column text ------------------------------------------------------------------------
 
+namespace {
+
+// Space, tab, line feed, vertical tab, form feed, carriage return.
+inline bool is_column_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// The value a token stands for, in the C locale: the quick decimal path, else the full
+// conversion; false for a token that is no finite number.
+inline bool column_token(const char* b, const char* e, double& v) {
+  if (platform::plain_decimal(b, e, v)) return true;
+  const auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+// to_channel_value, inlined for the parse loop.
+inline std::int32_t channel_value(double v) {
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
+  return to_channel_value(v);
+}
+
+// The numbers of [p, end) into out (room for (end - p + 1) / 2 values: tokens are at least one
+// byte and one separator apart); `end` is the text's end or a whitespace byte, so no token is cut.
+std::size_t parse_column_span(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
+  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  std::int32_t* o = out;
+  for (;;) {
+    while (p < end && is_column_space(*p)) ++p;
+    if (p == end) break;
+    const char* const s = p;
+    // The usual token, read as it is scanned: [-]digits[.digits], at most 18 digits, a mantissa
+    // up to 2^53, ending at whitespace. The value is the quick decimal reader's (m / 10^decimals,
+    // both exact, one rounding).
+    const bool neg = *p == '-';
+    if (neg) ++p;
+    std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p < end && *p == '.')
+      for (++p; p < end && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (digits > 0 && digits <= 18 && (p == end || is_column_space(*p)) && m <= (std::uint64_t{1} << 53)) {
+      double v = static_cast<double>(m);
+      if (decimals > 0) v /= kPow10[decimals];
+      *o++ = channel_value((neg ? -v : v) * 4096.0);
+      continue;
+    }
+    // Any other token: the general path.
+    while (p < end && !is_column_space(*p)) ++p;
+    double v = 0;
+    if (column_token(s, p, v)) *o++ = to_channel_value(v * 4096.0);
+    else ++skipped;
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// Below this a piece is parsed on the calling thread.
+constexpr std::size_t kColumnPartBytes = 256 * 1024;
+
+}  // namespace
+
 bool parse_plain_decimal(std::string_view t, double& out) {
-  const char* p = t.data();
-  const char* const end = p + t.size();
-  bool neg = false;
-  if (p < end && *p == '-') {
-    neg = true;
-    ++p;
+  return platform::plain_decimal(t.data(), t.data() + t.size(), out);
+}
+
+void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside) {
+  if (text.empty()) {
+    if (alongside) alongside();
+    return;
   }
-  std::uint64_t m = 0;
-  int significant = 0, exp10 = 0;
-  bool any = false;
-  const auto digit = [&](int d) {
-    if (m == 0 && d == 0) return true;  // leading zeros
-    if (significant == 19) return false;
-    m = m * 10 + static_cast<std::uint64_t>(d);
-    ++significant;
-    return true;
+  // Parts cut just before a whitespace byte, so that every token lies whole in one part.
+  const std::size_t want = std::clamp<std::size_t>(text.size() / kColumnPartBytes, 1,
+                                                   static_cast<std::size_t>(platform::max_worker_threads()) * 4);
+  std::vector<std::size_t> cut{0};
+  for (std::size_t k = 1; k < want; ++k) {
+    std::size_t c = std::max(cut.back(), text.size() * k / want);
+    while (c < text.size() && !is_column_space(text[c])) ++c;
+    if (c >= text.size()) break;
+    if (c > cut.back()) cut.push_back(c);
+  }
+  cut.push_back(text.size());
+  const std::size_t parts = cut.size() - 1;
+  if (parts_.size() < parts) parts_.resize(parts);
+  for (std::size_t k = 0; k < parts; ++k) {
+    Part& part = parts_[k];
+    const std::size_t room = (cut[k + 1] - cut[k] + 1) / 2;
+    if (part.values.size() < room) platform::assign_for_fill(part.values, room, std::int32_t{0});
+  }
+  const auto run = [&](std::int64_t b, std::int64_t e) {
+    for (auto k = static_cast<std::size_t>(b); k < static_cast<std::size_t>(e); ++k) {
+      Part& part = parts_[k];
+      part.skipped = 0;
+      part.count = parse_column_span(text.data() + cut[k], text.data() + cut[k + 1], part.values.data(), part.skipped);
+    }
   };
-  for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
-    if (!digit(*p - '0')) return false;
-  if (p < end && *p == '.') {
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
-      if (!digit(*p - '0')) return false;
-      --exp10;
-    }
+  if (alongside) {
+    // One more index for the work that goes along.
+    platform::parallel_ranges(0, static_cast<std::int64_t>(parts) + 1, 1, [&](std::int64_t b, std::int64_t e) {
+      run(b, std::min<std::int64_t>(e, static_cast<std::int64_t>(parts)));
+      if (e > static_cast<std::int64_t>(parts)) alongside();
+    });
+  } else if (parts == 1) {
+    run(0, 1);
+  } else {
+    platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, run);
   }
-  if (!any) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool eneg = false;
-    if (p < end && (*p == '-' || *p == '+')) eneg = *p++ == '-';
-    if (p == end) return false;
-    int e = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (e > 1000) return false;
-      e = e * 10 + (*p - '0');
-    }
-    exp10 += eneg ? -e : e;
+  std::size_t total = out.col_store.size();
+  for (std::size_t k = 0; k < parts; ++k) total += parts_[k].count;
+  if (total > out.col_store.capacity())
+    platform::reserve_for_fill(out.col_store, std::max(total, out.col_store.capacity() + out.col_store.capacity() / 2));
+  for (std::size_t k = 0; k < parts; ++k) {
+    const Part& part = parts_[k];
+    out.col_store.insert(out.col_store.end(), part.values.data(), part.values.data() + part.count);
+    out.skipped += part.skipped;
   }
-  if (p != end || m > (std::uint64_t{1} << 53)) return false;
-  // Both m and the power of ten are exact doubles: one multiplication or division rounds the
-  // result correctly, as a full conversion does.
-  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  double v = static_cast<double>(m);
-  if (m == 0) v = 0;
-  else if (exp10 > 22 || exp10 < -22) return false;
-  else if (exp10 > 0) v *= kPow10[exp10];
-  else if (exp10 < 0) v /= kPow10[-exp10];
-  out = neg ? -v : v;
-  return true;
 }
 
-void ColumnParser::token(std::string_view t, ColumnNumbers& out) {
-  double v = 0;
-  if (!parse_plain_decimal(t, v)) {
-    const char* end = t.data() + t.size();
-    const auto r = std::from_chars(t.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
-      ++out.skipped;
-      return;
-    }
-  }
-  out.col_store.push_back(to_channel_value(v * 4096.0));
-}
-
-void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out) {
+void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (!carry_.empty()) {
     // The token cut at the end of the previous piece continues here.
-    while (i < n && !is_space(text[i])) carry_.push_back(text[i++]);
+    while (i < n && !is_column_space(text[i])) carry_.push_back(text[i++]);
     if (i < n || last) {
-      token(carry_, out);
+      numbers(carry_, out, {});
       carry_.clear();
     }
   }
-  while (i < n) {
-    while (i < n && is_space(text[i])) ++i;
-    const std::size_t s = i;
-    while (i < n && !is_space(text[i])) ++i;
-    if (i == s) break;
-    if (i == n && !last) {
-      carry_.assign(text.substr(s));
-      break;
-    }
-    token(text.substr(s, i - s), out);
+  // A token that reaches the end of a piece (not the last) may go on in the next one.
+  std::size_t cut = n;
+  if (!last) {
+    while (cut > i && !is_column_space(text[cut - 1])) --cut;
+    carry_.append(text.substr(cut));
   }
+  numbers(text.substr(i, cut - i), out, alongside);
   if (last) {
-    if (!carry_.empty()) token(carry_, out);
     carry_.clear();
     out.events = static_cast<std::int64_t>(out.col_store.size() / 3);
     // Numbers after the last whole event are not used.
@@ -321,19 +367,28 @@ bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std
   std::error_code ec;
   const std::uint64_t size = std::filesystem::file_size(path, ec);
   ColumnParser parser;
-  std::vector<char> buf(std::max<std::size_t>(1, piece_bytes));
-  for (bool first = true;; first = false) {
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    const bool last = got < buf.size();
-    parser.feed(std::string_view(buf.data(), got), last, out);
-    if (first && !last && !ec && got > 0) {
+  // Two buffers take turns: the next piece is read while the numbers of this one are parsed.
+  std::vector<char> buf[2];
+  for (auto& b : buf) platform::assign_for_fill(b, std::max<std::size_t>(1, piece_bytes), '\0');
+  const auto read_into = [&in](std::vector<char>& b) {
+    in.read(b.data(), static_cast<std::streamsize>(b.size()));
+    return static_cast<std::size_t>(in.gcount());
+  };
+  std::size_t got = read_into(buf[0]);
+  for (std::size_t k = 0;; ++k) {
+    const std::vector<char>& piece = buf[k % 2];
+    const bool last = got < piece.size();
+    std::size_t next = 0;
+    const auto read_next = [&] { next = read_into(buf[(k + 1) % 2]); };
+    parser.feed(std::string_view(piece.data(), got), last, out, last ? std::function<void()>() : read_next);
+    if (k == 0 && !last && !ec && got > 0) {
       // The store's size from the numbers of the first piece, with a tenth to spare, so that it
       // is not copied as it grows.
       const double per_byte = static_cast<double>(out.col_store.size()) / static_cast<double>(got);
-      out.col_store.reserve(static_cast<std::size_t>(per_byte * static_cast<double>(size) * 1.1) + 16);
+      platform::reserve_for_fill(out.col_store, static_cast<std::size_t>(per_byte * static_cast<double>(size) * 1.1) + 16);
     }
     if (last) break;
+    got = next;
   }
   return !in.bad();
 }

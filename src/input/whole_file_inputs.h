@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,18 +62,29 @@ struct ColumnNumbers {
 // is not a number).
 bool parse_plain_decimal(std::string_view token, double& out);
 // Appends the numbers of `text` to `out`. `carry` holds a token cut by the end of the previous
-// piece; pass last = true with the final piece.
+// piece; pass last = true with the final piece. Large pieces are cut at whitespace into parts
+// parsed on several threads; the numbers and the count of skipped tokens are those of one pass
+// over the text, token by token.
+// `alongside`, when given, runs on one of the threads while the piece's numbers are parsed (the
+// file reader reads the next piece there).
 class ColumnParser {
  public:
-  void feed(std::string_view text, bool last, ColumnNumbers& out);
+  void feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside = {});
 
  private:
-  void token(std::string_view t, ColumnNumbers& out);
+  void numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside);
   std::string carry_;
+  // Per part: room for its numbers (reused from piece to piece), their count and the tokens skipped.
+  struct Part {
+    std::vector<std::int32_t> values;
+    std::size_t count = 0;
+    std::int64_t skipped = 0;
+  };
+  std::vector<Part> parts_;
 };
 // Reads a whole column file (in pieces of `piece_bytes`); throws std::bad_alloc when the store
 // does not fit. False when the file cannot be read.
-bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 1 << 20);
+bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 4 << 20);
 // Reads every number of a file, one per line or separated by any whitespace (goose files).
 std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped = nullptr);
 

@@ -1,6 +1,7 @@
 // The formats of the GPS exports, on small tables built by the tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "gps/gps_export.h"
 #include "gps/gps_loaders.h"
 #include "gps_fixtures.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -104,17 +106,39 @@ TEST(GpsExportCount, HeldToTheFixesLoaded) {
   EXPECT_EQ(lines_of(gps_csv(t, 5000)).size(), 3u);
 }
 
-// The parallel formatter must give the same text as one part: many fixes over several parts.
-TEST(GpsCsvExport, PartsJoinInOrder) {
+// The formatter cuts the fixes into parts formatted on several threads, a batch of parts at a
+// time, and writes one batch while it formats the next: every line must come out once, in order,
+// whatever the number of threads (one thread: many batches of two parts).
+TEST(GpsCsvExport, PartsAndBatchesJoinInOrder) {
   std::vector<GpsRecord> recs;
   for (int i = 0; i < 40000; ++i) recs.push_back(test::gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60));
   const FixTable t = raw_table(recs);
-  const auto lines = lines_of(gps_csv(t, 40000));
-  ASSERT_EQ(lines.size(), 40001u);
-  for (int i : {0, 16383, 16384, 39999}) {
-    char want[32];
-    std::snprintf(want, sizeof want, ",%02d:%02d:%02d,", i / 3600 % 24, i / 60 % 60, i % 60);
-    EXPECT_NE(lines[static_cast<std::size_t>(i + 1)].find(want), std::string::npos) << i;
+  std::string csv_one_thread, kml_one_thread;
+  for (const int threads : {1, 2, 3, 0}) {
+    platform::set_max_worker_threads(threads);
+    std::string csv, kml;
+    std::size_t pieces = 0;
+    write_gps_csv(t, 40000, [&](std::string_view s) {
+      csv += s;
+      ++pieces;
+    });
+    kml = gps_kml(t, 40000);
+    platform::set_max_worker_threads(0);
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(csv, gps_csv(t, 40000));
+    const auto lines = lines_of(csv);
+    ASSERT_EQ(lines.size(), 40001u);
+    for (int i = 0; i < 40000; ++i) {
+      char want[32];
+      std::snprintf(want, sizeof want, ",%02d:%02d:%02d,", i / 3600 % 24, i / 60 % 60, i % 60);
+      ASSERT_NE(lines[static_cast<std::size_t>(i + 1)].find(want), std::string::npos) << i << " threads " << threads;
+    }
+    if (threads == 1) {
+      csv_one_thread = csv;
+      kml_one_thread = kml;
+    }
+    EXPECT_EQ(csv, csv_one_thread) << threads;
+    EXPECT_EQ(kml, kml_one_thread) << threads;
   }
 }
 

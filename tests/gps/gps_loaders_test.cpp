@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,116 @@ TEST(GpsCsvLoader, HostileTextGivesCountedRejectionsNotACrash) {
     EXPECT_NO_FATAL_FAILURE(load_dr_file(path));
     EXPECT_NO_FATAL_FAILURE(load_multi_gps_files({path}, MultiGpsKind::Rugby, 1));
   }
+}
+
+// Lines of every kind the loader meets, in a random order: good fixes, dates out of order or
+// impossible, times that go back, empty or 'N' positions, bad heights, few fields, headers between
+// data lines, blank lines, CR LF ends, blanks and '+' around numbers, and from some line on
+// semicolons.
+std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
+  std::mt19937 rng(seed);
+  std::string text = "date,time,lat,lon,alt,temp,depth\n";
+  int day = 1, month = 1, year = 2019, sod = 0;
+  for (int i = 0; i < lines; ++i) {
+    const char sep = i >= semicolons_from ? ';' : ',';
+    const unsigned kind = rng() % 40;
+    sod += 1 + static_cast<int>(rng() % 7);
+    if (sod >= 86400) sod -= 86400, ++day;
+    if (day > 28) day = 1, ++month;
+    if (month > 12) month = 1, ++year;
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", day, month, year);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", sod / 3600, sod / 60 % 60, sod % 60);
+    std::string d = date, t = time, lat = std::to_string(51.0 + (rng() % 100000) * 1e-5),
+                lon = "-" + std::to_string(3 + (rng() % 100000) * 1e-5), h = std::to_string(rng() % 500) + ".5";
+    switch (kind) {
+      case 0: d = "31/02/2019"; break;
+      case 1: d = "01/01/2000"; break;                 // before the fixes before it
+      case 2: d = "01/01/2035"; break;                 // more than a year on
+      case 3: t = "00:00:00"; break;                   // goes back within the day
+      case 4: t = "7"; break;
+      case 5: lat = ""; break;
+      case 6: lon = "N"; break;
+      case 7: lat = "5x"; break;
+      case 8: h = "high"; break;
+      case 9: h = " "; break;
+      case 10: lat = " +" + lat + " "; break;
+      case 11: text += "# a note between the fixes\n"; break;
+      case 12: text += "\r\n"; break;
+      case 13: d = std::to_string(day) + "-" + std::to_string(month) + "-" + std::to_string(year) + "x"; break;
+      case 14: t = "25:61:99.5"; break;
+      case 15: lat = "1e-3"; h = "12345678901234567890123"; break;
+      default: break;
+    }
+    std::string line = d + sep + t + sep + lat + sep + lon + sep + h;
+    if (kind == 16) line = d + sep + t + sep + lat;
+    else if (kind != 17) line += sep + std::to_string(rng() % 5000) + sep + std::to_string(rng() % 90);
+    text += line + (kind == 18 ? "\r\n" : "\n");
+  }
+  return text;
+}
+
+void expect_same_load(const GpsLoad& a, const GpsLoad& b, const std::string& what) {
+  ASSERT_EQ(a.table.has_value(), b.table.has_value()) << what;
+  EXPECT_EQ(a.report.refused, b.report.refused) << what;
+  EXPECT_EQ(a.report.date_message, b.report.date_message) << what;
+  EXPECT_EQ(a.report.rejected_lines, b.report.rejected_lines) << what;
+  EXPECT_EQ(a.report.bad_position_lines, b.report.bad_position_lines) << what;
+  EXPECT_EQ(a.report.bad_height_lines, b.report.bad_height_lines) << what;
+  EXPECT_EQ(a.report.environ_names, b.report.environ_names) << what;
+  if (!a.table) return;
+  const FixTable& x = *a.table;
+  const FixTable& y = *b.table;
+  EXPECT_EQ(x.GPS_coords, y.GPS_coords) << what;
+  EXPECT_EQ(x.max_gps_coords, y.max_gps_coords) << what;
+  EXPECT_EQ(x.gps_last_coord, y.gps_last_coord) << what;
+  EXPECT_TRUE(x.gps_long_lat_height == y.gps_long_lat_height) << what;
+  EXPECT_TRUE(x.gps_accum_time == y.gps_accum_time) << what;
+  EXPECT_TRUE(x.gps_dist == y.gps_dist) << what;
+  EXPECT_TRUE(x.gps_time_diff == y.gps_time_diff) << what;
+  EXPECT_TRUE(x.gps_ground_speed == y.gps_ground_speed) << what;
+  EXPECT_TRUE(x.gps_environ == y.gps_environ) << what;
+  EXPECT_TRUE(x.gps_offset == y.gps_offset) << what;
+  EXPECT_TRUE(x.gps_enabled == y.gps_enabled) << what;
+  EXPECT_EQ(x.gps_environ_min_max, y.gps_environ_min_max) << what;
+  EXPECT_EQ(x.gps_ground_speed_present, y.gps_ground_speed_present) << what;
+  EXPECT_EQ(x.multi_gps_files_coords_count, y.multi_gps_files_coords_count) << what;
+  EXPECT_EQ(x.min_long, y.min_long) << what;
+  EXPECT_EQ(x.max_lat, y.max_lat) << what;
+}
+
+// The load in parts on several threads gives the table, the counts and the message of the load
+// line after line.
+TEST(GpsCsvLoader, TheLoadInPartsEqualsTheLoadLineByLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool every_rule = false;  // the text reaches every rule (commas in its first lines)
+  };
+  const std::vector<Case> cases = {
+      {"commas", mixed_gps_text(1, 30000, 1 << 30), true},
+      {"semicolons from line 12000", mixed_gps_text(2, 30000, 12000), true},
+      {"semicolons throughout", mixed_gps_text(3, 3000, 0)},
+      {"a rejected line before the header", "05/05/2019,1\nname,time,lat,lon,alt,t1,t2\n05/05/2019,01:00:00,1,2,3,4,5\n"},
+      {"no header", "05/05/2019,01:00:00,1,2,3,4,5\n05/05/2019,01:00:01,1,2,3,4,5"},
+      {"nothing", ""},
+  };
+  for (const Case& c : cases)
+    for (const bool bab : {false, true}) {
+      std::vector<std::int64_t> shown_parts, shown_lines;
+      const GpsLoad parts = load_gps_csv_text(c.text, bab, [&](std::int64_t n) { shown_parts.push_back(n); });
+      const GpsLoad lines = load_gps_csv_text_line_by_line(c.text, bab, [&](std::int64_t n) { shown_lines.push_back(n); });
+      const std::string what = std::string(c.what) + (bab ? " (.bab)" : " (CSV)");
+      expect_same_load(parts, lines, what);
+      EXPECT_EQ(shown_parts, shown_lines) << what;
+      if (c.every_rule) {
+        EXPECT_GT(lines.table->GPS_coords, 1000) << what;
+        EXPECT_GT(lines.report.bad_position_lines, 0) << what;
+        EXPECT_GT(lines.report.bad_height_lines, 0) << what;
+        EXPECT_GT(lines.report.rejected_lines, lines.report.bad_position_lines) << what;
+        EXPECT_TRUE(bab || !lines.report.date_message.empty()) << what;
+      }
+    }
 }
 
 // ---- .bab ----

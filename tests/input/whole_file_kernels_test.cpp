@@ -164,6 +164,52 @@ TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
   }
 }
 
+// The parts parsed on several threads give the numbers and skipped count of one pass over the
+// text token by token, however the pieces and the parts cut it.
+TEST(ColumnText, ThePartsParsedTogetherEqualOnePassOverTheTokens) {
+  std::mt19937 rng(23);
+  static const char* const kSeparators[] = {" ", "\t", "\n", "\r\n", "  ", "\n\n", "\f", "\v"};
+  static const char* const kOdd[] = {"x", "1e", "-", "nan", "1.2.3", "+5", "0x10", "1e400", "9007199254740993",
+                                     "123456789012345678901", "1e-30", ".5", "5."};
+  std::string text;
+  while (text.size() < 3'000'000) {
+    const unsigned kind = rng() % 50;
+    if (kind == 0) text += kOdd[rng() % std::size(kOdd)];
+    else if (kind == 1) text += std::string(1 + rng() % 3000, '7');  // a long token over part cuts
+    else {
+      text += (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
+      if (rng() % 2) text += "." + std::to_string(rng() % 1000);
+    }
+    text += kSeparators[rng() % std::size(kSeparators)];
+  }
+  // One pass: whitespace-separated tokens, each converted whole.
+  std::vector<std::int32_t> expected;
+  std::int64_t expected_skipped = 0;
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  for (std::size_t i = 0; i < text.size();) {
+    while (i < text.size() && space(text[i])) ++i;
+    const std::size_t s = i;
+    while (i < text.size() && !space(text[i])) ++i;
+    if (i == s) break;
+    double v = 0;
+    const auto r = std::from_chars(text.data() + s, text.data() + i, v);
+    if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
+      expected.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
+    else
+      ++expected_skipped;
+  }
+  expected.resize(expected.size() / 3 * 3);
+  for (const std::size_t piece : {std::size_t{4096}, std::size_t{300'001}, std::size_t{1} << 20, text.size()}) {
+    ColumnNumbers out;
+    ColumnParser p;
+    for (std::size_t at = 0; at < text.size(); at += piece)
+      p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
+    EXPECT_EQ(out.skipped, expected_skipped) << piece;
+    EXPECT_EQ(out.events, static_cast<std::int64_t>(expected.size() / 3)) << piece;
+    EXPECT_TRUE(out.col_store == expected) << piece;
+  }
+}
+
 // The quick decimal path gives the value of the full C-locale conversion, and leaves to it what
 // it does not take.
 TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
