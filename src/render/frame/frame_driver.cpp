@@ -20,6 +20,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_inputs.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
 
 namespace trevant {
@@ -376,6 +377,7 @@ bool call_opengl_create(App& app) {
   }
 
   RenderOutputs out;
+  app.ensure_alpha_numeric_draw_list();  // the text buffers, made with the first frame
   ConstructorArrays& ca = app.constructor_arrays;
   out.alpha_numeric_draw_list = ca.alpha_numeric_draw_list;
   out.alpha_numeric_draw_list_strips = ca.alpha_numeric_draw_list_strips;
@@ -574,6 +576,7 @@ void install_render_frame(App& app, ImageWindows* windows) {
   r.installed = true;
   copy_orv_drawing_data_into_array(app);
   icosahedron(r.icosohedron_verts, r.icosohedron_inds);
+  install_scene_frame(app);  // the glyph table and the set-up layers
   for (RenderLayer& layer : r.render_layers) {
     if (layer.name == "frame_set_up" && !layer.draw) layer.draw = frame_set_up_basic;
     if (layer.name == "read_back" && !layer.draw) layer.draw = read_back_layer;

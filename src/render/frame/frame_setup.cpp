@@ -1,0 +1,216 @@
+#include "render/frame/frame_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "render/frame/font.h"
+
+namespace trevant {
+
+Rgb frame_text_colour(int scheme) {
+  switch (scheme) {
+    case 1: return {0.3f, 0.6f, 0.7f};
+    case 2: return {0.9f, 0.9f, 0.1f};
+    case 3: return {0.3f, 0.6f, 0.9f};
+    case 4: return {0.7f, 0.7f, 0.7f};
+    case 5: return {0, 0, 0};
+    default: return {0.8f, 0.5f, 0.3f};
+  }
+}
+
+Rgb frame_button_colour(int scheme) { return scheme == 5 ? Rgb{0.5f, 0.5f, 0.5f} : frame_text_colour(scheme); }
+
+std::optional<Rgba> frame_clear_colour(int mode, Rgb t, float intensity) {
+  switch (mode) {
+    case 0: return Rgba{0, 0, 0, 0.5f};
+    case 1:
+    case 2: return Rgba{t.r * intensity * 0.5f, t.g * intensity * 0.5f, t.b * intensity * 0.5f, 0.5f};
+    case 3: return Rgba{1, 1, 1, 1};
+    default: return std::nullopt;
+  }
+}
+
+Rgb stats_text_colour(int mode) { return mode == 3 ? Rgb{0, 0, 0} : Rgb{1, 1, 1}; }
+
+ScenePt frame_pixel_to_scene(int px, int py, int width, int height) {
+  if (height <= 0) height = 1;
+  const double h = height;
+  return {(px - width / 2) / h * 3.0, -(py - height / 2) / h * 3.0};
+}
+
+ScenePt global_button_origin(int width, int height) {
+  if (height <= 0) height = 1;
+  const double h = height;
+  return {0.08 - (width / 2) / h * 3.0, (height / 2) / h * 3.0 - 0.08};
+}
+
+GlobalButtonInputs global_button_inputs(const SceneFrameState& s, bool full_opengl, bool strip_shown) {
+  GlobalButtonInputs in;
+  in.hovered = {s.which_3d_bkgd2_ready,         s.which_3d_bkgd7_ready,          s.which_3d_bkgd5_ready,
+                s.which_3d_bkgd6_ready,         s.which_3d_bkgd_ready,           s.which_3d_bkgd4_ready,
+                s.which_3d_bkgd_mag_corr_ready, s.which_3d_bkgd_pie_chart_ready, s.which_3d_bkgd_acc_sm_sphere_ready,
+                s.which_3d_bkgd_mag_sm_sphere_ready, s.which_3d_bkgd3_ready};
+  in.full_opengl = full_opengl;
+  in.colourmap_designer = s.which_3d_enable_colourmap_designer;
+  in.show_3d_help = s.which_3d_show_3d_help;
+  in.screen_capture = s.which_3d_enable_screen_capture;
+  in.background_mode = s.which_3d_bkgd_enabled;
+  in.colour_save_invert = s.which_3d_colour_save_invert;
+  in.show_3d_cursor = s.show_3d_cursor;
+  in.strip_shown = strip_shown;
+  in.subsample_enabled = s.which_3d_2d_graphs_subsample_enabled;
+  return in;
+}
+
+std::array<GlobalButtonRow, kGlobalButtons> global_button_rows(const GlobalButtonInputs& in, ScenePt origin) {
+  std::array<GlobalButtonRow, kGlobalButtons> rows{};
+  const bool background_on = in.background_mode != 0;
+  for (int k = 0; k < kGlobalButtons; ++k) {
+    GlobalButtonRow& r = rows[static_cast<std::size_t>(k)];
+    r.k = k;
+    r.centre = {origin.x + kGlobalButtonStep * k, origin.y};
+    r.ready = in.hovered[static_cast<std::size_t>(k)];
+    r.left = true;
+  }
+  rows[0].tracking = in.full_opengl;
+  rows[0].help[0] = "Toggle 3D full window ";
+  rows[1].help[0] = "Toggle colour";
+  if (in.show_3d_cursor) {
+    rows[1].help[1] = "Ctrl + Left click toggle drawn cursor";
+    rows[1].help[2] = "Ctrl + MW adjust cursor size";
+    rows[1].line3_x_offset = 0.8;
+  } else {
+    rows[1].help[1] = "Ctrl + Left click toggle drawn cursor";
+  }
+  rows[2].tracking = in.colourmap_designer;
+  rows[2].help[0] = "Colour map Generator";
+  rows[3].tracking = in.show_3d_help;
+  rows[3].middle = background_on;
+  rows[3].help[0] = "Show 3D help";
+  rows[4].tracking = background_on;
+  rows[4].middle = background_on;
+  rows[4].help = {"Toggle background (Mousewheel adjusts intensity)",
+                  "Ctrl/Shift/Alt + mousewheel to adjust Red/Green/Blue of background",
+                  "Ctrl + Shift + MW adjust background colour gradient"};
+  rows[5].tracking = in.screen_capture;
+  rows[5].help[0] = in.colour_save_invert ? "Capture screen colour invert (MW toggle)"
+                                          : "Capture screen non-colour invert (MW toggle)";
+  rows[6].help[0] = "Initiate magnetometer correction algorithm";
+  rows[7].middle = true;
+  rows[7].help = {"Show Marked Events pie chart(s)", "Mousewheel to toggle view full split Marked Events",
+                  "Ctrl + Mousewheel to perma-fix Marked Events stats"};
+  rows[8].help[0] = "Create Smoothed Accel sphere";
+  rows[9].help[0] = "Create Smoothed Mag sphere";
+  rows[10].help[0] = "Toggle 2D graphs";
+  if (in.strip_shown)
+    rows[10].help[1] = in.subsample_enabled ? "Mousewheel to toggle sub-sampling (enabled)"
+                                            : "Mousewheel to toggle sub-sampling (disabled)";
+  rows[10].help[2] = "Right-click to toggle minimise 2D graphs";
+  return rows;
+}
+
+Rect global_button_bar(ScenePt o, bool widened) {
+  const double left = o.x - 0.04;
+  return {left, o.y - 0.04, widened ? -left : o.x + 0.76, o.y + 0.04};
+}
+
+Rgb global_button_bar_fill(Rgb t, int scheme) {
+  if (scheme == 5) return {1 - t.r / 3, 1 - t.g / 3, 1 - t.b / 3};
+  return {t.r / 3, t.g / 3, t.b / 3};
+}
+
+Rgb global_button_bar_outline(Rgb t, int scheme) {
+  if (scheme == 5) return {1 - t.r / 4, 1 - t.g / 4, 1 - t.b / 4};
+  return {t.r / 4, t.g / 4, t.b / 4};
+}
+
+HelpLines global_help_lines(const std::array<GlobalButtonRow, kGlobalButtons>& rows, ScenePt o, bool GLpersp) {
+  HelpLines h;
+  for (const GlobalButtonRow& r : rows) {
+    if (!r.ready) continue;
+    const ScenePt at[3] = {{o.x + 0.88, o.y - 0.02}, {o.x + 0.9, o.y - 0.1}, {o.x + r.line3_x_offset, o.y - 0.18}};
+    for (int i = 0; i < 3; ++i)
+      if (!r.help[static_cast<std::size_t>(i)].empty())
+        h.lines[static_cast<std::size_t>(h.count++)] = {r.help[static_cast<std::size_t>(i)], at[i]};
+    return h;
+  }
+  h.lines[0] = {GLpersp ? "Perspective view" : "Orthographic view", {o.x + 0.88, o.y - 0.02}};
+  h.count = 1;
+  return h;
+}
+
+std::vector<StatsLine> marked_stats_lines(std::span<const float> shares, double events,
+                                          std::span<const std::string> labels,
+                                          std::span<const std::array<std::int32_t, 3>> colours) {
+  std::vector<StatsLine> out;
+  for (std::size_t v = 0; v < shares.size() && v < 10; ++v) {
+    const double share = shares[v];
+    if (!(share > 0)) continue;
+    StatsLine line;
+    line.value = static_cast<int>(v);
+    if (v == 0) {
+      line.swatch = {0.5f, 0.5f, 0.5f};
+    } else if (v - 1 < colours.size()) {
+      const auto& c = colours[v - 1];
+      line.swatch = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+    }
+    const std::string label = v == 0 ? "Unmarked" : v - 1 < labels.size() ? labels[v - 1] : std::string();
+    const double count = share * events;
+    const long long whole = std::isfinite(count) ? static_cast<long long>(std::clamp(count, -9e18, 9e18)) : 0;
+    line.text = label + " " + std::to_string(whole) + " (" + to_string_with_precision(share * 100.0, 6) + " %)";
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// ---- background patterns ----
+
+int hexagon_count(bool fade_in) { return fade_in ? 2 * 100 * 100 : 200 * 200 + 100 * 200; }
+
+void hexagon_grid_lines(bool fade_in, double reach, std::vector<float>& xy) {
+  xy.clear();
+  const double r = kHexRadius, hw = 0.866 * r;
+  const double limit = reach + r;
+  const double corners[7][2] = {{0, r}, {hw, r / 2}, {hw, -r / 2}, {0, -r}, {-hw, -r / 2}, {-hw, r / 2}, {0, r}};
+  auto hexagon = [&](double cx, double cy) {
+    if (cx * cx + cy * cy > limit * limit) return;
+    for (int e = 0; e < 6; ++e) {
+      xy.push_back(static_cast<float>(cx + corners[e][0]));
+      xy.push_back(static_cast<float>(cy + corners[e][1]));
+      xy.push_back(static_cast<float>(cx + corners[e + 1][0]));
+      xy.push_back(static_cast<float>(cy + corners[e + 1][1]));
+    }
+  };
+  const int a_lo = fade_in ? -50 : -100, a_hi = fade_in ? 49 : 99;
+  for (int i = a_lo; i <= a_hi; ++i)
+    for (int j = a_lo; j <= a_hi; ++j) hexagon(2 * hw * i, 3 * r * j);
+  const int bj_lo = fade_in ? -50 : -100, bj_hi = fade_in ? 49 : 99;
+  for (int i = -50; i <= 49; ++i)
+    for (int j = bj_lo; j <= bj_hi; ++j) hexagon(hw + 2 * hw * i, 1.5 * r + 3 * r * j);
+}
+
+void noise_mosaic(Rgb t, float intensity, const Rect& visible, std::vector<float>& xy, std::vector<float>& rgb) {
+  xy.clear();
+  rgb.clear();
+  // A generator of the mosaic's own, seeded afresh for every frame.
+  std::minstd_rand gen(3);
+  constexpr int kSquares = 400;  // 10 / 0.025 along each axis
+  for (int i = 0; i < kSquares; ++i) {
+    const double x0 = -5.0 + kNoiseSquare * i, x1 = x0 + kNoiseSquare;
+    for (int j = 0; j < kSquares; ++j) {
+      const double y0 = -5.0 + kNoiseSquare * j, y1 = y0 + kNoiseSquare;
+      const auto n = static_cast<float>(gen() % 100 + 1);
+      if (x1 < visible.x0 || x0 > visible.x1 || y1 < visible.y0 || y0 > visible.y1) continue;
+      const float k = n * 0.005f * intensity;
+      const float c[3] = {t.r * k, t.g * k, t.b * k};
+      const float corners[8] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+                                static_cast<float>(x0), static_cast<float>(y1)};
+      xy.insert(xy.end(), corners, corners + 8);
+      for (int v = 0; v < 4; ++v) rgb.insert(rgb.end(), c, c + 3);
+    }
+  }
+}
+
+}  // namespace trevant
