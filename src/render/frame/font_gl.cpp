@@ -18,17 +18,19 @@ void draw_text_buffers(const TextBuffers& b, int a, int b_axis, int c, double d,
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glMultMatrixd(m);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_DOUBLE, 0, b.alpha_numeric_draw_list.data());
+  // Immediate mode: the driver gathers the strips into one batch (a draw call per stroke from a
+  // client array costs a buffer upload each).
+  const double* p = b.alpha_numeric_draw_list.data();
   std::size_t first = 0;
   for (std::size_t s = 0; s < strips; ++s) {
     const std::int32_t n = b.alpha_numeric_draw_list_strips[s];
     if (n <= 0) continue;
     if (first + static_cast<std::size_t>(n) > points) break;
-    glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(first), n);
+    glBegin(GL_LINE_STRIP);
+    for (std::size_t i = first; i < first + static_cast<std::size_t>(n); ++i) glVertex3dv(p + 3 * i);
+    glEnd();
     first += static_cast<std::size_t>(n);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
   glPopMatrix();
 }
 

@@ -168,49 +168,88 @@ std::vector<StatsLine> marked_stats_lines(std::span<const float> shares, double 
 
 int hexagon_count(bool fade_in) { return fade_in ? 2 * 100 * 100 : 200 * 200 + 100 * 200; }
 
-void hexagon_grid_lines(bool fade_in, double reach, std::vector<float>& xy) {
-  xy.clear();
+namespace {
+
+// The corners of a hexagon of the grid, from the top clockwise, back to the top.
+struct HexCorners {
+  double x[7], y[7];
+};
+HexCorners hex_corners() {
   const double r = kHexRadius, hw = 0.866 * r;
-  const double limit = reach + r;
-  const double corners[7][2] = {{0, r}, {hw, r / 2}, {hw, -r / 2}, {0, -r}, {-hw, -r / 2}, {-hw, r / 2}, {0, r}};
-  auto hexagon = [&](double cx, double cy) {
-    if (cx * cx + cy * cy > limit * limit) return;
-    for (int e = 0; e < 6; ++e) {
-      xy.push_back(static_cast<float>(cx + corners[e][0]));
-      xy.push_back(static_cast<float>(cy + corners[e][1]));
-      xy.push_back(static_cast<float>(cx + corners[e + 1][0]));
-      xy.push_back(static_cast<float>(cy + corners[e + 1][1]));
-    }
-  };
-  const int a_lo = fade_in ? -50 : -100, a_hi = fade_in ? 49 : 99;
-  for (int i = a_lo; i <= a_hi; ++i)
-    for (int j = a_lo; j <= a_hi; ++j) hexagon(2 * hw * i, 3 * r * j);
-  const int bj_lo = fade_in ? -50 : -100, bj_hi = fade_in ? 49 : 99;
-  for (int i = -50; i <= 49; ++i)
-    for (int j = bj_lo; j <= bj_hi; ++j) hexagon(hw + 2 * hw * i, 1.5 * r + 3 * r * j);
+  return {{0, hw, hw, 0, -hw, -hw, 0}, {r, r / 2, -r / 2, -r, -r / 2, r / 2, r}};
 }
 
-void noise_mosaic(Rgb t, float intensity, const Rect& visible, std::vector<float>& xy, std::vector<float>& rgb) {
+// The two sets of centres: A (i, j) at (2 hw i, 3 r j), B (i, j) at (hw + 2 hw i, 1.5 r + 3 r j).
+struct HexLattice {
+  int a_lo, a_hi, b_i_lo, b_i_hi, b_j_lo, b_j_hi;
+  bool a(int i, int j) const { return i >= a_lo && i <= a_hi && j >= a_lo && j <= a_hi; }
+  bool b(int i, int j) const { return i >= b_i_lo && i <= b_i_hi && j >= b_j_lo && j <= b_j_hi; }
+};
+HexLattice hex_lattice(bool fade_in) {
+  return fade_in ? HexLattice{-50, 49, -50, 49, -50, 49} : HexLattice{-100, 99, -50, 49, -100, 99};
+}
+
+}  // namespace
+
+void hexagon_grid_lines_each_edge(bool fade_in, std::vector<float>& xy) {
   xy.clear();
-  rgb.clear();
+  const HexCorners k = hex_corners();
+  const HexLattice l = hex_lattice(fade_in);
+  const double r = kHexRadius, hw = 0.866 * r;
+  auto hexagon = [&](double cx, double cy) {
+    for (int e = 0; e < 6; ++e)
+      for (const float v : {static_cast<float>(cx + k.x[e]), static_cast<float>(cy + k.y[e]),
+                            static_cast<float>(cx + k.x[e + 1]), static_cast<float>(cy + k.y[e + 1])})
+        xy.push_back(v);
+  };
+  for (int i = l.a_lo; i <= l.a_hi; ++i)
+    for (int j = l.a_lo; j <= l.a_hi; ++j) hexagon(2 * hw * i, 3 * r * j);
+  for (int i = l.b_i_lo; i <= l.b_i_hi; ++i)
+    for (int j = l.b_j_lo; j <= l.b_j_hi; ++j) hexagon(hw + 2 * hw * i, 1.5 * r + 3 * r * j);
+}
+
+void hexagon_grid_lines(bool fade_in, const Rect& visible, double margin, std::vector<float>& xy) {
+  xy.clear();
+  const HexCorners k = hex_corners();
+  const HexLattice l = hex_lattice(fade_in);
+  const double r = kHexRadius, hw = 0.866 * r;
+  const Rect keep{visible.x0 - margin - hw, visible.y0 - margin - r, visible.x1 + margin + hw, visible.y1 + margin + r};
+  // Neighbours share edges: a hexagon draws its three right-hand edges (to the upper-right,
+  // right and lower-right neighbours) and a left-hand edge only where that neighbour is not in
+  // the grid. A neighbour left out for lying outside `keep` takes only edges that cannot show.
+  auto hexagon = [&](double cx, double cy, bool lower_left, bool left, bool upper_left) {
+    if (!fade_in && !keep.contains(cx, cy)) return;
+    const bool draw[6] = {true, true, true, !lower_left, !left, !upper_left};
+    for (int e = 0; e < 6; ++e) {
+      if (!draw[e]) continue;
+      xy.push_back(static_cast<float>(cx + k.x[e]));
+      xy.push_back(static_cast<float>(cy + k.y[e]));
+      xy.push_back(static_cast<float>(cx + k.x[e + 1]));
+      xy.push_back(static_cast<float>(cy + k.y[e + 1]));
+    }
+  };
+  for (int i = l.a_lo; i <= l.a_hi; ++i)
+    for (int j = l.a_lo; j <= l.a_hi; ++j)
+      hexagon(2 * hw * i, 3 * r * j, l.b(i - 1, j - 1), l.a(i - 1, j), l.b(i - 1, j));
+  for (int i = l.b_i_lo; i <= l.b_i_hi; ++i)
+    for (int j = l.b_j_lo; j <= l.b_j_hi; ++j)
+      hexagon(hw + 2 * hw * i, 1.5 * r + 3 * r * j, l.a(i, j), l.b(i - 1, j), l.a(i, j + 1));
+}
+
+void noise_mosaic(Rgb t, float intensity, std::vector<std::uint8_t>& rgb) {
+  rgb.resize(static_cast<std::size_t>(kNoiseSquares) * kNoiseSquares * 3);
   // A generator of the mosaic's own, seeded afresh for every frame.
   std::minstd_rand gen(3);
-  constexpr int kSquares = 400;  // 10 / 0.025 along each axis
-  for (int i = 0; i < kSquares; ++i) {
-    const double x0 = -5.0 + kNoiseSquare * i, x1 = x0 + kNoiseSquare;
-    for (int j = 0; j < kSquares; ++j) {
-      const double y0 = -5.0 + kNoiseSquare * j, y1 = y0 + kNoiseSquare;
+  const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  for (int i = 0; i < kNoiseSquares; ++i)
+    for (int j = 0; j < kNoiseSquares; ++j) {
       const auto n = static_cast<float>(gen() % 100 + 1);
-      if (x1 < visible.x0 || x0 > visible.x1 || y1 < visible.y0 || y0 > visible.y1) continue;
       const float k = n * 0.005f * intensity;
-      const float c[3] = {t.r * k, t.g * k, t.b * k};
-      const float corners[8] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
-                                static_cast<float>(x0), static_cast<float>(y1)};
-      xy.insert(xy.end(), corners, corners + 8);
-      for (int v = 0; v < 4; ++v) rgb.insert(rgb.end(), c, c + 3);
+      std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(j) * kNoiseSquares + static_cast<std::size_t>(i)) * 3;
+      p[0] = byte(t.r * k);
+      p[1] = byte(t.g * k);
+      p[2] = byte(t.b * k);
     }
-  }
 }
 
 }  // namespace trevant

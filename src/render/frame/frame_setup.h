@@ -96,17 +96,23 @@ std::vector<StatsLine> marked_stats_lines(std::span<const float> shares, double 
 
 // ---- background patterns ----
 inline constexpr double kHexRadius = 0.05;
-// The hexagon grid as line pairs (x, y, x, y per edge), leaving out the hexagons that cannot
-// reach the window under any turn: their centre lies beyond `reach` (the window's half
-// diagonal) + the radius. `fade_in` uses the smaller grid of the fade.
-void hexagon_grid_lines(bool fade_in, double reach, std::vector<float>& xy);
+// The hexagon grid as line pairs (x, y, x, y per edge). Without the fade the grid lies flat
+// facing the viewer, so the hexagons wholly outside `visible` (grown by `margin` for the line
+// width) are left out; while it fades in it is turned, far hexagons can come into view, and
+// all of the fade's smaller grid goes in.
+// Each edge shared by two hexagons goes in once.
+void hexagon_grid_lines(bool fade_in, const Rect& visible, double margin, std::vector<float>& xy);
+// Every hexagon with all six edges, nothing left out (the reference of the form above).
+void hexagon_grid_lines_each_edge(bool fade_in, std::vector<float>& xy);
 // The number of hexagons of the grid (before leaving any out): 60,000, or 20,000 in the fade.
 int hexagon_count(bool fade_in);
 // The noise mosaic: squares of 0.025 over x and y from -5 to 5, each text x (n x 0.005 x
 // intensity) with n uniform in 1 ... 100 from a generator of its own seeded with 3, so every
-// frame draws the same mosaic and no other user's random sequence moves. Only squares meeting
-// `visible` go in the lists (quads: 4 corners x, y and 4 colours r, g, b).
+// frame draws the same mosaic and no other user's random sequence moves. Written as 400 x 400
+// RGB bytes, square (i along x, j along y) at byte 3 (400 j + i); the frame lays them on the
+// squares as one texture.
 inline constexpr double kNoiseSquare = 0.025;
-void noise_mosaic(Rgb text, float intensity, const Rect& visible, std::vector<float>& xy, std::vector<float>& rgb);
+inline constexpr int kNoiseSquares = 400;  // along each axis
+void noise_mosaic(Rgb text, float intensity, std::vector<std::uint8_t>& rgb);
 
 }  // namespace trevant

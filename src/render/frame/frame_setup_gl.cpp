@@ -99,10 +99,11 @@ void draw_marked_stats(const render_frame_inputs& in, const WidgetContext& w) {
 
 void draw_hexagons(const render_frame_inputs& in, const SceneFrameState& s, Rgb text) {
   const double half_w = scene_half_width(in.opengl_3d_width_val, in.opengl_3d_height_val);
-  const double reach = std::sqrt(half_w * half_w + 1.5 * 1.5);
   static thread_local std::vector<float> xy;  // scratch reused from frame to frame
   const bool fade = s.which_3d_bkgd_enabled_first;
-  hexagon_grid_lines(fade, reach, xy);
+  // Lines 5 pixels wide reach 3 pixels (with their smoothing) beyond the centre line.
+  const double margin = 3.0 * 3.0 / std::max(in.opengl_3d_height_val, 1);
+  hexagon_grid_lines(fade, Rect{-half_w, -1.5, half_w, 1.5}, margin, xy);
   float k = s.which_3d_bkgd_intensity;
   if (fade) k *= s.which_3d_bkgd_intensity_first_val / 6.0f;
   glColor3f(text.r * k, text.g * k, text.b * k);
@@ -121,20 +122,39 @@ void draw_hexagons(const render_frame_inputs& in, const SceneFrameState& s, Rgb 
   glPopMatrix();
 }
 
-void draw_noise(const render_frame_inputs& in, const SceneFrameState& s, Rgb text) {
-  const double half_w = scene_half_width(in.opengl_3d_width_val, in.opengl_3d_height_val);
-  static thread_local std::vector<float> xy, rgb;  // scratch reused from frame to frame
-  noise_mosaic(text, s.which_3d_bkgd_intensity, Rect{-half_w, -1.5, half_w, 1.5}, xy, rgb);
-  glPushMatrix();
-  glTranslated(0, 0, kBackgroundPatternZ);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, xy.data());
-  glColorPointer(3, GL_FLOAT, 0, rgb.data());
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(xy.size() / 2));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glPopMatrix();
+void draw_noise(const SceneFrameState& s, Rgb text) {
+  static thread_local std::vector<std::uint8_t> rgb;  // scratch reused from frame to frame
+  noise_mosaic(text, s.which_3d_bkgd_intensity, rgb);
+  // One texture of a texel per square, sampled without filtering; made and freed in the frame.
+  constexpr int kSide = 512;  // the power of two that holds the 400 squares
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSide, kSide, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kNoiseSquares, kNoiseSquares, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  const double edge = 5.0, used = static_cast<double>(kNoiseSquares) / kSide;
+  const double z = kBackgroundPatternZ;
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex3d(-edge, -edge, z);
+  glTexCoord2d(used, 0);
+  glVertex3d(edge, -edge, z);
+  glTexCoord2d(used, used);
+  glVertex3d(edge, edge, z);
+  glTexCoord2d(0, used);
+  glVertex3d(-edge, edge, z);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
 }
 
 }  // namespace
@@ -261,7 +281,7 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
     if (s.which_3d_bkgd_enabled == 1)
       draw_hexagons(in, s, w.text);
     else
-      draw_noise(in, s, w.text);
+      draw_noise(s, w.text);
   }
   store_text_counters(buffers, out);
 }

@@ -113,6 +113,33 @@ TEST_F(SceneFrameGlTest, NoiseMosaicIsTheSameInEveryFrame) {
   EXPECT_NE(first.at<cv::Vec3b>(kHeight / 2, kWidth / 2), first.at<cv::Vec3b>(kHeight / 2 + 40, kWidth / 2 + 40));
 }
 
+// The honeycomb draws each shared edge once; it still covers the whole window, not only where
+// both sets of hexagons lie.
+TEST_F(SceneFrameGlTest, HexagonGridCoversTheWindow) {
+  drop_layer("global_buttons");
+  for (RenderLayer& l : app->render.render_layers)
+    if (l.name == "instance_drawing") l.draw = nullptr;
+  // Only the pattern: drawn after the buttons, in the same layer.
+  for (RenderLayer& l : app->render.render_layers)
+    if (l.name == "help_designer_keyboard_panels") l.draw = global_buttons_layer;
+  app->render.scene.which_3d_bkgd_enabled = 1;
+  const cv::Mat img = frame();
+  cv::imwrite((test::test_output_folder() / "hexagon_background.png").string(), img);
+  // Each quarter of the window is partly line, partly the clear colour between the lines.
+  const Rgba clear = *frame_clear_colour(1, frame_text_colour(0), 1.0f);
+  const cv::Vec3b between(static_cast<uchar>(clear.b * 255 + 0.5f), static_cast<uchar>(clear.g * 255 + 0.5f),
+                          static_cast<uchar>(clear.r * 255 + 0.5f));
+  for (int q = 0; q < 4; ++q) {
+    const cv::Mat part = img(cv::Rect((q % 2) * kWidth / 2, (q / 2) * kHeight / 2, kWidth / 2, kHeight / 2));
+    int gaps = 0;
+    for (int r = 0; r < part.rows; ++r)
+      for (int c = 0; c < part.cols; ++c) gaps += near(part.at<cv::Vec3b>(r, c), between, 2);
+    const double share = static_cast<double>(gaps) / (part.rows * part.cols);
+    EXPECT_GT(share, 0.1) << "quarter " << q;
+    EXPECT_LT(share, 0.9) << "quarter " << q;
+  }
+}
+
 TEST_F(SceneFrameGlTest, ButtonBarIsShortIdleAndFullWidthWhileAButtonIsHovered) {
   SceneFrameState& s = app->render.scene;
   const ScenePt o = global_button_origin(kWidth, kHeight);

@@ -4,9 +4,11 @@
 // help lines, the statistics lines and the background patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <set>
 
 #include "render/frame/frame_setup.h"
 #include "render/frame/widgets.h"
@@ -199,24 +201,40 @@ TEST(FrameSetUp, StatisticsLinesShowValuesInView) {
   EXPECT_EQ(lines[2].value, 9);
 }
 
-TEST(FrameSetUp, HexagonGridLeavesOutOnlyWhatCannotShow) {
+// The edges of the grid as a set, each written from its lower end, in units of 1e-4.
+std::set<std::array<long, 4>> edge_set(const std::vector<float>& xy, const Rect& window) {
+  std::set<std::array<long, 4>> edges;
+  for (std::size_t i = 0; i + 3 < xy.size(); i += 4) {
+    if (!window.contains(xy[i], xy[i + 1]) && !window.contains(xy[i + 2], xy[i + 3])) continue;
+    std::array<long, 4> e{std::lround(xy[i] * 1e4), std::lround(xy[i + 1] * 1e4), std::lround(xy[i + 2] * 1e4),
+                          std::lround(xy[i + 3] * 1e4)};
+    if (std::make_pair(e[2], e[3]) < std::make_pair(e[0], e[1])) e = {e[2], e[3], e[0], e[1]};
+    edges.insert(e);
+  }
+  return edges;
+}
+
+TEST(FrameSetUp, HexagonGridDrawsTheSameEdgesOnceAndLeavesOutOnlyWhatCannotShow) {
   EXPECT_EQ(hexagon_count(false), 60000);
   EXPECT_EQ(hexagon_count(true), 20000);
-  std::vector<float> all, near;
-  hexagon_grid_lines(false, 1e9, all);
-  EXPECT_EQ(all.size(), 60000u * 6 * 4);
-  hexagon_grid_lines(false, 2.0, near);
-  EXPECT_LT(near.size(), all.size() / 10);
-  // Every hexagon with a corner inside the reach is kept.
-  std::size_t kept_inside = 0, all_inside = 0;
-  auto count_inside = [](const std::vector<float>& xy) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) n += std::hypot(xy[i], xy[i + 1]) < 2.0;
-    return n;
-  };
-  kept_inside = count_inside(near);
-  all_inside = count_inside(all);
-  EXPECT_EQ(kept_inside, all_inside);
+  const Rect everything{-1e9, -1e9, 1e9, 1e9}, window{-2, -1.5, 2, 1.5};
+  for (const bool fade : {false, true}) {
+    std::vector<float> each, once, kept;
+    hexagon_grid_lines_each_edge(fade, each);
+    EXPECT_EQ(each.size(), static_cast<std::size_t>(hexagon_count(fade)) * 6 * 4);
+    hexagon_grid_lines(fade, everything, 0, once);
+    // The same edges, shared ones once (where set B is missing, A has fewer neighbours).
+    EXPECT_EQ(edge_set(once, everything), edge_set(each, everything)) << fade;
+    EXPECT_EQ(edge_set(once, everything).size(), once.size() / 4) << fade;
+    EXPECT_LT(once.size(), each.size() * 2 / 3);
+    hexagon_grid_lines(fade, window, 0.01, kept);
+    // Every edge that touches the window is kept; the fade turns the grid, so it keeps all.
+    EXPECT_EQ(edge_set(kept, window), edge_set(each, window)) << fade;
+    if (fade)
+      EXPECT_EQ(kept.size(), once.size());
+    else
+      EXPECT_LT(kept.size(), once.size() / 10);
+  }
 }
 
 // Reseeding the shared generator each frame would change every other user's sequence.
@@ -224,18 +242,17 @@ TEST(FrameSetUp, NoiseMosaicRepeatsAndLeavesTheSharedGeneratorAlone) {
   std::srand(11);
   const int first = std::rand();
   std::srand(11);
-  std::vector<float> xy1, rgb1, xy2, rgb2;
-  noise_mosaic(kText, 1, Rect{-1, -1, 1, 1}, xy1, rgb1);
+  std::vector<std::uint8_t> rgb1, rgb2;
+  noise_mosaic(kText, 1, rgb1);
   EXPECT_EQ(std::rand(), first);
-  noise_mosaic(kText, 1, Rect{-1, -1, 1, 1}, xy2, rgb2);
-  EXPECT_EQ(xy1, xy2);
+  noise_mosaic(kText, 1, rgb2);
   EXPECT_EQ(rgb1, rgb2);
-  EXPECT_GE(xy1.size() / 8, 80u * 80u);  // squares meeting the 2 x 2 window
-  EXPECT_LE(xy1.size() / 8, 82u * 82u);
-  float lo = 1, hi = 0;
-  for (std::size_t i = 0; i < rgb1.size(); i += 3) lo = std::min(lo, rgb1[i]), hi = std::max(hi, rgb1[i]);
-  EXPECT_NEAR(lo, 0.8f * 0.005f, 1e-6);
-  EXPECT_NEAR(hi, 0.8f * 0.5f, 1e-6);
+  ASSERT_EQ(rgb1.size(), 400u * 400u * 3u);
+  // n from 1 to 100: red from 0.8 x 0.005 to 0.8 x 0.5.
+  std::uint8_t red_lo = 255, red_hi = 0;
+  for (std::size_t i = 0; i < rgb1.size(); i += 3) red_lo = std::min(red_lo, rgb1[i]), red_hi = std::max(red_hi, rgb1[i]);
+  EXPECT_EQ(red_lo, 1);    // 0.004 x 255
+  EXPECT_EQ(red_hi, 102);  // 0.4 x 255
 }
 
 }  // namespace
