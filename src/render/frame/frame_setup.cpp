@@ -33,6 +33,10 @@ std::optional<Rgba> frame_clear_colour(int mode, Rgb t, float intensity) {
 
 Rgb stats_text_colour(int mode) { return mode == 3 ? Rgb{0, 0, 0} : Rgb{1, 1, 1}; }
 
+double strip_overlay_z(bool GLpersp, int perspective_far) {
+  return GLpersp ? -static_cast<double>((static_cast<long long>(perspective_far) - 2) / 2) : -6.0;
+}
+
 ScenePt frame_pixel_to_scene(int px, int py, int width, int height) {
   if (height <= 0) height = 1;
   const double h = height;

@@ -35,6 +35,9 @@ inline constexpr double kOverlayZ = 30.0;
 inline constexpr double kBackdropZ = -20.0;
 inline constexpr double kBackgroundPatternZ = -10.0;
 inline constexpr double kCursorZ = 0.001;
+// The 2-D strip's depth: -6 in the orthographic view, -(perspective_far - 2) / 2 (whole-number
+// division) in the perspective view.
+double strip_overlay_z(bool GLpersp, int perspective_far);
 // The scene point of a pixel, with the window's halves taken as whole pixels.
 ScenePt frame_pixel_to_scene(int px, int py, int width, int height);
 // The first global button's centre: 0.08 in from the left and top edges.

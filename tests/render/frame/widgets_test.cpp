@@ -151,6 +151,16 @@ TEST(FrameSetUp, TextAndClearColours) {
   EXPECT_FALSE(frame_clear_colour(-1, kText, 1).has_value());
 }
 
+TEST(FrameSetUp, OverlayDepthsAndTheMousePosition) {
+  EXPECT_EQ(strip_overlay_z(false, 100), -6.0);
+  EXPECT_EQ(strip_overlay_z(true, 100), -49.0);
+  EXPECT_EQ(strip_overlay_z(true, 101), -49.0);
+  // Halves of the window in whole pixels: (500 - 333) / 667 x 3 for a 667-pixel-high window.
+  const ScenePt p = frame_pixel_to_scene(500, 100, 1001, 667);
+  EXPECT_NEAR(p.x, 0.0, 1e-12);
+  EXPECT_NEAR(p.y, (333 - 100) / 667.0 * 3, 1e-12);
+}
+
 TEST(FrameSetUp, GlobalButtonTable) {
   const ScenePt o = global_button_origin(1000, 500);
   EXPECT_NEAR(o.x, 0.08 - 3.0, 1e-12);
