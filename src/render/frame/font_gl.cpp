@@ -53,7 +53,7 @@ void draw_button_label(const FontView& font, TextBuffers& buffers, bool degree, 
   buffers.reset();
   const int n = append_text(font, buffers, input_s, xx, yy, 0, font_size);
   if (degree)
-    add_glyph(font, buffers, kGlyphDegree, n, xx - 0.069 * font_size, yy + 0.03 * font_size, 0, 1.2 * font_size);
+    add_glyph(font, buffers, kGlyphDegree, n, xx - 0.069, yy * 1.03, 0, 1.2 * font_size);
   glColor3f(col1, col2, col3);
   glLineWidth(1.0f);
   draw_text_buffers(buffers, off1, off2, off3, neg1, neg2, neg3);

@@ -21,7 +21,8 @@ int write_characters_to_screen(const FontView& font, TextBuffers& buffers, float
                                std::string_view input_s, double x, double y, double z, double size);
 
 // One label in the plane z = 0 at (xx, yy), nothing unless `test`; with `degree` a degree sign
-// follows. Colour (col1, col2, col3), line width 1, axis order (off1, off2, off3), signs
+// follows (as character number `length` at x offset xx - 0.069, y offset 1.03 yy, 1.2 times the
+// size). Colour (col1, col2, col3), line width 1, axis order (off1, off2, off3), signs
 // (neg1, neg2, neg3).
 void draw_button_label(const FontView& font, TextBuffers& buffers, bool degree, double neg1, double neg2,
                        double neg3, int off1, int off2, int off3, bool test, float col1, float col2, float col3,

@@ -131,6 +131,7 @@ void show_view(App& app) {
     return;
   }
   r.render3d = true;
+  app.ensure_alpha_numeric_draw_list();  // the scene's text buffers, made when first shown
   r.go_3d.set_back_colour(kRed);
   r.go_3d.set_text(kHide3dText);
   if (r.opengl_3d_width_val < kMainWindowWidth) {
@@ -377,7 +378,6 @@ bool call_opengl_create(App& app) {
   }
 
   RenderOutputs out;
-  app.ensure_alpha_numeric_draw_list();  // the text buffers, made with the first frame
   ConstructorArrays& ca = app.constructor_arrays;
   out.alpha_numeric_draw_list = ca.alpha_numeric_draw_list;
   out.alpha_numeric_draw_list_strips = ca.alpha_numeric_draw_list_strips;

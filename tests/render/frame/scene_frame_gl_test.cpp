@@ -179,6 +179,31 @@ TEST_F(SceneFrameGlTest, AxisOrderAndSignsTurnAndMirrorALabel) {
   EXPECT_EQ(turned.at<cv::Vec3b>(pixel(0.16, 0.3)), cv::Vec3b(0, 0, 0));
 }
 
+TEST_F(SceneFrameGlTest, WidgetsDrawTheirShapes) {
+  drop_layer("global_buttons");
+  const Rgb text = frame_text_colour(0);
+  const cv::Mat img = frame([&](const render_frame_inputs& in, RenderOutputs& out) {
+    TextBuffers buffers = frame_text_buffers(out);
+    const WidgetContext w = frame_widget_context(in, buffers);
+    // A hovered delete button (green), a hollow one (a frame round black), a rounded bar.
+    button(w, 1, false, text, true, -2.0, 0.5, 0.2, 0.2, true, false, false, false, false);
+    hollow_button(w, 1, false, text, false, -1.0, 0.5, 0.2, 0.2, false, false, false, false, false);
+    glColor3f(0, 0, 1);
+    fill_rounded(rounded_bar(1.0, 0.5, 0.4), 1);
+    store_text_counters(buffers, out);
+  });
+  const cv::Vec3b green(0, 255, 0), black(0, 0, 0), blue(255, 0, 0);
+  const cv::Vec3b fill(static_cast<uchar>(text.b * 255 + 0.5f), static_cast<uchar>(text.g * 255 + 0.5f),
+                       static_cast<uchar>(text.r * 255 + 0.5f));
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(-2.0, 0.5)), green);
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(-2.0 + 0.21, 0.5)), green);  // grown by a tenth
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(-1.0, 0.5)), black);
+  EXPECT_TRUE(near(img.at<cv::Vec3b>(pixel(-1.0 + 0.18, 0.5)), fill, 2)) << img.at<cv::Vec3b>(pixel(-0.82, 0.5));
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(1.0, 0.5)), blue);
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(1.0 + 0.41, 0.5)), blue);  // the round end
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(1.0, 0.55)), black);
+}
+
 // Every glyph in a grid with its index, and sample lines, written as a PNG for a person to check.
 TEST_F(SceneFrameGlTest, ProofSheetOfEveryGlyph) {
   drop_layer("global_buttons");
