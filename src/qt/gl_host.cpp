@@ -105,6 +105,15 @@ bool QtGlHost::draw_frame(const std::function<void()>& draw) {
   gl_->makeCurrent();
   if (QOpenGLContext::currentContext() != gl_->context()) return false;
   draw();
+  // While the scene draws its own cursor the system one is blanked over the window; it comes
+  // back when the drawn cursor is turned off.
+  const bool blank = app_.render.scene.show_3d_cursor;
+  if (blank != (gl_->cursor().shape() == Qt::BlankCursor)) {
+    if (blank)
+      gl_->setCursor(Qt::BlankCursor);
+    else
+      gl_->unsetCursor();
+  }
   gl_->context()->functions()->glFlush();
   gl_->doneCurrent();
   gl_->update();  // shows the frame

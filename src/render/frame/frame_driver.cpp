@@ -20,6 +20,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_inputs.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
 
 namespace trevant {
@@ -130,6 +131,7 @@ void show_view(App& app) {
     return;
   }
   r.render3d = true;
+  app.ensure_alpha_numeric_draw_list();  // the scene's text buffers, made when first shown
   r.go_3d.set_back_colour(kRed);
   r.go_3d.set_text(kHide3dText);
   if (r.opengl_3d_width_val < kMainWindowWidth) {
@@ -574,6 +576,7 @@ void install_render_frame(App& app, ImageWindows* windows) {
   r.installed = true;
   copy_orv_drawing_data_into_array(app);
   icosahedron(r.icosohedron_verts, r.icosohedron_inds);
+  install_scene_frame(app);  // the glyph table and the set-up layers
   for (RenderLayer& layer : r.render_layers) {
     if (layer.name == "frame_set_up" && !layer.draw) layer.draw = frame_set_up_basic;
     if (layer.name == "read_back" && !layer.draw) layer.draw = read_back_layer;

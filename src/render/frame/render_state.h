@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "render/frame/scene_frame_state.h"
 
 namespace cv {
 class Mat;
@@ -158,6 +159,9 @@ struct Render3dState {
   int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
   bool opengl_white_line_vector = false;
   int combo_data_set = 0;
+
+  // Style, hover flags and drawn cursor of the frame's set-up layers.
+  SceneFrameState scene;
 
   // The window object's last elevation colour.
   float elev_r = 0, elev_g = 0, elev_b = 0;

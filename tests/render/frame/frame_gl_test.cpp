@@ -48,6 +48,9 @@ struct FrameGlTest : testing::Test {
     app->render.opengl_3d_height.set_text(std::to_string(kHeight));
     go_no_go_3d(*app);
     ASSERT_TRUE(app->render.render3d);
+    // These tests look at the scene's own pixels: the frame's overlay (global buttons) is left out.
+    for (RenderLayer& l : app->render.render_layers)
+      if (l.name == "global_buttons") l.draw = nullptr;
   }
   // Draws `scene` in the instances' layer and captures the frame.
   const cv::Mat& capture(std::function<void()> scene) {

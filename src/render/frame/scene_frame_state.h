@@ -1,0 +1,43 @@
+// The style, hover flags and drawn cursor that the set-up layers of every 3-D frame read
+// (frame_setup.h): held on Render3dState, set by the scene's mouse handlers and the frame's
+// settings, read by the renderer.
+#pragma once
+
+namespace trevant {
+
+// What the frame's set-up layers read besides the window and the instances.
+struct SceneFrameState {
+  // ---- style ----
+  int which_3d_text_colour_switch = 0;  // 0 ... 5
+  int which_3d_bkgd_enabled = 0;        // 0 none, 1 hexagons, 2 noise, 3 white
+  float which_3d_bkgd_intensity = 1.0f;
+  bool which_3d_bkgd_enabled_first = false;  // the hexagons fade in
+  float which_3d_bkgd_intensity_first_val = 0.0f;
+  float which_3d_bkgd_col1 = 0, which_3d_bkgd_col2 = 0, which_3d_bkgd_col3 = 0;  // backdrop colour
+  float which_3d_bkgd_grad = 1.0f;  // the backdrop's top edge is its colour times this
+  float which_3d_font_size = 0.3f;
+  double font_coeff = 1.0;
+
+  // ---- hover flags of the global buttons (set by the scene's mouse handlers) ----
+  bool which_3d_bkgd2_ready = false, which_3d_bkgd7_ready = false, which_3d_bkgd5_ready = false,
+       which_3d_bkgd6_ready = false, which_3d_bkgd_ready = false, which_3d_bkgd4_ready = false,
+       which_3d_bkgd_mag_corr_ready = false, which_3d_bkgd_pie_chart_ready = false,
+       which_3d_bkgd_acc_sm_sphere_ready = false, which_3d_bkgd_mag_sm_sphere_ready = false,
+       which_3d_bkgd3_ready = false;
+  bool which_3d_colour_save_invert = false;
+
+  // ---- states the buttons show ----
+  bool which_3d_enable_colourmap_designer = false;
+  bool which_3d_show_3d_help = false;
+  bool which_3d_enable_screen_capture = false;
+  bool which_3d_2d_graphs_subsample_enabled = false;
+  bool pie_marked_events_stats = false;  // the marked-event table is shown
+
+  // ---- the drawn cursor ----
+  bool show_3d_cursor = false;
+  float show_3d_cursor_size = 0.05f;
+  bool opengl_window_enter = false;  // the mouse is inside the GL window
+  int send_mouseX = 0, send_mouseY = 0;  // pixels from the window's top left
+};
+
+}  // namespace trevant
