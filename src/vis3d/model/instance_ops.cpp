@@ -610,9 +610,10 @@ void install_instance_lifecycle(App& app) {
   on(o.opengl_mag_sphere_radius_set_button, opengl_mag_sphere_radius_set_button_Click);
   on(app.builders.opengl_even_select_reset, opengl_even_select_reset_after);
   o.opengl_2dhist_export_csv.clicked.connect([&app] { opengl_2dhist_export_csv_Click(app); });
-  // The view's button: the first show is remembered.
+  // The view's button: the first show is remembered (this listener may run before or after the
+  // window's own, so it looks at both sides of the toggle).
   app.render.go_3d.clicked.connect([&app] {
-    if (app.render.render3d) app.vis3d.scene.first_3d_show = false;
+    if (app.render.render3d || app.render.go_3d.text() == kShow3dText) app.vis3d.scene.first_3d_show = false;
   });
 }
 
