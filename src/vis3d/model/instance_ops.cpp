@@ -87,7 +87,6 @@ void finish_morph(App& app, int k) {
     blend_instance(app, k, 0.0);
   }
   v.morph_origin_ready = false;
-  v.kmeans_animate = false;
 }
 
 std::string number_text(double v) { return platform::format_general(v, 8); }
