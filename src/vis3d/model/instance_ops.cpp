@@ -433,12 +433,21 @@ bool opengl_2dhist_export_csv_Click(App& app) {
   g.counts = o.opengl_1d2d_hist_graph_array;
   g.counts_full_norm = o.opengl_1d2d_hist_graph_array_full_norm;
   const std::string text = histogram_grid_csv(g);
-  const OutputOutcome outcome = write_output_to(app, histogram_grid_path(app), kOverwriteGridQuestion,
-                                                [&text](OutputFile& out) {
-                                                  out.write(text);
-                                                  return out.ok();
-                                                });
-  if (outcome != OutputOutcome::Created) return false;
+  const std::filesystem::path path = histogram_grid_path(app);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      !app.dialogs.yes_no(kOverwriteGridQuestion + path.string() + ")", kOverwriteCaption))
+    return false;  // nothing written; the button stays red
+  OutputFile out(path);
+  if (out.ok()) out.write(text);
+  if (!out.ok() || !out.commit()) {
+    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
+    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    return false;
+  }
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   o.opengl_2dhist_export_csv.set_back_colour({0, 255, 0});
   return true;
 }

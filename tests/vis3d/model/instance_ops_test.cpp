@@ -365,6 +365,19 @@ TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeep
   EXPECT_EQ(read(path), "Histogram x start/stop,0,2.5\n4,5,\n\nNormalised to full dataset\nHistogram x start/stop,0,1\n40,50,\n");
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_AR_start.text(), "0");  // the unparsable box written back
   EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_EQ(o.opengl_2dhist_export_csv.back_colour(), (platform::Colour{0, 255, 0}));
+  // An existing file is replaced only after a yes; a no writes nothing and keeps the counter.
+  app->display.split_counter.set_text("3");
+  o.opengl_1d2d_hist_graph_array = {6, 7};
+  dialogs.yes_no_answers.push_back(false);
+  EXPECT_FALSE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_TRUE(dialogs.was_shown("Overwrite existing frequency histogram file? (" + path.string() + ")"));
+  EXPECT_EQ(read(path).substr(0, 33), "Histogram x start/stop,0,2.5\n4,5,");
+  EXPECT_EQ(app->display.split_counter.text(), "3");
+  EXPECT_EQ(o.opengl_2dhist_export_csv.back_colour(), (platform::Colour{255, 0, 0}));
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_TRUE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_EQ(read(path).substr(0, 33), "Histogram x start/stop,0,2.5\n6,7,");
   // A folder that cannot be written: reported, no file, no balloon, the counter kept.
   app->io.textBox3.set_text((dir.path() / "missing" / "deeper").string());
   dialogs.clear();
