@@ -390,3 +390,27 @@ TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeep
 
 }  // namespace
 }  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The copy writes each byte once, without a zeroing pass first: pools the source lacks must
+// still come out zero, or a copy would show the slot's stale histogram beside its points.
+TEST(InstancePoolsCopy, EveryPoolOfTheTargetIsCopiedOrZeroed) {
+  InstancePools from, to;
+  std::string failed;
+  from.provide(pool_needs(2), 2, failed);
+  for (std::size_t i = 0; i < 6; ++i) from.new_3d_data_array[i] = 1.0 + static_cast<double>(i);
+  to.provide(pool_needs(4), 5, failed);
+  to.provide(pool_needs(2), 5, failed);
+  for (std::size_t i = 0; i < to.bin_heights.size(); i += 1000) to.bin_heights[i] = 9;
+  for (std::size_t i = 0; i < 15; ++i) to.new_3d_data_array[i] = 9;
+  copy_instance_pools(from, to, failed);
+  EXPECT_EQ(to.rows, 2);
+  ASSERT_EQ(to.new_3d_data_array.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(to.new_3d_data_array[i], from.new_3d_data_array[i]);
+  for (std::size_t i = 0; i < to.bin_heights.size(); ++i) ASSERT_EQ(to.bin_heights[i], 0.0) << i;
+}
+
+}  // namespace
+}  // namespace trevant
