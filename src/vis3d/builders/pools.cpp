@@ -38,9 +38,12 @@ void make(ZeroedArray<T>& a, std::size_t n, const char* name, std::string& faile
   a = std::move(fresh);
 }
 
+// Copies `from` into the start of `to` and zeroes the rest of `to`: one write per byte.
 template <class T>
-void copy_into(const ZeroedArray<T>& from, ZeroedArray<T>& to) {
-  if (!from.empty()) std::memcpy(to.data(), from.data(), from.size() * sizeof(T));
+void copy_or_zero(const ZeroedArray<T>& from, ZeroedArray<T>& to) {
+  const std::size_t n = std::min(from.size(), to.size());
+  if (n > 0) std::memcpy(to.data(), from.data(), n * sizeof(T));
+  if (to.size() > n) std::memset(to.data() + n, 0, (to.size() - n) * sizeof(T));
 }
 
 std::size_t row_count(std::int64_t rows) { return rows > 0 ? static_cast<std::size_t>(rows) : 0; }
@@ -216,22 +219,22 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   needs.hist3d = !from.opengl_3d_graph_array_new_vis.empty();
   needs.sky = !from.sky_sphere_new_vis.empty();
   to.provide(needs, from.rows, failed, fail_for_tests);
-  to.clear();
-  copy_into(from.new_3d_data_array, to.new_3d_data_array);
-  copy_into(from.new_3d_data_colour_array, to.new_3d_data_colour_array);
-  copy_into(from.new_3d_temp_data_array, to.new_3d_temp_data_array);
-  copy_into(from.new_3d_temp_data_array_origin, to.new_3d_temp_data_array_origin);
-  copy_into(from.new_3d_data_array_reference, to.new_3d_data_array_reference);
-  copy_into(from.new_3d_data_array_info, to.new_3d_data_array_info);
-  copy_into(from.kmeans_node_tag, to.kmeans_node_tag);
-  copy_into(from.bin_heights, to.bin_heights);
-  copy_into(from.opengl_3d_graph_array_new_vis, to.opengl_3d_graph_array_new_vis);
-  copy_into(from.opengl_3d_graph_array_new_vis_temp, to.opengl_3d_graph_array_new_vis_temp);
-  copy_into(from.opengl_3d_graph_array_new_vis_temp_origin, to.opengl_3d_graph_array_new_vis_temp_origin);
-  copy_into(from.sky_sphere_new_vis, to.sky_sphere_new_vis);
-  copy_into(from.sky_sphere_log_new_vis, to.sky_sphere_log_new_vis);
-  copy_into(from.sky_sphere_selected_new_vis, to.sky_sphere_selected_new_vis);
-  copy_into(from.sky_sphere_log_bool_new_vis, to.sky_sphere_log_bool_new_vis);
+  // Every pool of `to` is written once: copied where `from` holds it, zeroed where not.
+  copy_or_zero(from.new_3d_data_array, to.new_3d_data_array);
+  copy_or_zero(from.new_3d_data_colour_array, to.new_3d_data_colour_array);
+  copy_or_zero(from.new_3d_temp_data_array, to.new_3d_temp_data_array);
+  copy_or_zero(from.new_3d_temp_data_array_origin, to.new_3d_temp_data_array_origin);
+  copy_or_zero(from.new_3d_data_array_reference, to.new_3d_data_array_reference);
+  copy_or_zero(from.new_3d_data_array_info, to.new_3d_data_array_info);
+  copy_or_zero(from.kmeans_node_tag, to.kmeans_node_tag);
+  copy_or_zero(from.bin_heights, to.bin_heights);
+  copy_or_zero(from.opengl_3d_graph_array_new_vis, to.opengl_3d_graph_array_new_vis);
+  copy_or_zero(from.opengl_3d_graph_array_new_vis_temp, to.opengl_3d_graph_array_new_vis_temp);
+  copy_or_zero(from.opengl_3d_graph_array_new_vis_temp_origin, to.opengl_3d_graph_array_new_vis_temp_origin);
+  copy_or_zero(from.sky_sphere_new_vis, to.sky_sphere_new_vis);
+  copy_or_zero(from.sky_sphere_log_new_vis, to.sky_sphere_log_new_vis);
+  copy_or_zero(from.sky_sphere_selected_new_vis, to.sky_sphere_selected_new_vis);
+  copy_or_zero(from.sky_sphere_log_bool_new_vis, to.sky_sphere_log_bool_new_vis);
   to.dubai_min_array_new_vis = from.dubai_min_array_new_vis;
   to.dubai_max_array_new_vis = from.dubai_max_array_new_vis;
 }

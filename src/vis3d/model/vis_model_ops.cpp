@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "vis3d/model/instance_ops.h"
 
 namespace trevant {
 namespace {
@@ -103,6 +104,7 @@ void install_vis_model(App& app) {
     redraw_colourmap_bands_assign_to_colourmap(a);
   });
   plug(ml.analysis_setup, "visualisation_names", [](App& a) { visualisation_names_setup(a); });
+  install_instance_lifecycle(app);
 }
 
 void ensure_colourmap_arrays(App& app) {

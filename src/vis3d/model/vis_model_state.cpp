@@ -34,7 +34,8 @@ VisModelState::VisModelState(ControlRegistry& r)
       gps_environ_col_combo(r, "gps_environ_col_combo"),
       opengl_tort_colourmap(r, "opengl_tort_colourmap"),
       opengl_urchin_colourmap_select(r, "opengl_urchin_colourmap_select"),
-      colourmap_preview_panel(r, "colourmap_preview_panel") {
+      colourmap_preview_panel(r, "colourmap_preview_panel"),
+      older(r) {
   for (int k = 0; k < kColourmapStops; ++k) {
     opengl_colourmap_red_slider[static_cast<std::size_t>(k)] = stop_slider(r, "red", k + 1);
     opengl_colourmap_green_slider[static_cast<std::size_t>(k)] = stop_slider(r, "green", k + 1);

@@ -17,6 +17,7 @@
 #include "platform/control.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
@@ -107,6 +108,10 @@ struct VisModelState {
   std::vector<std::int32_t> _3d_2d_smoothing_channels;  // group names as glyph strings, 5,000
   int _3d_2d_amp_offs_sliders_fields = 31;     // entries per group record
   int which_3d_2d_graphs_controls_total = 21;  // channel groups of the 2-D strip
+
+  // ---- the instance lifecycle and the older 3-D pages ----
+  InstanceScene scene;
+  Older3dPages older;
 
   // Writes the placements of the colour-map page's controls.
   void place_controls();

@@ -33,6 +33,7 @@ VisCoreCreation VisCoreCreation::creation_values() {
   c.cog_ny = 50;
   c.cog_nz = 40;
   c.height_modulation = 100;
+  c.bearing_error_source = -1;
   return c;
 }
 
@@ -98,6 +99,7 @@ std::size_t record_bytes(const Visualisation& v) {
                         &v.orientation_label_glyphs, &v.orientation_device_label_glyphs})
     n += held(*i);
   n += held(v.hist_bin_selected);
+  for (const auto& s : v.kmeans_cluster_names) n += sizeof(s) + s.capacity();
   return n;
 }
 

@@ -123,6 +123,8 @@ struct VisCoreCreation {
   double height_modulation = 0;  // percent
   bool show_white_line_position = false;
   double rose_axial_mean = 0, rose_axial_r = 0;
+  // A bearing-error rose plot: the slot (from 0) of the dead-reckoning instance it reads; -1 none.
+  std::int32_t bearing_error_source = 0;  // creation value -1
 
   static VisCoreCreation creation_values();
 };
@@ -134,6 +136,7 @@ struct VisCoreKept {
   std::int32_t elevation_colourmap_index = 0;
   double bin_width_x = 0, bin_width_y = 0;
   std::int32_t device_24_orientation = 0;
+  std::int32_t device_orientation_selection = 0;
   std::int32_t rose_class_max_previous = 0, rose_class_max = 0, rose_class_total = 0;
   std::int32_t point_count = 0;
   double rose_mean_angle = 0, rose_mean_r = 0;
@@ -148,6 +151,7 @@ struct VisListsCreation {
   std::vector<std::int32_t> hull_mask, level_bins;
   std::vector<float> level_volume;
   std::vector<float> dr_bearings, gps_bearings;
+  std::vector<std::string> kmeans_cluster_names;  // "Cluster #1" ... "Cluster #200", set at creation
 
   static VisListsCreation creation_values() { return {}; }
 };
@@ -277,6 +281,7 @@ struct VisViewsKept {
   bool bh_cascade_on = false;
   std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
   std::int32_t dr_threshold_mode = 0;
+  std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option
 };
 
 struct Visualisation : VisCoreCreation,

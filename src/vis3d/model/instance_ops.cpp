@@ -1,0 +1,628 @@
+#include "vis3d/model/instance_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "app/app.h"
+#include "export/output_file.h"
+#include "links/speech_ops.h"
+#include "platform/text.h"
+#include "render/frame/frame_driver.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+
+void place_older_3d_pages(App& app);  // older_3d_page_layout.cpp
+
+namespace {
+
+int created(const VisModelState& m) { return std::clamp(m.myVizCreated, 0, kVisualisationSlots); }
+
+Visualisation& slot(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
+
+void redraw_request(App& app) { app.mainloop.values_slider_movement_only = true; }
+
+bool blends(int type) {
+  switch (type) {
+    case 1: case 2: case 3: case 4: case 6: case 8: case 12: return true;
+    default: return false;
+  }
+}
+
+template <class T>
+std::span<T> whole(ZeroedArray<T>& a) {
+  return std::span<T>(a.data(), a.size());
+}
+template <class T>
+std::span<const T> whole_const(const ZeroedArray<T>& a) {
+  return std::span<const T>(a.data(), a.size());
+}
+
+void set_flags(std::span<std::uint8_t> flags) { std::fill(flags.begin(), flags.end(), std::uint8_t{1}); }
+
+// Morph step of instance k at progress p with weight w.
+void blend_instance(App& app, int k, double w) {
+  Visualisation& v = slot(app, k);
+  InstancePools& p = app.builders.pools[k];
+  if (v.type == 8) {
+    blend_cells(whole(p.opengl_3d_graph_array_new_vis), whole_const(p.opengl_3d_graph_array_new_vis_temp_origin),
+                whole_const(p.opengl_3d_graph_array_new_vis_temp), w);
+    if (!p.opengl_3d_graph_array_new_vis.empty()) {
+      const auto cells = whole_const(p.opengl_3d_graph_array_new_vis);
+      const auto [lo, hi] = std::minmax_element(cells.begin(), cells.end());
+      v.hist3d_min_count = *lo;
+      v.hist3d_max_count = *hi;
+    }
+    return;
+  }
+  const std::size_t n = v.type == 4 ? static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0))
+                                    : 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
+  blend_values(whole(p.new_3d_data_array), whole_const(p.new_3d_temp_data_array_origin),
+               whole_const(p.new_3d_temp_data_array), n, w);
+  if (v.type == 4) {
+    const std::size_t m = std::min(static_cast<std::size_t>(std::max<std::int64_t>(app.store.events_per_file, 0)),
+                                   p.new_3d_data_array.size());
+    v.hist_max_height = m > 0 ? *std::max_element(p.new_3d_data_array.data(), p.new_3d_data_array.data() + m) : 0.0;
+  }
+}
+
+// The morph's end: the origin becomes the target and the shown values the target.
+void finish_morph(App& app, int k) {
+  Visualisation& v = slot(app, k);
+  InstancePools& p = app.builders.pools[k];
+  if (v.type == 8) {
+    const std::size_t n = std::min(p.opengl_3d_graph_array_new_vis_temp.size(),
+                                   p.opengl_3d_graph_array_new_vis_temp_origin.size());
+    std::copy_n(p.opengl_3d_graph_array_new_vis_temp.data(), n, p.opengl_3d_graph_array_new_vis_temp_origin.data());
+    blend_instance(app, k, 0.0);
+  } else {
+    const std::size_t n = v.type == 4 ? static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0))
+                                      : 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
+    const std::size_t m = std::min({n, p.new_3d_temp_data_array.size(), p.new_3d_temp_data_array_origin.size()});
+    std::copy_n(p.new_3d_temp_data_array.data(), m, p.new_3d_temp_data_array_origin.data());
+    blend_instance(app, k, 0.0);
+  }
+  v.morph_origin_ready = false;
+}
+
+std::string number_text(double v) { return platform::format_general(v, 8); }
+
+// A "Set" box: its number, or `fallback` when it does not parse or lies outside lo ... hi; the
+// value is written back.
+double set_box(platform::TextBox& box, double fallback, double lo, double hi) {
+  const auto v = platform::parse_double(box.text());
+  const double x = v && std::isfinite(*v) && *v >= lo && *v <= hi ? *v : fallback;
+  box.set_text(number_text(x));
+  return x;
+}
+
+// A range box: its number, or 0 (written back) when it does not parse.
+double range_box(platform::TextBox& box) {
+  const auto v = platform::parse_double(box.text());
+  if (v && std::isfinite(*v)) return *v;
+  box.set_text("0");
+  return 0.0;
+}
+
+}  // namespace
+
+void request_3d_frame(App& app) {
+  app.mainloop.opengl_state_change = true;
+  call_opengl_create(app);
+}
+
+void calculate_xy_object_position(App& app) {
+  const Render3dState& r = app.render;
+  for (int k = 0; k < created(app.vis3d); ++k) place_on_screen(slot(app, k), r.opengl_3d_width_val, r.opengl_3d_height_val);
+}
+
+void which_3d_reset_menu_selections(App& app) { app.vis3d.scene.menu.clear(); }
+
+bool create_new_visualisation(App& app, const CreationRequest& rq) {
+  app.trace("create_new_visualisation");
+  VisModelState& m = app.vis3d;
+  InstanceScene& sc = m.scene;
+  const int have = created(m);
+  if (rq.type == kParallelCoordinatesType)
+    for (int k = 0; k < have; ++k)
+      if (slot(app, k).type == kParallelCoordinatesType) return false;
+  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) return false;
+  const int k = m.myVizCreated;
+  Visualisation& v = slot(app, k);
+  // The pools first: a slot whose pools cannot be had stays free.
+  if (app.store.split_ready()) {
+    const std::int32_t was = v.type;
+    app.builders.pools_refused[static_cast<std::size_t>(k)] = false;
+    v.type = rq.type;
+    if (!ensure_instance_pools(app, k)) {
+      v.type = was;
+      return false;
+    }
+  }
+  const int n = k + 1;
+  which_3d_reset_menu_selections(app);
+  CreationContext cx;
+  cx.slot = k;
+  cx.left_extreme = app.mainloop.Left_extreme_value;
+  cx.right_extreme = app.mainloop.Right_extreme_value;
+  cx.last_split_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX));
+  if (!app.store.split_ready()) cx.last_split_event = std::max(cx.right_extreme, 0);
+  cx.scene_width = app.render.opengl_3d_width_val;
+  cx.scene_height = app.render.opengl_3d_height_val;
+  cx.click_x = sc.which_3d_main_menu_x;
+  cx.click_y = sc.which_3d_main_menu_y;
+  cx.quillan = app.io.quillan;
+  cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
+  cx.background_mag_sphere_hovered = sc.which_3d_background_mag_sphere_ready;
+  set_up_new_instance(v, rq, cx);
+  ++sc.which_3d_visual_counter;
+  m.myVizCreated = n;
+  sc.which_3d_main_menu = false;
+  sc.which_3d_main_menu_ready = false;
+  app.console.write_line(kStructsCreated + std::to_string(n) + " Type: " + std::to_string(rq.type));
+  app.console.write_line(kClearDownDataArray);
+  clear_instance_pools(app, k);
+  InstancePools& pools = app.builders.pools[k];
+  if (rq.type == 5) set_flags(whole(pools.sky_sphere_selected_new_vis));
+  sc.my_viz_mouse_up_prepare = true;
+  sc.my_viz_mouse_up_prepare_instance = k;
+  sc.my_viz_mouse_up_prepare_type = rq.type;
+  m.which_3d_engaged = n;
+  // Grow into place.
+  sc.opengl_window_enter = false;
+  for (const float s : grow_scales()) {
+    v.scale = s;
+    request_3d_frame(app);
+  }
+  sc.opengl_window_enter = true;
+  clear_instance_pools(app, k);
+  set_flags(whole(pools.sky_sphere_selected_new_vis));
+  return true;
+}
+
+bool which_3d_copy_instance(App& app, int visual_val) {
+  app.trace("which_3d_copy_instance");
+  VisModelState& m = app.vis3d;
+  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots - 1) return false;
+  if (visual_val < 0 || visual_val >= m.myVizCreated) return false;
+  const int to = m.myVizCreated;
+  if (!copy_instance_pools(app, visual_val, to)) return false;
+  slot(app, to) = slot(app, visual_val);
+  slot(app, to).name += kCopySuffix;
+  m.myVizCreated = to + 1;
+  request_3d_frame(app);
+  return true;
+}
+
+void which_3d_clear_the_board(App& app) {
+  app.trace("which_3d_clear_the_board");
+  VisModelState& m = app.vis3d;
+  const int n = created(m);
+  if (n == 0) return;
+  for (int k = 0; k < n; ++k) slot(app, k).dr_height_graph = 0;
+  const std::vector<LineUpTarget> targets = line_up_targets(n);
+  auto& delta = m.scene.which_3d_delta_to_clear_board;
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = slot(app, k);
+    const auto i = static_cast<std::size_t>(3 * k);
+    delta[i] = (targets[static_cast<std::size_t>(k)].pos_x - v.pos_x) / kLineUpSteps;
+    delta[i + 1] = (targets[static_cast<std::size_t>(k)].pos_y - v.pos_y) / kLineUpSteps;
+    delta[i + 2] = (static_cast<double>(targets[static_cast<std::size_t>(k)].scale) - v.scale) / kLineUpSteps;
+  }
+  for (int step = 1; step <= kLineUpSteps; ++step) {
+    for (int k = 0; k < n; ++k) {
+      Visualisation& v = slot(app, k);
+      const auto i = static_cast<std::size_t>(3 * k);
+      if (step == kLineUpSteps) {  // the last step lands exactly
+        v.pos_x = targets[static_cast<std::size_t>(k)].pos_x;
+        v.pos_y = targets[static_cast<std::size_t>(k)].pos_y;
+        v.scale = targets[static_cast<std::size_t>(k)].scale;
+      } else {
+        v.pos_x += delta[i];
+        v.pos_y += delta[i + 1];
+        v.scale = static_cast<float>(v.scale + delta[i + 2]);
+      }
+    }
+    request_3d_frame(app);
+  }
+  calculate_xy_object_position(app);
+}
+
+void check_3d_transitions(App& app) {
+  VisModelState& m = app.vis3d;
+  for (int k = 0; k < created(m); ++k) {
+    Visualisation& v = slot(app, k);
+    if (v.transition_progress >= 100) continue;
+    if (!blends(v.type)) {
+      v.transition_progress = std::min(v.transition_progress + 2, 100.0);
+      request_3d_frame(app);
+      continue;
+    }
+    v.transition_progress = std::min(v.transition_progress + 5, 100.0);
+    blend_instance(app, k, morph_weight(v.transition_progress));
+    request_3d_frame(app);
+    if (v.transition_progress >= 100) {
+      finish_morph(app, k);
+      request_3d_frame(app);
+    }
+  }
+}
+
+// ---- switches ----
+
+void go_3d_function(App& app) {
+  app.trace("go_3d_function");
+  go_no_go_3d(app);
+  if (app.render.render3d) app.vis3d.scene.first_3d_show = false;
+}
+
+void button8_Click(App& app) {
+  app.trace("button8_Click");
+  app.render.full_opengl = true;
+  for (const char* name :
+       {"tabControl1", "shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb", "enable_3d_rotation_button",
+        "abort_3d_rotation_button", "slide_external_button", "slide_loop_cb", "slide_pause_external_button",
+        "capture_opengl_image2", "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
+        "opengl_panel_cover"})
+    if (platform::Control* c = app.controls.find(name)) c->set_visible(false);
+  // A shown view is made again over the whole window.
+  if (app.render.render3d) go_no_go_3d(app);
+  go_3d_function(app);
+}
+
+void initialise_ab_store(App& app) { trevant::initialise_ab_store(app.vis3d.scene.arcball, app.vis3d.myViz); }
+
+void enable_new_3d_system(App& app) {
+  app.trace("enable_new_3d_system");
+  VisModelState& m = app.vis3d;
+  m.opengl_new_system_enable = !m.opengl_new_system_enable;
+  m.scene.opengl_auto_stretch_x = false;
+  if (m.opengl_new_system_enable) {
+    create_new_3d_undulation_array(app);
+    reconstruct_all_axes_labels_new_vis(app);
+  }
+  m.scene.opengl_mouse_panel_actual = true;
+  initialise_ab_store(app);
+  if (m.opengl_new_system_enable) recreate_3d_window(app);
+  request_3d_frame(app);
+}
+
+void visual_instance_ok_button_Click(App& app) { app.vis3d.scene.visual_instance_named = true; }
+
+// ---- the older pages ----
+
+void opengl_distance_selection_range_button_Click(App& app) {
+  app.trace("opengl_distance_selection_range_button_Click");
+  Older3dPages& o = app.vis3d.older;
+  o.second_sphere_radius = set_box(o.opengl_distance_selection_range, 1.0, -1e300, 1e300);
+  if (o.opengl_pressure_range_calculate) o.opengl_pressure_range_calculate(app);
+  app.render.big_loop = 1;
+  app.mainloop.request_redraw();
+  redraw_request(app);
+}
+
+void button1_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_singlescale_x = o.opengl_singlescale_y = o.opengl_singlescale_z = 500;
+}
+
+void opengl_even_select_reset_after(App& app) {
+  if (app.render.determine_3d_hist_graph_arrays) app.render.determine_3d_hist_graph_arrays(app);
+  redraw_request(app);
+}
+
+void opengl_2dhist_copy_limits_button_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_box4_1d2d_histplot_x_R_start.set_text(o.opengl_box4_1d2d_histplot_x_AR_start.text());
+  o.opengl_box4_1d2d_histplot_x_R_stop.set_text(o.opengl_box4_1d2d_histplot_x_AR_stop.text());
+  o.opengl_box4_1d2d_histplot_y_R_start.set_text(o.opengl_box4_1d2d_histplot_y_AR_start.text());
+  o.opengl_box4_1d2d_histplot_y_R_stop.set_text(o.opengl_box4_1d2d_histplot_y_AR_stop.text());
+}
+
+void opengl_3dhist_copy_limits_button_Click(App& app) {
+  app.trace("opengl_3dhist_copy_limits_button_Click");
+  Older3dPages& o = app.vis3d.older;
+  const std::pair<platform::TextBox*, platform::TextBox*> pairs[] = {
+      {&o.opengl_box4_3d_histplot_x_AR_start, &o.opengl_box4_3d_histplot_x_start},
+      {&o.opengl_box4_3d_histplot_x_AR_stop, &o.opengl_box4_3d_histplot_x_stop},
+      {&o.opengl_box4_3d_histplot_y_AR_start, &o.opengl_box4_3d_histplot_y_start},
+      {&o.opengl_box4_3d_histplot_y_AR_stop, &o.opengl_box4_3d_histplot_y_stop},
+      {&o.opengl_box4_3d_histplot_z_AR_start, &o.opengl_box4_3d_histplot_z_start},
+      {&o.opengl_box4_3d_histplot_z_AR_stop, &o.opengl_box4_3d_histplot_z_stop}};
+  for (const auto& [from, to] : pairs) to->set_text(from->text());
+  if (app.render.opengl_3dhist_enable_cb_val && app.render.determine_3d_hist_graph_arrays)
+    app.render.determine_3d_hist_graph_arrays(app);
+  redraw_request(app);
+}
+
+void opengl_3dhist_set_limits_button_Click(App& app) {
+  app.trace("opengl_3dhist_set_limits_button_Click");
+  app.vis3d.older.opengl_3dhist_lock_range_cb.set_checked(true);
+  if (app.render.determine_3d_hist_graph_arrays) app.render.determine_3d_hist_graph_arrays(app);
+  redraw_request(app);
+}
+
+void opengl_2dhist_rotate_on_z_Click(App& app) {
+  app.trace("opengl_2dhist_rotate_on_z_Click");
+  Older3dPages& o = app.vis3d.older;
+  const std::pair<platform::TrackBar*, int> angles[] = {
+      {&o.opengl_rotate_x, 2870}, {&o.opengl_rotate_y, 0}, {&o.opengl_rotate_z, 3000}};
+  for (const auto& [bar, value] : angles) bar->set_value(value);
+  o.opengl_rotate_x_val = o.opengl_rotate_x.value();
+  o.opengl_rotate_y_val = o.opengl_rotate_y.value();
+  o.opengl_rotate_z_val = o.opengl_rotate_z.value();
+  o.opengl_rotate_report_x.set_text(number_text(o.opengl_rotate_x_val / 10.0));
+  o.opengl_rotate_report_y.set_text(number_text(o.opengl_rotate_y_val / 10.0));
+  o.opengl_rotate_report_z.set_text(number_text(o.opengl_rotate_z_val / 10.0));
+  o.opengl_autospin_x.set_checked(false);
+  o.opengl_autospin_y.set_checked(false);
+  o.opengl_autospin_z.set_checked(true);
+  o.opengl_box4_1d2d_histplot_rotate_x_cb.set_checked(false);
+  o.opengl_box4_1d2d_histplot_rotate_y_cb.set_checked(false);
+  o.opengl_box4_1d2d_histplot_rotate_z_cb.set_checked(true);
+  Render3dState& r = app.render;
+  const int kept = r.big_loop;
+  r.big_loop = 0;
+  call_3d_render_routine(app);
+  r.big_loop = kept;
+  app.legacy_3d.opengl_autospin.set_checked(true);
+}
+
+void opengl_box4_3d_dotplot_sphere_set_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_1d2d3d_sphere_radius_val = set_box(o.opengl_box4_3d_dotplot_sphere_tb, 1.0, 0.0, 2.0);
+  redraw_request(app);
+}
+
+void opengl_even_sphere_blocks_on_sphere_set_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_even_sphere_blocks_on_sphere_val = set_box(o.opengl_even_sphere_blocks_on_sphere_tb, 1.0, -1e300, 1e300);
+}
+
+void opengl_mag_sphere_radius_set_button_Click(App& app) {
+  CalibrationState& c = app.calibration;
+  c.mag_sphere_radius = set_box(c.opengl_mag_sphere_value, 0.3, 0.1, 5.0);
+}
+
+void opengl_gps_translate_rel_reset_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_gps_horiz_trans_rel.set_value(100);
+  o.opengl_gps_vert_trans_rel.set_value(100);
+}
+
+void onion_compost_Click(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  o.onion_split = 0;
+  o.show_onion_cb.set_checked(false);
+  redraw_request(app);
+}
+
+void autorotate_3d_views(App& app) { autorotate_clicked(app); }
+
+void slide_external_button_Click(App& app) {
+  if (app.vis3d.older.slide_click_function) app.vis3d.older.slide_click_function(app);
+}
+
+void slide_pause_external_button_Click(App& app) {
+  if (app.vis3d.older.skyscraper_slide_pause) app.vis3d.older.skyscraper_slide_pause(app);
+}
+
+std::filesystem::path histogram_grid_path(const App& app) {
+  return output_file_name(app.io.textBox3.text(), kGridTag + app.display.split_filename.text(), "_data_",
+                          app.display.split_counter.text(), ".csv");
+}
+
+bool opengl_2dhist_export_csv_Click(App& app) {
+  app.trace("opengl_2dhist_export_csv_Click");
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_2dhist_export_csv.set_back_colour({255, 0, 0});
+  HistogramGrid g;
+  const bool locked = o.opengl_2dhist_lock_range_cb_val;
+  g.x_start = range_box(locked ? o.opengl_box4_1d2d_histplot_x_R_start : o.opengl_box4_1d2d_histplot_x_AR_start);
+  g.x_stop = range_box(locked ? o.opengl_box4_1d2d_histplot_x_R_stop : o.opengl_box4_1d2d_histplot_x_AR_stop);
+  g.y_start = range_box(locked ? o.opengl_box4_1d2d_histplot_y_R_start : o.opengl_box4_1d2d_histplot_y_AR_start);
+  g.y_stop = range_box(locked ? o.opengl_box4_1d2d_histplot_y_R_stop : o.opengl_box4_1d2d_histplot_y_AR_stop);
+  g.full_norm = o.opengl_1d2d_hist_min_max_full_norm;
+  g.second_axis = o.opengl_box4_1d2d_histplot_y_cb_val;
+  g.x_bins = o.opengl_1d2d_histplot_x_bins;
+  g.y_bins = o.opengl_1d2d_histplot_y_bins;
+  g.counts = o.opengl_1d2d_hist_graph_array;
+  g.counts_full_norm = o.opengl_1d2d_hist_graph_array_full_norm;
+  const std::string text = histogram_grid_csv(g);
+  const std::filesystem::path path = histogram_grid_path(app);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      !app.dialogs.yes_no(kOverwriteGridQuestion + path.string() + ")", kOverwriteCaption))
+    return false;  // nothing written; the button stays red
+  OutputFile out(path);
+  if (out.ok()) out.write(text);
+  if (!out.ok() || !out.commit()) {
+    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
+    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    return false;
+  }
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  o.opengl_2dhist_export_csv.set_back_colour({0, 255, 0});
+  return true;
+}
+
+// ---- the urchin page ----
+namespace {
+
+void invalidate_urchin_histogram(Older3dPages& o) {
+  o.opengl_gsphere_hist_generated = false;
+  for (platform::CheckBox* c : {&o.opengl_gs_hist, &o.opengl_hist_cb2, &o.opengl_gsphere_singular}) {
+    c->set_checked(false);
+    c->set_enabled(false);
+  }
+  o.opengl_gs_hist_val = o.opengl_hist_cb2_val = false;
+  o.urchin_display_val[o.opengl_gsphere_singular.name()] = 0;
+}
+
+void show_facets(Older3dPages& o) {
+  o.opengl_facets.set_text(std::to_string(gsphere_points(static_cast<float>(o.opengl_gs_angle_val * 0.25))));
+}
+
+int value_of(const platform::Control& c) {
+  switch (c.kind()) {
+    case platform::ControlKind::CheckBox: return static_cast<const platform::CheckBox&>(c).checked() ? 1 : 0;
+    case platform::ControlKind::ComboBox: return static_cast<const platform::ComboBox&>(c).selected_index();
+    case platform::ControlKind::TrackBar: return static_cast<const platform::TrackBar&>(c).value();
+    default: return 0;
+  }
+}
+
+void register_urchin_caches(App& app) {
+  Older3dPages& o = app.vis3d.older;
+  ControlCacheTable& t = o.urchin_caches;
+  auto redraw = [&app] { redraw_request(app); };
+  // Offset rotation: the boxes show tenths of a degree.
+  platform::TrackBar* offsets[] = {&o.opengl_urchin_offset_rot_x, &o.opengl_urchin_offset_rot_y,
+                                   &o.opengl_urchin_offset_rot_z};
+  platform::TextBox* offset_boxes[] = {&o.opengl_urchin_offset_rot_x_tb, &o.opengl_urchin_offset_rot_y_tb,
+                                       &o.opengl_urchin_offset_rot_z_tb};
+  for (std::size_t i = 0; i < 3; ++i)
+    t.add_value(*offsets[i], o.opengl_urchin_offset_rot_val[i], [&app, &o, offsets, offset_boxes] {
+      for (std::size_t j = 0; j < 3; ++j) {
+        o.opengl_urchin_offset_rot_val[j] = offsets[j]->value();
+        offset_boxes[j]->set_text(number_text(offsets[j]->value() / 10.0));
+      }
+      redraw_request(app);
+    });
+  // A facet choice sets both acceptance angles (the angle rows below see them in this pass).
+  t.add_selected(o.opengl_facets_combo, o.opengl_facets_combo_val, [&app, &o] {
+    int k = o.opengl_facets_combo.selected_index();
+    if (k < 0) {
+      k = 0;
+      o.opengl_facets_combo.set_selected_index(0);
+      o.opengl_facets_combo_val = 0;
+    }
+    const std::size_t i = 3 * static_cast<std::size_t>(k);
+    if (i + 2 < o.facets.facet_array.size()) {
+      o.opengl_gs_angle.set_value(o.facets.facet_array[i + 1]);
+      o.opengl_gs_angle2.set_value(o.facets.facet_array[i + 2]);
+    }
+    redraw_request(app);
+  });
+  t.add_selected(o.opengl_gsphere_source, o.opengl_gsphere_source_val, [&app, &o] {
+    o.gsphere_create_urchin.set_enabled(false);
+    redraw_request(app);
+  });
+  auto histograms = [&app, &o] {
+    o.opengl_urchin_colourmap_select_val = app.vis3d.opengl_urchin_colourmap_select.selected_index();
+    o.opengl_urchin_colourmap_dynamic_cb_val = o.opengl_urchin_colourmap_dynamic_cb.checked();
+    o.urchin_select_val = o.urchin_select.selected_index();
+    o.opengl_2d_histogram_stretch_val = o.opengl_2d_histogram_stretch.value();
+    if (o.opengl_gsphere_histograms) o.opengl_gsphere_histograms(app);
+    redraw_request(app);
+  };
+  t.add_selected(app.vis3d.opengl_urchin_colourmap_select, o.opengl_urchin_colourmap_select_val, histograms);
+  t.add_checked(o.opengl_urchin_colourmap_dynamic_cb, o.opengl_urchin_colourmap_dynamic_cb_val, histograms);
+  t.add_selected(o.urchin_select, o.urchin_select_val, histograms);
+  t.add_value(o.opengl_2d_histogram_stretch, o.opengl_2d_histogram_stretch_val, histograms);
+  // The two histogram boxes mirror each other.
+  t.add_checked(o.opengl_hist_cb2, o.opengl_hist_cb2_val, [&app, &o] {
+    o.opengl_gs_hist.set_checked(o.opengl_hist_cb2_val);
+    o.opengl_gs_hist_val = o.opengl_hist_cb2_val;
+    redraw_request(app);
+  });
+  t.add_checked(o.opengl_gs_hist, o.opengl_gs_hist_val, [&app, &o] {
+    o.opengl_hist_cb2.set_checked(o.opengl_gs_hist_val);
+    o.opengl_hist_cb2_val = o.opengl_gs_hist_val;
+    redraw_request(app);
+  });
+  t.add_value(o.opengl_which_hist, o.opengl_which_hist_val, [&app, &o] {
+    if (o.find_low_angle_acc_single_vector) o.find_low_angle_acc_single_vector(app);
+    app.render.big_loop = 1;
+    if (o.opengl_gsphere_histograms) o.opengl_gsphere_histograms(app);
+    redraw_request(app);
+  });
+  t.add_value(o.opengl_gs_hist_bins, o.opengl_gs_hist_bins_val, [&app, &o] {
+    o.opengl_gs_hist_bins_tb.set_text(std::to_string(o.opengl_gs_hist_bins_val * 10));
+    invalidate_urchin_histogram(o);
+    redraw_request(app);
+  });
+  t.add_value(o.opengl_gs_angle2, o.opengl_gs_angle2_val, [&app, &o] {
+    o.opengl_gs_accep_angle2.set_text(number_text(o.opengl_gs_angle2_val * 0.25));
+    invalidate_urchin_histogram(o);
+    o.opengl_view_coverage.set_checked(true);
+    o.opengl_gs_show_actual.set_checked(true);
+    show_facets(o);
+    redraw_request(app);
+  });
+  t.add_value(o.opengl_gs_angle, o.opengl_gs_angle_val, [&app, &o] {
+    o.opengl_gs_accep_angle.set_text(number_text(o.opengl_gs_angle_val * 0.25));
+    if (o.find_low_angle_acc) o.find_low_angle_acc(app);
+    invalidate_urchin_histogram(o);
+    o.opengl_view_coverage.set_checked(true);
+    show_facets(o);
+    redraw_request(app);
+  });
+  // Display switches: cache and redraw.
+  for (const auto& [control, group] : o.display_switches()) {
+    const platform::Control* c = control;
+    int& cache = o.urchin_display_val[c->name()];
+    t.add(c->name(), [c] { return value_of(*c); }, cache, redraw);
+  }
+  t.prime();
+}
+
+}  // namespace
+
+void urchin_controls_checks(App& app) { app.vis3d.older.urchin_caches.run_pass(); }
+
+// ---- installation ----
+
+void install_instance_lifecycle(App& app) {
+  VisModelState& m = app.vis3d;
+  Older3dPages& o = m.older;
+  if (o.urchin_caches.size() > 0) return;
+  register_urchin_caches(app);
+  place_older_3d_pages(app);
+  MainLoopState& ml = app.mainloop;
+  auto plug = [](std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
+    if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
+  };
+  plug(ml.per_pass_checks, "urchin_controls_checks", urchin_controls_checks);
+  plug(ml.per_pass_checks, "check_3d_transitions", check_3d_transitions);
+  ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
+  ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
+  ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);
+  ml.control_caches.add_value(o.opengl_rotate_x, o.opengl_rotate_x_val);
+  ml.control_caches.add_value(o.opengl_rotate_y, o.opengl_rotate_y_val);
+  ml.control_caches.add_value(o.opengl_rotate_z, o.opengl_rotate_z_val);
+  o.slide_click_function = [](App& a) { slide_click_function(a); };
+  auto on = [&app](platform::Button& b, void (*handler)(App&)) { b.clicked.connect([&app, handler] { handler(app); }); };
+  on(o.enabled_new_3d_button, enable_new_3d_system);
+  on(o.button8, button8_Click);
+  on(o.visual_instance_ok_button, visual_instance_ok_button_Click);
+  on(o.enable_3d_rotation_button, autorotate_3d_views);
+  on(app.legacy_3d.slide_external_button, slide_external_button_Click);
+  on(o.slide_pause_external_button, slide_pause_external_button_Click);
+  on(o.onion_compost, onion_compost_Click);
+  on(o.button1, button1_Click);
+  on(o.opengl_2dhist_rotate_on_z, opengl_2dhist_rotate_on_z_Click);
+  on(o.opengl_gps_translate_rel_reset, opengl_gps_translate_rel_reset_Click);
+  on(o.opengl_2dhist_copy_limits_button, opengl_2dhist_copy_limits_button_Click);
+  on(o.opengl_3dhist_copy_limits_button, opengl_3dhist_copy_limits_button_Click);
+  on(o.opengl_3dhist_set_limits_button, opengl_3dhist_set_limits_button_Click);
+  on(o.opengl_distance_selection_range_button, opengl_distance_selection_range_button_Click);
+  on(o.opengl_box4_3d_dotplot_sphere_set, opengl_box4_3d_dotplot_sphere_set_Click);
+  on(o.opengl_even_sphere_blocks_on_sphere_set, opengl_even_sphere_blocks_on_sphere_set_Click);
+  on(o.opengl_mag_sphere_radius_set_button, opengl_mag_sphere_radius_set_button_Click);
+  on(app.builders.opengl_even_select_reset, opengl_even_select_reset_after);
+  o.opengl_2dhist_export_csv.clicked.connect([&app] { opengl_2dhist_export_csv_Click(app); });
+  // The view's button: the first show is remembered (this listener may run before or after the
+  // window's own, so it looks at both sides of the toggle).
+  app.render.go_3d.clicked.connect([&app] {
+    if (app.render.render3d || app.render.go_3d.text() == kShow3dText) app.vis3d.scene.first_3d_show = false;
+  });
+}
+
+}  // namespace trevant

@@ -1,0 +1,188 @@
+#include "vis3d/model/older_3d_pages.h"
+
+namespace trevant {
+
+using platform::Button;
+using platform::CheckBox;
+using platform::ComboBox;
+using platform::TextBox;
+using platform::TrackBar;
+
+Older3dPages::Older3dPages(platform::ControlRegistry& r)
+    : enabled_new_3d_button(r, "enabled_new_3d_button", "Instance 3D system"),
+      button8(r, "button8", "Full-window 3D"),
+      visual_instance_ok_button(r, "visual_instance_ok_button", "OK"),
+      enable_3d_rotation_button(r, "enable_3d_rotation_button", "Rotate"),
+      slide_pause_external_button(r, "slide_pause_external_button", "II"),
+      onion_compost(r, "onion_compost", "Compost it"),
+      show_onion_cb(r, "show_onion_cb", "Show onion"),
+      button1(r, "button1", "Reset scale"),
+      opengl_rotate_x(r, "opengl_rotate_x", 0, 3600, 0),
+      opengl_rotate_y(r, "opengl_rotate_y", 0, 3600, 0),
+      opengl_rotate_z(r, "opengl_rotate_z", 0, 3600, 0),
+      opengl_rotate_report_x(r, "opengl_rotate_report_x", "0"),
+      opengl_rotate_report_y(r, "opengl_rotate_report_y", "0"),
+      opengl_rotate_report_z(r, "opengl_rotate_report_z", "0"),
+      opengl_autospin_x(r, "opengl_autospin_x", "Spin about X"),
+      opengl_autospin_y(r, "opengl_autospin_y", "Spin about Y"),
+      opengl_autospin_z(r, "opengl_autospin_z", "Spin about Z"),
+      opengl_2dhist_rotate_on_z(r, "opengl_2dhist_rotate_on_z", "Rotate on Z"),
+      opengl_gps_horiz_trans_rel(r, "opengl_gps_horiz_trans_rel", 0, 200, 100),
+      opengl_gps_vert_trans_rel(r, "opengl_gps_vert_trans_rel", 0, 200, 100),
+      opengl_gps_translate_rel_reset(r, "opengl_gps_translate_rel_reset", "Reset"),
+      opengl_box4_1d2d_histplot_x_AR_start(r, "opengl_box4_1d2d_histplot_x_AR_start", "0"),
+      opengl_box4_1d2d_histplot_x_AR_stop(r, "opengl_box4_1d2d_histplot_x_AR_stop", "0"),
+      opengl_box4_1d2d_histplot_y_AR_start(r, "opengl_box4_1d2d_histplot_y_AR_start", "0"),
+      opengl_box4_1d2d_histplot_y_AR_stop(r, "opengl_box4_1d2d_histplot_y_AR_stop", "0"),
+      opengl_box4_1d2d_histplot_x_R_start(r, "opengl_box4_1d2d_histplot_x_R_start", "0"),
+      opengl_box4_1d2d_histplot_x_R_stop(r, "opengl_box4_1d2d_histplot_x_R_stop", "0"),
+      opengl_box4_1d2d_histplot_y_R_start(r, "opengl_box4_1d2d_histplot_y_R_start", "0"),
+      opengl_box4_1d2d_histplot_y_R_stop(r, "opengl_box4_1d2d_histplot_y_R_stop", "0"),
+      opengl_2dhist_lock_range_cb(r, "opengl_2dhist_lock_range_cb", "Lock range"),
+      opengl_box4_1d2d_histplot_y_cb(r, "opengl_box4_1d2d_histplot_y_cb", "Second axis"),
+      opengl_box4_1d2d_histplot_rotate_x_cb(r, "opengl_box4_1d2d_histplot_rotate_x_cb", "Rotate about X"),
+      opengl_box4_1d2d_histplot_rotate_y_cb(r, "opengl_box4_1d2d_histplot_rotate_y_cb", "Rotate about Y"),
+      opengl_box4_1d2d_histplot_rotate_z_cb(r, "opengl_box4_1d2d_histplot_rotate_z_cb", "Rotate about Z"),
+      opengl_2dhist_copy_limits_button(r, "opengl_2dhist_copy_limits_button", "Copy"),
+      opengl_2dhist_export_csv(r, "opengl_2dhist_export_csv", "Export to CSV"),
+      opengl_box4_3d_histplot_x_AR_start(r, "opengl_box4_3d_histplot_x_AR_start", "0"),
+      opengl_box4_3d_histplot_x_AR_stop(r, "opengl_box4_3d_histplot_x_AR_stop", "0"),
+      opengl_box4_3d_histplot_y_AR_start(r, "opengl_box4_3d_histplot_y_AR_start", "0"),
+      opengl_box4_3d_histplot_y_AR_stop(r, "opengl_box4_3d_histplot_y_AR_stop", "0"),
+      opengl_box4_3d_histplot_z_AR_start(r, "opengl_box4_3d_histplot_z_AR_start", "0"),
+      opengl_box4_3d_histplot_z_AR_stop(r, "opengl_box4_3d_histplot_z_AR_stop", "0"),
+      opengl_box4_3d_histplot_x_start(r, "opengl_box4_3d_histplot_x_start", "0"),
+      opengl_box4_3d_histplot_x_stop(r, "opengl_box4_3d_histplot_x_stop", "0"),
+      opengl_box4_3d_histplot_y_start(r, "opengl_box4_3d_histplot_y_start", "0"),
+      opengl_box4_3d_histplot_y_stop(r, "opengl_box4_3d_histplot_y_stop", "0"),
+      opengl_box4_3d_histplot_z_start(r, "opengl_box4_3d_histplot_z_start", "0"),
+      opengl_box4_3d_histplot_z_stop(r, "opengl_box4_3d_histplot_z_stop", "0"),
+      opengl_3dhist_lock_range_cb(r, "opengl_3dhist_lock_range_cb", "Lock range"),
+      opengl_3dhist_enable_cb(r, "opengl_3dhist_enable_cb", "Show 3-D histogram"),
+      opengl_3dhist_copy_limits_button(r, "opengl_3dhist_copy_limits_button", "Copy"),
+      opengl_3dhist_set_limits_button(r, "opengl_3dhist_set_limits_button", "Set"),
+      opengl_distance_selection_range(r, "opengl_distance_selection_range", "1"),
+      opengl_distance_selection_range_button(r, "opengl_distance_selection_range_button", "Set"),
+      opengl_box4_3d_dotplot_sphere_tb(r, "opengl_box4_3d_dotplot_sphere_tb", "1"),
+      opengl_box4_3d_dotplot_sphere_set(r, "opengl_box4_3d_dotplot_sphere_set", "Set radius"),
+      opengl_even_sphere_blocks_on_sphere_tb(r, "opengl_even_sphere_blocks_on_sphere_tb", "1"),
+      opengl_even_sphere_blocks_on_sphere_set(r, "opengl_even_sphere_blocks_on_sphere_set", "Set blocks"),
+      opengl_mag_sphere_radius_set_button(r, "opengl_mag_sphere_radius_set_button", "Set"),
+      opengl_facets_combo(r, "opengl_facets_combo"),
+      opengl_gs_angle(r, "opengl_gs_angle", 0, 720, 180),
+      opengl_gs_angle2(r, "opengl_gs_angle2", 0, 720, 180),
+      opengl_gs_accep_angle(r, "opengl_gs_accep_angle", "45"),
+      opengl_gs_accep_angle2(r, "opengl_gs_accep_angle2", "45"),
+      opengl_facets(r, "opengl_facets", "14"),
+      opengl_gsphere_source(r, "opengl_gsphere_source"),
+      gsphere_create_urchin(r, "gsphere_create_urchin", "Create urchin"),
+      opengl_which_hist(r, "opengl_which_hist", 0, 0, 0),
+      opengl_gs_hist_bins(r, "opengl_gs_hist_bins", 1, 20, 10),
+      opengl_gs_hist_bins_tb(r, "opengl_gs_hist_bins_tb", "100"),
+      opengl_hist_cb2(r, "opengl_hist_cb2", "Show histograms"),
+      opengl_gs_hist(r, "opengl_gs_hist", "Histogram on sphere"),
+      opengl_gsphere_singular(r, "opengl_gsphere_singular", "Single direction"),
+      urchin_select(r, "urchin_select"),
+      opengl_urchin_colourmap_dynamic_cb(r, "opengl_urchin_colourmap_dynamic_cb", "Dynamic colours"),
+      opengl_2d_histogram_stretch(r, "opengl_2d_histogram_stretch", 1, 100, 10),
+      opengl_urchin_offset_rot_x(r, "opengl_urchin_offset_rot_x", -1800, 1800, 0),
+      opengl_urchin_offset_rot_y(r, "opengl_urchin_offset_rot_y", -1800, 1800, 0),
+      opengl_urchin_offset_rot_z(r, "opengl_urchin_offset_rot_z", -1800, 1800, 0),
+      opengl_urchin_offset_rot_x_tb(r, "opengl_urchin_offset_rot_x_tb", "0"),
+      opengl_urchin_offset_rot_y_tb(r, "opengl_urchin_offset_rot_y_tb", "0"),
+      opengl_urchin_offset_rot_z_tb(r, "opengl_urchin_offset_rot_z_tb", "0"),
+      opengl_urchin_separate_cb(r, "opengl_urchin_separate_cb", "Separate urchins"),
+      opengl_urchin_separate(r, "opengl_urchin_separate", 0, 100, 0),
+      opengl_discs(r, "opengl_discs", "Discs"),
+      opengl_hist_show_rings(r, "opengl_hist_show_rings", "Rings"),
+      opengl_hist_show_vectors(r, "opengl_hist_show_vectors", "Vectors"),
+      opengl_urchin_transparency(r, "opengl_urchin_transparency", 0, 100, 100),
+      opengl_urchin_project_origin(r, "opengl_urchin_project_origin", "Project from origin"),
+      combo_line_type2(r, "combo_line_type2"),
+      opengl_urchin_sphere_subtract(r, "opengl_urchin_sphere_subtract", "Subtract sphere"),
+      opengl_urchin_ring_spacer_brightness(r, "opengl_urchin_ring_spacer_brightness", 0, 100, 50),
+      opengl_urchin_colour_diff_band_cb(r, "opengl_urchin_colour_diff_band_cb", "Colour difference bands"),
+      opengl_urchin_autorotate_link(r, "opengl_urchin_autorotate_link", "Link rotation"),
+      opengl_urchin_colourbar_horiz(r, "opengl_urchin_colourbar_horiz", 0, 100, 50),
+      opengl_urchin_colourbar_vert(r, "opengl_urchin_colourbar_vert", 0, 100, 50),
+      opengl_urchin_colourbar_scale(r, "opengl_urchin_colourbar_scale", 1, 100, 50),
+      opengl_urchin_colourbar_cb(r, "opengl_urchin_colourbar_cb", "Colour bar"),
+      opengl_ring_sides_cb(r, "opengl_ring_sides_cb", "Ring sides"),
+      opengl_ring_top_cb(r, "opengl_ring_top_cb", "Ring tops"),
+      opengl_ring_bottom_cb(r, "opengl_ring_bottom_cb", "Ring bottoms"),
+      urchin_view_solid_bands_cb(r, "urchin_view_solid_bands_cb", "Solid bands"),
+      opengl_banding_cb(r, "opengl_banding_cb", "Banding"),
+      opengl_gsphere_ring_ring_spacing(r, "opengl_gsphere_ring_ring_spacing", 1, 100, 10),
+      opengl_gsphere_ring_spacing(r, "opengl_gsphere_ring_spacing", 1, 100, 10),
+      urchin_positive(r, "urchin_positive", "Positive differences", true),
+      urchin_negative(r, "urchin_negative", "Negative differences", true),
+      opengl_gsphere_overlay(r, "opengl_gsphere_overlay", "Overlay"),
+      opengl_gsphere_ring_res(r, "opengl_gsphere_ring_res", 3, 100, 20),
+      opengl_quads(r, "opengl_quads", "Quads"),
+      opengl_gsphere_reject(r, "opengl_gsphere_reject", "Reject empty facets"),
+      gsphere_show_vectors(r, "gsphere_show_vectors", "Show facet vectors"),
+      opengl_gs_show_actual(r, "opengl_gs_show_actual", "Show acceptance cones"),
+      opengl_view_coverage(r, "opengl_view_coverage", "View coverage") {
+  opengl_facets_combo.set_items(facets.names);
+  opengl_facets_combo.set_selected_index(2);  // 45 degrees
+  opengl_gsphere_source.set_items({"Acceleration length", "VeDBA", "ODBA", "VeSBA", "VeSBA+"});
+  opengl_gsphere_source.set_selected_index(0);
+  urchin_select.set_items({"Range 1 minus range 2", "Range 2 minus range 1"});
+  urchin_select.set_selected_index(0);
+  combo_line_type2.set_items({"Lines", "Points", "Bars"});
+  combo_line_type2.set_selected_index(0);
+  gsphere_create_urchin.set_enabled(false);  // until the magnitudes are made
+  for (platform::Control* c : all()) c->set_tool_tip(c->name());
+}
+
+std::vector<std::pair<platform::Control*, int>> Older3dPages::display_switches() {
+  return {{&opengl_urchin_separate_cb, 0},        {&opengl_urchin_separate, 0},
+          {&opengl_discs, 1},                     {&opengl_hist_show_rings, 2},
+          {&opengl_hist_show_vectors, 2},         {&opengl_urchin_transparency, 3},
+          {&opengl_urchin_project_origin, 4},     {&combo_line_type2, 5},
+          {&opengl_urchin_sphere_subtract, 6},    {&opengl_urchin_ring_spacer_brightness, 6},
+          {&opengl_urchin_colour_diff_band_cb, 7}, {&opengl_urchin_autorotate_link, 8},
+          {&opengl_urchin_colourbar_horiz, 9},    {&opengl_urchin_colourbar_vert, 9},
+          {&opengl_urchin_colourbar_scale, 9},    {&opengl_urchin_colourbar_cb, 9},
+          {&opengl_ring_sides_cb, 10},            {&opengl_ring_top_cb, 10},
+          {&opengl_ring_bottom_cb, 10},           {&urchin_view_solid_bands_cb, 11},
+          {&opengl_banding_cb, 12},               {&opengl_gsphere_ring_ring_spacing, 13},
+          {&opengl_gsphere_ring_spacing, 14},     {&urchin_positive, 15},
+          {&urchin_negative, 15},                 {&opengl_gsphere_overlay, 16},
+          {&opengl_gsphere_ring_res, 17},         {&opengl_quads, 18},
+          {&opengl_gsphere_reject, 19},           {&opengl_gsphere_singular, 20},
+          {&gsphere_show_vectors, 21},            {&opengl_gs_show_actual, 22},
+          {&opengl_view_coverage, 23}};
+}
+
+std::vector<platform::Control*> Older3dPages::all() {
+  std::vector<platform::Control*> c = {
+      &enabled_new_3d_button, &button8, &visual_instance_ok_button, &enable_3d_rotation_button,
+      &slide_pause_external_button, &onion_compost, &show_onion_cb, &button1, &opengl_rotate_x, &opengl_rotate_y,
+      &opengl_rotate_z, &opengl_rotate_report_x, &opengl_rotate_report_y, &opengl_rotate_report_z, &opengl_autospin_x,
+      &opengl_autospin_y, &opengl_autospin_z, &opengl_2dhist_rotate_on_z, &opengl_gps_horiz_trans_rel,
+      &opengl_gps_vert_trans_rel, &opengl_gps_translate_rel_reset, &opengl_box4_1d2d_histplot_x_AR_start,
+      &opengl_box4_1d2d_histplot_x_AR_stop, &opengl_box4_1d2d_histplot_y_AR_start, &opengl_box4_1d2d_histplot_y_AR_stop,
+      &opengl_box4_1d2d_histplot_x_R_start, &opengl_box4_1d2d_histplot_x_R_stop, &opengl_box4_1d2d_histplot_y_R_start,
+      &opengl_box4_1d2d_histplot_y_R_stop, &opengl_2dhist_lock_range_cb, &opengl_box4_1d2d_histplot_y_cb,
+      &opengl_box4_1d2d_histplot_rotate_x_cb, &opengl_box4_1d2d_histplot_rotate_y_cb,
+      &opengl_box4_1d2d_histplot_rotate_z_cb, &opengl_2dhist_copy_limits_button, &opengl_2dhist_export_csv,
+      &opengl_box4_3d_histplot_x_AR_start, &opengl_box4_3d_histplot_x_AR_stop, &opengl_box4_3d_histplot_y_AR_start,
+      &opengl_box4_3d_histplot_y_AR_stop, &opengl_box4_3d_histplot_z_AR_start, &opengl_box4_3d_histplot_z_AR_stop,
+      &opengl_box4_3d_histplot_x_start, &opengl_box4_3d_histplot_x_stop, &opengl_box4_3d_histplot_y_start,
+      &opengl_box4_3d_histplot_y_stop, &opengl_box4_3d_histplot_z_start, &opengl_box4_3d_histplot_z_stop,
+      &opengl_3dhist_lock_range_cb, &opengl_3dhist_enable_cb, &opengl_3dhist_copy_limits_button,
+      &opengl_3dhist_set_limits_button, &opengl_distance_selection_range, &opengl_distance_selection_range_button,
+      &opengl_box4_3d_dotplot_sphere_tb, &opengl_box4_3d_dotplot_sphere_set, &opengl_even_sphere_blocks_on_sphere_tb,
+      &opengl_even_sphere_blocks_on_sphere_set, &opengl_mag_sphere_radius_set_button,
+      &opengl_facets_combo, &opengl_gs_angle, &opengl_gs_angle2, &opengl_gs_accep_angle, &opengl_gs_accep_angle2,
+      &opengl_facets, &opengl_gsphere_source, &gsphere_create_urchin, &opengl_which_hist, &opengl_gs_hist_bins,
+      &opengl_gs_hist_bins_tb, &opengl_hist_cb2, &opengl_gs_hist, &urchin_select, &opengl_urchin_colourmap_dynamic_cb,
+      &opengl_2d_histogram_stretch, &opengl_urchin_offset_rot_x, &opengl_urchin_offset_rot_y,
+      &opengl_urchin_offset_rot_z, &opengl_urchin_offset_rot_x_tb, &opengl_urchin_offset_rot_y_tb,
+      &opengl_urchin_offset_rot_z_tb};
+  for (const auto& [control, group] : display_switches()) c.push_back(control);
+  return c;
+}
+
+}  // namespace trevant

@@ -1,0 +1,165 @@
+// The older 3-D pages' controls (the pages that predate the instance system) with their cached
+// values, the instance system's switches on the "3-D view" page, and the scene state of the
+// instance lifecycle (creation, copy, line-up, morphs, the menus' flags, the arc-ball).
+//
+// The urchin page's controls are polled once per pass (`urchin_controls_checks`) through their
+// own cache table, `urchin_caches`, whose rows are declared next to the code they drive
+// (instance_ops.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mainloop/control_cache.h"
+#include "platform/control.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/lifecycle.h"
+
+namespace trevant {
+
+class App;
+
+inline constexpr const char* kVis3dHistogramsPage = "tab_3d_histograms";
+inline constexpr const char* kVis3dUrchinPage = "tab_3d_urchin";
+
+// The scene's lifecycle state.
+struct InstanceScene {
+  int which_3d_visual_counter = 0;  // instances ever created
+  int which_3d_main_menu_x = 0, which_3d_main_menu_y = 0;  // pixels of the click that opened the menu
+  bool which_3d_main_menu = false, which_3d_main_menu_ready = false;
+  bool which_3d_background_mag_sphere_ready = false;  // the main menu's magnetometer-sphere button
+  bool opengl_window_enter = false;  // the mouse is inside the GL window
+  bool my_viz_mouse_up_prepare = false;
+  int my_viz_mouse_up_prepare_instance = 0, my_viz_mouse_up_prepare_type = 0;
+  std::array<double, 3 * kVisualisationSlots> which_3d_delta_to_clear_board{};
+  bool first_3d_show = true;
+  bool visual_instance_named = false;
+  bool opengl_auto_stretch_x = false;
+  bool opengl_mouse_panel_actual = false;  // the scene's mouse panel is raised over the GL window
+  InstanceMenuFlags menu;
+  ArcballState arcball;
+};
+
+struct Older3dPages {
+  explicit Older3dPages(platform::ControlRegistry& r);
+  Older3dPages(const Older3dPages&) = delete;
+  Older3dPages& operator=(const Older3dPages&) = delete;
+
+  // ---- the instance system ("3-D view" page) ----
+  platform::Button enabled_new_3d_button;  // toggles the instance system
+  platform::Button button8;                // the view over the whole window
+  platform::Button visual_instance_ok_button;
+  platform::Button enable_3d_rotation_button;    // "Rotate"
+  platform::Button slide_pause_external_button;  // "II"
+  platform::Button onion_compost;                // "Compost it"
+  platform::CheckBox show_onion_cb;
+
+  // ---- rotation and scale ----
+  platform::Button button1;  // "Reset scale"
+  platform::TrackBar opengl_rotate_x, opengl_rotate_y, opengl_rotate_z;  // tenths of a degree
+  platform::TextBox opengl_rotate_report_x, opengl_rotate_report_y, opengl_rotate_report_z;
+  platform::CheckBox opengl_autospin_x, opengl_autospin_y, opengl_autospin_z;
+  platform::Button opengl_2dhist_rotate_on_z;  // "Rotate on Z"
+  platform::TrackBar opengl_gps_horiz_trans_rel, opengl_gps_vert_trans_rel;  // percent
+  platform::Button opengl_gps_translate_rel_reset;  // "Reset"
+
+  // ---- histograms ----
+  platform::TextBox opengl_box4_1d2d_histplot_x_AR_start, opengl_box4_1d2d_histplot_x_AR_stop,
+      opengl_box4_1d2d_histplot_y_AR_start, opengl_box4_1d2d_histplot_y_AR_stop;
+  platform::TextBox opengl_box4_1d2d_histplot_x_R_start, opengl_box4_1d2d_histplot_x_R_stop,
+      opengl_box4_1d2d_histplot_y_R_start, opengl_box4_1d2d_histplot_y_R_stop;
+  platform::CheckBox opengl_2dhist_lock_range_cb, opengl_box4_1d2d_histplot_y_cb;
+  platform::CheckBox opengl_box4_1d2d_histplot_rotate_x_cb, opengl_box4_1d2d_histplot_rotate_y_cb,
+      opengl_box4_1d2d_histplot_rotate_z_cb;
+  platform::Button opengl_2dhist_copy_limits_button;  // "Copy"
+  platform::Button opengl_2dhist_export_csv;          // "Export to CSV"
+  platform::TextBox opengl_box4_3d_histplot_x_AR_start, opengl_box4_3d_histplot_x_AR_stop,
+      opengl_box4_3d_histplot_y_AR_start, opengl_box4_3d_histplot_y_AR_stop, opengl_box4_3d_histplot_z_AR_start,
+      opengl_box4_3d_histplot_z_AR_stop;
+  platform::TextBox opengl_box4_3d_histplot_x_start, opengl_box4_3d_histplot_x_stop, opengl_box4_3d_histplot_y_start,
+      opengl_box4_3d_histplot_y_stop, opengl_box4_3d_histplot_z_start, opengl_box4_3d_histplot_z_stop;
+  platform::CheckBox opengl_3dhist_lock_range_cb, opengl_3dhist_enable_cb;
+  platform::Button opengl_3dhist_copy_limits_button;  // "Copy"
+  platform::Button opengl_3dhist_set_limits_button;   // "Set"
+  // Spheres.
+  platform::TextBox opengl_distance_selection_range;
+  platform::Button opengl_distance_selection_range_button;  // "Set"
+  platform::TextBox opengl_box4_3d_dotplot_sphere_tb;
+  platform::Button opengl_box4_3d_dotplot_sphere_set;
+  platform::TextBox opengl_even_sphere_blocks_on_sphere_tb;
+  platform::Button opengl_even_sphere_blocks_on_sphere_set;
+  platform::Button opengl_mag_sphere_radius_set_button;  // "Set"
+
+  // ---- the urchin page ----
+  platform::ComboBox opengl_facets_combo;
+  platform::TrackBar opengl_gs_angle, opengl_gs_angle2;  // quarter degrees
+  platform::TextBox opengl_gs_accep_angle, opengl_gs_accep_angle2, opengl_facets;
+  platform::ComboBox opengl_gsphere_source;
+  platform::Button gsphere_create_urchin;
+  platform::TrackBar opengl_which_hist;  // the direction whose histograms are shown
+  platform::TrackBar opengl_gs_hist_bins;  // tens of bins
+  platform::TextBox opengl_gs_hist_bins_tb;
+  platform::CheckBox opengl_hist_cb2, opengl_gs_hist, opengl_gsphere_singular;
+  platform::ComboBox urchin_select;
+  platform::CheckBox opengl_urchin_colourmap_dynamic_cb;
+  platform::TrackBar opengl_2d_histogram_stretch;
+  platform::TrackBar opengl_urchin_offset_rot_x, opengl_urchin_offset_rot_y, opengl_urchin_offset_rot_z;
+  platform::TextBox opengl_urchin_offset_rot_x_tb, opengl_urchin_offset_rot_y_tb, opengl_urchin_offset_rot_z_tb;
+  // Display switches (cache and redraw only).
+  platform::CheckBox opengl_urchin_separate_cb;
+  platform::TrackBar opengl_urchin_separate;
+  platform::CheckBox opengl_discs, opengl_hist_show_rings, opengl_hist_show_vectors;
+  platform::TrackBar opengl_urchin_transparency;
+  platform::CheckBox opengl_urchin_project_origin;
+  platform::ComboBox combo_line_type2;
+  platform::CheckBox opengl_urchin_sphere_subtract;
+  platform::TrackBar opengl_urchin_ring_spacer_brightness;
+  platform::CheckBox opengl_urchin_colour_diff_band_cb, opengl_urchin_autorotate_link;
+  platform::TrackBar opengl_urchin_colourbar_horiz, opengl_urchin_colourbar_vert, opengl_urchin_colourbar_scale;
+  platform::CheckBox opengl_urchin_colourbar_cb, opengl_ring_sides_cb, opengl_ring_top_cb, opengl_ring_bottom_cb,
+      urchin_view_solid_bands_cb, opengl_banding_cb;
+  platform::TrackBar opengl_gsphere_ring_ring_spacing, opengl_gsphere_ring_spacing;
+  platform::CheckBox urchin_positive, urchin_negative, opengl_gsphere_overlay;
+  platform::TrackBar opengl_gsphere_ring_res;
+  platform::CheckBox opengl_quads, opengl_gsphere_reject, gsphere_show_vectors, opengl_gs_show_actual,
+      opengl_view_coverage;
+
+  // ---- settings the handlers write ----
+  double second_sphere_radius = 1.0;
+  int opengl_singlescale_x = 500, opengl_singlescale_y = 500, opengl_singlescale_z = 500;
+  double opengl_1d2d3d_sphere_radius_val = 1.0;
+  double opengl_even_sphere_blocks_on_sphere_val = 1.0;
+  int opengl_rotate_x_val = 0, opengl_rotate_y_val = 0, opengl_rotate_z_val = 0;
+  int onion_split = 0;
+  bool opengl_2dhist_lock_range_cb_val = false, opengl_box4_1d2d_histplot_y_cb_val = false;
+  // The older 2-D histogram (filled by its builder): x bins by y bins, and over the whole split.
+  std::vector<double> opengl_1d2d_hist_graph_array, opengl_1d2d_hist_graph_array_full_norm;
+  int opengl_1d2d_histplot_x_bins = 0, opengl_1d2d_histplot_y_bins = 0;
+  std::array<double, 4> opengl_1d2d_hist_min_max_full_norm{};
+
+  // ---- urchin caches ----
+  FacetChoices facets = facet_choices();
+  bool opengl_gsphere_hist_generated = false;
+  int opengl_facets_combo_val = 0, opengl_gs_angle_val = 0, opengl_gs_angle2_val = 0, opengl_gsphere_source_val = 0,
+      opengl_which_hist_val = 0, opengl_gs_hist_bins_val = 0, urchin_select_val = 0, opengl_2d_histogram_stretch_val = 0,
+      opengl_urchin_colourmap_select_val = 0;
+  bool opengl_hist_cb2_val = false, opengl_gs_hist_val = false, opengl_urchin_colourmap_dynamic_cb_val = false;
+  std::array<int, 3> opengl_urchin_offset_rot_val{};  // x, y, z
+  std::map<std::string, int, std::less<>> urchin_display_val;  // the display switches, by control name
+  ControlCacheTable urchin_caches;
+
+  // ---- the older builders (Parts of the legacy views fill these; empty ones do nothing) ----
+  std::function<void(App&)> opengl_pressure_range_calculate, find_low_angle_acc, find_low_angle_acc_single_vector,
+      opengl_gsphere_histograms, slide_click_function, skyscraper_slide_pause;
+
+  // The display switches, in the order of their groups: {control, group}.
+  std::vector<std::pair<platform::Control*, int>> display_switches();
+  // Every control, for tool tips.
+  std::vector<platform::Control*> all();
+};
+
+}  // namespace trevant

@@ -1,0 +1,416 @@
+// The instance lifecycle and the older 3-D pages on a headless application object, with a
+// counting GL host for the 3-D window and the builders' pools made small by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+namespace {
+
+class InstanceOpsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.path() / "VELM");
+    install_vis_builders(*app);
+    install_render_frame(*app, nullptr);
+    install_vis_model(*app);
+    app->mainloop.control_caches.prime();
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text("900");
+    app->render.opengl_3d_height.set_text("600");
+    go_no_go_3d(*app);
+    ASSERT_TRUE(app->render.render3d);
+    app->vis3d.opengl_new_system_enable = true;
+  }
+  void load(std::int64_t n) {
+    DataStore& st = app->store;
+    st.target_events = st.events_per_file = st.initial_events_per_file = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+    app->mainloop.Left_extreme_value = 0;
+    app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+  }
+  bool create(int type) {
+    CreationRequest rq;
+    rq.type = type;
+    return create_new_visualisation(*app, rq);
+  }
+  Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
+  std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+};
+
+TEST_F(InstanceOpsTest, CreationTableParallelCoordinatesOnceSeventeenCopyEighteenCreatedNoNineteenth) {
+  VisModelState& m = app->vis3d;
+  ASSERT_TRUE(create(16));
+  EXPECT_FALSE(create(16));  // one "Parallel coordinates" at most
+  EXPECT_EQ(m.myVizCreated, 1);
+  while (m.myVizCreated < 17) ASSERT_TRUE(create(2));
+  EXPECT_FALSE(which_3d_copy_instance(*app, 3));
+  EXPECT_EQ(m.myVizCreated, 17);
+  ASSERT_TRUE(create(2));
+  EXPECT_EQ(m.myVizCreated, 18);
+  EXPECT_EQ(m.which_3d_engaged, 18);
+  // A full table: no write past its 18 slots.
+  EXPECT_FALSE(create(2));
+  EXPECT_EQ(m.myVizCreated, 18);
+  EXPECT_EQ(m.myViz.size(), 18u);
+  EXPECT_EQ(m.scene.which_3d_visual_counter, 18);
+}
+
+TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMouseUp) {
+  InstanceScene& sc = app->vis3d.scene;
+  sc.which_3d_main_menu_x = 450;
+  sc.which_3d_main_menu_y = 300;
+  sc.which_3d_main_menu = true;
+  sc.menu.which_3d_copy_ready = true;
+  const int before = host.frames;
+  ASSERT_TRUE(create(3));
+  EXPECT_EQ(host.frames - before, 14);
+  const Visualisation& v = viz(0);
+  EXPECT_LT(v.scale, 0.7f);
+  EXPECT_NEAR(v.scale, 0.65f, 1e-6f);
+  EXPECT_EQ(v.pos_x, 0.0);
+  EXPECT_EQ(v.pos_y, 0.0);
+  EXPECT_EQ(v.name, "XYZ Norm'd + Height mod");
+  EXPECT_FALSE(sc.menu.which_3d_copy_ready);
+  EXPECT_FALSE(sc.which_3d_main_menu);
+  EXPECT_TRUE(sc.opengl_window_enter);
+  EXPECT_TRUE(sc.my_viz_mouse_up_prepare);
+  EXPECT_EQ(sc.my_viz_mouse_up_prepare_instance, 0);
+  EXPECT_EQ(sc.my_viz_mouse_up_prepare_type, 3);
+  // Nothing loaded: no 3-D memory before the instance has data.
+  EXPECT_EQ(app->builders.pools.bytes(), 0u);
+}
+
+TEST_F(InstanceOpsTest, APoolThatCannotBeHadLeavesTheSlotFree) {
+  load(50);
+  app->builders.fail_pool_for_tests = "new_3d_temp_data_array";
+  EXPECT_FALSE(create(2));
+  EXPECT_EQ(app->vis3d.myVizCreated, 0);
+  EXPECT_FALSE(dialogs.messages().empty());
+  app->builders.fail_pool_for_tests.clear();
+  ASSERT_TRUE(create(2));
+  EXPECT_EQ(app->builders.pools[0].new_3d_data_array.size(), 150u);
+}
+
+TEST_F(InstanceOpsTest, LiningUpThreeTakesTwentyFiveFramesToTheirPlaces) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(create(1));
+  viz(1).dr_height_graph = 1;
+  const int before = host.frames;
+  which_3d_clear_the_board(*app);
+  EXPECT_EQ(host.frames - before, 25);
+  const double xs[] = {-1.4, 0, 1.4};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(viz(k).pos_x, xs[k], 1e-12);
+    EXPECT_EQ(viz(k).pos_y, 0.8);
+    EXPECT_FLOAT_EQ(viz(k).scale, 1.0f / 3.0f);
+    EXPECT_EQ(viz(k).dr_height_graph, 0);
+  }
+  EXPECT_EQ(viz(2).screen_x, static_cast<int>(600 * 1.4 / 3 + 450));
+  // With no instance nothing moves and nothing is divided by zero.
+  app->vis3d.myVizCreated = 0;
+  const int idle = host.frames;
+  which_3d_clear_the_board(*app);
+  EXPECT_EQ(host.frames, idle);
+}
+
+TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAndTypeSevenOnlySteps) {
+  load(4);
+  ASSERT_TRUE(create(2));
+  ASSERT_TRUE(create(7));
+  InstancePools& p = app->builders.pools[0];
+  Visualisation& v = viz(0);
+  v.point_count = 3;
+  for (std::size_t i = 0; i < 9; ++i) {
+    p.new_3d_temp_data_array_origin[i] = static_cast<double>(i);
+    p.new_3d_temp_data_array[i] = 100.0 + 0.1 * static_cast<double>(i);
+  }
+  p.new_3d_data_array[9] = -5;  // the fourth row is not one of the instance's points
+  v.transition_progress = 0;
+  viz(1).transition_progress = 0;
+  for (int pass = 1; pass <= 20; ++pass) {
+    check_3d_transitions(*app);
+    if (pass == 10) {
+      EXPECT_EQ(v.transition_progress, 50);
+      EXPECT_NEAR(p.new_3d_data_array[0], 50.0, 1e-9);  // halfway
+    }
+    if (pass < 20) {
+      EXPECT_LT(v.transition_progress, 100);
+    }
+  }
+  EXPECT_EQ(v.transition_progress, 100);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(p.new_3d_data_array[i], p.new_3d_temp_data_array[i]);
+    EXPECT_EQ(p.new_3d_temp_data_array_origin[i], p.new_3d_temp_data_array[i]);
+  }
+  EXPECT_EQ(p.new_3d_data_array[9], -5);
+  EXPECT_EQ(viz(1).transition_progress, 40);  // type 7: 2 a pass, no blend
+  const int frames = host.frames;
+  check_3d_transitions(*app);  // type 2 done: only the rose still steps
+  EXPECT_EQ(host.frames - frames, 1);
+}
+
+// A morph whose point count ran past its pools wrote beyond them.
+TEST_F(InstanceOpsTest, AMorphBlendsOnlyWithinThePools) {
+  load(4);
+  ASSERT_TRUE(create(2));
+  viz(0).point_count = 1000;
+  viz(0).transition_progress = 0;
+  for (int pass = 0; pass < 20; ++pass) check_3d_transitions(*app);
+  EXPECT_EQ(viz(0).transition_progress, 100);
+}
+
+TEST_F(InstanceOpsTest, ACopyMidMorphCarriesEveryPoolRowAndAnOutsideSlotCopiesNothing) {
+  load(4);
+  ASSERT_TRUE(create(2));
+  InstancePools& p = app->builders.pools[0];
+  viz(0).point_count = 4;
+  viz(0).transition_progress = 35;
+  for (std::size_t i = 0; i < 12; ++i) {
+    p.new_3d_temp_data_array_origin[i] = 1.0 + static_cast<double>(i);
+    p.new_3d_temp_data_array[i] = 50.0 + static_cast<double>(i);
+    p.new_3d_data_array[i] = 20.0 + static_cast<double>(i);
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    p.new_3d_data_array_reference[i] = static_cast<std::int32_t>(i + 7);
+    p.new_3d_data_array_info[i] = static_cast<std::int32_t>(i + 70);
+    p.kmeans_node_tag[i] = static_cast<std::int32_t>(i + 1);
+  }
+  EXPECT_FALSE(which_3d_copy_instance(*app, -1));
+  EXPECT_FALSE(which_3d_copy_instance(*app, 1));  // slot 1 is not an instance yet
+  ASSERT_TRUE(which_3d_copy_instance(*app, 0));
+  EXPECT_EQ(app->vis3d.myVizCreated, 2);
+  EXPECT_EQ(viz(1).name, "XYZ (Copy)");
+  const InstancePools& q = app->builders.pools[1];
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(q.new_3d_temp_data_array_origin[i], p.new_3d_temp_data_array_origin[i]);
+    EXPECT_EQ(q.new_3d_temp_data_array[i], p.new_3d_temp_data_array[i]);
+    EXPECT_EQ(q.new_3d_data_array[i], p.new_3d_data_array[i]);
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(q.new_3d_data_array_reference[i], p.new_3d_data_array_reference[i]);
+    EXPECT_EQ(q.new_3d_data_array_info[i], p.new_3d_data_array_info[i]);
+    EXPECT_EQ(q.kmeans_node_tag[i], p.kmeans_node_tag[i]);
+  }
+  // Both morphs run on and end on the same targets.
+  for (int pass = 0; pass < 20; ++pass) check_3d_transitions(*app);
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(q.new_3d_data_array[i], p.new_3d_data_array[i]);
+}
+
+TEST_F(InstanceOpsTest, TheInstanceSystemSwitchResetsTheArcballAndMakesTheWindowAgain) {
+  load(30);
+  app->vis3d.opengl_new_system_enable = false;
+  viz(4).scale = 9;
+  viz(4).rotation_matrix[1] = 0.5f;
+  const int creates = host.creates;
+  app->vis3d.older.enabled_new_3d_button.click();
+  EXPECT_TRUE(app->vis3d.opengl_new_system_enable);
+  EXPECT_EQ(viz(4).scale, 1.0f);
+  EXPECT_EQ(viz(4).rotation_matrix, kIdentity4f);
+  EXPECT_EQ(host.creates, creates + 1);
+  EXPECT_EQ(app->builders.new_3d_undulation_array.size(), 30u);
+  app->vis3d.older.enabled_new_3d_button.click();
+  EXPECT_FALSE(app->vis3d.opengl_new_system_enable);
+  EXPECT_EQ(host.creates, creates + 1);
+}
+
+TEST_F(InstanceOpsTest, FullWindowShowsTheViewOverTheWholeWindowOnce) {
+  app->vis3d.older.button8.click();
+  EXPECT_TRUE(app->render.full_opengl);
+  EXPECT_TRUE(app->render.render3d);
+  EXPECT_FALSE(app->main_window.tabControl1.visible());
+  EXPECT_FALSE(app->vis3d.older.slide_pause_external_button.visible());
+  EXPECT_FALSE(app->vis3d.scene.first_3d_show);
+}
+
+TEST_F(InstanceOpsTest, SetBoxesFallBackAndWriteTheirValueBack) {
+  Older3dPages& o = app->vis3d.older;
+  struct Case {
+    const char* text;
+    double radius;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"abc", 1.0, "1"}, Case{"2.5", 1.0, "1"}, Case{"0.3", 0.3, "0.3"}, Case{"nan", 1.0, "1"}}) {
+    o.opengl_box4_3d_dotplot_sphere_tb.set_text(c.text);
+    o.opengl_box4_3d_dotplot_sphere_set.click();
+    EXPECT_EQ(o.opengl_1d2d3d_sphere_radius_val, c.radius) << c.text;
+    EXPECT_EQ(o.opengl_box4_3d_dotplot_sphere_tb.text(), c.shown) << c.text;
+  }
+  for (const Case& c : {Case{"abc", 0.3, "0.3"}, Case{"7", 0.3, "0.3"}, Case{"0.05", 0.3, "0.3"}, Case{"2", 2.0, "2"}}) {
+    app->calibration.opengl_mag_sphere_value.set_text(c.text);
+    o.opengl_mag_sphere_radius_set_button.click();
+    EXPECT_EQ(app->calibration.mag_sphere_radius, c.radius) << c.text;
+    EXPECT_EQ(app->calibration.opengl_mag_sphere_value.text(), c.shown) << c.text;
+  }
+  o.opengl_distance_selection_range.set_text("x");
+  o.opengl_distance_selection_range_button.click();
+  EXPECT_EQ(o.second_sphere_radius, 1.0);
+  o.opengl_even_sphere_blocks_on_sphere_tb.set_text("12.5");
+  o.opengl_even_sphere_blocks_on_sphere_set.click();
+  EXPECT_EQ(o.opengl_even_sphere_blocks_on_sphere_val, 12.5);
+}
+
+TEST_F(InstanceOpsTest, OlderPageButtonsCopyResetAndRotate) {
+  Older3dPages& o = app->vis3d.older;
+  o.opengl_box4_1d2d_histplot_x_AR_start.set_text("-3");
+  o.opengl_box4_1d2d_histplot_y_AR_stop.set_text("9");
+  o.opengl_2dhist_copy_limits_button.click();
+  EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_R_start.text(), "-3");
+  EXPECT_EQ(o.opengl_box4_1d2d_histplot_y_R_stop.text(), "9");
+  o.opengl_box4_3d_histplot_z_AR_stop.set_text("4.5");
+  o.opengl_3dhist_copy_limits_button.click();
+  EXPECT_EQ(o.opengl_box4_3d_histplot_z_stop.text(), "4.5");
+  o.opengl_3dhist_set_limits_button.click();
+  EXPECT_TRUE(o.opengl_3dhist_lock_range_cb.checked());
+  o.opengl_singlescale_y = 3;
+  o.button1.click();
+  EXPECT_EQ(o.opengl_singlescale_y, 500);
+  o.opengl_gps_vert_trans_rel.set_value(7);
+  o.opengl_gps_translate_rel_reset.click();
+  EXPECT_EQ(o.opengl_gps_vert_trans_rel.value(), 100);
+  o.onion_split = 4;
+  o.show_onion_cb.set_checked(true);
+  o.onion_compost.click();
+  EXPECT_EQ(o.onion_split, 0);
+  EXPECT_FALSE(o.show_onion_cb.checked());
+  const int frames = host.frames;
+  o.opengl_2dhist_rotate_on_z.click();
+  EXPECT_EQ(o.opengl_rotate_report_x.text(), "287");
+  EXPECT_EQ(o.opengl_rotate_report_z.text(), "300");
+  EXPECT_TRUE(o.opengl_autospin_z.checked());
+  EXPECT_FALSE(o.opengl_autospin_x.checked());
+  EXPECT_TRUE(o.opengl_box4_1d2d_histplot_rotate_z_cb.checked());
+  EXPECT_TRUE(app->legacy_3d.opengl_autospin.checked());
+  EXPECT_EQ(host.frames, frames + 1);
+  o.enable_3d_rotation_button.click();
+  for (platform::CheckBox* c : app->legacy_3d.autorotate_boxes()) EXPECT_TRUE(c->checked()) << c->name();
+  o.visual_instance_ok_button.click();
+  EXPECT_TRUE(app->vis3d.scene.visual_instance_named);
+}
+
+TEST_F(InstanceOpsTest, UrchinPollingBoundsTheFacetChoiceAndShowsTheCount) {
+  Older3dPages& o = app->vis3d.older;
+  o.opengl_gs_hist.set_checked(true);
+  urchin_controls_checks(*app);
+  EXPECT_TRUE(o.opengl_hist_cb2.checked());  // the two boxes mirror each other
+  o.opengl_facets_combo.set_selected_index(4);  // 20 degrees
+  urchin_controls_checks(*app);
+  EXPECT_EQ(o.opengl_gs_angle.value(), 80);
+  EXPECT_EQ(o.opengl_gs_accep_angle.text(), "20");
+  EXPECT_EQ(o.opengl_facets.text(), std::to_string(gsphere_points(20.0f)));
+  // The histograms are out of date.
+  EXPECT_FALSE(o.opengl_gs_hist.checked());
+  EXPECT_FALSE(o.opengl_gs_hist.enabled());
+  EXPECT_FALSE(o.opengl_hist_cb2.enabled());
+  EXPECT_TRUE(o.opengl_view_coverage.checked());
+  EXPECT_TRUE(o.opengl_gs_show_actual.checked());
+  o.opengl_facets_combo.set_selected_index(-1);
+  urchin_controls_checks(*app);
+  EXPECT_EQ(o.opengl_facets_combo.selected_index(), 0);
+  EXPECT_EQ(o.opengl_gs_angle.value(), 360);
+  o.opengl_gs_angle.set_value(0);
+  urchin_controls_checks(*app);
+  EXPECT_EQ(o.opengl_facets.text(), "0");
+  o.opengl_gs_hist_bins.set_value(7);
+  o.opengl_urchin_offset_rot_y.set_value(-125);
+  urchin_controls_checks(*app);
+  EXPECT_EQ(o.opengl_gs_hist_bins_tb.text(), "70");
+  EXPECT_EQ(o.opengl_urchin_offset_rot_y_tb.text(), "-12.5");
+  o.gsphere_create_urchin.set_enabled(true);
+  o.opengl_gsphere_source.set_selected_index(2);
+  o.opengl_discs.set_checked(true);
+  app->mainloop.values_slider_movement_only = false;
+  urchin_controls_checks(*app);
+  EXPECT_FALSE(o.gsphere_create_urchin.enabled());
+  EXPECT_EQ(o.urchin_display_val["opengl_discs"], 1);
+  EXPECT_TRUE(app->mainloop.values_slider_movement_only);
+}
+
+TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeepsTheCounter) {
+  Older3dPages& o = app->vis3d.older;
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("seal");
+  app->display.split_counter.set_text("3");
+  o.opengl_1d2d_histplot_x_bins = 2;
+  o.opengl_1d2d_histplot_y_bins = 1;
+  o.opengl_1d2d_hist_graph_array = {4, 5};
+  o.opengl_1d2d_hist_graph_array_full_norm = {40, 50};
+  o.opengl_1d2d_hist_min_max_full_norm = {0, 1, 2, 3};
+  o.opengl_box4_1d2d_histplot_x_AR_start.set_text("zz");
+  o.opengl_box4_1d2d_histplot_x_AR_stop.set_text("2.5");
+  const std::filesystem::path path = dir.path() / "2d_histogram_grid_seal_data_3.csv";
+  ASSERT_EQ(histogram_grid_path(*app), path);
+  ASSERT_TRUE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_EQ(read(path), "Histogram x start/stop,0,2.5\n4,5,\n\nNormalised to full dataset\nHistogram x start/stop,0,1\n40,50,\n");
+  EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_AR_start.text(), "0");  // the unparsable box written back
+  EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_EQ(o.opengl_2dhist_export_csv.back_colour(), (platform::Colour{0, 255, 0}));
+  // An existing file is replaced only after a yes; a no writes nothing and keeps the counter.
+  app->display.split_counter.set_text("3");
+  o.opengl_1d2d_hist_graph_array = {6, 7};
+  dialogs.yes_no_answers.push_back(false);
+  EXPECT_FALSE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_TRUE(dialogs.was_shown("Overwrite existing frequency histogram file? (" + path.string() + ")"));
+  EXPECT_EQ(read(path).substr(0, 33), "Histogram x start/stop,0,2.5\n4,5,");
+  EXPECT_EQ(app->display.split_counter.text(), "3");
+  EXPECT_EQ(o.opengl_2dhist_export_csv.back_colour(), (platform::Colour{255, 0, 0}));
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_TRUE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_EQ(read(path).substr(0, 33), "Histogram x start/stop,0,2.5\n6,7,");
+  // A folder that cannot be written: reported, no file, no balloon, the counter kept.
+  app->io.textBox3.set_text((dir.path() / "missing" / "deeper").string());
+  dialogs.clear();
+  EXPECT_FALSE(opengl_2dhist_export_csv_Click(*app));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+  EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_FALSE(dialogs.messages().empty());
+  for (const auto& s : dialogs.shown) EXPECT_NE(s.text, "File(s) created");
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The copy writes each byte once, without a zeroing pass first: pools the source lacks must
+// still come out zero, or a copy would show the slot's stale histogram beside its points.
+TEST(InstancePoolsCopy, EveryPoolOfTheTargetIsCopiedOrZeroed) {
+  InstancePools from, to;
+  std::string failed;
+  from.provide(pool_needs(2), 2, failed);
+  for (std::size_t i = 0; i < 6; ++i) from.new_3d_data_array[i] = 1.0 + static_cast<double>(i);
+  to.provide(pool_needs(4), 5, failed);
+  to.provide(pool_needs(2), 5, failed);
+  for (std::size_t i = 0; i < to.bin_heights.size(); i += 1000) to.bin_heights[i] = 9;
+  for (std::size_t i = 0; i < 15; ++i) to.new_3d_data_array[i] = 9;
+  copy_instance_pools(from, to, failed);
+  EXPECT_EQ(to.rows, 2);
+  ASSERT_EQ(to.new_3d_data_array.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(to.new_3d_data_array[i], from.new_3d_data_array[i]);
+  for (std::size_t i = 0; i < to.bin_heights.size(); ++i) ASSERT_EQ(to.bin_heights[i], 0.0) << i;
+}
+
+}  // namespace
+}  // namespace trevant
