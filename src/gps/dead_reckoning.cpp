@@ -79,15 +79,33 @@ class Integrator {
     return m >= 1 && m <= 10 ? s_.threshold_coeff[static_cast<std::size_t>(2 * m + 1)] : 0.0;
   }
 
+  // Empties the rows (keeping their storage from an earlier build) and writes point 0.
   void start_rows(std::int64_t events) {
     const auto rows = static_cast<std::size_t>(events + 1);
-    t_.position.assign(rows, LongLat{});
-    t_.height.assign(rows, 0.0);
-    t_.kept_altitude.assign(rows, 0.0);
-    t_.reference.assign(rows, 0);
-    t_.info.assign(rows, 10);
-    t_.height_graph_x.assign(rows, 0.0);
+    auto reset = [rows](auto& v, auto first) {
+      v.clear();
+      v.reserve(rows);
+      v.push_back(first);
+    };
+    reset(t_.position, LongLat{});
+    reset(t_.height, 0.0);
+    reset(t_.kept_altitude, 0.0);
+    reset(t_.reference, std::int32_t{0});
+    reset(t_.info, std::int32_t{10});
+    reset(t_.height_graph_x, 0.0);
     np_ = 1;
+  }
+
+  // Drops the rows from point n on (a segment's second run rewrites them).
+  void rewind_to(std::int64_t n) {
+    const auto rows = static_cast<std::size_t>(n);
+    t_.position.resize(rows);
+    t_.height.resize(rows);
+    t_.kept_altitude.resize(rows);
+    t_.reference.resize(rows);
+    t_.info.resize(rows);
+    t_.height_graph_x.resize(rows);
+    np_ = n;
   }
 
   // Point 0: the start position and the height of the first event that moves.
@@ -137,30 +155,23 @@ class Integrator {
     // One great-circle step: its central angle gives the haversine length exactly.
     const double dist = single_step && moved < 1e6 ? moved * kStepToHaversine
                                                    : long_lat_to_distance(prev.lon, prev.lat, pos_.lon, pos_.lat);
-    const auto n = static_cast<std::size_t>(np_);
-    t_.position[n] = pos_;
-    t_.height[n] = height;
-    t_.kept_altitude[n] = alt;
-    t_.reference[n] = static_cast<std::int32_t>(e - start_);
-    t_.info[n] = info;
+    t_.position.push_back(pos_);
+    t_.height.push_back(height);
+    t_.kept_altitude.push_back(alt);
+    t_.reference.push_back(static_cast<std::int32_t>(e - start_));
+    t_.info.push_back(info);
     switch (graph_mode_) {
-      case 1: t_.height_graph_x[n] = static_cast<double>(n); break;
-      case 2: t_.height_graph_x[n] = t_.height_graph_x[n - 1] + dist; break;
-      default: break;
+      case 1: t_.height_graph_x.push_back(static_cast<double>(np_)); break;
+      case 2: t_.height_graph_x.push_back(t_.height_graph_x.back() + dist); break;
+      default: t_.height_graph_x.push_back(0.0); break;
     }
     ++np_;
     return dist;
   }
 
   void finish() {
-    const auto n = static_cast<std::size_t>(np_);
-    t_.position.resize(n);
-    t_.height.resize(n);
-    t_.kept_altitude.resize(n);
-    t_.reference.resize(n);
-    t_.info.resize(n);
-    t_.height_graph_x.resize(n);
-    if (n > 1) {
+    t_.kept_altitude_min = t_.kept_altitude_max = 0;
+    if (np_ > 1) {
       const auto [lo, hi] = std::minmax_element(t_.kept_altitude.begin() + 1, t_.kept_altitude.end());
       t_.kept_altitude_min = *lo;
       t_.kept_altitude_max = *hi;
@@ -242,15 +253,15 @@ double dr_gps_correction_fn(LongLat gps_start, LongLat gps_stop, std::span<const
   return b_gps - b_dr;
 }
 
-DeadReckonedTrack build_dead_reckoning_simple(const DeadReckoningInput& in, const DeadReckoningSettings& s) {
-  DeadReckonedTrack t;
+void build_dead_reckoning_simple(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& t) {
+  t.reset_results();
   t.start_event = in.start_event;
   Integrator it(in, s, t);
   if (!it.clamp_range()) {
     it.start_rows(0);
     it.set_origin(s.start, -1);
     it.finish();
-    return t;
+    return;
   }
   t.start_event = it.start_;
   it.graph_mode_ = 1;  // the simple builder always numbers its height-graph rows
@@ -271,11 +282,10 @@ DeadReckonedTrack build_dead_reckoning_simple(const DeadReckoningInput& in, cons
   }
   it.finish();
   t.height_graph_x.front() = 0;
-  return t;
 }
 
-DeadReckonedTrack build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoningSettings& s) {
-  DeadReckonedTrack t;
+void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& t) {
+  t.reset_results();
   t.start_event = in.start_event;
   Integrator it(in, s, t);
   it.graph_mode_ = s.height_graph == 1 || s.height_graph == 2 ? s.height_graph : 0;
@@ -284,7 +294,7 @@ DeadReckonedTrack build_dead_reckoning_full(const DeadReckoningInput& in, const 
     it.start_rows(0);
     it.set_origin(s.start, -1);
     it.finish();
-    return t;
+    return;
   }
 
   LongLat start = s.start;
@@ -394,7 +404,7 @@ DeadReckonedTrack build_dead_reckoning_full(const DeadReckoningInput& in, const 
     t.gps_distance = gps_d;
 
     // Second run over the same events from the segment's GPS start.
-    it.np_ = seg_point + 1;
+    it.rewind_to(seg_point + 1);
     it.pos_ = seg_gps;
     it.h_ = seg_h;
     moved = seg_moved;
@@ -414,11 +424,28 @@ DeadReckonedTrack build_dead_reckoning_full(const DeadReckoningInput& in, const 
     seg_path = 0;
   }
   it.finish();
-  return t;
+}
+
+void build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into) {
+  if (s.threshold_mode[9])
+    build_dead_reckoning_full(in, s, into);
+  else
+    build_dead_reckoning_simple(in, s, into);
 }
 
 DeadReckonedTrack build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s) {
-  return s.threshold_mode[9] ? build_dead_reckoning_full(in, s) : build_dead_reckoning_simple(in, s);
+  DeadReckonedTrack t;
+  build_dead_reckoning(in, s, t);
+  return t;
+}
+
+void DeadReckonedTrack::reset_results() {
+  kept_altitude_min = kept_altitude_max = 0;
+  start_event = 0;
+  gps_undersample = 1;
+  lists.clear();
+  gps_dr_correction.clear();
+  dr_distance = gps_distance = 0;
 }
 
 DrErrorPlot dr_bearing_range_error_plot(std::span<const double> gps_dr_correction) {

@@ -130,15 +130,20 @@ struct DeadReckonedTrack {
   std::vector<double> gps_dr_correction;
   double dr_distance = 0, gps_distance = 0;  // the last segment's chords
   std::size_t point_count() const { return position.size(); }
+  void reset_results();  // everything but the rows, which each build empties itself
 };
 
+// The builders write into `into`, reusing the storage of its rows from an earlier build (an
+// instance keeps its track between builds, so a rebuild allocates nothing).
+//
 // The simple builder: steps of 1 m (or the class constant C with marked events) along the heading.
-DeadReckonedTrack build_dead_reckoning_simple(const DeadReckoningInput& in, const DeadReckoningSettings& s);
+void build_dead_reckoning_simple(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into);
 
 // The full builder: steps from VeDBA per threshold class, drift, and the GPS correction.
-DeadReckonedTrack build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoningSettings& s);
+void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into);
 
 // The builder the settings select (entry 9 of threshold_mode: the full one).
+void build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into);
 DeadReckonedTrack build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s);
 
 // Compares one finished first-run segment with its GPS chord: appends to `lists` (points, chords,

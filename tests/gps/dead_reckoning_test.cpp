@@ -556,6 +556,30 @@ TEST(DeadReckoningCorrection, SecondRunRestartsThePitchHeight) {
   EXPECT_NEAR(t.height.back(), climb, 1e-3 * climb);
 }
 
+// A rebuild into an instance's kept track leaves nothing of the earlier, longer build behind.
+TEST(DeadReckoningCorrection, RebuildIntoAKeptTrackEqualsAFreshBuild) {
+  const BiasedPath b(301, 10, 10.0, 1.2, 13);
+  DeadReckoningSettings s = b.settings();
+  s.height_graph = 2;
+  DeadReckonedTrack kept;
+  build_dead_reckoning(b.c.input(), s, kept);
+  DeadReckoningInput shorter = b.c.input();
+  shorter.stop_event = 155;
+  s.gps_undersample = 2;
+  build_dead_reckoning(shorter, s, kept);
+  const DeadReckonedTrack fresh = build_dead_reckoning(shorter, s);
+  ASSERT_EQ(kept.point_count(), fresh.point_count());
+  ASSERT_EQ(kept.lists.size(), 7u);
+  EXPECT_EQ(kept.lists.end_fix, fresh.lists.end_fix);
+  EXPECT_EQ(kept.gps_dr_correction, fresh.gps_dr_correction);
+  for (std::size_t n = 0; n < kept.point_count(); ++n) {
+    EXPECT_EQ(kept.position[n].lon, fresh.position[n].lon);
+    EXPECT_EQ(kept.position[n].lat, fresh.position[n].lat);
+    EXPECT_EQ(kept.reference[n], fresh.reference[n]);
+    EXPECT_EQ(kept.height_graph_x[n], fresh.height_graph_x[n]);
+  }
+}
+
 TEST(DrErrorPlot, SegmentsSpreadAcrossAndValuesNormalised) {
   const std::vector<double> corr{-10, 4, 10, 0, 0, 8};
   const DrErrorPlot p = dr_bearing_range_error_plot(corr);
