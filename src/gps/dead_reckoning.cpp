@@ -312,7 +312,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
 
   // First fix of the range: the first present one when the extremes are linked, else the fix of
   // the first GPS point. Fixes up to it end no segment.
-  std::int32_t first_fix = 0;
+  std::int32_t first_fix = 0, last_seen = 0;
   std::int64_t gps_points = 0;
   for (std::int64_t e = it.start_; e <= it.stop_; ++e) {
     if (first_fix == 0) {
@@ -322,7 +322,11 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
         first_fix = it.fix_at(e);
       }
     }
-    if (it.is_gps_point(e)) ++gps_points;
+    // Some sources hold a fix's number on every event up to the next fix: each fix counts once.
+    if (it.is_gps_point(e) && it.fix_at(e) > last_seen) {
+      last_seen = it.fix_at(e);
+      ++gps_points;
+    }
   }
   if (s.gps_correction && s.gps_first_last_only) t.gps_undersample = gps_points > 2 ? static_cast<std::int32_t>(gps_points - 1) : 1;
 
@@ -376,7 +380,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
     seg_path += integrate(e, 0.0, 1.0, first_segment);
     if (!s.gps_correction || !it.is_gps_point(e)) continue;
     const std::int32_t f = it.fix_at(e);
-    if (f <= last_counted) continue;  // a fix repeated over several events counts once
+    if (f <= last_counted) continue;  // a fix held over several events counts once
     last_counted = f;
     if (++count < t.gps_undersample) continue;
     count = 0;

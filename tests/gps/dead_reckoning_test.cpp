@@ -483,6 +483,23 @@ TEST(DeadReckoningCorrection, UndersampleAndFirstLastOnlySetTheSegmentLength) {
   }
 }
 
+// Fix numbers held on every event up to the next fix ended a segment on every event.
+TEST(DeadReckoningCorrection, FixNumberHeldOverEventsCountsOnce) {
+  const BiasedPath once(201, 10, 10.0, 1.2, 17);
+  BiasedPath held = once;
+  for (std::size_t e = 1; e < held.c.fix_number.size(); ++e)
+    if (held.c.fix_number[e] == 0) held.c.fix_number[e] = held.c.fix_number[e - 1];
+  for (bool first_last : {false, true}) {
+    DeadReckoningSettings s = once.settings();
+    s.gps_first_last_only = first_last;
+    const DeadReckonedTrack a = build_dead_reckoning(once.c.input(), s);
+    const DeadReckonedTrack b = build_dead_reckoning(held.c.input(), s);
+    EXPECT_EQ(a.lists.size(), first_last ? 1u : 20u);
+    EXPECT_EQ(a.lists.end_fix, b.lists.end_fix);
+    EXPECT_EQ(a.gps_dr_correction, b.gps_dr_correction);
+  }
+}
+
 TEST(DeadReckoningCorrection, GroundTruthValueChoosesTheFixes) {
   BiasedPath b(201, 10, 0.0, 1.0, 8);
   for (std::size_t e = 0; e < b.c.marked.size(); ++e) b.c.marked[e] = (e % 30 == 0) ? 3 : 1;
