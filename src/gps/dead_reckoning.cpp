@@ -479,4 +479,36 @@ DrErrorPlot dr_bearing_range_error_plot(std::span<const double> gps_dr_correctio
   return p;
 }
 
+DrCorrectionHairs dr_correction_hairs(const DrCorrectionLists& lists, std::span<const double> scene_xyz, bool relative,
+                                      double hair_length) {
+  DrCorrectionHairs h;
+  const std::size_t n = std::min(lists.middle_point.size(), lists.range_difference.size());
+  if (n == 0) return h;
+  auto magnitude = [&](std::size_t k) {
+    const double d = lists.range_difference[k];
+    return relative ? d : std::abs(d);
+  };
+  double lo = magnitude(0), hi = lo;
+  for (std::size_t k = 1; k < n; ++k) {
+    lo = std::min(lo, magnitude(k));
+    hi = std::max(hi, magnitude(k));
+  }
+  const double span = hi - lo;
+  const std::size_t points = scene_xyz.size() / 3;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto mid = lists.middle_point[k];
+    if (mid < 0 || static_cast<std::size_t>(mid) >= points) continue;  // a point the scene does not hold
+    double f = span > 0 ? (magnitude(k) - lo) / span : 0.0;  // one segment, or all alike: fraction 0
+    if (!std::isfinite(f)) f = 0.0;
+    const double g = f + 0.5;
+    const double angle = (relative ? lists.display_angle[k] : lists.dr_bearing[k]) * kDegToRad;
+    const double* p = scene_xyz.data() + 3 * static_cast<std::size_t>(mid);
+    const double len = g * finite_or(hair_length, 0.0);
+    for (double v : {p[0], p[1], p[2], p[0] + std::sin(angle) * len, p[1] + std::cos(angle) * len, p[2]})
+      h.ends.push_back(static_cast<float>(v));
+    h.colour_index.push_back(std::clamp(static_cast<std::int32_t>(f * 999.0), 0, 999));
+  }
+  return h;
+}
+
 }  // namespace trevant

@@ -166,4 +166,15 @@ inline constexpr std::array<double, 4> kDrBearingErrorColour{0.0, 1.0, 0.0, 0.75
 inline constexpr std::array<double, 4> kDrRangeErrorColour{0.8, 0.2, 0.3, 0.75};
 DrErrorPlot dr_bearing_range_error_plot(std::span<const double> gps_dr_correction);
 
+// Correction hairs: per segment a short line from the scene position of its middle point,
+// pointing along the display angle (relative mode) or the DR bearing (DR-absolute mode), its
+// length the hair length x (0.5 to 1.5 by the segment's range difference against the others).
+// `scene_xyz` holds the track's scene coordinates, 3 per point.
+struct DrCorrectionHairs {
+  std::vector<float> ends;                // 6 per hair: start x, y, z, end x, y, z
+  std::vector<std::int32_t> colour_index; // entry of colour map 0 of each hair, 0 to 999
+};
+DrCorrectionHairs dr_correction_hairs(const DrCorrectionLists& lists, std::span<const double> scene_xyz, bool relative,
+                                      double hair_length);
+
 }  // namespace trevant

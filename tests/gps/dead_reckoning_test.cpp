@@ -624,5 +624,36 @@ TEST(DrErrorPlot, OneSegmentSitsInTheMiddle) {
   EXPECT_TRUE(dr_bearing_range_error_plot({}).bearing_xy.empty());
 }
 
+TEST(DrCorrectionHairs, DirectionLengthAndColourPerSegment) {
+  DrCorrectionLists l;
+  l.middle_point = {1, 2, 50};  // the third names a point the scene does not hold
+  l.range_difference = {2.0f, 6.0f, 4.0f};
+  l.display_angle = {90.0f, 0.0f, 0.0f};
+  l.dr_bearing = {180.0f, 270.0f, 0.0f};
+  const std::vector<double> scene{0, 0, 0, 0.1, 0.2, 0.3, -0.5, 0.5, 0.0};
+  const DrCorrectionHairs rel = dr_correction_hairs(l, scene, true, 0.1);
+  ASSERT_EQ(rel.ends.size(), 12u);
+  const float want_rel[] = {0.1f, 0.2f, 0.3f, 0.15f, 0.2f, 0.3f, -0.5f, 0.5f, 0.0f, -0.5f, 0.65f, 0.0f};
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(rel.ends[i], want_rel[i], 1e-6) << i;
+  EXPECT_EQ(rel.colour_index, (std::vector<std::int32_t>{0, 999}));
+  const DrCorrectionHairs abs = dr_correction_hairs(l, scene, false, 0.1);
+  EXPECT_NEAR(abs.ends[4], 0.2 - 0.05, 1e-6);   // DR bearing 180: points south
+  EXPECT_NEAR(abs.ends[9], -0.5 - 0.15, 1e-6);  // DR bearing 270: points west
+}
+
+// One segment divided by an empty range of differences: a NaN colour index.
+TEST(DrCorrectionHairs, OneSegmentTakesTheFirstColourAndMiddleLength) {
+  DrCorrectionLists l;
+  l.middle_point = {0};
+  l.range_difference = {3.0f};
+  l.display_angle = {0.0f};
+  l.dr_bearing = {0.0f};
+  const DrCorrectionHairs h = dr_correction_hairs(l, std::vector<double>{1, 1, 1}, true, 0.1);
+  ASSERT_EQ(h.colour_index.size(), 1u);
+  EXPECT_EQ(h.colour_index[0], 0);
+  EXPECT_NEAR(h.ends[4], 1.05, 1e-6);
+  EXPECT_TRUE(dr_correction_hairs(DrCorrectionLists{}, {}, true, 0.1).ends.empty());
+}
+
 }  // namespace
 }  // namespace trevant
