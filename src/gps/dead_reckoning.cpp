@@ -110,7 +110,7 @@ class Integrator {
 
   // Point 0: the start position and the height of the first event that moves.
   void set_origin(LongLat start, std::int64_t first_moving) {
-    pos_ = {finite_or(start.lon, 0.0), finite_or(start.lat, 0.0)};
+    set_pos({finite_or(start.lon, 0.0), finite_or(start.lat, 0.0)});
     h_ = finite_or(s_.start_alt, 0.0);
     t_.position[0] = pos_;
     if (!s_.use_pitch_2) return;
@@ -134,17 +134,17 @@ class Integrator {
     if (s_.use_pitch_2 && !s_.pressure_not_pitch) {
       const double phi = (at(in_.pitch, e) / kDrPitchScale + s_.pitch_offset) * kDegToRad;
       const double horizontal = s * std::cos(phi);
-      pos_ = dr_destination(pos_, horizontal, theta);
+      step(horizontal, theta);
       h_ += s * std::sin(phi);
       alt = h_;
       height = s_.stack_source_vedba ? stack_vedba(e) : h_;
       moved = std::abs(horizontal);
     } else {
-      pos_ = dr_destination(pos_, s, theta);
+      step(s, theta);
       moved = s;
       if (drift && wind_ > 0) {
         const double w = rho > 0 ? wind_ / rho : 0.0;
-        pos_ = dr_destination(pos_, w, wind_dir_ + beta);
+        step(w, wind_dir_ + beta);
         single_step = false;
       }
       if (s_.use_pitch_2) {
@@ -185,6 +185,25 @@ class Integrator {
   std::int64_t fix_count_ = 0, start_ = 0, stop_ = -1, np_ = 1;
   int graph_mode_ = 0;
   LongLat pos_{};
+  double sin_lat_ = 0, cos_lat_ = 1;  // of pos_, carried from step to step
+
+  void set_pos(LongLat p) {
+    pos_ = p;
+    sin_lat_ = std::sin(p.lat * kDegToRad);
+    cos_lat_ = std::cos(p.lat * kDegToRad);
+  }
+  // dr_destination from the current position, reusing the sine and cosine of its latitude (the
+  // new latitude's sine is the asin argument, its cosine is never negative).
+  void step(double step_m, double bearing_deg) {
+    const double theta = bearing_deg * kDegToRad, delta = step_m / kDeadReckoningRadius;
+    const double sin_d = std::sin(delta), cos_d = std::cos(delta);
+    const double sin_t = std::sin(theta), cos_t = std::cos(theta);
+    const double sin_lat2 = std::clamp(sin_lat_ * cos_d + cos_lat_ * sin_d * cos_t, -1.0, 1.0);
+    const double dlon = std::atan2(sin_t * sin_d * cos_lat_, cos_d - sin_lat_ * sin_lat2);
+    pos_ = {pos_.lon + dlon * kRadToDeg, std::asin(sin_lat2) * kRadToDeg};
+    sin_lat_ = sin_lat2;
+    cos_lat_ = std::sqrt(1.0 - sin_lat2 * sin_lat2);
+  }
 };
 
 }  // namespace
@@ -409,7 +428,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
 
     // Second run over the same events from the segment's GPS start.
     it.rewind_to(seg_point + 1);
-    it.pos_ = seg_gps;
+    it.set_pos(seg_gps);
     it.h_ = seg_h;
     moved = seg_moved;
     t.position[static_cast<std::size_t>(seg_point)] = seg_gps;
@@ -421,7 +440,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
     seg_point = static_cast<std::int32_t>(it.np_ - 1);
     seg_fix = f;
     seg_gps = gps_end;
-    it.pos_ = gps_end;
+    it.set_pos(gps_end);
     t.position[static_cast<std::size_t>(seg_point)] = gps_end;
     seg_h = it.h_;
     seg_moved = moved;
