@@ -110,12 +110,15 @@ const std::filesystem::path& mesh_file() {
   return path;
 }
 
+// Argument: threads (0: as many as the reader takes by itself).
 void BM_ReadObjMesh(benchmark::State& state) {
   const auto& path = mesh_file();
-  for (auto _ : state) benchmark::DoNotOptimize(read_obj_file(path));
+  ObjReadSettings settings;
+  settings.threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(read_obj_file(path, settings));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ReadObjMesh);
+BENCHMARK(BM_ReadObjMesh)->Arg(0)->Arg(1)->UseRealTime();
 
 // The reference: reading the same file's bytes into memory.
 void BM_ReadTheBytes(benchmark::State& state) {

@@ -623,6 +623,8 @@ void MainLoop::leave() {
   MainLoopState& ml = app_.mainloop;
   if (ml.phase == LoopPhase::Ended) return;
   app_.trace("leave");
+  for (auto& step : ml.on_leave)
+    if (step) step(app_);
   for (auto& close : ml.close_output_streams)
     if (close) close();
   ml.close_output_streams.clear();

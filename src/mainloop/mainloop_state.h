@@ -186,6 +186,9 @@ struct MainLoopState {
   std::vector<LoopStep> requests = request_steps();
   // Closes the output streams that stay open between operations; run when the program leaves.
   std::vector<std::function<void()>> close_output_streams;
+  // What other subsystems do when the program leaves, before the streams close (the 3-D view is
+  // hidden).
+  std::vector<std::function<void(App&)>> on_leave;
   // Per-pass activities of other subsystems (a link that polls a worker thread's flags, ...):
   // while any of them holds, the pass timer keeps running (MainLoop::wants_passes).
   std::vector<std::function<bool(const App&)>> keep_awake;

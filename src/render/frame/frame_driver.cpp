@@ -296,6 +296,10 @@ void go_no_go_3d(App& app) {
     show_view(app);
 }
 
+void switch_3d_view_off(App& app) {
+  if (app.render.render3d) go_no_go_3d(app);
+}
+
 void recreate_3d_window(App& app) {
   Render3dState& r = app.render;
   if (!r.render3d) return;
@@ -335,6 +339,18 @@ void resize_3d_window(App& app) {
     r.OpenGL->set_timer(true, r.timer_interval_ms);
   }
   r.first_3d_draw = false;
+}
+
+bool check_3d_window_size(App& app) {
+  Render3dState& r = app.render;
+  if (!r.render3d || r.OpenGL == nullptr) return false;
+  int w = 0, h = 0;
+  r.OpenGL->main_window_size(w, h);
+  if (w <= 0 || h <= 0) return false;  // the size is not known
+  if (w == r.main_window_width && h == r.main_window_height) return false;
+  resize_3d_window(app);
+  app.mainloop.opengl_state_change = true;
+  return true;
 }
 
 bool call_opengl_create(App& app) {
@@ -588,6 +604,11 @@ void install_render_frame(App& app, ImageWindows* windows) {
   plug(ml.analysis_setup, "load_animal_mesh", load_animal_mesh);
   plug(ml.analysis_setup, "subdivide_icosahedron", subdivide_icosahedron);
   plug(ml.post_load_pipeline, "resize_3d_window", resize_3d_window);
+  // Every pass: a main window resized by the user re-creates the GL window to fit it.
+  if (!find_step(ml.per_pass_checks, "check_3d_window_size"))
+    ml.per_pass_checks.push_back({"check_3d_window_size", [](App& a) { check_3d_window_size(a); }, {}});
+  // Leaving the program hides the view first.
+  ml.on_leave.push_back([](App& a) { switch_3d_view_off(a); });
   // The redraw renders the scene too while the slide or 2-D/3-D sync is on.
   plug(ml.redraw_sequence, "call_3d_render_routine", [](App& a) {
     if (a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper) call_3d_render_routine(a);

@@ -30,6 +30,9 @@ void install_render_frame(App& app, ImageWindows* windows);
 
 // Shows the view when hidden, hides it when shown.
 void go_no_go_3d(App& app);
+// Hides the view when it is shown (through go_no_go_3d). The program calls it when it leaves; the
+// web map's button and the shrink-window button call it first (neither button is built yet).
+void switch_3d_view_off(App& app);
 // The timer tick: refreshes the 3-D settings, then asks for a frame.
 void call_3d_render_routine(App& app);
 // Draws a frame when the view is on and the gate is open: a change, a mouse move, a full redraw
@@ -37,6 +40,10 @@ void call_3d_render_routine(App& app);
 bool call_opengl_create(App& app);
 // Destroys the GL window and makes it anew at the size the main window leaves for it.
 void resize_3d_window(App& app);
+// The main loop's per-pass check: while the view is shown, a main window whose size is no longer
+// the one the view last set or found (the user resized it) gets the GL window made anew to fit.
+// True when it re-created the window.
+bool check_3d_window_size(App& app);
 // Re-creates the GL window at the current GL size (the perspective switch).
 void recreate_3d_window(App& app);
 

@@ -1,110 +1,368 @@
 #include "render/frame/obj_mesh.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 namespace trevant {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// Character classes: 1 a space within a line, 2 a line end.
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (const unsigned char c : {' ', '\t', '\r', '\v', '\f'}) t[c] = 1;
+  t['\n'] = 2;
+  return t;
+}();
+inline bool is_space(char c) { return kClass[static_cast<unsigned char>(c)] == 1; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The next whitespace-separated token of `line` from `pos`; empty at the end.
-std::string_view next_token(std::string_view line, std::size_t& pos) {
-  while (pos < line.size() && is_space(line[pos])) ++pos;
-  const std::size_t start = pos;
-  while (pos < line.size() && !is_space(line[pos])) ++pos;
-  return line.substr(start, pos - start);
-}
-
+// The general number parse: an optional '+', then what from_chars reads, to the token's end.
 bool parse_float(std::string_view s, float& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-// The vertex number of a corner `v`, `v/t`, `v//n` or `v/t/n`.
-bool parse_corner(std::string_view s, long long& out) {
-  const std::size_t slash = s.find('/');
-  const std::string_view v = s.substr(0, slash);
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-  return ec == std::errc() && end == v.data() + v.size() && !v.empty();
+// Plain decimals ("-0.25", "12", "3.125") of at most nine digits whose digits make an integer
+// up to 2^24 and at most ten decimals: the digits and the power of ten are exact floats, so one
+// division rounds exactly as the general parse does. Anything else goes to the general parse.
+constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+inline bool ends_token(const char* p, const char* end) { return p == end || kClass[static_cast<unsigned char>(*p)] != 0; }
+
+// Reads the number token at p (p at its first character), leaving p at its end.
+inline bool parse_number(const char*& at, const char* end, float& out) {
+  const char* const s = at;
+  const char* p = at;
+  if (p < end && *p == '+') ++p;
+  bool neg = false;
+  if (p < end && *p == '-') {
+    neg = true;
+    ++p;
+  }
+  std::uint32_t m = 0;
+  int digits = 0, decimals = 0;
+  const char* const int_start = p;
+  while (p < end && is_digit(*p) && digits < 9) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0'), ++digits;
+  bool plain = p > int_start;
+  if (plain && p < end && *p == '.') {
+    ++p;
+    const char* const frac_start = p;
+    while (p < end && is_digit(*p) && digits < 9) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0'), ++digits, ++decimals;
+    plain = p > frac_start;
+  }
+  if (plain && ends_token(p, end) && m <= (1u << 24) && decimals <= 10) {
+    const float v = static_cast<float>(m) / kPow10[decimals];
+    out = neg ? -v : v;
+    at = p;
+    return true;
+  }
+  while (!ends_token(p, end)) ++p;
+  at = p;
+  return parse_float(std::string_view(s, static_cast<std::size_t>(p - s)), out);
+}
+
+// The vertex number of the corner token at p (`v`, `v/t`, `v//n` or `v/t/n`), leaving p at its
+// end: what from_chars reads of the part before the first '/', which must be all of it.
+inline bool parse_corner(const char*& at, const char* end, long long& out) {
+  const char* const s = at;
+  const char* p = at;
+  bool neg = false;
+  if (p < end && *p == '-') {
+    neg = true;
+    ++p;
+  }
+  const char* const digits_start = p;
+  long long v = 0;
+  while (p < end && is_digit(*p) && p - digits_start < 18) v = v * 10 + (*p++ - '0');
+  const bool quick = p > digits_start && (ends_token(p, end) || *p == '/');
+  const char* v_end = p;
+  if (!quick)
+    while (v_end < end && *v_end != '/' && !ends_token(v_end, end)) ++v_end;
+  while (!ends_token(p, end)) ++p;
+  at = p;
+  if (quick) {
+    out = neg ? -v : v;
+    return true;
+  }
+  const auto [stop, ec] = std::from_chars(s, v_end, out);
+  return ec == std::errc() && stop == v_end && v_end > s;
+}
+
+// Cursor over the text: tokens end at a space, a line end or the text's end.
+struct Cursor {
+  const char* p;
+  const char* end;
+  // The next token of the line as [s, e); s == e at the line's end.
+  void skip_spaces() {
+    while (p < end && is_space(*p)) ++p;
+  }
+  void token(const char*& s, const char*& e) {
+    skip_spaces();
+    s = p;
+    while (!ends_token(p, end)) ++p;
+    e = p;
+  }
+  // To the start of the next line.
+  void next_line() {
+    while (p < end && *p != '\n') ++p;
+    if (p < end) ++p;
+  }
+};
+
+bool equals(const char* s, const char* e, std::string_view word) {
+  return static_cast<std::size_t>(e - s) == word.size() && std::memcmp(s, word.data(), word.size()) == 0;
+}
+
+// Reads the lines of `text` and hands vertices and faces to `sink`:
+//   sink.vertex(xyz, finite) -> false stops the reading (a limit)
+//   sink.face(corners, count) -> false stops the reading
+//   sink.vertex_room() -> false: a "v" line stops the reading (a limit)
+// Returns true when the text stopped at the word "polygons".
+template <class Sink>
+bool read_lines(std::string_view text, Sink& sink, std::size_t& bad_lines) {
+  Cursor line{text.data(), text.data() + text.size()};
+  long long corners[64];
+  std::vector<long long> many;  // faces of more than 64 corners
+  for (; line.p < line.end; line.next_line()) {
+    const char *ks, *ke;
+    line.token(ks, ke);
+    const std::size_t klen = static_cast<std::size_t>(ke - ks);
+    if (klen == 1 && *ks == 'v') {
+      if (!sink.vertex_room()) return false;
+      float xyz[3];
+      bool ok = true;
+      for (float& c : xyz) {
+        line.skip_spaces();
+        ok = parse_number(line.p, line.end, c);
+        if (!ok) break;
+      }
+      if (!ok) {
+        ++bad_lines;
+        continue;
+      }
+      if (!sink.vertex(xyz, std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) return false;
+    } else if (klen == 1 && *ks == 'f') {
+      std::size_t n = 0;
+      many.clear();
+      bool ok = true;
+      for (;;) {
+        line.skip_spaces();
+        if (ends_token(line.p, line.end)) break;
+        long long c = 0;
+        if (!parse_corner(line.p, line.end, c)) {
+          ok = false;
+          break;
+        }
+        if (n < 64) {
+          corners[n] = c;
+        } else {
+          if (n == 64) many.assign(corners, corners + 64);
+          many.push_back(c);
+        }
+        ++n;
+      }
+      if (!ok || n < 3) {
+        ++bad_lines;
+        continue;
+      }
+      if (!sink.face(n <= 64 ? corners : many.data(), n)) return false;
+    } else {
+      // The word "polygons" ends the mesh wherever it stands.
+      for (const char *s = ks, *e = ke; s != e; line.token(s, e))
+        if (equals(s, e, "polygons")) return true;
+    }
+  }
+  return false;
+}
+
+// Reads a whole text in order, resolving each face as it comes: faces name only vertices read
+// before them. Holds the size limits.
+struct InOrderSink {
+  ObjMesh& m;
+  std::vector<std::uint8_t> finite;
+  bool vertex_room() {
+    if (m.vertices.size() / 3 < kObjMaxVertices) return true;
+    m.truncated = true;
+    return false;
+  }
+  bool vertex(const float* xyz, bool is_finite) {
+    m.vertices.insert(m.vertices.end(), xyz, xyz + 3);
+    finite.push_back(is_finite ? 1 : 0);
+    return true;
+  }
+  bool face(long long* c, std::size_t n) {
+    const auto count = static_cast<long long>(finite.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      c[k] = c[k] < 0 ? count + c[k] : c[k] - 1;  // 0-based
+      if (c[k] < 0 || c[k] >= count || finite[static_cast<std::size_t>(c[k])] == 0) {
+        ++m.dropped_faces;
+        return true;
+      }
+    }
+    if (m.indices.size() / 3 + n - 2 > kObjMaxTriangles) {
+      m.truncated = true;
+      return false;
+    }
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+      m.indices.push_back(static_cast<std::uint32_t>(c[0]));
+      m.indices.push_back(static_cast<std::uint32_t>(c[k]));
+      m.indices.push_back(static_cast<std::uint32_t>(c[k + 1]));
+    }
+    return true;
+  }
+};
+
+// One piece of a text read on its own: its vertices, and its faces kept as written with the
+// number of the piece's vertices before each, resolved once the vertices before the piece are
+// counted.
+struct PieceSink {
+  std::vector<float> vertices;
+  std::vector<std::size_t> non_finite;  // piece vertex numbers
+  std::vector<long long> faces;         // per face: corner count, piece vertices before it, corners
+  std::size_t bad_lines = 0;
+  bool stopped = false;
+  // Resolved:
+  std::vector<std::uint32_t> indices;
+  std::size_t dropped_faces = 0;
+
+  explicit PieceSink(std::size_t bytes = 0) {
+    // A guess from the size of the piece, for meshes of about as many vertices as faces.
+    vertices.reserve(bytes / 64 * 3);
+    faces.reserve(bytes / 64 * 6);
+  }
+  bool vertex_room() { return true; }
+  bool vertex(const float* xyz, bool is_finite) {
+    if (!is_finite) non_finite.push_back(vertices.size() / 3);
+    vertices.insert(vertices.end(), xyz, xyz + 3);
+    return true;
+  }
+  bool face(const long long* c, std::size_t n) {
+    faces.push_back(static_cast<long long>(n));
+    faces.push_back(static_cast<long long>(vertices.size() / 3));
+    faces.insert(faces.end(), c, c + n);
+    return true;
+  }
+  // `offset`: vertices before the piece; `is_finite(i)` of any whole-text vertex number.
+  template <class Finite>
+  void resolve(long long offset, const Finite& is_finite) {
+    indices.reserve(faces.size() / 6 * 6);
+    std::size_t at = 0;
+    long long c[3];
+    while (at < faces.size()) {
+      const auto n = static_cast<std::size_t>(faces[at]);
+      const long long count = offset + faces[at + 1];
+      const long long* corner = faces.data() + at + 2;
+      at += 2 + n;
+      bool good = true;
+      auto index = [&](long long v) {
+        v = v < 0 ? count + v : v - 1;
+        if (v < 0 || v >= count || !is_finite(v)) good = false;
+        return v;
+      };
+      for (std::size_t k = 0; k < n && good; ++k) index(corner[k]);
+      if (!good) {
+        ++dropped_faces;
+        continue;
+      }
+      c[0] = index(corner[0]);
+      for (std::size_t k = 1; k + 1 < n; ++k) {
+        c[1] = index(corner[k]);
+        c[2] = index(corner[k + 1]);
+        for (const long long v : c) indices.push_back(static_cast<std::uint32_t>(v));
+      }
+    }
+  }
+};
+
+ObjMesh read_in_order(std::string_view text) {
+  ObjMesh m;
+  InOrderSink sink{m, {}};
+  read_lines(text, sink, m.bad_lines);
+  return m;
+}
+
+// Runs f(k) for k in [0, n): piece 0 on this thread, the others on threads of their own.
+template <class F>
+void for_each_piece(std::size_t n, const F& f) {
+  std::vector<std::thread> threads;
+  threads.reserve(n);
+  for (std::size_t k = 1; k < n; ++k) threads.emplace_back([&f, k] { f(k); });
+  f(0);
+  for (auto& t : threads) t.join();
 }
 
 }  // namespace
 
-ObjMesh read_obj_text(std::string_view text) {
-  ObjMesh m;
-  std::vector<bool> finite;  // per vertex
-  std::vector<long long> corners;
-  std::size_t line_start = 0;
-  while (line_start < text.size()) {
-    std::size_t line_end = text.find('\n', line_start);
-    if (line_end == std::string_view::npos) line_end = text.size();
-    const std::string_view line = text.substr(line_start, line_end - line_start);
-    line_start = line_end + 1;
-    std::size_t pos = 0;
-    const std::string_view key = next_token(line, pos);
-    if (key == "polygons") break;
-    if (key == "v") {
-      if (m.vertices.size() / 3 >= kObjMaxVertices) {
-        m.truncated = true;
-        break;
-      }
-      float xyz[3];
-      bool ok = true;
-      for (float& c : xyz) ok = ok && parse_float(next_token(line, pos), c);
-      if (!ok) {
-        ++m.bad_lines;
-        continue;
-      }
-      m.vertices.insert(m.vertices.end(), xyz, xyz + 3);
-      finite.push_back(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]));
-    } else if (key == "f") {
-      corners.clear();
-      bool ok = true;
-      for (std::string_view t = next_token(line, pos); !t.empty(); t = next_token(line, pos)) {
-        long long c = 0;
-        if (!parse_corner(t, c)) {
-          ok = false;
-          break;
-        }
-        corners.push_back(c);
-      }
-      if (!ok || corners.size() < 3) {
-        ++m.bad_lines;
-        continue;
-      }
-      const auto count = static_cast<long long>(finite.size());
-      bool good = true;
-      for (long long& c : corners) {
-        c = c < 0 ? count + c : c - 1;  // 0-based
-        if (c < 0 || c >= count || !finite[static_cast<std::size_t>(c)]) good = false;
-      }
-      if (!good) {
-        ++m.dropped_faces;
-        continue;
-      }
-      if (m.indices.size() / 3 + corners.size() - 2 > kObjMaxTriangles) {
-        m.truncated = true;
-        break;
-      }
-      for (std::size_t k = 1; k + 1 < corners.size(); ++k)
-        for (const long long c : {corners[0], corners[k], corners[k + 1]})
-          m.indices.push_back(static_cast<std::uint32_t>(c));
-    } else {
-      // The word "polygons" ends the mesh wherever it stands.
-      bool stop = false;
-      for (std::string_view t = next_token(line, pos); !t.empty() && !stop; t = next_token(line, pos))
-        stop = t == "polygons";
-      if (stop) break;
+ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
+  unsigned threads = settings.threads;
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const std::size_t min_piece = std::max<std::size_t>(settings.min_piece_bytes, 1);
+  const std::size_t pieces = std::min<std::size_t>(threads, std::max<std::size_t>(text.size() / min_piece, 1));
+  if (pieces <= 1) return read_in_order(text);
+
+  // Pieces end after a line end.
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (std::size_t k = 1; k <= pieces && from < text.size(); ++k) {
+    std::size_t to = k == pieces ? text.size() : std::max(from, text.size() * k / pieces);
+    if (to < text.size()) {
+      const std::size_t nl = text.find('\n', to);
+      to = nl == std::string_view::npos ? text.size() : nl + 1;
     }
+    parts.push_back(text.substr(from, to - from));
+    from = to;
+  }
+  std::vector<PieceSink> sinks(parts.size());
+  for_each_piece(parts.size(), [&](std::size_t k) {
+    sinks[k] = PieceSink(parts[k].size());
+    sinks[k].stopped = read_lines(parts[k], sinks[k], sinks[k].bad_lines);
+  });
+  // The text ends with the first piece that met "polygons".
+  std::size_t used = 0;
+  while (used < sinks.size() && !sinks[used++].stopped) {
+  }
+  std::vector<long long> offsets(used + 1, 0);
+  std::vector<std::size_t> non_finite;
+  for (std::size_t k = 0; k < used; ++k) {
+    for (const std::size_t i : sinks[k].non_finite) non_finite.push_back(static_cast<std::size_t>(offsets[k]) + i);
+    offsets[k + 1] = offsets[k] + static_cast<long long>(sinks[k].vertices.size() / 3);
+  }
+  // A text at a size limit is read in order, which stops where the limit is met.
+  if (static_cast<std::size_t>(offsets[used]) >= kObjMaxVertices) return read_in_order(text);
+  for_each_piece(used, [&](std::size_t k) {
+    if (non_finite.empty())
+      sinks[k].resolve(offsets[k], [](long long) { return true; });
+    else
+      sinks[k].resolve(offsets[k], [&non_finite](long long v) {
+        return !std::binary_search(non_finite.begin(), non_finite.end(), static_cast<std::size_t>(v));
+      });
+  });
+  std::size_t triangles = 0;
+  for (std::size_t k = 0; k < used; ++k) triangles += sinks[k].indices.size() / 3;
+  if (triangles > kObjMaxTriangles) return read_in_order(text);
+
+  ObjMesh m;
+  m.vertices.reserve(static_cast<std::size_t>(offsets[used]) * 3);
+  m.indices.reserve(triangles * 3);
+  for (std::size_t k = 0; k < used; ++k) {
+    const PieceSink& s = sinks[k];
+    m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
+    m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
+    m.bad_lines += s.bad_lines;
+    m.dropped_faces += s.dropped_faces;
   }
   return m;
 }
 
-ObjFileResult read_obj_file(const std::filesystem::path& path) {
+ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSettings& settings) {
   ObjFileResult r;
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -121,10 +379,10 @@ ObjFileResult read_obj_file(const std::filesystem::path& path) {
     r.error = "cannot open " + path.string();
     return r;
   }
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  r.mesh = read_obj_text(text);
+  // The bytes are read straight into an unfilled buffer.
+  const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
+  in.read(bytes.get(), static_cast<std::streamsize>(size));
+  r.mesh = read_obj_text(std::string_view(bytes.get(), static_cast<std::size_t>(in.gcount())), settings);
   return r;
 }
 

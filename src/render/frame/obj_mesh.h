@@ -31,7 +31,15 @@ struct ObjMesh {
   bool truncated = false;              // stopped at a size limit
 };
 
-ObjMesh read_obj_text(std::string_view text);
+// How a text is read: large texts are cut at line ends into pieces read side by side (at most
+// `threads`, 0: up to four as the machine has cores; no piece under `min_piece_bytes`). The
+// mesh is the same however the text is cut.
+struct ObjReadSettings {
+  unsigned threads = 0;
+  std::size_t min_piece_bytes = 256 * 1024;
+};
+
+ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings = {});
 
 struct ObjFileResult {
   ObjMesh mesh;
@@ -39,7 +47,7 @@ struct ObjFileResult {
 };
 // Reads a mesh file; a file that cannot be opened or is larger than kObjMaxFileBytes gives an
 // empty mesh and an error text.
-ObjFileResult read_obj_file(const std::filesystem::path& path);
+ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSettings& settings = {});
 
 // The nine animal mesh files, in the order of `Visualisation.animal_mesh_index` (1-9).
 inline constexpr const char* kAnimalMeshFiles[9] = {

@@ -201,6 +201,9 @@ struct TraceDisplayState {
   std::vector<std::function<void(App&)>> view_followers;
   // Refreshes the 3-D acceleration trace after a view change (the 3-D builders plug it in).
   std::function<void(App&)> recalc_3d_accel_trace;
+  // A left click in a trace window moved the left white line: the 3-D instances that follow the
+  // white lines are rebuilt (the 3-D builders plug it in).
+  std::function<void(App&)> white_lines_clicked;
   // Set while the GPS range boxes follow the view.
   bool gps_link_extremes = false;
 

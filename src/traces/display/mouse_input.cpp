@@ -360,6 +360,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (app.spectra.fft_filter_hist.checked() && app.spectra.fft_hist_display_graphs_hook)
       app.spectra.fft_hist_display_graphs_hook(app);
     move_line(app, s, x, false);
+    if (s.dynamic_marked_events_2d == 0 && app.display.white_lines_clicked) app.display.white_lines_clicked(app);
     code = 0;
   }
   // 9. The split selection panel.

@@ -1,6 +1,7 @@
 #include "vis3d/builders/builder_ops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <utility>
@@ -8,7 +9,11 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "analysis/heading.h"
+#include "analysis/pressure_ops.h"
+#include "analysis/vedba.h"
 #include "platform/text.h"
+#include "render/frame/frame_driver.h"
 #include "vis3d/builders/item_lists_ops.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/model/labels.h"
@@ -184,6 +189,7 @@ void plug_hooks(App& app) {
             rebuild_tracking_instances(*p, SweepVariant::NoDayMode);
           }));
   chain<App&>(app.display.recalc_3d_accel_trace, std::function<void(App&)>([](App& a) { recalc_3d_accel_trace(a); }));
+  chain<App&>(app.display.white_lines_clicked, std::function<void(App&)>([](App& a) { white_line_click_rebuild(a); }));
   app.display.view_followers.push_back([](App& a) { rebuild_tracking_instances(a, SweepVariant::ViewChange); });
   chain<App&>(app.bookmarks.refresh_marked_event_views, std::function<void(App&)>([](App& a) {
                 _3d_2d_marked_events_graph_data_transfer(a);
@@ -472,6 +478,89 @@ void transfer_graph_data_to_double_vesba_sm(App& app) { strip_part(app, StripPar
 void transfer_graph_data_to_double_odba_sm(App& app) { strip_part(app, StripPart::OdbaSmooth); }
 void transfer_graph_data_to_double_vesbap_sm(App& app) { strip_part(app, StripPart::VesbaPlusSmooth); }
 void transfer_graph_data_to_double_acccomp_sm(App& app) { strip_part(app, StripPart::AccCompassSmooth); }
+
+namespace {
+
+// Field f of strip group g's settings record, or null outside the records.
+float* strip_field(App& app, int g, int f) {
+  const int fields = app.vis3d._3d_2d_amp_offs_sliders_fields;
+  if (g < 0 || f < 0 || f >= fields) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(g) * static_cast<std::size_t>(fields) + static_cast<std::size_t>(f);
+  return i < app.builders._3d_2d_amp_offs_sliders.size() ? &app.builders._3d_2d_amp_offs_sliders[i] : nullptr;
+}
+
+// The level for a slider: held to the slider's range (the slider could not show more).
+int slider_level(double level, const platform::TrackBar& slider) {
+  const double l = std::isfinite(level) ? std::trunc(level) : slider.minimum();
+  return static_cast<int>(std::clamp<double>(l, slider.minimum(), slider.maximum()));
+}
+
+}  // namespace
+
+void _3d_2d_actuate_smoothing(App& app) {
+  app.trace("_3d_2d_actuate_smoothing");
+  const int g = app.builders.which_3d_2d_graphs_controls_locked_val;
+  const float* level_field = strip_field(app, g, kStripSmoothingField);
+  const double level = level_field ? *level_field : 0.0;
+  AnalysisState& a = app.analysis;
+  // Each slider is set with its cached value, so the control caches see no change of their own.
+  auto apply = [&](platform::TrackBar& slider, int& cache, platform::TextBox* box) {
+    const int l = slider_level(level, slider);
+    cache = l;
+    slider.set_value(l);
+    if (box) box->set_text(std::to_string(l));
+  };
+  switch (g) {
+    case 0:
+      apply(a.vedba_slider, a.vedba_slider_val, &a.textBox1);
+      a.acc_smoothing_level_adjusted = true;
+      recalc_vedba(app);
+      transfer_graph_data_to_double_acc_sm(app);
+      break;
+    case 1:
+      apply(a.magnetometer_smoothing, a.magnetometer_smoothing_val, &a.magnetometer_smoothing_tb);
+      reset_ch108(app);
+      transfer_graph_data_to_double_mag_sm(app);
+      break;
+    case 3:
+      apply(app.derived.pressure_smoothing_slider, app.derived.pressure_smoothing_slider_val,
+            &app.derived.pressure_smoothing_tb);
+      smooth_pressure(app);
+      transfer_graph_data_to_double_pressure_sm(app);
+      break;
+    case 4:
+      apply(a.vedba_smoothing, a.vedba_smooth_value, &a.vedba_smooth_tb);
+      calc_smooth_vedba(app);
+      transfer_graph_data_to_double_vedba_sm(app);
+      break;
+    case 5:
+      apply(a.vesba_smoothing, a.vesba_smoothing_val, &a.vesba_smoothing_tb);
+      calculate_vesba_smoothing(app);
+      transfer_graph_data_to_double_vesba_sm(app);
+      break;
+    case 6:
+      apply(a.odba_smoothing, a.odba_smooth_value, &a.odba_smoothing_tb);
+      calc_smooth_odba(app);
+      transfer_graph_data_to_double_odba_sm(app);
+      break;
+    case 7:
+      apply(a.animal_g_smoothing, a.animal_g_smoothing_val, &a.animal_g_smoothing_tb);
+      calculate_animal_g_smoothing(app);
+      transfer_graph_data_to_double_vesbap_sm(app);
+      break;
+    case 20:
+      apply(app.heading.compass_heading_acc_smoothing_slider, app.heading.compass_heading_acc_smoothing_slider_val,
+            &app.heading.compass_heading_acc_smoothing_tb);
+      smooth_acc_for_compass_heading(app);
+      transfer_graph_data_to_double_acccomp_sm(app);
+      break;
+    default:
+      break;  // the other groups have no smoothing of their own
+  }
+  app.mainloop.opengl_state_change = true;
+  call_opengl_create(app);
+  if (float* pending = strip_field(app, g, kStripSmoothingPendingField)) *pending = 0.0f;
+}
 
 void recalc_3d_accel_trace(App& app) {
   app.trace("recalc_3d_accel_trace");

@@ -70,6 +70,12 @@ void transfer_graph_data_to_double_odba_sm(App& app);
 void transfer_graph_data_to_double_vesbap_sm(App& app);
 void transfer_graph_data_to_double_acccomp_sm(App& app);
 void recalc_3d_accel_trace(App& app);
+// The strip's smoothing control: the level in field 5 of the locked group
+// (`which_3d_2d_graphs_controls_locked_val`), held to the smoothing slider's range, becomes that
+// group's smoothing (static acceleration 0, magnetometer 1, pressure 3, VeDBA 4, VeSBA 5, ODBA 6,
+// animal g 7, compass acceleration 20; the other groups have none), the channels are recomputed
+// and the group's curves refreshed; then a scene frame is asked for and field 29 cleared.
+void _3d_2d_actuate_smoothing(App& app);
 void _3d_2d_marked_events_graph_data_transfer(App& app);
 void _3d_2d_marked_events_graph_height_adjust(App& app);
 

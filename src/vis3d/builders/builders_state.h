@@ -72,6 +72,7 @@ struct BuildersState {
   std::vector<float> graph_data_d, graph_data_d2, graph_data_d2c;
   std::int64_t graph_data_d2c_count = 0;
   std::vector<float> _3d_2d_amp_offs_sliders;  // the strip's group records
+  int which_3d_2d_graphs_controls_locked_val = 0;  // the group the scene's strip controls are locked to
   float _3d_marked_events_end1 = 0.2f, _3d_marked_events_end2 = 0.0f;
 
   // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----

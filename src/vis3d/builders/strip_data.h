@@ -16,6 +16,9 @@
 namespace trevant {
 
 inline constexpr int kStripCurves = 45;
+// Fields of a group's settings record: the smoothing level, and its change waiting to be applied.
+inline constexpr int kStripSmoothingField = 5;
+inline constexpr int kStripSmoothingPendingField = 29;
 
 struct StripCurve {
   int channel;

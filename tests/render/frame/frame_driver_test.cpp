@@ -121,6 +121,56 @@ TEST_F(FrameDriverTest, NoContextShowsTheMessageAndLeavesRenderingOff) {
   EXPECT_EQ(host.frames, 0);
 }
 
+// A main window resized by the user while the view was shown kept the old GL size: the scene
+// was drawn into a panel that no longer fitted the window.
+TEST_F(FrameDriverTest, AResizedMainWindowRecreatesTheGlWindowOnTheNextPass) {
+  LoopStep* step = find_step(app->mainloop.per_pass_checks, "check_3d_window_size");
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(step->run);
+  // Hidden: nothing to fit.
+  host.window_width = 1500;
+  step->run(*app);
+  EXPECT_EQ(host.creates, 0);
+  show();
+  step->run(*app);
+  EXPECT_EQ(host.creates, 1) << "the size the view set is not a change";
+  host.window_width = 1400;
+  host.window_height = 900;
+  step->run(*app);
+  EXPECT_EQ(host.creates, 2);
+  EXPECT_EQ(app->render.opengl_3d_width_val, 1360);
+  EXPECT_EQ(app->render.opengl_3d_height_val, 640);
+  EXPECT_EQ(app->render.opengl_3d_width.text(), "1360");
+  EXPECT_EQ(app->main_window.opengl_panel_cover.placement().width, 1360);
+  EXPECT_TRUE(app->mainloop.opengl_state_change);
+  step->run(*app);
+  EXPECT_EQ(host.creates, 2) << "once per change";
+  // A window made too small is set to 1150 x 700 first.
+  host.window_width = 600;
+  host.window_height = 200;
+  step->run(*app);
+  EXPECT_EQ(host.window_width, 1150);
+  EXPECT_EQ(host.window_height, 700);
+  EXPECT_EQ(app->render.opengl_3d_height_val, 440);
+  step->run(*app);
+  EXPECT_EQ(host.creates, 3);
+}
+
+TEST_F(FrameDriverTest, LeavingTheProgramHidesAShownViewAndNeverShowsAHiddenOne) {
+  ASSERT_FALSE(app->mainloop.on_leave.empty());
+  for (auto& f : app->mainloop.on_leave) f(*app);
+  EXPECT_FALSE(app->render.render3d);
+  EXPECT_EQ(host.creates, 0);
+  show();
+  for (auto& f : app->mainloop.on_leave) f(*app);
+  EXPECT_FALSE(app->render.render3d);
+  EXPECT_FALSE(host.context);
+  EXPECT_EQ(app->render.go_3d.text(), "Show 3D");
+  // The web map's and shrink buttons' hook likewise only hides.
+  switch_3d_view_off(*app);
+  EXPECT_FALSE(app->render.render3d);
+}
+
 TEST_F(FrameDriverTest, NoHostAtAllIsTheSameAsNoContext) {
   app->render.OpenGL = nullptr;
   go_no_go_3d(*app);

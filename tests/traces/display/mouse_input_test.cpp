@@ -208,6 +208,21 @@ TEST_F(MouseInputTest, LeftButtonSendsTheMarkedEventUnderTheLineBeforeMovingItBu
   EXPECT_EQ(sent_at.size(), 1u) << "dynamic marking sends nothing";
 }
 
+// The 3-D views that follow the white lines stayed where they were when a click moved the line.
+TEST_F(MouseInputTest, LeftButtonRebuildsTheViewsThatFollowTheWhiteLinesOnlyWhenItMovesTheLine) {
+  load();
+  std::vector<std::int32_t> rebuilt_at;  // the left white line when the 3-D views were asked
+  app->display.white_lines_clicked = [&rebuilt_at](App& a) { rebuilt_at.push_back(a.overlay.values_slider_value); };
+  app->overlay.values_slider_value = 7;
+  mouse(kMove, 500, 300, 1);
+  ASSERT_EQ(rebuilt_at.size(), 1u);
+  EXPECT_EQ(rebuilt_at[0], app->overlay.values_slider_value) << "after the line moved";
+  EXPECT_NE(rebuilt_at[0], 7);
+  s->dynamic_marked_events_2d = 1;
+  mouse(kMove, 600, 300, 1);
+  EXPECT_EQ(rebuilt_at.size(), 1u) << "painting marked events rebuilds nothing";
+}
+
 TEST_F(MouseInputTest, CtrlAltMarksAndSelectsValuesOverlayRows) {
   load();
   OverlayState& ov = app->overlay;

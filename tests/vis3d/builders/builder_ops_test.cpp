@@ -313,5 +313,101 @@ TEST_F(BuilderOpsTest, TheStripAndTheVectorStoreFollowTheirGates) {
   EXPECT_EQ(app->builders.new_3d_undulation_array.size(), 40u);
 }
 
+// ---- the trace window's white-line click ----
+
+TEST_F(BuilderOpsTest, AWhiteLineClickRebuildsTheGpsAndWhiteLineViewsAndThePieStatistics) {
+  ASSERT_TRUE(app->display.white_lines_clicked);
+  add(1);
+  add(9);
+  Visualisation& follows = add(50);
+  follows.show_white_line_position = true;
+  add(50).show_white_line_position = false;
+  app->builders.pie = PieLists{};
+  auto calls = std::make_shared<Calls>();
+  for (auto& [name, fn] : app->builders.builder_table)
+    fn = [calls, n = name](App&, int k) { calls->emplace_back(n, k); };
+  app->display.white_lines_clicked(*app);
+  EXPECT_EQ(*calls, (Calls{{"create_gps_graph_arrays_new_vis", 1}, {"create_node_to_node_new_vis", 2}}));
+  EXPECT_EQ(app->builders.pie.piet[1], 13);  // events 1, 4, ..., 37 of the 40 carry value 1
+}
+
+// ---- the strip's smoothing control ----
+
+class ActuateSmoothingTest : public BuilderOpsTest {
+ protected:
+  void SetUp() override {
+    BuilderOpsTest::SetUp();
+    app->builders._3d_2d_amp_offs_sliders.assign(21 * 31, 0.0f);
+  }
+  // Locks group g, sets its level and its pending flag, and actuates.
+  void actuate(int g, float level) {
+    app->builders.which_3d_2d_graphs_controls_locked_val = g;
+    app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(g * 31 + 5)] = level;
+    app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(g * 31 + 29)] = 1.0f;
+    app->mainloop.opengl_state_change = false;
+    _3d_2d_actuate_smoothing(*app);
+    EXPECT_EQ(app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(g * 31 + 29)], 0.0f) << g;
+    EXPECT_TRUE(app->mainloop.opengl_state_change) << g;
+  }
+};
+
+TEST_F(ActuateSmoothingTest, EachGroupsLevelBecomesItsSmoothingWholeAndWithinTheSlider) {
+  AnalysisState& a = app->analysis;
+  struct Case {
+    int group;
+    platform::TrackBar* slider;
+    int* cache;
+    platform::TextBox* box;
+  };
+  const Case cases[] = {
+      {0, &a.vedba_slider, &a.vedba_slider_val, &a.textBox1},
+      {1, &a.magnetometer_smoothing, &a.magnetometer_smoothing_val, &a.magnetometer_smoothing_tb},
+      {3, &app->derived.pressure_smoothing_slider, &app->derived.pressure_smoothing_slider_val,
+       &app->derived.pressure_smoothing_tb},
+      {4, &a.vedba_smoothing, &a.vedba_smooth_value, &a.vedba_smooth_tb},
+      {5, &a.vesba_smoothing, &a.vesba_smoothing_val, &a.vesba_smoothing_tb},
+      {6, &a.odba_smoothing, &a.odba_smooth_value, &a.odba_smoothing_tb},
+      {7, &a.animal_g_smoothing, &a.animal_g_smoothing_val, &a.animal_g_smoothing_tb},
+      {20, &app->heading.compass_heading_acc_smoothing_slider, &app->heading.compass_heading_acc_smoothing_slider_val,
+       &app->heading.compass_heading_acc_smoothing_tb},
+  };
+  for (const Case& c : cases) {
+    actuate(c.group, 15.9f);  // the whole part of the level
+    EXPECT_EQ(c.slider->value(), 15) << c.group;
+    EXPECT_EQ(*c.cache, 15) << c.group;
+    EXPECT_EQ(c.box->text(), "15") << c.group;
+    actuate(c.group, 0.5f);  // below the slider: its minimum
+    EXPECT_EQ(c.slider->value(), c.slider->minimum()) << c.group;
+    EXPECT_EQ(*c.cache, c.slider->minimum()) << c.group;
+    actuate(c.group, 1e9f);  // beyond it: its maximum
+    EXPECT_EQ(*c.cache, c.slider->maximum()) << c.group;
+  }
+}
+
+TEST_F(ActuateSmoothingTest, TheSmoothedChannelAndItsStripCurveFollowTheLevel) {
+  app->builders.enable_2d_trace_cb_val = true;
+  app->builders.which_3d_show_2d_trace = true;
+  transfer_graph_data_to_double(*app);
+  for (std::int64_t i = 0; i < 40; ++i) app->store.at(CH_VEDBA, i) = i < 20 ? 0 : 4096;
+  actuate(4, 10.0f);
+  // A step smoothed over 10 events: a ramp across the step; over 2 events, nearly a step again.
+  const std::int32_t before_step = app->store.at(CH_VEDBA_SMOOTH, 17);
+  EXPECT_GT(before_step, 0);
+  EXPECT_LT(before_step, 4096);
+  const std::vector<float> curves = app->builders.graph_data_d;
+  actuate(4, 2.0f);
+  EXPECT_EQ(app->store.at(CH_VEDBA_SMOOTH, 17), 0);
+  EXPECT_NE(app->builders.graph_data_d, curves) << "the VeDBA curve follows";
+}
+
+TEST_F(ActuateSmoothingTest, AGroupWithoutSmoothingOnlyAsksForAFrameAndClearsItsFlag) {
+  AnalysisState& a = app->analysis;
+  const int before[] = {a.vedba_slider.value(), a.vedba_smoothing.value(), a.magnetometer_smoothing.value()};
+  actuate(2, 40.0f);  // temperature
+  EXPECT_EQ(a.vedba_slider.value(), before[0]);
+  EXPECT_EQ(a.vedba_smoothing.value(), before[1]);
+  EXPECT_EQ(a.magnetometer_smoothing.value(), before[2]);
+}
+
 }  // namespace
 }  // namespace trevant

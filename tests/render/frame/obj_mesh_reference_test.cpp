@@ -1,0 +1,221 @@
+// The mesh reader against a plain line-by-line reader written here from the format's rules
+// (split at line ends, tokens at spaces, from_chars for every number, each face resolved as it is
+// read): random texts of good, odd and broken lines give the same mesh and counts however the
+// text is cut into pieces.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "render/frame/obj_mesh.h"
+
+namespace trevant {
+namespace {
+
+bool ref_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view ref_token(std::string_view line, std::size_t& pos) {
+  while (pos < line.size() && ref_space(line[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < line.size() && !ref_space(line[pos])) ++pos;
+  return line.substr(start, pos - start);
+}
+
+bool ref_float(std::string_view s, float& out) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ref_corner(std::string_view s, long long& out) {
+  const std::string_view v = s.substr(0, s.find('/'));
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  return ec == std::errc() && end == v.data() + v.size() && !v.empty();
+}
+
+ObjMesh reference_read(std::string_view text) {
+  ObjMesh m;
+  std::vector<bool> finite;
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
+    std::size_t line_end = text.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = text.size();
+    const std::string_view line = text.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    std::size_t pos = 0;
+    const std::string_view key = ref_token(line, pos);
+    if (key == "v") {
+      if (m.vertices.size() / 3 >= kObjMaxVertices) {
+        m.truncated = true;
+        break;
+      }
+      float xyz[3];
+      bool ok = true;
+      for (float& c : xyz) ok = ok && ref_float(ref_token(line, pos), c);
+      if (!ok) {
+        ++m.bad_lines;
+        continue;
+      }
+      m.vertices.insert(m.vertices.end(), xyz, xyz + 3);
+      finite.push_back(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]));
+    } else if (key == "f") {
+      std::vector<long long> corners;
+      bool ok = true;
+      for (std::string_view t = ref_token(line, pos); !t.empty() && ok; t = ref_token(line, pos)) {
+        long long c = 0;
+        ok = ref_corner(t, c);
+        corners.push_back(c);
+      }
+      if (!ok || corners.size() < 3) {
+        ++m.bad_lines;
+        continue;
+      }
+      const auto count = static_cast<long long>(finite.size());
+      bool good = true;
+      for (long long& c : corners) {
+        c = c < 0 ? count + c : c - 1;
+        if (c < 0 || c >= count || !finite[static_cast<std::size_t>(c)]) good = false;
+      }
+      if (!good) {
+        ++m.dropped_faces;
+        continue;
+      }
+      for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        for (const long long c : {corners[0], corners[k], corners[k + 1]}) m.indices.push_back(static_cast<std::uint32_t>(c));
+    } else {
+      bool stop = false;
+      for (std::string_view t = key; !t.empty() && !stop; t = ref_token(line, pos)) stop = t == "polygons";
+      if (stop) break;
+    }
+  }
+  return m;
+}
+
+// A number as a mesh file might write it, or a damaged one.
+std::string number(std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(-50, 50);
+  char buf[64];
+  switch (rng() % 60) {
+    case 0: return std::to_string(static_cast<int>(rng() % 2000) - 1000);
+    case 1: std::snprintf(buf, sizeof buf, "%.9f", u(rng)); return buf;  // more digits than the quick form
+    case 2: std::snprintf(buf, sizeof buf, "%e", u(rng)); return buf;
+    case 3: return "+" + std::to_string(rng() % 100) + ".5";
+    case 4: return std::string("-0.0");
+    case 5: return rng() % 2 ? "nan" : "-inf";
+    case 6: return rng() % 2 ? "16777216" : "16777217";                 // the quick form's edge
+    case 7: return rng() % 2 ? "0.0000000001" : "1.00000000001";         // ten and eleven decimals
+    case 8: return rng() % 3 == 0 ? "5." : rng() % 2 ? ".5" : "-.25";
+    case 9: return rng() % 2 ? "1e60" : "x1";                            // out of range, not a number
+    case 10: return "+-2.5";
+    case 11: return "1234567890.5";
+    default: std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(rng() % 7), u(rng)); return buf;
+  }
+}
+
+std::string corner(std::mt19937& rng, int vertices) {
+  const int v = static_cast<int>(rng() % static_cast<unsigned>(vertices + 3)) - 1;
+  std::string c;
+  switch (rng() % 30) {
+    case 0: c = std::to_string(-(static_cast<int>(rng() % 6) + 1)); break;  // counted back
+    case 1: c = "0"; break;
+    case 2: c = "+3"; break;
+    case 3: c = "2a"; break;
+    case 4: c = "99999999999999999999"; break;  // beyond long long
+    case 5: c = "0000000000000000000001"; break;
+    default: c = std::to_string(v);
+  }
+  switch (rng() % 5) {
+    case 0: return c + "/" + std::to_string(rng() % 9);
+    case 1: return c + "//" + std::to_string(rng() % 9);
+    case 2: return c + "/1/x";
+    default: return c;
+  }
+}
+
+std::string random_text(std::mt19937& rng, int lines) {
+  std::string t;
+  int vertices = 0;
+  const char* const spaces[] = {" ", "  ", "\t", " \v", "\f "};
+  for (int i = 0; i < lines; ++i) {
+    const char* sp = spaces[rng() % 5];
+    const unsigned kind = rng() % 100;
+    if (kind < 45) {
+      t += std::string("v") + sp + number(rng) + sp + number(rng) + sp + number(rng);
+      if (rng() % 8 == 0) t += " 1.0";
+      if (rng() % 25 == 0) t.resize(t.size() - 2);  // a cut line
+      ++vertices;
+    } else if (kind < 85) {
+      t += "f";
+      const unsigned n = 1 + rng() % 6;
+      for (unsigned k = 0; k < n; ++k) t += sp + corner(rng, vertices);
+    } else if (kind < 90) {
+      t += rng() % 2 ? "# comment v 1 2 3" : "vn 0 0 1";
+    } else if (kind < 94) {
+      t += rng() % 2 ? "" : "   ";
+    } else if (kind < 97) {
+      t += rng() % 2 ? "g part" : std::string("\0v\x01\xff", 4);
+    } else if (kind == 97 && rng() % 8 == 0) {
+      t += rng() % 2 ? "polygons" : "# 12 polygons";
+    } else {
+      t += "vt 0.5 0.5";
+    }
+    t += rng() % 6 == 0 ? "\r\n" : "\n";
+  }
+  if (rng() % 2) t.pop_back();  // no line end at the end
+  return t;
+}
+
+void expect_same(const ObjMesh& got, const ObjMesh& want) {
+  ASSERT_EQ(got.vertices.size(), want.vertices.size());
+  for (std::size_t i = 0; i < got.vertices.size(); ++i) {
+    // Bit patterns: NaNs and signed zeros too.
+    std::uint32_t a, b;
+    std::memcpy(&a, &got.vertices[i], 4);
+    std::memcpy(&b, &want.vertices[i], 4);
+    ASSERT_EQ(a, b) << "value " << i << ": " << got.vertices[i] << " against " << want.vertices[i];
+  }
+  EXPECT_EQ(got.indices, want.indices);
+  EXPECT_EQ(got.dropped_faces, want.dropped_faces);
+  EXPECT_EQ(got.bad_lines, want.bad_lines);
+  EXPECT_EQ(got.truncated, want.truncated);
+}
+
+TEST(ObjMeshReference, RandomTextsReadAsTheLineByLineReaderReadsThem) {
+  std::mt19937 rng(11);
+  const ObjReadSettings cuts[] = {{1, 1}, {2, 1}, {3, 64}, {7, 16}};
+  for (int round = 0; round < 80; ++round) {
+    const std::string text = random_text(rng, 1 + static_cast<int>(rng() % 400));
+    const ObjMesh want = reference_read(text);
+    for (const ObjReadSettings& s : cuts) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(s.threads) + " pieces");
+      expect_same(read_obj_text(text, s), want);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Every plain decimal the quick number form takes reads as from_chars reads it.
+TEST(ObjMeshReference, QuickNumbersRoundAsFromChars) {
+  std::mt19937 rng(5);
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    const unsigned digits = 1 + rng() % 9, decimals = rng() % (digits + 1);
+    std::string d;
+    for (unsigned k = 0; k < digits; ++k) d += static_cast<char>('0' + rng() % 10);
+    if (decimals > 0) d.insert(d.size() - decimals, ".");
+    if (d.front() == '.') d.insert(0, "0");
+    text += "v " + d + " -" + d + " " + d + "\n";
+  }
+  expect_same(read_obj_text(text, {4, 1024}), reference_read(text));
+}
+
+}  // namespace
+}  // namespace trevant
