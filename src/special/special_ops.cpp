@@ -47,8 +47,10 @@ void rerange_vicon_sliders(App& app) {
   s.vicon_window_start_val = s.vicon_window_start.value();
   s.vicon_frame.set_range(left, std::max(left, right));
   s.vicon_frame.set_value(left);
-  s.vicon_frame_val = s.vicon_frame.value();
-  s.vicon_frame_tb.set_text(std::to_string(s.vicon_frame_val));
+  if (s.vicon_frame.value() != s.vicon_frame_val) {
+    s.vicon_frame_val = s.vicon_frame.value();
+    s.vicon_frame_tb.set_text(std::to_string(s.vicon_frame_val));
+  }
   s.vicon_window_start_tb.set_text(std::to_string(left));
   if (frames > 0) {
     s.vicon_window_rect = {70 + static_cast<int>(static_cast<double>(left) / static_cast<double>(frames) * 145), 129,
@@ -298,8 +300,10 @@ void vicon_controls_checks(App& app) {
     redraw = true;
   }
   // 5. Cached values read by nothing else.
-  s.vicon_frame_val = s.vicon_frame.value();
-  s.vicon_frame_tb.set_text(std::to_string(s.vicon_frame_val));
+  if (s.vicon_frame.value() != s.vicon_frame_val) {
+    s.vicon_frame_val = s.vicon_frame.value();
+    s.vicon_frame_tb.set_text(std::to_string(s.vicon_frame_val));
+  }
   s.vicon_loop_window_val = s.vicon_loop_window.checked();
   s.vicon_grid_val = s.vicon_grid.checked();
   s.vicon_fpc_com_val = s.vicon_fpc_com.checked();
@@ -501,10 +505,13 @@ void brain_controls_checks(App& app) {
   take(s.opengl_brain_interdist_val, s.opengl_brain_interdist, true);
   take(s.opengl_brain_links_val, s.opengl_brain_links, true);
   take(s.opengl_brain_neurons_val, s.opengl_brain_neurons, true);
-  take(s.opengl_brain_min_val, s.opengl_brain_min, false);
-  take(s.opengl_brain_max_val, s.opengl_brain_max, false);
-  s.opengl_brain_min_tb.set_text(platform::format_shortest(s.opengl_brain_min_val / 1000.0));
-  s.opengl_brain_max_tb.set_text(platform::format_shortest(s.opengl_brain_max_val / 1000.0));
+  // Only a change writes the boxes: a pass that changes nothing must leave the loop asleep.
+  if (s.opengl_brain_min_val != s.opengl_brain_min.value() || s.opengl_brain_max_val != s.opengl_brain_max.value()) {
+    take(s.opengl_brain_min_val, s.opengl_brain_min, false);
+    take(s.opengl_brain_max_val, s.opengl_brain_max, false);
+    s.opengl_brain_min_tb.set_text(platform::format_shortest(s.opengl_brain_min_val / 1000.0));
+    s.opengl_brain_max_tb.set_text(platform::format_shortest(s.opengl_brain_max_val / 1000.0));
+  }
   if (s.opengl_brain_cb.checked() != s.opengl_brain_cb_val) {
     s.opengl_brain_cb_val = s.opengl_brain_cb.checked();
     changed = true;
@@ -541,22 +548,12 @@ void update_merge_file_go(App& app) {
   s.merge_file_go.set_enabled(s.merge_multi.checked() || (box(s.file_a_events) > 0 && box(s.file_b_events) > 0));
 }
 
-void merge_file_go_Click(App& app) {
-  app.trace("merge_file_go_Click");
-  SpecialState& s = app.special;
-  std::filesystem::path folder = s.merge_file_set_working_directory_tb.text();
-  if (folder.empty()) folder = app.io.textBox3.text();
-  std::vector<std::filesystem::path> inputs;
-  std::string out_name = s.merge_output_tb.text();
-  if (out_name.empty()) out_name = "merged.raw";
-  if (std::filesystem::path(out_name).extension() != ".raw") out_name += ".raw";
-  const std::filesystem::path output = folder / std::filesystem::path(out_name).filename();
-  if (s.merge_multi.checked()) {
-    for (auto& f : raw_files_in_folder(folder))
-      if (f != output) inputs.push_back(f);
-  } else {
-    inputs = {s.merge_file_a_tb.text(), s.merge_file_b_tb.text()};
-  }
+namespace {
+
+// Writes the merge of `inputs` into the working folder's merged file, with the fly-wire notice and
+// the overwrite question first; a damaged input or a failed write leaves nothing behind.
+void merge_into_output(App& app, const std::vector<std::filesystem::path>& inputs,
+                       const std::filesystem::path& output) {
   std::string error;
   const auto plan = plan_raw_merge(inputs, &error);
   if (!plan) {
@@ -576,6 +573,41 @@ void merge_file_go_Click(App& app) {
   app.console.write_line("Merged " + std::to_string(inputs.size()) + " files (" + std::to_string(done->events) +
                          " events) into " + output.string() + " as " + raw_magic_text(done->kind));
   app.dialogs.message(kFilesCreated);
+}
+
+std::filesystem::path merge_folder(const App& app) {
+  const std::string f = app.special.merge_file_set_working_directory_tb.text();
+  return f.empty() ? std::filesystem::path(app.io.textBox3.text()) : std::filesystem::path(f);
+}
+
+std::filesystem::path merge_output(const App& app) {
+  std::string name = app.special.merge_output_tb.text();
+  if (name.empty()) name = "merged.raw";
+  if (std::filesystem::path(name).extension() != ".raw") name += ".raw";
+  return merge_folder(app) / std::filesystem::path(name).filename();
+}
+
+}  // namespace
+
+void merge_2_files(App& app) {
+  app.trace("merge_2_files");
+  const SpecialState& s = app.special;
+  merge_into_output(app, {s.merge_file_a_tb.text(), s.merge_file_b_tb.text()}, merge_output(app));
+}
+
+void merge_multiple_files(App& app) {
+  app.trace("merge_multiple_files");
+  const std::filesystem::path output = merge_output(app);
+  std::vector<std::filesystem::path> inputs;
+  for (auto& f : raw_files_in_folder(merge_folder(app)))
+    if (f != output) inputs.push_back(f);
+  merge_into_output(app, inputs, output);
+}
+
+void merge_file_go_Click(App& app) {
+  app.trace("merge_file_go_Click");
+  if (app.special.merge_multi.checked()) merge_multiple_files(app);
+  else merge_2_files(app);
 }
 
 namespace {

@@ -39,8 +39,11 @@ void brain_controls_checks(App& app);
 
 // ---- file tools ----
 void binatone_file_button_Click(App& app);
-// Merges file A and file B (or, with `merge_multi`, every .raw file of the working folder) into
-// the merged file of the working folder.
+// Merges file A and file B into the merged file of the working folder.
+void merge_2_files(App& app);
+// Merges every .raw file of the working folder (sorted by name, the merged file itself left out).
+void merge_multiple_files(App& app);
+// "Merge": merge_multiple_files with `merge_multi` ticked, else merge_2_files.
 void merge_file_go_Click(App& app);
 // Enables "Merge" when `merge_multi` is ticked or both files hold events.
 void update_merge_file_go(App& app);

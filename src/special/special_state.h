@@ -134,8 +134,8 @@ struct SpecialState {
   platform::Button button19{reg, "button19", "Set"};
   platform::TextBox opengl_brain_percent_fail{reg, "opengl_brain_percent_fail"};
   platform::TextBox opengl_brain_links_tb{reg, "opengl_brain_links_tb"};
-  platform::TextBox opengl_brain_min_tb{reg, "opengl_brain_min_tb"};
-  platform::TextBox opengl_brain_max_tb{reg, "opengl_brain_max_tb"};
+  platform::TextBox opengl_brain_min_tb{reg, "opengl_brain_min_tb", "0"};
+  platform::TextBox opengl_brain_max_tb{reg, "opengl_brain_max_tb", "0.1"};
   platform::TextBox opengl_brain_neurons_tb{reg, "opengl_brain_neurons_tb"};
   platform::TextBox opengl_brain_interdist_tb{reg, "opengl_brain_interdist_tb"};
   platform::TextBox opengl_brain_create_cycles_tb{reg, "opengl_brain_create_cycles_tb"};

@@ -226,5 +226,34 @@ TEST_F(SpecialOpsTest, MergePageWarnsOfFlyWireAndWritesTheMergedFile) {
   EXPECT_EQ(s.file_b_events.text(), "40");
 }
 
+TEST_F(SpecialOpsTest, MergeMultiTakesEveryRawFileOfTheFolderButItsOwnOutput) {
+  split(30);
+  const auto folder = dir.path() / "runs";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"r1.raw", "r2.raw", "r3.raw"}) {
+    OutputFile out(folder / name);
+    write_raw_rs(out, app->store, {0, 30}, {});
+    ASSERT_TRUE(out.commit());
+  }
+  SpecialState& s = app->special;
+  s.merge_file_set_working_directory_tb.set_text(folder.string());
+  s.merge_output_tb.set_text("all");
+  s.merge_multi.set_checked(true);
+  EXPECT_TRUE(s.merge_file_go.enabled());
+  s.merge_file_go.click();
+  std::string error;
+  auto d = read_raw_file(folder / "all.raw", &error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->header.magic, RawMagic::RS);
+  EXPECT_EQ(d->events, 90);
+  // Again: the earlier output is not an input, and replacing it asks first.
+  dialogs.yes_no_answers.push_back(true);
+  s.merge_file_go.click();
+  d = read_raw_file(folder / "all.raw", &error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->events, 90);
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+}
+
 }  // namespace
 }  // namespace trevant
