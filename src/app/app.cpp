@@ -60,7 +60,8 @@ App::App(const AppEnvironment& env)
       calibration(controls),
       spectra(controls),
       builders(controls),
-      pipes(controls) {
+      pipes(controls),
+      special(controls) {
   // The operation trace's controls (made by the platform layer) on the display page.
   platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
                                        {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});

@@ -43,6 +43,7 @@
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
 #include "render/frame/render_state.h"
+#include "special/special_state.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
@@ -135,6 +136,7 @@ class App {
   SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
   BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
   PipeLinkState pipes;        // the link between running copies of the program
+  SpecialState special;       // motion capture, other experiment inputs, the network, the merge tool
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

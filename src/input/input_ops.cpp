@@ -591,6 +591,8 @@ void connect_input_handlers(App& app) {
   io.prev_split_button.clicked.connect([a] { prev_split_button_Click(*a); });
   io.split_set_button.clicked.connect([a] { split_set_button_Click(*a); });
   io.set_working_directory_button.clicked.connect([a] { set_working_directory_button_Click(*a); });
+  // Read by the next load: no reaction.
+  app.mainloop.control_caches.add_checked(io.skip_gps_sync, io.skip_gps_sync_val);
 }
 
 }  // namespace trevant

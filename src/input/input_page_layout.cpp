@@ -64,6 +64,7 @@ void InputState::place_controls() {
       {&GPS_left, "First fix:", "GPS fixes", 1},
       {&GPS_right, "Last fix:", "GPS fixes", 1},
       {&GPS_slide, "Fix shown:", "GPS fixes", 2},
+      {&skip_gps_sync, "", "GPS fixes", 3},
       {&load_gps_raw_file, "", "GPS files", 0},
       {&load_gps_multi_raw_file, "", "GPS files", 0},
       {&load_dr_gps_raw_file, "", "GPS files", 1},

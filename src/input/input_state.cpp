@@ -68,6 +68,7 @@ InputState::InputState(ControlRegistry& r)
       light_level_cb(r, "light_level_cb"),
       disp_light(r, "disp_light"),
       light_offset_slider(r, "light_offset_slider", 0, 100, 0),
+      skip_gps_sync(r, "skip_gps_sync", "Skip GPS marking of the events"),
       velm(r),
       sas(r) {
   for (Panel* p : page_masks()) p->set_visible(false);
@@ -75,6 +76,7 @@ InputState::InputState(ControlRegistry& r)
   view_command_string_tb.set_multiline(true);
   view_command_string_tb.set_read_only(true);
   export_GPS.set_enabled(false);
+  skip_gps_sync.set_tool_tip("skip_gps_sync");
   date_time_string = console_timestamp();
   place_controls();
 }

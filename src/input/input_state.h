@@ -121,6 +121,10 @@ struct InputState : CardFormat {
   platform::CheckBox light_level_cb;
   platform::CheckBox disp_light;
   platform::TrackBar light_offset_slider;
+  // GPS page: switches off the marking of a generic card's events with the fixes of the fix
+  // table (a load with a long fix table goes faster); read when a load starts.
+  platform::CheckBox skip_gps_sync;
+  bool skip_gps_sync_val = false;
   bool light_level_cb_val = false;
   bool disp_light_val = false;
   int light_offset_slider_val = 0;

@@ -190,7 +190,8 @@ void realtime_set_events_buffer_Click(App& app, const std::function<void(std::in
   app.io.textBox4.set_text(text);
   app.io.xfiles.set_text("1");
   for (platform::Control* c : std::initializer_list<platform::Control*>{
-           &s.serial_init_button_realtime, &s.serial_close_button_realtime, &s.serial_live_capture_data})
+           &s.serial_init_button_realtime, &s.serial_close_button_realtime, &s.serial_live_capture_data,
+           &s.realtime_clear_data_button})
     c->set_enabled(true);
   s.serial_listen_realtime.set_enabled(false);
   s.realtime_wireless = true;
@@ -255,6 +256,30 @@ void realtime_run_median_all_channels_Click(App& app) {
   }
   if (s.legacy_3d_from_channels) s.legacy_3d_from_channels();
   app.mainloop.request_redraw();
+}
+
+// "Clear data": empties the captured window (every channel the capture writes, over the buffer)
+// and starts the next capture at its first event; capturing goes on or stays off as it was.
+void realtime_clear_data_button_Click(App& app) {
+  app.trace("realtime_clear_data_button_Click");
+  SerialLinkState& s = app.serial;
+  const std::int64_t n = realtime_events(app);
+  if (app.store.split_ready())
+    for (const int c : realtime_capture_channels()) {
+      auto ch = app.store.channel(c);
+      std::fill(ch.begin(), ch.begin() + n, 0);
+    }
+  app.links.realtime_calibration_index = 0;
+  s.realtime_capture_calibration_rect.set_value(0);
+  if (s.legacy_3d_clear) s.legacy_3d_clear(n);
+  app.mainloop.request_redraw();
+}
+
+void Start_wireless_mode_button_Click(App& app) {
+  app.trace("Start_wireless_mode_button_Click");
+  MainWindowControls& w = app.main_window;
+  w.show_main_pages({});
+  if (const int page = w.tabControl1.page_index("tab_serial_link"); page >= 0) w.tabControl1.set_selected_index(page);
 }
 
 // ---- The marked-event feed ----
@@ -340,6 +365,8 @@ void install_links(App& app, std::function<void(std::int64_t)> enter_analysis) {
   s.serial_live_capture_data.clicked.connect([a] { serial_live_capture_data_Click(*a); });
   s.realtime_run_smooth_acc_only.clicked.connect([a] { realtime_run_smooth_acc_only_Click(*a); });
   s.realtime_run_median_all_channels.clicked.connect([a] { realtime_run_median_all_channels_Click(*a); });
+  s.realtime_clear_data_button.clicked.connect([a] { realtime_clear_data_button_Click(*a); });
+  s.Start_wireless_mode_button.clicked.connect([a] { Start_wireless_mode_button_Click(*a); });
   app.pipes.transmit_data_button.clicked.connect([a] { transmit_data_actual(*a); });
 }
 

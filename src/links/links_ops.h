@@ -33,6 +33,10 @@ void realtime_set_events_buffer_Click(App& app, const std::function<void(std::in
 void serial_live_capture_data_Click(App& app);
 void realtime_run_smooth_acc_only_Click(App& app);
 void realtime_run_median_all_channels_Click(App& app);
+// Empties the captured window and puts the capture index back to its first event.
+void realtime_clear_data_button_Click(App& app);
+// Leaves the start-up pages for the realtime page.
+void Start_wireless_mode_button_Click(App& app);
 
 // --- The marked-event feed: the marked event under the left white line, while the feed is live.
 void send_marked_event_under_left_line(App& app);

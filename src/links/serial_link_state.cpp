@@ -37,7 +37,9 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       realtime_capture_calibration_rect(r, "realtime_capture_calibration_rect", 0, 74),
       serial_live_capture_data(r, "serial_live_capture_data", "Capture data"),
       realtime_run_smooth_acc_only(r, "realtime_run_smooth_acc_only", "Run smooth filter"),
-      realtime_run_median_all_channels(r, "realtime_run_median_all_channels", "Run median filter") {
+      realtime_run_median_all_channels(r, "realtime_run_median_all_channels", "Run median filter"),
+      realtime_clear_data_button(r, "realtime_clear_data_button", "Clear data"),
+      Start_wireless_mode_button(r, "Start_wireless_mode_button", "Start wireless mode") {
   platform::Control* all[] = {
       &Serial_combobox, &serial_init_button, &serial_close_button, &serial_send, &textBox5,
       &Serial_combobox_realtime, &serial_init_button_realtime, &serial_close_button_realtime,
@@ -49,7 +51,7 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       &serial_live_magcory_tb, &serial_live_magcorz_tb, &serial_live_accx_tb, &serial_live_accy_tb,
       &serial_live_accz_tb, &serial_live_magx_tb, &serial_live_magy_tb, &serial_live_magz_tb,
       &realtime_capture_calibration_rect, &serial_live_capture_data, &realtime_run_smooth_acc_only,
-      &realtime_run_median_all_channels};
+      &realtime_run_median_all_channels, &realtime_clear_data_button, &Start_wireless_mode_button};
   for (auto* c : all) c->set_tool_tip(c->name());
   serial_received_realtime.set_read_only(true);
   textBox5.set_read_only(true);

@@ -48,6 +48,9 @@ struct SerialLinkState {
   platform::Button serial_live_capture_data;      // "Capture data" / "Finish"
   platform::Button realtime_run_smooth_acc_only;  // "Run smooth filter"
   platform::Button realtime_run_median_all_channels;  // "Run median filter"
+  platform::Button realtime_clear_data_button;    // "Clear data": empties the captured window
+  // On the start-up page: leaves the start-up pages for the realtime page.
+  platform::Button Start_wireless_mode_button;
 
   // --- Cached values and working state.
   bool serial_listen_realtime_val = false;

@@ -32,6 +32,7 @@ void place_serial_link_page(SerialLinkState& s) {
       {&s.realtime_run_smooth_acc_only, "", capture, 4},
       {&s.realtime_median_filter_tb, "Median window (events)", capture, 5},
       {&s.realtime_run_median_all_channels, "", capture, 5},
+      {&s.realtime_clear_data_button, "", capture, 6},
       {&s.serial_live_acccorx_tb, "Acc. offset X (g)", live, 0},
       {&s.serial_live_acccory_tb, "Y (g)", live, 0},
       {&s.serial_live_acccorz_tb, "Z (g)", live, 0},
@@ -45,6 +46,8 @@ void place_serial_link_page(SerialLinkState& s) {
       {&s.serial_live_magy_tb, "Y", live, 3},
       {&s.serial_live_magz_tb, "Z", live, 3},
   });
+  // The start-up page leads to the realtime page as well as to the data pages.
+  platform::place_rows("tab_startup_load_data", {{&s.Start_wireless_mode_button, "", "Start", 0}});
 }
 
 }  // namespace trevant

@@ -131,7 +131,9 @@ bool CardSplitLoader::begin_units(App& app, std::int64_t split) {
   // The reference markers of a generic card: the first and last byte of its first record.
   marker_ = first[0];
   marker2_ = first[need - 1];
-  if (decoder_ == Decoder::GenericRecord && app.io.gps) {
+  // The box is read when the load starts: a load before the first pass sees it too.
+  app.io.skip_gps_sync_val = app.io.skip_gps_sync.checked();
+  if (decoder_ == Decoder::GenericRecord && app.io.gps && !app.io.skip_gps_sync_val) {
     const FixTable& t = app.gps.table;
     const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(t.GPS_coords, 0, static_cast<std::int64_t>(t.gps_accum_time.size())));
     const GpsMarkFixes fixes{std::span<const std::int32_t>(t.gps_accum_time.data(), n), t.gps_dist, t.gps_time_diff};

@@ -30,6 +30,7 @@
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "special/special_ops.h"
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
@@ -95,6 +96,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   app_.speech.go_3d_function = [this] { go_no_go_3d(app_); };  // "show 3d" / "hide 3d"
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
   install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
+  install_special(app_, windows_);  // motion capture, experiment inputs, the network, the merge tool
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",

@@ -58,7 +58,7 @@ inline std::vector<LoopStep> post_load_pipeline_steps() {
            // after the derived channels
            "rotate_correct_whole", "orientation_scene_apply_button_actual", "set_start_date",
            // GPS
-           "sync_gps_data", "create_gps_3d_array_data",
+           "set_rugby_gps_timing", "sync_gps_data", "create_gps_3d_array_data",
            // 3-D data
            "tracking_instances_whole_split", "rebuild_sweep", "create_marked_events_new_vis",
            "transfer_graph_data_to_double", "calculate_min_max_pressure", "opengl_pressure_range_calculate",
@@ -93,7 +93,8 @@ inline std::vector<LoopStep> load_steps() {
                            "decode_split",  // the load loop: every sector or record to its decoder
                            "interpolate_slow_channels", "transfer_day_counter_and_create_accumulated_seconds",
                            "clear_save_and_bookmark_markers", "divide_acc_by_scale", "mini_pressure_first_events",
-                           "sd_card_resets_message", "made_up_time_base"})
+                           "sd_card_resets_message", "made_up_time_base",
+                           "load_vicon_data", "generate_brain_on_load"})
     steps.push_back({name, {}, {}});
   return steps;
 }

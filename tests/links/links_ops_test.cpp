@@ -183,6 +183,26 @@ TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
   EXPECT_EQ(app.store.at(0, 5), 4) << "median of 2 8 3 7 4";
 }
 
+TEST_F(LinksOpsTest, ClearDataEmptiesTheCaptureAndStartWirelessShowsTheRealtimePage) {
+  Copy copy(dir.path() / "p", links, 8);
+  App& app = *copy.app;
+  auto& s = app.serial;
+  s.realtime_set_events_buffer.click();
+  EXPECT_TRUE(s.realtime_clear_data_button.enabled());
+  for (const int c : realtime_capture_channels()) app.store.at(c, 7) = 5;
+  app.store.at(CH_VEDBA, 7) = 9;
+  app.links.realtime_calibration_index = 6;
+  s.realtime_clear_data_button.click();
+  for (const int c : realtime_capture_channels()) EXPECT_EQ(app.store.at(c, 7), 0) << "channel " << c;
+  EXPECT_EQ(app.store.at(CH_VEDBA, 7), 9) << "channels the capture does not write are kept";
+  EXPECT_EQ(app.links.realtime_calibration_index, 0);
+
+  app.main_window.primary_panel.set_visible(true);
+  s.Start_wireless_mode_button.click();
+  EXPECT_FALSE(app.main_window.startup_pages_shown());
+  EXPECT_EQ(app.main_window.tabControl1.selected_index(), app.main_window.tabControl1.page_index("tab_serial_link"));
+}
+
 // A loopback listener on an ephemeral port.
 struct Listener {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

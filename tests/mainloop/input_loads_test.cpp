@@ -323,6 +323,27 @@ TEST_F(InputLoadsTest, GenericRecordsTakeTheirGpsMarksFromTheFixTable) {
   EXPECT_EQ(at(CH_GPS_VELOCITY, 75), 0);
 }
 
+TEST_F(InputLoadsTest, SkipGpsSyncLeavesTheEventsUnmarked) {
+  test::CardImageBuilder card(test::CardLayoutKind::Generic);
+  card.command("A?????G").generic_record(11, 7).uniform_clock(10, 0, 0, 25).data(200).stale_sectors(1);
+  const auto path = dir.file("gps.txt");
+  card.write(path);
+  choose(path, app->io.select_file_by_type_button_txt);
+  ASSERT_TRUE(app->io.gps);
+  FixTable& t = app->gps.table;
+  t.GPS_coords = 2;
+  t.gps_accum_time = {36001, 36003};
+  t.gps_dist = {0.1, 0.2};
+  t.gps_time_diff = {2, 2};
+  app->io.skip_gps_sync.set_checked(true);
+  load("1000000");
+  EXPECT_TRUE(app->io.skip_gps_sync_val);
+  for (const std::int64_t e : {25, 49, 75}) {
+    EXPECT_EQ(at(CH_GPS_FIX_PRESENT, e), 0) << e;
+    EXPECT_EQ(at(CH_GPS_FIX_NUMBER, e), 0) << e;
+  }
+}
+
 TEST_F(InputLoadsTest, CytometryAndBinatoneFilesAreCountedByLines) {
   test::write_text(dir.file("trace.cyt"), "Time Ch1 Ch2 Ch3\r\n1 2 3 4\n5 6 7 8\n9 10 11 12\n");
   choose(dir.file("trace.cyt"), app->io.select_file_to_convert_button);

@@ -286,7 +286,7 @@ TEST_F(MainLoopTest, ThePostLoadPipelineRunsInItsOrder) {
       "angular_velocity_stepping_slider", "recalc_vedba_split_by_day", "differential_channels",
       "calculate_pam_actual", "acc_smoothing_level_adjusted", "recalc_vedba", "smooth_acc_for_compass_heading",
       "calculate_magnetic_heading", "rotate_correct_whole", "orientation_scene_apply_button_actual",
-      "set_start_date", "sync_gps_data", "create_gps_3d_array_data", "tracking_instances_whole_split",
+      "set_start_date", "set_rugby_gps_timing", "sync_gps_data", "create_gps_3d_array_data", "tracking_instances_whole_split",
       "rebuild_sweep", "create_marked_events_new_vis", "transfer_graph_data_to_double",
       "calculate_min_max_pressure", "opengl_pressure_range_calculate", "find_low_angle_acc",
       "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array", "slide_click_function",
@@ -332,7 +332,7 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
                                              "transfer_day_counter_and_create_accumulated_seconds",
                                              "clear_save_and_bookmark_markers", "divide_acc_by_scale",
                                              "mini_pressure_first_events", "sd_card_resets_message",
-                                             "made_up_time_base"}));
+                                             "made_up_time_base", "load_vicon_data", "generate_brain_on_load"}));
   names.clear();
   for (const auto& s : app->mainloop.redraw_sequence) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{
