@@ -363,8 +363,19 @@ void gps_mean_velocity_window_button_Click(App& app) {
 
 // ---- filter and resampler ----
 
+// The filter and the resampler work on the loaded fix table; with none, say so rather than
+// leave the button without an answer.
+namespace {
+bool gps_fixes_loaded_or_say_so(App& app, const char* caption) {
+  if (app.gps.table.GPS_coords > 0) return true;
+  app.dialogs.message(kNoGpsFixesLoaded, caption);
+  return false;
+}
+}  // namespace
+
 void gps_filter_limits_button_actual_function(App& app) {
   app.trace("gps_filter_limits_button_actual_function");
+  if (!gps_fixes_loaded_or_say_so(app, "GPS filter")) return;
   std::string bad;
   const auto lim = limit_boxes(app, &bad);
   if (!lim) {
@@ -380,6 +391,7 @@ void gps_filter_limits_button_actual_function(App& app) {
 
 void gps_resample_button_Click(App& app) {
   app.trace("gps_resample_button_Click");
+  if (!gps_fixes_loaded_or_say_so(app, "GPS resampling")) return;
   std::int64_t needed = 0;
   auto u = resample_gps_table(app.gps.table, &needed, [&app](std::int64_t pair) {
     app.gps.gps_resample_tb.set_text(std::to_string(pair));

@@ -17,6 +17,7 @@ inline constexpr const char* kSyncComplete = "Sync complete";
 inline constexpr const char* kFullSyncComplete = "Full sync complete";
 inline constexpr const char* kKeepNoFixesQuestion =
     "No GPS fix lies inside these limits. Keep an empty GPS table?";
+inline constexpr const char* kNoGpsFixesLoaded = "No GPS fixes are loaded: preload a GPS data file first.";
 inline constexpr const char* kFilterBoxesRefused = "The GPS filter limits must be numbers: ";
 
 // Part of the split sync and its read-outs.

@@ -175,6 +175,16 @@ TEST_F(GpsSyncApp, FilterBoxesThatDoNotParseAreRefusedAndKeepingNothingIsAsked) 
   EXPECT_EQ(app->io.number_GPS.text(), "0");
 }
 
+// With no fixes loaded the two buttons did nothing and said nothing.
+TEST_F(GpsSyncApp, FilterAndResampleWithoutFixesSaySo) {
+  app->gps.terrain.gps_filter_limits_button.click();
+  app->gps.terrain.gps_resample_button.click();
+  ASSERT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_EQ(dialogs.messages()[0], kNoGpsFixesLoaded);
+  EXPECT_EQ(dialogs.messages()[1], kNoGpsFixesLoaded);
+  EXPECT_EQ(app->gps.table.GPS_coords, 0);
+}
+
 TEST_F(GpsSyncApp, TheVerticesFillTheLimitBoxesSoAnUntouchedFilterKeepsEveryFix) {
   fixes_every_second(10);
   create_gps_3d_array_data(*app);
