@@ -31,6 +31,10 @@ void set_default_gl_format() {
 
 COpenGL::COpenGL(QWidget* panel, int width, int height) : QOpenGLWidget(panel), width_(width), height_(height) {
   setObjectName("opengl_window");
+  // Frames are drawn into the widget's framebuffer outside paintGL, on the program's own
+  // schedule; the default update behaviour clears that framebuffer before every paint, which
+  // would show black once the first frame had been composed.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   // Sized in device pixels: the GL surface is width x height whatever the screen's scale.
   const double ratio = panel ? panel->devicePixelRatioF() : 1.0;
   resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));

@@ -1,6 +1,7 @@
 // Under a display (xvfb-run): "Show 3D" puts a GL widget with a compatibility context on the
 // panel of the 3-D view, a change draws one frame, an idle scene none, and "Hide 3D" takes the
 // widget away and gives the controls back.
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 
@@ -45,6 +46,14 @@ TEST(GlHostGui, ShowDrawsOnChangeOnlyAndHideRestoresTheControls) {
   ASSERT_TRUE(test::wait_for([&] { return app.render.frames_drawn == idle + 1; }, 5000));
   QTest::qWait(300);
   EXPECT_EQ(app.render.frames_drawn, idle + 1);
+
+  // The window went black after the first frame had been composed: the widget cleared its
+  // framebuffer before each paint, and frames are drawn outside the paint.
+  const QImage shown = w->grabFramebuffer();
+  int lit = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) lit += (shown.pixel(x, y) & 0xFFFFFFu) != 0;
+  EXPECT_GT(lit, 0) << "the window shows none of the drawn frame";
 
   // A capture reads the drawn window back: the scene is cleared to black.
   capture_3d_actual_function(app);
