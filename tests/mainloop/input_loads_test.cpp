@@ -14,6 +14,7 @@
 #include "platform/scripted_dialogs.h"
 #include "gps/fix_table.h"
 #include "support/card_image.h"
+#include "support/loop_app_test.h"
 #include "support/small_files.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -21,32 +22,9 @@
 namespace trevant {
 namespace {
 
-class InputLoadsTest : public testing::Test {
+class InputLoadsTest : public test::LoopAppTest {
  protected:
-  InputLoadsTest() {
-    app = test::make_test_app(dialogs, dir.path() / "config");
-    loop = std::make_unique<MainLoop>(*app, windows, MainLoopHost{});
-  }
-
-  void choose(const std::filesystem::path& path, platform::Button& button) {
-    dialogs.file_answers.push_back(path.string());
-    button.click();
-  }
-  // "Load data" and passes until the split is loaded; extra answers No.
-  void load(const std::string& events_per_split) {
-    app->io.eventsperfile.set_text(events_per_split);
-    dialogs.yes_no_answers.push_back(false);
-    app->io.convertnow.click();
-    for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
-    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
-  }
   std::int32_t at(int c, std::int64_t i) const { return app->store.at(c, i); }
-
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  FakeImageWindows windows;
-  std::unique_ptr<MainLoop> loop;
 };
 
 std::int32_t trunc_(double v) { return static_cast<std::int32_t>(std::trunc(v)); }

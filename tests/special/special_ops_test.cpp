@@ -14,29 +14,14 @@
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "special/raw_merge.h"
+#include "support/loop_app_test.h"
 #include "support/temp_dir.h"
-#include "support/test_app.h"
 
 namespace trevant {
 namespace {
 
-class SpecialOpsTest : public testing::Test {
+class SpecialOpsTest : public test::LoopAppTest {
  protected:
-  SpecialOpsTest() {
-    app = test::make_test_app(dialogs, dir.path() / "config");
-    loop = std::make_unique<MainLoop>(*app, windows, MainLoopHost{});
-  }
-  void choose(const std::filesystem::path& path, platform::Button& button) {
-    dialogs.file_answers.push_back(path.string());
-    button.click();
-  }
-  void load(const std::string& events_per_split) {
-    app->io.eventsperfile.set_text(events_per_split);
-    dialogs.yes_no_answers.push_back(false);
-    app->io.convertnow.click();
-    for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
-    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
-  }
   // A zeroed split of n events.
   void split(std::int64_t n) {
     DataStore& st = app->store;
@@ -44,12 +29,6 @@ class SpecialOpsTest : public testing::Test {
     st.events_per_file = n;
     st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
   }
-
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  FakeImageWindows windows;
-  std::unique_ptr<MainLoop> loop;
 };
 
 std::string vic_file(int frames) {

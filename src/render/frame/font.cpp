@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "vis3d/model/labels.h"
+
 namespace trevant {
 namespace {
 
@@ -230,31 +232,11 @@ void create_font_array(std::vector<std::int32_t>& font_array_data, std::vector<s
 
 bool FontView::usable() const { return jump.size() >= static_cast<std::size_t>(kGlyphCount) && !data.empty(); }
 
+// The scene's map is the label map with two more characters.
 int convert_ascii_to_font(int code) {
-  if (code >= 'A' && code <= 'Z') return code - 'A';
-  if (code >= '0' && code <= '9') return kGlyphDigit0 + code - '0';
-  if (code >= 'a' && code <= 'z') return kGlyphSmallA + code - 'a';
-  switch (code) {
-    case '.': return 62;
-    case ',': return 63;
-    case '%': return 64;
-    case ':': return 65;
-    case '+': return 66;
-    case '-': return 67;
-    case '~': return 68;
-    case '/': return 69;
-    case '(': return 71;
-    case ')': return 72;
-    case '=': return 73;
-    case '!': return 75;
-    case '#': return 78;
-    case '"': return 79;
-    case '&': return 81;
-    case ' ': return 82;
-    case '?': return 83;
-    case '\'': return 84;
-    default: return 0;
-  }
+  if (code == '?') return 83;
+  if (code == '\'') return 84;
+  return form1_convert_ascii_to_font(code);
 }
 
 std::uint32_t reverse_form1_convert_ascii_to_font(int glyph) {
