@@ -11,6 +11,7 @@
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/hooks.h"
 #include "app/output_folder.h"
 #include "gps/gps_ops.h"
 #include "platform/text.h"
@@ -777,12 +778,10 @@ void connect_gps_sync_handlers(App& app) {
   }
 
   // After a GPS load with an elevation grid in place, the track is cut to the grid.
-  auto before = std::move(app.gps.after_gps_load);
-  app.gps.after_gps_load = [&app, before = std::move(before)](bool from_gps_button) {
-    if (before) before(from_gps_button);
+  chain(app.gps.after_gps_load, [&app](bool) {
     if (app.gps.terrain.elevation_data_loaded) gps_filter_limits_button_actual_function(app);
     else if (app.gps.table.GPS_coords > 0) create_gps_3d_array_data(app);
-  };
+  });
 
   place_gps_sync_pages(app);
 }

@@ -8,6 +8,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/hooks.h"
 #include "input/input_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
@@ -648,6 +649,14 @@ void install_special(App& app, ImageWindows& windows) {
        [](const App& x) { return x.io.vic && x.io.vics > 0; });
   plug(ml.per_pass_checks, "vicon_controls_checks", [](App& x) { vicon_controls_checks(x); },
        [](const App& x) { return x.io.vic; });
+  // The trace windows' mouse handling and resynchronisation move the view, and a click moves the
+  // white lines: the "vicon" window follows both.
+  app.display.view_followers.push_back([](App& x) {
+    if (x.io.vic) display_vicon_trace(x);
+  });
+  chain(app.display.white_lines_clicked, [](App& x) {
+    if (x.io.vic) display_vicon_trace(x);
+  });
   plug(ml.per_pass_checks, "brain_controls_checks", [](App& x) { brain_controls_checks(x); });
   plug(ml.post_load_pipeline, "set_rugby_gps_timing",
        [](App& x) {

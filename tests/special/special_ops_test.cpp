@@ -95,6 +95,12 @@ TEST_F(SpecialOpsTest, MotionCaptureWindowZoomsAndLinks) {
   s.vicon_vicon_event_diff_tb.set_text("0");
   vicon_controls_checks(*app);
   EXPECT_GT(windows.window(kViconWindow)->shows, draws);
+
+  // The window followed neither the trace windows' view nor a white-line click.
+  const int before = windows.window(kViconWindow)->shows;
+  for (auto& follow : app->display.view_followers) follow(*app);
+  app->display.white_lines_clicked(*app);
+  EXPECT_EQ(windows.window(kViconWindow)->shows, before + 2);
 }
 
 TEST_F(SpecialOpsTest, OversizedMotionCaptureFileIsRefusedAndLeavesTheCount) {

@@ -9,6 +9,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/hooks.h"
 #include "analysis/heading.h"
 #include "analysis/pressure_ops.h"
 #include "analysis/vedba.h"
@@ -57,15 +58,6 @@ void call_builder(App& app, std::string_view name, int k) {
   if (name.empty()) return;
   auto it = app.builders.builder_table.find(name);
   if (it != app.builders.builder_table.end() && it->second) it->second(app, k);
-}
-
-// Runs `mine` after whatever the hook did before (another subsystem may have plugged it first).
-template <class... A>
-void chain(std::function<void(A...)>& hook, std::function<void(A...)> mine) {
-  hook = [before = std::move(hook), mine = std::move(mine)](A... a) {
-    if (before) before(a...);
-    mine(a...);
-  };
 }
 
 void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {

@@ -6,6 +6,7 @@
 
 #include "analysis/differentials.h"
 #include "app/app.h"
+#include "app/hooks.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/model/labels.h"
@@ -20,14 +21,6 @@ std::vector<std::string> base_channel_names() {
     names.emplace_back(s.name);
   }
   return names;
-}
-
-// Runs `mine` after whatever another subsystem plugged into the hook before.
-void chain(std::function<void()>& hook, std::function<void()> mine) {
-  hook = [before = std::move(hook), mine = std::move(mine)] {
-    if (before) before();
-    mine();
-  };
 }
 
 }  // namespace
