@@ -649,13 +649,16 @@ void install_special(App& app, ImageWindows& windows) {
        [](const App& x) { return x.io.vic && x.io.vics > 0; });
   plug(ml.per_pass_checks, "vicon_controls_checks", [](App& x) { vicon_controls_checks(x); },
        [](const App& x) { return x.io.vic; });
-  // The trace windows' mouse handling and resynchronisation move the view, and a click moves the
-  // white lines: the "vicon" window follows both.
+  // The "vicon" window follows the trace windows' view, a white-line click and a resynchronisation
+  // after a new smoothing window.
   app.display.view_followers.push_back([](App& x) {
     if (x.io.vic) display_vicon_trace(x);
   });
   chain(app.display.white_lines_clicked, [](App& x) {
     if (x.io.vic) display_vicon_trace(x);
+  });
+  chain(app.analysis.hooks.resync_view, [a] {
+    if (a->io.vic) display_vicon_trace(*a);
   });
   plug(ml.per_pass_checks, "brain_controls_checks", [](App& x) { brain_controls_checks(x); });
   plug(ml.post_load_pipeline, "set_rugby_gps_timing",

@@ -96,11 +96,12 @@ TEST_F(SpecialOpsTest, MotionCaptureWindowZoomsAndLinks) {
   vicon_controls_checks(*app);
   EXPECT_GT(windows.window(kViconWindow)->shows, draws);
 
-  // The window followed neither the trace windows' view nor a white-line click.
+  // The window followed neither the trace windows' view, a white-line click nor a resync.
   const int before = windows.window(kViconWindow)->shows;
   for (auto& follow : app->display.view_followers) follow(*app);
   app->display.white_lines_clicked(*app);
-  EXPECT_EQ(windows.window(kViconWindow)->shows, before + 2);
+  app->analysis.hooks.resync_view();
+  EXPECT_EQ(windows.window(kViconWindow)->shows, before + 3);
 }
 
 TEST_F(SpecialOpsTest, OversizedMotionCaptureFileIsRefusedAndLeavesTheCount) {
