@@ -89,9 +89,10 @@ ViconDrawSettings vicon_settings(App& app) {
                    : s.vicon_orv_colour_green_cb_val ? std::array<unsigned char, 3>{0, 255, 0}
                    : s.vicon_orv_colour_red_cb_val   ? std::array<unsigned char, 3>{0, 0, 255}
                                                      : std::array<unsigned char, 3>{0, 0, 0};
-    // One g is a tenth of the image's height, about its middle.
-    d.tag_scale = s.vicon_image_height_tb_val / 10.0;
-    d.tag_offset = s.vicon_image_height_tb_val / 2;
+    // Scaled and placed like the acceleration traces of the trace windows.
+    const TraceDisplayState& t = app.display;
+    d.tag_scale = (t.val("CB1_invert_x_cb") != 0 ? -1.0 : 1.0) * t.val("sliderscale1", 100);
+    d.tag_offset = t.val("slider1_offset", 300) + t.data_scale;
     d.tag_step = std::max(app.display.data_resolution_value, 1);
   }
   return d;
