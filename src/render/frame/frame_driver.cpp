@@ -353,6 +353,16 @@ bool check_3d_window_size(App& app) {
   return true;
 }
 
+render_frame_inputs::render_frame_inputs(const App& a, const std::vector<std::vector<float>>& mesh_v,
+                                         const std::vector<std::vector<std::uint32_t>>& mesh_i,
+                                         const std::vector<float>& ico_v, const std::vector<std::uint32_t>& ico_i)
+    : app(a),
+      mesh_vertices(mesh_v),
+      meshVertIndices(mesh_i),
+      icosohedron_verts(ico_v),
+      icosohedron_inds(ico_i),
+      ab_quat_store(a.vis3d.scene.arcball.ab_quat_store) {}
+
 bool call_opengl_create(App& app) {
   Render3dState& r = app.render;
   clamp_instance_positions(app);

@@ -5,26 +5,30 @@
 // (every plain input is the field or cached value of the same name, read in place: instance
 // records, pools, channels, colour maps, glyph tables, mesh lists), plus the members that need
 // work to gather (the split start label, the colour-map names, the marked-event value, the
-// sampling rate as an integer, the sweep times). Nothing large is copied per frame.
+// sampling rate as an integer, the sweep times). Nothing large is copied per frame: the
+// arc-ball's stored rotations are read in place.
 //
 // A frame writes only its outputs: the text scratch buffers, the read-back `pixels` with
 // `opengl_captured`, and the window object's elevation colour.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "vis3d/model/arcball.h"
 
 namespace trevant {
 
 class App;
 
 struct render_frame_inputs {
+  // Defined with the frame driver, where the application object is complete.
   render_frame_inputs(const App& a, const std::vector<std::vector<float>>& mesh_v,
                       const std::vector<std::vector<std::uint32_t>>& mesh_i, const std::vector<float>& ico_v,
-                      const std::vector<std::uint32_t>& ico_i)
-      : app(a), mesh_vertices(mesh_v), meshVertIndices(mesh_i), icosohedron_verts(ico_v), icosohedron_inds(ico_i) {}
+                      const std::vector<std::uint32_t>& ico_i);
 
   const App& app;
 
@@ -54,6 +58,9 @@ struct render_frame_inputs {
   const std::vector<float>& icosohedron_verts;
   const std::vector<std::uint32_t>& icosohedron_inds;
   std::span<const double> pass_data;  // the builders' vector store (empty until they exist)
+
+  // ---- instance rotations ----
+  const std::array<float, kAbQuatStoreValues>& ab_quat_store;  // the arc-ball's stored 4 x 4 matrices
 };
 
 struct RenderOutputs {

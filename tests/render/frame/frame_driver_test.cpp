@@ -6,9 +6,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -315,6 +317,28 @@ TEST_F(FrameDriverTest, SplitStartLabelFollowsTheFilesSplitsAndStaysInTheTable) 
   app->mainloop.opengl_state_change = true;
   call_opengl_create(*app);
   EXPECT_EQ(last_label, "Start: 3/5/2024 10:20:20");
+}
+
+// The frame layers turn instances by the arc-ball's stored matrices: each frame must see the
+// store as it is now, not a copy taken earlier.
+TEST_F(FrameDriverTest, FrameSeesTheArcballStoreInPlace) {
+  show();
+  std::array<float, kAbQuatStoreValues>& store = app->vis3d.scene.arcball.ab_quat_store;
+  std::vector<std::pair<const float*, float>> seen;  // where the frame read the store, and its last value
+  for (RenderLayer& l : app->render.render_layers)
+    if (l.name == "frame_set_up")
+      l.draw = [&](const render_frame_inputs& in, RenderOutputs&) {
+        seen.emplace_back(in.ab_quat_store.data(), in.ab_quat_store.back());
+      };
+  for (float v : {0.5f, -0.25f}) {
+    store.back() = v;
+    app->mainloop.opengl_state_change = true;
+    ASSERT_TRUE(call_opengl_create(*app));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().first, store.data());
+    EXPECT_EQ(seen.back().second, v);
+  }
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 // The sweep read events before the split and past its end.
