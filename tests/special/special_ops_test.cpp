@@ -131,6 +131,9 @@ TEST_F(SpecialOpsTest, BinatoneFileLoadsIntoVedbaWithItsDates) {
   EXPECT_EQ(app->store.at(CH_VEDBA, 29), 2048);
   EXPECT_EQ(app->store.day_counter_info.at(30).second, 8);
   EXPECT_EQ(app->store.day_counter_info.at(30).year, 2022);
+  // Only VeDBA is in the file: the acceleration trace is off and the activity scale reaches 2000.
+  EXPECT_FALSE(app->controls.find_as<platform::CheckBox>("CB1")->checked());
+  EXPECT_EQ(app->controls.find_as<platform::TrackBar>("slider_scale_activity")->maximum(), 2000);
 }
 
 TEST_F(SpecialOpsTest, SamplingFrequencyOkSetsTheRateAndHidesTheBox) {
