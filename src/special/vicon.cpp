@@ -8,6 +8,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/big_arrays.h"
+#include "platform/decimal.h"
+
 namespace trevant {
 namespace {
 
@@ -35,8 +38,10 @@ int parse_frame(std::string_view line, float* out) {
       while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
       while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
       double v = 0;
-      const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-      if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size() || !std::isfinite(v)) break;
+      if (!platform::plain_decimal(f.data(), f.data() + f.size(), v)) {
+        const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+        if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size() || !std::isfinite(v)) break;
+      }
       out[stored++] = static_cast<float>(v / 1000.0);
     }
     ++field;
@@ -86,7 +91,7 @@ std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, st
   if (!in) return fail("Unable to open the motion-capture file " + file.string());
   ViconTable t;
   try {
-    t.data.assign(static_cast<std::size_t>(frames) * kViconValuesPerFrame, 0.0f);
+    platform::assign_for_fill(t.data, static_cast<std::size_t>(frames) * kViconValuesPerFrame, 0.0f);
   } catch (const std::bad_alloc&) {
     return fail("Not enough memory for vicon_data");
   }
