@@ -211,6 +211,18 @@ void set_one_file(FixTable& t) {
   t.multi_gps_file_enabled.assign(1, 1);
 }
 
+// The fixes read become the table: sized to them, a `.bab` file's environment block (column k
+// of fix i at k n + i) in place, one file, then the common tail.
+void close_csv_table(FixTable& t, std::int64_t n, std::vector<double>* environment) {
+  t.GPS_coords = n;
+  fit_single_file(t);
+  if (environment) t.gps_environ = std::move(*environment);
+  t.gps_last_coord = n;
+  set_one_file(t);
+  if (environment) environ_min_max(t);
+  finish_fix_table(t);
+}
+
 GpsLoad refused(std::string why) {
   GpsLoad r;
   r.report.refused = std::move(why);
@@ -610,17 +622,10 @@ GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgres
     for (std::int64_t i = 0; i < n; ++i)
       for (int k = 0; k < kGpsEnvironColumns; ++k)
         env[static_cast<std::size_t>(k * n + i)] = env_rows[static_cast<std::size_t>(kGpsEnvironColumns * i + k)];
-    t.GPS_coords = n;
-    fit_single_file(t);
-    t.gps_environ = std::move(env);
+    close_csv_table(t, n, &env);
   } else {
-    t.GPS_coords = n;
-    fit_single_file(t);
+    close_csv_table(t, n, nullptr);
   }
-  t.gps_last_coord = n;
-  set_one_file(t);
-  if (bab) environ_min_max(t);
-  finish_fix_table(t);
   r.table = std::move(t);
   return r;
 }
@@ -732,17 +737,10 @@ GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const Gp
   if (bab) {
     // The block was laid out with the fixes read as stride; keep that layout after the shrink.
     std::vector<double> env(t.gps_environ.begin(), t.gps_environ.begin() + kGpsEnvironColumns * n);
-    t.GPS_coords = n;
-    fit_single_file(t);
-    t.gps_environ = std::move(env);
+    close_csv_table(t, n, &env);
   } else {
-    t.GPS_coords = n;
-    fit_single_file(t);
+    close_csv_table(t, n, nullptr);
   }
-  t.gps_last_coord = n;
-  set_one_file(t);
-  if (bab) environ_min_max(t);
-  finish_fix_table(t);
   r.table = std::move(t);
   return r;
 }
