@@ -97,14 +97,28 @@ void BM_ViconStripEverySegment(benchmark::State& state) {
 }
 BENCHMARK(BM_ViconStripEverySegment)->Unit(benchmark::kMillisecond);
 
+const BrainSettings kBrainBench{100000, 33, 500, 25};
+
+// The target draws the generator makes for kBrainBench (the network itself is not timed here).
+std::int64_t brain_target_draws() {
+  static const std::int64_t draws = [] {
+    SeededRandom15 r(1);
+    Brain b;
+    const BrainStats st = generate_brain(b, kBrainBench, r);
+    return st.wraps * 1000000 + st.draws;
+  }();
+  return draws;
+}
+
 void BM_BrainDrawsAlone(benchmark::State& state) {
+  const std::int64_t draws = brain_target_draws();
   for (auto _ : state) {
     SeededRandom15 r(1);
     std::int64_t sum = 0;
-    // About the draws of 100,000 neurons of 33 links found at the first or second draw.
-    for (std::int64_t i = 0; i < 100000 * 40; ++i) sum += uniform_below(r, 100000);
+    for (std::int64_t i = 0; i < draws; ++i) sum += uniform_below(r, 100000);
     benchmark::DoNotOptimize(sum);
   }
+  state.counters["draws"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_BrainDrawsAlone)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +126,7 @@ void BM_BrainGenerate(benchmark::State& state) {
   for (auto _ : state) {
     SeededRandom15 r(1);
     Brain b;
-    auto st = generate_brain(b, BrainSettings{100000, 33, 500, 25}, r);
+    auto st = generate_brain(b, kBrainBench, r);
     benchmark::DoNotOptimize(st);
   }
 }

@@ -1,10 +1,13 @@
 #include "special/vicon.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <new>
+#include <utility>
+#include <vector>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -148,35 +151,41 @@ void draw_vicon_trace(cv::Mat& image, const ViconTable& t, const ViconRanges& r,
     struct Column {
       int first = 0, last = 0, lo = 0, hi = 0;
     };
-    std::vector<Column> cols(static_cast<std::size_t>(w) + 1);
-    for (int a = 0; a < 3; ++a) {
-      if (!s.axes[a]) continue;
-      // Consecutive frames in one column join into one vertical run from their smallest to
-      // their largest y; a frame in the next column is joined to the last of the column before,
-      // as the every-segment form joins them.
-      int x_prev = -1;
-      for (std::int64_t j = 0; j < t.frames; ++j) {
-        const int x = static_cast<int>(static_cast<double>(j) / n * w);
-        const int y = y_full(t.at(j, k, a), r, a, h, s.full_offset);
-        Column& c = cols[static_cast<std::size_t>(x)];
-        if (x != x_prev) {
-          if (x_prev >= 0) {
-            const Column& p = cols[static_cast<std::size_t>(x_prev)];
-            cv::line(image, cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi), axis_colour(a));
-            cv::line(image, cv::Point(x_prev, p.last), cv::Point(x, y), axis_colour(a));
-          }
+    // One pass over the frames reads each frame's three axes together (a frame's values share a
+    // cache line); the runs are kept per axis and drawn axis after axis, as the every-segment
+    // form draws them.
+    std::array<std::vector<std::pair<cv::Point, cv::Point>>, 3> runs;
+    std::array<Column, 3> cur{};
+    int x_prev = -1;
+    auto close_column = [&](int a, int x_to, int y_to) {
+      const Column& p = cur[static_cast<std::size_t>(a)];
+      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
+      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.last), cv::Point(x_to, y_to));
+    };
+    for (std::int64_t j = 0; j < t.frames; ++j) {
+      const int x = static_cast<int>(static_cast<double>(j) / n * w);
+      const float* frame = t.data.data() + static_cast<std::size_t>(j * kViconValuesPerFrame + 3 * k);
+      const bool new_column = x != x_prev;
+      for (int a = 0; a < 3; ++a) {
+        if (!s.axes[a]) continue;
+        const int y = y_full(frame[a], r, a, h, s.full_offset);
+        Column& c = cur[static_cast<std::size_t>(a)];
+        if (new_column) {
+          if (x_prev >= 0) close_column(a, x, y);
           c = Column{y, y, y, y};
-          x_prev = x;
         } else {
           c.last = y;
           c.lo = std::min(c.lo, y);
           c.hi = std::max(c.hi, y);
         }
       }
-      if (x_prev >= 0) {
-        const Column& p = cols[static_cast<std::size_t>(x_prev)];
-        cv::line(image, cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi), axis_colour(a));
-      }
+      x_prev = x;
+    }
+    for (int a = 0; a < 3; ++a) {
+      if (!s.axes[a]) continue;
+      const Column& p = cur[static_cast<std::size_t>(a)];
+      if (x_prev >= 0) runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
+      for (const auto& [p0, p1] : runs[static_cast<std::size_t>(a)]) cv::line(image, p0, p1, axis_colour(a));
     }
   } else {
     draw_vicon_strip_every_segment(image, t, r, s);
