@@ -786,8 +786,7 @@ void connect_heading_handlers(App& app) {
   app.analysis.hooks.calculate_magnetic_heading = [p] { calculate_magnetic_heading(*p); };
   // The acceleration family refreshes the cumulative heading while its trace is switched on.
   app.analysis.hooks.cumulative_heading = [p] {
-    const auto* cb = p->controls.find_as<platform::CheckBox>("cumulative_heading_cb");
-    if (cb && cb->checked()) calculate_cumulative_heading_percentage(*p);
+    if (p->display.val("cumulative_heading_cb") != 0) calculate_cumulative_heading_percentage(*p);
   };
 
   ControlCacheTable& table = app.mainloop.control_caches;

@@ -633,16 +633,18 @@ void CallBackFunc_hist(MouseCodes& m, const ImageMouseEvent& e) {
 
 // --- Wiring.
 
+void window_fft_button_Click(App& app) {
+  window_fft(app);
+  app.spectra.display_fft_sweep_cb.set_checked(true);
+}
+
 void connect_spectra_handlers(App& app) {
   SpectraState& s = app.spectra;
   if (s.fft_histogram_hook) return;  // once per application object
   App* p = &app;
   s.fft_histogram_hook = [](App& a) { fft_histogram(a); };
   s.fft_hist_display_graphs_hook = [](App& a) { fft_hist_display_graphs(a); };
-  s.window_fft_button.clicked.connect([p] {
-    window_fft(*p);
-    p->spectra.display_fft_sweep_cb.set_checked(true);
-  });
+  s.window_fft_button.clicked.connect([p] { window_fft_button_Click(*p); });
   s.manual_zero_crossing_button.clicked.connect([p] { manual_zero_crossing_button_Click(*p); });
   s.manual_zero_crossing_clear_button.clicked.connect([p] { manual_zero_crossing_clear_button_Click(*p); });
   s.enable_scrape_memory_cb.changed.connect([p] {

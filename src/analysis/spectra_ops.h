@@ -27,6 +27,8 @@ void do_fft(App& app);
 void calculate_crossing_fft(App& app);
 // The FFT sweep ("FFT sweep" button): channels 36, 37 and 60 over the split.
 void window_fft(App& app);
+// "FFT sweep": the sweep, then its display switched on.
+void window_fft_button_Click(App& app);
 void manual_zero_crossing_button_Click(App& app);
 void manual_zero_crossing_clear_button_Click(App& app);
 

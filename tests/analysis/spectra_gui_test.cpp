@@ -14,25 +14,14 @@
 #include "analysis/spectra_ops.h"
 #include "app/app.h"
 #include "support/gui_session.h"
+#include "support/shown_image.h"
 
 #include <opencv2/highgui/highgui_c.h>
 
 namespace trevant {
 namespace {
 
-// Mean absolute difference per channel between what the widget shows and `image` scaled to it.
-double shown_difference(QWidget* widget, const cv::Mat& image) {
-  const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
-  const cv::Mat shown(shot.height(), shot.width(), CV_8UC3, const_cast<uchar*>(shot.constBits()),
-                      static_cast<std::size_t>(shot.bytesPerLine()));
-  cv::Mat expected;
-  cv::resize(image, expected, shown.size(), 0, 0, cv::INTER_AREA);
-  cv::cvtColor(expected, expected, cv::COLOR_BGR2RGB);
-  cv::Mat diff;
-  cv::absdiff(shown, expected, diff);
-  const cv::Scalar m = cv::mean(diff);
-  return (m[0] + m[1] + m[2]) / 3;
-}
+using test::shown_difference;
 
 bool grey_column(const cv::Mat& img, int x) {
   int grey = 0;
