@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/control.h"
@@ -16,6 +17,13 @@ struct StoredCentroid {
   std::array<double, 6> ends{};    // origin 0, 0, 0 and the direction x, y, z
   std::array<double, 8> colours{};  // both ends as red, green, blue, alpha
   std::array<double, 8> time_and_pressure{};  // start h, m, s, pressure; stop h, m, s, pressure
+};
+
+// Work of other subsystems that the calibration subsystem starts.
+struct CalibrationHooks {
+  // The side file's fly-wire offsets of one sensor (0 "Fly1", 1 "Fly2"), in g: into the fly-wire
+  // boxes with that sensor chosen, applied when fly-wire data are loaded.
+  std::function<void(int sensor, double x, double y, double z)> fly_wire_offsets;
 };
 
 struct CalibrationState {
@@ -94,6 +102,36 @@ struct CalibrationState {
   std::int32_t centroid_time_start_hour = 0, centroid_time_start_minute = 0, centroid_time_start_second = 0;
   std::int32_t centroid_time_stop_hour = 0, centroid_time_stop_minute = 0, centroid_time_stop_second = 0;
   std::int32_t centroid_pressure_start = 0, centroid_pressure_stop = 0;  // whole bar, truncated
+
+  // --- Ellipsoid correction of the magnetometer (kept across loads, written to the side file).
+  double max_ellipse_x = 0, max_ellipse_y = 0, max_ellipse_z = 0;  // long-axis end, gauss
+  double ellipsoid_maxx = 0, ellipsoid_maxy = 0, ellipsoid_maxz = 0;  // mean radii near the axes
+  double ellipsoid_ratio_xy = 0, ellipsoid_ratio_yz = 0;
+  bool ellipsoid_ratio_xy_bool = false, ellipsoid_ratio_yz_bool = false;  // true divides X (Z)
+  double ellipsoid_correction_angle = 0.0;  // radians
+  double ellipsoid_squash_ratio = 1.0;
+  bool apply_ellipsoid = false;
+  bool ellipsoid_correction_required = false;  // every load corrects the new split
+  // Offsets of the Full magnetometry spheres, interpolated over the file at load.
+  bool all_mag_offsets_complete = false;
+  std::vector<std::int32_t> all_mag_loaded_select_short_list_by_event;
+  std::vector<float> all_mag_loaded_select_short_list_which_3d_mag_synth_x,
+      all_mag_loaded_select_short_list_which_3d_mag_synth_y, all_mag_loaded_select_short_list_which_3d_mag_synth_z;
+
+  // --- Rotation corrections.
+  bool rotate_correct_whole = false;  // a whole-split rotation is re-applied at every load
+  double rotate_correct_x_val = 0, rotate_correct_y_val = 0, rotate_correct_z_val = 0;  // degrees
+
+  // --- Tag orientation.
+  bool orv_orientation_auto = false;  // the orientation page's choice is re-applied at every load
+  bool orientation_orv_rev_roll = false;
+  std::int32_t device_orientation_selection_value = 0, device_24_orientation_value = 0;
+
+  // --- Fly-wire offsets kept for the side file (g x 4096, truncated).
+  std::int32_t tdo_fly1_accx = 0, tdo_fly1_accy = 0, tdo_fly1_accz = 0;
+  std::int32_t tdo_fly2_accx = 0, tdo_fly2_accy = 0, tdo_fly2_accz = 0;
+
+  CalibrationHooks hooks;
 };
 
 }  // namespace trevant
