@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "calibration/orientation_controls.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -126,6 +127,7 @@ struct CalibrationState {
   bool orv_orientation_auto = false;  // the orientation page's choice is re-applied at every load
   bool orientation_orv_rev_roll = false;
   std::int32_t device_orientation_selection_value = 0, device_24_orientation_value = 0;
+  TagOrientationControls orientation;  // the orientation page, axis lists and sign buttons
 
   // --- Fly-wire offsets kept for the side file (g x 4096, truncated).
   std::int32_t tdo_fly1_accx = 0, tdo_fly1_accy = 0, tdo_fly1_accz = 0;

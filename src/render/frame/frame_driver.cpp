@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/orientation_tables.h"
 #include "export/output_file.h"
 #include "mainloop/image_windows.h"
 #include "platform/text.h"
@@ -377,6 +378,7 @@ bool call_opengl_create(App& app) {
   in.read_pixels = r.read_pixels;
   in.GLpersp = r.GLpersp;
   in.perspective_far = r.perspective_far;
+  in.orientation_orv_visual_matrices = orientation_orv_visual_matrices;
   in.marked_events_val = platform::parse_int(app.bookmarks.expression_build_marked_events_category_value_tb.text()).value_or(1);
   const auto freq = platform::parse_double(app.io.freq_det_val.text());
   in.freq_det_val_value = freq && std::isfinite(*freq) && std::abs(*freq) < 2e9 ? static_cast<int>(*freq) : 0;

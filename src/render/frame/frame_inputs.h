@@ -58,6 +58,8 @@ struct render_frame_inputs {
   const std::vector<float>& icosohedron_verts;
   const std::vector<std::uint32_t>& icosohedron_inds;
   std::span<const double> pass_data;  // the builders' vector store (empty until they exist)
+  // The housing's placement in each of the 24 device orientations: 5 integers per orientation.
+  std::span<const std::int32_t> orientation_orv_visual_matrices;
 
   // ---- instance rotations ----
   const std::array<float, kAbQuatStoreValues>& ab_quat_store;  // the arc-ball's stored 4 x 4 matrices

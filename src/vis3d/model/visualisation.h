@@ -104,7 +104,10 @@ struct VisCoreCreation {
   bool dubai_marked_events = false;
   bool pitch_correct_rotate = false;
   bool all_orientation_device = false;
-  std::int32_t all_orientation_device_2 = 0;
+  // Device orientation: with all_orientation_device, the three match flags of the axis codes
+  // (surge, heave, sway in channel_x, channel_y, channel_z) against the orientation table.
+  bool all_orientation_device_heave = false, all_orientation_device_sway = false;
+  std::int32_t all_orientation_device_2 = 0;  // the matched entry
   bool this_datafile = false;
   std::int32_t scale_mode = 0;  // 0 data limits, 1 automatic normalisation, 2 user limits
   bool full_colour = false;

@@ -1,0 +1,70 @@
+// Where the tag orientation controls sit: the orientation page's choice, the heading's axis lists
+// and sign buttons on the offsets and orientation page; the "Set" buttons of the pitch and roll
+// offsets beside their boxes on the derived-channels page. Every control gets its designer name
+// as its tooltip.
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "calibration/orientation.h"
+
+namespace trevant {
+
+TagOrientationControls::TagOrientationControls(platform::ControlRegistry& r)
+    : orientation_scene_open_groupbox(r, "orientation_scene_open_groupbox", "Define orientation visually"),
+      orientation_scene_ORV_orient(r, "orientation_scene_ORV_orient"),
+      orientation_scene_ORV_flip1_cb(r, "orientation_scene_ORV_flip1_cb", "Rot X -90"),
+      orientation_scene_ORV_flip2_cb(r, "orientation_scene_ORV_flip2_cb", "Rot Y +180"),
+      orientation_scene_ORV_flip3_cb(r, "orientation_scene_ORV_flip3_cb", "Rot Y +90"),
+      orientation_scene_apply_button(r, "orientation_scene_apply_button", "Apply"),
+      mag_heading_combo1(r, "mag_heading_combo1"),
+      mag_heading_combo2(r, "mag_heading_combo2"),
+      mag_heading_combo3(r, "mag_heading_combo3"),
+      mag_heading_pitch_combo(r, "mag_heading_pitch_combo"),
+      mag_heading_roll_combo(r, "mag_heading_roll_combo"),
+      CB1_pitch_offset_button(r, "CB1_pitch_offset_button", "Set"),
+      CB1_roll_offset_button(r, "CB1_roll_offset_button", "Set") {
+  orientation_scene_ORV_orient.set_items({"Rotate Z 0", "Rotate Z 90", "Rotate Z 180", "Rotate Z 270"});
+  orientation_scene_ORV_orient.set_selected_index(0);
+  for (platform::ComboBox* c : {&mag_heading_combo1, &mag_heading_combo2, &mag_heading_combo3})
+    c->set_items({"Mag X", "Mag Y", "Mag Z"});
+  for (platform::ComboBox* c : {&mag_heading_pitch_combo, &mag_heading_roll_combo}) c->set_items({"Acc X", "Acc Y", "Acc Z"});
+  for (std::size_t k = 0; k < compass_neg_button.size(); ++k)
+    compass_neg_button[k] = std::make_unique<platform::Button>(r, "compass_" + std::to_string(k + 1) + "_neg_button", "-");
+}
+
+void place_orientation_controls(App& app) {
+  TagOrientationControls& o = app.calibration.orientation;
+  auto place = [](const char* page, const std::vector<platform::PageRow>& rows) {
+    for (const auto& r : rows)
+      if (r.control) r.control->set_tool_tip(r.control->name());
+    platform::place_rows(page, rows);
+  };
+  const char* ov = "Tag orientation";
+  const char* ax = "Heading axes and signs";
+  place("tab_offsets", {
+                           {&o.orientation_scene_open_groupbox, "", ov, 0},
+                           {&o.orientation_scene_ORV_orient, "Turn about Z:", ov, 1},
+                           {&o.orientation_scene_ORV_flip1_cb, "", ov, 2},
+                           {&o.orientation_scene_ORV_flip2_cb, "", ov, 2},
+                           {&o.orientation_scene_ORV_flip3_cb, "", ov, 2},
+                           {&o.orientation_scene_apply_button, "", ov, 3},
+                           {&o.mag_heading_combo1, "Compass axis 1:", ax, 0},
+                           {&o.mag_heading_combo2, "Compass axis 2:", ax, 0},
+                           {&o.mag_heading_combo3, "Compass axis 3:", ax, 0},
+                           {&o.mag_heading_pitch_combo, "Pitch from:", ax, 1},
+                           {&o.mag_heading_roll_combo, "Roll from:", ax, 1},
+                           {o.compass_neg_button[0].get(), "Sign of compass axis 1:", ax, 2},
+                           {o.compass_neg_button[1].get(), "axis 2:", ax, 2},
+                           {o.compass_neg_button[2].get(), "axis 3:", ax, 2},
+                           {o.compass_neg_button[3].get(), "pitch:", ax, 2},
+                           {o.compass_neg_button[4].get(), "roll:", ax, 2},
+                       });
+  const char* heading = "Heading";
+  place("tab_derived_channels", {
+                                    {&o.CB1_pitch_offset_button, "Pitch offset:", heading, 1},
+                                    {&o.CB1_roll_offset_button, "Roll offset:", heading, 1},
+                                });
+}
+
+}  // namespace trevant
