@@ -73,7 +73,6 @@ void write_heading_orientation(App& app, const HeadingOrientation& o) {
   h.mag_compass_final_roll_invert_cb_val = o.roll_invert;
   h.mag_compass_final_pitch_invert_cb.set_checked(o.pitch_invert);
   h.mag_compass_final_pitch_invert_cb_val = o.pitch_invert;
-  show_axis_lists(app);
   colour_compass_sign_buttons(app);
 }
 
@@ -231,6 +230,9 @@ void CB1_roll_offset_button_Click(App& app) {
 }
 
 void colour_compass_sign_buttons(App& app) {
+  // Whoever sets the signs (a side file, the tables) has set the axis choices with them: the lists
+  // show those too.
+  show_axis_lists(app);
   TagOrientationControls& o = app.calibration.orientation;
   for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_back_colour(*sign_field(app, k) < 0 ? kRed : kLime);
 }
@@ -246,7 +248,6 @@ void connect_orientation_handlers(App& app) {
   o.CB1_roll_offset_button.clicked.connect([p] { CB1_roll_offset_button_Click(*p); });
   app.heading.hooks.clear_reversed_roll = [p] { p->calibration.orientation_orv_rev_roll = false; };
   app.heading.hooks.clear_automatic_orientation = [p] { p->calibration.orv_orientation_auto = false; };
-  show_axis_lists(app);
   colour_compass_sign_buttons(app);
 
   // A choice made in one of the five lists becomes the heading's setting. The rows compare the
@@ -275,7 +276,6 @@ void connect_orientation_handlers(App& app) {
         orientation_scene_apply_button_actual(a);
         if (!(current_orientation(a) == before)) calculate_magnetic_heading(a);
       }
-      show_axis_lists(a);
       colour_compass_sign_buttons(a);
     };
 }

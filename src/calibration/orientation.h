@@ -64,7 +64,8 @@ void compass_neg_button_Click(App& app, int k);
 void CB1_pitch_offset_button_Click(App& app);
 void CB1_roll_offset_button_Click(App& app);
 
-// Colours the five sign buttons: lime for +1, red for -1.
+// Colours the five sign buttons (lime for +1, red for -1) and shows the axis choices in force in
+// the five lists.
 void colour_compass_sign_buttons(App& app);
 void connect_orientation_handlers(App& app);
 // Places the orientation controls on their pages.

@@ -235,6 +235,11 @@ TEST_F(OrientationApp, AListChoiceSetsTheSettingAndASettingWrittenElsewhereSurvi
   app->heading.mag_heading_roll_combo_val = 2;
   app->mainloop.control_caches.run_pass();
   EXPECT_EQ(app->heading.mag_heading_roll_combo_val, 2);
+  // The writer's colouring of the sign buttons shows the choices in the lists as well.
+  colour_compass_sign_buttons(*app);
+  EXPECT_EQ(o().mag_heading_roll_combo.selected_item(), "Acc Z");
+  app->mainloop.control_caches.run_pass();
+  EXPECT_EQ(app->heading.mag_heading_roll_combo_val, 2);
 }
 
 TEST_F(OrientationApp, DeviceOrientationFromTheSceneAppliesTheRemappedRow) {
