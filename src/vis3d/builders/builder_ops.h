@@ -44,6 +44,14 @@ void opengl_1d2d_dotplot_arrays_new_vis(App& app, int visual_val);
 void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_array_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_colour_array_new_vis(App& app, int visual_val);
+// Dead reckoning (type 11): the track of instance `visual_val` integrated over its range, corrected
+// against the GPS fixes when asked, and placed into its rows (dead_reckoning_ops.cpp).
+void create_dead_reckoned_arrays_new_vis(App& app, int visual_val);
+// After the GPS mean velocity is smoothed: every created type-11 instance with tracking on.
+void rebuild_dead_reckoning_instances(App& app);
+// The common opening of a builder: tracking gate, white-line range, range clipped to the split,
+// start and stop labels, the instance's pools. False when the instance is not built.
+bool builder_opening(App& app, int k);
 // Rebuilds instance k by its type (the standard dispatch of the sweep).
 void rebuild_instance(App& app, int k);
 
