@@ -29,6 +29,8 @@ inline constexpr const char* kBuildersSelectionGroup = "Event selection (sky-sph
 struct DrBuilderState {
   // Each slot's integrated track, kept so that a rebuild reuses its rows.
   std::array<DeadReckonedTrack, kVisualisationSlots> tracks;
+  // Rows each slot's last build wrote: a shorter build clears the rows it leaves behind.
+  std::array<std::int64_t, kVisualisationSlots> rows_written{};
   // gps_dr_correction of the last build: per segment the bearing correction in -180 ... 180
   // degrees and GPS - DR chord in metres.
   std::vector<double> gps_dr_correction;

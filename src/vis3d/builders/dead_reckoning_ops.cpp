@@ -128,6 +128,22 @@ void keep_hairs(DrBuilderState& d, const DrCorrectionHairs& h, std::span<const d
   d.dr_correction_hairs_count = static_cast<std::int32_t>(h.colour_index.size());
 }
 
+// Rows [from, to) of the per-point pools back to their empty state: no time, no height-map row
+// or colour, info 10, reference 0.
+void clear_rows(InstancePools& p, std::int64_t from, std::int64_t to) {
+  to = std::min<std::int64_t>(to, static_cast<std::int64_t>(p.new_3d_data_array_reference.size()));
+  if (from >= to) return;
+  const auto a = static_cast<std::size_t>(from), b = static_cast<std::size_t>(to);
+  auto zero = [&](auto& pool, std::size_t width) {
+    std::fill(pool.data() + width * a, pool.data() + width * b, 0);
+  };
+  zero(p.new_3d_dr_timing_array, 7);
+  zero(p.new_3d_data_array_dr_height_map, 4);
+  zero(p.new_3d_data_array_dr_height_map_colour, 6);
+  zero(p.new_3d_data_array_reference, 1);
+  std::fill(p.new_3d_data_array_info.data() + a, p.new_3d_data_array_info.data() + b, 10);
+}
+
 }  // namespace
 
 void create_dead_reckoned_arrays_new_vis(App& app, int k) {
@@ -143,6 +159,8 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   InstancePools& pools = b.pools[k];
   if (v.start_event > v.stop_event) {  // nothing loaded in range
     v.point_count = 0;
+    clear_rows(pools, 0, d.rows_written[static_cast<std::size_t>(k)]);
+    d.rows_written[static_cast<std::size_t>(k)] = 0;
     return;
   }
   const std::int64_t left = app.mainloop.Left_extreme_value;
@@ -249,6 +267,9 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   rows.stack_colour = pools.new_3d_data_array_dr_stack_colour.span();
   rows.overlay = overlay;
   const DrCorrectionHairs hairs = place_dead_reckoned_track(track, si, v, rows);
+  auto& written = d.rows_written[static_cast<std::size_t>(k)];
+  clear_rows(pools, v.point_count, written);
+  written = v.point_count;
   if (v.dr_correction_hairs) keep_hairs(d, hairs, app.vis3d.colourmap_bank_array);
 
   // The steps after a build: bookmark labels, the export array, the bearing-error rose plot.

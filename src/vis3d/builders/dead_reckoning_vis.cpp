@@ -196,12 +196,11 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
     ved.or_zero();
     ves.or_zero();
     pam.or_zero();
-    if (!(ved.span() > 0)) {
-      ved.lo = 0.0;
-      ved.hi = 1.0;
-    }
-    v.dr_vedba_min = ved.lo;
-    v.dr_vedba_max = ved.hi;
+    // An empty VeDBA range is labelled 0 to 1; its points, like those of any empty range, take
+    // fraction 0.
+    const bool flat_vedba = !(ved.span() > 0);
+    v.dr_vedba_min = flat_vedba ? 0.0 : ved.lo;
+    v.dr_vedba_max = flat_vedba ? 1.0 : ved.hi;
     v.dr_vesba_min = ves.lo;
     v.dr_vesba_max = ves.hi;
     v.dr_ppam_min = pam.lo;

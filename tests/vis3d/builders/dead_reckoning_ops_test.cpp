@@ -179,6 +179,28 @@ TEST_F(DeadReckoningOpsTest, OverlayOnlyFromFixesOfTheTable) {
   for (std::int64_t i = 0; i < 3 * v.point_count; ++i) EXPECT_TRUE(std::isfinite(pools(0).new_3d_data_array[static_cast<std::size_t>(i)]));
 }
 
+// A shorter rebuild leaves no rows of the longer one behind it (an export reading the rows would
+// take them for points).
+TEST_F(DeadReckoningOpsTest, ShorterRebuildClearsTheRowsItLeaves) {
+  load_eastward(40);
+  for (std::int64_t i = 0; i < 40; ++i) app->store.at(CH_HOUR, i) = 13;
+  Visualisation& v = add_dr();
+  v.dr_height_graph = 1;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  ASSERT_EQ(v.point_count, 40);
+  EXPECT_EQ(pools(0).new_3d_dr_timing_array[7 * 30], 13);
+  v.stop_event = 9;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  ASSERT_EQ(v.point_count, 10);
+  EXPECT_EQ(pools(0).new_3d_dr_timing_array[7 * 9], 13);
+  for (std::size_t r = 10; r < 40; ++r) {
+    EXPECT_EQ(pools(0).new_3d_dr_timing_array[7 * r], 0) << r;
+    EXPECT_EQ(pools(0).new_3d_data_array_dr_height_map[4 * r + 3], 0.0) << r;
+    EXPECT_EQ(pools(0).new_3d_data_array_info[r], 10) << r;
+    EXPECT_EQ(pools(0).new_3d_data_array_reference[r], 0) << r;
+  }
+}
+
 // An empty split or a range of one event gives one point or none, never a row past the pools.
 TEST_F(DeadReckoningOpsTest, TinyRangesStayInsideThePools) {
   load_eastward(1);

@@ -189,12 +189,13 @@ struct ColourCase {
 };
 
 // Channel sources over a ramp and over an empty range: an empty VeSBA+ or PPAM range takes
-// fraction 0 rather than 0 / 0 (which read a NaN index of the map), an empty VeDBA range 0 to 1.
+// fraction 0 rather than 0 / 0 (which read a NaN index of the map); so does an empty VeDBA range.
 TEST(DrScene, ColourSourcesAndEmptyRanges) {
   const ColourCase cases[] = {
       {"VeDBA ramp", 1, CH_VEDBA_SMOOTH, true, 0, 999},
       {"VeSBA+ ramp", 2, CH_VESBA_PLUS_SMOOTH, true, 0, 999},
       {"PPAM ramp", 3, CH_PPAM, true, 0, 999},
+      {"VeDBA empty", 1, CH_VEDBA_SMOOTH, false, 0, 0},
       {"VeSBA+ empty", 2, CH_VESBA_PLUS_SMOOTH, false, 0, 0},
       {"PPAM empty", 3, CH_PPAM, false, 0, 0},
       {"time", 5, -1, false, 0, 908},
