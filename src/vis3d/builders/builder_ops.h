@@ -8,6 +8,8 @@
 //     morph_origin(k) / bin_heights(k) / hist3d(k) / sky(k) ... (pools.h), app.builders.pass_data,
 //     app.builders.pie, app.builders.graph_data_d / graph_data_d2 / graph_data_d2c /
 //     graph_data_d2c_count, app.builders.new_3d_undulation_array, the second-smoothing arrays;
+//     for dead reckoning (type 11) the instance's DR rows (pools.h), its GPS overlay
+//     (new_3d_data_array_gps), and app.builders.dr (correction hairs, bearing and range error plot);
 //   - sets: app.builders.render3d, enable_2d_trace_cb_val, which_3d_show_2d_trace,
 //     opengl_3d_width_val, _3d_marked_events_end1 / _2;
 //   - calls: go_no_go_3d -> transfer_acc_data_to_pass_data, transfer_mag_data_to_pass_data;

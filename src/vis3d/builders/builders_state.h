@@ -44,8 +44,10 @@ struct DrBuilderState {
   std::int32_t dr_correction_hairs_count = 0;
 
   // Set by the continuous export: builds do nothing while it economises redraws; while it runs
-  // across splits an inheriting start takes the end position it stored on the engaged instance.
+  // the split number is not kept; while it runs across splits an inheriting start takes the end
+  // position it stored on the engaged instance.
   bool dr_continuous_export_economise_on_redraw_vis = false;
+  bool dr_continuous_export_running = false;
   bool dr_continuous_export_across_splits = false;
   int dr_engaged_instance = -1;  // the export's instance; -1: the instance being built
   // The exports' and bookmark labels' steps after a build (instance slot from 0); empty: none.

@@ -179,7 +179,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   else
     v.dr_spd_point_count = 0;
 
-  if (!d.dr_continuous_export_across_splits) v.dr_split_number = app.mainloop.split_loaded_tb_value;
+  if (!d.dr_continuous_export_running) v.dr_split_number = app.mainloop.split_loaded_tb_value;
 
   // The GPS overlay: the range's fixes and the one after the last (the line on to the next fix).
   auto& overlay = pools.new_3d_data_array_gps;
@@ -228,6 +228,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   in.fix_long_lat_height = std::span<const double>(table.gps_long_lat_height).first(static_cast<std::size_t>(6 * fixes));
   in.start_event = v.start_event;
   in.stop_event = v.stop_event;
+  v.dr_gps_undersample = std::max(v.dr_gps_undersample, 1);  // fewer than one fix per segment never ends one
   const DeadReckoningSettings s = settings_of(v, p0, link);
   DeadReckonedTrack& track = d.tracks[static_cast<std::size_t>(k)];
   build_dead_reckoning(in, s, track);
