@@ -1,13 +1,17 @@
 // Dead reckoning over 1,000,000 events: the full build against a bare loop of the same
 // destination steps, and the build with the GPS correction on (a fix every 10 events, so every
-// event is integrated twice) against it off.
+// event is integrated twice) against it off; and the build with its placing into an instance's
+// scene rows (colours, drawing box, stack), as the type-11 builder does it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "app/channel_table.h"
 #include "gps/dead_reckoning.h"
+#include "vis3d/builders/dead_reckoning_vis.h"
+#include "vis3d/model/colourmaps.h"
 
 namespace {
 
@@ -88,5 +92,34 @@ void BM_FullBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullBuild)->Arg(0)->Arg(1)->ArgName("correction")->Unit(benchmark::kMillisecond);
+
+// The build and its placing: the whole of the type-11 builder but the application's set-up.
+void BM_FullBuildAndPlace(benchmark::State& state) {
+  const Split& sp = split();
+  const trevant::DeadReckoningInput in = sp.input();
+  const trevant::DeadReckoningSettings s = settings(false);
+  trevant::DeadReckonedTrack t;
+  const std::size_t n = kEvents;
+  std::vector<std::int32_t> graph(static_cast<std::size_t>(trevant::kNumberOfChannels) * n);
+  std::vector<double> xyz(3 * n), rgba(4 * n), lla(3 * n), alt(n), hm(4 * n), stack(6 * n), bank(trevant::kColourmapValues, 0.5);
+  std::vector<std::int32_t> ref(n), info(n), timing(7 * n);
+  std::vector<float> hmc(6 * n), sc(8 * n);
+  trevant::Visualisation v{};
+  trevant::assign_creation_values(v);
+  v.type = 11;
+  v.dr_use_pitch_2 = false;
+  v.dr_colour_by_alt_3 = 5;
+  v.stop_event = static_cast<std::int32_t>(n - 1);
+  trevant::DrSceneInputs si;
+  si.split = {graph.data(), static_cast<std::int64_t>(n)};
+  si.colours.bank = bank;
+  for (auto _ : state) {
+    trevant::build_dead_reckoning(in, s, t);
+    trevant::DrSceneRows rows{xyz, rgba, ref, info, lla, timing, alt, hm, hmc, stack, sc, {}};
+    trevant::place_dead_reckoned_track(t, si, v, rows);
+    benchmark::DoNotOptimize(xyz.data());
+  }
+}
+BENCHMARK(BM_FullBuildAndPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,6 +84,12 @@ bool opening(App& app, int k) {
   return true;
 }
 
+}  // namespace
+
+bool builder_opening(App& app, int k) { return opening(app, k); }
+
+namespace {
+
 std::int64_t strip_rows(const App& app) { return wanted_rows(app); }
 
 // The strip's arrays for the loaded split; false when the strip is off or nothing is loaded.
@@ -128,6 +134,7 @@ void register_builders(App& app) {
   auto& t = app.builders.builder_table;
   t["opengl_1d2d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d_dotplot_arrays_new_vis(a, k); };
   t["calculate_opengl_ball_array_new_vis"] = [](App& a, int k) { calculate_opengl_ball_array_new_vis(a, k); };
+  t["create_dead_reckoned_arrays_new_vis"] = [](App& a, int k) { create_dead_reckoned_arrays_new_vis(a, k); };
   // The other names stay empty until their builders exist.
   for (std::string_view name : kSweepBuilderNames) t.try_emplace(std::string(name));
 }
@@ -189,6 +196,7 @@ void plug_hooks(App& app) {
               }));
   chain<App&, int>(app.vis3d.rebuild_instance, std::function<void(App&, int)>([](App& a, int k) { rebuild_instance(a, k); }));
   chain<App&>(app.vis3d.create_marked_events_new_vis, std::function<void(App&)>([](App& a) { create_marked_events_new_vis(a); }));
+  chain<>(app.gps.sync.after_smooth_gps_vel, std::function<void()>([p] { rebuild_dead_reckoning_instances(*p); }));
 }
 
 }  // namespace

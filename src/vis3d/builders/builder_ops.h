@@ -8,6 +8,8 @@
 //     morph_origin(k) / bin_heights(k) / hist3d(k) / sky(k) ... (pools.h), app.builders.pass_data,
 //     app.builders.pie, app.builders.graph_data_d / graph_data_d2 / graph_data_d2c /
 //     graph_data_d2c_count, app.builders.new_3d_undulation_array, the second-smoothing arrays;
+//     for dead reckoning (type 11) the instance's DR rows (pools.h), its GPS overlay
+//     (new_3d_data_array_gps), and app.builders.dr (correction hairs, bearing and range error plot);
 //   - sets: app.builders.render3d, enable_2d_trace_cb_val, which_3d_show_2d_trace,
 //     opengl_3d_width_val, _3d_marked_events_end1 / _2;
 //   - calls: go_no_go_3d -> transfer_acc_data_to_pass_data, transfer_mag_data_to_pass_data;
@@ -44,6 +46,14 @@ void opengl_1d2d_dotplot_arrays_new_vis(App& app, int visual_val);
 void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_array_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_colour_array_new_vis(App& app, int visual_val);
+// Dead reckoning (type 11): the track of instance `visual_val` integrated over its range, corrected
+// against the GPS fixes when asked, and placed into its rows (dead_reckoning_ops.cpp).
+void create_dead_reckoned_arrays_new_vis(App& app, int visual_val);
+// After the GPS mean velocity is smoothed: every created type-11 instance with tracking on.
+void rebuild_dead_reckoning_instances(App& app);
+// The common opening of a builder: tracking gate, white-line range, range clipped to the split,
+// start and stop labels, the instance's pools. False when the instance is not built.
+bool builder_opening(App& app, int k);
 // Rebuilds instance k by its type (the standard dispatch of the sweep).
 void rebuild_instance(App& app, int k);
 

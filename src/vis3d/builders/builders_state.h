@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/data_store.h"
+#include "gps/dead_reckoning.h"
 #include "platform/control.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/item_lists.h"
@@ -23,6 +24,36 @@ namespace trevant {
 class App;
 
 inline constexpr const char* kBuildersSelectionGroup = "Event selection (sky-sphere cells)";
+
+// What the dead-reckoning builder keeps beside the instances, and the hooks of the exports.
+struct DrBuilderState {
+  // Each slot's integrated track, kept so that a rebuild reuses its rows.
+  std::array<DeadReckonedTrack, kVisualisationSlots> tracks;
+  // Rows each slot's last build wrote: a shorter build clears the rows it leaves behind.
+  std::array<std::int64_t, kVisualisationSlots> rows_written{};
+  // gps_dr_correction of the last build: per segment the bearing correction in -180 ... 180
+  // degrees and GPS - DR chord in metres.
+  std::vector<double> gps_dr_correction;
+  double dr_distance = 0, gps_distance = 0;  // the last segment's chords, metres
+  // The bearing and range error plot: row 2k the bearing plot, row 2k + 1 the range plot of
+  // instance k; 2 values (x, y) and 4 colour values per entry.
+  std::array<std::vector<double>, 2 * kVisualisationSlots> dr_bearing_range_error_data;
+  std::array<std::vector<float>, 2 * kVisualisationSlots> dr_bearing_range_error_data_colour;
+  // Correction hairs of the last build with hairs on: 6 floats (start, end) and 8 colour floats each.
+  std::vector<float> dr_correction_hairs_3d, dr_correction_hairs_3d_colour;
+  std::int32_t dr_correction_hairs_count = 0;
+
+  // Set by the continuous export: builds do nothing while it economises redraws; while it runs
+  // the split number is not kept; while it runs across splits an inheriting start takes the end
+  // position it stored on the engaged instance.
+  bool dr_continuous_export_economise_on_redraw_vis = false;
+  bool dr_continuous_export_running = false;
+  bool dr_continuous_export_across_splits = false;
+  int dr_engaged_instance = -1;  // the export's instance; -1: the instance being built
+  // The exports' and bookmark labels' steps after a build (instance slot from 0); empty: none.
+  std::function<void(App&, int)> dr_show_bookmark_categs;
+  std::function<void(App&, int)> dr_main_array_and_transfer_long_lat_alt;
+};
 
 struct BuildersState {
   explicit BuildersState(platform::ControlRegistry& r);
@@ -74,6 +105,9 @@ struct BuildersState {
   std::vector<float> _3d_2d_amp_offs_sliders;  // the strip's group records
   int which_3d_2d_graphs_controls_locked_val = 0;  // the group the scene's strip controls are locked to
   float _3d_marked_events_end1 = 0.2f, _3d_marked_events_end2 = 0.0f;
+
+  // ---- dead reckoning ----
+  DrBuilderState dr;
 
   // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----
   Legacy3dItemLists item_lists;

@@ -53,8 +53,12 @@ std::size_t row_count(std::int64_t rows) { return rows > 0 ? static_cast<std::si
 PoolNeeds pool_needs(int type) {
   PoolNeeds n;
   switch (type) {
-    case 1: case 2: case 3: case 6: case 11: case 12: case 15:
+    case 1: case 2: case 3: case 6: case 12: case 15:
       n.points = true;
+      break;
+    case 11:
+      n.points = true;
+      n.dr = true;
       break;
     case 4:
       n.tags = true;
@@ -93,6 +97,16 @@ std::size_t InstancePools::bytes() const {
   add(sky_sphere_log_new_vis);
   add(sky_sphere_selected_new_vis);
   add(sky_sphere_log_bool_new_vis);
+  add(dr_long_lat_alt);
+  add(new_3d_data_array_dr_alternate_height);
+  add(new_3d_data_array_dr_height_map);
+  add(new_3d_data_array_dr_stack);
+  add(vedba_gps_spd_plot_data);
+  add(new_3d_dr_timing_array);
+  add(new_3d_data_array_dr_height_map_colour);
+  add(new_3d_data_array_dr_stack_colour);
+  add(vedba_gps_spd_plot_data_colour);
+  b += new_3d_data_array_gps.capacity() * sizeof(double);
   return b;
 }
 
@@ -105,6 +119,8 @@ bool InstancePools::holds(const PoolNeeds& needs, std::int64_t r) const {
   if (bin_heights.size() < needs.bin_heights) return false;
   if (needs.hist3d && opengl_3d_graph_array_new_vis.size() != kHist3dBins) return false;
   if (needs.sky && sky_sphere_new_vis.size() != kSkyCells) return false;
+  if (needs.dr && (rows != r || dr_long_lat_alt.size() != 3 * n || new_3d_data_array_dr_stack_colour.size() != 8 * n))
+    return false;
   return true;
 }
 
@@ -133,6 +149,17 @@ void InstancePools::provide(const PoolNeeds& needs, std::int64_t r, std::string&
     make(sky_sphere_selected_new_vis, kSkyCells, "sky_sphere_selected_new_vis", failed, fail_for_tests);
     make(sky_sphere_log_bool_new_vis, kSkyCells, "sky_sphere_log_bool_new_vis", failed, fail_for_tests);
   }
+  if (needs.dr || !dr_long_lat_alt.empty()) {
+    make(dr_long_lat_alt, 3 * n, "dr_long_lat_alt", failed, fail_for_tests);
+    make(new_3d_dr_timing_array, 7 * n, "new_3d_dr_timing_array", failed, fail_for_tests);
+    make(new_3d_data_array_dr_alternate_height, n, "new_3d_data_array_dr_alternate_height", failed, fail_for_tests);
+    make(new_3d_data_array_dr_height_map, 4 * n, "new_3d_data_array_dr_height_map", failed, fail_for_tests);
+    make(new_3d_data_array_dr_height_map_colour, 6 * n, "new_3d_data_array_dr_height_map_colour", failed, fail_for_tests);
+    make(new_3d_data_array_dr_stack, 6 * n, "new_3d_data_array_dr_stack", failed, fail_for_tests);
+    make(new_3d_data_array_dr_stack_colour, 8 * n, "new_3d_data_array_dr_stack_colour", failed, fail_for_tests);
+    make(vedba_gps_spd_plot_data, 2 * n, "vedba_gps_spd_plot_data", failed, fail_for_tests);
+    make(vedba_gps_spd_plot_data_colour, 4 * n, "vedba_gps_spd_plot_data_colour", failed, fail_for_tests);
+  }
   rows = r;
 }
 
@@ -145,6 +172,7 @@ std::size_t InstancePools::bytes_to_provide(const PoolNeeds& needs, std::int64_t
   if (needs.hist3d || !opengl_3d_graph_array_new_vis.empty())
     want += kHist3dBins * (sizeof(std::int32_t) + 2 * sizeof(double));
   if (needs.sky || !sky_sphere_new_vis.empty()) want += kSkyCells * (2 * sizeof(double) + 2);
+  if (needs.dr || !dr_long_lat_alt.empty()) want += n * (16 * sizeof(double) + 7 * sizeof(std::int32_t) + 18 * sizeof(float));
   const std::size_t held = bytes();
   return want > held ? want - held : 0;
 }
@@ -165,6 +193,16 @@ void InstancePools::clear() {
   zero(sky_sphere_log_new_vis);
   zero(sky_sphere_selected_new_vis);
   zero(sky_sphere_log_bool_new_vis);
+  zero(dr_long_lat_alt);
+  zero(new_3d_dr_timing_array);
+  zero(new_3d_data_array_dr_alternate_height);
+  zero(new_3d_data_array_dr_height_map);
+  zero(new_3d_data_array_dr_height_map_colour);
+  zero(new_3d_data_array_dr_stack);
+  zero(new_3d_data_array_dr_stack_colour);
+  zero(vedba_gps_spd_plot_data);
+  zero(vedba_gps_spd_plot_data_colour);
+  new_3d_data_array_gps.clear();
   dubai_min_array_new_vis.fill(0);
   dubai_max_array_new_vis.fill(0);
 }
@@ -218,6 +256,7 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   needs.bin_heights = from.bin_heights.size();
   needs.hist3d = !from.opengl_3d_graph_array_new_vis.empty();
   needs.sky = !from.sky_sphere_new_vis.empty();
+  needs.dr = !from.dr_long_lat_alt.empty();
   to.provide(needs, from.rows, failed, fail_for_tests);
   // Every pool of `to` is written once: copied where `from` holds it, zeroed where not.
   copy_or_zero(from.new_3d_data_array, to.new_3d_data_array);
@@ -235,6 +274,16 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   copy_or_zero(from.sky_sphere_log_new_vis, to.sky_sphere_log_new_vis);
   copy_or_zero(from.sky_sphere_selected_new_vis, to.sky_sphere_selected_new_vis);
   copy_or_zero(from.sky_sphere_log_bool_new_vis, to.sky_sphere_log_bool_new_vis);
+  copy_or_zero(from.dr_long_lat_alt, to.dr_long_lat_alt);
+  copy_or_zero(from.new_3d_dr_timing_array, to.new_3d_dr_timing_array);
+  copy_or_zero(from.new_3d_data_array_dr_alternate_height, to.new_3d_data_array_dr_alternate_height);
+  copy_or_zero(from.new_3d_data_array_dr_height_map, to.new_3d_data_array_dr_height_map);
+  copy_or_zero(from.new_3d_data_array_dr_height_map_colour, to.new_3d_data_array_dr_height_map_colour);
+  copy_or_zero(from.new_3d_data_array_dr_stack, to.new_3d_data_array_dr_stack);
+  copy_or_zero(from.new_3d_data_array_dr_stack_colour, to.new_3d_data_array_dr_stack_colour);
+  copy_or_zero(from.vedba_gps_spd_plot_data, to.vedba_gps_spd_plot_data);
+  copy_or_zero(from.vedba_gps_spd_plot_data_colour, to.vedba_gps_spd_plot_data_colour);
+  to.new_3d_data_array_gps = from.new_3d_data_array_gps;
   to.dubai_min_array_new_vis = from.dubai_min_array_new_vis;
   to.dubai_max_array_new_vis = from.dubai_max_array_new_vis;
 }

@@ -21,6 +21,16 @@
 //   sky_sphere_new_vis, sky_sphere_log_new_vis (double), sky_sphere_selected_new_vis,
 //   sky_sphere_log_bool_new_vis (one byte each): 13 layers of 55,000 facets (type 5);
 //   dubai_min_array_new_vis, dubai_max_array_new_vis: 13 per-layer extremes.
+// Dead reckoning (type 11) adds, per point row:
+//   dr_long_lat_alt                          double, 3: longitude, latitude (deg), kept altitude
+//   new_3d_dr_timing_array                   int32, 7: hour, minute, second, ms, day, month, year
+//   new_3d_data_array_dr_alternate_height    double, 1: the kept altitude, normalised as z
+//   new_3d_data_array_dr_height_map          double, 4: graph x, 0, graph x, altitude
+//   new_3d_data_array_dr_height_map_colour   float, 6
+//   new_3d_data_array_dr_stack               double, 6: top x, y, z, bottom x, y, base
+//   new_3d_data_array_dr_stack_colour        float, 8
+//   vedba_gps_spd_plot_data                  double, 2; vedba_gps_spd_plot_data_colour float, 4
+// and, per fix of the overlay, new_3d_data_array_gps (double, 3; sized at each build).
 //
 // The renderer reads an instance's pools through the span accessors below; an instance without a
 // pool gives an empty span.
@@ -54,6 +64,7 @@ struct PoolNeeds {
   std::size_t bin_heights = 0;
   bool hist3d = false;
   bool sky = false;
+  bool dr = false;           // the dead-reckoning rows
   friend bool operator==(const PoolNeeds&, const PoolNeeds&) = default;
 };
 PoolNeeds pool_needs(int type);
@@ -69,6 +80,12 @@ struct InstancePools {
   ZeroedArray<double> sky_sphere_new_vis, sky_sphere_log_new_vis;
   ZeroedArray<std::uint8_t> sky_sphere_selected_new_vis, sky_sphere_log_bool_new_vis;
   std::array<double, kSkyLayers> dubai_min_array_new_vis{}, dubai_max_array_new_vis{};
+  ZeroedArray<double> dr_long_lat_alt, new_3d_data_array_dr_alternate_height, new_3d_data_array_dr_height_map,
+      new_3d_data_array_dr_stack, vedba_gps_spd_plot_data;
+  ZeroedArray<std::int32_t> new_3d_dr_timing_array;
+  ZeroedArray<float> new_3d_data_array_dr_height_map_colour, new_3d_data_array_dr_stack_colour,
+      vedba_gps_spd_plot_data_colour;
+  std::vector<double> new_3d_data_array_gps;  // the GPS overlay, 3 per fix
 
   // Bytes held.
   std::size_t bytes() const;

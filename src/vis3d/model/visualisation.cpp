@@ -71,12 +71,32 @@ VisHist1d2dCreation VisHist1d2dCreation::creation_values() {
   return c;
 }
 
+VisDeadReckoningCreation VisDeadReckoningCreation::creation_values() {
+  VisDeadReckoningCreation c;
+  c.dr_use_pitch_2 = true;
+  c.dr_pressure_not_pitch = true;
+  c.dr_vertical_scale = 60;
+  c.dr_smooth_raw_vedba = true;
+  c.dr_vedba_limit_value = 1.5;
+  c.dr_threshold_mode.fill(true);
+  c.dr_wind_multiplier = 1.0;
+  c.dr_gps_undersample = 1;
+  c.dr_gps_ground_truth_value = 1;
+  c.dr_gps_corr_start_at_first_gps = true;
+  c.dr_colour_by_alt_3 = 4;
+  c.dr_mono_colour_value = 1;
+  c.dr_vedba_gps_spd_zero_origin = true;
+  c.dr_correction_hair_length = 0.1;
+  return c;
+}
+
 void assign_creation_values(Visualisation& v) {
   static_cast<VisCoreCreation&>(v) = VisCoreCreation::creation_values();
   static_cast<VisListsCreation&>(v) = VisListsCreation::creation_values();
   static_cast<VisDotPlotCreation&>(v) = VisDotPlotCreation::creation_values();
   static_cast<VisKmeansCreation&>(v) = VisKmeansCreation::creation_values();
   static_cast<VisHist1d2dCreation&>(v) = VisHist1d2dCreation::creation_values();
+  static_cast<VisDeadReckoningCreation&>(v) = VisDeadReckoningCreation::creation_values();
 }
 
 namespace {
@@ -90,9 +110,11 @@ std::size_t record_bytes(const Visualisation& v) {
   std::size_t n = sizeof(Visualisation) + v.name.capacity() + v.label.capacity();
   for (const auto* f : {&v.dotplot_export_x, &v.dotplot_export_y, &v.dotplot_export_z, &v.water_levels,
                         &v.hull_points_x, &v.hull_points_y, &v.level_volume, &v.dr_bearings, &v.gps_bearings,
+                        &v.dr_display_angles, &v.dr_range_differences, &v.dr_distances, &v.gps_distances,
                         &v.axis_hist_x, &v.axis_hist_y, &v.axis_hist_z, &v.axis_hist_colour})
     n += held(*f);
-  for (const auto* i : {&v.dotplot_export_events, &v.hull_index, &v.hull_mask, &v.level_bins, &v.kmeans_bin_tag,
+  for (const auto* i : {&v.dr_correction_start_fix, &v.dr_correction_end_fix, &v.dr_correction_start_point,
+                        &v.dr_correction_stop_point, &v.dr_correction_middle_point, &v.dotplot_export_events, &v.hull_index, &v.hull_mask, &v.level_bins, &v.kmeans_bin_tag,
                         &v.hist_water_mask, &v.hist_island_id, &v.hist_1d2d_label_glyphs, &v.dot_3d_x_label_glyphs,
                         &v.dot_3d_y_label_glyphs, &v.dot_3d_z_label_glyphs, &v.hist_3d_label_glyphs,
                         &v.dot_3d_colour_label_glyphs, &v.dot_1d2d_colour_label_glyphs, &v.ball_colour_label_glyphs,

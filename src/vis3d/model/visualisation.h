@@ -154,6 +154,12 @@ struct VisListsCreation {
   std::vector<std::int32_t> hull_mask, level_bins;
   std::vector<float> level_volume;
   std::vector<float> dr_bearings, gps_bearings;
+  // The dead-reckoning GPS correction, one entry per segment of the last build: its start and end
+  // fix numbers, its start, stop and middle points, the display angle, the range difference, the
+  // DR and GPS chords (m); the DR and GPS bearings are dr_bearings and gps_bearings.
+  std::vector<std::int32_t> dr_correction_start_fix, dr_correction_end_fix;
+  std::vector<std::int32_t> dr_correction_start_point, dr_correction_stop_point, dr_correction_middle_point;
+  std::vector<float> dr_display_angles, dr_range_differences, dr_distances, gps_distances;
   std::vector<std::string> kmeans_cluster_names;  // "Cluster #1" ... "Cluster #200", set at creation
 
   static VisListsCreation creation_values() { return {}; }
@@ -283,8 +289,83 @@ struct VisViewsKept {
   std::int32_t bh_root_number = 0;
   bool bh_cascade_on = false;
   std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
-  std::int32_t dr_threshold_mode = 0;
-  std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option
+  std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option: 0 off, 1 time, 2 distance
+};
+
+// ---- dead reckoning (type 11): the settings, with their creation values ----
+inline constexpr std::size_t kDrThresholdModes = 10;
+struct VisDeadReckoningCreation {
+  bool dr_use_pitch_2 = false;           // 3-D track (heights); off: flat
+  bool dr_pressure_not_pitch = false;    // heights from smoothed pressure; off: from pitch
+  bool dr_pressure_inverted = false;     // pressure heights run downward (depth)
+  bool dr_altitude_metres = false;       // pressure as barometric altitude in metres; off: hbar
+  std::int32_t dr_pitch_offset = 0;      // degrees added to the smoothed pitch
+  std::int32_t dr_vertical_scale = 0;    // percent: drawn height of the vertical extent
+  std::int32_t dr_stack_source = 0;      // 0 the drawn height is the altitude; else smoothed VeDBA
+  bool dr_smooth_raw_vedba = false;      // steps from smoothed VeDBA; off: raw VeDBA
+  bool dr_vedba_limit = false;
+  double dr_vedba_limit_value = 0;       // g
+  // Per class: on = step from VeDBA above the threshold, off = constant step; entry 9 also picks
+  // the full builder.
+  std::array<bool, kDrThresholdModes> dr_threshold_mode{};
+  bool dr_marked_events = false;         // steps per marked-event class
+  bool dr_wind_vector_2 = false;         // a drift step after every step
+  double dr_wind_direction = 0;          // degrees
+  double dr_wind_speed = 0;              // metres per event
+  double dr_wind_multiplier = 0;
+  bool dr_gps_correction = false;
+  std::int32_t dr_gps_undersample = 0;   // fixes per correction segment
+  bool dr_gps_first_last_only = false;
+  bool dr_gps_ground_truth_marked_events = false;
+  std::int32_t dr_gps_ground_truth_value = 0;
+  bool dr_gps_corr_start_at_first_gps = false;
+  bool dr_inherit_last_gps = false;      // start position from the GPS track
+  bool dr_overlay_gps = false;           // the fixes of the range drawn over the track
+  double dr_start_long = 0, dr_start_lat = 0, dr_start_alt = 0;
+  std::int32_t dr_colour_by_alt_3 = 0;   // 0 white, 1 VeDBA, 2 VeSBA+, 3 PPAM, 4 altitude, 5 time, 6 marked events
+  std::int32_t dr_mono_colour_value = 0; // mono colour: colour-map position / 1000
+  bool dr_long_lat_labels = false;       // locked to the stored longitude and latitude limits
+  bool dr_centralise = false;            // the left white line's point at the origin
+  bool dr_show_white_line_position = false;
+  bool dr_gps_vedba_gps_spd = false;     // the VeDBA against GPS speed plot
+  bool dr_vedba_gps_spd_zero_origin = false;
+  bool dr_graph_bearing_range_error = false;
+  bool dr_correction_hairs = false;
+  bool dr_correction_hairs_relative = false;  // hair direction: relative; off: DR-absolute
+  double dr_correction_hair_length = 0;
+  bool dr_show_bookmark_categories = false;
+  bool dr_store_in_main_array = false;
+  bool bearing_error_roseplot = false;   // the next instance is a bearing-error rose plot of this one
+
+  static VisDeadReckoningCreation creation_values();
+};
+
+// ---- dead reckoning: what the last build left with the instance ----
+struct VisDeadReckoningKept {
+  std::int64_t dr_split_number = 0;        // split the track was built on
+  std::int32_t dr_start_offset = 0;        // start_event - Left_extreme_value of the last build
+  double dr_end_long = 0, dr_end_lat = 0, dr_end_alt = 0;  // end position stored by a continuous export
+  // Bounds of the track (longitudes after the stretch, latitudes after the aspect widening) and of
+  // its heights and kept altitudes.
+  double dr_long_min = 0, dr_long_max = 0, dr_lat_min = 0, dr_lat_max = 0;
+  double dr_height_min = 0, dr_height_max = 0, dr_alt_min = 0, dr_alt_max = 0;
+  double dr_aspect_x = 1, dr_aspect_y = 1;           // fx, fy of the drawing box
+  double dr_extent_ew = 0, dr_extent_ns = 0, dr_extent_height = 0;  // metres, unrounded
+  std::int32_t dr_axis_metres = 0, dr_axis_divisions = 0;            // rounded box label and its grid
+  std::int32_t dr_height_axis_metres = 0, dr_height_axis_divisions = 0;
+  double dr_height_axis_floor = 0;                   // lower bound of the rounded height axis
+  std::int32_t dr_white_line_point = 0;              // point of the left white line
+  double dr_centre_x = 0, dr_centre_y = 0, dr_centre_z = 0;  // subtracted when centralised
+  double dr_vedba_min = 0, dr_vedba_max = 0, dr_vesba_min = 0, dr_vesba_max = 0, dr_ppam_min = 0, dr_ppam_max = 0;
+  double dr_spd_vedba_min = 0, dr_spd_vedba_max = 0, dr_spd_min = 0, dr_spd_max = 0;
+  std::int32_t dr_spd_point_count = 0;               // points of the VeDBA against GPS speed plot
+  std::int32_t dr_gps_first = 0, dr_gps_last = 0;    // 0-based fixes of the overlay's range
+  std::int32_t dr_gps_fix_count = 0, dr_gps_current_fix = 0, dr_gps_overlay_count = 0;
+  std::int32_t dr_segment_count = 0;                 // correction segments of the last build
+  double dr_height_graph_min = 0, dr_height_graph_max = 0;
+  // The bearing and range error plot: bounds and normalised means for its axis labels.
+  double dr_bearing_error_min = 0, dr_bearing_error_max = 0, dr_bearing_error_mean = 0;
+  double dr_range_error_min = 0, dr_range_error_max = 0, dr_range_error_mean = 0;
 };
 
 struct Visualisation : VisCoreCreation,
@@ -299,7 +380,9 @@ struct Visualisation : VisCoreCreation,
                        VisHist3dKept,
                        VisLabelsKept,
                        VisArcballKept,
-                       VisViewsKept {};
+                       VisViewsKept,
+                       VisDeadReckoningCreation,
+                       VisDeadReckoningKept {};
 
 // Assigns the creation groups of `v` their creation values; every other field keeps what the
 // slot held. The arguments of the creation (type, axes, range, position) are set afterwards by
