@@ -142,14 +142,16 @@ const std::vector<Correction>& corrections() {
       {"time_offset_added_to_all", time_offset, {true, false}, {}},
       {"all_of_them",
        [](Session& s) {
+         // The heading follows the normalised field of the offsets before the last "Set" of
+         // the magnetometer offsets, as the replay's single one does: the magnetometer last.
          acc_scales(s);
          s.settle();
-         mag_offsets(s);
          acc_offsets(s);
          s.settle();
          speed_offsets(s);
          pressure_offset(s);
          time_offset(s);
+         mag_offsets(s);
        },
        {true, false},
        {CH_PRESSURE_MEDIAN}},
@@ -182,6 +184,7 @@ TEST_P(TdoReplay, ReplayOnReloadGivesTheChannelsOfTheCorrectionsByHand) {
   const DataStore& a = by_hand.app->store;
   const DataStore& b = replayed.app->store;
   ASSERT_EQ(a.target_events, b.target_events);
+
   for (int c = 0; c < a.number_of_channels; ++c) {
     if (std::find(row.stale_by_hand.begin(), row.stale_by_hand.end(), c) != row.stale_by_hand.end()) continue;
     const auto x = a.channel(c), y = b.channel(c);
