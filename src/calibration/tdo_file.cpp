@@ -634,14 +634,14 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
       for (std::size_t k = 0; k < 3; ++k) mag[k]->set_text(std::to_string(static_cast<long long>(r.mag[k])));
     }
     c.set_acc_offsets = 1;
-    if (app.store.split_ready()) {
-      // The reload subtracted the stored offset already; a split kept in memory has the offset
-      // of its own load subtracted and takes only the difference.
-      subtract_pressure(app.store.channel(CH_PRESSURE), app.derived.pressure_subtract_tb_val - replay.pressure_in_memory);
-      if (!special_input(app)) {
-        smooth_pressure(app);
-        calculate_mean_pressure(app);
-      }
+  }
+  if (app.store.split_ready()) {
+    // The reload subtracted the stored offset already; a split kept in memory (the program's
+    // own .raw data) has the offset of its own load subtracted and takes only the difference.
+    subtract_pressure(app.store.channel(CH_PRESSURE), app.derived.pressure_subtract_tb_val - replay.pressure_in_memory);
+    if (!special_input(app)) {
+      smooth_pressure(app);
+      calculate_mean_pressure(app);
     }
   }
   if (app.gps.table.GPS_coords > 0) {

@@ -238,6 +238,26 @@ TEST_F(TdoLoop, LoadingTwiceAppliesTheCorrectionsOnce) {
   EXPECT_TRUE(std::equal(now.begin(), now.end(), pressure.begin()));
 }
 
+// Data of the program's own .raw form are not reloaded: the pressure in memory takes only the
+// difference to the offset its load subtracted, and the magnetometer offsets are not applied.
+TEST_F(TdoLoop, OwnRawDataReplayInPlace) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  const auto loaded = std::vector<std::int32_t>(s.app->store.channel(CH_PRESSURE).begin(),
+                                                s.app->store.channel(CH_PRESSURE).end());
+  pressure_offset(s);  // 0.25 bar
+  s.settle();
+  s.app->io.raw = true;
+  TdoRecord r = gather_tdo(*s.app);
+  r.pressure_subtract = 0.5;
+  r.mag = {100, 200, 300};
+  s.load_tdo(dir.write("raw.tdo", format_tdo(r)), {});
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+  EXPECT_EQ(s.app->calibration.geomag_offset_x_tb.text(), "0");
+  const auto p = s.app->store.channel(CH_PRESSURE);
+  for (std::size_t i = 0; i < p.size(); ++i) ASSERT_EQ(p[i], static_cast<std::int32_t>(loaded[i] - 50000)) << i;
+}
+
 // The replay reloads the first split; its time change works on that split's events.
 TEST_F(TdoLoop, ReplayFromTheSecondSplitContinuesOnTheFirst) {
   Session by_hand(dir.path() / "a");
@@ -328,6 +348,9 @@ TEST_F(TdoLoop, ExportNamesAsksAndCounts) {
   Session s(dir.path() / "a");
   s.load(card, "1000000");
   s.app->calibration.file_info_tb.set_text("first line\r\nsecond");
+  // Boxes that hold no number are written with their fallback, and show it.
+  s.app->analysis.acc_cor_y.set_text("abc");
+  s.app->calibration.acc_scale_z_tb.set_text("1,5x");
   const std::string counter = s.app->display.split_counter.text();
   const auto path = s.export_tdo();
   EXPECT_NE(path.filename().string().find("_tdo_"), std::string::npos);
@@ -338,6 +361,10 @@ TEST_F(TdoLoop, ExportNamesAsksAndCounts) {
   TdoRecord r;
   parse_tdo(test::read_file(path), r);
   EXPECT_EQ(r.info, "first line..second");
+  EXPECT_EQ(r.acc[1], 0);
+  EXPECT_EQ(r.scales[2], 1.0);
+  EXPECT_EQ(s.app->analysis.acc_cor_y.text(), "0");
+  EXPECT_EQ(s.app->calibration.acc_scale_z_tb.text(), "1.0");
 
   s.app->display.split_counter.set_text(counter);
   s.dialogs.yes_no_answers.push_back(false);
