@@ -31,6 +31,7 @@ constexpr int kLines = 18;
 // sphere. Anything far larger is not a side file.
 constexpr std::uintmax_t kMaxTdoFileBytes = 16u << 20;
 constexpr double kRotationUnits = 4096.0;
+constexpr std::int64_t kMaxTimeDifference = 10000000000000LL;
 
 constexpr const char* kAdjustTimeQuestion = "Mag and Acc offsets corrected; also adjust date and time? ";
 constexpr const char* kAdjustTimeCaption = "Mag and Acc offsets corrected; also adjust date and time?";
@@ -461,8 +462,13 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
     c.ellipsoid_ratio_yz = r.ratio_yz;
     c.ellipsoid_ratio_xy_bool = r.ratio_xy_bool;
     c.ellipsoid_ratio_yz_bool = r.ratio_yz_bool;
-    // 7 and 8.
-    c.tdo_time_difference_in_seconds = r.time_difference_in_seconds;
+    // 7 and 8. Boxes of hours, minutes and seconds give differences far below 10^13 seconds;
+    // a larger one would overflow the time arithmetic.
+    if (r.time_difference_in_seconds > -kMaxTimeDifference && r.time_difference_in_seconds < kMaxTimeDifference)
+      c.tdo_time_difference_in_seconds = r.time_difference_in_seconds;
+    else
+      report(app, line_problem(7, "time difference of " + std::to_string(r.time_difference_in_seconds) +
+                                      " seconds is out of range; skipped"));
     c.rotate_correct_x_val = r.rotation[0] / kRotationUnits;
     c.rotate_correct_y_val = r.rotation[1] / kRotationUnits;
     c.rotate_correct_z_val = r.rotation[2] / kRotationUnits;
@@ -533,8 +539,16 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
   app.console.write_line("File info string length --> " + std::to_string(r.info_length));
   c.file_info_tb.set_text(r.info);
   // 17 and 18.
-  c.device_orientation_selection_value = r.device_orientation_selection;
-  c.device_24_orientation_value = r.device_24_orientation;
+  // The orientation tables hold 4 sets of 24 entries.
+  if (r.device_orientation_selection >= 0 && r.device_orientation_selection < 4)
+    c.device_orientation_selection_value = r.device_orientation_selection;
+  else
+    report(app, line_problem(17, "orientation set " + std::to_string(r.device_orientation_selection) +
+                                     " is not 0 to 3; skipped"));
+  if (r.device_24_orientation >= 0 && r.device_24_orientation < 24)
+    c.device_24_orientation_value = r.device_24_orientation;
+  else
+    report(app, line_problem(17, "orientation " + std::to_string(r.device_24_orientation) + " is not 0 to 23; skipped"));
   app.derived.pressure_subtract_tb_val = r.pressure_subtract;
   app.derived.pressure_subtract_tb.set_text(platform::format_shortest(r.pressure_subtract));
   // The fly-wire offsets, kept for the next side file.

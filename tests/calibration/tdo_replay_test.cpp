@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +327,9 @@ TEST_F(TdoLoop, HostileFilesAreRefusedOrTheirBadEntriesSkipped) {
   r.full_mag_complete = true;
   r.full_mag = {{10, 0.1f, 0, 0}, {5000000, 0.2f, 0, 0}};
   r.mag = {10, 20, 30};
+  r.time_difference_in_seconds = std::numeric_limits<std::int64_t>::min();
+  r.device_orientation_selection = 4;
+  r.device_24_orientation = 24;
   std::string text = format_tdo(r);
   s.load_tdo(dir.write("entries.tdo", text), {false});
   const App& app = *s.app;
@@ -341,6 +345,9 @@ TEST_F(TdoLoop, HostileFilesAreRefusedOrTheirBadEntriesSkipped) {
   EXPECT_TRUE(s.console_has("TDO line 2: white-line event"));
   EXPECT_TRUE(s.console_has("TDO line 10: axis list 3"));
   EXPECT_TRUE(s.console_has("TDO line 14: event 5000000"));
+  EXPECT_EQ(app.calibration.tdo_time_difference_in_seconds, 0);
+  EXPECT_EQ(app.calibration.device_orientation_selection_value, 0);
+  EXPECT_EQ(app.calibration.device_24_orientation_value, 0);
 }
 
 // The file goes under the shared output name; a second export asks before overwriting it.
