@@ -26,6 +26,9 @@ void place_calibration_pages(App& app) {
                              {&c.offset_set, "", to, 2},
                              {&c.set_zero_time, "", to, 3},
                              {&c.set_start_date_button, "", "Recording date", 1},
+                             {&c.tdo_export_file, "", "Corrections file (.tdo)", 0},
+                             {&c.load_tdo_data_button, "", "Corrections file (.tdo)", 0},
+                             {&c.file_info_tb, "File information:", "Corrections file (.tdo)", 1},
                          });
   const char* mg = "Magnetometer offsets";
   const char* ac = "Accelerometer offsets and scale";

@@ -50,8 +50,12 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       centroid_pressure_start_tb(r, "centroid_pressure_start_tb"),
       centroid_pressure_stop_tb(r, "centroid_pressure_stop_tb"),
       view_centroids_cb(r, "view_centroids_cb", "Show centroids in 3-D"),
-      orientation(r) {
+      orientation(r),
+      tdo_export_file(r, "tdo_export_file", "Export Time/Date/Offsets (.tdo) file"),
+      load_tdo_data_button(r, "load_tdo_data_button", "Load TDO file"),
+      file_info_tb(r, "file_info_tb") {
   centroid_combo.set_enabled(false);
+  file_info_tb.set_multiline(true);
   opengl_mag_find_method_combo.set_items(
       {"Use white lines to define mag sphere", "Use selected bookmarks to define mag sphere"});
   opengl_mag_find_method_combo.set_selected_index(0);

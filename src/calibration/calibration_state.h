@@ -5,12 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "calibration/orientation_controls.h"
 #include "platform/control.h"
 
 namespace trevant {
+
+struct TdoReplay;  // calibration/tdo_file.h
 
 // One stored centroid: the unit direction of the field and the start and stop times and pressures
 // of its stretch.
@@ -132,6 +135,13 @@ struct CalibrationState {
   // --- Fly-wire offsets kept for the side file (g x 4096, truncated).
   std::int32_t tdo_fly1_accx = 0, tdo_fly1_accy = 0, tdo_fly1_accz = 0;
   std::int32_t tdo_fly2_accx = 0, tdo_fly2_accy = 0, tdo_fly2_accz = 0;
+
+  // --- Time, date and offsets side file.
+  platform::Button tdo_export_file, load_tdo_data_button;
+  platform::TextBox file_info_tb;  // free text about the data file, kept in the side file
+  // A side file whose replay continues once the reload of the first split it asked for is done.
+  std::shared_ptr<const TdoReplay> tdo_pending_replay;
+  bool tdo_reload_done = false;  // that reload has run its post-load steps
 
   CalibrationHooks hooks;
 };

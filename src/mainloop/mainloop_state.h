@@ -67,7 +67,9 @@ inline std::vector<LoopStep> post_load_pipeline_steps() {
            // trace set-up
            "create_2d_colourscheme_array", "reset_slider_bars", "turning_points", "sound_check_range",
            // 3-D window
-           "resize_3d_window"})
+           "resize_3d_window",
+           // a side file's replay waits for this reload
+           "tdo_reload_done"})
     steps.push_back({name, {}, {}});
   return steps;
 }

@@ -291,7 +291,7 @@ TEST_F(MainLoopTest, ThePostLoadPipelineRunsInItsOrder) {
       "calculate_min_max_pressure", "opengl_pressure_range_calculate", "find_low_angle_acc",
       "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array", "slide_click_function",
       "create_2d_colourscheme_array", "reset_slider_bars", "turning_points", "sound_check_range",
-      "resize_3d_window"};
+      "resize_3d_window", "tdo_reload_done"};
   std::vector<std::string> names;
   for (const auto& s : app->mainloop.post_load_pipeline) names.push_back(s.name);
   EXPECT_EQ(names, expected);

@@ -1,0 +1,384 @@
+// The side file through the main loop: corrections made by hand on a loaded card, exported, and
+// replayed on a second session that loads the same card give the same channels; a second
+// replay, a reload that does not finish, files that are not side files and hostile entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "calibration/tdo_file.h"
+#include "export/output_file.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/main_loop.h"
+#include "platform/scripted_dialogs.h"
+#include "support/small_files.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+
+namespace trevant {
+namespace {
+
+// One run of the program: an application object with its main loop.
+struct Session {
+  explicit Session(const std::filesystem::path& settings) {
+    app = test::make_test_app(dialogs, settings);
+    loop = std::make_unique<MainLoop>(*app, windows, MainLoopHost{});
+  }
+  // Chooses the card and loads its first split (splits of `per` events).
+  void load(const std::filesystem::path& card, const std::string& per) {
+    dialogs.file_answers.push_back(card.string());
+    app->io.select_file_by_type_button_txt.click();
+    app->io.eventsperfile.set_text(per);
+    dialogs.yes_no_answers.push_back(false);  // interpolation, when asked
+    app->io.convertnow.click();
+    settle();
+    dialogs.yes_no_answers.clear();
+  }
+  // Passes until nothing is pending: loads finished, replays continued, reactions run.
+  void settle() {
+    for (int i = 0; i < 200; ++i) {
+      loop->run_pass();
+      if (app->mainloop.phase == LoopPhase::Polling && !app->mainloop.load_new_data &&
+          !app->calibration.tdo_pending_replay && i > 3)
+        break;
+    }
+    for (int i = 0; i < 3; ++i) loop->run_pass();
+  }
+  std::filesystem::path export_tdo() {
+    const auto path = output_path(*app, OutputRequest{"_tdo_", ".tdo", kOverwriteQuestion});
+    app->calibration.tdo_export_file.click();
+    return path;
+  }
+  // "Load TDO file" with the answers to the date and time questions.
+  void load_tdo(const std::filesystem::path& tdo, std::vector<bool> answers) {
+    dialogs.file_answers.push_back(tdo.string());
+    for (bool a : answers) dialogs.yes_no_answers.push_back(a);
+    app->calibration.load_tdo_data_button.click();
+    settle();
+  }
+  bool console_has(const std::string& part) const {
+    const auto& l = app->console.lines();
+    return std::any_of(l.begin(), l.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+  }
+
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  FakeImageWindows windows;
+  std::unique_ptr<MainLoop> loop;
+};
+
+// A correction made by hand, and the answers the replay gives to "also adjust date and time?"
+// and "latter text file?". Corrections of other pages are rows of this table.
+struct Correction {
+  const char* name;
+  std::function<void(Session&)> by_hand;
+  std::vector<bool> answers;
+  // Channels that a correction by hand leaves as they were and a load rebuilds.
+  std::vector<int> stale_by_hand;
+};
+
+void mag_offsets(Session& s) {
+  CalibrationState& c = s.app->calibration;
+  c.geomag_offset_x_tb.set_text("120");
+  c.geomag_offset_y_tb.set_text("-340");
+  c.geomag_offset_z_tb.set_text("55");
+  c.geomag_offset_set_button.click();
+}
+void acc_offsets(Session& s) {
+  AnalysisState& a = s.app->analysis;
+  a.acc_cor_x.set_text("0.05");
+  a.acc_cor_y.set_text("-0.02");
+  a.acc_cor_z.set_text("0.125");
+  s.app->calibration.acc_offsets_set.click();
+  s.settle();
+  // The moved sliders reach the acceleration channels at the next recalculation; the
+  // magnetometer's "Set" runs one.
+  s.app->calibration.geomag_offset_set_button.click();
+}
+void speed_offsets(Session& s) {
+  CalibrationState& c = s.app->calibration;
+  c.geomag_spd_offset_x_tb.set_text("30");
+  c.geomag_spd_offset_y_tb.set_text("-7");
+  c.geomag_spd_offset_z_tb.set_text("12");
+  c.geomag_spd_offset_set_button.click();
+}
+void pressure_offset(Session& s) {
+  s.app->derived.pressure_subtract_tb.set_text("0.25");
+  s.app->derived.pressure_subtract_set_button.click();
+}
+void acc_scales(Session& s) {
+  CalibrationState& c = s.app->calibration;
+  c.acc_scale_x_tb.set_text("1.1");
+  c.acc_scale_y_tb.set_text("0.9");
+  c.acc_scale_z_tb.set_text("1");
+  c.acc_scale_set_button.click();
+}
+void time_offset(Session& s) {
+  CalibrationState& c = s.app->calibration;
+  c.hour_offset.set_text("1");
+  c.minute_offset.set_text("2");
+  c.second_offset.set_text("3");
+  c.time_offset_at_whiteline_cb.set_checked(false);
+  c.offset_set.click();
+  // The replay sets the start date from the file's date boxes as well.
+  c.set_start_date_button.click();
+}
+
+const std::vector<Correction>& corrections() {
+  static const std::vector<Correction> rows = {
+      {"nothing", [](Session&) {}, {false}, {}},
+      {"magnetometer_offsets", mag_offsets, {false}, {}},
+      {"accelerometer_offsets", acc_offsets, {false}, {}},
+      {"speed_sensor_offsets", speed_offsets, {false}, {}},
+      // The median of the pressure follows it on a load only.
+      {"pressure_offset", pressure_offset, {false}, {CH_PRESSURE_MEDIAN}},
+      {"accelerometer_scales", acc_scales, {false}, {}},
+      {"time_offset_added_to_all", time_offset, {true, false}, {}},
+      {"all_of_them",
+       [](Session& s) {
+         // The heading follows the normalised field of the offsets before the last "Set" of
+         // the magnetometer offsets, as the replay's single one does: the magnetometer last.
+         acc_scales(s);
+         s.settle();
+         acc_offsets(s);
+         s.settle();
+         speed_offsets(s);
+         pressure_offset(s);
+         time_offset(s);
+         mag_offsets(s);
+       },
+       {true, false},
+       {CH_PRESSURE_MEDIAN}},
+  };
+  return rows;
+}
+
+class TdoReplay : public testing::TestWithParam<std::size_t> {
+ protected:
+  test::TempDir dir;
+};
+
+// Every channel of every event of the replayed split equals the split corrected by hand.
+TEST_P(TdoReplay, ReplayOnReloadGivesTheChannelsOfTheCorrectionsByHand) {
+  const Correction& row = corrections()[GetParam()];
+  const auto card = dir.file("card.txt");
+  test::generic_card(25, 900).write(card);
+  Session by_hand(dir.path() / "a");
+  by_hand.load(card, "1000000");
+  row.by_hand(by_hand);
+  by_hand.settle();
+  const auto tdo = by_hand.export_tdo();
+  ASSERT_TRUE(std::filesystem::exists(tdo)) << tdo;
+
+  Session replayed(dir.path() / "b");
+  replayed.load(card, "1000000");
+  replayed.load_tdo(tdo, row.answers);
+  EXPECT_EQ(replayed.dialogs.unanswered, 0);
+  EXPECT_FALSE(replayed.app->calibration.tdo_pending_replay);
+  const DataStore& a = by_hand.app->store;
+  const DataStore& b = replayed.app->store;
+  ASSERT_EQ(a.target_events, b.target_events);
+
+  for (int c = 0; c < a.number_of_channels; ++c) {
+    if (std::find(row.stale_by_hand.begin(), row.stale_by_hand.end(), c) != row.stale_by_hand.end()) continue;
+    const auto x = a.channel(c), y = b.channel(c);
+    const auto m = std::mismatch(x.begin(), x.end(), y.begin());
+    EXPECT_TRUE(m.first == x.end()) << row.name << ": channel " << c << " event " << (m.first - x.begin()) << ": "
+                                    << *m.first << " by hand, " << *m.second << " replayed";
+  }
+  // The replayed session writes the same file again, but for the white line's date, which a
+  // replay takes from the start date when the file has none.
+  TdoRecord want = gather_tdo(*by_hand.app);
+  const TdoRecord got = gather_tdo(*replayed.app);
+  if (want.white_line_day == 0 && want.white_line_month == 0 && want.white_line_year == 0) {
+    want.white_line_day = want.day;
+    want.white_line_month = want.month;
+    want.white_line_year = want.year;
+  }
+  EXPECT_EQ(format_tdo(got), format_tdo(want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corrections, TdoReplay, testing::Range<std::size_t>(0, corrections().size()),
+                         [](const testing::TestParamInfo<std::size_t>& i) { return corrections()[i.param].name; });
+
+class TdoLoop : public testing::Test {
+ protected:
+  TdoLoop() { test::generic_card(25, 900).write(card); }
+  test::TempDir dir;
+  std::filesystem::path card = dir.file("card.txt");
+};
+
+// Loading the same side file twice corrected the pressure and added the Full magnetometry
+// entries twice.
+TEST_F(TdoLoop, LoadingTwiceAppliesTheCorrectionsOnce) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  pressure_offset(s);
+  s.settle();
+  CalibrationState& c = s.app->calibration;
+  c.all_mag_offsets_complete = true;
+  c.all_mag_loaded_select_short_list_by_event = {100, 500};
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_x = {0.01f, 0.02f};
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_y = {0.0f, 0.0f};
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_z = {0.0f, -0.01f};
+  const auto tdo = s.export_tdo();
+  const auto pressure = std::vector<std::int32_t>(s.app->store.channel(CH_PRESSURE).begin(),
+                                                  s.app->store.channel(CH_PRESSURE).end());
+  s.load_tdo(tdo, {false});
+  s.load_tdo(tdo, {false});
+  EXPECT_EQ(c.all_mag_loaded_select_short_list_by_event, (std::vector<std::int32_t>{100, 500}));
+  EXPECT_EQ(c.all_mag_loaded_select_short_list_which_3d_mag_synth_z.size(), 2u);
+  const auto now = s.app->store.channel(CH_PRESSURE);
+  EXPECT_TRUE(std::equal(now.begin(), now.end(), pressure.begin()));
+}
+
+// Data of the program's own .raw form are not reloaded: the pressure in memory takes only the
+// difference to the offset its load subtracted, and the magnetometer offsets are not applied.
+TEST_F(TdoLoop, OwnRawDataReplayInPlace) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  const auto loaded = std::vector<std::int32_t>(s.app->store.channel(CH_PRESSURE).begin(),
+                                                s.app->store.channel(CH_PRESSURE).end());
+  pressure_offset(s);  // 0.25 bar
+  s.settle();
+  s.app->io.raw = true;
+  TdoRecord r = gather_tdo(*s.app);
+  r.pressure_subtract = 0.5;
+  r.mag = {100, 200, 300};
+  s.load_tdo(dir.write("raw.tdo", format_tdo(r)), {});
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+  EXPECT_EQ(s.app->calibration.geomag_offset_x_tb.text(), "0");
+  const auto p = s.app->store.channel(CH_PRESSURE);
+  for (std::size_t i = 0; i < p.size(); ++i) ASSERT_EQ(p[i], static_cast<std::int32_t>(loaded[i] - 50000)) << i;
+}
+
+// The replay reloads the first split; its time change works on that split's events.
+TEST_F(TdoLoop, ReplayFromTheSecondSplitContinuesOnTheFirst) {
+  Session by_hand(dir.path() / "a");
+  by_hand.load(card, "400");
+  time_offset(by_hand);
+  mag_offsets(by_hand);
+  by_hand.settle();
+  const auto tdo = by_hand.export_tdo();
+
+  Session s(dir.path() / "b");
+  s.load(card, "400");
+  s.app->io.next_portion.click();
+  s.settle();
+  ASSERT_EQ(s.app->mainloop.split_loaded_tb_value, 2);
+  s.load_tdo(tdo, {true, false});
+  EXPECT_EQ(s.app->mainloop.split_loaded_tb_value, 1);
+  for (int c : {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MAG_CENTROID_X, CH_MAG_VECSUM}) {
+    const auto x = by_hand.app->store.channel(c), y = s.app->store.channel(c);
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << c;
+  }
+}
+
+// A reload that does not finish ends the replay with a message; nothing more is applied.
+TEST_F(TdoLoop, ReloadThatFailsEndsTheReplay) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  TdoRecord r = gather_tdo(*s.app);
+  r.mag = {500, 500, 500};
+  const auto tdo = dir.write("x.tdo", format_tdo(r));
+  s.app->io.textBox4.set_text("0");  // the event count: the load stops before it starts
+  s.load_tdo(tdo, {});
+  EXPECT_FALSE(s.app->calibration.tdo_pending_replay);
+  EXPECT_TRUE(s.dialogs.was_shown(
+      "The first split did not load: the TDO file's offsets and time changes were not applied"));
+  EXPECT_EQ(s.app->calibration.geomag_offset_x_tb.text(), "0");
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+}
+
+// Files that are not side files change nothing; entries that would index outside their tables
+// are skipped with a console line and the rest applies.
+TEST_F(TdoLoop, HostileFilesAreRefusedOrTheirBadEntriesSkipped) {
+  Session s(dir.path() / "a");
+  s.dialogs.file_answers.push_back(dir.file("x.tdo").string());
+  s.app->calibration.load_tdo_data_button.click();
+  EXPECT_TRUE(s.dialogs.was_shown("Please load the data file before its TDO file"));
+  s.dialogs.clear();
+  s.dialogs.file_answers.clear();
+
+  s.load(card, "1000000");
+  const std::string before = format_tdo(gather_tdo(*s.app));
+  for (const std::string& text : {std::string("\x7f" "ELF\0\0\0\1", 8), std::string("hello\n1, 2, 3\n"),
+                                  std::string(1 << 10, '\n')}) {
+    s.load_tdo(dir.write("bad.tdo", text), {});
+    EXPECT_FALSE(s.app->mainloop.load_new_data);
+    EXPECT_EQ(format_tdo(gather_tdo(*s.app)), before);
+  }
+  s.load_tdo(dir.file("missing.tdo"), {});
+  EXPECT_TRUE(s.dialogs.was_shown("Cannot open the TDO file " + dir.file("missing.tdo").string()));
+
+  TdoRecord r = gather_tdo(*s.app);
+  r.white_line_event = 1LL << 40;
+  r.lists = {0, 1, 7, 0, -1};
+  r.signs = {1, 1, 5, 1, 1};
+  r.keller_sensor_range = 0;
+  r.time_adjust_mode = 9;
+  r.full_mag_complete = true;
+  r.full_mag = {{10, 0.1f, 0, 0}, {5000000, 0.2f, 0, 0}};
+  r.mag = {10, 20, 30};
+  r.time_difference_in_seconds = std::numeric_limits<std::int64_t>::min();
+  r.device_orientation_selection = 4;
+  r.device_24_orientation = 24;
+  std::string text = format_tdo(r);
+  s.load_tdo(dir.write("entries.tdo", text), {false});
+  const App& app = *s.app;
+  EXPECT_EQ(app.calibration.tdo_left_white_line_value, 0);
+  EXPECT_EQ(app.heading.mag_heading_combo3_val, 2);
+  EXPECT_EQ(app.heading.mag_heading_roll_combo_val, 1);
+  EXPECT_EQ(app.analysis.compass_1_neg_val, 1);
+  EXPECT_EQ(app.analysis.compass_3_neg_val, -1);
+  EXPECT_EQ(app.analysis.keller_sensor_range, 30);
+  EXPECT_EQ(app.calibration.tdo_time_adjust_mode, 0);
+  EXPECT_EQ(app.calibration.all_mag_loaded_select_short_list_by_event, (std::vector<std::int32_t>{10}));
+  EXPECT_EQ(app.calibration.geomag_offset_z_tb.text(), "30");
+  EXPECT_TRUE(s.console_has("TDO line 2: white-line event"));
+  EXPECT_TRUE(s.console_has("TDO line 10: axis list 3"));
+  EXPECT_TRUE(s.console_has("TDO line 14: event 5000000"));
+  EXPECT_EQ(app.calibration.tdo_time_difference_in_seconds, 0);
+  EXPECT_EQ(app.calibration.device_orientation_selection_value, 0);
+  EXPECT_EQ(app.calibration.device_24_orientation_value, 0);
+}
+
+// The file goes under the shared output name; a second export asks before overwriting it.
+TEST_F(TdoLoop, ExportNamesAsksAndCounts) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  s.app->calibration.file_info_tb.set_text("first line\r\nsecond");
+  // Boxes that hold no number are written with their fallback, and show it.
+  s.app->analysis.acc_cor_y.set_text("abc");
+  s.app->calibration.acc_scale_z_tb.set_text("1,5x");
+  const std::string counter = s.app->display.split_counter.text();
+  const auto path = s.export_tdo();
+  EXPECT_NE(path.filename().string().find("_tdo_"), std::string::npos);
+  EXPECT_EQ(path.extension(), ".tdo");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(s.dialogs.was_shown("File(s) created"));
+  EXPECT_NE(s.app->display.split_counter.text(), counter);
+  TdoRecord r;
+  parse_tdo(test::read_file(path), r);
+  EXPECT_EQ(r.info, "first line..second");
+  EXPECT_EQ(r.acc[1], 0);
+  EXPECT_EQ(r.scales[2], 1.0);
+  EXPECT_EQ(s.app->analysis.acc_cor_y.text(), "0");
+  EXPECT_EQ(s.app->calibration.acc_scale_z_tb.text(), "1.0");
+
+  s.app->display.split_counter.set_text(counter);
+  s.dialogs.yes_no_answers.push_back(false);
+  s.app->calibration.tdo_export_file.click();
+  EXPECT_TRUE(s.dialogs.was_shown(std::string("Overwrite existing file? ") + path.string()));
+  EXPECT_EQ(s.app->display.split_counter.text(), counter);
+}
+
+}  // namespace
+}  // namespace trevant
