@@ -21,6 +21,7 @@
 #include "export/output_file.h"
 #include "gps/gps_sync_ops.h"
 #include "platform/text.h"
+#include "render/frame/frame_driver.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {
@@ -746,7 +747,12 @@ void load_tdo_data_button_Click(App& app) {
     app.dialogs.message("Not a TDO file (no date on its first line): " + *chosen);
     return;
   }
-  if (app.render.render3d) go_3d_function(app);
+  // A shown 3-D view is made again before the replay (showing it through go_3d_function alone
+  // would toggle it off).
+  if (app.render.render3d) {
+    go_no_go_3d(app);
+    go_3d_function(app);
+  }
   const TdoReadReport rep = parse_tdo(text, r);
   for (const auto& p : rep.problems) app.console.write_line(p);
   if (rep.lines < kLines)
