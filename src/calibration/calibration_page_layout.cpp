@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "calibration/calibration_ops.h"
+#include "calibration/ellipsoid.h"
 
 namespace trevant {
 namespace {
@@ -70,6 +71,7 @@ void place_calibration_pages(App& app) {
                            {&c.centroid_pressure_start_tb, "Start pressure (bar):", "Centroids", 4},
                            {&c.centroid_pressure_stop_tb, "Stop pressure (bar):", "Centroids", 4},
                        });
+  place_ellipsoid_page(app);
 }
 
 }  // namespace trevant
