@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/parallel.h"
+
 namespace trevant {
 namespace {
 
@@ -472,23 +474,29 @@ CorrectionAngles correct_ellipsoid(const EllipsoidCorrection& c, std::array<std:
   const double rxy = usable_ratio(c.ratio_xy), ryz = usable_ratio(c.ratio_yz);
   const std::size_t n = std::min({src[0].size(), src[1].size(), src[2].size(), out[0].size(), out[1].size(), out[2].size()});
   const double ox = c.offsets[0], oy = c.offsets[1], oz = c.offsets[2];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::int32_t x = to_i32(src[0][i] - ox), y = to_i32(src[1][i] - oy), z = to_i32(src[2][i] - oz);
-    turn(x, y, t.cxy, t.sxy);
-    turn(y, z, t.cyz, t.syz);
-    turn(x, z, t.ca, t.sa);
-    x = to_i32(c.squash_ratio * x);
-    turn(x, z, t.ca, -t.sa);
-    if (c.ratio_xy_bool) x = to_i32(x / rxy);
-    else y = to_i32(y / rxy);
-    if (c.ratio_yz_bool) z = to_i32(z / ryz);
-    else y = to_i32(y / ryz);
-    turn(y, z, t.cyz, -t.syz);
-    turn(x, y, t.cxy, -t.sxy);
-    out[0][i] = to_i32(x + ox);
-    out[1][i] = to_i32(y + oy);
-    out[2][i] = to_i32(z + oz);
-  }
+  const std::int32_t *sx = src[0].data(), *sy = src[1].data(), *sz = src[2].data();
+  std::int32_t *dx = out[0].data(), *dy = out[1].data(), *dz = out[2].data();
+  // Events are independent: parts of the split on several threads.
+  platform::parallel_ranges(0, static_cast<std::int64_t>(n), std::int64_t{1} << 16,
+                            [&](std::int64_t b, std::int64_t e) {
+    for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+      std::int32_t x = to_i32(sx[i] - ox), y = to_i32(sy[i] - oy), z = to_i32(sz[i] - oz);
+      turn(x, y, t.cxy, t.sxy);
+      turn(y, z, t.cyz, t.syz);
+      turn(x, z, t.ca, t.sa);
+      x = to_i32(c.squash_ratio * x);
+      turn(x, z, t.ca, -t.sa);
+      if (c.ratio_xy_bool) x = to_i32(x / rxy);
+      else y = to_i32(y / rxy);
+      if (c.ratio_yz_bool) z = to_i32(z / ryz);
+      else y = to_i32(y / ryz);
+      turn(y, z, t.cyz, -t.syz);
+      turn(x, y, t.cxy, -t.sxy);
+      dx[i] = to_i32(x + ox);
+      dy[i] = to_i32(y + oy);
+      dz[i] = to_i32(z + oz);
+    }
+  });
   return angles;
 }
 
