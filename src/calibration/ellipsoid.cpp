@@ -456,6 +456,11 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
   DataStore& st = app.store;
   if (!st.split_ready()) return;
   platform::Console& con = app.console;
+  if (c.ellipsoid.ellipsoid_mag_variance_calculating) {
+    // The parameters change with every evaluation of a running scan.
+    con.write_line("Mag scan running: the correction waits for it to end");
+    return;
+  }
   if (c.apply_ellipsoid) {
     const std::string bar(60, '#');
     con.write_line(bar);

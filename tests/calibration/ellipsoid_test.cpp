@@ -135,6 +135,12 @@ TEST_F(EllipsoidApp, ScanHasABusyGuardAndStopsWhenCleared) {
   w.ellipsoid_range_search_final[scan_cell(-179, -179)] = 7;
   w.which_3d_mag_corr_scan_button.click();
   EXPECT_EQ(w.ellipsoid_range_search_final[scan_cell(-179, -179)], 7);
+  // Nor is a new search or a correction with the parameters of a scan in progress.
+  const auto before = channel(CH_MAG_X);
+  w.opengl_mag_rotate_ellipse_button.click();
+  w.opengl_mag_find_r_button.click();
+  EXPECT_EQ(channel(CH_MAG_X), before);
+  EXPECT_EQ(w.ellipsoid_range_search_final[scan_cell(-179, -179)], 7);
   w.ellipsoid_mag_variance_calculating = false;
   // The whole lattice: 6 x 6 pairs; the best pair is on the sliders and the fields.
   int pumps = 0;
