@@ -99,7 +99,7 @@ TEST(EllipsoidKernels, ComposedFitEqualsTheStepwiseFit) {
   }
 }
 
-// The measure: 100 random orientations, the spread of the radii after the search's end
+// 100 random orientations, the spread of the radii after the search's end
 // (the farthest point) and the fit at zero correction angles.
 struct SpreadCase {
   Vec3d axes;
