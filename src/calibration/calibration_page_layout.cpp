@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "calibration/calibration_ops.h"
 #include "calibration/orientation.h"
+#include "calibration/ellipsoid.h"
 
 namespace trevant {
 namespace {
@@ -75,6 +76,7 @@ void place_calibration_pages(App& app) {
                            {&c.centroid_pressure_stop_tb, "Stop pressure (bar):", "Centroids", 4},
                        });
   place_orientation_controls(app);
+  place_ellipsoid_page(app);
 }
 
 }  // namespace trevant

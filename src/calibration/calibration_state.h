@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calibration/orientation_controls.h"
+#include "calibration/ellipsoid_state.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -121,6 +122,8 @@ struct CalibrationState {
   std::vector<std::int32_t> all_mag_loaded_select_short_list_by_event;
   std::vector<float> all_mag_loaded_select_short_list_which_3d_mag_synth_x,
       all_mag_loaded_select_short_list_which_3d_mag_synth_y, all_mag_loaded_select_short_list_which_3d_mag_synth_z;
+  // Controls, point cloud, scan, synthetic sphere and Full magnetometry work of the correction.
+  EllipsoidWork ellipsoid;
 
   // --- Rotation corrections.
   bool rotate_correct_whole = false;  // a whole-split rotation is re-applied at every load

@@ -1,11 +1,702 @@
 #include "calibration/ellipsoid.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "analysis/heading.h"
+#include "analysis/pressure_ops.h"
+#include "analysis/vedba.h"
 #include "app/app.h"
+#include "app/channels.h"
+#include "calibration/mag_offsets.h"
+#include "platform/text.h"
 
 namespace trevant {
+namespace {
 
-void ellipsoid_correction_other_splits(App&) {}
-void show_ellipsoid_values(App&) {}
-void connect_ellipsoid_handlers(App&) {}
+constexpr double kUnits = 4096.0;
+
+std::string num(double v) { return platform::format_general(v, 8); }
+double deg(double r) { return r * 180.0 / M_PI; }
+
+EllipsoidOptions options(const EllipsoidWork& w) {
+  EllipsoidOptions o;
+  o.first_rotation = w.opengl_mag_find_method_rotate1_cb.checked();
+  o.second_rotation = w.opengl_mag_find_method_rotate2_cb.checked();
+  o.resize_xy = w.opengl_mag_find_method_resize_cb.checked();
+  o.resize_yz = w.opengl_mag_find_method_resize2_cb.checked();
+  o.reverse = w.opengl_mag_find_method_reverse_cb.checked();
+  return o;
+}
+
+Vec3d end_of(const CalibrationState& c) { return {c.max_ellipse_x, c.max_ellipse_y, c.max_ellipse_z}; }
+void set_end(CalibrationState& c, const Vec3d& e) {
+  c.max_ellipse_x = e[0];
+  c.max_ellipse_y = e[1];
+  c.max_ellipse_z = e[2];
+}
+
+// Step 6 of the search: the stored end turned by the two slider angles.
+void apply_slider_angles(App& app) {
+  CalibrationState& c = app.calibration;
+  const EllipsoidWork& w = c.ellipsoid;
+  set_end(c, rotate_stored_end({w.max_ellipse_x2, w.max_ellipse_y2, w.max_ellipse_z2}, w.xy_correct_slider_val,
+                               w.xz_correct_slider_val));
+}
+
+// The fit's inputs from the work arrays and its results into the fields.
+EllipsoidFit run_fit(App& app, EllipsoidScratch& scratch, bool write_copy) {
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  EllipsoidFit f;
+  f.correction_angle = c.ellipsoid_correction_angle;
+  f.squash_ratio = c.ellipsoid_squash_ratio;
+  f.ratio_xy = c.ellipsoid_ratio_xy;
+  f.ratio_yz = c.ellipsoid_ratio_yz;
+  f.ratio_xy_bool = c.ellipsoid_ratio_xy_bool;
+  f.ratio_yz_bool = c.ellipsoid_ratio_yz_bool;
+  const PointCloud cloud{w.cloud_x, w.cloud_y, w.cloud_z, w.ellipsoid_origin_range_stored_value};
+  if (write_copy)
+    fit_ellipsoid(cloud, end_of(c), options(w), f, scratch, w.ellipsoid_origin_range_copy,
+                  w.ellipsoid_origin_range_stored_value_copy);
+  else
+    fit_ellipsoid(cloud, end_of(c), options(w), f, scratch);
+  c.apply_ellipsoid = f.sufficient;
+  c.ellipsoid_correction_angle = f.correction_angle;
+  c.ellipsoid_squash_ratio = f.squash_ratio;
+  c.ellipsoid_maxx = f.maxx;
+  c.ellipsoid_maxy = f.maxy;
+  c.ellipsoid_maxz = f.maxz;
+  c.ellipsoid_ratio_xy = f.ratio_xy;
+  c.ellipsoid_ratio_yz = f.ratio_yz;
+  c.ellipsoid_ratio_xy_bool = f.ratio_xy_bool;
+  c.ellipsoid_ratio_yz_bool = f.ratio_yz_bool;
+  w.mean_mag_dist = f.mean_mag_dist;
+  if (!f.sufficient) set_end(c, {0, 0, 0});
+  return f;
+}
+
+// After a correction or an axis scaling: the smoothed magnetometer and the channels that follow
+// it, the median filters and the 3-D copy of the magnetometer.
+void recompute_after_magnetometer_change(App& app) {
+  app.analysis.mag_smoothing_changed = true;
+  recalc_vedba(app);
+  pressure_geomagnetism_median_filter(app);
+  if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag");
+}
+
+// The calibration screen after a change of the channels: its bookmark selection, the colouring by
+// bookmark and the second visual off, the raw display on.
+void calibration_screen_after_change(App& app) {
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  w.mag_corr_bookmark_selection = false;
+  w.colour_3d_by_bookmark = false;
+  w.second_visual = false;
+  app.legacy_3d.opengl_display_raw.set_checked(true);
+}
+
+// The magnetometer as the load left it (the copy the main loop makes before the correction).
+std::array<std::span<const std::int32_t>, 3> load_time_magnetometer(App& app) {
+  DataStore& st = app.store;
+  return {std::span<const std::int32_t>(st.channel(CH_MAG_UNDO_X)), std::span<const std::int32_t>(st.channel(CH_MAG_UNDO_Y)),
+          std::span<const std::int32_t>(st.channel(CH_MAG_UNDO_Z))};
+}
+
+EllipsoidCorrection stored_correction(const App& app) {
+  const CalibrationState& c = app.calibration;
+  const AnalysisState& a = app.analysis;
+  EllipsoidCorrection k;
+  k.end = end_of(c);
+  k.correction_angle = c.ellipsoid_correction_angle;
+  k.squash_ratio = c.ellipsoid_squash_ratio;
+  k.ratio_xy = c.ellipsoid_ratio_xy;
+  k.ratio_yz = c.ellipsoid_ratio_yz;
+  k.ratio_xy_bool = c.ellipsoid_ratio_xy_bool;
+  k.ratio_yz_bool = c.ellipsoid_ratio_yz_bool;
+  k.offsets = {a.magxoff, a.magyoff, a.magzoff};
+  return k;
+}
+
+// The correction of the split from the load-time magnetometer into CH_MAG_X..Z and their raw copy.
+CorrectionAngles correct_split(App& app) {
+  DataStore& st = app.store;
+  const CorrectionAngles t = correct_ellipsoid(stored_correction(app), load_time_magnetometer(app),
+                                               {st.channel(CH_MAG_X), st.channel(CH_MAG_Y), st.channel(CH_MAG_Z)});
+  for (int k = 0; k < 3; ++k) {
+    const auto from = st.channel(CH_MAG_X + k);
+    std::copy(from.begin(), from.end(), st.channel(CH_MAG_RAW_X + k).begin());
+  }
+  return t;
+}
+
+template <class V>
+bool allocate(App& app, V& v, std::size_t n, const char* name) {
+  try {
+    v.assign(n, {});
+    return true;
+  } catch (const std::bad_alloc&) {
+    v.clear();
+    v.shrink_to_fit();
+    app.console.write_line(std::string("Memory allocation error: ") + name);
+    app.dialogs.message(std::string("Not enough memory for ") + name);
+    return false;
+  }
+}
+
+// The bookmarks used for the offsets: first and last selected bookmark lying in the split.
+struct BookmarkRange {
+  std::int64_t first = -1, last = -1;
+  std::int64_t split_first = 0;  // whole-file event of the split's first event
+};
+BookmarkRange selected_bookmarks(const App& app) {
+  const DataStore& st = app.store;
+  BookmarkRange r;
+  const std::int64_t s = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
+  r.split_first = split_start_event(s, st.initial_events_per_file);
+  const std::int64_t end = r.split_first + std::min<std::int64_t>(st.initial_events_per_file, st.target_events);
+  const auto& items = app.bookmarks.store.items;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Bookmark& b = items[k];
+    const bool inside = b.start >= r.split_first && b.start < end && b.stop > r.split_first && b.stop < end;
+    if (inside && b.selected_mag_correction) {
+      if (r.first < 0) r.first = static_cast<std::int64_t>(k);
+      r.last = static_cast<std::int64_t>(k);
+    }
+  }
+  return r;
+}
+
+void console_fit(App& app, const EllipsoidFit& f) {
+  const CalibrationState& c = app.calibration;
+  platform::Console& con = app.console;
+  con.write_line("Max ellipse x " + num(c.max_ellipse_x));
+  con.write_line("Max ellipse y " + num(c.max_ellipse_y));
+  con.write_line("Max ellipse z " + num(c.max_ellipse_z));
+  for (int i = 0; i < 3; ++i) con.write_line("ThetaXY: " + num(deg(f.theta_xy)));
+  for (int i = 0; i < 3; ++i) con.write_line("ThetaYZ: " + num(deg(f.theta_yz)));
+  if (f.squash_found) {
+    con.write_line("Correct squashed ellipse: ");
+    con.write_line("x = " + num(f.squash_x) + " y = " + num(f.squash_z) + " ThetaXZ = " + num(deg(f.correction_angle)));
+  }
+  if (f.sufficient) {
+    con.write_line("ellipsoid_maxx: " + num(f.maxx) + " ellipsoid_maxy: " + num(f.maxy));
+    con.write_line("ellipsoid_ratio_xy_bool: " + std::string(f.ratio_xy_bool ? "True" : "False") +
+                   " ellipsoid_ratio_xy: " + num(f.ratio_xy));
+  }
+  if (f.variance_nan) con.write_line("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! NaN");
+}
+
+// The busy flag of the scan, cleared however the scan ends.
+struct ScanFlags {
+  EllipsoidWork& w;
+  explicit ScanFlags(EllipsoidWork& work) : w(work) {
+    w.ellipsoid_mag_variance = true;
+    w.ellipsoid_mag_variance_calculating = true;
+  }
+  ~ScanFlags() {
+    w.ellipsoid_mag_variance = false;
+    w.ellipsoid_mag_variance_calculating = false;
+  }
+  ScanFlags(const ScanFlags&) = delete;
+  ScanFlags& operator=(const ScanFlags&) = delete;
+};
+
+// A typed parameter: a finite number or the fallback, and the box shows what is used.
+double typed_value(platform::TextBox& box, double fallback) {
+  const auto v = platform::parse_double(box.text());
+  const double x = v && std::isfinite(*v) ? *v : fallback;
+  box.set_text(platform::format_shortest(x));
+  return x;
+}
+
+}  // namespace
+
+void show_ellipsoid_values(App& app) {
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  w.geomag_ellipsoid_maxx_tb.set_text(platform::format_shortest(c.ellipsoid_maxx));
+  w.geomag_ellipsoid_maxy_tb.set_text(platform::format_shortest(c.ellipsoid_maxy));
+  w.geomag_ellipsoid_maxz_tb.set_text(platform::format_shortest(c.ellipsoid_maxz));
+  w.geomag_max_ellipse_x_tb.set_text(platform::format_shortest(c.max_ellipse_x));
+  w.geomag_max_ellipse_y_tb.set_text(platform::format_shortest(c.max_ellipse_y));
+  w.geomag_max_ellipse_z_tb.set_text(platform::format_shortest(c.max_ellipse_z));
+  w.geomag_ellipsoid_ratio_xy_tb.set_text(platform::format_shortest(c.ellipsoid_ratio_xy));
+  w.geomag_ellipsoid_ratio_yz_tb.set_text(platform::format_shortest(c.ellipsoid_ratio_yz));
+  w.geomag_ellipsoid_ratio_xy_cb.set_checked(c.ellipsoid_ratio_xy_bool);
+  w.geomag_ellipsoid_ratio_yz_cb.set_checked(c.ellipsoid_ratio_yz_bool);
+}
+
+void ellipsoid_colourise_by_range(App& app) {
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  const auto n = static_cast<std::size_t>(w.ellipsoid_correct_colour_point_counter);
+  if (w.ellipsoid_origin_range_colour.size() < 4 * n || w.ellipsoid_origin_range_stored_value.size() < n) return;
+  colour_by_range(std::span<const double>(w.ellipsoid_origin_range_stored_value).first(n), w.ellipsoid_global_min,
+                  w.ellipsoid_global_max, w.colour_subtract_val, w.colour_amplify_val, w.ellipsoid_origin_range_colour);
+  if (w.ellipsoid_origin_range_colour_copy.size() >= 4 * n && w.ellipsoid_origin_range_stored_value_copy.size() >= n)
+    colour_by_range(std::span<const double>(w.ellipsoid_origin_range_stored_value_copy).first(n),
+                    w.ellipsoid_global_min, w.ellipsoid_global_max, w.colour_subtract_val, w.colour_amplify_val,
+                    w.ellipsoid_origin_range_colour_copy);
+}
+
+void update_second_ellipsoid(App& app) {
+  app.trace("update_second_ellipsoid");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  EllipsoidScratch scratch;
+  const EllipsoidFit f = run_fit(app, scratch, true);
+  console_fit(app, f);
+  if (f.sufficient) return;
+  // Too incomplete a sphere.
+  app.dialogs.message(
+      "Please use more data to obtain a more complete sphere of mag data to complete this mag correction. The "
+      "'corrected' right-hand side sphere of data will revert to the uncorrected left-hand sphere upon exit. Ellipsoid "
+      "parameters cleared.");
+  w.mag_corr_insufficient_data_warning_given = true;
+  if (w.hooks.release_left_button) w.hooks.release_left_button();
+  show_ellipsoid_values(app);
+}
+
+void opengl_mag_find_r_button_actual(App& app) {
+  app.trace("opengl_mag_find_r_button_actual");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  DataStore& st = app.store;
+  if (!st.split_ready()) return;
+  if (w.ellipsoid_mag_variance_calculating) {
+    app.console.write_line("Mag scan running: the search waits for it to end");
+    return;
+  }
+  // 1. Offsets from the selected bookmarks.
+  if (!w.which_3d_mag_synth) {
+    const int method = c.opengl_mag_find_method_combo_val;
+    c.opengl_mag_find_method_combo_val = 1;
+    determine_mag_centroid(app);
+    c.opengl_mag_find_method_combo_val = method;
+  }
+  calculate_magnetic_heading(app);
+  w.max_ellipse = false;
+  // 2. The points of the selected bookmarks.
+  const BookmarkRange br = selected_bookmarks(app);
+  const auto& items = app.bookmarks.store.items;
+  std::string used = "Bookmarks used for offset";
+  if (br.first >= 0)
+    for (std::int64_t k = br.first; k <= br.last; ++k) used += " " + std::to_string(k);
+  app.console.write_line(used);
+  app.console.write_line("");
+  if (br.first < 0) {
+    // 5.
+    app.dialogs.message(
+        "Please Select at least one boookmark woithin this split with which to use for the offset correction by using "
+        "Left-Alt + Right mouse-click");
+    w.mag_corr_second_stage = false;
+    w.mag_corr_mouse_selection = false;
+  } else {
+    // Each bookmark clipped to the split (the ones between the first and the last may reach out).
+    auto clipped = [&](const Bookmark& b, std::int64_t& from, std::int64_t& to) {
+      from = std::max<std::int64_t>(b.start - br.split_first, 0);
+      to = std::min<std::int64_t>(b.stop - br.split_first, st.target_events - 1);
+      return to >= from;
+    };
+    std::size_t n = 0;
+    for (std::int64_t k = br.first; k <= br.last; ++k) {
+      const Bookmark& b = items[static_cast<std::size_t>(k)];
+      std::int64_t from = 0, to = 0;
+      if (b.selected_mag_correction && clipped(b, from, to)) n += static_cast<std::size_t>(to - from + 1);
+    }
+    std::vector<double> origin, copy, radius, radius_copy, colour, colour_copy, cx, cy, cz, search, final_grid;
+    if (!allocate(app, origin, 3 * n, "ellipsoid_origin_range") ||
+        !allocate(app, copy, 3 * n, "ellipsoid_origin_range_copy") ||
+        !allocate(app, radius, n, "ellipsoid_origin_range_stored_value") ||
+        !allocate(app, radius_copy, n, "ellipsoid_origin_range_stored_value_copy") ||
+        !allocate(app, colour, 4 * n, "ellipsoid_origin_range_colour") ||
+        !allocate(app, colour_copy, 4 * n, "ellipsoid_origin_range_colour_copy") || !allocate(app, cx, n, "cloud_x") ||
+        !allocate(app, cy, n, "cloud_y") || !allocate(app, cz, n, "cloud_z") ||
+        !allocate(app, search, kScanCells, "ellipsoid_range_search") ||
+        !allocate(app, final_grid, kScanCells, "ellipsoid_range_search_final"))
+      return;
+    // 3. Points from the smoothed magnetometer without offsets.
+    reset_ch108_no_offsets(app);
+    const AnalysisState& a = app.analysis;
+    const auto sx = st.channel(CH_MAG_SMOOTH_X), sy = st.channel(CH_MAG_SMOOTH_Y), sz = st.channel(CH_MAG_SMOOTH_Z);
+    std::size_t p = 0;
+    double max_r = -1;
+    Vec3d far{};
+    for (std::int64_t k = br.first; k <= br.last; ++k) {
+      const Bookmark& b = items[static_cast<std::size_t>(k)];
+      std::int64_t from = 0, to = 0;
+      if (!b.selected_mag_correction || !clipped(b, from, to)) continue;
+      if (k == br.first) w.first_datapoint_mag_corr = b.start;
+      w.last_datapoint_mag_corr = b.stop;
+      for (std::int64_t i = from; i <= to; ++i, ++p) {
+        const auto u = static_cast<std::size_t>(i);
+        const double x = (sx[u] - a.magxoff) / kUnits, y = (sy[u] - a.magyoff) / kUnits, z = (sz[u] - a.magzoff) / kUnits;
+        const double r = std::sqrt(x * x + y * y + z * z);
+        origin[3 * p] = cx[p] = x;
+        origin[3 * p + 1] = cy[p] = y;
+        origin[3 * p + 2] = cz[p] = z;
+        radius[p] = r;
+        if (p == 0) w.ellipsoid_global_min = w.ellipsoid_global_max = r;
+        w.ellipsoid_global_min = std::min(w.ellipsoid_global_min, r);
+        w.ellipsoid_global_max = std::max(w.ellipsoid_global_max, r);
+        if (r > max_r) {
+          max_r = r;
+          far = {x, y, z};
+        }
+      }
+    }
+    w.ellipsoid_origin_range = std::move(origin);
+    w.ellipsoid_origin_range_copy = std::move(copy);
+    w.ellipsoid_origin_range_stored_value = std::move(radius);
+    w.ellipsoid_origin_range_stored_value_copy = std::move(radius_copy);
+    w.ellipsoid_origin_range_colour = std::move(colour);
+    w.ellipsoid_origin_range_colour_copy = std::move(colour_copy);
+    w.cloud_x = std::move(cx);
+    w.cloud_y = std::move(cy);
+    w.cloud_z = std::move(cz);
+    w.ellipsoid_range_search = std::move(search);
+    w.ellipsoid_range_search_final = std::move(final_grid);
+    w.ellipsoid_correct_colour_point_counter = static_cast<std::int64_t>(n);
+    if (n > 0) {
+      set_end(c, end_with_positive_x(far));
+      w.max_ellipse = true;
+    }
+    // 4.
+    std::copy(w.ellipsoid_origin_range.begin(), w.ellipsoid_origin_range.end(), w.ellipsoid_origin_range_copy.begin());
+    std::copy(w.ellipsoid_origin_range_stored_value.begin(), w.ellipsoid_origin_range_stored_value.end(),
+              w.ellipsoid_origin_range_stored_value_copy.begin());
+    ellipsoid_colourise_by_range(app);
+    w.max_ellipse_x2 = c.max_ellipse_x;
+    w.max_ellipse_y2 = c.max_ellipse_y;
+    w.max_ellipse_z2 = c.max_ellipse_z;
+    const std::string head = "opengl_mag_find_max_r_button_Click: ";
+    app.console.write_line(head + "max_ellipse_x: " + num(c.max_ellipse_x));
+    app.console.write_line(head + "max_ellipse_y: " + num(c.max_ellipse_y));
+    app.console.write_line(head + "max_ellipse_z: " + num(c.max_ellipse_z));
+    app.console.write_line(head + "ellipsoid_global_min: " + num(w.ellipsoid_global_min));
+    app.console.write_line(head + "ellipsoid_global_max: " + num(w.ellipsoid_global_max));
+    app.console.write_line(head + "max_r: " + num(max_r));
+  }
+  // 6. The correction angles on the stored end, then the parameters.
+  if (w.ellipsoid_correct_colour_point_counter == 0) return;
+  apply_slider_angles(app);
+  update_second_ellipsoid(app);
+  app.mainloop.request_redraw();
+}
+
+void which_3d_mag_corr_bm_selection_cycle(App& app) {
+  app.trace("which_3d_mag_corr_bm_selection_cycle");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  if (w.ellipsoid_mag_variance_calculating) {
+    app.console.write_line("Mag scan already running");
+    return;
+  }
+  if (w.ellipsoid_correct_colour_point_counter == 0 || w.ellipsoid_range_search.size() != kScanCells ||
+      w.ellipsoid_range_search_final.size() != kScanCells) {
+    app.dialogs.message("Please locate the ellipsoid end first (\"Correct offset and locate ellipsoid end\")");
+    return;
+  }
+  ScanFlags busy(w);
+  app.console.write_line("Running mag scan:");
+  std::fill(w.ellipsoid_range_search.begin(), w.ellipsoid_range_search.end(), 0.0);
+  std::fill(w.ellipsoid_range_search_final.begin(), w.ellipsoid_range_search_final.end(), 0.0);
+  const int step = std::clamp<int>(w.ellipse_cor_speed, 1, 359);
+  const std::vector<int> angles = scan_angles(step);
+  ScanProgress progress;
+  progress.cells.reserve(angles.size() * angles.size());
+  EllipsoidScratch scratch;
+  std::int64_t evaluations = 0;
+  bool stopped = false;
+  for (int a : angles) {
+    for (int b : angles) {
+      w.xy_correct_slider_val = a;
+      w.xz_correct_slider_val = b;
+      apply_slider_angles(app);
+      // The corrected copy is written only for the evaluation shown by the next redraw.
+      const bool redraw = (evaluations + 1) % 5 == 0;
+      const EllipsoidFit f = run_fit(app, scratch, redraw);
+      scan_record(progress, w.ellipsoid_range_search_final, scan_cell(a, b),
+                  f.sufficient ? f.mean_mag_dist : kInvalidVariance);
+      ++evaluations;
+      if (redraw) {
+        scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
+        if (w.hooks.redraw_scene) w.hooks.redraw_scene();
+        if (app.io.branches.process_events) app.io.branches.process_events();
+      }
+      if (!w.ellipsoid_mag_variance) {
+        stopped = true;
+        break;
+      }
+    }
+    if (stopped) break;
+  }
+  // 3. The least variance.
+  scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
+  const ScanMinimum m = scan_finish(w.ellipsoid_range_search, w.ellipsoid_range_search_final, step);
+  w.ellipsoid_min_var_x = m.a;
+  w.ellipsoid_min_var_y = m.b;
+  // 4.
+  w.xy_correct_slider_val = m.a;
+  w.xz_correct_slider_val = m.b;
+  w.opengl_mag_find_method_xy_correct_slider.set_value(m.a);
+  w.opengl_mag_find_method_xz_correct_slider.set_value(m.b);
+  apply_slider_angles(app);
+  update_second_ellipsoid(app);
+  if (w.hooks.redraw_scene) w.hooks.redraw_scene();
+  app.console.write_line(num(w.mean_mag_dist) + " (Final variance) " + std::to_string(m.a) + " " + std::to_string(m.b) +
+                         (stopped ? " (scan stopped after " + std::to_string(evaluations) + " evaluations)" : ""));
+}
+
+void opengl_mag_rotate_ellipse_button_actual(App& app) {
+  app.trace("opengl_mag_rotate_ellipse_button_actual");
+  CalibrationState& c = app.calibration;
+  DataStore& st = app.store;
+  if (!st.split_ready()) return;
+  platform::Console& con = app.console;
+  if (c.ellipsoid.ellipsoid_mag_variance_calculating) {
+    // The parameters change with every evaluation of a running scan.
+    con.write_line("Mag scan running: the correction waits for it to end");
+    return;
+  }
+  if (c.apply_ellipsoid) {
+    const std::string bar(60, '#');
+    con.write_line(bar);
+    con.write_line("ACTUAL ELLIPSOID CORRECTION ALGORITHM");
+    con.write_line(bar);
+    const CorrectionAngles t = correct_split(app);
+    con.write_line("Thetaxy: " + num(deg(t.theta_xy)));
+    con.write_line("Thetaxy now: " + num(deg(t.theta_xy)));
+    con.write_line("Thetayz: " + num(deg(t.theta_yz)));
+    con.write_line("Thetayz now: " + num(deg(t.theta_yz)));
+    con.write_line("Ellipsoid correction angle " + num(c.ellipsoid_correction_angle));
+    con.write_line("Ellipsoid squash ratio " + num(c.ellipsoid_squash_ratio));
+    // Later loads carry only a correction that was made here.
+    c.ellipsoid_correction_required = true;
+  } else {
+    const AnalysisState& a = app.analysis;
+    const double off[3] = {a.magxoff, a.magyoff, a.magzoff};
+    for (int k = 0; k < 3; ++k)
+      for (auto& v : st.channel(CH_MAG_SMOOTH_X + k)) v = static_cast<std::int32_t>(std::lround(v - off[k]));
+  }
+  show_ellipsoid_values(app);
+  recompute_after_magnetometer_change(app);
+  calculate_magnetic_heading(app);
+  calibration_screen_after_change(app);
+  c.ellipsoid.opengl_mag_ellipse_correction_undo_button.set_enabled(true);
+  app.dialogs.message("Magnetic correction complete");
+  app.mainloop.request_redraw();
+}
+
+void opengl_mag_ellipse_correction_undo_button_Click(App& app) {
+  app.trace("opengl_mag_ellipse_correction_undo_button_Click");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  w.opengl_mag_ellipse_correction_undo_button.set_enabled(false);
+  c.ellipsoid_correction_required = false;
+  w.opengl_mag_rotate_ellipse_button.set_enabled(true);
+  w.max_ellipse = false;
+  DataStore& st = app.store;
+  if (!st.split_ready()) return;
+  // The channels of the load at once, and the split reloaded so that everything derived from
+  // them is as a load makes it.
+  for (int k = 0; k < 3; ++k) {
+    const auto from = st.channel(CH_MAG_UNDO_X + k);
+    std::copy(from.begin(), from.end(), st.channel(CH_MAG_X + k).begin());
+    std::copy(from.begin(), from.end(), st.channel(CH_MAG_RAW_X + k).begin());
+  }
+  app.analysis.mag_smoothing_changed = true;
+  recalc_vedba(app);
+  pressure_geomagnetism_median_filter(app);
+  calculate_magnetic_heading(app);
+  app.io.selecting_data_split_value = std::max<std::int64_t>(1, app.mainloop.split_loaded_tb_value);
+  app.mainloop.load_new_data = true;
+}
+
+void ellipsoid_correction_other_splits(App& app) {
+  app.trace("ellipsoid_correction_other_splits");
+  if (!app.store.split_ready()) return;
+  const CorrectionAngles t = correct_split(app);
+  const CalibrationState& c = app.calibration;
+  app.console.write_line("Full adjust Thetaxy: " + num(deg(t.theta_xy)));
+  app.console.write_line("Thetaxy: " + num(deg(t.theta_xy)) + " Thetayz: " + num(deg(t.theta_yz)) +
+                         " Ellipsoid correction angle " + num(c.ellipsoid_correction_angle) +
+                         " Ellipsoid squash ratio " + num(c.ellipsoid_squash_ratio));
+  recompute_after_magnetometer_change(app);
+}
+
+void geomag_ellipsoid_values_set_button_Click(App& app) {
+  app.trace("geomag_ellipsoid_values_set_button_Click");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  c.ellipsoid_maxx = typed_value(w.geomag_ellipsoid_maxx_tb, 0.0);
+  c.ellipsoid_maxy = typed_value(w.geomag_ellipsoid_maxy_tb, 0.0);
+  c.ellipsoid_maxz = typed_value(w.geomag_ellipsoid_maxz_tb, 0.0);
+  c.max_ellipse_x = typed_value(w.geomag_max_ellipse_x_tb, 0.0);
+  c.max_ellipse_y = typed_value(w.geomag_max_ellipse_y_tb, 0.0);
+  c.max_ellipse_z = typed_value(w.geomag_max_ellipse_z_tb, 0.0);
+  c.ellipsoid_ratio_xy = typed_value(w.geomag_ellipsoid_ratio_xy_tb, 0.0);
+  c.ellipsoid_ratio_yz = typed_value(w.geomag_ellipsoid_ratio_yz_tb, 0.0);
+  c.ellipsoid_ratio_xy_bool = w.geomag_ellipsoid_ratio_xy_cb.checked();
+  c.ellipsoid_ratio_yz_bool = w.geomag_ellipsoid_ratio_yz_cb.checked();
+  c.ellipsoid_correction_required = true;
+  if (!app.store.split_ready()) return;
+  if (app.io.raw) {
+    ellipsoid_correction_other_splits(app);
+    app.mainloop.request_redraw();
+    return;
+  }
+  app.io.selecting_data_split_value = std::max<std::int64_t>(1, app.mainloop.split_loaded_tb_value);
+  app.mainloop.load_new_data = true;
+}
+
+void button4_actual(App& app) {
+  app.trace("button4_actual");
+  CalibrationState& c = app.calibration;
+  DataStore& st = app.store;
+  if (!st.split_ready()) return;
+  const AnalysisState& a = app.analysis;
+  const double mx = c.ellipsoid_maxx, my = c.ellipsoid_maxy, mz = c.ellipsoid_maxz;
+  // A ratio with a zero radius is no ratio: that axis is left as it is.
+  if (std::fabs(mx) > std::fabs(my)) scale_about_offset(st.channel(CH_MAG_X), a.magxoff, my != 0 ? mx / my : 0.0);
+  else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mx != 0 ? my / mx : 0.0);
+  if (std::fabs(mz) > std::fabs(my)) scale_about_offset(st.channel(CH_MAG_Z), a.magzoff, my != 0 ? mz / my : 0.0);
+  else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mz != 0 ? my / mz : 0.0);
+  app.analysis.mag_smoothing_changed = true;
+  recalc_vedba(app);
+  pressure_geomagnetism_median_filter(app);
+  c.ellipsoid.max_ellipse = false;
+  if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag");
+  calibration_screen_after_change(app);
+  app.mainloop.request_redraw();
+}
+
+void which_3d_mag_synth_go(App& app) {
+  app.trace("which_3d_mag_synth_go");
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  w.mag_sphere_synth = synthetic_sphere(w.which_3d_mag_synth_scale,
+                                        {w.which_3d_mag_synth_x, w.which_3d_mag_synth_y, w.which_3d_mag_synth_z});
+  w.which_3d_mag_synth = true;
+}
+
+void all_mag_send_to_offset_algorithm(App& app, const FullMagSpheres& v) {
+  app.trace("all_mag_send_to_offset_algorithm");
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  w.which_3d_multi_mag_synth = true;
+  w.all_mag_final_selected = 0;
+  ArcballState& ab = app.vis3d.scene.arcball;
+  ab.mag_corr_ab_next = ab.mag_corr_quat = ab.mag_corr_quat_last = kIdentity4f;
+  w.mag_sphere_synth = synthetic_sphere(w.which_3d_mag_synth_scale,
+                                        {w.which_3d_mag_synth_x, w.which_3d_mag_synth_y, w.which_3d_mag_synth_z});
+  w.all_mag_loaded_select_short_list = selected_sphere_list(v.selected);
+  // One offset per selected sphere (a second start does not leave the lists longer than the list
+  // of spheres).
+  const std::size_t n = w.all_mag_loaded_select_short_list.size();
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_x.assign(n, 0.0f);
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_y.assign(n, 0.0f);
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_z.assign(n, 0.0f);
+  transfer_all_mag_to_single(app, v);
+}
+
+void transfer_all_mag_to_single(App& app, const FullMagSpheres& v) {
+  app.trace("transfer_all_mag_to_single");
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  const auto& list = w.all_mag_loaded_select_short_list;
+  if (w.all_mag_final_selected < 0 || static_cast<std::size_t>(w.all_mag_final_selected) >= list.size()) return;
+  std::int64_t count = 0;
+  bool last = false;
+  if (!transfer_sphere(v, list[static_cast<std::size_t>(w.all_mag_final_selected)], w.all_mag_array_single, count,
+                       last)) {
+    w.all_mag_array_single.clear();
+    w.all_mag_array_single_size = 0;
+    return;
+  }
+  w.all_mag_array_single_size = count;
+  const std::int64_t total = static_cast<std::int64_t>(v.points.size() / 3);
+  if (last)
+    app.console.write_line("Transfer final sphere, of size: " + std::to_string(count) + " (total --> " +
+                           std::to_string(total));
+  else
+    app.console.write_line("Transfer earlier sphere");
+}
+
+void full_magnetometry_offsets(App& app) {
+  app.trace("full_magnetometry_offsets");
+  const CalibrationState& c = app.calibration;
+  DataStore& st = app.store;
+  if (!c.all_mag_offsets_complete || !st.split_ready()) return;
+  platform::Console& con = app.console;
+  const std::int64_t split = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
+  const std::int64_t s = split_start_event(split, st.initial_events_per_file);
+  con.write_line("Adjusting mag data offsets due to global mag data interpolation correction");
+  con.write_line("Current split " + std::to_string(split));
+  for (std::int32_t e : c.all_mag_loaded_select_short_list_by_event)
+    con.write_line("Short list by event number --> " + std::to_string(e));
+  con.write_line("Split start event number --> " + std::to_string(s));
+  con.write_line("Split stop event number  --> " + std::to_string(s + st.target_events - 1));
+  InterpolatedOffsets o;
+  o.events = c.all_mag_loaded_select_short_list_by_event;
+  o.offsets = {std::span<const float>(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x),
+               std::span<const float>(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y),
+               std::span<const float>(c.all_mag_loaded_select_short_list_which_3d_mag_synth_z)};
+  std::vector<std::string> lines;
+  add_interpolated_offsets(o, s, st.target_events, {st.channel(CH_MAG_X), st.channel(CH_MAG_Y), st.channel(CH_MAG_Z)},
+                           {st.channel(CH_MAG_RAW_X), st.channel(CH_MAG_RAW_Y), st.channel(CH_MAG_RAW_Z)}, lines);
+  for (const auto& l : lines) con.write_line(l);
+}
+
+void connect_ellipsoid_handlers(App& app) {
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  App* p = &app;
+  w.opengl_mag_find_r_button.clicked.connect([p] { opengl_mag_find_r_button_actual(*p); });
+  w.which_3d_mag_corr_scan_button.clicked.connect([p] { which_3d_mag_corr_bm_selection_cycle(*p); });
+  w.opengl_mag_rotate_ellipse_button.clicked.connect([p] { opengl_mag_rotate_ellipse_button_actual(*p); });
+  w.opengl_mag_ellipse_correction_undo_button.clicked.connect(
+      [p] { opengl_mag_ellipse_correction_undo_button_Click(*p); });
+  w.opengl_mag_rotate_ellipse_reset_button.clicked.connect([] {});  // "Reset" does nothing
+  w.geomag_ellipsoid_values_set_button.clicked.connect([p] { geomag_ellipsoid_values_set_button_Click(*p); });
+  w.button4.clicked.connect([p] { button4_actual(*p); });
+  w.which_3d_mag_synth_button.clicked.connect([p] { which_3d_mag_synth_go(*p); });
+
+  ControlCacheTable& table = app.mainloop.control_caches;
+  table.add_checked(w.opengl_mag_find_method_rotate1_cb, w.rotate1_val);
+  table.add_checked(w.opengl_mag_find_method_rotate2_cb, w.rotate2_val);
+  table.add_checked(w.opengl_mag_find_method_resize_cb, w.resize_val);
+  table.add_checked(w.opengl_mag_find_method_resize2_cb, w.resize2_val);
+  table.add_checked(w.opengl_mag_find_method_reverse_cb, w.reverse_val);
+  // Moving an angle slider turns the stored end and refits the cloud of the last search.
+  auto angles_moved = [p] {
+    EllipsoidWork& e = p->calibration.ellipsoid;
+    if (!e.max_ellipse || e.ellipsoid_mag_variance_calculating || e.ellipsoid_correct_colour_point_counter == 0) return;
+    apply_slider_angles(*p);
+    update_second_ellipsoid(*p);
+    p->mainloop.request_redraw();
+  };
+  table.add_value(w.opengl_mag_find_method_xy_correct_slider, w.xy_correct_slider_val, angles_moved);
+  table.add_value(w.opengl_mag_find_method_xz_correct_slider, w.xz_correct_slider_val, angles_moved);
+  auto colours = [p] {
+    ellipsoid_colourise_by_range(*p);
+    p->mainloop.request_redraw();
+  };
+  table.add_value(w.opengl_mag_find_method_ellipsoid_colour_subtract_slider, w.colour_subtract_val, colours);
+  table.add_value(w.opengl_mag_find_method_ellipsoid_colour_amplify_slider, w.colour_amplify_val, colours);
+
+  MainLoopState& ml = app.mainloop;
+  auto plug = [&](const char* name, std::function<void(App&)> run, std::function<bool(const App&)> when = {}) {
+    if (LoopStep* s = find_step(ml.post_load_pipeline, name); s && !s->run) {
+      s->run = std::move(run);
+      s->when = std::move(when);
+    }
+  };
+  // After the load-time copy of the magnetometer, of tag splits only.
+  plug("ellipsoid_correction_other_splits", [](App& a) { ellipsoid_correction_other_splits(a); },
+       [](const App& a) { return a.calibration.ellipsoid_correction_required && !a.io.cyto && !a.io.quillan; });
+  plug("full_magnetometry_offsets", [](App& a) { full_magnetometry_offsets(a); },
+       [](const App& a) { return a.calibration.all_mag_offsets_complete; });
+}
 
 }  // namespace trevant

@@ -1,0 +1,84 @@
+// Controls, point cloud and scan state of the ellipsoid correction, beyond the parameters that the
+// side file keeps (those are fields of CalibrationState itself).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace trevant {
+
+// Work of the 3-D calibration screens that the ellipsoid operations start.
+struct EllipsoidHooks {
+  std::function<void()> redraw_scene;          // draw the calibration screen now (during the scan)
+  std::function<void()> release_left_button;   // forget a held left mouse button of the scene
+};
+
+struct EllipsoidWork {
+  explicit EllipsoidWork(platform::ControlRegistry& r);
+
+  // Controls of the search and the correction.
+  platform::Button opengl_mag_find_r_button;              // "Correct offset and locate ellipsoid end"
+  platform::Button which_3d_mag_corr_scan_button;          // the angle scan
+  platform::Button opengl_mag_rotate_ellipse_button;       // "Apply ellipsoid correction"
+  platform::Button opengl_mag_ellipse_correction_undo_button;  // "Undo / reset"
+  platform::Button opengl_mag_rotate_ellipse_reset_button;  // "Reset" (does nothing)
+  platform::Button geomag_ellipsoid_values_set_button;      // "Apply ellipsoid values"
+  platform::Button button4;                                 // "Apply to dataset"
+  platform::Button which_3d_mag_synth_button;               // the synthetic sphere
+  platform::CheckBox opengl_mag_find_method_rotate1_cb, opengl_mag_find_method_rotate2_cb;
+  platform::CheckBox opengl_mag_find_method_resize_cb, opengl_mag_find_method_resize2_cb;
+  platform::CheckBox opengl_mag_find_method_reverse_cb;
+  platform::TrackBar opengl_mag_find_method_xy_correct_slider, opengl_mag_find_method_xz_correct_slider;
+  platform::TrackBar opengl_mag_find_method_ellipsoid_colour_subtract_slider;
+  platform::TrackBar opengl_mag_find_method_ellipsoid_colour_amplify_slider;
+  platform::TextBox geomag_ellipsoid_maxx_tb, geomag_ellipsoid_maxy_tb, geomag_ellipsoid_maxz_tb;
+  platform::TextBox geomag_max_ellipse_x_tb, geomag_max_ellipse_y_tb, geomag_max_ellipse_z_tb;
+  platform::TextBox geomag_ellipsoid_ratio_xy_tb, geomag_ellipsoid_ratio_yz_tb;
+  platform::CheckBox geomag_ellipsoid_ratio_xy_cb, geomag_ellipsoid_ratio_yz_cb;
+
+  // Cached control values.
+  bool rotate1_val = true, rotate2_val = true, resize_val = true, resize2_val = true, reverse_val = true;
+  int xy_correct_slider_val = 0, xz_correct_slider_val = 0;
+  int colour_subtract_val = 0, colour_amplify_val = 300;
+
+  // The point cloud of the last search (`ellipsoid_correct_colour_point_counter` points).
+  std::int64_t ellipsoid_correct_colour_point_counter = 0;
+  std::vector<double> ellipsoid_origin_range, ellipsoid_origin_range_copy;  // 3 per point, gauss
+  std::vector<double> ellipsoid_origin_range_stored_value, ellipsoid_origin_range_stored_value_copy;  // radius
+  std::vector<double> ellipsoid_origin_range_colour, ellipsoid_origin_range_colour_copy;  // 4 per point
+  std::vector<double> cloud_x, cloud_y, cloud_z;  // the cloud by coordinate, for the fit
+  std::vector<double> ellipsoid_range_search, ellipsoid_range_search_final;  // 360 x 360
+
+  double max_ellipse_x2 = 0, max_ellipse_y2 = 0, max_ellipse_z2 = 0;  // farthest point, before the angles
+  bool max_ellipse = false;
+  double mean_mag_dist = 50.0;
+  double ellipsoid_global_min = 0, ellipsoid_global_max = 0;
+  std::int32_t ellipsoid_min_var_x = 0, ellipsoid_min_var_y = 0;
+  std::int32_t ellipse_cor_speed = 2;
+  bool ellipsoid_mag_variance = false, ellipsoid_mag_variance_calculating = false;
+  std::int32_t first_datapoint_mag_corr = 0, last_datapoint_mag_corr = 0;
+  bool mag_corr_insufficient_data_warning_given = false;
+  // Switches of the calibration screen that the operations set.
+  bool mag_corr_second_stage = false, mag_corr_mouse_selection = false;
+  bool mag_corr_bookmark_selection = false, colour_3d_by_bookmark = false, second_visual = false;
+
+  // Synthetic sphere.
+  std::vector<float> mag_sphere_synth;  // 3 per point
+  double which_3d_mag_synth_x = 0, which_3d_mag_synth_y = 0, which_3d_mag_synth_z = 0;
+  double which_3d_mag_synth_scale = 1.0;
+  bool which_3d_mag_synth = false, which_3d_multi_mag_synth = false;
+
+  // Full magnetometry spheres in work.
+  std::vector<std::uint8_t> all_mag_loaded_select;
+  std::vector<std::int32_t> all_mag_loaded_select_short_list;
+  std::int32_t all_mag_final_selected = 0;
+  std::vector<float> all_mag_array_single;
+  std::int64_t all_mag_array_single_size = 0;
+
+  EllipsoidHooks hooks;
+};
+
+}  // namespace trevant
