@@ -49,7 +49,8 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       centroid_time_stop_tb(r, "centroid_time_stop_tb"),
       centroid_pressure_start_tb(r, "centroid_pressure_start_tb"),
       centroid_pressure_stop_tb(r, "centroid_pressure_stop_tb"),
-      view_centroids_cb(r, "view_centroids_cb", "Show centroids in 3-D") {
+      view_centroids_cb(r, "view_centroids_cb", "Show centroids in 3-D"),
+      rotation(r) {
   centroid_combo.set_enabled(false);
   opengl_mag_find_method_combo.set_items(
       {"Use white lines to define mag sphere", "Use selected bookmarks to define mag sphere"});
