@@ -184,11 +184,6 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
                                   [](const LoadSizes& s) { return s.total_events; }));
   registry.add(whole_file_array_entry("global_bitwise_matrix", store.global_bitwise_matrix,
                                       [](const LoadSizes& s) { return s.total_events; }));
-  registry.add(whole_file_array_entry("global_rotation_matrix", store.global_rotation_matrix,
-                                      [](const LoadSizes& s) { return s.total_events; }));
-  registry.add(whole_file_array_entry("global_rotation_matrix_marked_event_value",
-                                      store.global_rotation_matrix_marked_event_value,
-                                      [](const LoadSizes& s) { return s.total_events; }));
 }
 
 bool make_day_counter_info(DataStore& store, std::int64_t events, const std::function<TableTime(std::int64_t)>& time_of,

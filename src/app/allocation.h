@@ -138,9 +138,7 @@ bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& si
 
 // The arrays of the data store that every load makes: `graph_data` (number_of_channels x
 // target_events int32), `marked_events_global` and `global_bitwise_matrix` (total_events int32
-// each; the bit layers of `global_bitwise_matrix` are kept from load to load of the same file), and
-// the rotation corrections' `global_rotation_matrix` (float) and
-// `global_rotation_matrix_marked_event_value` (int32), total_events each, kept the same way.
+// each; the bit layers of `global_bitwise_matrix` are kept from load to load of the same file).
 // The store must outlive the registry's use of these entries.
 void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
 

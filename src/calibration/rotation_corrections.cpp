@@ -11,6 +11,7 @@
 
 #include "analysis/heading.h"
 #include "analysis/vedba.h"
+#include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "calibration/mag_offsets.h"
@@ -454,8 +455,18 @@ void apply_global_rotation_matrices(App& app, std::int64_t split) {
   rotate_by_numbers(split_channels(app), numbers, stored_angles(app));
 }
 
+void register_rotation_arrays(ArrayRegistry& registry, DataStore& store) {
+  // The numbers of the whole file survive moving from split to split.
+  registry.add(whole_file_array_entry("global_rotation_matrix", store.global_rotation_matrix,
+                                      [](const LoadSizes& s) { return s.total_events; }));
+  registry.add(whole_file_array_entry("global_rotation_matrix_marked_event_value",
+                                      store.global_rotation_matrix_marked_event_value,
+                                      [](const LoadSizes& s) { return s.total_events; }));
+}
+
 void connect_rotation_correction_handlers(App& app) {
   RotationCorrectionState& r = rot(app);
+  register_rotation_arrays(app.arrays, app.store);
   App* p = &app;
   const auto on = [p](platform::Control& c, void (*fn)(App&)) { c.clicked.connect([p, fn] { fn(*p); }); };
   on(r.opengl_rotate_selected_stad_start_stop_set, opengl_rotate_selected_stad_start_stop_set_Click);

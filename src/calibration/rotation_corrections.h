@@ -15,6 +15,8 @@
 namespace trevant {
 
 class App;
+class ArrayRegistry;
+struct DataStore;
 
 // "Set": the white-line range (ordered) into the reference or the adjustment range boxes.
 void opengl_rotate_selected_stad_start_stop_set_Click(App& app);
@@ -42,6 +44,11 @@ void apply_global_rotation_matrices(App& app, std::int64_t split);
 bool store_rotation(App& app, const std::string& item, float x, float y, float z);
 // Empties the stored rotations and the list.
 void clear_stored_rotations(App& app);
+
+// The whole-file arrays `global_rotation_matrix` (float) and
+// `global_rotation_matrix_marked_event_value` (int32), total_events each, kept from load to load of
+// the same file (made afresh when the event count changes).
+void register_rotation_arrays(ArrayRegistry& registry, DataStore& store);
 
 void place_rotation_correction_page(App& app);
 void connect_rotation_correction_handlers(App& app);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "calibration/rotation_kernels.h"
@@ -362,6 +363,32 @@ TEST_F(RotationApp, RecallSetsTrackBarsAndBoxes) {
   EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx.value(), 123);
   EXPECT_EQ(r.opengl_rotate_selected_adjust_rotz.value(), 450);
   EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx_tb.text(), "12.3");
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+TEST(RotationArrays, KeptFromLoadToLoadOfTheSameFile) {
+  DataStore st;
+  ArrayRegistry registry;
+  register_rotation_arrays(registry, st);
+  platform::ScriptedDialogs dialogs;
+  platform::Console console{false};
+  LoadSizes s;
+  s.target_events = 10;
+  s.total_events = 50;
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, s, dialogs, console));
+  ASSERT_EQ(st.global_rotation_matrix.size(), 50u);
+  ASSERT_EQ(st.global_rotation_matrix_marked_event_value.size(), 50u);
+  st.global_rotation_matrix[40] = 3;
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, s, dialogs, console));  // the next split
+  EXPECT_EQ(st.global_rotation_matrix[40], 3.0f);
+  s.total_events = 60;  // another file
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, s, dialogs, console));
+  EXPECT_EQ(st.global_rotation_matrix[40], 0.0f);
 }
 
 }  // namespace
