@@ -83,6 +83,10 @@ struct DataStore {
   std::uint64_t time_table_builds = 0;
   ZeroedArray<std::int32_t> marked_events_global;
   ZeroedArray<std::int32_t> global_bitwise_matrix;
+  // Rotation corrections of the whole file: each event's stored-rotation number (from 1; 0 none)
+  // and the marked-event value it was applied for.
+  ZeroedArray<float> global_rotation_matrix;
+  ZeroedArray<std::int32_t> global_rotation_matrix_marked_event_value;
 
   std::int32_t orv_day_counter = 0;  // day changes counted while decoding
 

@@ -51,6 +51,7 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       centroid_pressure_stop_tb(r, "centroid_pressure_stop_tb"),
       view_centroids_cb(r, "view_centroids_cb", "Show centroids in 3-D"),
       ellipsoid(r),
+      rotation(r),
       orientation(r),
       tdo_export_file(r, "tdo_export_file", "Export Time/Date/Offsets (.tdo) file"),
       load_tdo_data_button(r, "load_tdo_data_button", "Load TDO file"),

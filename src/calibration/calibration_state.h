@@ -10,6 +10,7 @@
 
 #include "calibration/orientation_controls.h"
 #include "calibration/ellipsoid_state.h"
+#include "calibration/rotation_corrections_state.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -128,6 +129,7 @@ struct CalibrationState {
   // --- Rotation corrections.
   bool rotate_correct_whole = false;  // a whole-split rotation is re-applied at every load
   double rotate_correct_x_val = 0, rotate_correct_y_val = 0, rotate_correct_z_val = 0;  // degrees
+  RotationCorrectionState rotation;  // the page's controls, the stored rotations and their use
 
   // --- Tag orientation.
   bool orv_orientation_auto = false;  // the orientation page's choice is re-applied at every load

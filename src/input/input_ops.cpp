@@ -456,6 +456,8 @@ AnalysisOutcome analyse_textfile(App& app) {
   // next load makes them afresh (loads of this file keep them).
   app.store.global_bitwise_matrix.reset();
   app.store.marked_events_global.reset();
+  app.store.global_rotation_matrix.reset();
+  app.store.global_rotation_matrix_marked_event_value.reset();
   if (app.gps.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;
   if (io.keller) app.derived.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);

@@ -15,6 +15,7 @@
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "calibration/centroid_files.h"
+#include "calibration/rotation_files.h"
 #include "calibration/tdo_file.h"
 #include "gps/gps_export.h"
 #include "gps/gps_sync_ops.h"
@@ -90,6 +91,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_gps_export_handlers(app_);  // "Save GPS"
   connect_gps_sync_handlers(app_);    // GPS sync, track and terrain pages
   connect_centroid_file_handlers(app_);  // "Save centroids", "Load centroids"
+  connect_rotation_file_handlers(app_);  // "Export Global Rotation (correction) Matrix", "Load Global Rotation matrix"
   connect_tdo_handlers(app_);            // "Export Time/Date/Offsets (.tdo) file", "Load TDO file"
   connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
   install_sound(app_);  // the sound page's caches, buttons and post-load step

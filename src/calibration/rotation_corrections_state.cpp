@@ -1,0 +1,46 @@
+#include "calibration/rotation_corrections_state.h"
+
+namespace trevant {
+
+RotationCorrectionState::RotationCorrectionState(platform::ControlRegistry& r)
+    : opengl_rotate_selected_stad_start(r, "opengl_rotate_selected_stad_start", "0"),
+      opengl_rotate_selected_stad_stop(r, "opengl_rotate_selected_stad_stop", "0"),
+      opengl_rotate_selected_stad_start_stop_set(r, "opengl_rotate_selected_stad_start_stop_set", "Set"),
+      opengl_rotate_selected_stad_rotx(r, "opengl_rotate_selected_stad_rotx", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_stad_roty(r, "opengl_rotate_selected_stad_roty", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_stad_rotz(r, "opengl_rotate_selected_stad_rotz", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_stad_rotx_tb(r, "opengl_rotate_selected_stad_rotx_tb", "0"),
+      opengl_rotate_selected_stad_roty_tb(r, "opengl_rotate_selected_stad_roty_tb", "0"),
+      opengl_rotate_selected_stad_rotz_tb(r, "opengl_rotate_selected_stad_rotz_tb", "0"),
+      opengl_rotate_selected_adjust_start(r, "opengl_rotate_selected_adjust_start", "0"),
+      opengl_rotate_selected_adjust_stop(r, "opengl_rotate_selected_adjust_stop", "0"),
+      opengl_rotate_selected_adjust_start_stop_set(r, "opengl_rotate_selected_adjust_start_stop_set", "Set"),
+      opengl_rotate_selected_adjust_rotx(r, "opengl_rotate_selected_adjust_rotx", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_adjust_roty(r, "opengl_rotate_selected_adjust_roty", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_adjust_rotz(r, "opengl_rotate_selected_adjust_rotz", 0, kRotationTrackBarMaximum, 0),
+      opengl_rotate_selected_adjust_rotx_tb(r, "opengl_rotate_selected_adjust_rotx_tb", "0"),
+      opengl_rotate_selected_adjust_roty_tb(r, "opengl_rotate_selected_adjust_roty_tb", "0"),
+      opengl_rotate_selected_adjust_rotz_tb(r, "opengl_rotate_selected_adjust_rotz_tb", "0"),
+      opengl_rotate_selected_apply(r, "opengl_rotate_selected_apply", "Apply rotation to adjustment range only"),
+      opengl_rotate_selected_apply_whole(r, "opengl_rotate_selected_apply_whole", "Apply rotation to whole dataset"),
+      do_quat_button(r, "do_quat_button", "Apply current quaternion to whole dataset"),
+      rotation_correction_store_name_tb(r, "rotation_correction_store_name_tb", "Example orien name"),
+      rotation_correction_store_orientation19_button(r, "rotation_correction_store_orientation19_button",
+                                                     "Store this orientation"),
+      rotation_correction_set_orientation19_combo(r, "rotation_correction_set_orientation19_combo"),
+      rotation_correction_recall_orientation19_button(r, "rotation_correction_recall_orientation19_button",
+                                                      "Recall orientation"),
+      rotation_correction_apply_global_marked_events_tb(r, "rotation_correction_apply_global_marked_events_tb", "1"),
+      rotation_correction_apply_global_marked_events_button(r, "rotation_correction_apply_global_marked_events_button",
+                                                            "Apply selected to Global Marked Events value"),
+      apply_rotation_to_whole_dataset_button(r, "apply_rotation_to_whole_dataset_button",
+                                             "Apply this rotation to whole dataset"),
+      rotation_correction_undo_all_button(r, "rotation_correction_undo_all_button", "Undo all rotations whole dataset"),
+      rotation_correction_undo_selected_button(r, "rotation_correction_undo_selected_button",
+                                               "Undo selected rotation whole dataset"),
+      rotation_correction_view_cb(r, "rotation_correction_view_cb", "Show stored rotations in 3-D"),
+      export_global_rotation_matrix_button(r, "export_global_rotation_matrix_button",
+                                           "Export Global Rotation (correction) Matrix"),
+      load_global_rotation_correction_button(r, "load_global_rotation_correction_button", "Load Global Rotation matrix") {}
+
+}  // namespace trevant

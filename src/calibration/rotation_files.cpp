@@ -1,0 +1,154 @@
+#include "calibration/rotation_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app.h"
+#include "calibration/grm_codec.h"
+#include "calibration/rotation_corrections.h"
+#include "calibration/rotation_kernels.h"
+#include "export/output_file.h"
+#include "platform/text.h"
+
+namespace trevant {
+namespace {
+
+// Events written per block of the per-event records.
+constexpr std::size_t kBlockEvents = 1 << 16;
+
+}  // namespace
+
+void export_global_rotation_matrix_button_Click(App& app) {
+  app.trace("export_global_rotation_matrix_button_Click");
+  RotationCorrectionState& r = app.calibration.rotation;
+  const int n = std::clamp<int>(static_cast<int>(r.rotation_correction_set_orientation19_combo.items().size()), 0,
+                                std::clamp<std::int32_t>(r.global_rotation_correction_counter, 0, kMaxStoredRotations));
+  if (n == 0) {
+    app.dialogs.message("Can't export Global Rotation Matrix without stored rotations");
+    return;
+  }
+  const std::filesystem::path path =
+      output_path(app, OutputRequest{"_global_rotation_correction_matrix_", ".grm",
+                                     "Overwrite existing global rotation correction matrix file? "});
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      !app.dialogs.yes_no("Overwrite existing global rotation correction matrix file? " + path.string(),
+                          kOverwriteCaption))
+    return;
+  // The per-event records the arrays hold, both arrays alike.
+  const DataStore& st = app.store;
+  const auto numbers = st.global_rotation_matrix.span();
+  const auto marks = st.global_rotation_matrix_marked_event_value.span();
+  const std::size_t events = numbers.size() == marks.size() ? numbers.size() : 0;
+  GrmDefinitions d;
+  d.events = static_cast<std::int32_t>(std::min<std::size_t>(events, INT32_MAX));
+  for (int k = 0; k < n; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    const std::array<std::int32_t, 3> a = {grm_angle(r.global_rotation_matrix_xyz[3 * u]),
+                                           grm_angle(r.global_rotation_matrix_xyz[3 * u + 1]),
+                                           grm_angle(r.global_rotation_matrix_xyz[3 * u + 2])};
+    app.console.write_line("Rotation parameters " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                           std::to_string(a[2]));
+    d.angles.push_back(a);
+    d.labels.push_back(r.rotation_correction_set_orientation19_combo.items()[u]);
+  }
+  OutputFile out(path);
+  if (out.ok()) out.write(encode_grm_head(d));
+  std::string block;
+  for (std::size_t i = 0; out.ok() && i < static_cast<std::size_t>(d.events); i += kBlockEvents) {
+    block.clear();
+    append_grm_pairs(block, numbers, marks, i, std::min<std::size_t>(i + kBlockEvents, static_cast<std::size_t>(d.events)));
+    out.write(block);
+  }
+  if (!out.ok() || !out.commit()) {
+    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
+    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
+                        path.string(), platform::MessageIcon::Error);
+    return;
+  }
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+}
+
+void load_global_rotation_correction_button_Click(App& app) {
+  app.trace("load_global_rotation_correction_button_Click");
+  RotationCorrectionState& r = app.calibration.rotation;
+  platform::OpenFileRequest req;
+  req.title = "Load Global Rotation matrix";
+  req.filters = {{"Global rotation correction matrix files (*.grm)", {"*.grm"}}};
+  req.initial_folder = "c:\\";
+  // The path goes to the reader as the dialog gives it; the data file's name box keeps its name.
+  const auto chosen = app.dialogs.open_file(req);
+  if (!chosen) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(*chosen, ec);
+  std::ifstream in(*chosen, std::ios::binary);
+  if (ec || !in) {
+    app.dialogs.message("Cannot open the global rotation correction matrix file " + *chosen);
+    return;
+  }
+  std::string why;
+  const auto d = decode_grm_head(in, size, kMaxStoredRotations, &why);
+  if (!d) {
+    // The stored rotations and the event numbers stay as they were.
+    app.dialogs.message("Not a global rotation correction matrix file (" + why + "): " + *chosen);
+    return;
+  }
+  const auto n = static_cast<std::int32_t>(d->angles.size());
+  if (n <= 0) {
+    app.dialogs.message("No rotation were stored within the Global Rotation Matrix file");
+    app.mainloop.request_redraw();
+    return;
+  }
+  DataStore& st = app.store;
+  const bool same_file = d->events == st.total_events && st.total_events > 0 &&
+                         st.global_rotation_matrix.size() == static_cast<std::size_t>(d->events) &&
+                         st.global_rotation_matrix_marked_event_value.size() == static_cast<std::size_t>(d->events);
+  if (same_file && !decode_grm_pairs(in, n, st.global_rotation_matrix.span(),
+                                     st.global_rotation_matrix_marked_event_value.span(), &why)) {
+    app.dialogs.message("Not a global rotation correction matrix file (" + why + "): " + *chosen);
+    return;
+  }
+  // The file's rotations replace the list: the event numbers refer to them.
+  app.console.write_line("Loading rotation corrections");
+  clear_stored_rotations(app);
+  for (std::int32_t k = 0; k < n; ++k) {
+    const auto& a = d->angles[static_cast<std::size_t>(k)];
+    float v[3];
+    for (std::size_t j = 0; j < 3; ++j) {
+      v[j] = static_cast<float>(static_cast<double>(a[j]) / kGrmAngleScale);
+      app.console.write_line(std::to_string(k + 1) + " " + platform::format_shortest(v[j]));
+    }
+    store_rotation(app, read_rotation_item(v[0], v[1], v[2]), v[0], v[1], v[2]);
+  }
+  r.rotation_correction_set_orientation19_combo.set_selected_index(0);
+  if (!same_file) {
+    // Numbers of the events of this file would now point at the file's rotations: none is kept.
+    std::fill(st.global_rotation_matrix.span().begin(), st.global_rotation_matrix.span().end(), 0.0f);
+    std::fill(st.global_rotation_matrix_marked_event_value.span().begin(),
+              st.global_rotation_matrix_marked_event_value.span().end(), 0);
+    app.dialogs.message(
+        "Only rotation correction definitions loaded as this .grm file is not from this data file. Please use the "
+        "rotation correction visual to apply one of the corrections to this data set");
+  }
+  const auto numbers = st.global_rotation_matrix.span();
+  r.global_rotation_applied = std::any_of(numbers.begin(), numbers.end(), [](float v) { return v != 0; });
+  if (app.mainloop.split_loaded_tb_value >= 1) {
+    app.io.selecting_data_split_value = app.mainloop.split_loaded_tb_value;
+    app.mainloop.load_new_data = true;
+  }
+  r.rotation_correction_view_cb.set_checked(true);
+  app.mainloop.request_redraw();
+}
+
+void connect_rotation_file_handlers(App& app) {
+  App* p = &app;
+  RotationCorrectionState& r = app.calibration.rotation;
+  r.export_global_rotation_matrix_button.clicked.connect([p] { export_global_rotation_matrix_button_Click(*p); });
+  r.load_global_rotation_correction_button.clicked.connect([p] { load_global_rotation_correction_button_Click(*p); });
+}
+
+}  // namespace trevant
