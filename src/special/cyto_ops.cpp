@@ -234,6 +234,9 @@ void cyto_match_map(App& app) {
       std::span<const double>(c.cyto_normalised_real_data).subspan(static_cast<std::size_t>(r) * kCytoRecordValues,
                                                                    kCytoRecordValues),
       s);
+  // The overlay is shown after each redraw, which clears it first: the map is shown on its own
+  // passes too.
+  if (c.windows && c.windows->exists("overlay")) c.windows->show("overlay", overlay);
   if (c.match_map_record_shown != r) {
     c.match_map_record_shown = r;
     app.console.write_line("Norm min: " + platform::format_shortest(range.min) +
@@ -426,10 +429,10 @@ void install_cytometry(App& app, ImageWindows& windows) {
     s->when = [](const App& x) { return x.cytometry.cyto_models_show_match_map_cb_val; };
   }
   ControlCacheTable& t = ml.control_caches;
-  t.add_checked(c.cyto_models_show_match_map_cb, c.cyto_models_show_match_map_cb_val, [a] {
-    a->cytometry.match_map_record_shown = -1;
-    a->mainloop.request_redraw();
-  });
+  t.add_checked(c.cyto_models_show_match_map_cb, c.cyto_models_show_match_map_cb_val,
+                [a] { a->cytometry.match_map_record_shown = -1; });
+  // The map is drawn on every pass while its box is ticked: the passes keep running.
+  ml.keep_awake.push_back([](const App& x) { return x.io.cyto && x.cytometry.cyto_models_show_match_map_cb_val; });
   t.add_value(c.cyto_match_grid_slider, c.cyto_match_grid_slider_val, [a] { a->mainloop.request_redraw(); });
 
   c.cell_count_cells.clicked.connect([a] { count_cells(*a); });
