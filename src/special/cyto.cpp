@@ -88,12 +88,12 @@ CytoReadResult read_cyto_trace(const std::filesystem::path& path, std::uint64_t 
   for (const auto& c : columns) limit = std::min<std::int64_t>(limit, static_cast<std::int64_t>(c.size()));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!f) {
-    r.error = "Unable to read " + path.string();
+    r.error = std::string("Unable to read ") + path.string();
     return r;
   }
   if (title_end > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||
       std::fseek(f.get(), static_cast<long>(title_end), SEEK_SET) != 0) {
-    r.error = "The trace's column titles lie beyond the end of " + path.string();
+    r.error = std::string("The trace's column titles lie beyond the end of ") + path.string();
     return r;
   }
   std::vector<char> buf(kReadBuffer);
@@ -123,7 +123,7 @@ CytoReadResult read_cyto_trace(const std::filesystem::path& path, std::uint64_t 
       if (!nl && !eof) break;  // the line goes on in the next read
       const char* le = nl ? nl : end;
       if (!parse_trace_line(p, le, n, columns)) {
-        r.error = "Line " + std::to_string(n + 1) +
+        r.error = std::string("Line ") + std::to_string(n + 1) +
                   " of the trace does not hold four whole numbers separated by TABs (each between -2147483648 and "
                   "2147483647): " +
                   std::string(p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(le - p, 60)));
@@ -137,7 +137,7 @@ CytoReadResult read_cyto_trace(const std::filesystem::path& path, std::uint64_t 
     const std::size_t tail = static_cast<std::size_t>(end - p);
     if (eof && (tail == 0 || n >= limit)) break;
     if (tail == buf.size()) {
-      r.error = "Line " + std::to_string(n + 1) + " of the trace is too long to be a line of four numbers";
+      r.error = std::string("Line ") + std::to_string(n + 1) + " of the trace is too long to be a line of four numbers";
       r.events = n;
       return r;
     }
@@ -168,29 +168,52 @@ CellCountResult count_cells(std::span<const std::int32_t> signal, const CellCoun
     std::fill(hits.begin() + first, hits.begin() + last + 1, 1);
     in = false;
   };
+  // A stretch where nothing can happen but a value above start (outside a cell: opening one;
+  // inside, within the gap after its last event above start: extending it) is passed over at
+  // vector speed when it holds no such value (the flag cleared); the rest goes event by event.
+  constexpr std::int64_t kBlock = 64;
   std::int64_t i = 0;
-  for (; i < n; ++i) {
-    hits[static_cast<std::size_t>(i)] = 0;
-    const std::int32_t v = signal[static_cast<std::size_t>(i)] / kCytoSignalScale;
-    if (!in && v > s.start_threshold) {
-      // Cells are numbered from 1 and the table has one entry per event.
-      if (r.cells >= std::min(n, rows) - 2) {
-        r.too_many = true;
-        break;
+  bool stop = false;
+  while (i < n && !stop) {
+    const std::int64_t e = std::min(n, i + kBlock);
+    const std::int64_t quiet = in ? std::clamp<std::int64_t>(last + s.max_gap + 1, i, e) : e;
+    if (quiet > i) {
+      int any = 0;
+      for (std::int64_t k = i; k < quiet; ++k)
+        any |= static_cast<int>(signal[static_cast<std::size_t>(k)] / kCytoSignalScale > s.start_threshold);
+      if (any == 0) {
+        std::fill(hits.begin() + i, hits.begin() + quiet, 0);
+        i = quiet;
+        continue;
       }
-      in = true;
-      ++r.cells;
-      first = last = i;
-      peak = area = 0;
     }
-    if (in && i - last > s.max_gap && v < s.stop_threshold) {
-      close();
-      continue;
-    }
-    if (in && v > s.start_threshold) {
-      last = i;
-      peak = std::max<std::int64_t>(peak, v);
-      area += v;
+    for (; i < e; ++i) {
+      hits[static_cast<std::size_t>(i)] = 0;
+      const std::int32_t v = signal[static_cast<std::size_t>(i)] / kCytoSignalScale;
+      bool opened = false;
+      if (!in && v > s.start_threshold) {
+        // Cells are numbered from 1 and the table has one entry per event.
+        if (r.cells >= std::min(n, rows) - 2) {
+          r.too_many = true;
+          stop = true;
+          break;
+        }
+        in = true;
+        ++r.cells;
+        first = last = i;
+        peak = std::max<std::int64_t>(v, 0);
+        area = v;
+        opened = true;
+      }
+      if (in && i - last > s.max_gap && v < s.stop_threshold) {
+        close();
+        continue;
+      }
+      if (in && !opened && v > s.start_threshold) {
+        last = i;
+        peak = std::max<std::int64_t>(peak, v);
+        area += v;
+      }
     }
   }
   if (r.too_many) std::fill(hits.begin() + i, hits.begin() + n, 0);
@@ -209,14 +232,14 @@ std::optional<CytoModels> read_cyto_models(const std::filesystem::path& folder, 
   };
   for (int z = 0; z < kCytoModelRows; ++z) {
     for (int p = 0; p < kCytoModelPositions; ++p) {
-      const std::filesystem::path file = folder / ("z_" + std::to_string(z)) / (std::to_string(p) + ".dat");
+      const std::filesystem::path file = folder / (std::string("z_") + std::to_string(z)) / (std::to_string(p) + ".dat");
       std::ifstream in(file, std::ios::binary);
-      if (!in) return fail("The model file " + file.string() + " is missing or cannot be read");
+      if (!in) return fail(std::string("The model file ") + file.string() + " is missing or cannot be read");
       std::string line;
       const int model = z * kCytoModelPositions + p;
       for (int k = 0; k < kCytoModelSamples; ++k) {
         if (!std::getline(in, line))
-          return fail("The model file " + file.string() + " holds " + std::to_string(k) + " of its " +
+          return fail(std::string("The model file ") + file.string() + std::string(" holds ") + std::to_string(k) + " of its " +
                       std::to_string(kCytoModelSamples) + " numbers");
         const char* b = line.data();
         const char* e = b + line.size();
@@ -225,7 +248,7 @@ std::optional<CytoModels> read_cyto_models(const std::filesystem::path& folder, 
         double v = 0;
         const auto [q, ec] = std::from_chars(b, e, v);
         if (ec != std::errc{} || q != e || !std::isfinite(v))
-          return fail("Line " + std::to_string(k + 1) + " of the model file " + file.string() + " is not a number");
+          return fail(std::string("Line ") + std::to_string(k + 1) + std::string(" of the model file ") + file.string() + " is not a number");
         m.data[static_cast<std::size_t>(model * kCytoModelSamples + k)] = v;
       }
     }
@@ -280,10 +303,15 @@ std::string cyto_model_csv(const CytoModels& m) {
       "Row,Lateral position,first peak or dip,baseline,central peak,ratio of central to side dip or dip to central "
       "max,(peak-dip) / max triple,triple peak or dip / max peak_minus_base\n";
   for (int model = 0; model < kCytoModels; ++model) {
-    s += "z" + std::to_string(model / kCytoModelPositions) + "," + std::to_string(model % kCytoModelPositions);
-    for (int j = 0; j < kCytoDerivedValues; ++j)
-      s += "," + platform::format_general(m.dip_peak[static_cast<std::size_t>(model * kCytoDerivedValues + j)], 8);
-    s += "\n";
+    s += 'z';
+    s += std::to_string(model / kCytoModelPositions);
+    s += ',';
+    s += std::to_string(model % kCytoModelPositions);
+    for (int j = 0; j < kCytoDerivedValues; ++j) {
+      s += ',';
+      s += platform::format_general(m.dip_peak[static_cast<std::size_t>(model * kCytoDerivedValues + j)], 8);
+    }
+    s += '\n';
   }
   return s;
 }
@@ -471,7 +499,7 @@ void draw_cyto_graph(cv::Mat& image, std::span<const CytoGraphRow> rows, int x_c
   const auto [xmin, xmax] = extent(x_column);
   const auto [ymin, ymax] = extent(y_column);
   const auto label = [](int col, double lo, double hi) {
-    return cyto_graph_axis_label(col) + " (" + platform::format_shortest(lo) + " to " + platform::format_shortest(hi) +
+    return cyto_graph_axis_label(col) + std::string(" (") + platform::format_shortest(lo) + std::string(" to ") + platform::format_shortest(hi) +
            ")";
   };
   const cv::Scalar white(255, 255, 255);

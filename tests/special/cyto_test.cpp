@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <opencv2/core.hpp>
+#include <random>
 
 #include "support/cyto_files.h"
 #include "support/temp_dir.h"
@@ -172,6 +173,74 @@ TEST(CellCount, ATraceTooShortForACellCountsNone) {
   const auto c = count({9}, {});
   EXPECT_EQ(c.r.cells, 0);
   EXPECT_TRUE(c.r.too_many);
+}
+
+// The rule event by event, as the count states it: the reference for the blocked scan.
+CellCountResult count_cells_reference(std::span<const std::int32_t> signal, const CellCountSettings& s,
+                                      std::vector<std::int32_t>& hits, std::array<std::vector<std::int32_t>, 5>& rows) {
+  CellCountResult r;
+  const auto n = static_cast<std::int64_t>(signal.size());
+  hits.assign(signal.size(), 0);
+  for (auto& row : rows) row.assign(signal.size(), -1);
+  bool in = false;
+  std::int64_t first = 0, last = 0;
+  const auto close = [&] {
+    std::int64_t peak = 0, area = 0;
+    for (std::int64_t k = first; k <= last; ++k) {
+      const std::int32_t v = signal[static_cast<std::size_t>(k)] / 4096;
+      peak = std::max<std::int64_t>(peak, v);
+      if (v > s.start_threshold) area += v;
+      hits[static_cast<std::size_t>(k)] = 1;
+    }
+    const std::array<std::int64_t, 5> vals{first, last, last - first + 1, peak, area};
+    for (std::size_t q = 0; q < 5; ++q) rows[q][static_cast<std::size_t>(r.cells)] = static_cast<std::int32_t>(vals[q]);
+    in = false;
+  };
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::int32_t v = signal[static_cast<std::size_t>(i)] / 4096;
+    if (!in && v > s.start_threshold) {
+      if (r.cells >= n - 2) {
+        r.too_many = true;
+        break;
+      }
+      in = true;
+      ++r.cells;
+      first = last = i;
+    }
+    if (in && i - last > s.max_gap && v < s.stop_threshold) {
+      close();
+      continue;
+    }
+    if (in && v > s.start_threshold) last = i;
+  }
+  if (in) close();
+  return r;
+}
+
+TEST(CellCount, TheBlockedScanEqualsTheRuleEventByEvent) {
+  std::mt19937 gen(11);
+  for (const CellCountSettings s : {CellCountSettings{2, 2, 150}, CellCountSettings{2, 5, 3}, CellCountSettings{0, 1, 0},
+                                    CellCountSettings{-1, 100, -1}, CellCountSettings{3, 1, 40}}) {
+    // Quiet stretches with bursts, so that both the skipped blocks and the event-by-event parts run.
+    std::vector<std::int32_t> signal(5000);
+    std::uniform_int_distribution<int> burst(0, 99), level(-3 * 4096, 8 * 4096);
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] = burst(gen) < 4 ? level(gen) : 4096;
+    std::vector<std::int32_t> ref_hits;
+    std::array<std::vector<std::int32_t>, 5> ref_rows;
+    const auto ref = count_cells_reference(signal, s, ref_hits, ref_rows);
+    std::vector<std::int32_t> hits(signal.size(), 7);
+    std::array<std::vector<std::int32_t>, 5> rows;
+    CellTable t;
+    for (std::size_t q = 0; q < 5; ++q) {
+      rows[q].assign(signal.size(), -1);
+      t[q] = rows[q];
+    }
+    const auto got = count_cells(signal, s, hits, t);
+    EXPECT_EQ(got.cells, ref.cells);
+    EXPECT_EQ(got.too_many, ref.too_many);
+    EXPECT_EQ(hits, ref_hits);
+    EXPECT_EQ(rows, ref_rows);
+  }
 }
 
 // ---- models ----
