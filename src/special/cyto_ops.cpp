@@ -19,6 +19,10 @@ constexpr platform::Colour kLime{0, 255, 0};
 constexpr platform::Colour kGainsboro{220, 220, 220};
 constexpr int kSweepShortest = 2000;  // a sweep needs a longer window than this (events)
 
+void select_page(platform::TabControl& tabs, std::string_view page) {
+  if (const int i = tabs.page_index(page); i >= 0) tabs.set_selected_index(i);
+}
+
 bool trace_loaded(const App& app) { return app.io.cyto && app.store.split_ready(); }
 
 // The cell table's rows over the loaded trace; empty spans when the table is not allocated.
@@ -112,6 +116,7 @@ void cyto_load_setup(App& app) {
     if (auto* cb = app.controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
   platform::TabControl& tabs = app.main_window.tabControl1;
   if (const int page = tabs.page_index("tab_cyto"); page >= 0) tabs.set_selected_index(page);
+  select_page(app.cytometry.tabControl9, "tab_cyto_cells");
 }
 
 // ---- cells ----

@@ -6,7 +6,10 @@ CytoState::CytoState(platform::ControlRegistry& r) : reg(r) {
   tabControl9.add_page("tab_cyto_xcorr", "XCorr");
   tabControl9.add_page("tab_cyto_peak_det", "Peak Det");
   tabControl9.add_page("tab_cyto_shape_fitting", "Shape fitting");
-  tabControl9.placement() = platform::Placement{"tab_cyto", 560, 2, 550, 170};
+  // The count, the channels and the tools: after the three pages that other code selects by index.
+  tabControl9.add_page("tab_cyto_cells", "Cells and channels");
+  // The tab control fills the "Cyto" page.
+  tabControl9.placement() = platform::Placement{"tab_cyto", 0, 0, 1110, 170};
   xcorr_snippet_list_channel.set_items({"Ch0", "Ch1", "Ch2", "Ch3"});
   cell_counted.set_read_only(true);
   // Enabled by "Load models", by a match and by a long sweep.
@@ -19,7 +22,7 @@ CytoState::CytoState(platform::ControlRegistry& r) : reg(r) {
     b->set_enabled(false);
 
   const std::string count = "Cell count", channels = "Channels", tools = "Tools";
-  platform::place_rows("tab_cyto", {
+  platform::place_rows("tab_cyto_cells", {
       {&cell_start_threshold, "Start threshold (signal / 4096):", count, 0},
       {&cell_stop_threshold, "Stop threshold (signal / 4096):", count, 1},
       {&max_laser_pulse_gap, "Largest gap (laser pulses):", count, 2},

@@ -1,6 +1,6 @@
-// State of the cytometry traces on the application object: the "Cyto" page with its sub-pages
-// "XCorr", "Peak Det" and "Shape fitting" (tabControl9), the cell table, the models, the per-cell
-// records and the graph rows.
+// State of the cytometry traces on the application object: the "Cyto" page, filled by tabControl9
+// with the sub-pages "XCorr", "Peak Det", "Shape fitting" and "Cells and channels", the cell table,
+// the models, the per-cell records and the graph rows.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct CytoState {
 
   platform::ControlRegistry& reg;
 
-  // ---- the "Cyto" page ----
+  // ---- "Cells and channels" ----
   platform::Button cell_count_cells{reg, "cell_count_cells", "Count cells"};
   platform::TextBox cell_start_threshold{reg, "cell_start_threshold", "2"};
   platform::TextBox cell_stop_threshold{reg, "cell_stop_threshold", "2"};
