@@ -172,6 +172,12 @@ CellCountResult count_cells(std::span<const std::int32_t> signal, const CellCoun
   // inside, within the gap after its last event above start: extending it) is passed over at
   // vector speed when it holds no such value (the flag cleared); the rest goes event by event.
   constexpr std::int64_t kBlock = 64;
+  // v div 4096 > S (division toward zero) holds exactly for raw values >= above_start; held to the
+  // int32 range, a value the bound lets through is still judged event by event.
+  const std::int64_t t = static_cast<std::int64_t>(s.start_threshold) + 1;
+  const std::int64_t raw = t > 0 ? t * kCytoSignalScale : (t - 1) * kCytoSignalScale + 1;
+  const auto above_start = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(raw, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   std::int64_t i = 0;
   bool stop = false;
   while (i < n && !stop) {
@@ -179,8 +185,12 @@ CellCountResult count_cells(std::span<const std::int32_t> signal, const CellCoun
     const std::int64_t quiet = in ? std::clamp<std::int64_t>(last + s.max_gap + 1, i, e) : e;
     if (quiet > i) {
       int any = 0;
-      for (std::int64_t k = i; k < quiet; ++k)
-        any |= static_cast<int>(signal[static_cast<std::size_t>(k)] / kCytoSignalScale > s.start_threshold);
+      const std::int32_t* x = signal.data() + i;
+      if (quiet - i == kBlock) {  // a fixed count: the compiler vectorises it
+        for (std::int64_t k = 0; k < kBlock; ++k) any |= static_cast<int>(x[k] >= above_start);
+      } else {
+        for (std::int64_t k = 0; k < quiet - i; ++k) any |= static_cast<int>(x[k] >= above_start);
+      }
       if (any == 0) {
         std::fill(hits.begin() + i, hits.begin() + quiet, 0);
         i = quiet;

@@ -220,7 +220,8 @@ CellCountResult count_cells_reference(std::span<const std::int32_t> signal, cons
 TEST(CellCount, TheBlockedScanEqualsTheRuleEventByEvent) {
   std::mt19937 gen(11);
   for (const CellCountSettings s : {CellCountSettings{2, 2, 150}, CellCountSettings{2, 5, 3}, CellCountSettings{0, 1, 0},
-                                    CellCountSettings{-1, 100, -1}, CellCountSettings{3, 1, 40}}) {
+                                    CellCountSettings{-1, 100, -1}, CellCountSettings{3, 1, 40},
+                                    CellCountSettings{600000, 2, 5}, CellCountSettings{-600000, -600000, 5}}) {
     // Quiet stretches with bursts, so that both the skipped blocks and the event-by-event parts run.
     std::vector<std::int32_t> signal(5000);
     std::uniform_int_distribution<int> burst(0, 99), level(-3 * 4096, 8 * 4096);
