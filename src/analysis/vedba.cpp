@@ -336,7 +336,8 @@ void calc_smooth_vedba(App& app, WindowSums how) {
 
 void calc_smooth_odba(App& app, WindowSums how) {
   app.trace("calc_smooth_odba");
-  if (!split_ready(app)) return;
+  // A cytometry trace keeps its fourth column in the smoothed ODBA's channel.
+  if (!split_ready(app) || app.io.cyto) return;
   integer_smoothing(app, CH_ODBA, CH_ODBA_SMOOTH, app.analysis.odba_smooth_value, how);
 }
 

@@ -61,7 +61,9 @@ App::App(const AppEnvironment& env)
       spectra(controls),
       builders(controls),
       pipes(controls),
-      special(controls) {
+      special(controls),
+      cytometry(controls),
+      fly_wire(controls) {
   // The operation trace's controls (made by the platform layer) on the display page.
   platform::place_rows("tab_display", {{&op_trace.debug_capture_fn, "", "Operation trace", 0},
                                        {&op_trace.debug_textbox_fn_list, "Operations run:", "Operation trace", 1}});

@@ -43,6 +43,8 @@
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
 #include "render/frame/render_state.h"
+#include "special/cyto_state.h"
+#include "special/fly_wire_state.h"
 #include "special/special_state.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
@@ -137,6 +139,8 @@ class App {
   BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
   PipeLinkState pipes;        // the link between running copies of the program
   SpecialState special;       // motion capture, other experiment inputs, the network, the merge tool
+  CytoState cytometry;        // cytometry traces: cell table, models, matches, graphs
+  FlyWireState fly_wire;      // fly-wire rig: offsets and display controls
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

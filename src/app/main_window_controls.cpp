@@ -37,6 +37,8 @@ MainWindowControls::MainWindowControls(platform::ControlRegistry& r)
   tabControl1.add_page("tab_offsets", "Offsets and orientation");
   tabControl1.add_page("tab_vicon", "Motion capture");
   tabControl1.add_page("tab_rotations", "Rotation corrections");
+  tabControl1.add_page("tab_cyto", "Cyto");
+  tabControl1.add_page("tab_fly_wire", "Fly wire");
   place(tabControl1, {}, kFrameX, kFrameY, kFrameWidth, kFrameHeight);
 
   tabControl2.add_page("tab_file_select", "Input/Output");

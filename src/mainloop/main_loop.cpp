@@ -32,6 +32,8 @@
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "special/cyto_ops.h"
+#include "special/fly_wire_ops.h"
 #include "special/special_ops.h"
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
@@ -101,6 +103,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
   install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
   install_special(app_, windows_);  // motion capture, experiment inputs, the network, the merge tool
+  install_cytometry(app_, windows_);  // cytometry traces
+  install_fly_wire(app_);             // fly-wire offsets and smoothing
 
   MainLoopState& ml = app_.mainloop;
   plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
