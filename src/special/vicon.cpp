@@ -218,44 +218,60 @@ void draw_vicon_trace(cv::Mat& image, const ViconTable& t, const ViconRanges& r,
   // form (for one axis; where axes overlap the colour drawn last may differ).
   if (t.frames > 2 * static_cast<std::int64_t>(w)) {
     const double n = static_cast<double>(t.frames);
+    const auto column_of = [n, w](std::int64_t j) { return static_cast<int>(static_cast<double>(j) / n * w); };
+    // Column c holds frames [start[c], start[c + 1]): the first frame whose column reaches c,
+    // found from an estimate by the same arithmetic the every-segment form uses.
+    std::vector<std::int64_t> start(static_cast<std::size_t>(w) + 1, t.frames);
+    for (int c = 0; c < w; ++c) {
+      std::int64_t j = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(c * n / w)), 0, t.frames);
+      while (j > 0 && column_of(j - 1) >= c) --j;
+      while (j < t.frames && column_of(j) < c) ++j;
+      start[static_cast<std::size_t>(c)] = j;
+    }
     struct Column {
       int first = 0, last = 0, lo = 0, hi = 0;
     };
-    // One pass over the frames reads each frame's three axes together (a frame's values share a
-    // cache line); the runs are kept per axis and drawn axis after axis, as the every-segment
-    // form draws them.
-    std::array<std::vector<std::pair<cv::Point, cv::Point>>, 3> runs;
-    std::array<Column, 3> cur{};
-    int x_prev = -1;
-    auto close_column = [&](int a, int x_to, int y_to) {
-      const Column& p = cur[static_cast<std::size_t>(a)];
-      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
-      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.last), cv::Point(x_to, y_to));
-    };
-    for (std::int64_t j = 0; j < t.frames; ++j) {
-      const int x = static_cast<int>(static_cast<double>(j) / n * w);
-      const float* frame = t.data.data() + static_cast<std::size_t>(j * kViconValuesPerFrame + 3 * k);
-      const bool new_column = x != x_prev;
-      for (int a = 0; a < 3; ++a) {
-        if (!s.axes[a]) continue;
-        const int y = y_full(frame[a], r, a, h, s.full_offset);
-        Column& c = cur[static_cast<std::size_t>(a)];
-        if (new_column) {
-          if (x_prev >= 0) close_column(a, x, y);
-          c = Column{y, y, y, y};
-        } else {
-          c.last = y;
-          c.lo = std::min(c.lo, y);
-          c.hi = std::max(c.hi, y);
+    // Each column's first, last, lowest and highest y per axis, columns on several threads (a
+    // frame's three values share a cache line, so the axes are read together).
+    std::array<std::vector<Column>, 3> cols;
+    for (auto& c : cols) c.resize(static_cast<std::size_t>(w));
+    platform::parallel_ranges(0, w, 16, [&](std::int64_t c0, std::int64_t c1) {
+      for (std::int64_t c = c0; c < c1; ++c) {
+        const std::int64_t j0 = start[static_cast<std::size_t>(c)], j1 = start[static_cast<std::size_t>(c) + 1];
+        for (std::int64_t j = j0; j < j1; ++j) {
+          const float* frame = t.data.data() + static_cast<std::size_t>(j * kViconValuesPerFrame + 3 * k);
+          for (int a = 0; a < 3; ++a) {
+            if (!s.axes[a]) continue;
+            const int y = y_full(frame[a], r, a, h, s.full_offset);
+            Column& col = cols[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)];
+            if (j == j0) {
+              col = Column{y, y, y, y};
+            } else {
+              col.last = y;
+              col.lo = std::min(col.lo, y);
+              col.hi = std::max(col.hi, y);
+            }
+          }
         }
       }
-      x_prev = x;
-    }
+    });
+    // Per axis, as the every-segment form draws them: each column's vertical run, and a segment
+    // from its last value to the next column's first (empty columns have no frame and are passed).
     for (int a = 0; a < 3; ++a) {
       if (!s.axes[a]) continue;
-      const Column& p = cur[static_cast<std::size_t>(a)];
-      if (x_prev >= 0) runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
-      for (const auto& [p0, p1] : runs[static_cast<std::size_t>(a)]) cv::line(image, p0, p1, axis_colour(a));
+      const auto& col = cols[static_cast<std::size_t>(a)];
+      int prev = -1;
+      for (int c = 0; c <= w; ++c) {
+        if (c < w && start[static_cast<std::size_t>(c)] == start[static_cast<std::size_t>(c) + 1]) continue;
+        if (prev >= 0) {
+          const Column& p = col[static_cast<std::size_t>(prev)];
+          cv::line(image, cv::Point(prev, p.lo), cv::Point(prev, p.hi), axis_colour(a));
+          if (c < w)
+            cv::line(image, cv::Point(prev, p.last), cv::Point(c, col[static_cast<std::size_t>(c)].first),
+                     axis_colour(a));
+        }
+        prev = c;
+      }
     }
   } else {
     draw_vicon_strip_every_segment(image, t, r, s);

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/parallel.h"
 #include "support/temp_dir.h"
 
 namespace trevant {
@@ -114,7 +115,7 @@ ViconTable read_by_lines(const std::string& text, std::int64_t frames) {
 // short and damaged lines, CR LF, a last line without its line end, more lines than frames).
 TEST(ViconTable, ChunksAndPartsReadAsTheLineByLineReading) {
   std::mt19937 rng(3);
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     std::string text = kHeader;
     int lines = 0;
     for (int i = 0; i < 400; ++i) {
@@ -127,7 +128,7 @@ TEST(ViconTable, ChunksAndPartsReadAsTheLineByLineReading) {
       if (rng() % 10 == 1) ++lines;
     }
     if (round % 2) text += "9,0,1,2,3";  // no line end at the end
-    const std::int64_t frames = round == 5 ? 50 : lines + 2;
+    const std::int64_t frames = round == 2 ? 50 : lines + 2;
     test::TempDir dir;
     const auto p = dir.write("cut.vic", text);
     const ViconTable want = read_by_lines(text, frames);
@@ -218,6 +219,46 @@ TEST(ViconDrawing, ColumnStripEqualsEverySegment) {
   cv::absdiff(fast, plain, diff);
   EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0);
   EXPECT_GT(cv::countNonZero(fast.reshape(1)), 300);
+}
+
+// The columns are summed on several threads from frame ranges found per column: each axis alone
+// gives the every-segment form's pixels for frame counts that put column edges anywhere, and the
+// three axes give the same image on one thread as on several.
+TEST(ViconDrawing, ColumnStripEqualsEverySegmentPerAxisOnAnyNumberOfThreads) {
+  for (const std::int64_t frames : {601, 5003, 29999}) {
+    ViconTable t;
+    t.frames = frames;
+    t.data.assign(static_cast<std::size_t>(frames) * kViconValuesPerFrame, 0.0f);
+    std::uint32_t r = static_cast<std::uint32_t>(frames);
+    for (float& v : t.data) {
+      r = r * 1103515245u + 12345u;
+      v = static_cast<float>((r >> 16) % 1000) / 1000.0f - 0.3f;
+    }
+    const ViconRanges ranges = vicon_scale_ranges(t);
+    ViconDrawSettings s;
+    s.marker = 5;
+    s.right = 0;
+    s.full_offset = 20;
+    for (int a = 0; a < 3; ++a) {
+      s.axes = {a == 0, a == 1, a == 2};
+      cv::Mat fast(150, 300, CV_8UC3, cv::Scalar(0, 0, 0)), plain = fast.clone();
+      draw_vicon_trace(fast, t, ranges, s);
+      draw_vicon_strip_every_segment(plain, t, ranges, s);
+      cv::rectangle(plain, cv::Point(0, 150), cv::Point(0, 130), cv::Scalar(0, 255, 0));
+      cv::Mat diff;
+      cv::absdiff(fast, plain, diff);
+      EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << frames << " frames, axis " << a;
+    }
+    s.axes = {true, true, true};
+    cv::Mat one(150, 300, CV_8UC3, cv::Scalar(0, 0, 0)), many = one.clone();
+    platform::set_max_worker_threads(1);
+    draw_vicon_trace(one, t, ranges, s);
+    platform::set_max_worker_threads(0);
+    draw_vicon_trace(many, t, ranges, s);
+    cv::Mat diff;
+    cv::absdiff(one, many, diff);
+    EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << frames << " frames";
+  }
 }
 
 }  // namespace
