@@ -195,9 +195,7 @@ struct InOrderSink {
     return false;
   }
   bool vertex(const float* xyz, bool is_finite) {
-    m.vertices.push_back(xyz[0]);
-    m.vertices.push_back(xyz[1]);
-    m.vertices.push_back(xyz[2]);
+    m.vertices.insert(m.vertices.end(), xyz, xyz + 3);
     finite.push_back(is_finite ? 1 : 0);
     return true;
   }
@@ -239,16 +237,15 @@ struct PieceSink {
   std::size_t dropped_faces = 0;
 
   explicit PieceSink(std::size_t bytes = 0) {
-    // A guess from the size of the piece, for meshes of about as many vertices as faces.
-    vertices.reserve(bytes / 64 * 3);
-    faces.reserve(bytes / 64 * 6);
+    // Room (not yet touched) for as many as short lines could hold: a vertex line takes at least
+    // 8 bytes, a face at least 2 per stored number.
+    vertices.reserve(bytes / 8 * 3);
+    faces.reserve(bytes / 2);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
     if (!is_finite) non_finite.push_back(vertices.size() / 3);
-    vertices.push_back(xyz[0]);
-    vertices.push_back(xyz[1]);
-    vertices.push_back(xyz[2]);
+    vertices.insert(vertices.end(), xyz, xyz + 3);
     return true;
   }
   bool face(const long long* c, std::size_t n) {
