@@ -316,7 +316,7 @@ void for_each_piece(std::size_t n, const F& f) {
 
 ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
   unsigned threads = settings.threads;
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   const std::size_t min_piece = std::max<std::size_t>(settings.min_piece_bytes, 1);
   const std::size_t pieces = std::min<std::size_t>(threads, std::max<std::size_t>(text.size() / min_piece, 1));
   if (pieces <= 1) return read_in_order(text);

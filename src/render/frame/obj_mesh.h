@@ -32,7 +32,7 @@ struct ObjMesh {
 };
 
 // How a text is read: large texts are cut at line ends into pieces read side by side (at most
-// `threads`, 0: up to eight as the machine has cores; no piece under `min_piece_bytes`). The
+// `threads`, 0: up to four as the machine has cores; no piece under `min_piece_bytes`). The
 // mesh is the same however the text is cut.
 struct ObjReadSettings {
   unsigned threads = 0;
