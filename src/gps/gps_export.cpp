@@ -1,9 +1,11 @@
 #include "gps/gps_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -61,19 +63,31 @@ std::string collect(const std::function<void(const GpsTextSink&)>& write) {
   return all;
 }
 
-void two_digits(std::string& s, int v) {
-  if (v < 0 || v > 99) {
-    s += std::to_string(v);
-    return;
-  }
-  s.push_back(static_cast<char>('0' + v / 10));
-  s.push_back(static_cast<char>('0' + v % 10));
+// The eight decimal digits of n < 10^8 as the bytes of a word, the first digit in the lowest
+// byte (four-digit halves, then pairs, then single digits, all lanes at once).
+std::uint64_t eight_digits(std::uint32_t n) {
+  const std::uint64_t x = n / 10000 | static_cast<std::uint64_t>(n % 10000) << 32;
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t y = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((y * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | ((y - tens * 10) << 8);
 }
 
-void append_int(std::string& s, long long v) {
-  char b[24];
-  const auto r = std::to_chars(b, b + sizeof b, v);
-  s.append(b, r.ptr);
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ull;
+static_assert(std::endian::native == std::endian::little);
+
+// One CSV or KML line: three numbers of at most kSignificantChars and five integers of at most
+// 12 characters with their separators.
+constexpr int kLineChars = 3 * kSignificantChars + 5 * 12 + 16;
+
+char* int_chars(char* p, long long v) { return std::to_chars(p, p + 20, v).ptr; }
+
+// At least two digits (0 to 99 with a leading zero).
+char* two_digits(char* p, int v) {
+  if (v < 0 || v > 99) return int_chars(p, v);
+  *p++ = static_cast<char>('0' + v / 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
 }
 
 std::int64_t held(const FixTable& t, std::int64_t count) {
@@ -90,50 +104,69 @@ double speed_km_s(const FixTable& t, std::int64_t i) {
 
 }  // namespace
 
-void append_significant(std::string& s, double v, int digits) {
+char* significant_chars(char* p, double v, int digits) {
+  // Powers of ten from 1e-5 to 1e9 (index k + 5): picks the decimal exponent of |v| in two steps.
+  static constexpr double kPowers[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
   static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                                1000000000, 10000000000ull, 100000000000ull, 1000000000000ull,
-                                                10000000000000ull};
+                                                1000000000, 10000000000ull};
+  const auto general = [&] {
+    return std::to_chars(p, p + kSignificantChars, v, std::chars_format::general, std::clamp(digits, 1, 17)).ptr;
+  };
   const double a = std::fabs(v);
   // Fixed notation between 1e-4 and 10^digits; at most 9 digits, so that a * 10^d stays below
-  // 1e9, where a double resolves far finer than the rounding margin below.
-  if (!(digits >= 1 && digits <= 9 && a >= 1e-4 && a < 1e9)) {
-    s += platform::format_general(v, digits);
-    return;
-  }
-  const int e = static_cast<int>(std::floor(std::log10(a)));
+  // 1e9, where a double resolves far finer than the rounding margin below. NaN fails the test.
+  if (!(digits >= 1 && digits <= 9 && a >= 1e-4 && a < 1e9)) return general();
+  // The binary exponent gives the decimal one or one less (log10(2) ~ 78913 / 2^18); a is normal.
+  const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
+  int e = (e2 * 78913) >> 18;
+  if (a >= kPowers[e + 6]) ++e;
   const int d = digits - 1 - e;  // decimals
-  if (d < 0 || d > 13) {
-    s += platform::format_general(v, digits);
-    return;
-  }
+  if (d < 0 || d > 13) return general();
   const double x = a * kPow10[d];
-  const double whole = std::floor(x);
-  const double frac = x - whole;
-  std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-  // Near a tie, or an exponent estimate one off, or a carry into another digit: the exact path.
-  if (std::fabs(frac - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1]) {
-    s += platform::format_general(v, digits);
-    return;
+  std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
+  const double frac = x - static_cast<double>(m);
+  m += frac > 0.5 ? 1 : 0;
+  // Near a tie, or an exponent one off (a power of ten that is not exact), or a carry into
+  // another digit: the exact path.
+  if (std::fabs(frac - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1]) return general();
+  // The digits as the bytes of a word (the first in the lowest byte), a ninth one apart. They go
+  // straight from registers to p in 8-byte stores that the caller's room covers; p moves on by
+  // what counts, and zero bytes at the top of a word are trailing zeros.
+  const auto m32 = static_cast<std::uint32_t>(m);
+  const bool ninth = digits == 9;
+  const char lead = static_cast<char>('0' + m32 / 100000000);
+  const std::uint64_t w = ninth ? eight_digits(m32 % 100000000) : eight_digits(m32) >> (8 * (8 - digits));
+  const auto put = [&p](std::uint64_t word, int count) {
+    const std::uint64_t text = word + kAsciiZeros;
+    std::memcpy(p, &text, 8);
+    p += count;
+  };
+  const auto put_trimmed = [&put](std::uint64_t word) { put(word, 8 - std::countl_zero(word) / 8); };
+  if (v < 0) *p++ = '-';
+  int whole = digits - d;  // digits before the point (<= 0 for |v| < 1)
+  if (whole > 0) {
+    if (ninth) {
+      *p++ = lead;
+      --whole;
+    }
+    put(w, whole);
+    const std::uint64_t decimals = whole == 8 ? 0 : w >> (8 * whole);
+    if (decimals == 0) return p;
+    *p++ = '.';
+    put_trimmed(decimals);
+    return p;
   }
-  if (v < 0) s += '-';
-  const std::uint64_t scale = kIntPow10[d];
-  append_int(s, static_cast<long long>(m / scale));
-  std::uint64_t f = m % scale;
-  if (f == 0) return;
-  int n = d;
-  while (f % 10 == 0) {
-    f /= 10;
-    --n;
-  }
-  char b[16];
-  for (int i = n - 1; i >= 0; --i) {
-    b[i] = static_cast<char>('0' + f % 10);
-    f /= 10;
-  }
-  s += '.';
-  s.append(b, static_cast<std::size_t>(n));
+  std::memcpy(p, "0.000", 5);  // |v| >= 1e-4: at most three zeros after the point
+  p += 2 - whole;
+  if (ninth) *p++ = lead;
+  if (w != 0) put_trimmed(w);
+  return p;
+}
+
+void append_significant(std::string& s, double v, int digits) {
+  char b[kSignificantChars];
+  s.append(b, significant_chars(b, v, digits));
 }
 
 std::string gps_text_table(const FixTable& t, std::int64_t count) {
@@ -202,26 +235,30 @@ void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out
   format_lines(held(t, count), [&t](std::int64_t i, std::string& s) {
     const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
     const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
-    two_digits(s, static_cast<int>(f[3]));
-    s += '/';
-    append_int(s, static_cast<int>(f[4]));
-    s += '/';
+    char line[kLineChars];
+    char* p = line;
+    p = two_digits(p, static_cast<int>(f[3]));
+    *p++ = '/';
+    p = int_chars(p, static_cast<int>(f[4]));
+    *p++ = '/';
     const int year = static_cast<int>(f[5]);
-    if (year >= 0 && year < 1000) s.append(year < 10 ? "000" : year < 100 ? "00" : "0");
-    append_int(s, year);
-    s += ',';
-    two_digits(s, sod / 3600);
-    s += ':';
-    two_digits(s, sod / 60 % 60);
-    s += ':';
-    two_digits(s, sod % 60);
-    s += ',';
-    append_significant(s, f[1], 8);
-    s += ',';
-    append_significant(s, f[0], 8);
-    s += ',';
-    append_significant(s, f[2], 8);
-    s += '\n';
+    if (year >= 0 && year < 1000)
+      for (int z = year < 10 ? 3 : year < 100 ? 2 : 1; z > 0; --z) *p++ = '0';
+    p = int_chars(p, year);
+    *p++ = ',';
+    p = two_digits(p, sod / 3600);
+    *p++ = ':';
+    p = two_digits(p, sod / 60 % 60);
+    *p++ = ':';
+    p = two_digits(p, sod % 60);
+    *p++ = ',';
+    p = significant_chars(p, f[1], 8);
+    *p++ = ',';
+    p = significant_chars(p, f[0], 8);
+    *p++ = ',';
+    p = significant_chars(p, f[2], 8);
+    *p++ = '\n';
+    s.append(line, p);
   }, out);
 }
 
@@ -253,12 +290,14 @@ void write_gps_kml(const FixTable& t, std::int64_t count, const GpsTextSink& out
           lat = d.latitude;
           h = d.height;
         }
-        append_significant(s, lon, 9);
-        s += ',';
-        append_significant(s, lat, 9);
-        s += ',';
-        append_significant(s, h, 9);
-        s += '\n';
+        char line[kLineChars];
+        char* p = significant_chars(line, lon, 9);
+        *p++ = ',';
+        p = significant_chars(p, lat, 9);
+        *p++ = ',';
+        p = significant_chars(p, h, 9);
+        *p++ = '\n';
+        s.append(line, p);
       },
       out);
   out(kTail);

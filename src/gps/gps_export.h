@@ -35,6 +35,9 @@ std::string gps_raw_bytes(const FixTable& t, std::int64_t count);
 // Appends v with at most `digits` significant digits and no trailing zeros, the same text as
 // platform::format_general(v, digits), without its slow path for the common magnitudes.
 void append_significant(std::string& s, double v, int digits);
+// The same text written at p (room for kSignificantChars); returns its end.
+inline constexpr int kSignificantChars = 32;
+char* significant_chars(char* p, double v, int digits);
 
 // The fixes written: the count shown in `number_GPS` (0 when it is no number), at most the
 // fixes loaded.

@@ -171,7 +171,8 @@ int manual_sampling_frequency(std::string_view text) {
 
 // ---- Imasen ----
 
-std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, std::string* error) {
+std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, std::string* error,
+                                             std::int64_t echo_after) {
   auto fail = [error](std::string why) -> std::optional<ImasenTrack> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -199,6 +200,10 @@ std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, 
     if (line[3] != *marker) continue;
     const std::int64_t rec = index++;
     if (rec <= 5) continue;
+    if (rec > echo_after) {
+      const std::string_view shown = std::string_view(line).substr(0, line.find_last_not_of('\r') + 1);
+      t.echoed.push_back(std::to_string(rec) + " " + std::string(shown));
+    }
     std::vector<std::string_view> cols;
     std::string_view rest(line);
     while (true) {

@@ -80,14 +80,20 @@ struct ImasenTrack {
   std::int64_t records = 0;                            // lines after the header
   std::vector<std::array<double, kImasenValues>> data;  // one per record
   std::int64_t bad_fields = 0;  // fields of read records that did not parse (left 0)
+  std::vector<std::string> echoed;  // records after `echo_after`: the number, a space, the line
 };
+// Records after this one are echoed to the console with their record number.
+inline constexpr std::int64_t kImasenEchoAfter = 3'726'000;
 // Reads a track: a header line, then TAB-separated records whose fourth character is the record
 // marker of the first data line (lines with another marker are skipped). Records from the seventh
 // on get: [0..2] the three date numbers of column 2, [3] its time of day in whole seconds, [4] the
 // fraction of the second, [5..10] columns 3 to 8, [11] column 10, [12] the length of [8], [9],
 // [10]; the first six stay 0. Nothing, with the reason, when the file cannot be opened or the
 // memory had.
-std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, std::string* error);
+// Records numbered above `echo_after` (counted from 0, as the table) are also kept as text lines
+// for the console.
+std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, std::string* error,
+                                             std::int64_t echo_after = kImasenEchoAfter);
 
 // ---- goose recordings ---------------------------------------------------------------------
 

@@ -442,6 +442,7 @@ void preload_imasen_file_button_Click(App& app) {
   }
   s.imasen_events_tb.set_visible(true);
   app.console.write_line("No. IMASEN: " + std::to_string(track->records));
+  for (const std::string& line : track->echoed) app.console.write_line(line);
   if (track->bad_fields > 0)
     app.console.write_line("IMASEN: " + std::to_string(track->bad_fields) + " fields could not be read (left 0)");
   s.imasen_coords = track->records;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "platform/big_arrays.h"
 #include "platform/decimal.h"
+#include "platform/parallel.h"
 
 namespace trevant {
 namespace {
@@ -57,6 +59,53 @@ bool has_value(std::string_view line) {
   return line.find_first_not_of(" \t\r,") != std::string_view::npos;
 }
 
+// The frame lines of `text` (whole lines, the last one without its line end at the file's end),
+// as getline gives them, into t from frame `from` on; lines without a value are no frame, and
+// frames past t.frames are not read. Returns the next frame. The text is cut at line ends into
+// parts of about `part_bytes`: each part counts its frames on its thread, then reads them into
+// their places.
+std::int64_t read_frame_lines(std::string_view text, ViconTable& t, std::int64_t from, std::size_t part_bytes) {
+  const std::size_t parts = std::clamp<std::size_t>(text.size() / std::max<std::size_t>(part_bytes, 1), 1, 4096);
+  std::vector<std::size_t> cut(parts + 1, text.size());
+  cut[0] = 0;
+  for (std::size_t p = 1; p < parts; ++p) {
+    const std::size_t at = std::max(cut[p - 1], text.size() * p / parts);
+    const std::size_t nl = at == 0 ? 0 : text.find('\n', at - 1);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  const auto for_each_line = [&text](std::size_t b, std::size_t e, auto&& fn) {
+    while (b < e) {
+      const std::size_t nl = text.find('\n', b);
+      const std::size_t line_end = nl == std::string_view::npos || nl >= e ? e : nl;
+      fn(text.substr(b, line_end - b));
+      b = line_end + 1;
+    }
+  };
+  std::vector<std::int64_t> first(parts + 1, 0);
+  const auto each_part = [parts](auto&& fn) {
+    platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, [&fn](std::int64_t b, std::int64_t e) {
+      for (std::int64_t p = b; p < e; ++p) fn(static_cast<std::size_t>(p));
+    });
+  };
+  each_part([&](std::size_t p) {
+    std::int64_t n = 0;
+    for_each_line(cut[p], cut[p + 1], [&n](std::string_view line) { n += has_value(line) ? 1 : 0; });
+    first[p + 1] = n;
+  });
+  first[0] = from;
+  for (std::size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
+  each_part([&](std::size_t p) {
+    std::int64_t f = first[p];
+    if (f >= t.frames) return;
+    for_each_line(cut[p], cut[p + 1], [&](std::string_view line) {
+      if (f >= t.frames || !has_value(line)) return;
+      parse_frame(line, t.data.data() + static_cast<std::size_t>(f) * kViconValuesPerFrame);
+      ++f;
+    });
+  });
+  return std::min(first[parts], t.frames);
+}
+
 int y_full(float v, const ViconRanges& r, int a, int h, int offset) {
   return h - static_cast<int>(v / r.span(a) * 100.0f + static_cast<float>(offset));
 }
@@ -82,7 +131,8 @@ std::optional<std::int64_t> count_vicon_lines(const std::filesystem::path& file)
   return n;
 }
 
-std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, std::int64_t frames, std::string* error) {
+std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, std::int64_t frames, std::string* error,
+                                           std::size_t chunk_bytes) {
   auto fail = [error](std::string why) -> std::optional<ViconTable> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -100,12 +150,32 @@ std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, st
   }
   t.frames = frames;
   if (!skip_header(in)) return t;
-  std::string line;
+  // The rest is read a chunk at a time; each chunk's whole lines are read on several threads and
+  // a cut line waits for the next chunk. A line longer than a chunk makes the chunk grow.
+  const std::size_t chunk = std::max<std::size_t>(chunk_bytes, 1);
+  std::vector<char> buf;
+  std::size_t held = 0;  // bytes of a cut line carried over
   std::int64_t f = 0;
-  while (f < frames && std::getline(in, line)) {
-    if (!has_value(line)) continue;
-    parse_frame(line, t.data.data() + static_cast<std::size_t>(f) * kViconValuesPerFrame);
-    ++f;
+  while (f < frames) {
+    if (buf.size() < held + chunk) buf.resize(held + chunk);
+    in.read(buf.data() + held, static_cast<std::streamsize>(chunk));
+    const std::size_t got = static_cast<std::size_t>(in.gcount()), total = held + got;
+    const bool at_end = got < chunk;
+    std::size_t upto = total;  // at the end, the last line counts without its line end
+    if (!at_end) {
+      const std::string_view text(buf.data(), total);
+      const std::size_t nl = text.rfind('\n');
+      if (nl == std::string_view::npos) {
+        held = total;
+        continue;
+      }
+      upto = nl + 1;
+    }
+    // Parts of a 64th of a chunk: a few per thread.
+    f = read_frame_lines(std::string_view(buf.data(), upto), t, f, chunk / 64);
+    std::memmove(buf.data(), buf.data() + upto, total - upto);
+    held = total - upto;
+    if (at_end) break;
   }
   return t;
 }
@@ -148,44 +218,60 @@ void draw_vicon_trace(cv::Mat& image, const ViconTable& t, const ViconRanges& r,
   // form (for one axis; where axes overlap the colour drawn last may differ).
   if (t.frames > 2 * static_cast<std::int64_t>(w)) {
     const double n = static_cast<double>(t.frames);
+    const auto column_of = [n, w](std::int64_t j) { return static_cast<int>(static_cast<double>(j) / n * w); };
+    // Column c holds frames [start[c], start[c + 1]): the first frame whose column reaches c,
+    // found from an estimate by the same arithmetic the every-segment form uses.
+    std::vector<std::int64_t> start(static_cast<std::size_t>(w) + 1, t.frames);
+    for (int c = 0; c < w; ++c) {
+      std::int64_t j = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(c * n / w)), 0, t.frames);
+      while (j > 0 && column_of(j - 1) >= c) --j;
+      while (j < t.frames && column_of(j) < c) ++j;
+      start[static_cast<std::size_t>(c)] = j;
+    }
     struct Column {
       int first = 0, last = 0, lo = 0, hi = 0;
     };
-    // One pass over the frames reads each frame's three axes together (a frame's values share a
-    // cache line); the runs are kept per axis and drawn axis after axis, as the every-segment
-    // form draws them.
-    std::array<std::vector<std::pair<cv::Point, cv::Point>>, 3> runs;
-    std::array<Column, 3> cur{};
-    int x_prev = -1;
-    auto close_column = [&](int a, int x_to, int y_to) {
-      const Column& p = cur[static_cast<std::size_t>(a)];
-      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
-      runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.last), cv::Point(x_to, y_to));
-    };
-    for (std::int64_t j = 0; j < t.frames; ++j) {
-      const int x = static_cast<int>(static_cast<double>(j) / n * w);
-      const float* frame = t.data.data() + static_cast<std::size_t>(j * kViconValuesPerFrame + 3 * k);
-      const bool new_column = x != x_prev;
-      for (int a = 0; a < 3; ++a) {
-        if (!s.axes[a]) continue;
-        const int y = y_full(frame[a], r, a, h, s.full_offset);
-        Column& c = cur[static_cast<std::size_t>(a)];
-        if (new_column) {
-          if (x_prev >= 0) close_column(a, x, y);
-          c = Column{y, y, y, y};
-        } else {
-          c.last = y;
-          c.lo = std::min(c.lo, y);
-          c.hi = std::max(c.hi, y);
+    // Each column's first, last, lowest and highest y per axis, columns on several threads (a
+    // frame's three values share a cache line, so the axes are read together).
+    std::array<std::vector<Column>, 3> cols;
+    for (auto& c : cols) c.resize(static_cast<std::size_t>(w));
+    platform::parallel_ranges(0, w, 16, [&](std::int64_t c0, std::int64_t c1) {
+      for (std::int64_t c = c0; c < c1; ++c) {
+        const std::int64_t j0 = start[static_cast<std::size_t>(c)], j1 = start[static_cast<std::size_t>(c) + 1];
+        for (std::int64_t j = j0; j < j1; ++j) {
+          const float* frame = t.data.data() + static_cast<std::size_t>(j * kViconValuesPerFrame + 3 * k);
+          for (int a = 0; a < 3; ++a) {
+            if (!s.axes[a]) continue;
+            const int y = y_full(frame[a], r, a, h, s.full_offset);
+            Column& col = cols[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)];
+            if (j == j0) {
+              col = Column{y, y, y, y};
+            } else {
+              col.last = y;
+              col.lo = std::min(col.lo, y);
+              col.hi = std::max(col.hi, y);
+            }
+          }
         }
       }
-      x_prev = x;
-    }
+    });
+    // Per axis, as the every-segment form draws them: each column's vertical run, and a segment
+    // from its last value to the next column's first (empty columns have no frame and are passed).
     for (int a = 0; a < 3; ++a) {
       if (!s.axes[a]) continue;
-      const Column& p = cur[static_cast<std::size_t>(a)];
-      if (x_prev >= 0) runs[static_cast<std::size_t>(a)].emplace_back(cv::Point(x_prev, p.lo), cv::Point(x_prev, p.hi));
-      for (const auto& [p0, p1] : runs[static_cast<std::size_t>(a)]) cv::line(image, p0, p1, axis_colour(a));
+      const auto& col = cols[static_cast<std::size_t>(a)];
+      int prev = -1;
+      for (int c = 0; c <= w; ++c) {
+        if (c < w && start[static_cast<std::size_t>(c)] == start[static_cast<std::size_t>(c) + 1]) continue;
+        if (prev >= 0) {
+          const Column& p = col[static_cast<std::size_t>(prev)];
+          cv::line(image, cv::Point(prev, p.lo), cv::Point(prev, p.hi), axis_colour(a));
+          if (c < w)
+            cv::line(image, cv::Point(prev, p.last), cv::Point(c, col[static_cast<std::size_t>(c)].first),
+                     axis_colour(a));
+        }
+        prev = c;
+      }
     }
   } else {
     draw_vicon_strip_every_segment(image, t, r, s);

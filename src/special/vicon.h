@@ -47,7 +47,10 @@ struct ViconTable {
 // rest of that frame stays 0); the lines after `frames` are not read. Refused (nothing, with the
 // reason in *error) when `frames` is negative or above kViconMaxFrames, or the file cannot be
 // opened or the memory had.
-std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, std::int64_t frames, std::string* error);
+// The lines are read `chunk_bytes` at a time (tests cut them small), each chunk on several threads.
+inline constexpr std::size_t kViconReadChunkBytes = 16 * 1024 * 1024;
+std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, std::int64_t frames, std::string* error,
+                                           std::size_t chunk_bytes = kViconReadChunkBytes);
 
 // The smallest and largest value of each axis over every marker of every frame (0 to 0 for an
 // empty table).

@@ -1,7 +1,9 @@
 // The formats of the GPS exports, on small tables built by the tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +97,53 @@ TEST(GpsNumberText, SameAsTheGeneralFormatter) {
       append_significant(s, v, digits);
       ASSERT_EQ(s, platform::format_general(v, digits)) << v << " " << digits;
     }
+}
+
+// The same at the edges: zero, NaN and infinities, subnormals, a few units in the last place
+// around every power of ten and around exact ties (k + 0.5, k + 0.25... at the digit rounded),
+// and random values at every number of digits.
+TEST(GpsNumberText, SameAsTheGeneralFormatterAtTheEdges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values{0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), inf, -inf,
+                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), 1e-300, 1e300};
+  const auto around = [&values, inf](double c) {
+    double lo = c, hi = c;
+    for (int k = 0; k < 4; ++k) {
+      values.push_back(lo);
+      values.push_back(hi);
+      lo = std::nextafter(lo, 0.0);
+      hi = std::nextafter(hi, inf);
+    }
+  };
+  for (int e = -8; e <= 12; ++e) {
+    const double p = std::pow(10.0, e);
+    around(p);
+    // Just below a power, where rounding to the digits carries into the next one.
+    for (int digits = 1; digits <= 9; ++digits) around(p * (1 - 0.5 * std::pow(10.0, -digits)));
+  }
+  std::mt19937_64 gen(11);
+  std::uniform_int_distribution<std::int64_t> mant(10000000, 999999999);
+  for (int i = 0; i < 5000; ++i) {
+    const std::int64_t m = mant(gen);
+    for (double half : {0.5, 0.25, 0.75, 0.125}) {
+      // Ties exact in binary: m + 0.5 rounded to 8 or 9 digits, and the same scaled by 2^-k.
+      around((static_cast<double>(m) + half) / static_cast<double>(1 << (i % 12)));
+      around(static_cast<double>(m / 10) + half);
+    }
+  }
+  std::uniform_real_distribution<double> unit(1, 10);
+  std::uniform_int_distribution<int> expo(-6, 10);
+  for (int i = 0; i < 100000; ++i) values.push_back(unit(gen) * std::pow(10.0, expo(gen)) * (i % 2 ? -1 : 1));
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const double v = values[k];
+    for (const double signed_v : {v, -v})
+      for (int digits = 1; digits <= 9; ++digits) {
+        std::string s;
+        append_significant(s, signed_v, digits);
+        ASSERT_EQ(s, platform::format_general(signed_v, digits)) << signed_v << " " << digits;
+      }
+  }
 }
 
 TEST(GpsExportCount, HeldToTheFixesLoaded) {

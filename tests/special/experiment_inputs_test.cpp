@@ -157,6 +157,26 @@ TEST(Imasen, RecordsFromTheSeventhAreRead) {
   EXPECT_EQ(t->data[8][5], 0.0) << "the other marker's line is not a record";
 }
 
+// Records after the echo threshold come back as console lines with their record number (the
+// table's, from 0); records up to it, and lines with another marker, do not.
+TEST(Imasen, RecordsAfterTheEchoThresholdAreEchoedWithTheirNumber) {
+  test::TempDir dir;
+  std::string text = "header\n";
+  for (int i = 0; i < 10; ++i) text += imasen_record('M', i);
+  text.insert(text.size() - 1, "\r");  // the last line ends with CR LF
+  text += imasen_record('Q', 99);
+  std::string error;
+  const auto t = read_imasen_track(dir.write("t.txt", text), &error, 7);
+  ASSERT_TRUE(t) << error;
+  ASSERT_EQ(t->echoed.size(), 2u);
+  EXPECT_EQ(t->echoed[0], "8 " + imasen_record('M', 8).substr(0, imasen_record('M', 8).size() - 1));
+  EXPECT_EQ(t->echoed[1], "9 " + imasen_record('M', 9).substr(0, imasen_record('M', 9).size() - 1));
+  EXPECT_EQ(t->data[9][5], 12.0) << "an echoed record is read as well";
+  const auto none = read_imasen_track(dir.write("u.txt", text), &error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_TRUE(none->echoed.empty()) << "far below the threshold of " << kImasenEchoAfter;
+}
+
 TEST(Goose, RunsOfLightOneAreHighlighted) {
   const std::vector<std::int32_t> light{0, 1, 1, 0, 1, 0, 1, 1, 1, 1};
   const auto runs = goose_highlight_runs(light, 0, 10);

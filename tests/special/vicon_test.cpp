@@ -6,8 +6,13 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <sstream>
 
+#include "platform/parallel.h"
 #include "support/temp_dir.h"
 
 namespace trevant {
@@ -73,6 +78,69 @@ TEST(ViconTable, RecordingsAboveTheTableAreRefused) {
   EXPECT_FALSE(read_vicon_table(dir.write("a.vic", kHeader), kViconMaxFrames + 1, &error));
   EXPECT_NE(error.find("500000"), std::string::npos);
   EXPECT_FALSE(read_vicon_table(dir.file("missing.vic"), 1, &error));
+}
+
+// The table read line by line with getline, as a reference: five header lines, then a frame per
+// line holding a value; fields 2 to 112 divided by 1000 until one does not parse.
+ViconTable read_by_lines(const std::string& text, std::int64_t frames) {
+  ViconTable t;
+  t.frames = frames;
+  t.data.assign(static_cast<std::size_t>(frames) * kViconValuesPerFrame, 0.0f);
+  std::istringstream in(text);
+  std::string line;
+  for (int i = 0; i < 5; ++i)
+    if (!std::getline(in, line)) return t;
+  std::int64_t f = 0;
+  while (f < frames && std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r,") == std::string::npos) continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 0; std::getline(fields, field, ',') && k < kViconValuesPerFrame + 2; ++k) {
+      if (k < 2) continue;
+      const std::size_t b = field.find_first_not_of(' '), e = field.find_last_not_of(' ');
+      field = b == std::string::npos ? "" : field.substr(b, e - b + 1);
+      double v = 0;
+      const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
+      if (field.empty() || r.ec != std::errc() || r.ptr != field.data() + field.size() || !std::isfinite(v)) break;
+      t.data[static_cast<std::size_t>(f * kViconValuesPerFrame + k - 2)] = static_cast<float>(v / 1000.0);
+    }
+    ++f;
+  }
+  return t;
+}
+
+// The reader cuts the file into chunks and each chunk's lines into parts read on several threads:
+// whatever the cuts, every frame lands where the line-by-line reading puts it (blank lines,
+// short and damaged lines, CR LF, a last line without its line end, more lines than frames).
+TEST(ViconTable, ChunksAndPartsReadAsTheLineByLineReading) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 4; ++round) {
+    std::string text = kHeader;
+    int lines = 0;
+    for (int i = 0; i < 400; ++i) {
+      switch (rng() % 10) {
+        case 0: text += rng() % 2 ? "\n" : " ,,\r\n"; break;
+        case 1: text += std::to_string(i) + ",0,12.5,-3,x,4\n"; break;
+        case 2: text += std::to_string(i) + ",0, 7 ,1e3,-0.125,nan,5\n"; ++lines; break;
+        default: text += frame_line(i, static_cast<double>(rng() % 100000) / 8 - 5000); ++lines;
+      }
+      if (rng() % 10 == 1) ++lines;
+    }
+    if (round % 2) text += "9,0,1,2,3";  // no line end at the end
+    const std::int64_t frames = round == 2 ? 50 : lines + 2;
+    test::TempDir dir;
+    const auto p = dir.write("cut.vic", text);
+    const ViconTable want = read_by_lines(text, frames);
+    for (const std::size_t chunk : {std::size_t{7}, std::size_t{1000}, std::size_t{65536}, kViconReadChunkBytes}) {
+      std::string error;
+      const auto t = read_vicon_table(p, frames, &error, chunk);
+      ASSERT_TRUE(t) << error;
+      ASSERT_EQ(t->data.size(), want.data.size());
+      EXPECT_TRUE(std::memcmp(t->data.data(), want.data.data(), want.data.size() * sizeof(float)) == 0)
+          << "round " << round << ", chunks of " << chunk;
+    }
+  }
 }
 
 TEST(ViconWindow, ModifiersGiveTheirCodes) {
@@ -151,6 +219,46 @@ TEST(ViconDrawing, ColumnStripEqualsEverySegment) {
   cv::absdiff(fast, plain, diff);
   EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0);
   EXPECT_GT(cv::countNonZero(fast.reshape(1)), 300);
+}
+
+// The columns are summed on several threads from frame ranges found per column: each axis alone
+// gives the every-segment form's pixels for frame counts that put column edges anywhere, and the
+// three axes give the same image on one thread as on several.
+TEST(ViconDrawing, ColumnStripEqualsEverySegmentPerAxisOnAnyNumberOfThreads) {
+  for (const std::int64_t frames : {601, 5003, 29999}) {
+    ViconTable t;
+    t.frames = frames;
+    t.data.assign(static_cast<std::size_t>(frames) * kViconValuesPerFrame, 0.0f);
+    std::uint32_t r = static_cast<std::uint32_t>(frames);
+    for (float& v : t.data) {
+      r = r * 1103515245u + 12345u;
+      v = static_cast<float>((r >> 16) % 1000) / 1000.0f - 0.3f;
+    }
+    const ViconRanges ranges = vicon_scale_ranges(t);
+    ViconDrawSettings s;
+    s.marker = 5;
+    s.right = 0;
+    s.full_offset = 20;
+    for (int a = 0; a < 3; ++a) {
+      s.axes = {a == 0, a == 1, a == 2};
+      cv::Mat fast(150, 300, CV_8UC3, cv::Scalar(0, 0, 0)), plain = fast.clone();
+      draw_vicon_trace(fast, t, ranges, s);
+      draw_vicon_strip_every_segment(plain, t, ranges, s);
+      cv::rectangle(plain, cv::Point(0, 150), cv::Point(0, 130), cv::Scalar(0, 255, 0));
+      cv::Mat diff;
+      cv::absdiff(fast, plain, diff);
+      EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << frames << " frames, axis " << a;
+    }
+    s.axes = {true, true, true};
+    cv::Mat one(150, 300, CV_8UC3, cv::Scalar(0, 0, 0)), many = one.clone();
+    platform::set_max_worker_threads(1);
+    draw_vicon_trace(one, t, ranges, s);
+    platform::set_max_worker_threads(0);
+    draw_vicon_trace(many, t, ranges, s);
+    cv::Mat diff;
+    cv::absdiff(one, many, diff);
+    EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << frames << " frames";
+  }
 }
 
 }  // namespace

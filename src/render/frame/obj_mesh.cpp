@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -222,21 +223,24 @@ struct InOrderSink {
 
 // One piece of a text read on its own: its vertices, and its faces kept as written with the
 // number of the piece's vertices before each, resolved once the vertices before the piece are
-// counted.
+// counted. Corner numbers are held to 32 bits: a number beyond names no vertex either way (the
+// text holds fewer than 2^31 vertices).
 struct PieceSink {
   std::vector<float> vertices;
   std::vector<std::size_t> non_finite;  // piece vertex numbers
-  std::vector<long long> faces;         // per face: corner count, piece vertices before it, corners
+  std::vector<std::int32_t> faces;      // per face: corner count, piece vertices before it, corners
+  std::size_t triangles = 0;            // before faces are dropped
   std::size_t bad_lines = 0;
   bool stopped = false;
   // Resolved:
-  std::vector<std::uint32_t> indices;
+  std::size_t resolved = 0;  // index values written
   std::size_t dropped_faces = 0;
 
   explicit PieceSink(std::size_t bytes = 0) {
-    // A guess from the size of the piece, for meshes of about as many vertices as faces.
-    vertices.reserve(bytes / 64 * 3);
-    faces.reserve(bytes / 64 * 6);
+    // Room (not yet touched) for as many as short lines could hold: a vertex line takes at least
+    // 8 bytes, a face at least 2 per stored number.
+    vertices.reserve(bytes / 8 * 3);
+    faces.reserve(bytes / 2);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
@@ -245,40 +249,49 @@ struct PieceSink {
     return true;
   }
   bool face(const long long* c, std::size_t n) {
-    faces.push_back(static_cast<long long>(n));
-    faces.push_back(static_cast<long long>(vertices.size() / 3));
-    faces.insert(faces.end(), c, c + n);
+    const auto held = [](long long v) {
+      return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    };
+    faces.push_back(held(static_cast<long long>(n)));
+    faces.push_back(held(static_cast<long long>(vertices.size() / 3)));
+    for (std::size_t k = 0; k < n; ++k) faces.push_back(held(c[k]));
+    triangles += n - 2;
     return true;
   }
-  // `offset`: vertices before the piece; `is_finite(i)` of any whole-text vertex number.
+  // Writes the triangles' indices at `out`; `offset`: vertices before the piece; `is_finite(i)`
+  // of any whole-text vertex number.
   template <class Finite>
-  void resolve(long long offset, const Finite& is_finite) {
-    indices.reserve(faces.size() / 6 * 6);
+  void resolve(long long offset, const Finite& is_finite, std::uint32_t* out) {
     std::size_t at = 0;
-    long long c[3];
+    std::uint32_t* const first = out;
     while (at < faces.size()) {
       const auto n = static_cast<std::size_t>(faces[at]);
       const long long count = offset + faces[at + 1];
-      const long long* corner = faces.data() + at + 2;
+      const std::int32_t* corner = faces.data() + at + 2;
       at += 2 + n;
       bool good = true;
       auto index = [&](long long v) {
         v = v < 0 ? count + v : v - 1;
         if (v < 0 || v >= count || !is_finite(v)) good = false;
-        return v;
+        return static_cast<std::uint32_t>(v);
       };
       for (std::size_t k = 0; k < n && good; ++k) index(corner[k]);
       if (!good) {
         ++dropped_faces;
         continue;
       }
-      c[0] = index(corner[0]);
+      const std::uint32_t c0 = index(corner[0]);
+      std::uint32_t prev = index(corner[1]);
       for (std::size_t k = 1; k + 1 < n; ++k) {
-        c[1] = index(corner[k]);
-        c[2] = index(corner[k + 1]);
-        for (const long long v : c) indices.push_back(static_cast<std::uint32_t>(v));
+        const std::uint32_t next = index(corner[k + 1]);
+        out[0] = c0;
+        out[1] = prev;
+        out[2] = next;
+        out += 3;
+        prev = next;
       }
     }
+    resolved = static_cast<std::size_t>(out - first);
   }
 };
 
@@ -330,35 +343,42 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
   while (used < sinks.size() && !sinks[used++].stopped) {
   }
   std::vector<long long> offsets(used + 1, 0);
+  std::vector<std::size_t> index_at(used + 1, 0);  // where each piece's triangles start, at most
   std::vector<std::size_t> non_finite;
   for (std::size_t k = 0; k < used; ++k) {
     for (const std::size_t i : sinks[k].non_finite) non_finite.push_back(static_cast<std::size_t>(offsets[k]) + i);
     offsets[k + 1] = offsets[k] + static_cast<long long>(sinks[k].vertices.size() / 3);
+    index_at[k + 1] = index_at[k] + sinks[k].triangles * 3;
   }
   // A text at a size limit is read in order, which stops where the limit is met.
   if (static_cast<std::size_t>(offsets[used]) >= kObjMaxVertices) return read_in_order(text);
-  for_each_piece(used, [&](std::size_t k) {
-    if (non_finite.empty())
-      sinks[k].resolve(offsets[k], [](long long) { return true; });
-    else
-      sinks[k].resolve(offsets[k], [&non_finite](long long v) {
-        return !std::binary_search(non_finite.begin(), non_finite.end(), static_cast<std::size_t>(v));
-      });
-  });
-  std::size_t triangles = 0;
-  for (std::size_t k = 0; k < used; ++k) triangles += sinks[k].indices.size() / 3;
-  if (triangles > kObjMaxTriangles) return read_in_order(text);
-
+  // Each piece copies its vertices and resolves its faces into their places in the mesh; pieces
+  // with dropped faces leave gaps, closed afterwards.
   ObjMesh m;
-  m.vertices.reserve(static_cast<std::size_t>(offsets[used]) * 3);
-  m.indices.reserve(triangles * 3);
+  m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
+  m.indices.resize(index_at[used]);
+  for_each_piece(used, [&](std::size_t k) {
+    PieceSink& s = sinks[k];
+    std::copy(s.vertices.begin(), s.vertices.end(), m.vertices.begin() + offsets[k] * 3);
+    std::uint32_t* const out = m.indices.data() + index_at[k];
+    if (non_finite.empty())
+      s.resolve(offsets[k], [](long long) { return true; }, out);
+    else
+      s.resolve(offsets[k], [&non_finite](long long v) {
+        return !std::binary_search(non_finite.begin(), non_finite.end(), static_cast<std::size_t>(v));
+      }, out);
+  });
+  std::size_t written = 0;
   for (std::size_t k = 0; k < used; ++k) {
     const PieceSink& s = sinks[k];
-    m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
-    m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
+    if (written != index_at[k])
+      std::memmove(m.indices.data() + written, m.indices.data() + index_at[k], s.resolved * sizeof(std::uint32_t));
+    written += s.resolved;
     m.bad_lines += s.bad_lines;
     m.dropped_faces += s.dropped_faces;
   }
+  m.indices.resize(written);
+  if (written / 3 > kObjMaxTriangles) return read_in_order(text);
   return m;
 }
 

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <random>
 
+#include "platform/parallel.h"
+
 namespace trevant {
 
 std::array<std::int32_t, kPieValues> count_marked_values(std::span<const std::int32_t> marked) {
@@ -63,6 +65,45 @@ CentredWindow centred_window(int w, std::int64_t n) {
   return {h + 1, n - h - 1, h, h - 1};
 }
 
+// Events [first, last] of the centred mean (window values i - below ... i + above).
+void centred_mean_part(std::span<const std::int32_t> x, std::int64_t below, std::int64_t above, double factor,
+                       int w, std::int64_t first, std::int64_t last, std::span<double> out) {
+  // The sums run in blocks: a tight integer pass keeps the sliding sum, then a pass the compiler
+  // vectorises turns the block into doubles. Sums below 2^51 in magnitude convert by the exponent
+  // trick (add 1.5 x 2^52 as bits, subtract it as a double), exactly.
+  const bool small_sums = static_cast<std::int64_t>(w) < (std::int64_t{1} << 19);
+  constexpr std::int64_t kMagicBits = 0x4338000000000000;  // 1.5 x 2^52
+  constexpr double kMagic = 6755399441055744.0;
+  constexpr std::int64_t kBlock = 1024;
+  std::int64_t sums[kBlock];
+  std::int64_t sum = 0;
+  for (std::int64_t k = first - below; k <= first + above; ++k) sum += x[k];
+  const std::int32_t* enter = x.data() + above + 1;  // x[i + 1 + above]
+  const std::int32_t* leave = x.data() - below;      // x[i - below]
+  for (std::int64_t b0 = first; b0 <= last; b0 += kBlock) {
+    const std::int64_t len = std::min(kBlock, last - b0 + 1);
+    // No update after the part's last event: past the last event of all, its entering value
+    // would lie past the channel.
+    const std::int64_t updates = b0 + len - 1 == last ? len - 1 : len;
+    const std::int32_t* in = enter + b0;
+    const std::int32_t* out_of = leave + b0;
+    for (std::int64_t j = 0; j < updates; ++j) {
+      sums[j] = sum;
+      sum += static_cast<std::int64_t>(in[j]) - out_of[j];
+    }
+    if (updates < len) sums[len - 1] = sum;
+    double* o = out.data() + b0;
+    if (small_sums) {
+      for (std::int64_t j = 0; j < len; ++j) o[j] = (std::bit_cast<double>(sums[j] + kMagicBits) - kMagic) * factor;
+    } else {
+      for (std::int64_t j = 0; j < len; ++j) o[j] = static_cast<double>(sums[j]) * factor;
+    }
+  }
+}
+
+// Events per part of the centred mean run on its own thread.
+constexpr std::int64_t kSmoothingPart = 1 << 16;
+
 }  // namespace
 
 void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out) {
@@ -78,36 +119,11 @@ void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::s
   // One multiplication per event: the quotient by the window differs from a division by at most
   // an ulp or so.
   const double factor = (1.0 / divisor) * (1.0 / w);
-  // The sums run in blocks: a tight integer pass keeps the sliding sum, then a pass the compiler
-  // vectorises turns the block into doubles. Sums below 2^51 in magnitude convert by the exponent
-  // trick (add 1.5 x 2^52 as bits, subtract it as a double), exactly.
-  const bool small_sums = static_cast<std::int64_t>(w) < (std::int64_t{1} << 19);
-  constexpr std::int64_t kMagicBits = 0x4338000000000000;  // 1.5 x 2^52
-  constexpr double kMagic = 6755399441055744.0;
-  constexpr std::int64_t kBlock = 1024;
-  std::int64_t sums[kBlock];
-  std::int64_t sum = 0;
-  for (std::int64_t k = cw.first - cw.below; k <= cw.first + cw.above; ++k) sum += x[k];
-  const std::int32_t* enter = x.data() + cw.above + 1;  // x[i + 1 + above]
-  const std::int32_t* leave = x.data() - cw.below;      // x[i - below]
-  for (std::int64_t b0 = cw.first; b0 <= cw.last; b0 += kBlock) {
-    const std::int64_t len = std::min(kBlock, cw.last - b0 + 1);
-    // No update after the last event: its entering value would lie past the channel.
-    const std::int64_t updates = b0 + len - 1 == cw.last ? len - 1 : len;
-    const std::int32_t* in = enter + b0;
-    const std::int32_t* out_of = leave + b0;
-    for (std::int64_t j = 0; j < updates; ++j) {
-      sums[j] = sum;
-      sum += static_cast<std::int64_t>(in[j]) - out_of[j];
-    }
-    if (updates < len) sums[len - 1] = sum;
-    double* o = out.data() + b0;
-    if (small_sums) {
-      for (std::int64_t j = 0; j < len; ++j) o[j] = (std::bit_cast<double>(sums[j] + kMagicBits) - kMagic) * factor;
-    } else {
-      for (std::int64_t j = 0; j < len; ++j) o[j] = static_cast<double>(sums[j]) * factor;
-    }
-  }
+  // Parts of the events run on several threads, each from a window sum of its own: integer sums,
+  // so the result is the same however the events are cut.
+  platform::parallel_ranges(cw.first, cw.last + 1, kSmoothingPart, [&](std::int64_t b, std::int64_t e) {
+    centred_mean_part(x, cw.below, cw.above, factor, w, b, e - 1, out);
+  });
 }
 
 void centred_mean_resummed(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out) {

@@ -130,6 +130,7 @@ std::string corner(std::mt19937& rng, int vertices) {
     case 3: c = "2a"; break;
     case 4: c = "99999999999999999999"; break;  // beyond long long
     case 5: c = "0000000000000000000001"; break;
+    case 6: c = rng() % 2 ? "4294967297" : "-4294967295"; break;  // 1 and -1 if cut to 32 bits
     default: c = std::to_string(v);
   }
   switch (rng() % 5) {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
+#include "platform/parallel.h"
 #include "vis3d/builders/marked_stats.h"
 
 namespace trevant {
@@ -46,6 +48,27 @@ TEST(SecondSmoothing, TheSlidingMeanEqualsTheResummedFormAtWindowsFiveTwentyAndT
     centred_mean_resummed(x, 4096.0, w, slow);
     for (std::size_t i = 0; i < x.size(); ++i) EXPECT_DOUBLE_EQ(fast[i], slow[i]) << "window " << w << " event " << i;
   }
+}
+
+// The events are cut into parts smoothed on several threads, each from its own window sum:
+// every number of threads gives the same bits as one, across the parts' edges.
+TEST(SecondSmoothing, PartsOnSeveralThreadsGiveTheSameBitsAsOne) {
+  std::mt19937 rng(7);
+  std::vector<std::int32_t> x(400000);
+  for (auto& v : x) v = static_cast<std::int32_t>(rng() % 200001) - 100000;
+  for (int w : {5, 200, 201}) {
+    platform::set_max_worker_threads(1);
+    std::vector<double> one(x.size(), -1);
+    centred_mean(x, 4096.0, w, one);
+    for (int threads : {2, 3, 0}) {
+      platform::set_max_worker_threads(threads);
+      std::vector<double> many(x.size(), -1);
+      centred_mean(x, 4096.0, w, many);
+      EXPECT_TRUE(std::memcmp(one.data(), many.data(), one.size() * sizeof(double)) == 0)
+          << "window " << w << ", " << threads << " threads";
+    }
+  }
+  platform::set_max_worker_threads(0);
 }
 
 TEST(SecondSmoothing, TheFirstAndLastSmoothedEventsFollowTheWindow) {
