@@ -5,9 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "input/card_header.h"
 
@@ -61,19 +67,23 @@ class CardFile {
   }
 
   // Calls fn(sector, valid_bytes, sector_offset) for each sector from `start`, the last one
-  // possibly short, until fn returns false or the file ends. False on a read error.
+  // possibly short, until fn returns false or the file ends. False on a read error. A card of
+  // more than a few blocks is read ahead on a thread of its own while fn runs on the caller's
+  // thread over the block before, so the copy out of the file and the work on it overlap; the
+  // calls and their order are the same either way.
   template <class Fn>
   bool for_each_sector(std::uint64_t start, std::size_t block_bytes, Fn&& fn) const {
     block_bytes = std::max<std::size_t>(kSectorBytes, block_bytes / kSectorBytes * kSectorBytes);
+    if (start < size_ && size_ - start > kReadAheadBlocks * static_cast<std::uint64_t>(block_bytes)) {
+      // Empty when no thread could be started: then the reads happen on this thread below.
+      if (const std::optional<bool> ok = for_each_sector_read_ahead(start, block_bytes, fn)) return *ok;
+    }
     std::vector<std::uint8_t> buf(block_bytes);
     for (std::uint64_t offset = start; offset < size_;) {
       const std::int64_t got = read_at(offset, buf.data(), block_bytes);
       if (got < 0) return false;
       if (got == 0) break;
-      for (std::int64_t at = 0; at < got; at += static_cast<std::int64_t>(kSectorBytes)) {
-        const std::size_t valid = static_cast<std::size_t>(std::min<std::int64_t>(kSectorBytes, got - at));
-        if (!fn(buf.data() + at, valid, offset + static_cast<std::uint64_t>(at))) return true;
-      }
+      if (!for_each_in_block(buf.data(), got, offset, fn)) return true;
       offset += static_cast<std::uint64_t>(got);
       if (got < static_cast<std::int64_t>(block_bytes)) break;
     }
@@ -81,6 +91,99 @@ class CardFile {
   }
 
  private:
+  static constexpr std::size_t kReadAheadBlocks = 4;
+
+  // fn over each sector of a block of `got` bytes read at `offset`; false when fn asked to stop.
+  template <class Fn>
+  static bool for_each_in_block(const std::uint8_t* buf, std::int64_t got, std::uint64_t offset, Fn& fn) {
+    for (std::int64_t at = 0; at < got; at += static_cast<std::int64_t>(kSectorBytes)) {
+      const std::size_t valid = static_cast<std::size_t>(std::min<std::int64_t>(kSectorBytes, got - at));
+      if (!fn(buf + at, valid, offset + static_cast<std::uint64_t>(at))) return false;
+    }
+    return true;
+  }
+
+  // for_each_sector with the reads on a thread of their own, kReadAheadBlocks blocks ahead of fn
+  // at most. The reader stops after the block that ends the file (short, empty or failed); fn
+  // sees the blocks in order and a failed read where the plain loop would have met it. Empty,
+  // before any call of fn, when no thread can be started.
+  template <class Fn>
+  std::optional<bool> for_each_sector_read_ahead(std::uint64_t start, std::size_t block_bytes, Fn& fn) const {
+    struct Block {
+      std::vector<std::uint8_t> buf;
+      std::uint64_t offset = 0;
+      std::int64_t got = 0;
+    };
+    std::array<Block, kReadAheadBlocks> blocks;
+    for (Block& b : blocks) b.buf.resize(block_bytes);
+    std::mutex mu;
+    std::condition_variable changed;
+    std::size_t produced = 0, consumed = 0;
+    bool reader_done = false, stop = false;
+    auto reader = [&] {
+      std::uint64_t offset = start;
+      for (std::size_t i = 0;; ++i) {
+        {
+          std::unique_lock lock(mu);
+          changed.wait(lock, [&] { return stop || i - consumed < kReadAheadBlocks; });
+          if (stop) break;
+        }
+        Block& b = blocks[i % kReadAheadBlocks];
+        b.offset = offset;
+        b.got = offset < size_ ? read_at(offset, b.buf.data(), block_bytes) : 0;
+        const bool last = b.got < static_cast<std::int64_t>(block_bytes);
+        offset += b.got > 0 ? static_cast<std::uint64_t>(b.got) : 0;
+        {
+          std::lock_guard lock(mu);
+          ++produced;
+        }
+        changed.notify_all();
+        if (last) break;
+      }
+      std::lock_guard lock(mu);
+      reader_done = true;
+      changed.notify_all();
+    };
+    // Stops and joins the reader however the loop below ends (fn may throw).
+    struct Join {
+      std::thread thread;
+      std::mutex& mu;
+      std::condition_variable& changed;
+      bool& stop;
+      ~Join() {
+        {
+          std::lock_guard lock(mu);
+          stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable()) thread.join();
+      }
+    } join{{}, mu, changed, stop};
+    try {
+      join.thread = std::thread(reader);
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0;; ++i) {
+      {
+        std::unique_lock lock(mu);
+        changed.wait(lock, [&] { return produced > i || reader_done; });
+        if (produced <= i) break;  // the reader ended before this block
+      }
+      const Block& b = blocks[i % kReadAheadBlocks];
+      if (b.got < 0) return false;
+      if (b.got == 0) break;
+      if (!for_each_in_block(b.buf.data(), b.got, b.offset, fn)) return true;
+      if (b.got < static_cast<std::int64_t>(block_bytes)) break;
+      {
+        std::lock_guard lock(mu);
+        consumed = i + 1;
+      }
+      changed.notify_all();
+    }
+    return true;
+  }
+
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -250,34 +353,49 @@ struct RunGatherer {
   }
 };
 
-// The one pass over the data. Each data sector (structure codes) or record (generic) that still
-// carries the first one's sequence markers is counted and gives its events their times; the
-// first that does not ends the data (r.ended_by_marker, r.end_offset), as does the end of the
-// file. Structure codes compare sector bytes 10 and 11 with the first sector's; generic records
-// compare each record's first and last byte with the first record's. The scan stops early when
-// out.full() (the table outgrew its memory). out.append takes each event's time.
+// The one pass over the data, a sector at a time. Each data sector (structure codes) or record
+// (generic) that still carries the first one's sequence markers is counted and gives its events
+// their times; the first that does not ends the data (r.ended_by_marker, r.end_offset), as does
+// the end of the file. Structure codes compare sector bytes 10 and 11 with the first sector's;
+// generic records compare each record's first and last byte with the first record's. The scan
+// stops early when out.full() (the table outgrew its memory). out.append takes each event's time.
+//
+// A scanner holds everything that passes from one sector to the next, so the scan can also be
+// taken up in the middle of the data (see ParallelScan): the markers, the day count and what the
+// last sector or record leaves behind (the held hour, minute and second).
 template <class Out>
-bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start, Out& out,
-                    ScanResult& r) {
-  const SampleGeometry g = sample_geometry(layout);
+struct StructureScanner {
+  StructureScanner(const ScanRequest& req, CardLayout layout, Out& out, ScanResult& r)
+      : layout(layout), g(sample_geometry(layout)), spa(layout == CardLayout::SPA), runs{out, fd}, progress{req},
+        req(req), out(out), r(r) {
+    for (int k = 0; k < g.samples; ++k) offsets[k] = g.offset(layout, k) + g.time_byte;
+    cal.lines = &r.console_lines;
+  }
+  StructureScanner(const StructureScanner&) = delete;
+  StructureScanner& operator=(const StructureScanner&) = delete;
+
+  CardLayout layout;
+  SampleGeometry g;
   int offsets[64];
-  for (int k = 0; k < g.samples; ++k) offsets[k] = g.offset(layout, k) + g.time_byte;
-  const bool spa = layout == CardLayout::SPA;
+  bool spa;
   SpaCalendar cal;
-  cal.lines = &r.console_lines;
   FrequencyDetector fd;
-  RunGatherer<Out> runs{out, fd};
-  Progress progress{req};
+  RunGatherer<Out> runs;
+  Progress progress;
+  const ScanRequest& req;
+  Out& out;
+  ScanResult& r;
+  bool first = true;  // no sector accepted yet
   int day = 1, held_h = 0, held_m = 0, held_s = 0;
   std::uint8_t ref0 = 0, ref1 = 0;
-  std::int64_t& sector = r.units;
-  sector = 0;
-  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+
+  // One sector of `valid` bytes at file offset `off`; false when the data ends here.
+  bool sector(const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
     if (valid < kSectorBytes) {  // the last short read holds no whole sector
       r.unread_tail = valid;
       return false;
     }
-    if (sector == 0) {
+    if (first) {
       ref0 = s[10];
       ref1 = s[11];
       if (ref0 == 0 && ref1 == 0) {
@@ -291,13 +409,14 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
       return false;
     }
     const int h = s[2], m = s[1], sec = s[0];
-    if (sector == 0) {
+    if (first) {
       r.start = {1, h, m, sec};
     } else if (h < held_h) {
       // A new day: the hour went back (23 to 0 at midnight, or across a gap in recording).
       ++day;
       if (spa) cal.roll(day);
     }
+    first = false;
     held_h = h;
     held_m = m;
     held_s = sec;
@@ -334,32 +453,43 @@ bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout lay
       }
     }
     r.stop = {day, h, m, sec};
-    ++sector;
-    progress.reach(sector);
+    ++r.units;
+    progress.reach(r.units);
     return !out.full();
-  });
-  runs.flush();
-  r.freq_ctr = fd.freq_ctr;
-  if (!r.ended_by_marker) r.end_offset = r.file_size;
-  return ok;
-}
+  }
+
+  void finish() {
+    runs.flush();
+    r.freq_ctr = fd.freq_ctr;
+    if (!r.ended_by_marker) r.end_offset = r.file_size;
+  }
+};
 
 template <class Out>
-bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start, Out& out,
-                  ScanResult& r) {
-  const int rps = static_cast<int>(kSectorBytes) / bl;
-  const bool recovery = req.recovery.orvalo_recovery_file;
+struct GenericScanner {
+  GenericScanner(const ScanRequest& req, int bl, int toff, Out& out, ScanResult& r)
+      : bl(bl), toff(toff), rps(static_cast<int>(kSectorBytes) / bl), recovery(req.recovery.orvalo_recovery_file),
+        runs{out, fd}, progress{req}, req(req), out(out), r(r) {}
+  GenericScanner(const GenericScanner&) = delete;
+  GenericScanner& operator=(const GenericScanner&) = delete;
+
+  int bl, toff, rps;
+  bool recovery;
   FrequencyDetector fd;
-  RunGatherer<Out> runs{out, fd};
-  Progress progress{req};
+  RunGatherer<Out> runs;
+  Progress progress;
+  const ScanRequest& req;
+  Out& out;
+  ScanResult& r;
+  bool first = true;  // no record accepted yet
   int day = 1, prev_h = 0, prev_m = 0, prev_s = 0;
   std::uint8_t ref0 = 0, ref1 = 0;
-  std::int64_t& i = r.units;
-  i = 0;
-  const bool ok = file.for_each_sector(start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+
+  bool sector(const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+    std::int64_t& i = r.units;
     for (int k = 0; k < rps; ++k) {
       if constexpr (Out::kRuns) {
-        if (i != 0) {
+        if (!first) {
           const int j = repeated_records(s, valid, k, rps, bl, toff, ref0, ref1, prev_s, prev_m, prev_h);
           runs.count += j - k;
           i += j - k;
@@ -371,7 +501,7 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
       const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(bl);
       if (at + static_cast<std::size_t>(bl) > valid) return false;  // end of the file
       const std::uint8_t* rec = s + at;
-      if (i == 0) {
+      if (first) {
         ref0 = rec[0];
         ref1 = rec[bl - 1];
         if (ref0 == 0 && ref1 == 0) {
@@ -385,8 +515,9 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
         return false;
       }
       const int sec = rec[toff], m = rec[toff + 1], h = rec[toff + 2];
-      if (i == 0) r.start = {1, h, m, sec};
+      if (first) r.start = {1, h, m, sec};
       else if (h < prev_h) ++day;
+      first = false;
       prev_h = h;
       prev_m = m;
       prev_s = sec;
@@ -401,11 +532,37 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
       progress.reach(i);
     }
     return valid == kSectorBytes && !out.full();
-  });
-  runs.flush();
-  r.freq_ctr = fd.freq_ctr;
-  if (!r.ended_by_marker) r.end_offset = r.file_size;
+  }
+
+  void finish() {
+    runs.flush();
+    r.freq_ctr = fd.freq_ctr;
+    if (!r.ended_by_marker) r.end_offset = r.file_size;
+  }
+};
+
+template <class Scanner>
+bool scan_serial(const CardFile& file, const ScanRequest& req, std::uint64_t start, Scanner& sc) {
+  const bool ok = file.for_each_sector(
+      start, req.block_bytes, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) { return sc.sector(s, valid, off); });
+  sc.finish();
   return ok;
+}
+
+template <class Out>
+bool scan_structure(const CardFile& file, const ScanRequest& req, CardLayout layout, std::uint64_t start, Out& out,
+                    ScanResult& r) {
+  r.units = 0;
+  StructureScanner<Out> sc(req, layout, out, r);
+  return scan_serial(file, req, start, sc);
+}
+
+template <class Out>
+bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff, std::uint64_t start, Out& out,
+                  ScanResult& r) {
+  r.units = 0;
+  GenericScanner<Out> sc(req, bl, toff, out, r);
+  return scan_serial(file, req, start, sc);
 }
 
 // The compact table, held to `memory_limit` bytes with the marked events.
