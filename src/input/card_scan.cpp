@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -16,10 +17,22 @@
 #include <thread>
 
 #include "input/card_header.h"
+#include "platform/parallel.h"
 
 namespace trevant {
 
 namespace {
+
+// fn(sector, valid_bytes, sector_offset) over each sector of a block of `got` bytes read at
+// `offset`, the last one possibly short; false when fn asked to stop.
+template <class Fn>
+bool for_each_in_block(const std::uint8_t* buf, std::int64_t got, std::uint64_t offset, Fn& fn) {
+  for (std::int64_t at = 0; at < got; at += static_cast<std::int64_t>(kSectorBytes)) {
+    const std::size_t valid = static_cast<std::size_t>(std::min<std::int64_t>(kSectorBytes, got - at));
+    if (!fn(buf + at, valid, offset + static_cast<std::uint64_t>(at))) return false;
+  }
+  return true;
+}
 
 // A card image opened for reading in large blocks at 64-bit offsets.
 class CardFile {
@@ -92,16 +105,6 @@ class CardFile {
 
  private:
   static constexpr std::size_t kReadAheadBlocks = 4;
-
-  // fn over each sector of a block of `got` bytes read at `offset`; false when fn asked to stop.
-  template <class Fn>
-  static bool for_each_in_block(const std::uint8_t* buf, std::int64_t got, std::uint64_t offset, Fn& fn) {
-    for (std::int64_t at = 0; at < got; at += static_cast<std::int64_t>(kSectorBytes)) {
-      const std::size_t valid = static_cast<std::size_t>(std::min<std::int64_t>(kSectorBytes, got - at));
-      if (!fn(buf + at, valid, offset + static_cast<std::uint64_t>(at))) return false;
-    }
-    return true;
-  }
 
   // for_each_sector with the reads on a thread of their own, kReadAheadBlocks blocks ahead of fn
   // at most. The reader stops after the block that ends the file (short, empty or failed); fn
@@ -463,6 +466,14 @@ struct StructureScanner {
     r.freq_ctr = fd.freq_ctr;
     if (!r.ended_by_marker) r.end_offset = r.file_size;
   }
+
+  // After a sector, as if the scan had started there: no events yet and day 0 (resume_after).
+  void rebase() {
+    runs.count = 0;
+    r.stop.day -= day;
+    day = 0;
+    r.units = 0;
+  }
 };
 
 template <class Out>
@@ -539,6 +550,18 @@ struct GenericScanner {
     r.freq_ctr = fd.freq_ctr;
     if (!r.ended_by_marker) r.end_offset = r.file_size;
   }
+
+  // After a sector, as if the scan had started there: no events yet, day 0, and the last
+  // record's time the one that the next records may repeat (resume_after). Set from prev_h,
+  // prev_m and prev_s: a sector whose records all repeat the time the scanner started with
+  // passes none of them through the step that sets r.stop and the gatherer's time.
+  void rebase() {
+    runs.count = 0;
+    runs.time = TableTime{0, prev_h, prev_m, prev_s, kCardMonth, kCardYear};
+    r.stop = {0, prev_h, prev_m, prev_s};
+    day = 0;
+    r.units = 0;
+  }
 };
 
 template <class Scanner>
@@ -563,6 +586,207 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
   r.units = 0;
   GenericScanner<Out> sc(req, bl, toff, out, r);
   return scan_serial(file, req, start, sc);
+}
+
+// The events of one block of a parallel scan in order, days counted from the block's start.
+struct BlockOut {
+  static constexpr bool kRuns = true;
+  std::vector<std::pair<TableTime, std::int64_t>> runs;
+  void append(const TableTime& t, std::int64_t count) { runs.emplace_back(t, count); }
+  bool full() const { return false; }
+};
+
+// Takes a scan up at the sector after `prev` (read at `off`), a sector that the blocks before
+// have accepted: markers r0 and r1, and what prev leaves behind (held hour, the last record's
+// time). Days then count from 0, r.units from 0 and nothing of prev is in sc.out. False when prev
+// does not continue the data (the file changed under the scan).
+template <class Scanner>
+bool resume_after(Scanner& sc, std::uint8_t r0, std::uint8_t r1, const std::uint8_t* prev, std::uint64_t off) {
+  sc.first = false;
+  sc.ref0 = r0;
+  sc.ref1 = r1;
+  if (!sc.sector(prev, kSectorBytes, off)) return false;
+  sc.out.runs.clear();
+  sc.rebase();
+  return true;
+}
+
+// The scan of a card of many blocks, with the blocks after the first scanned on several threads
+// at once. A sector's times depend on the sectors before it only through the markers, the day
+// count and what the sector before leaves behind, so each block is scanned from the sector before
+// it (read with it) with days counted from 0, and the blocks are joined in order on this thread:
+// their days moved on by the days before them, their runs handed to the output as the one-thread
+// scan hands them, progress and the end of the data (a marker, the end of the file, a read error,
+// a full table) taken where that scan meets them. Blocks are read at most a few per thread ahead
+// of the join, so a card whose data ends early is not read much further than its end. Not for the
+// SPA layout, whose calendar needs the day from the start of the card.
+template <class Scanner, class MakeScanner>
+bool scan_parallel(const CardFile& file, const ScanRequest& req, std::uint64_t start, Scanner& sc,
+                   const MakeScanner& make_scanner) {
+  const std::size_t block = std::max<std::size_t>(kSectorBytes, req.block_bytes / kSectorBytes * kSectorBytes);
+  const std::uint64_t size = file.size();
+  const std::uint64_t blocks = start < size ? (size - start + block - 1) / block : 0;
+  const int threads = std::max(1, platform::max_worker_threads());
+  if (blocks < 4 || threads < 2) return scan_serial(file, req, start, sc);
+
+  // Block 0 on this thread: it finds the markers and calls the request's hooks.
+  {
+    std::vector<std::uint8_t> buf(block);
+    const std::int64_t got = file.read_at(start, buf.data(), block);
+    if (got < 0) {
+      sc.finish();
+      return false;
+    }
+    auto fn = [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) { return sc.sector(s, valid, off); };
+    if (!for_each_in_block(buf.data(), got, start, fn) || got < static_cast<std::int64_t>(block)) {
+      sc.finish();
+      return true;
+    }
+  }
+
+  struct Result {
+    BlockOut out;
+    ScanResult r;
+    int days = 0;  // the days the block's clock moved on
+    bool read_error = false;
+    bool out_of_memory = false;
+    bool ends = false;  // the data or the file ends in this block
+    bool done = false;
+  };
+  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  std::vector<Result> slots(window);
+  std::mutex mu;
+  std::condition_variable changed;
+  std::uint64_t next = 1, joined = 1;  // the next block to claim, the next to join
+  bool stop = false;
+  const std::uint8_t ref0 = sc.ref0, ref1 = sc.ref1;
+  ScanRequest quiet = req;
+  quiet.progress = nullptr;
+  quiet.second_pass_starts = nullptr;
+
+  // One block into res: read with the sector before it, from which the scan is taken up.
+  auto scan_block = [&](Result& res, std::uint64_t off, std::vector<std::uint8_t>& buf) {
+    const std::int64_t got = file.read_at(off - kSectorBytes, buf.data(), block + kSectorBytes);
+    if (got < 0) {
+      res.read_error = res.ends = true;
+      return;
+    }
+    const std::int64_t n = got - static_cast<std::int64_t>(kSectorBytes);
+    if (n <= 0) {
+      res.ends = true;
+      return;
+    }
+    auto bs = make_scanner(quiet, res.out, res.r);
+    if (!resume_after(*bs, ref0, ref1, buf.data(), off - kSectorBytes)) {
+      res.ends = true;
+      return;
+    }
+    auto fn = [&](const std::uint8_t* s, std::size_t valid, std::uint64_t o) { return bs->sector(s, valid, o); };
+    res.ends = !for_each_in_block(buf.data() + kSectorBytes, n, off, fn) || n < static_cast<std::int64_t>(block);
+    bs->runs.flush();
+    res.days = bs->day;
+  };
+  auto worker = [&] {
+    std::vector<std::uint8_t> buf;
+    for (;;) {
+      std::uint64_t i = 0;
+      {
+        std::unique_lock lock(mu);
+        changed.wait(lock, [&] { return stop || next >= blocks || next < joined + window; });
+        if (stop || next >= blocks) return;
+        i = next++;
+      }
+      Result& res = slots[i % window];
+      res.out.runs.clear();
+      res.r = ScanResult{};
+      res.r.file_size = size;
+      res.days = 0;
+      res.read_error = res.ends = res.out_of_memory = false;
+      try {
+        buf.resize(block + kSectorBytes);
+        scan_block(res, start + i * block, buf);
+      } catch (const std::bad_alloc&) {
+        res.out_of_memory = res.ends = true;
+      }
+      {
+        std::lock_guard lock(mu);
+        res.done = true;
+      }
+      changed.notify_all();
+    }
+  };
+  // Stops and joins the workers however the join below ends.
+  struct Workers {
+    std::vector<std::thread> threads;
+    std::mutex& mu;
+    std::condition_variable& changed;
+    bool& stop;
+    ~Workers() {
+      {
+        std::lock_guard lock(mu);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } workers{{}, mu, changed, stop};
+  for (int t = 0; t < threads; ++t) {
+    try {
+      workers.threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (workers.threads.empty()) {
+    // No thread could be started: the rest on this thread.
+    const bool ok = file.for_each_sector(start + block, block, [&](const std::uint8_t* s, std::size_t valid, std::uint64_t off) {
+      return sc.sector(s, valid, off);
+    });
+    sc.finish();
+    return ok;
+  }
+
+  ScanResult& r = sc.r;
+  bool ok = true;
+  for (std::uint64_t i = 1; i < blocks; ++i) {
+    Result& res = slots[i % window];
+    {
+      std::unique_lock lock(mu);
+      changed.wait(lock, [&] { return res.done; });
+    }
+    if (res.out_of_memory) throw std::bad_alloc();
+    if (res.read_error) {
+      ok = false;
+      break;
+    }
+    const int base = sc.day;
+    for (auto [t, count] : res.out.runs) {
+      t.day += base;
+      sc.runs.add(t, count);
+    }
+    if (res.r.units > 0) {
+      r.stop = res.r.stop;
+      r.stop.day += base;
+    }
+    r.units += res.r.units;
+    sc.progress.reach(r.units);
+    sc.day = base + res.days;
+    if (res.r.ended_by_marker) {
+      r.ended_by_marker = true;
+      r.end_offset = res.r.end_offset;
+      break;
+    }
+    if (res.r.unread_tail) r.unread_tail = res.r.unread_tail;
+    if (res.ends || sc.out.full()) break;
+    {
+      std::lock_guard lock(mu);
+      res.done = false;
+      joined = i + 1;
+    }
+    changed.notify_all();
+  }
+  sc.finish();
+  return ok;
 }
 
 // The compact table, held to `memory_limit` bytes with the marked events.
@@ -608,7 +832,20 @@ bool run_scan(const CardFile& file, const ScanRequest& req, CardLayout layout, i
   CompactOut out{{}, memory_limit};
   bool ok = false;
   try {
-    ok = scan(file, req, layout, bl, toff, start, out, r);
+    r.units = 0;
+    if (layout == CardLayout::Generic) {
+      GenericScanner<CompactOut> sc(req, bl, toff, out, r);
+      ok = scan_parallel(file, req, start, sc, [&](const ScanRequest& q, BlockOut& o, ScanResult& br) {
+        return std::make_unique<GenericScanner<BlockOut>>(q, bl, toff, o, br);
+      });
+    } else if (layout == CardLayout::SPA) {
+      ok = scan(file, req, layout, bl, toff, start, out, r);
+    } else {
+      StructureScanner<CompactOut> sc(req, layout, out, r);
+      ok = scan_parallel(file, req, start, sc, [&](const ScanRequest& q, BlockOut& o, ScanResult& br) {
+        return std::make_unique<StructureScanner<BlockOut>>(q, layout, o, br);
+      });
+    }
   } catch (const std::bad_alloc&) {
     return out_of_memory("day counter");
   }
