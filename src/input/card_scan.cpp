@@ -588,12 +588,47 @@ bool scan_generic(const CardFile& file, const ScanRequest& req, int bl, int toff
   return scan_serial(file, req, start, sc);
 }
 
-// The events of one block of a parallel scan in order, days counted from the block's start.
+// The events of one block of a parallel scan in order, days counted from the block's start: each
+// item either `count` events of the time t (seconds 0), or `seconds` seconds of `count` events
+// each from t on, the clock moving one second at a time, t the second after the item before. A
+// steady card's block is a few items, so the join hands whole stretches of seconds to the table.
 struct BlockOut {
   static constexpr bool kRuns = true;
-  std::vector<std::pair<TableTime, std::int64_t>> runs;
-  void append(const TableTime& t, std::int64_t count) { runs.emplace_back(t, count); }
+  struct Item {
+    TableTime t;
+    std::int64_t count = 0;
+    std::int64_t seconds = 0;
+  };
+  std::vector<Item> items;
+  TableTime last{};  // the time of the last event
+  void append(const TableTime& t, std::int64_t count) {
+    if (!items.empty() && follows(last, t)) {
+      Item& b = items.back();
+      if (b.seconds > 0 && b.count == count) ++b.seconds;
+      else items.push_back({t, count, 1});
+    } else {
+      items.push_back({t, count, 0});
+    }
+    last = t;
+  }
   bool full() const { return false; }
+  void clear() { items.clear(); }
+  // t is the second after a, as advance_time(a, 1) gives it (a in range), without its divisions.
+  static bool follows(TableTime a, const TableTime& t) {
+    if (a.hour < 0 || a.hour > 23 || a.minute < 0 || a.minute > 59 || a.second < 0 || a.second > 59) return false;
+    if (++a.second == 60) {
+      a.second = 0;
+      if (++a.minute == 60) {
+        a.minute = 0;
+        if (++a.hour == 24) {
+          a.hour = 0;
+          if (a.day == std::numeric_limits<std::int32_t>::max()) return false;
+          ++a.day;
+        }
+      }
+    }
+    return a == t;
+  }
 };
 
 // Takes a scan up at the sector after `prev` (read at `off`), a sector that the blocks before
@@ -606,7 +641,7 @@ bool resume_after(Scanner& sc, std::uint8_t r0, std::uint8_t r1, const std::uint
   sc.ref0 = r0;
   sc.ref1 = r1;
   if (!sc.sector(prev, kSectorBytes, off)) return false;
-  sc.out.runs.clear();
+  sc.out.clear();
   sc.rebase();
   return true;
 }
@@ -697,7 +732,7 @@ bool scan_parallel(const CardFile& file, const ScanRequest& req, std::uint64_t s
         i = next++;
       }
       Result& res = slots[i % window];
-      res.out.runs.clear();
+      res.out.clear();
       res.r = ScanResult{};
       res.r.file_size = size;
       res.days = 0;
@@ -760,9 +795,24 @@ bool scan_parallel(const CardFile& file, const ScanRequest& req, std::uint64_t s
       break;
     }
     const int base = sc.day;
-    for (auto [t, count] : res.out.runs) {
+    for (const BlockOut::Item& item : res.out.items) {
+      TableTime t = item.t;
       t.day += base;
-      sc.runs.add(t, count);
+      if (item.seconds == 0) {
+        sc.runs.add(t, item.count);
+        continue;
+      }
+      // Whole seconds: what the gatherer holds goes first, then the seconds straight into the
+      // table; the frequency detector sees them one by one until it has its count.
+      sc.runs.flush();
+      TableTime u = t;
+      for (std::int64_t k = 0; k < item.seconds && sc.fd.freq_det != 3; ++k) {
+        sc.fd.add(u.second, item.count);
+        advance_time(u, 1);
+      }
+      sc.out.append_seconds(t, item.seconds, item.count);
+      advance_time(t, item.seconds - 1);
+      sc.runs.time = t;  // the last time handed on (the gatherer holds nothing)
     }
     if (res.r.units > 0) {
       r.stop = res.r.stop;
@@ -796,6 +846,9 @@ struct CompactOut {
   bool too_big = false;
   static constexpr bool kRuns = true;
   void append(const TableTime& t, std::int64_t count) { table.append(t, count); }
+  void append_seconds(const TableTime& t, std::int64_t seconds, std::int64_t per_second) {
+    table.append_seconds(t, seconds, per_second);
+  }
   bool full() {
     if (!too_big && table.bytes() > limit) too_big = true;
     return too_big;
