@@ -688,7 +688,10 @@ bool scan_parallel(const CardFile& file, const ScanRequest& req, std::uint64_t s
     bool ends = false;  // the data or the file ends in this block
     bool done = false;
   };
-  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  // Blocks claimed at most this far ahead of the join. Room for several blocks per thread: on a
+  // busy machine a thread held up inside its block would otherwise stop every other one at the
+  // window's end (two per thread took twice as long as six on a loaded machine).
+  const std::size_t window = 6 * static_cast<std::size_t>(threads);
   std::vector<Result> slots(window);
   std::mutex mu;
   std::condition_variable changed;
