@@ -6,7 +6,9 @@
 // until written). From the 1 GiB and 4 GiB cards of the same layout it states the time and memory
 // of a 32 GiB card by a straight line through the two (both grow linearly with the card). The
 // cards are written to the system's temporary folder (about 5 GiB of space) and removed at the
-// end. The ratio needs the cards warm: memory for the 4 GiB card in the page cache.
+// end. The ratio needs the cards warm: memory for the 4 GiB card in the page cache. The analysis
+// reads and scans the card's blocks on the program's threads (the read it is compared with runs on
+// one), so its ratio depends on how many cores are free: state the machine's load with it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -73,7 +73,8 @@ void compute_attitude(App& app, std::int64_t m) {
   const AnalysisState& an = app.analysis;
   DataStore& st = app.store;
   const std::int64_t n = st.target_events;
-  for (int c : {CH_PITCH, CH_HEADING, CH_ROLL}) clear(app, c);
+  // Every event from m to n - m is written below: only the margins are cleared.
+  for (int c : {CH_PITCH, CH_HEADING, CH_ROLL}) clear_ends(st.channel(c), m);
 
   const std::int32_t* acc[3] = {st.channel(CH_ACC_COMPASS_X).data(), st.channel(CH_ACC_COMPASS_Y).data(),
                                 st.channel(CH_ACC_COMPASS_Z).data()};
@@ -362,7 +363,9 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
 }
 
 double wrapped_difference_deg(double a, double b) {
-  double d = std::fmod(a - b, 360.0);
+  // fmod returns a difference within a turn as it is: only larger ones (and NaN) need it.
+  double d = a - b;
+  if (!(d > -360.0 && d < 360.0)) d = std::fmod(d, 360.0);
   if (d >= 180.0) d -= 360.0;
   if (d < -180.0) d += 360.0;
   return d;
@@ -372,7 +375,7 @@ void smooth_acc_for_compass_heading(App& app, WindowSums how) {
   app.trace("smooth_acc_for_compass_heading");
   if (!split_ready(app)) return;
   for (int k = 0; k < 3; ++k) {
-    clear(app, CH_ACC_COMPASS_X + k);
+    // Writes every event of the channel (0 where the window does not fit).
     running_mean_integer(app.store.channel(CH_ACC_X + k), app.heading.compass_heading_acc_smoothing_slider_val, how,
                          app.store.channel(CH_ACC_COMPASS_X + k));
   }
@@ -422,7 +425,7 @@ void calculate_magnetic_heading(App& app) {
 void calculate_pitch_smoothing(App& app, WindowSums how) {
   app.trace("calculate_pitch_smoothing");
   if (!split_ready(app)) return;
-  clear(app, CH_PITCH_SMOOTH);
+  // Writes every event of the channel (0 where the window does not fit).
   running_mean_integer(app.store.channel(CH_PITCH), app.heading.pitch_smoothing_val, how,
                        app.store.channel(CH_PITCH_SMOOTH));
   call(app.analysis.hooks.calculate_ppam);
@@ -432,7 +435,8 @@ void calculate_pitch_smoothing(App& app, WindowSums how) {
 void calculate_roll_smoothing(App& app, WindowSums how) {
   app.trace("calculate_roll_smoothing");
   if (!split_ready(app)) return;
-  clear(app, CH_ROLL_SMOOTH);
+  // The circular mean writes the events whose window fits; the ends are cleared here.
+  clear_ends(app.store.channel(CH_ROLL_SMOOTH), half_window(app.heading.roll_smoothing_val));
   // The circular mean: a roll near +180 and one near -180 average to about 180, not 0.
   circular_running_mean(app.store.channel(CH_ROLL), kRollCountsPerDegree, app.heading.roll_smoothing_val, how,
                         app.store.channel(CH_ROLL_SMOOTH));
@@ -539,7 +543,7 @@ void calculate_aav(App& app) {
   if (!split_ready(app)) return;
   const HeadingState& hs = app.heading;
   const std::int64_t n = app.store.target_events;
-  clear(app, CH_AAV);
+  // Every event is written below (0 where no term reaches).
   // One term per step k: its two ends around t are t - j and t + j (odd k) or t + j - 1 (even k),
   // j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
   struct Term {
@@ -561,8 +565,9 @@ void calculate_aav(App& app) {
       if (th.in(t, n)) {
         // Half the angle between the two headings: asin of half their chord, which is half the
         // smaller of the two arcs between them.
-        double d = std::fmod(std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad,
-                             kTwoPi);
+        // fmod only beyond a turn: it returns a smaller angle as it is.
+        double d = std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad;
+        if (!(d < kTwoPi)) d = std::fmod(d, kTwoPi);
         if (d > std::numbers::pi) d = kTwoPi - d;
         dh = 0.5 * d * kRadToDeg;
       }
@@ -580,37 +585,60 @@ void calculate_angular_velocity(App& app) {
   app.trace("calculate_angular_velocity");
   if (!split_ready(app)) return;
   const std::int64_t n = app.store.target_events;
-  clear(app, CH_ANGULAR_VELOCITY);
   const std::int64_t s = std::max(app.heading.angular_velocity_stepping_slider_val, 1);
-  if (s >= n) return;
+  if (s >= n) {
+    clear(app, CH_ANGULAR_VELOCITY);
+    return;
+  }
   const std::int32_t* pitch = app.store.channel(CH_PITCH_SMOOTH).data();
   const std::int32_t* heading = app.store.channel(CH_HEADING_SMOOTH).data();
   std::int32_t* out = app.store.channel(CH_ANGULAR_VELOCITY).data();
+  std::fill(out, out + s, 0);
   platform::parallel_ranges(s, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
-    // The sines and cosines of the part's pitches and headings (and of the s events before it),
-    // each taken once; the direction vector of event t is (cos p cos h, cos p sin h, sin p).
-    const std::int64_t from = first - s, len = end - from;
-    std::vector<double> sp(static_cast<std::size_t>(len)), cp(sp.size()), sh(sp.size()), ch(sp.size());
-    for (std::int64_t t = from; t < end; ++t) {
-      sp[static_cast<std::size_t>(t - from)] = pitch[t] / 500.0 * kDegToRad;
-      sh[static_cast<std::size_t>(t - from)] = heading[t] * kRawHeadingToRad;
-    }
-    sincos_block(sp.data(), sp.data(), cp.data(), sp.size());
-    sincos_block(sh.data(), sh.data(), ch.data(), sh.size());
-    auto direction = [&](std::int64_t t) {
-      const auto i = static_cast<std::size_t>(t - from);
-      return std::array<double, 3>{cp[i] * ch[i], cp[i] * sh[i], sp[i]};
+    // A block of events at a time, in buffers of the block's size (no fresh memory per run): the
+    // sines and cosines of the block's pitches and headings and of those s events before, each
+    // taken once; the direction vector of event t is (cos p cos h, cos p sin h, sin p). Where the
+    // events s before overlap the block (s at most kBlock) they are one range, else two.
+    constexpr std::int64_t kBlock = 1024;
+    std::array<double, 2 * kBlock> sp, cp, sh, ch;
+    auto take = [&](std::int64_t from, std::int64_t count, std::size_t at) {
+      for (std::int64_t i = 0; i < count; ++i) {
+        sp[at + static_cast<std::size_t>(i)] = pitch[from + i] / 500.0 * kDegToRad;
+        sh[at + static_cast<std::size_t>(i)] = heading[from + i] * kRawHeadingToRad;
+      }
+      const auto k = static_cast<std::size_t>(count);
+      sincos_block(sp.data() + at, sp.data() + at, cp.data() + at, k);
+      sincos_block(sh.data() + at, sh.data() + at, ch.data() + at, k);
     };
     // acos x = atan2(sqrt((1 - x)(1 + x)), x), the inverse tangents a block at a time.
     AngleOutputs store([&](std::int64_t t, double angle) { out[t] = trunc_to_i32(angle * kRadToDeg * 4096.0); });
-    for (std::int64_t t = first; t < end; ++t) {
-      const auto a = direction(t - s), b = direction(t);
-      if (a == b) continue;
-      const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-      const double norms =
-          std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
-      const double x = norms > 0 ? clamp_unit(dot / norms) : 1.0;  // no direction: angle 0
-      store(t, x, std::sqrt((1.0 - x) * (1.0 + x)));
+    for (std::int64_t b0 = first; b0 < end; b0 += kBlock) {
+      const std::int64_t k = std::min(kBlock, end - b0);
+      const bool one_range = s <= kBlock;
+      if (one_range) {
+        take(b0 - s, k + s, 0);
+      } else {
+        take(b0 - s, k, 0);
+        take(b0, k, kBlock);
+      }
+      // Buffer index of event t of the block (ahead) and of event t - s (back).
+      const std::int64_t ahead = one_range ? s - b0 : kBlock - b0, back = s - b0;
+      auto direction = [&](std::int64_t i) {
+        const auto u = static_cast<std::size_t>(i);
+        return std::array<double, 3>{cp[u] * ch[u], cp[u] * sh[u], sp[u]};
+      };
+      for (std::int64_t t = b0; t < b0 + k; ++t) {
+        const auto a = direction(t - s + back), b = direction(t + ahead);
+        if (a == b) {
+          out[t] = 0;
+          continue;
+        }
+        const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        const double norms =
+            std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+        const double x = norms > 0 ? clamp_unit(dot / norms) : 1.0;  // no direction: angle 0
+        store(t, x, std::sqrt((1.0 - x) * (1.0 + x)));
+      }
     }
     store.flush();
   });

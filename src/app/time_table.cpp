@@ -280,6 +280,35 @@ void TimeTableBuilder::append_slow(const TableTime& t) {
   }
 }
 
+void TimeTableBuilder::append_seconds(TableTime first, std::int64_t seconds, std::int64_t per_second) {
+  if (per_second < 1) return;
+  TableTime t = first;
+  while (seconds > 0) {
+    const auto& runs = table_.runs_;
+    // A run of this step whose clock moves on at the next event, with t the second after the last
+    // time: each whole second adds per_second events and moves the next change as far, exactly
+    // as append(t, per_second) does (its steady step in append_slow and the count after it).
+    // Kept a few seconds short of a run's int32 index, where append opens a new run.
+    if (seconds > 1 && !runs.empty() && runs.back().step == per_second && table_.events_ == hold_until_) {
+      const std::int64_t j = table_.events_ - runs.back().first;
+      const std::int64_t fit = (std::int64_t{std::numeric_limits<std::int32_t>::max()} - j) / per_second - 2;
+      const std::int64_t k = std::min(seconds - 1, fit);
+      TableTime next = last_, end = last_;
+      if (k > 0 && advance_time(next, 1) && next == t && advance_time(end, k)) {
+        table_.events_ += k * per_second;
+        hold_until_ += k * per_second;
+        last_ = end;
+        seconds -= k;
+        t = end;
+        if (!advance_time(t, 1)) return;
+        continue;
+      }
+    }
+    append(t, per_second);
+    if (--seconds > 0 && !advance_time(t, 1)) return;
+  }
+}
+
 TimeTable TimeTableBuilder::finish() {
   table_.runs_.shrink_to_fit();
   TimeTable out = std::move(table_);

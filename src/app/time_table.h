@@ -116,6 +116,11 @@ class TimeTableBuilder {
     }
     append_slow(t);
   }
+  // per_second events of `first` and of each of the seconds - 1 seconds after it (the clock
+  // advanced one second at a time, as advance_time does): as many calls of append(t, per_second),
+  // in time independent of `seconds` where they continue the last run's step. `first`'s hour,
+  // minute and second must lie in range; per_second at least 1.
+  void append_seconds(TableTime first, std::int64_t seconds, std::int64_t per_second);
   std::int64_t events() const { return table_.events_; }
   std::size_t bytes() const { return table_.bytes(); }
   // The finished table; the builder is empty afterwards.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -575,6 +576,52 @@ TEST_F(Heading, AngularVelocityStartsAfterItsStep) {
   calculate_angular_velocity(*app);
   for (std::int64_t t = 0; t < 40; ++t) ASSERT_EQ(at(CH_ANGULAR_VELOCITY, t), 0);
   EXPECT_NEAR(at(CH_ANGULAR_VELOCITY, 100) / 4096.0, 40, 0.001);
+}
+
+TEST_F(Heading, AngularVelocityInBlocksEqualsTheAngleBetweenDirectionsEventByEvent) {
+  // Steps within a block, across it and beyond it (the events s before a block lie in another
+  // range), on one and on several threads; half the events repeat the one s before, whose output
+  // must be 0 over whatever the channel held.
+  constexpr std::int64_t n = 5000;
+  make_split(n);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::int32_t> pitch(-90 * 500, 90 * 500), heading(0, 359 * 4096);
+  for (std::int64_t t = 0; t < n; ++t) {
+    app->store.at(CH_PITCH_SMOOTH, t) = (t / 7) % 2 ? pitch(rng) : 1000;
+    app->store.at(CH_HEADING_SMOOTH, t) = (t / 7) % 2 ? heading(rng) : 4096 * 90;
+  }
+  // The reference: the same arithmetic one event at a time, each sine, cosine and inverse tangent
+  // taken on its own.
+  auto direction = [&](std::int64_t t) {
+    const double p = app->store.at(CH_PITCH_SMOOTH, t) / 500.0 * (kPi / 180.0);
+    const double hd = app->store.at(CH_HEADING_SMOOTH, t) * 4.26105414e-06;  // degrees x4096 to radians
+    double sp, cp, sh, ch;
+    sincos_block(&p, &sp, &cp, 1);
+    sincos_block(&hd, &sh, &ch, 1);
+    return std::array<double, 3>{cp * ch, cp * sh, sp};
+  };
+  auto reference = [&](std::int64_t t, int step) -> std::int32_t {
+    if (t < step) return 0;
+    const auto a = direction(t - step), b = direction(t);
+    if (a == b) return 0;
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const double norms = std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+    const double x = norms > 0 ? std::clamp(dot / norms, -1.0, 1.0) : 1.0;
+    const double y = std::sqrt((1.0 - x) * (1.0 + x));
+    double angle;
+    atan2_block(&y, &x, &angle, 1);
+    return trunc_to_i32(angle * 57.295780490442965 * 4096.0);
+  };
+  for (const int step : {1, 40, 1024, 1025, 3000})
+    for (const int threads : {1, 0}) {
+      SCOPED_TRACE("step " + std::to_string(step) + ", threads " + std::to_string(threads));
+      std::fill(app->store.channel(CH_ANGULAR_VELOCITY).begin(), app->store.channel(CH_ANGULAR_VELOCITY).end(), 77);
+      h().angular_velocity_stepping_slider_val = step;
+      platform::set_max_worker_threads(threads);
+      calculate_angular_velocity(*app);
+      platform::set_max_worker_threads(0);
+      for (std::int64_t t = 0; t < n; ++t) ASSERT_EQ(at(CH_ANGULAR_VELOCITY, t), reference(t, step)) << "event " << t;
+    }
 }
 
 TEST_F(Heading, CumulativeHeadingThroughNorthMarksBothSides) {

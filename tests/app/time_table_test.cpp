@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "app/data_store.h"
@@ -123,6 +124,62 @@ TEST(TimeTable, StretchesAppendedInCountsRebuildTheSameTable) {
       seen += count;
     });
     EXPECT_EQ(seen, std::max<std::int64_t>(in.events() - 2, 0));
+  }
+}
+
+// Whole seconds appended at once (append_seconds) and second by second (append): the same table,
+// after a steady run of the same step, of another step, inside a second, across midnight, from a
+// time that does not follow the last one, and over runs longer than a run's int32 index.
+TEST(TimeTable, WholeSecondsAtOnceEqualAppendsSecondBySecond) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<TableTime, std::int64_t>> before;  // appended first, time and count
+    TableTime first;
+    std::int64_t seconds, per_second;
+  };
+  const TableTime noon{1, 12, 0, 0, 2, 2017};
+  auto steady = [](TableTime t, int seconds, std::int64_t per_second, std::int64_t last) {
+    std::vector<std::pair<TableTime, std::int64_t>> v;
+    for (int i = 0; i < seconds; ++i) {
+      v.emplace_back(t, i + 1 == seconds ? last : per_second);
+      advance_time(t, 1);
+    }
+    return v;
+  };
+  auto after = [](TableTime t, std::int64_t s) {
+    advance_time(t, s);
+    return t;
+  };
+  const Case cases[] = {
+      {"continues_the_step", steady(noon, 5, 25, 25), after(noon, 5), 300, 25},
+      {"another_step_first", steady(noon, 5, 10, 10), after(noon, 5), 300, 25},
+      {"inside_a_second", steady(noon, 5, 25, 7), after(noon, 5), 300, 25},
+      {"same_second_again", steady(noon, 5, 25, 25), after(noon, 4), 50, 25},
+      {"empty_table", {}, noon, 40, 3},
+      {"one_second", steady(noon, 5, 25, 25), after(noon, 5), 1, 25},
+      {"across_midnight", steady({1, 23, 59, 0, 2, 2017}, 3, 40, 40), {1, 23, 59, 3, 2, 2017}, 200, 40},
+      {"past_a_runs_index", steady(noon, 3, 1000000, 1000000), after(noon, 3), 5000, 1000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeTableBuilder at_once, by_second;
+    for (const auto& [t, n] : c.before) {
+      at_once.append(t, n);
+      by_second.append(t, n);
+    }
+    at_once.append_seconds(c.first, c.seconds, c.per_second);
+    TableTime t = c.first;
+    for (std::int64_t i = 0; i < c.seconds; ++i) {
+      by_second.append(t, c.per_second);
+      advance_time(t, 1);
+    }
+    const TimeTable a = at_once.finish(), b = by_second.finish();
+    ASSERT_EQ(a.events(), b.events());
+    EXPECT_EQ(a.runs(), b.runs());
+    std::vector<std::tuple<std::int64_t, std::int64_t, TableTime>> sa, sb;
+    a.for_each_stretch(0, a.events(), [&](std::int64_t f, std::int64_t n, const TableTime& x) { sa.emplace_back(f, n, x); });
+    b.for_each_stretch(0, b.events(), [&](std::int64_t f, std::int64_t n, const TableTime& x) { sb.emplace_back(f, n, x); });
+    EXPECT_EQ(sa, sb);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/card_scan.h"
+#include "platform/parallel.h"
 #include "input_fixture.h"
 
 namespace trevant {
@@ -230,6 +231,19 @@ TEST_F(InputTest, CompactTableEqualsThePerEventTableOnCardsOfEveryLayout) {
                      b.structure_code("SPA").uniform_clock(23, 0, 0, 38).sector_hook(damage).data(400).stale_sectors(1);
                      return b;
                    }});
+  // Generic records that hold 00:00:00 across several sectors and then advance: a block of the
+  // parallel scan that starts inside the held time repeats the time the scan was taken up with.
+  cases.push_back({"generic_held_midnight", [] {
+                     CardImageBuilder b(CardLayoutKind::Generic);
+                     b.command("A")
+                         .generic_record(11, 7)
+                         .clock([](std::int64_t i) {
+                           return i < 300 ? CardTime{0, 0, 0} : CardTime{0, static_cast<int>((i - 300) / 1500), static_cast<int>((i - 300) / 25 % 60)};
+                         })
+                         .data(6000)
+                         .stale_sectors(1);
+                     return b;
+                   }});
   int k = 0;
   for (const EqualityCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +272,30 @@ TEST_F(InputTest, CompactTableEqualsThePerEventTableOnCardsOfEveryLayout) {
       for (int r = 0; r < kTimeRows; ++r)
         ASSERT_EQ(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)],
                   per_event[static_cast<std::size_t>(first + i)].row(r));
+    // Scanned in small blocks, so that a large card's blocks on several threads are taken up in
+    // the middle of the data (two threads: the few result slots are reused): the same table and
+    // the same account of the data.
+    const ScanResult whole = scan_card_image(path, req, UINT64_MAX);
+    for (const std::size_t block : {std::size_t{512}, std::size_t{1536}})
+      for (const int threads : {2, 0}) {
+        SCOPED_TRACE("block " + std::to_string(block) + ", threads " + std::to_string(threads));
+        platform::set_max_worker_threads(threads);
+        req.block_bytes = block;
+        const ScanResult r = scan_card_image(path, req, UINT64_MAX);
+        platform::set_max_worker_threads(0);
+        ASSERT_EQ(r.outcome, ScanOutcome::Counted);
+        ASSERT_EQ(r.events, whole.events);
+        EXPECT_EQ(r.units, whole.units);
+        EXPECT_EQ(r.start, whole.start);
+        EXPECT_EQ(r.stop, whole.stop);
+        EXPECT_EQ(r.freq_ctr, whole.freq_ctr);
+        EXPECT_EQ(r.ended_by_marker, whole.ended_by_marker);
+        EXPECT_EQ(r.end_offset, whole.end_offset);
+        EXPECT_EQ(r.unread_tail, whole.unread_tail);
+        EXPECT_EQ(r.console_lines, whole.console_lines);
+        for (std::size_t i = 0; i < per_event.size(); ++i)
+          ASSERT_EQ(r.day_counter_info.at(static_cast<std::int64_t>(i)), per_event[i]) << "event " << i;
+      }
   }
 }
 
