@@ -40,6 +40,7 @@ struct Session {
     app->io.convertnow.click();
     settle();
     dialogs.yes_no_answers.clear();
+    app->io.textBox3.set_text(card.parent_path().string());  // outputs beside the card
   }
   // Passes until nothing is pending: loads finished, replays continued, reactions run.
   void settle() {
