@@ -29,48 +29,36 @@ void export_global_rotation_matrix_button_Click(App& app) {
     app.dialogs.message("Can't export Global Rotation Matrix without stored rotations");
     return;
   }
-  const std::filesystem::path path =
-      output_path(app, OutputRequest{"_global_rotation_correction_matrix_", ".grm",
-                                     "Overwrite existing global rotation correction matrix file? "});
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) &&
-      !app.dialogs.yes_no("Overwrite existing global rotation correction matrix file? " + path.string(),
-                          kOverwriteCaption))
-    return;
-  // The per-event records the arrays hold, both arrays alike.
-  const DataStore& st = app.store;
-  const auto numbers = st.global_rotation_matrix.span();
-  const auto marks = st.global_rotation_matrix_marked_event_value.span();
-  const std::size_t events = numbers.size() == marks.size() ? numbers.size() : 0;
-  GrmDefinitions d;
-  d.events = static_cast<std::int32_t>(std::min<std::size_t>(events, INT32_MAX));
-  for (int k = 0; k < n; ++k) {
-    const auto u = static_cast<std::size_t>(k);
-    const std::array<std::int32_t, 3> a = {grm_angle(r.global_rotation_matrix_xyz[3 * u]),
-                                           grm_angle(r.global_rotation_matrix_xyz[3 * u + 1]),
-                                           grm_angle(r.global_rotation_matrix_xyz[3 * u + 2])};
-    app.console.write_line("Rotation parameters " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
-                           std::to_string(a[2]));
-    d.angles.push_back(a);
-    d.labels.push_back(r.rotation_correction_set_orientation19_combo.items()[u]);
-  }
-  OutputFile out(path);
-  if (out.ok()) out.write(encode_grm_head(d));
-  std::string block;
-  for (std::size_t i = 0; out.ok() && i < static_cast<std::size_t>(d.events); i += kBlockEvents) {
-    block.clear();
-    append_grm_pairs(block, numbers, marks, i, std::min<std::size_t>(i + kBlockEvents, static_cast<std::size_t>(d.events)));
-    out.write(block);
-  }
-  if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
-                        path.string(), platform::MessageIcon::Error);
-    return;
-  }
-  app.dialogs.tray_balloon("", kFilesCreated);
-  app.dialogs.tray_balloon("", kTrayRestoreText);
-  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  const OutputRequest request{"_global_rotation_correction_matrix_", ".grm",
+                              "Overwrite existing global rotation correction matrix file? "};
+  write_output(app, request, [&](OutputFile& out) {
+    // The per-event records the arrays hold, both arrays alike.
+    const DataStore& st = app.store;
+    const auto numbers = st.global_rotation_matrix.span();
+    const auto marks = st.global_rotation_matrix_marked_event_value.span();
+    const std::size_t events = numbers.size() == marks.size() ? numbers.size() : 0;
+    GrmDefinitions d;
+    d.events = static_cast<std::int32_t>(std::min<std::size_t>(events, INT32_MAX));
+    for (int k = 0; k < n; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      const std::array<std::int32_t, 3> a = {grm_angle(r.global_rotation_matrix_xyz[3 * u]),
+                                             grm_angle(r.global_rotation_matrix_xyz[3 * u + 1]),
+                                             grm_angle(r.global_rotation_matrix_xyz[3 * u + 2])};
+      app.console.write_line("Rotation parameters " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                             std::to_string(a[2]));
+      d.angles.push_back(a);
+      d.labels.push_back(r.rotation_correction_set_orientation19_combo.items()[u]);
+    }
+    out.write(encode_grm_head(d));
+    std::string block;
+    for (std::size_t i = 0; out.ok() && i < static_cast<std::size_t>(d.events); i += kBlockEvents) {
+      block.clear();
+      append_grm_pairs(block, numbers, marks, i,
+                       std::min<std::size_t>(i + kBlockEvents, static_cast<std::size_t>(d.events)));
+      out.write(block);
+    }
+    return out.ok();
+  });
 }
 
 void load_global_rotation_correction_button_Click(App& app) {

@@ -691,23 +691,11 @@ void tdo_export_file_Click(App& app) {
   app.console.write_line("geomag_offset_x_tb: " + c.geomag_offset_x_tb.text());
   app.console.write_line("geomag_offset_y_tb: " + c.geomag_offset_y_tb.text());
   app.console.write_line("geomag_offset_z_tb: " + c.geomag_offset_z_tb.text());
-  const std::filesystem::path path = output_path(app, OutputRequest{"_tdo_", ".tdo", kOverwriteQuestion});
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) &&
-      !app.dialogs.yes_no(std::string(kOverwriteQuestion) + path.string(), kOverwriteCaption))
-    return;
   const std::string text = format_tdo(gather_tdo(app));
-  OutputFile out(path);
-  if (out.ok()) out.write(text);
-  if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
-                        path.string(), platform::MessageIcon::Error);
-    return;
-  }
-  app.dialogs.tray_balloon("", kFilesCreated);
-  app.dialogs.tray_balloon("", kTrayRestoreText);
-  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  write_output(app, OutputRequest{"_tdo_", ".tdo", kOverwriteQuestion}, [&](OutputFile& out) {
+    out.write(text);
+    return out.ok();
+  });
 }
 
 void load_tdo_data_button_Click(App& app) {
