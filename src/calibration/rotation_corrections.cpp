@@ -208,6 +208,17 @@ void apply_stored_rotation(App& app, std::int32_t n, std::int32_t m, Pick take) 
   after_rotation(app);
 }
 
+// The ordered white-line range into a range's two boxes and the values the drawing reads.
+void range_from_white_lines(App& app, platform::TextBox& start, platform::TextBox& stop, std::int64_t& start_pass,
+                            std::int64_t& stop_pass) {
+  const auto [lo, hi] = white_line_range(app);
+  start.set_text(std::to_string(lo));
+  stop.set_text(std::to_string(hi));
+  start_pass = lo;
+  stop_pass = hi;
+  app.mainloop.request_redraw();
+}
+
 void reload_split_in_view(App& app) {
   if (app.mainloop.split_loaded_tb_value < 1) return;
   app.io.selecting_data_split_value = app.mainloop.split_loaded_tb_value;
@@ -219,23 +230,15 @@ void reload_split_in_view(App& app) {
 void opengl_rotate_selected_stad_start_stop_set_Click(App& app) {
   app.trace("opengl_rotate_selected_stad_start_stop_set_Click");
   RotationCorrectionState& r = rot(app);
-  const auto [lo, hi] = white_line_range(app);
-  r.opengl_rotate_selected_stad_start.set_text(std::to_string(lo));
-  r.opengl_rotate_selected_stad_stop.set_text(std::to_string(hi));
-  r.opengl_rotate_selected_stad_start_pass = lo;
-  r.opengl_rotate_selected_stad_stop_pass = hi;
-  app.mainloop.request_redraw();
+  range_from_white_lines(app, r.opengl_rotate_selected_stad_start, r.opengl_rotate_selected_stad_stop,
+                         r.opengl_rotate_selected_stad_start_pass, r.opengl_rotate_selected_stad_stop_pass);
 }
 
 void opengl_rotate_selected_adjust_start_stop_set_Click(App& app) {
   app.trace("opengl_rotate_selected_adjust_start_stop_set_Click");
   RotationCorrectionState& r = rot(app);
-  const auto [lo, hi] = white_line_range(app);
-  r.opengl_rotate_selected_adjust_start.set_text(std::to_string(lo));
-  r.opengl_rotate_selected_adjust_stop.set_text(std::to_string(hi));
-  r.opengl_rotate_selected_adjust_start_pass = lo;
-  r.opengl_rotate_selected_adjust_stop_pass = hi;
-  app.mainloop.request_redraw();
+  range_from_white_lines(app, r.opengl_rotate_selected_adjust_start, r.opengl_rotate_selected_adjust_stop,
+                         r.opengl_rotate_selected_adjust_start_pass, r.opengl_rotate_selected_adjust_stop_pass);
 }
 
 void opengl_rotate_selected_apply_actual(App& app) {
