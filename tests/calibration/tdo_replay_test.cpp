@@ -83,7 +83,16 @@ struct Correction {
   std::vector<bool> answers;
   // Channels that a correction by hand leaves as they were and a load rebuilds.
   std::vector<int> stale_by_hand;
+  // When not empty, the only channels compared.
+  std::vector<int> compared = {};
 };
+
+// The sensor channels a rotation or an ellipsoid correction writes. The channels derived from
+// them are recomputed differently after a correction on the page than after a load, so a replay
+// is held to these.
+const std::vector<int> kSensorChannels = {CH_ACC_X,     CH_ACC_Y,     CH_ACC_Z,     CH_MAG_X,     CH_MAG_Y,
+                                          CH_MAG_Z,     CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z, CH_MAG_RAW_X,
+                                          CH_MAG_RAW_Y, CH_MAG_RAW_Z};
 
 void mag_offsets(Session& s) {
   CalibrationState& c = s.app->calibration;
@@ -132,6 +141,29 @@ void time_offset(Session& s) {
   c.set_start_date_button.click();
 }
 
+void whole_split_rotation(Session& s) {
+  RotationCorrectionState& r = s.app->calibration.rotation;
+  r.opengl_rotate_selected_adjust_rotx_tb.set_text("12.5");
+  r.opengl_rotate_selected_adjust_roty_tb.set_text("-30");
+  r.opengl_rotate_selected_adjust_rotz_tb.set_text("47");
+  r.opengl_rotate_selected_apply_whole.click();
+}
+void ellipsoid_values(Session& s) {
+  EllipsoidWork& e = s.app->calibration.ellipsoid;
+  e.geomag_ellipsoid_maxx_tb.set_text("0.52");
+  e.geomag_ellipsoid_maxy_tb.set_text("0.47");
+  e.geomag_ellipsoid_maxz_tb.set_text("0.44");
+  e.geomag_max_ellipse_x_tb.set_text("0.3");
+  e.geomag_max_ellipse_y_tb.set_text("0.4");
+  e.geomag_max_ellipse_z_tb.set_text("-0.2");
+  e.geomag_ellipsoid_ratio_xy_tb.set_text("1.1");
+  e.geomag_ellipsoid_ratio_yz_tb.set_text("1.05");
+  e.geomag_ellipsoid_ratio_xy_cb.set_checked(true);
+  e.geomag_ellipsoid_ratio_yz_cb.set_checked(false);
+  // A text card's split is reloaded, and the load applies the correction.
+  e.geomag_ellipsoid_values_set_button.click();
+}
+
 const std::vector<Correction>& corrections() {
   static const std::vector<Correction> rows = {
       {"nothing", [](Session&) {}, {false}, {}},
@@ -142,6 +174,8 @@ const std::vector<Correction>& corrections() {
       {"pressure_offset", pressure_offset, {false}, {CH_PRESSURE_MEDIAN}},
       {"accelerometer_scales", acc_scales, {false}, {}},
       {"time_offset_added_to_all", time_offset, {true, false}, {}},
+      {"whole_split_rotation", whole_split_rotation, {false}, {}, kSensorChannels},
+      {"ellipsoid_values", ellipsoid_values, {false}, {}, kSensorChannels},
       {"all_of_them",
        [](Session& s) {
          // The heading follows the normalised field of the offsets before the last "Set" of
@@ -189,6 +223,7 @@ TEST_P(TdoReplay, ReplayOnReloadGivesTheChannelsOfTheCorrectionsByHand) {
 
   for (int c = 0; c < a.number_of_channels; ++c) {
     if (std::find(row.stale_by_hand.begin(), row.stale_by_hand.end(), c) != row.stale_by_hand.end()) continue;
+    if (!row.compared.empty() && std::find(row.compared.begin(), row.compared.end(), c) == row.compared.end()) continue;
     const auto x = a.channel(c), y = b.channel(c);
     const auto m = std::mismatch(x.begin(), x.end(), y.begin());
     EXPECT_TRUE(m.first == x.end()) << row.name << ": channel " << c << " event " << (m.first - x.begin()) << ": "
