@@ -82,8 +82,10 @@ EllipsoidFit run_fit(App& app, EllipsoidScratch& scratch, bool write_copy) {
 // After a correction or an axis scaling: the smoothed magnetometer and the channels that follow
 // it, the median filters and the 3-D copy of the magnetometer.
 void recompute_after_magnetometer_change(App& app) {
+  rebuild_mag_offset_channels(app);
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
+  normalise_mag_data(app);  // the heading reads the normalised field
   pressure_geomagnetism_median_filter(app);
   if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag");
 }
@@ -507,6 +509,7 @@ void opengl_mag_ellipse_correction_undo_button_Click(App& app) {
     std::copy(from.begin(), from.end(), st.channel(CH_MAG_X + k).begin());
     std::copy(from.begin(), from.end(), st.channel(CH_MAG_RAW_X + k).begin());
   }
+  rebuild_mag_offset_channels(app);
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
   pressure_geomagnetism_median_filter(app);
@@ -564,6 +567,7 @@ void button4_actual(App& app) {
   else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mx != 0 ? my / mx : 0.0);
   if (std::fabs(mz) > std::fabs(my)) scale_about_offset(st.channel(CH_MAG_Z), a.magzoff, my != 0 ? mz / my : 0.0);
   else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mz != 0 ? my / mz : 0.0);
+  rebuild_mag_offset_channels(app);
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
   pressure_geomagnetism_median_filter(app);

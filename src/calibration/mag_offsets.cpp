@@ -265,6 +265,16 @@ void normalise_mag_data(App& app) {
   offset_pass(app, false, false, true);
 }
 
+void rebuild_mag_offset_channels(App& app) {
+  if (!app.store.split_ready()) return;
+  DataStore& st = app.store;
+  offset_pass(app, true, true, false);
+  app.console.write_line(platform::console_timestamp() + " Enter calc Mag vec sum");
+  vecsum_smooth_and_diff(cch(app, CH_MAG_VECSUM), app.analysis.vec_sum_smooth_slider_val,
+                         st.channel(CH_MAG_VECSUM_SMOOTH), st.channel(CH_MAG_VECSUM_DIFF));
+  app.console.write_line(platform::console_timestamp() + " Exit calc mag vec sum");
+}
+
 void do_geomag_offsets(App& app) {
   app.trace("do_geomag_offsets");
   CalibrationState& c = app.calibration;
@@ -274,12 +284,7 @@ void do_geomag_offsets(App& app) {
   for (int k = 0; k < 3; ++k) *offs[k] = platform::parse_int_or(boxes[k]->text(), 0);
   show_offsets(app);
   if (!app.store.split_ready()) return;
-  DataStore& st = app.store;
-  offset_pass(app, true, true, false);
-  app.console.write_line(platform::console_timestamp() + " Enter calc Mag vec sum");
-  vecsum_smooth_and_diff(cch(app, CH_MAG_VECSUM), a.vec_sum_smooth_slider_val, st.channel(CH_MAG_VECSUM_SMOOTH),
-                         st.channel(CH_MAG_VECSUM_DIFF));
-  app.console.write_line(platform::console_timestamp() + " Exit calc mag vec sum");
+  rebuild_mag_offset_channels(app);
   a.reload_set_accel_mag_offsets = true;
   a.mag_smoothing_changed = true;
   recalc_vedba(app);

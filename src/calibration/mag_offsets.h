@@ -68,6 +68,9 @@ CircleCentres circle_centres(std::span<const CirclePoint> points, bool p2_from_s
 
 void normalise_mag_data(App& app);
 void do_geomag_offsets(App& app);
+// The channels made from the magnetometer and the offsets in force (83-85, the field magnitude
+// with its smoothed and differential forms), after the magnetometer itself has changed.
+void rebuild_mag_offset_channels(App& app);
 void determine_mag_centroid(App& app);
 void opengl_def_mag_sphere_Click(App& app);
 void transfer_acc_to_mag_button_Click(App& app);

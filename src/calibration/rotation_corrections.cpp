@@ -111,6 +111,9 @@ void after_rotation(App& app) {
   AnalysisState& a = app.analysis;
   a.acc_smoothing_level_adjusted = true;
   a.mag_smoothing_changed = true;
+  // The dynamic acceleration and everything made from it follow the turned axes too.
+  a.vedba_changed = true;
+  rebuild_mag_offset_channels(app);
   normalise_mag_data(app);
   app.calibration.set_acc_offsets = 1;
   recalc_vedba(app);

@@ -83,16 +83,7 @@ struct Correction {
   std::vector<bool> answers;
   // Channels that a correction by hand leaves as they were and a load rebuilds.
   std::vector<int> stale_by_hand;
-  // When not empty, the only channels compared.
-  std::vector<int> compared = {};
 };
-
-// The sensor channels a rotation or an ellipsoid correction writes. The channels derived from
-// them are recomputed differently after a correction on the page than after a load, so a replay
-// is held to these.
-const std::vector<int> kSensorChannels = {CH_ACC_X,     CH_ACC_Y,     CH_ACC_Z,     CH_MAG_X,     CH_MAG_Y,
-                                          CH_MAG_Z,     CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z, CH_MAG_RAW_X,
-                                          CH_MAG_RAW_Y, CH_MAG_RAW_Z};
 
 void mag_offsets(Session& s) {
   CalibrationState& c = s.app->calibration;
@@ -174,8 +165,8 @@ const std::vector<Correction>& corrections() {
       {"pressure_offset", pressure_offset, {false}, {CH_PRESSURE_MEDIAN}},
       {"accelerometer_scales", acc_scales, {false}, {}},
       {"time_offset_added_to_all", time_offset, {true, false}, {}},
-      {"whole_split_rotation", whole_split_rotation, {false}, {}, kSensorChannels},
-      {"ellipsoid_values", ellipsoid_values, {false}, {}, kSensorChannels},
+      {"whole_split_rotation", whole_split_rotation, {false}, {}},
+      {"ellipsoid_values", ellipsoid_values, {false}, {}},
       {"all_of_them",
        [](Session& s) {
          // The heading follows the normalised field of the offsets before the last "Set" of
@@ -223,7 +214,6 @@ TEST_P(TdoReplay, ReplayOnReloadGivesTheChannelsOfTheCorrectionsByHand) {
 
   for (int c = 0; c < a.number_of_channels; ++c) {
     if (std::find(row.stale_by_hand.begin(), row.stale_by_hand.end(), c) != row.stale_by_hand.end()) continue;
-    if (!row.compared.empty() && std::find(row.compared.begin(), row.compared.end(), c) == row.compared.end()) continue;
     const auto x = a.channel(c), y = b.channel(c);
     const auto m = std::mismatch(x.begin(), x.end(), y.begin());
     EXPECT_TRUE(m.first == x.end()) << row.name << ": channel " << c << " event " << (m.first - x.begin()) << ": "
