@@ -114,24 +114,13 @@ void clear_fit(EllipsoidFit& f) {
   f.sufficient = false;
 }
 
-void ratio_xy(EllipsoidFit& f) {
-  if (f.maxx > f.maxy) {
-    f.ratio_xy = f.maxx / f.maxy;
-    f.ratio_xy_bool = true;
-  } else {
-    f.ratio_xy = f.maxy / f.maxx;
-    f.ratio_xy_bool = false;
-  }
+// The larger of two axis radii over the smaller, and whether the first is the larger.
+void axis_ratio(double first, double second, double& ratio, bool& first_larger) {
+  first_larger = first > second;
+  ratio = first_larger ? first / second : second / first;
 }
-void ratio_yz(EllipsoidFit& f) {
-  if (f.maxz > f.maxy) {
-    f.ratio_yz = f.maxz / f.maxy;
-    f.ratio_yz_bool = true;
-  } else {
-    f.ratio_yz = f.maxy / f.maxz;
-    f.ratio_yz_bool = false;
-  }
-}
+void ratio_xy(EllipsoidFit& f) { axis_ratio(f.maxx, f.maxy, f.ratio_xy, f.ratio_xy_bool); }
+void ratio_yz(EllipsoidFit& f) { axis_ratio(f.maxz, f.maxy, f.ratio_yz, f.ratio_yz_bool); }
 
 }  // namespace
 

@@ -10,17 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/app.h"
-#include "mainloop/image_windows.h"
-#include "platform/scripted_dialogs.h"
-#include "render/frame/fake_gl_host.h"
+#include "render/frame/gl_frame_fixture.h"
 #include "render/frame/fixed_models.h"
-#include "render/frame/frame_driver.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_rules.h"
-#include "support/egl_context.h"
-#include "support/temp_dir.h"
-#include "support/test_app.h"
 
 namespace trevant {
 namespace {
@@ -36,18 +29,10 @@ void quad(float x0, float y0, float x1, float y1, float z) {
   glEnd();
 }
 
-struct FrameGlTest : testing::Test {
+struct FrameGlTest : test::GlFrameFixture {
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kWidth, kHeight);
-    if (!gl->ok()) GTEST_SKIP() << "no GL context: " << gl->error();
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_render_frame(*app, &windows);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
-    ASSERT_TRUE(app->render.render3d);
+    show_view(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure()) return;
     // These tests look at the scene's own pixels: the frame's overlay (global buttons) is left out.
     for (RenderLayer& l : app->render.render_layers)
       if (l.name == "global_buttons") l.draw = nullptr;
@@ -60,13 +45,6 @@ struct FrameGlTest : testing::Test {
     EXPECT_TRUE(app->render.ptr22 && !app->render.ptr22->empty());
     return *app->render.ptr22;
   }
-
-  std::unique_ptr<test::EglContext> gl;
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  FakeImageWindows windows;
-  test::FakeGlHost host;
 };
 
 TEST_F(FrameGlTest, QuadsAtTheNearAndFarLimitsBothShow) {

@@ -14,35 +14,20 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "mainloop/image_windows.h"
-#include "platform/scripted_dialogs.h"
-#include "render/frame/fake_gl_host.h"
+#include "render/frame/gl_frame_fixture.h"
 #include "render/frame/font_gl.h"
-#include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
-#include "support/egl_context.h"
-#include "support/temp_dir.h"
-#include "support/test_app.h"
 
 namespace trevant {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500;
 
-struct SceneFrameGlTest : testing::Test {
+struct SceneFrameGlTest : test::GlFrameFixture {
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kWidth, kHeight);
-    if (!gl->ok()) GTEST_SKIP() << "no GL context: " << gl->error();
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_render_frame(*app, &windows);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
-    ASSERT_TRUE(app->render.render3d);
+    show_view(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure()) return;
     app->vis3d.opengl_new_system_enable = true;
   }
   void drop_layer(const char* name) {
@@ -65,13 +50,6 @@ struct SceneFrameGlTest : testing::Test {
       if (std::abs(a[k] - b[k]) > tolerance) return false;
     return true;
   }
-
-  std::unique_ptr<test::EglContext> gl;
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  FakeImageWindows windows;
-  test::FakeGlHost host;
 };
 
 TEST_F(SceneFrameGlTest, ClearColourFollowsTheBackgroundModeAndAnUnknownModeKeepsTheLast) {
