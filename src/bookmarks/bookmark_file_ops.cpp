@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/click.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/multisession.h"
 #include "export/output_file.h"
@@ -669,28 +670,28 @@ void connect_bookmark_file_handlers(App& app) {
   BookmarkFilesState& f = files(app);
   if (f.handlers_connected) return;
   f.handlers_connected = true;
-  const auto on = [&app](platform::Control& c, void (*fn)(App&)) { c.clicked.connect([&app, fn] { fn(app); }); };
-  on(f.load_save_bookmark_action_combo_button, load_save_bookmark_action_go);
-  on(f.delete_bookmark_actions_combo_button, delete_bookmark_actions_go);
-  on(f.bookmarking_help_button, bookmarking_help_button_Click);
-  on(f.load_bms, load_bookmarks);
-  on(f.save_bms, save_bookmarks);
-  on(f.export_all_raw, [](App& a) { a.mainloop.export_all_bookmarks_as_raw_val = true; });
-  on(f.bookmark_export_category, bookmark_export_category_action);
-  on(f.bookmark_show_data, bookmark_show_data_Click);
-  on(f.bookmarks_merge_within_proximity_button, bookmarks_merge_within_proximity_button_Click);
-  on(f.bookmarks_autocreate_go_button, bookmarks_autocreate_go_button_Click);
-  on(f.bookmark_delete_less_size_button, bookmark_delete_less_size_button_action);
-  on(f.bookmark_delete_bookmarks_in_range_button, bookmark_delete_bookmarks_in_range_button_action);
-  on(f.bookmark_delete_bookmarks_in_range_category_button, bookmark_delete_bookmarks_in_range_category_button_action);
-  on(f.bookmarks_delete_current_button, bookmarks_delete_current_button_action);
-  on(f.bookmark_export_non_bookmarked_data_button, bookmark_export_non_bookmarked_data_button_Click);
-  on(f.Export_global_marked_events_button, Export_global_marked_events_button_Click);
-  on(f.Load_global_marked_events_button, Load_global_marked_events_button_Click);
-  on(f.export_global_bitwise_matrix_button, export_global_bitwise_matrix_button_Click);
-  on(f.load_global_bitwise_matrix_button, load_global_bitwise_matrix_button_Click);
-  on(f.bitwise_send_me_button, bitwise_send_me_button_Click);
-  on(f.bitwise_clear_bit_button, bitwise_clear_bit_button_Click);
+  on_click(app, f.load_save_bookmark_action_combo_button, load_save_bookmark_action_go);
+  on_click(app, f.delete_bookmark_actions_combo_button, delete_bookmark_actions_go);
+  on_click(app, f.bookmarking_help_button, bookmarking_help_button_Click);
+  on_click(app, f.load_bms, load_bookmarks);
+  on_click(app, f.save_bms, save_bookmarks);
+  on_click(app, f.export_all_raw, [](App& a) { a.mainloop.export_all_bookmarks_as_raw_val = true; });
+  on_click(app, f.bookmark_export_category, bookmark_export_category_action);
+  on_click(app, f.bookmark_show_data, bookmark_show_data_Click);
+  on_click(app, f.bookmarks_merge_within_proximity_button, bookmarks_merge_within_proximity_button_Click);
+  on_click(app, f.bookmarks_autocreate_go_button, bookmarks_autocreate_go_button_Click);
+  on_click(app, f.bookmark_delete_less_size_button, bookmark_delete_less_size_button_action);
+  on_click(app, f.bookmark_delete_bookmarks_in_range_button, bookmark_delete_bookmarks_in_range_button_action);
+  on_click(app, f.bookmark_delete_bookmarks_in_range_category_button,
+           bookmark_delete_bookmarks_in_range_category_button_action);
+  on_click(app, f.bookmarks_delete_current_button, bookmarks_delete_current_button_action);
+  on_click(app, f.bookmark_export_non_bookmarked_data_button, bookmark_export_non_bookmarked_data_button_Click);
+  on_click(app, f.Export_global_marked_events_button, Export_global_marked_events_button_Click);
+  on_click(app, f.Load_global_marked_events_button, Load_global_marked_events_button_Click);
+  on_click(app, f.export_global_bitwise_matrix_button, export_global_bitwise_matrix_button_Click);
+  on_click(app, f.load_global_bitwise_matrix_button, load_global_bitwise_matrix_button_Click);
+  on_click(app, f.bitwise_send_me_button, bitwise_send_me_button_Click);
+  on_click(app, f.bitwise_clear_bit_button, bitwise_clear_bit_button_Click);
   connect_multisession_handlers(app);
   ControlCacheTable& t = app.mainloop.control_caches;
   t.add_text(f.combined_analogue_channels_tb, f.combined_analogue_channels_tb_val,

@@ -10,6 +10,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/click.h"
 #include "bookmarks/marked_events.h"
 #include "platform/text.h"
 
@@ -725,37 +726,38 @@ void connect_bookmark_handlers(App& app) {
   BookmarkState& bm = app.bookmarks;
   register_marked_events_array(app.arrays, app.store);
 
-  const auto on = [&app](platform::Control& c, void (*fn)(App&)) { c.clicked.connect([&app, fn] { fn(app); }); };
-  on(bm.bookmarking_colours_set, set_bookmarking_colours);
-  on(bm.bookmarking_categ_colours_set, bookmarking_categ_colours_set_Click);
-  on(bm.bookmarking_colours_view_colour, bookmarking_colours_view_colour_Click);
-  on(bm.bookmarking_categ_colours_view_colour, bookmarking_categ_colours_view_colour_Click);
-  on(bm.bookmark_category_combo_set, bookmark_category_combo_set_Click);
-  on(bm.clear_bms, clear_all_bookmarks);
-  on(bm.bookmarks_rename_categories_button, update_bookmark_categories_list_function);
-  on(bm.bookmarks_mark_events_between_markers_button, bookmarks_mark_events_between_markers_button_actual);
-  on(bm.bookmarks_mark_events_between_markers_as_mark_value_button,
-     bookmarks_mark_events_between_markers_as_mark_value_button_actual);
-  on(bm.bookmarks_to_me_value_button, bookmarks_to_me_value_button_actual);
-  on(bm.bookmarks_create_for_marked_events_1_9_button, bookmarks_create_for_marked_events_1_9_button_Click);
-  on(bm.bookmarks_create_in_range_for_marked_events_1_9_button,
-     bookmarks_create_in_range_for_marked_events_1_9_button_Click);
-  on(bm.expression_build_clear_marked_events_value_button, expression_build_clear_marked_events_value_button_Click);
-  on(bm.expression_build_clear_all_marked_events_value_button,
-     expression_build_clear_all_marked_events_value_button_Click);
-  on(bm.expression_build_marked_events_merge_button, expression_build_marked_events_merge_button_Click);
-  on(bm.mark_global_events_xyz_button, mark_global_events_xyz_button_Click);
-  on(bm.clear_me_white_lines_proximity_button, clear_me_white_lines_proximity_button_Click);
-  on(bm.clear_me_whole_file_proximity_button, clear_me_whole_file_proximity_button_Click);
-  on(bm.marked_events_banding_panel_search_white_lines_button,
-     marked_events_banding_panel_search_white_lines_button_Click);
-  on(bm.marked_events_banding_panel_search_extremes_button, marked_events_banding_panel_search_extremes_button_Click);
-  on(bm.marked_events_banding_panel_search_whole_file_button,
-     marked_events_banding_panel_search_whole_file_button_Click);
-  on(bm.surfacing_calculate, surfacing_calculate_Click);
-  on(bm.marked_events_cols_pick_colour_button, marked_events_cols_pick_colour_button_Click_actual);
-  on(bm.transfer_marked_events_labels_to_bookmark_category_labels_button,
-     transfer_marked_events_labels_to_bookmark_category_labels_button_Click);
+  on_click(app, bm.bookmarking_colours_set, set_bookmarking_colours);
+  on_click(app, bm.bookmarking_categ_colours_set, bookmarking_categ_colours_set_Click);
+  on_click(app, bm.bookmarking_colours_view_colour, bookmarking_colours_view_colour_Click);
+  on_click(app, bm.bookmarking_categ_colours_view_colour, bookmarking_categ_colours_view_colour_Click);
+  on_click(app, bm.bookmark_category_combo_set, bookmark_category_combo_set_Click);
+  on_click(app, bm.clear_bms, clear_all_bookmarks);
+  on_click(app, bm.bookmarks_rename_categories_button, update_bookmark_categories_list_function);
+  on_click(app, bm.bookmarks_mark_events_between_markers_button, bookmarks_mark_events_between_markers_button_actual);
+  on_click(app, bm.bookmarks_mark_events_between_markers_as_mark_value_button,
+           bookmarks_mark_events_between_markers_as_mark_value_button_actual);
+  on_click(app, bm.bookmarks_to_me_value_button, bookmarks_to_me_value_button_actual);
+  on_click(app, bm.bookmarks_create_for_marked_events_1_9_button, bookmarks_create_for_marked_events_1_9_button_Click);
+  on_click(app, bm.bookmarks_create_in_range_for_marked_events_1_9_button,
+           bookmarks_create_in_range_for_marked_events_1_9_button_Click);
+  on_click(app, bm.expression_build_clear_marked_events_value_button,
+           expression_build_clear_marked_events_value_button_Click);
+  on_click(app, bm.expression_build_clear_all_marked_events_value_button,
+           expression_build_clear_all_marked_events_value_button_Click);
+  on_click(app, bm.expression_build_marked_events_merge_button, expression_build_marked_events_merge_button_Click);
+  on_click(app, bm.mark_global_events_xyz_button, mark_global_events_xyz_button_Click);
+  on_click(app, bm.clear_me_white_lines_proximity_button, clear_me_white_lines_proximity_button_Click);
+  on_click(app, bm.clear_me_whole_file_proximity_button, clear_me_whole_file_proximity_button_Click);
+  on_click(app, bm.marked_events_banding_panel_search_white_lines_button,
+           marked_events_banding_panel_search_white_lines_button_Click);
+  on_click(app, bm.marked_events_banding_panel_search_extremes_button,
+           marked_events_banding_panel_search_extremes_button_Click);
+  on_click(app, bm.marked_events_banding_panel_search_whole_file_button,
+           marked_events_banding_panel_search_whole_file_button_Click);
+  on_click(app, bm.surfacing_calculate, surfacing_calculate_Click);
+  on_click(app, bm.marked_events_cols_pick_colour_button, marked_events_cols_pick_colour_button_Click_actual);
+  on_click(app, bm.transfer_marked_events_labels_to_bookmark_category_labels_button,
+           transfer_marked_events_labels_to_bookmark_category_labels_button_Click);
   // Swatch k opens the colour choice for colour k.
   for (int k = 1; k <= kMarkedEventColours; ++k)
     bm.marked_events_cols[static_cast<std::size_t>(k - 1)]->clicked.connect([&app, k] { marked_events_cols_Paint(app, k); });

@@ -14,6 +14,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/click.h"
 #include "calibration/mag_offsets.h"
 #include "calibration/rotation_kernels.h"
 #include "platform/text.h"
@@ -474,19 +475,19 @@ void connect_rotation_correction_handlers(App& app) {
   RotationCorrectionState& r = rot(app);
   register_rotation_arrays(app.arrays, app.store);
   App* p = &app;
-  const auto on = [p](platform::Control& c, void (*fn)(App&)) { c.clicked.connect([p, fn] { fn(*p); }); };
-  on(r.opengl_rotate_selected_stad_start_stop_set, opengl_rotate_selected_stad_start_stop_set_Click);
-  on(r.opengl_rotate_selected_adjust_start_stop_set, opengl_rotate_selected_adjust_start_stop_set_Click);
-  on(r.opengl_rotate_selected_apply, opengl_rotate_selected_apply_actual);
-  on(r.opengl_rotate_selected_apply_whole, opengl_rotate_selected_apply_whole_Click);
-  on(r.do_quat_button, do_quat);
-  on(r.rotation_correction_store_orientation19_button, rotation_correction_store_orientation19_button_Click);
-  on(r.rotation_correction_recall_orientation19_button, rotation_correction_recall_orientation19_button_Click);
-  on(r.rotation_correction_apply_global_marked_events_button,
-     rotation_correction_apply_global_marked_events_button_Click);
-  on(r.apply_rotation_to_whole_dataset_button, apply_rotation_to_whole_dataset_button_Click);
-  on(r.rotation_correction_undo_all_button, rotation_correction_undo_all_button_Click);
-  on(r.rotation_correction_undo_selected_button, rotation_correction_undo_selected_button_Click);
+  on_click(app, r.opengl_rotate_selected_stad_start_stop_set, opengl_rotate_selected_stad_start_stop_set_Click);
+  on_click(app, r.opengl_rotate_selected_adjust_start_stop_set, opengl_rotate_selected_adjust_start_stop_set_Click);
+  on_click(app, r.opengl_rotate_selected_apply, opengl_rotate_selected_apply_actual);
+  on_click(app, r.opengl_rotate_selected_apply_whole, opengl_rotate_selected_apply_whole_Click);
+  on_click(app, r.do_quat_button, do_quat);
+  on_click(app, r.rotation_correction_store_orientation19_button, rotation_correction_store_orientation19_button_Click);
+  on_click(app, r.rotation_correction_recall_orientation19_button,
+           rotation_correction_recall_orientation19_button_Click);
+  on_click(app, r.rotation_correction_apply_global_marked_events_button,
+           rotation_correction_apply_global_marked_events_button_Click);
+  on_click(app, r.apply_rotation_to_whole_dataset_button, apply_rotation_to_whole_dataset_button_Click);
+  on_click(app, r.rotation_correction_undo_all_button, rotation_correction_undo_all_button_Click);
+  on_click(app, r.rotation_correction_undo_selected_button, rotation_correction_undo_selected_button_Click);
 
   // A track bar moved: its box shows the angle in degrees.
   ControlCacheTable& table = app.mainloop.control_caches;
