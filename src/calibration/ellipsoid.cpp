@@ -667,11 +667,6 @@ void connect_ellipsoid_handlers(App& app) {
   w.which_3d_mag_synth_button.clicked.connect([p] { which_3d_mag_synth_go(*p); });
 
   ControlCacheTable& table = app.mainloop.control_caches;
-  table.add_checked(w.opengl_mag_find_method_rotate1_cb, w.rotate1_val);
-  table.add_checked(w.opengl_mag_find_method_rotate2_cb, w.rotate2_val);
-  table.add_checked(w.opengl_mag_find_method_resize_cb, w.resize_val);
-  table.add_checked(w.opengl_mag_find_method_resize2_cb, w.resize2_val);
-  table.add_checked(w.opengl_mag_find_method_reverse_cb, w.reverse_val);
   // Moving an angle slider turns the stored end and refits the cloud of the last search.
   auto angles_moved = [p] {
     EllipsoidWork& e = p->calibration.ellipsoid;

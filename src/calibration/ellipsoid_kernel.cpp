@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/running_mean.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -13,12 +14,6 @@ constexpr double kUnits = 4096.0;
 constexpr double kBand = 0.05;                      // gauss either side of the XZ plane
 const double kCos20 = std::cos(20.0 * M_PI / 180.0);  // 0.9396926...
 
-// Double to int32 truncated toward zero, held to the int32 range (NaN gives 0).
-inline std::int32_t to_i32(double v) {
-  v = std::isnan(v) ? 0.0 : v;
-  v = std::min(std::max(v, -2147483648.0), 2147483647.0);
-  return static_cast<std::int32_t>(v);
-}
 
 using Mat3 = std::array<double, 9>;  // row-major
 constexpr Mat3 kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -449,7 +444,7 @@ double usable_ratio(double r) { return std::isfinite(r) && r > 0 ? r : 1.0; }
 // (u, v) turned by the angle of cosine cs and sine sn, in raw units through gauss.
 inline void turn(std::int32_t& u, std::int32_t& v, double cs, double sn) {
   const double a = u / kUnits, b = v / kUnits;
-  const std::int32_t nu = to_i32((cs * a - sn * b) * kUnits), nv = to_i32((cs * b + sn * a) * kUnits);
+  const std::int32_t nu = trunc_to_i32((cs * a - sn * b) * kUnits), nv = trunc_to_i32((cs * b + sn * a) * kUnits);
   u = nu;
   v = nv;
 }
@@ -469,21 +464,21 @@ CorrectionAngles correct_ellipsoid(const EllipsoidCorrection& c, std::array<std:
   platform::parallel_ranges(0, static_cast<std::int64_t>(n), std::int64_t{1} << 16,
                             [&](std::int64_t b, std::int64_t e) {
     for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
-      std::int32_t x = to_i32(sx[i] - ox), y = to_i32(sy[i] - oy), z = to_i32(sz[i] - oz);
+      std::int32_t x = trunc_to_i32(sx[i] - ox), y = trunc_to_i32(sy[i] - oy), z = trunc_to_i32(sz[i] - oz);
       turn(x, y, t.cxy, t.sxy);
       turn(y, z, t.cyz, t.syz);
       turn(x, z, t.ca, t.sa);
-      x = to_i32(c.squash_ratio * x);
+      x = trunc_to_i32(c.squash_ratio * x);
       turn(x, z, t.ca, -t.sa);
-      if (c.ratio_xy_bool) x = to_i32(x / rxy);
-      else y = to_i32(y / rxy);
-      if (c.ratio_yz_bool) z = to_i32(z / ryz);
-      else y = to_i32(y / ryz);
+      if (c.ratio_xy_bool) x = trunc_to_i32(x / rxy);
+      else y = trunc_to_i32(y / rxy);
+      if (c.ratio_yz_bool) z = trunc_to_i32(z / ryz);
+      else y = trunc_to_i32(y / ryz);
       turn(y, z, t.cyz, -t.syz);
       turn(x, y, t.cxy, -t.sxy);
-      dx[i] = to_i32(x + ox);
-      dy[i] = to_i32(y + oy);
-      dz[i] = to_i32(z + oz);
+      dx[i] = trunc_to_i32(x + ox);
+      dy[i] = trunc_to_i32(y + oy);
+      dz[i] = trunc_to_i32(z + oz);
     }
   });
   return angles;
@@ -503,33 +498,33 @@ CorrectionAngles correct_ellipsoid_per_event(const EllipsoidCorrection& c,
   std::vector<std::int32_t> ch[3];
   for (std::size_t k = 0; k < 3; ++k) {
     ch[k].resize(n);
-    for (std::size_t i = 0; i < n; ++i) ch[k][i] = to_i32(src[k][i] - c.offsets[k]);
+    for (std::size_t i = 0; i < n; ++i) ch[k][i] = trunc_to_i32(src[k][i] - c.offsets[k]);
   }
   auto rotate = [&](int a, int b, double th) {
     for (std::size_t i = 0; i < n; ++i) {
       const double u = ch[a][i] / kUnits, v = ch[b][i] / kUnits;
-      ch[a][i] = to_i32((std::cos(th) * u - std::sin(th) * v) * kUnits);
-      ch[b][i] = to_i32((std::cos(th) * v + std::sin(th) * u) * kUnits);
+      ch[a][i] = trunc_to_i32((std::cos(th) * u - std::sin(th) * v) * kUnits);
+      ch[b][i] = trunc_to_i32((std::cos(th) * v + std::sin(th) * u) * kUnits);
     }
   };
   rotate(0, 1, angles.theta_xy);
   rotate(1, 2, angles.theta_yz);
   rotate(0, 2, c.correction_angle);
-  for (auto& v : ch[0]) v = to_i32(c.squash_ratio * v);
+  for (auto& v : ch[0]) v = trunc_to_i32(c.squash_ratio * v);
   rotate(0, 2, -c.correction_angle);
   const double rxy = usable_ratio(c.ratio_xy), ryz = usable_ratio(c.ratio_yz);
-  for (auto& v : ch[c.ratio_xy_bool ? 0 : 1]) v = to_i32(v / rxy);
-  for (auto& v : ch[c.ratio_yz_bool ? 2 : 1]) v = to_i32(v / ryz);
+  for (auto& v : ch[c.ratio_xy_bool ? 0 : 1]) v = trunc_to_i32(v / rxy);
+  for (auto& v : ch[c.ratio_yz_bool ? 2 : 1]) v = trunc_to_i32(v / ryz);
   rotate(1, 2, -angles.theta_yz);
   rotate(0, 1, -angles.theta_xy);
   for (std::size_t k = 0; k < 3; ++k)
-    for (std::size_t i = 0; i < n; ++i) out[k][i] = to_i32(ch[k][i] + c.offsets[k]);
+    for (std::size_t i = 0; i < n; ++i) out[k][i] = trunc_to_i32(ch[k][i] + c.offsets[k]);
   return angles;
 }
 
 void scale_about_offset(std::span<std::int32_t> v, double offset, double ratio) {
   if (!std::isfinite(ratio) || ratio == 0) return;
-  for (auto& x : v) x = to_i32((x - offset) / kUnits / ratio * kUnits + offset);
+  for (auto& x : v) x = trunc_to_i32((x - offset) / kUnits / ratio * kUnits + offset);
 }
 
 std::vector<float> synthetic_sphere(double scale, const Vec3d& c) {
@@ -590,8 +585,8 @@ void add_interpolated_offsets(const InterpolatedOffsets& o, std::int64_t s, std:
     const auto i = static_cast<std::size_t>(k - s);
     for (std::size_t a = 0; a < 3; ++a) {
       const float d = off[a] * 4096.0f;
-      if (i < mag[a].size()) mag[a][i] = to_i32(static_cast<float>(mag[a][i]) + d);
-      if (i < raw[a].size()) raw[a][i] = to_i32(static_cast<float>(raw[a][i]) + d);
+      if (i < mag[a].size()) mag[a][i] = trunc_to_i32(static_cast<float>(mag[a][i]) + d);
+      if (i < raw[a].size()) raw[a][i] = trunc_to_i32(static_cast<float>(raw[a][i]) + d);
     }
   };
   for (std::size_t i = 0; i + 1 < entries; ++i) {

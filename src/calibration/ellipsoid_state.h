@@ -40,7 +40,6 @@ struct EllipsoidWork {
   platform::CheckBox geomag_ellipsoid_ratio_xy_cb, geomag_ellipsoid_ratio_yz_cb;
 
   // Cached control values.
-  bool rotate1_val = true, rotate2_val = true, resize_val = true, resize2_val = true, reverse_val = true;
   int xy_correct_slider_val = 0, xz_correct_slider_val = 0;
   int colour_subtract_val = 0, colour_amplify_val = 300;
 

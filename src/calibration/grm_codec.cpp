@@ -1,4 +1,5 @@
 #include "calibration/grm_codec.h"
+#include "analysis/running_mean.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,7 @@ constexpr std::size_t kChunkRecords = 1 << 16;
 
 }  // namespace
 
-std::int32_t grm_angle(double degrees) {
-  double v = degrees * kGrmAngleScale;
-  if (std::isnan(v)) return 0;
-  v = std::clamp(v, -2147483648.0, 2147483647.0);
-  return static_cast<std::int32_t>(v);
-}
+std::int32_t grm_angle(double degrees) { return trunc_to_i32(degrees * kGrmAngleScale); }
 
 std::string encode_grm_head(const GrmDefinitions& d) {
   std::string out;

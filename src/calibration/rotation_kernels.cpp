@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/running_mean.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -11,13 +12,6 @@ namespace {
 constexpr double kUnits = 4096.0;
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 
-// Double to int32 truncated toward zero, held to the int32 range (NaN gives 0). Branch-free, so
-// the loops that use it vectorise.
-inline std::int32_t to_i32(double v) {
-  v = std::isnan(v) ? 0.0 : v;
-  v = std::min(std::max(v, -2147483648.0), 2147483647.0);
-  return static_cast<std::int32_t>(v);
-}
 
 // The axis rotation of one vector, in the order the rotation is defined: Z, then Y, then X.
 inline void turn(const AxisRotation& r, double& x, double& y, double& z) {
@@ -51,9 +45,9 @@ void rotate_block(const RotationChannels& ch, const AxisRotation& r, std::size_t
     for (std::size_t i = from; i < to; ++i) {
       double x = ax[i] / kUnits, y = ay[i] / kUnits, z = az[i] / kUnits;
       turn(r, x, y, z);
-      ax[i] = to_i32(x * kUnits);
-      ay[i] = to_i32(y * kUnits);
-      az[i] = to_i32(z * kUnits);
+      ax[i] = trunc_to_i32(x * kUnits);
+      ay[i] = trunc_to_i32(y * kUnits);
+      az[i] = trunc_to_i32(z * kUnits);
     }
     if (full(ch.acc))
       for (std::size_t k = 0; k < 3; ++k)
@@ -69,9 +63,9 @@ void rotate_block(const RotationChannels& ch, const AxisRotation& r, std::size_t
     for (std::size_t i = from; i < to; ++i) {
       double x = (mx[i] - ox) / kUnits, y = (my[i] - oy) / kUnits, z = (mz[i] - oz) / kUnits;
       turn(r, x, y, z);
-      mx[i] = to_i32(x * kUnits + ox);
-      my[i] = to_i32(y * kUnits + oy);
-      mz[i] = to_i32(z * kUnits + oz);
+      mx[i] = trunc_to_i32(x * kUnits + ox);
+      my[i] = trunc_to_i32(y * kUnits + oy);
+      mz[i] = trunc_to_i32(z * kUnits + oz);
     }
     if (full(ch.mag))
       for (std::size_t k = 0; k < 3; ++k)
@@ -165,9 +159,9 @@ void rotate_acc_by_matrix(std::array<std::span<const std::int32_t>, 3> raw, std:
   const double m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10];
   for (std::size_t i = 0; i < n; ++i) {
     const double x = raw[0][i] / kUnits, y = raw[1][i] / kUnits, z = raw[2][i] / kUnits;
-    acc[0][i] = to_i32((m0 * x + m4 * y + m8 * z) * kUnits);
-    acc[1][i] = to_i32((m1 * x + m5 * y + m9 * z) * kUnits);
-    acc[2][i] = to_i32((m2 * x + m6 * y + m10 * z) * kUnits);
+    acc[0][i] = trunc_to_i32((m0 * x + m4 * y + m8 * z) * kUnits);
+    acc[1][i] = trunc_to_i32((m1 * x + m5 * y + m9 * z) * kUnits);
+    acc[2][i] = trunc_to_i32((m2 * x + m6 * y + m10 * z) * kUnits);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/running_mean.h"
 #include "analysis/pressure_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -239,11 +240,6 @@ void parse_line(int line, std::string_view text, TdoRecord& r, std::vector<std::
   if (f.failed()) problems.push_back(line_problem(line, "a field is not a number; the rest of the line is not read"));
 }
 
-std::int32_t to_i32_trunc(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
 // Parses a box, writing the fallback back when the box holds no number.
 std::int32_t int_box(platform::TextBox& box, std::int32_t fallback) {
   const auto v = platform::parse_int(box.text());
@@ -342,10 +338,7 @@ TdoReadReport parse_tdo(std::string_view text, TdoRecord& r) {
 void subtract_pressure(std::span<std::int32_t> pressure, double pressure_bar) {
   const double sub = pressure_bar * 100000.0;
   if (sub == 0 || !std::isfinite(sub)) return;
-  for (auto& v : pressure) {
-    const double x = std::trunc(static_cast<double>(v) - sub);
-    v = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
-  }
+  for (auto& v : pressure) v = trunc_to_i32(static_cast<double>(v) - sub);
 }
 
 // --- Operations.
@@ -385,8 +378,8 @@ TdoRecord gather_tdo(App& app) {
   r.ratio_xy_bool = c.ellipsoid_ratio_xy_bool;
   r.ratio_yz_bool = c.ellipsoid_ratio_yz_bool;
   r.time_difference_in_seconds = c.tdo_time_difference_in_seconds;
-  r.rotation = {to_i32_trunc(c.rotate_correct_x_val * kRotationUnits), to_i32_trunc(c.rotate_correct_y_val * kRotationUnits),
-                to_i32_trunc(c.rotate_correct_z_val * kRotationUnits)};
+  r.rotation = {trunc_to_i32(c.rotate_correct_x_val * kRotationUnits), trunc_to_i32(c.rotate_correct_y_val * kRotationUnits),
+                trunc_to_i32(c.rotate_correct_z_val * kRotationUnits)};
   r.rotate_correct_whole = c.rotate_correct_whole;
   r.heading_correction = a.heading_correction_val;
   r.signs = {a.compass_1_neg_val, a.compass_2_neg_val, a.compass_3_neg_val, a.compass_4_neg_val, a.compass_5_neg_val};
@@ -553,12 +546,12 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
   app.derived.pressure_subtract_tb_val = r.pressure_subtract;
   app.derived.pressure_subtract_tb.set_text(platform::format_shortest(r.pressure_subtract));
   // The fly-wire offsets, kept for the next side file.
-  c.tdo_fly1_accx = to_i32_trunc(r.fly1[0]);
-  c.tdo_fly1_accy = to_i32_trunc(r.fly1[1]);
-  c.tdo_fly1_accz = to_i32_trunc(r.fly1[2]);
-  c.tdo_fly2_accx = to_i32_trunc(r.fly2[0]);
-  c.tdo_fly2_accy = to_i32_trunc(r.fly2[1]);
-  c.tdo_fly2_accz = to_i32_trunc(r.fly2[2]);
+  c.tdo_fly1_accx = trunc_to_i32(r.fly1[0]);
+  c.tdo_fly1_accy = trunc_to_i32(r.fly1[1]);
+  c.tdo_fly1_accz = trunc_to_i32(r.fly1[2]);
+  c.tdo_fly2_accx = trunc_to_i32(r.fly2[0]);
+  c.tdo_fly2_accy = trunc_to_i32(r.fly2[1]);
+  c.tdo_fly2_accz = trunc_to_i32(r.fly2[2]);
 }
 
 void replay_tdo(App& app, const TdoRecord& r) {

@@ -479,7 +479,6 @@ void preload_elevation_data_Click(App& app) {
   }
   tr.elevation = std::move(*grid);
   tr.elevation_data_loaded = true;
-  tr.elevation_data_backup = tr.elevation.elevation_data;
   const ElevationGrid& g = tr.elevation;
   tr.long_min_val_tb.set_text(number_text(g.elevation_long_min));
   tr.long_max_val_tb.set_text(number_text(g.elevation_long_max));

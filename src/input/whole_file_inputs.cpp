@@ -278,10 +278,6 @@ constexpr std::size_t kColumnPartBytes = 256 * 1024;
 
 }  // namespace
 
-bool parse_plain_decimal(std::string_view t, double& out) {
-  return platform::plain_decimal(t.data(), t.data() + t.size(), out);
-}
-
 void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside) {
   if (text.empty()) {
     if (alongside) alongside();

@@ -57,10 +57,6 @@ struct ColumnNumbers {
   std::int64_t events = 0;
   std::int64_t skipped = 0;             // tokens that did not parse
 };
-// The common decimal forms ("-12.5", "3e2", "0.125") without the general conversion: true with
-// the value a full C-locale conversion gives, false when the token needs the full conversion (or
-// is not a number).
-bool parse_plain_decimal(std::string_view token, double& out);
 // Appends the numbers of `text` to `out`. `carry` holds a token cut by the end of the previous
 // piece; pass last = true with the final piece. Large pieces are cut at whitespace into parts
 // parsed on several threads; the numbers and the count of skipped tokens are those of one pass

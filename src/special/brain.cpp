@@ -27,7 +27,6 @@ BrainStats generate_brain(Brain& b, const BrainSettings& s, Random15& r) {
   b.brain_data_connections.assign(slots, 0);
   b.brain_data_weights.assign(slots, 0.0);
   b.brain_data_thresholds.assign(nn, 0.0);
-  b.brain_data_link_age.assign(slots, 0);
 
   for (double& v : b.brain_data) v = r.next() / 16384.0 - 1.0;
   auto count_draw = [&st] {

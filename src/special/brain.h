@@ -50,7 +50,6 @@ struct Brain {
   std::vector<std::int32_t> brain_data_connections;     // `links` per neuron
   std::vector<double> brain_data_weights;               // per slot
   std::vector<double> brain_data_thresholds;            // per neuron
-  std::vector<std::int32_t> brain_data_link_age;        // per slot
 };
 
 struct BrainStats {

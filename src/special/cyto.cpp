@@ -338,6 +338,7 @@ std::vector<double> cyto_cell_records(std::span<const std::int32_t> signal, cons
   const bool have_models = models.data.size() >= static_cast<std::size_t>(kCytoModels * kCytoModelSamples);
   out.reserve(static_cast<std::size_t>(cells) * kCytoRecordValues);
   std::vector<double> shape(kCytoModelSamples);
+  std::vector<std::pair<std::int64_t, bool>> tps;  // turning points of a cell: event, is a minimum
   for (std::int64_t c = 1; c <= cells; ++c) {
     const auto cu = static_cast<std::size_t>(c);
     std::array<double, kCytoRecordValues> rec{};
@@ -351,7 +352,7 @@ std::vector<double> cyto_cell_records(std::span<const std::int32_t> signal, cons
     if (n > 0) {
       const auto at = [&](std::int64_t e) { return static_cast<double>(signal[static_cast<std::size_t>(e)]); };
       // Turning points: where the signal changes direction (flat stretches carry the direction on).
-      std::vector<std::pair<std::int64_t, bool>> tps;  // event, is a minimum
+      tps.clear();
       int dir = 0;
       for (std::int64_t e = first + 1; e <= last; ++e) {
         const double step = at(e) - at(e - 1);

@@ -11,6 +11,7 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "traces/overlay/white_lines.h"
 
 namespace trevant {
 namespace {
@@ -316,28 +317,18 @@ void cyto_export_lag(App& app) {
   if (write_cyto_file(app, path, kOverwriteQuestion, "", text, true)) app.dialogs.tray_balloon("", kFilesCreated);
 }
 
-namespace {
-
-std::pair<std::int64_t, std::int64_t> white_line_range(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value + left, b = app.overlay.values2_slider_value + left;
-  return {std::min(a, b), std::max(a, b)};
-}
-
-}  // namespace
-
 void cyto_set_limits(App& app) {
   app.trace("cyto_set_limits");
-  const auto [lo, hi] = white_line_range(app);
-  app.cytometry.cyto_positive_negative_cell_search_start_tb.set_text(std::to_string(lo));
-  app.cytometry.cyto_positive_negative_cell_search_stop_tb.set_text(std::to_string(hi));
+  const WhiteLineRange r = white_line_range(app);
+  app.cytometry.cyto_positive_negative_cell_search_start_tb.set_text(std::to_string(r.first));
+  app.cytometry.cyto_positive_negative_cell_search_stop_tb.set_text(std::to_string(r.last));
 }
 
 void xcorr_set(App& app) {
   app.trace("xcorr_set");
-  const auto [lo, hi] = white_line_range(app);
-  app.cytometry.xcorr_data_window_start_tb.set_text(std::to_string(lo));
-  app.cytometry.xcorr_data_window_stop_tb.set_text(std::to_string(hi));
+  const WhiteLineRange r = white_line_range(app);
+  app.cytometry.xcorr_data_window_start_tb.set_text(std::to_string(r.first));
+  app.cytometry.xcorr_data_window_stop_tb.set_text(std::to_string(r.last));
 }
 
 void xcorr_sweep(App& app) {

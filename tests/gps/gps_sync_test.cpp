@@ -241,7 +241,8 @@ TEST(GpsMeanVelocity, SlidingSumsEqualTheReSummedWindow) {
 }
 
 TEST(GpsMeanVelocity, SmoothingTwiceGivesTheSameChannel) {
-  std::vector<std::int32_t> raw{5, 9, 1, 7, 3, 8, 2}, a(7), b(7);
+  // The second output holds an earlier channel's values: the ends must be cleared, not kept.
+  std::vector<std::int32_t> raw{5, 9, 1, 7, 3, 8, 2}, a(7), b(7, 99);
   smooth_gps_vel(raw, 3, a);
   smooth_gps_vel(raw, 3, b);
   EXPECT_EQ(a, b);

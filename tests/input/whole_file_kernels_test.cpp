@@ -13,6 +13,7 @@
 #include "input/generic_records.h"
 #include "input/small_cards.h"
 #include "input/whole_file_inputs.h"
+#include "platform/decimal.h"
 
 namespace trevant {
 namespace {
@@ -229,7 +230,7 @@ TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
     double quick = 0, full = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), full);
     const bool full_ok = r.ec == std::errc() && r.ptr == t.data() + t.size();
-    if (parse_plain_decimal(t, quick)) {
+    if (platform::plain_decimal(t.data(), t.data() + t.size(), quick)) {
       ASSERT_TRUE(full_ok) << t;
       ASSERT_EQ(quick, full) << t;
     }

@@ -1,5 +1,7 @@
 #include "render/frame/font.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -441,21 +443,9 @@ void build_number_string(const FontView& font, TextBuffers& b, double numeric, d
 
 // ---- fixed notation ----
 
-std::string to_string_with_precision(double value, int n) {
-  n = std::clamp(n, 0, 20);
-  std::array<char, 400> text{};
-  const auto r = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, n);
-  if (r.ec != std::errc()) return {};
-  return std::string(text.data(), r.ptr);
-}
-
-std::string to_string_with_precision(float value, int n) {
-  n = std::clamp(n, 0, 20);
-  std::array<char, 400> text{};
-  const auto r = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, n);
-  if (r.ec != std::errc()) return {};
-  return std::string(text.data(), r.ptr);
-}
+// A float prints as the double it widens to: fixed notation rounds the exact value either way.
+std::string to_string_with_precision(double value, int n) { return platform::format_fixed(value, std::clamp(n, 0, 20)); }
+std::string to_string_with_precision(float value, int n) { return to_string_with_precision(static_cast<double>(value), n); }
 
 std::string to_string_with_precision(std::int32_t value, int) { return std::to_string(value); }
 
