@@ -272,13 +272,21 @@ void pressure_subtract_set_button_Click(App& app) {
     return;
   }
   if (!ready(app)) return;
-  const double sub = s.pressure_subtract_tb_val * 100000.0;
-  for (auto& p : app.store.channel(CH_PRESSURE)) p = trunc_to_i32(p - sub);
+  subtract_pressure_offset(app, s.pressure_subtract_tb_val);
+  app.mainloop.request_redraw();
+}
+
+void subtract_pressure(std::span<std::int32_t> pressure, double bar) {
+  const double sub = bar * 100000.0;
+  for (auto& p : pressure) p = trunc_to_i32(p - sub);
+}
+
+void subtract_pressure_offset(App& app, double bar) {
+  subtract_pressure(app.store.channel(CH_PRESSURE), bar);
   if (!special_input(app)) {
     smooth_pressure(app);
     calculate_mean_pressure(app);
   }
-  app.mainloop.request_redraw();
 }
 
 void keller_depth_choice_set_button_Click(App& app) {

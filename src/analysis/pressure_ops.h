@@ -4,6 +4,9 @@
 // Each rewrites its channels over the loaded split from the settings on app.derived.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "analysis/smoothed_channels.h"
 
 namespace trevant {
@@ -22,6 +25,12 @@ void variance_channel_set_button_Click(App& app);
 void calculate_pam_actual(App& app);
 void ppam_smoothing_actual(App& app);
 void generate_seconds_hist_button_Click(App& app);
+
+// Subtracts `bar` x 100,000 from every pressure value (truncated, held to the int32 range).
+void subtract_pressure(std::span<std::int32_t> pressure, double bar);
+// The split's pressure less `bar`; then the smoothed pressure and its mean again, except after
+// the inputs that keep their own.
+void subtract_pressure_offset(App& app, double bar);
 
 // Handlers of the pressure settings.
 void pressure_subtract_set_button_Click(App& app);

@@ -255,10 +255,6 @@ double real_box(platform::TextBox& box, double fallback, const char* fallback_te
   return *v;
 }
 
-bool special_input(const App& app) {
-  const InputState& io = app.io;
-  return io.quillan || app.analysis.undersampled_raw || io.binatone || io.rugby_gps || io.fly_wire_loaded || io.cyto;
-}
 
 void run_step(App& app, const char* name) {
   if (LoopStep* s = find_step(app.mainloop.post_load_pipeline, name); s && s->run && (!s->when || s->when(app)))
@@ -333,12 +329,6 @@ TdoReadReport parse_tdo(std::string_view text, TdoRecord& r) {
     parse_line(rep.lines, line, r, rep.problems);
   }
   return rep;
-}
-
-void subtract_pressure(std::span<std::int32_t> pressure, double pressure_bar) {
-  const double sub = pressure_bar * 100000.0;
-  if (sub == 0 || !std::isfinite(sub)) return;
-  for (auto& v : pressure) v = trunc_to_i32(static_cast<double>(v) - sub);
 }
 
 // --- Operations.
@@ -646,11 +636,7 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
   if (app.store.split_ready()) {
     // The reload subtracted the stored offset already; a split kept in memory (the program's
     // own .raw data) has the offset of its own load subtracted and takes only the difference.
-    subtract_pressure(app.store.channel(CH_PRESSURE), app.derived.pressure_subtract_tb_val - replay.pressure_in_memory);
-    if (!special_input(app)) {
-      smooth_pressure(app);
-      calculate_mean_pressure(app);
-    }
+    subtract_pressure_offset(app, app.derived.pressure_subtract_tb_val - replay.pressure_in_memory);
   }
   if (app.gps.table.GPS_coords > 0) {
     sync_gps_button_actual(app);

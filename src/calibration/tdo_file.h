@@ -108,9 +108,6 @@ std::string format_tdo(const TdoRecord& r);
 // skipped (the offsets are interpolated between consecutive events).
 TdoReadReport parse_tdo(std::string_view text, TdoRecord& r);
 
-// Adds pressure_bar x 100,000 less to every value (truncated, held to the int32 range).
-void subtract_pressure(std::span<std::int32_t> pressure, double pressure_bar);
-
 // --- Operations on the application object.
 
 // The record of the corrections in force.

@@ -14,6 +14,7 @@
 #include "app/hooks.h"
 #include "app/output_folder.h"
 #include "gps/gps_ops.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -611,7 +612,7 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
   if (!chosen) return;
   const std::int64_t rows = platform::parse_int64(tr.divisions_lat_tb.text()).value_or(0) + 1;
   const std::int64_t cols = platform::parse_int64(tr.divisions_long_tb.text()).value_or(0) + 1;
-  const std::filesystem::path temp = out_path.string() + ".part";
+  const std::filesystem::path temp = platform::replacing_temp_path(out_path);
   std::string error;
   std::optional<std::int64_t> records;
   {
@@ -636,9 +637,7 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
                         platform::MessageIcon::Error);
     return;
   }
-  std::filesystem::rename(temp, out_path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  if (platform::replace_with(temp, out_path)) {
     app.dialogs.message("The elevation file could not be written: " + out_path.string());
     return;
   }

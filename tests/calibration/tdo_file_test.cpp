@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pressure_ops.h"
 #include "calibration/tdo_file.h"
 
 namespace trevant {
