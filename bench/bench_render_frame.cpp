@@ -110,11 +110,12 @@ const std::filesystem::path& mesh_file() {
   return path;
 }
 
-// Argument: threads (0: as many as the reader takes by itself).
+// Argument: the most pieces the text is cut into (0: as many as the reader takes by itself; 1: one
+// piece, read on the calling thread).
 void BM_ReadObjMesh(benchmark::State& state) {
   const auto& path = mesh_file();
   ObjReadSettings settings;
-  settings.threads = static_cast<unsigned>(state.range(0));
+  settings.pieces = static_cast<unsigned>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(read_obj_file(path, settings));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }

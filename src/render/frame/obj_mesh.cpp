@@ -9,20 +9,40 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <thread>
+#include <utility>
+
+#include "platform/parallel.h"
 
 namespace trevant {
 namespace {
 
-// Character classes: 1 a space within a line, 2 a line end.
+// The line readers below run over lines that each end with '\n' inside the buffer, so every scan
+// stops at a line end without checking for the buffer's end; a text's last line without a line
+// end is read from a copy that has one.
+
+// Character classes: 0 within a token, 1 a space within a line, 2 the line end.
 constexpr std::array<std::uint8_t, 256> kClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (const unsigned char c : {' ', '\t', '\r', '\v', '\f'}) t[c] = 1;
   t['\n'] = 2;
   return t;
 }();
-inline bool is_space(char c) { return kClass[static_cast<unsigned char>(c)] == 1; }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline unsigned char_class(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline bool is_space(char c) { return char_class(c) == 1; }
+// The digit's value, or 10 or more for any other character.
+inline unsigned digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+const char* skip_spaces(const char* p) {
+  while (is_space(*p)) ++p;
+  return p;
+}
+const char* token_end(const char* p) {
+  while (char_class(*p) == 0) ++p;
+  return p;
+}
+const char* line_end(const char* p, const char* end) {
+  return *p == '\n' ? p : static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
 
 // The general number parse: an optional '+', then what from_chars reads, to the token's end.
 bool parse_float(std::string_view s, float& out) {
@@ -31,216 +51,230 @@ bool parse_float(std::string_view s, float& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-// Plain decimals ("-0.25", "12", "3.125") of at most nine digits whose digits make an integer
-// up to 2^24 and at most ten decimals: the digits and the power of ten are exact floats, so one
-// division rounds exactly as the general parse does. Anything else goes to the general parse.
-constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-inline bool ends_token(const char* p, const char* end) { return p == end || kClass[static_cast<unsigned char>(*p)] != 0; }
+// The plain decimal m / 10^decimals as a float, when one rounding of the double quotient gives it.
+inline bool finish_plain(std::uint64_t m, std::size_t decimals, bool negative, float& out) {
+  const double q = static_cast<double>(m) / kPow10[decimals];
+  std::uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // mantissa bits a float drops
+  if ((bits & kBelowFloat) == std::uint64_t{1} << 28) return false;
+  const float f = static_cast<float>(q);
+  out = negative ? -f : f;
+  return true;
+}
 
-// Reads the number token at p (p at its first character), leaving p at its end.
-inline bool parse_number(const char*& at, const char* end, float& out) {
+// Reads the number token at `at` (at a line end: no token), leaving `at` at the token's end.
+// Plain decimals ("-12.345", "7", "0.5") of at most 15 digits are read in one pass: the digits
+// and the power of ten are exact doubles, so their quotient is the decimal rounded once to a
+// double, and rounding that to a float gives the decimal's nearest float, as from_chars does,
+// unless the double fell exactly halfway between two floats. That case and every other form
+// ("+1", "1e5", ".5", "5.", "nan", longer digit strings, damaged tokens) take the general parse.
+inline bool parse_number(const char*& at, float& out) {
   const char* const s = at;
-  const char* p = at;
-  if (p < end && *p == '+') ++p;
-  bool neg = false;
-  if (p < end && *p == '-') {
-    neg = true;
-    ++p;
-  }
-  std::uint32_t m = 0;
-  int digits = 0, decimals = 0;
+  const char* p = s;
+  const bool negative = *p == '-';
+  p += negative;
   const char* const int_start = p;
-  while (p < end && is_digit(*p) && digits < 9) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0'), ++digits;
-  bool plain = p > int_start;
-  if (plain && p < end && *p == '.') {
-    ++p;
-    const char* const frac_start = p;
-    while (p < end && is_digit(*p) && digits < 9) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0'), ++digits, ++decimals;
-    plain = p > frac_start;
+  std::uint64_t m = 0;  // wraps on long digit strings, which the digit count sends to the general parse
+  for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
+  const char* const int_end = p;
+  const char* frac_start = p;
+  if (*p == '.') {
+    frac_start = ++p;
+    for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
   }
-  if (plain && ends_token(p, end) && m <= (1u << 24) && decimals <= 10) {
-    const float v = static_cast<float>(m) / kPow10[decimals];
-    out = neg ? -v : v;
+  const auto decimals = static_cast<std::size_t>(p - frac_start);
+  const bool plain = int_end > int_start && (frac_start == int_end || decimals > 0);
+  if (plain && static_cast<std::size_t>(int_end - int_start) + decimals <= 15 && char_class(*p) != 0 &&
+      finish_plain(m, decimals, negative, out)) {
     at = p;
     return true;
   }
-  while (!ends_token(p, end)) ++p;
+  p = token_end(p);
   at = p;
   return parse_float(std::string_view(s, static_cast<std::size_t>(p - s)), out);
 }
 
-// The vertex number of the corner token at p (`v`, `v/t`, `v//n` or `v/t/n`), leaving p at its
-// end: what from_chars reads of the part before the first '/', which must be all of it.
-inline bool parse_corner(const char*& at, const char* end, long long& out) {
+// The vertex number of the corner token at `at` (`v`, `v/t`, `v//n` or `v/t/n`), leaving `at` at
+// the token's end: what from_chars reads of the part before the first '/', which must be all of it.
+inline bool parse_corner(const char*& at, long long& out) {
   const char* const s = at;
-  const char* p = at;
-  bool neg = false;
-  if (p < end && *p == '-') {
-    neg = true;
-    ++p;
-  }
+  const char* p = s;
+  const bool negative = *p == '-';
+  p += negative;
   const char* const digits_start = p;
-  long long v = 0;
-  while (p < end && is_digit(*p) && p - digits_start < 18) v = v * 10 + (*p++ - '0');
-  const bool quick = p > digits_start && (ends_token(p, end) || *p == '/');
-  const char* v_end = p;
-  if (!quick)
-    while (v_end < end && *v_end != '/' && !ends_token(v_end, end)) ++v_end;
-  while (!ends_token(p, end)) ++p;
-  at = p;
-  if (quick) {
-    out = neg ? -v : v;
-    return true;
+  std::uint64_t v = 0;
+  for (unsigned d; (d = digit(*p)) < 10; ++p) v = v * 10 + d;
+  if (p > digits_start && p - digits_start <= 18) {
+    if (*p == '/') p = token_end(p);
+    if (char_class(*p) != 0) {
+      out = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
+      at = p;
+      return true;
+    }
   }
+  const char* v_end = s;
+  while (char_class(*v_end) == 0 && *v_end != '/') ++v_end;
+  at = token_end(v_end);
   const auto [stop, ec] = std::from_chars(s, v_end, out);
   return ec == std::errc() && stop == v_end && v_end > s;
 }
 
-// Cursor over the text: tokens end at a space, a line end or the text's end.
-struct Cursor {
-  const char* p;
-  const char* end;
-  // The next token of the line as [s, e); s == e at the line's end.
-  void skip_spaces() {
-    while (p < end && is_space(*p)) ++p;
-  }
-  void token(const char*& s, const char*& e) {
-    skip_spaces();
-    s = p;
-    while (!ends_token(p, end)) ++p;
-    e = p;
-  }
-  // To the start of the next line.
-  void next_line() {
-    while (p < end && *p != '\n') ++p;
-    if (p < end) ++p;
-  }
-};
-
-bool equals(const char* s, const char* e, std::string_view word) {
-  return static_cast<std::size_t>(e - s) == word.size() && std::memcmp(s, word.data(), word.size()) == 0;
-}
-
-// Reads the lines of `text` and hands vertices and faces to `sink`:
-//   sink.vertex(xyz, finite) -> false stops the reading (a limit)
-//   sink.face(corners, count) -> false stops the reading
-//   sink.vertex_room() -> false: a "v" line stops the reading (a limit)
-// Returns true when the text stopped at the word "polygons".
-template <class Sink>
-bool read_lines(std::string_view text, Sink& sink, std::size_t& bad_lines) {
-  Cursor line{text.data(), text.data() + text.size()};
-  long long corners[64];
-  std::vector<long long> many;  // faces of more than 64 corners
-  for (; line.p < line.end; line.next_line()) {
-    const char *ks, *ke;
-    line.token(ks, ke);
-    const std::size_t klen = static_cast<std::size_t>(ke - ks);
-    if (klen == 1 && *ks == 'v') {
-      if (!sink.vertex_room()) return false;
-      float xyz[3];
-      bool ok = true;
-      for (float& c : xyz) {
-        line.skip_spaces();
-        ok = parse_number(line.p, line.end, c);
-        if (!ok) break;
-      }
-      if (!ok) {
-        ++bad_lines;
-        continue;
-      }
-      if (!sink.vertex(xyz, std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) return false;
-    } else if (klen == 1 && *ks == 'f') {
-      std::size_t n = 0;
-      many.clear();
-      bool ok = true;
-      for (;;) {
-        line.skip_spaces();
-        if (ends_token(line.p, line.end)) break;
-        long long c = 0;
-        if (!parse_corner(line.p, line.end, c)) {
-          ok = false;
-          break;
-        }
-        if (n < 64) {
-          corners[n] = c;
-        } else {
-          if (n == 64) many.assign(corners, corners + 64);
-          many.push_back(c);
-        }
-        ++n;
-      }
-      if (!ok || n < 3) {
-        ++bad_lines;
-        continue;
-      }
-      if (!sink.face(n <= 64 ? corners : many.data(), n)) return false;
-    } else {
-      // The word "polygons" ends the mesh wherever it stands.
-      for (const char *s = ks, *e = ke; s != e; line.token(s, e))
-        if (equals(s, e, "polygons")) return true;
-    }
-  }
+// Whether the line [s, e) (s at its first token, e at its line end) holds the word "polygons".
+bool has_polygons(const char* s, const char* e) {
+  constexpr std::string_view kWord = "polygons";
+  const std::string_view line(s, static_cast<std::size_t>(e - s));
+  for (std::size_t at = line.find(kWord); at != std::string_view::npos; at = line.find(kWord, at + 1))
+    if ((at == 0 || is_space(s[at - 1])) && char_class(s[at + kWord.size()]) != 0) return true;
   return false;
 }
 
-// Reads a whole text in order, resolving each face as it comes: faces name only vertices read
-// before them. Holds the size limits.
-struct InOrderSink {
-  ObjMesh& m;
+enum class Stop { end, polygons, limit };
+
+// Reads the lines of [p, end), each ending with '\n', and hands vertices and faces to `sink`:
+//   sink.vertex_room() -> false: a "v" line stops the reading (a limit)
+//   sink.vertex(xyz, finite) -> false stops the reading
+//   sink.face(corners, count) -> false stops the reading (the corners may be changed)
+template <class Sink>
+Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& bad_lines) {
+  long long corners[64];
+  std::vector<long long> many;  // faces of more than 64 corners
+  while (p < end) {
+    p = skip_spaces(p);
+    const char key = *p;
+    if ((key == 'v' || key == 'f') && char_class(p[1]) != 0) {
+      ++p;
+      bool ok = true;
+      if (key == 'v') {
+        if (!sink.vertex_room()) return Stop::limit;
+        float xyz[3];
+        for (float& c : xyz) {
+          p = skip_spaces(p);
+          ok = parse_number(p, c);
+          if (!ok) break;
+        }
+        if (ok && !sink.vertex(xyz, std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2])))
+          return Stop::limit;
+      } else {
+        std::size_t n = 0;
+        for (;;) {
+          p = skip_spaces(p);
+          if (*p == '\n') break;
+          long long c = 0;
+          ok = parse_corner(p, c);
+          if (!ok) break;
+          if (n < 64) {
+            corners[n] = c;
+          } else {
+            if (n == 64) many.assign(corners, corners + 64);
+            many.push_back(c);
+          }
+          ++n;
+        }
+        ok = ok && n >= 3;
+        if (ok && !sink.face(n <= 64 ? corners : many.data(), n)) return Stop::limit;
+      }
+      if (!ok) ++bad_lines;
+      p = line_end(p, end) + 1;
+    } else {
+      // The word "polygons" ends the mesh wherever it stands on a line of another kind.
+      const char* const eol = line_end(p, end);
+      if (eol > p && has_polygons(p, eol)) return Stop::polygons;
+      p = eol + 1;
+    }
+  }
+  return Stop::end;
+}
+
+// Reads any text: the lines up to its last line end in place, a last line without one from a copy.
+template <class Sink>
+Stop read_text(std::string_view text, Sink& sink, std::size_t& bad_lines) {
+  const std::size_t last = text.rfind('\n');
+  const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
+  const Stop stop = read_lines(text.data(), text.data() + whole, sink, bad_lines);
+  if (stop != Stop::end || whole == text.size()) return stop;
+  std::string tail(text.substr(whole));
+  tail += '\n';
+  return read_lines(tail.data(), tail.data() + tail.size(), sink, bad_lines);
+}
+
+// Reads in order, resolving each face as it comes: faces name only vertices read before them.
+// `base`: the vertices before the text (a piece read again), whose non-finite ones are listed in
+// `non_finite_before` (whole-text numbers, sorted).
+struct OrderedSink {
+  long long base = 0;
+  const std::vector<std::size_t>* non_finite_before = nullptr;
+  bool keep_vertices = true;
+  bool hold_limits = true;
+  std::vector<float> vertices;
   std::vector<std::uint8_t> finite;
+  std::vector<std::uint32_t> indices;
+  std::size_t dropped_faces = 0;
+  bool truncated = false;
+
   bool vertex_room() {
-    if (m.vertices.size() / 3 < kObjMaxVertices) return true;
-    m.truncated = true;
+    if (!hold_limits || finite.size() < kObjMaxVertices) return true;
+    truncated = true;
     return false;
   }
   bool vertex(const float* xyz, bool is_finite) {
-    m.vertices.insert(m.vertices.end(), xyz, xyz + 3);
+    if (keep_vertices) vertices.insert(vertices.end(), xyz, xyz + 3);
     finite.push_back(is_finite ? 1 : 0);
     return true;
   }
+  bool usable(long long v) const {
+    if (v >= base) return finite[static_cast<std::size_t>(v - base)] != 0;
+    return non_finite_before == nullptr ||
+           !std::binary_search(non_finite_before->begin(), non_finite_before->end(), static_cast<std::size_t>(v));
+  }
   bool face(long long* c, std::size_t n) {
-    const auto count = static_cast<long long>(finite.size());
+    const long long count = base + static_cast<long long>(finite.size());
     for (std::size_t k = 0; k < n; ++k) {
       c[k] = c[k] < 0 ? count + c[k] : c[k] - 1;  // 0-based
-      if (c[k] < 0 || c[k] >= count || finite[static_cast<std::size_t>(c[k])] == 0) {
-        ++m.dropped_faces;
+      if (c[k] < 0 || c[k] >= count || !usable(c[k])) {
+        ++dropped_faces;
         return true;
       }
     }
-    if (m.indices.size() / 3 + n - 2 > kObjMaxTriangles) {
-      m.truncated = true;
+    if (hold_limits && indices.size() / 3 + n - 2 > kObjMaxTriangles) {
+      truncated = true;
       return false;
     }
     for (std::size_t k = 1; k + 1 < n; ++k) {
-      m.indices.push_back(static_cast<std::uint32_t>(c[0]));
-      m.indices.push_back(static_cast<std::uint32_t>(c[k]));
-      m.indices.push_back(static_cast<std::uint32_t>(c[k + 1]));
+      indices.push_back(static_cast<std::uint32_t>(c[0]));
+      indices.push_back(static_cast<std::uint32_t>(c[k]));
+      indices.push_back(static_cast<std::uint32_t>(c[k + 1]));
     }
     return true;
   }
 };
 
-// One piece of a text read on its own: its vertices, and its faces kept as written with the
-// number of the piece's vertices before each, resolved once the vertices before the piece are
-// counted. Corner numbers are held to 32 bits: a number beyond names no vertex either way (the
-// text holds fewer than 2^31 vertices).
+// Corner numbers are held to this size: one beyond names no vertex of any text either way.
+constexpr long long kFar = 1LL << 40;
+
+// One piece of a text read on its own, not knowing how many vertices come before it. Faces are
+// fanned as they are read: a corner counted from the start is already its 0-based whole-text
+// number; one counted back is held as a number from the piece's first vertex, listed in
+// `from_piece`, to which the vertices before the piece are added once they are counted. `need`:
+// the fewest vertices before the piece with which every corner names a vertex read before its
+// face. A piece with fewer before it, or with a non-finite vertex in or before it, has faces to
+// drop: it is read again by an OrderedSink that knows what came before.
 struct PieceSink {
   std::vector<float> vertices;
   std::vector<std::size_t> non_finite;  // piece vertex numbers
-  std::vector<std::int32_t> faces;      // per face: corner count, piece vertices before it, corners
-  std::size_t triangles = 0;            // before faces are dropped
+  std::vector<std::uint32_t> indices;
+  std::vector<std::size_t> from_piece;  // places in `indices`
+  long long need = 0;
   std::size_t bad_lines = 0;
-  bool stopped = false;
-  // Resolved:
-  std::size_t resolved = 0;  // index values written
-  std::size_t dropped_faces = 0;
+  Stop stop = Stop::end;
 
   explicit PieceSink(std::size_t bytes = 0) {
-    // Room (not yet touched) for as many as short lines could hold: a vertex line takes at least
-    // 8 bytes, a face at least 2 per stored number.
-    vertices.reserve(bytes / 8 * 3);
-    faces.reserve(bytes / 2);
+    // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists.
+    vertices.reserve(bytes / 16 * 3);
+    indices.reserve(bytes / 6);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
@@ -249,83 +283,66 @@ struct PieceSink {
     return true;
   }
   bool face(const long long* c, std::size_t n) {
-    const auto held = [](long long v) {
-      return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    const auto read = static_cast<long long>(vertices.size() / 3);
+    // The corner's number, and whether it is counted from the piece's first vertex.
+    const auto number = [&](long long v) -> std::pair<std::uint32_t, bool> {
+      v = std::clamp(v, -kFar, kFar);
+      if (v > 0) {
+        need = std::max(need, v - read);
+        return {static_cast<std::uint32_t>(v - 1), false};
+      }
+      const long long w = read + v;
+      need = std::max(need, v == 0 ? kFar : -w);
+      return {static_cast<std::uint32_t>(w), true};
     };
-    faces.push_back(held(static_cast<long long>(n)));
-    faces.push_back(held(static_cast<long long>(vertices.size() / 3)));
-    for (std::size_t k = 0; k < n; ++k) faces.push_back(held(c[k]));
-    triangles += n - 2;
-    return true;
-  }
-  // Writes the triangles' indices at `out`; `offset`: vertices before the piece; `is_finite(i)`
-  // of any whole-text vertex number.
-  template <class Finite>
-  void resolve(long long offset, const Finite& is_finite, std::uint32_t* out) {
-    std::size_t at = 0;
-    std::uint32_t* const first = out;
-    while (at < faces.size()) {
-      const auto n = static_cast<std::size_t>(faces[at]);
-      const long long count = offset + faces[at + 1];
-      const std::int32_t* corner = faces.data() + at + 2;
-      at += 2 + n;
-      bool good = true;
-      auto index = [&](long long v) {
-        v = v < 0 ? count + v : v - 1;
-        if (v < 0 || v >= count || !is_finite(v)) good = false;
-        return static_cast<std::uint32_t>(v);
-      };
-      for (std::size_t k = 0; k < n && good; ++k) index(corner[k]);
-      if (!good) {
-        ++dropped_faces;
-        continue;
-      }
-      const std::uint32_t c0 = index(corner[0]);
-      std::uint32_t prev = index(corner[1]);
-      for (std::size_t k = 1; k + 1 < n; ++k) {
-        const std::uint32_t next = index(corner[k + 1]);
-        out[0] = c0;
-        out[1] = prev;
-        out[2] = next;
-        out += 3;
-        prev = next;
-      }
+    const auto put = [this](std::pair<std::uint32_t, bool> u) {
+      if (u.second) from_piece.push_back(indices.size());
+      indices.push_back(u.first);
+    };
+    const auto first = number(c[0]);
+    auto prev = number(c[1]);
+    for (std::size_t k = 2; k < n; ++k) {
+      const auto next = number(c[k]);
+      put(first);
+      put(prev);
+      put(next);
+      prev = next;
     }
-    resolved = static_cast<std::size_t>(out - first);
+    return true;
   }
 };
 
 ObjMesh read_in_order(std::string_view text) {
   ObjMesh m;
-  InOrderSink sink{m, {}};
-  read_lines(text, sink, m.bad_lines);
+  OrderedSink sink;
+  read_text(text, sink, m.bad_lines);
+  m.vertices = std::move(sink.vertices);
+  m.indices = std::move(sink.indices);
+  m.dropped_faces = sink.dropped_faces;
+  m.truncated = sink.truncated;
   return m;
 }
 
-// Runs f(k) for k in [0, n): piece 0 on this thread, the others on threads of their own.
+// Runs f(k) for each k in [0, n) on the shared worker threads.
 template <class F>
 void for_each_piece(std::size_t n, const F& f) {
-  std::vector<std::thread> threads;
-  threads.reserve(n);
-  for (std::size_t k = 1; k < n; ++k) threads.emplace_back([&f, k] { f(k); });
-  f(0);
-  for (auto& t : threads) t.join();
+  platform::parallel_ranges(0, static_cast<std::int64_t>(n), 1, [&f](std::int64_t b, std::int64_t e) {
+    for (std::int64_t k = b; k < e; ++k) f(static_cast<std::size_t>(k));
+  });
 }
 
 }  // namespace
 
 ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
-  unsigned threads = settings.threads;
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const std::size_t most = settings.pieces > 0 ? settings.pieces : 4 * static_cast<std::size_t>(platform::max_worker_threads());
   const std::size_t min_piece = std::max<std::size_t>(settings.min_piece_bytes, 1);
-  const std::size_t pieces = std::min<std::size_t>(threads, std::max<std::size_t>(text.size() / min_piece, 1));
-  if (pieces <= 1) return read_in_order(text);
+  const std::size_t pieces = std::min(most, std::max<std::size_t>(text.size() / min_piece, 1));
 
   // Pieces end after a line end.
   std::vector<std::string_view> parts;
   std::size_t from = 0;
   for (std::size_t k = 1; k <= pieces && from < text.size(); ++k) {
-    std::size_t to = k == pieces ? text.size() : std::max(from, text.size() * k / pieces);
+    std::size_t to = k == pieces ? text.size() : std::max(from, text.size() / pieces * k);
     if (to < text.size()) {
       const std::size_t nl = text.find('\n', to);
       to = nl == std::string_view::npos ? text.size() : nl + 1;
@@ -333,52 +350,74 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     parts.push_back(text.substr(from, to - from));
     from = to;
   }
+  if (parts.empty()) return {};
   std::vector<PieceSink> sinks(parts.size());
   for_each_piece(parts.size(), [&](std::size_t k) {
     sinks[k] = PieceSink(parts[k].size());
-    sinks[k].stopped = read_lines(parts[k], sinks[k], sinks[k].bad_lines);
+    sinks[k].stop = read_text(parts[k], sinks[k], sinks[k].bad_lines);
   });
   // The text ends with the first piece that met "polygons".
   std::size_t used = 0;
-  while (used < sinks.size() && !sinks[used++].stopped) {
+  while (used < sinks.size() && sinks[used++].stop != Stop::polygons) {
   }
   std::vector<long long> offsets(used + 1, 0);
   std::vector<std::size_t> index_at(used + 1, 0);  // where each piece's triangles start, at most
-  std::vector<std::size_t> non_finite;
+  std::vector<std::size_t> non_finite;               // whole-text numbers, in order
+  std::vector<std::size_t> non_finite_to(used, 0);   // how many are in the pieces up to each
   for (std::size_t k = 0; k < used; ++k) {
     for (const std::size_t i : sinks[k].non_finite) non_finite.push_back(static_cast<std::size_t>(offsets[k]) + i);
+    non_finite_to[k] = non_finite.size();
     offsets[k + 1] = offsets[k] + static_cast<long long>(sinks[k].vertices.size() / 3);
-    index_at[k + 1] = index_at[k] + sinks[k].triangles * 3;
+    index_at[k + 1] = index_at[k] + sinks[k].indices.size();
   }
   // A text at a size limit is read in order, which stops where the limit is met.
-  if (static_cast<std::size_t>(offsets[used]) >= kObjMaxVertices) return read_in_order(text);
-  // Each piece copies its vertices and resolves its faces into their places in the mesh; pieces
-  // with dropped faces leave gaps, closed afterwards.
+  if (static_cast<std::size_t>(offsets[used]) >= kObjMaxVertices || index_at[used] / 3 > kObjMaxTriangles)
+    return read_in_order(text);
+  const auto whole = [&](std::size_t k) { return sinks[k].need <= offsets[k] && non_finite_to[k] == 0; };
+
   ObjMesh m;
+  if (used == 1 && whole(0)) {
+    m.vertices = std::move(sinks[0].vertices);
+    m.indices = std::move(sinks[0].indices);
+    m.bad_lines = sinks[0].bad_lines;
+    return m;
+  }
+  // Each piece copies its vertices and triangles into their places in the mesh, or reads its text
+  // again to resolve them one by one; pieces with dropped faces leave gaps, closed afterwards.
   m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
   m.indices.resize(index_at[used]);
+  std::vector<std::size_t> resolved(used, 0), dropped(used, 0);
   for_each_piece(used, [&](std::size_t k) {
     PieceSink& s = sinks[k];
     std::copy(s.vertices.begin(), s.vertices.end(), m.vertices.begin() + offsets[k] * 3);
     std::uint32_t* const out = m.indices.data() + index_at[k];
-    if (non_finite.empty())
-      s.resolve(offsets[k], [](long long) { return true; }, out);
-    else
-      s.resolve(offsets[k], [&non_finite](long long v) {
-        return !std::binary_search(non_finite.begin(), non_finite.end(), static_cast<std::size_t>(v));
-      }, out);
+    if (whole(k)) {
+      std::copy(s.indices.begin(), s.indices.end(), out);
+      const auto before = static_cast<std::uint32_t>(offsets[k]);
+      for (const std::size_t i : s.from_piece) out[i] += before;
+      resolved[k] = s.indices.size();
+    } else {
+      OrderedSink again;
+      again.base = offsets[k];
+      again.non_finite_before = &non_finite;
+      again.keep_vertices = false;
+      again.hold_limits = false;
+      std::size_t bad_lines = 0;
+      read_text(parts[k], again, bad_lines);
+      std::copy(again.indices.begin(), again.indices.end(), out);
+      resolved[k] = again.indices.size();
+      dropped[k] = again.dropped_faces;
+    }
   });
   std::size_t written = 0;
   for (std::size_t k = 0; k < used; ++k) {
-    const PieceSink& s = sinks[k];
     if (written != index_at[k])
-      std::memmove(m.indices.data() + written, m.indices.data() + index_at[k], s.resolved * sizeof(std::uint32_t));
-    written += s.resolved;
-    m.bad_lines += s.bad_lines;
-    m.dropped_faces += s.dropped_faces;
+      std::memmove(m.indices.data() + written, m.indices.data() + index_at[k], resolved[k] * sizeof(std::uint32_t));
+    written += resolved[k];
+    m.bad_lines += sinks[k].bad_lines;
+    m.dropped_faces += dropped[k];
   }
   m.indices.resize(written);
-  if (written / 3 > kObjMaxTriangles) return read_in_order(text);
   return m;
 }
 

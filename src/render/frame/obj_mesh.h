@@ -31,11 +31,11 @@ struct ObjMesh {
   bool truncated = false;              // stopped at a size limit
 };
 
-// How a text is read: large texts are cut at line ends into pieces read side by side (at most
-// `threads`, 0: up to four as the machine has cores; no piece under `min_piece_bytes`). The
-// mesh is the same however the text is cut.
+// How a text is read: large texts are cut at line ends into pieces read side by side on the
+// shared worker threads (at most `pieces`, 0: a few per worker thread; no piece under
+// `min_piece_bytes`). The mesh is the same however the text is cut.
 struct ObjReadSettings {
-  unsigned threads = 0;
+  unsigned pieces = 0;
   std::size_t min_piece_bytes = 256 * 1024;
 };
 

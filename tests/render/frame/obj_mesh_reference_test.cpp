@@ -116,6 +116,12 @@ std::string number(std::mt19937& rng) {
     case 9: return rng() % 2 ? "1e60" : "x1";                            // out of range, not a number
     case 10: return "+-2.5";
     case 11: return "1234567890.5";
+    case 12: {  // up to fifteen digits close to halfway between two floats
+      const float f = static_cast<float>(u(rng));
+      const double halfway = static_cast<double>(f) + (static_cast<double>(std::nextafter(f, 100.0f)) - f) / 2;
+      std::snprintf(buf, sizeof buf, "%.*f", 11 + static_cast<int>(rng() % 3), halfway);
+      return buf;
+    }
     default: std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(rng() % 7), u(rng)); return buf;
   }
 }
@@ -155,7 +161,7 @@ std::string random_text(std::mt19937& rng, int lines) {
       ++vertices;
     } else if (kind < 85) {
       t += "f";
-      const unsigned n = 1 + rng() % 6;
+      const unsigned n = rng() % 50 == 0 ? 70 : 1 + rng() % 6;  // now and then more corners than are held at once
       for (unsigned k = 0; k < n; ++k) t += sp + corner(rng, vertices);
     } else if (kind < 90) {
       t += rng() % 2 ? "# comment v 1 2 3" : "vn 0 0 1";
@@ -196,19 +202,20 @@ TEST(ObjMeshReference, RandomTextsReadAsTheLineByLineReaderReadsThem) {
     const std::string text = random_text(rng, 1 + static_cast<int>(rng() % 400));
     const ObjMesh want = reference_read(text);
     for (const ObjReadSettings& s : cuts) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(s.threads) + " pieces");
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(s.pieces) + " pieces");
       expect_same(read_obj_text(text, s), want);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
 
-// Every plain decimal the quick number form takes reads as from_chars reads it.
+// Every plain decimal the quick number form takes, and those a digit too long for it, read as
+// from_chars reads them.
 TEST(ObjMeshReference, QuickNumbersRoundAsFromChars) {
   std::mt19937 rng(5);
   std::string text;
-  for (int i = 0; i < 20000; ++i) {
-    const unsigned digits = 1 + rng() % 9, decimals = rng() % (digits + 1);
+  for (int i = 0; i < 40000; ++i) {
+    const unsigned digits = 1 + rng() % 16, decimals = rng() % (digits + 1);
     std::string d;
     for (unsigned k = 0; k < digits; ++k) d += static_cast<char>('0' + rng() % 10);
     if (decimals > 0) d.insert(d.size() - decimals, ".");
@@ -216,6 +223,32 @@ TEST(ObjMeshReference, QuickNumbersRoundAsFromChars) {
     text += "v " + d + " -" + d + " " + d + "\n";
   }
   expect_same(read_obj_text(text, {4, 1024}), reference_read(text));
+}
+
+// Decimals whose double quotient falls exactly halfway between two floats: rounding that double
+// again would round twice and give the float on the wrong side. Found by search (each is below or
+// above a halfway point by less than half a double's step), then fifteen-digit decimals at the
+// halfway points of random floats, and integers one past a float (exact halfway points).
+TEST(ObjMeshReference, DecimalsNearHalfwayRoundAsFromChars) {
+  std::string text;
+  for (const char* x : {"6.16441798210144", "8.38713788986206", "7.10077977180481", "5.32482647895813",
+                        "2.56922709941864", "8.05895471572876", "5.07414698600769", "9.25995683670044"})
+    text += std::string("v ") + x + " -" + x + " 0\n";
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> u(0.001f, 1000.0f);
+  for (int i = 0; i < 20000; ++i) {
+    const float f = u(rng);
+    const double halfway = static_cast<double>(f) + (static_cast<double>(std::nextafter(f, 1e30f)) - f) / 2;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", halfway >= 100 ? 12 : halfway >= 10 ? 13 : halfway >= 1 ? 14 : 15, halfway);
+    text += std::string("v ") + buf + " -" + buf + " 1\n";
+  }
+  for (int e = 24; e < 50; ++e) {
+    const double step = std::ldexp(1.0, e - 24);  // a float's spacing at 2^e
+    for (int k = 1; k < 8; k += 2)
+      text += "v " + std::to_string(static_cast<long long>(std::ldexp(1.0, e) + k * step / 2)) + " 0 0\n";
+  }
+  expect_same(read_obj_text(text, {1, 1}), reference_read(text));
 }
 
 }  // namespace
