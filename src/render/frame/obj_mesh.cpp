@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -209,6 +211,7 @@ struct OrderedSink {
   const std::vector<std::size_t>* non_finite_before = nullptr;
   bool keep_vertices = true;
   bool hold_limits = true;
+  std::size_t max_vertices = kObjMaxVertices, max_triangles = kObjMaxTriangles;
   std::vector<float> vertices;
   std::vector<std::uint8_t> finite;
   std::vector<std::uint32_t> indices;
@@ -216,7 +219,7 @@ struct OrderedSink {
   bool truncated = false;
 
   bool vertex_room() {
-    if (!hold_limits || finite.size() < kObjMaxVertices) return true;
+    if (!hold_limits || finite.size() < max_vertices) return true;
     truncated = true;
     return false;
   }
@@ -239,7 +242,7 @@ struct OrderedSink {
         return true;
       }
     }
-    if (hold_limits && indices.size() / 3 + n - 2 > kObjMaxTriangles) {
+    if (hold_limits && indices.size() / 3 + n - 2 > max_triangles) {
       truncated = true;
       return false;
     }
@@ -262,7 +265,16 @@ constexpr long long kFar = 1LL << 40;
 // the fewest vertices before the piece with which every corner names a vertex read before its
 // face. A piece with fewer before it, or with a non-finite vertex in or before it, has faces to
 // drop: it is read again by an OrderedSink that knows what came before.
+// The pieces of a text count what they hold together, now and then, so that a text beyond a size
+// limit stops all of them soon (it is then read in order, which stops at the limit).
+struct SharedCounts {
+  std::size_t max_vertices, max_triangles;
+  std::size_t every = std::clamp<std::size_t>(std::min(max_vertices, max_triangles) / 16, 1, 1 << 15);
+  std::atomic<std::size_t> vertices{0}, triangles{0};
+};
+
 struct PieceSink {
+  SharedCounts* counts = nullptr;
   std::vector<float> vertices;
   std::vector<std::size_t> non_finite;  // piece vertex numbers
   std::vector<std::uint32_t> indices;
@@ -270,8 +282,10 @@ struct PieceSink {
   long long need = 0;
   std::size_t bad_lines = 0;
   Stop stop = Stop::end;
+  std::size_t counted_vertices = 0, counted_indices = 0;  // added to `counts` so far
 
-  explicit PieceSink(std::size_t bytes = 0) {
+  PieceSink() = default;
+  PieceSink(SharedCounts& shared, std::size_t bytes) : counts(&shared) {
     // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists.
     vertices.reserve(bytes / 16 * 3);
     indices.reserve(bytes / 6);
@@ -280,6 +294,11 @@ struct PieceSink {
   bool vertex(const float* xyz, bool is_finite) {
     if (!is_finite) non_finite.push_back(vertices.size() / 3);
     vertices.insert(vertices.end(), xyz, xyz + 3);
+    if (vertices.size() / 3 - counted_vertices >= counts->every) {
+      const std::size_t n = vertices.size() / 3 - counted_vertices;
+      counted_vertices += n;
+      if (counts->vertices.fetch_add(n, std::memory_order_relaxed) + n >= counts->max_vertices) return false;
+    }
     return true;
   }
   bool face(const long long* c, std::size_t n) {
@@ -308,13 +327,20 @@ struct PieceSink {
       put(next);
       prev = next;
     }
+    if (indices.size() - counted_indices >= 3 * counts->every) {
+      const std::size_t n = indices.size() - counted_indices;
+      counted_indices += n;
+      if (counts->triangles.fetch_add(n / 3, std::memory_order_relaxed) + n / 3 > counts->max_triangles) return false;
+    }
     return true;
   }
 };
 
-ObjMesh read_in_order(std::string_view text) {
+ObjMesh read_in_order(std::string_view text, const ObjReadSettings& settings) {
   ObjMesh m;
   OrderedSink sink;
+  sink.max_vertices = settings.max_vertices;
+  sink.max_triangles = settings.max_triangles;
   read_text(text, sink, m.bad_lines);
   m.vertices = std::move(sink.vertices);
   m.indices = std::move(sink.indices);
@@ -352,13 +378,17 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
   }
   if (parts.empty()) return {};
   std::vector<PieceSink> sinks(parts.size());
+  SharedCounts counts{settings.max_vertices, settings.max_triangles};
   for_each_piece(parts.size(), [&](std::size_t k) {
-    sinks[k] = PieceSink(parts[k].size());
+    sinks[k] = PieceSink(counts, parts[k].size());
     sinks[k].stop = read_text(parts[k], sinks[k], sinks[k].bad_lines);
   });
   // The text ends with the first piece that met "polygons".
   std::size_t used = 0;
-  while (used < sinks.size() && sinks[used++].stop != Stop::polygons) {
+  bool at_limit = false;
+  while (used < sinks.size()) {
+    at_limit = at_limit || sinks[used].stop == Stop::limit;
+    if (sinks[used++].stop == Stop::polygons) break;
   }
   std::vector<long long> offsets(used + 1, 0);
   std::vector<std::size_t> index_at(used + 1, 0);  // where each piece's triangles start, at most
@@ -371,8 +401,9 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     index_at[k + 1] = index_at[k] + sinks[k].indices.size();
   }
   // A text at a size limit is read in order, which stops where the limit is met.
-  if (static_cast<std::size_t>(offsets[used]) >= kObjMaxVertices || index_at[used] / 3 > kObjMaxTriangles)
-    return read_in_order(text);
+  if (at_limit || static_cast<std::size_t>(offsets[used]) >= settings.max_vertices ||
+      index_at[used] / 3 > settings.max_triangles)
+    return read_in_order(text, settings);
   const auto whole = [&](std::size_t k) { return sinks[k].need <= offsets[k] && non_finite_to[k] == 0; };
 
   ObjMesh m;
@@ -380,6 +411,12 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     m.vertices = std::move(sinks[0].vertices);
     m.indices = std::move(sinks[0].indices);
     m.bad_lines = sinks[0].bad_lines;
+    // The room the piece took at a guess is not kept with the mesh.
+    const auto trim = [](auto& list) {
+      if (list.capacity() > list.size() + list.size() / 4) list.shrink_to_fit();
+    };
+    trim(m.vertices);
+    trim(m.indices);
     return m;
   }
   // Each piece copies its vertices and triangles into their places in the mesh, or reads its text
@@ -438,10 +475,15 @@ ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSett
     r.error = "cannot open " + path.string();
     return r;
   }
-  // The bytes are read straight into an unfilled buffer.
-  const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
-  in.read(bytes.get(), static_cast<std::streamsize>(size));
-  r.mesh = read_obj_text(std::string_view(bytes.get(), static_cast<std::size_t>(in.gcount())), settings);
+  try {
+    // The bytes are read straight into an unfilled buffer.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
+    r.mesh = read_obj_text(std::string_view(bytes.get(), static_cast<std::size_t>(in.gcount())), settings);
+  } catch (const std::bad_alloc&) {
+    r.mesh = {};
+    r.error = path.string() + " needs more memory than there is";
+  }
   return r;
 }
 

@@ -33,10 +33,13 @@ struct ObjMesh {
 
 // How a text is read: large texts are cut at line ends into pieces read side by side on the
 // shared worker threads (at most `pieces`, 0: a few per worker thread; no piece under
-// `min_piece_bytes`). The mesh is the same however the text is cut.
+// `min_piece_bytes`). The mesh is the same however the text is cut. The size limits are lowered
+// only by tests.
 struct ObjReadSettings {
   unsigned pieces = 0;
   std::size_t min_piece_bytes = 256 * 1024;
+  std::size_t max_vertices = kObjMaxVertices;
+  std::size_t max_triangles = kObjMaxTriangles;
 };
 
 ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings = {});
@@ -45,8 +48,8 @@ struct ObjFileResult {
   ObjMesh mesh;
   std::string error;  // empty when the file was read
 };
-// Reads a mesh file; a file that cannot be opened or is larger than kObjMaxFileBytes gives an
-// empty mesh and an error text.
+// Reads a mesh file; a file that cannot be opened, is larger than kObjMaxFileBytes or needs more
+// memory than there is gives an empty mesh and an error text.
 ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSettings& settings = {});
 
 // The nine animal mesh files, in the order of `Visualisation.animal_mesh_index` (1-9).

@@ -69,6 +69,29 @@ TEST(ObjMesh, BadLinesAreCountedNotRead) {
   EXPECT_EQ(m.bad_lines, 3u);
 }
 
+// Texts beyond a size limit keep what comes before the limit and say they stopped, however they
+// are cut (pieces read side by side stop soon after their count passes the limit).
+TEST(ObjMesh, TextsBeyondTheSizeLimitsStopThere) {
+  std::string vertex_lines;
+  for (int i = 0; i < 1005; ++i) vertex_lines += "v 0 0 0\n";
+  // One vertex and fans of 40 corners: 38 triangles a line.
+  std::string fan_lines = "v 0 0 0\n";
+  for (int i = 0; i < 60; ++i) {
+    fan_lines += "f";
+    for (int k = 0; k < 40; ++k) fan_lines += " 1";
+    fan_lines += '\n';
+  }
+  for (const unsigned pieces : {1u, 8u}) {
+    const ObjReadSettings s{pieces, 64, 1000, 2000};
+    const ObjMesh v = read_obj_text(vertex_lines, s);
+    EXPECT_EQ(v.vertices.size() / 3, 1000u);
+    EXPECT_TRUE(v.truncated);
+    const ObjMesh f = read_obj_text(fan_lines, s);
+    EXPECT_EQ(f.indices.size() / 3, 2000 / 38 * 38u);
+    EXPECT_TRUE(f.truncated);
+  }
+}
+
 TEST(ObjMesh, MissingFileGivesAnEmptyMeshAndAReason) {
   test::TempDir dir;
   const ObjFileResult r = read_obj_file(dir.file("none.obj"));
