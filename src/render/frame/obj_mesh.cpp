@@ -224,7 +224,11 @@ struct OrderedSink {
     return false;
   }
   bool vertex(const float* xyz, bool is_finite) {
-    if (keep_vertices) vertices.insert(vertices.end(), xyz, xyz + 3);
+    if (keep_vertices) {
+      vertices.push_back(xyz[0]);
+      vertices.push_back(xyz[1]);
+      vertices.push_back(xyz[2]);
+    }
     finite.push_back(is_finite ? 1 : 0);
     return true;
   }
@@ -286,14 +290,17 @@ struct PieceSink {
 
   PieceSink() = default;
   PieceSink(SharedCounts& shared, std::size_t bytes) : counts(&shared) {
-    // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists.
+    // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists; room
+    // never written stays untouched address space.
     vertices.reserve(bytes / 16 * 3);
     indices.reserve(bytes / 6);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
     if (!is_finite) non_finite.push_back(vertices.size() / 3);
-    vertices.insert(vertices.end(), xyz, xyz + 3);
+    vertices.push_back(xyz[0]);  // value by value: a range insert calls memmove for 12 bytes
+    vertices.push_back(xyz[1]);
+    vertices.push_back(xyz[2]);
     if (vertices.size() / 3 - counted_vertices >= counts->every) {
       const std::size_t n = vertices.size() / 3 - counted_vertices;
       counted_vertices += n;
@@ -380,8 +387,10 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
   std::vector<PieceSink> sinks(parts.size());
   SharedCounts counts{settings.max_vertices, settings.max_triangles};
   for_each_piece(parts.size(), [&](std::size_t k) {
-    sinks[k] = PieceSink(counts, parts[k].size());
-    sinks[k].stop = read_text(parts[k], sinks[k], sinks[k].bad_lines);
+    // Read into a sink of the thread's own (neighbouring sinks in the list share cache lines).
+    PieceSink sink(counts, parts[k].size());
+    sink.stop = read_text(parts[k], sink, sink.bad_lines);
+    sinks[k] = std::move(sink);
   });
   // The text ends with the first piece that met "polygons".
   std::size_t used = 0;
@@ -411,12 +420,6 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     m.vertices = std::move(sinks[0].vertices);
     m.indices = std::move(sinks[0].indices);
     m.bad_lines = sinks[0].bad_lines;
-    // The room the piece took at a guess is not kept with the mesh.
-    const auto trim = [](auto& list) {
-      if (list.capacity() > list.size() + list.size() / 4) list.shrink_to_fit();
-    };
-    trim(m.vertices);
-    trim(m.indices);
     return m;
   }
   // Each piece copies its vertices and triangles into their places in the mesh, or reads its text
