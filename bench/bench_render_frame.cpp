@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,11 @@ void BM_ReadObjMesh(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_obj_file(path, settings));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ReadObjMesh)->Arg(0)->Arg(1)->UseRealTime();
+// The fastest repetition too: on a machine shared with other work, the median measures the
+// waits for threads the scheduler set aside as much as the reading.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_ReadObjMesh)->Arg(0)->Arg(1)->UseRealTime()->ComputeStatistics("min", fastest);
 
 // The reference: reading the same file's bytes into memory.
 void BM_ReadTheBytes(benchmark::State& state) {
@@ -133,7 +138,7 @@ void BM_ReadTheBytes(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_ReadTheBytes);
+BENCHMARK(BM_ReadTheBytes)->ComputeStatistics("min", fastest);
 
 }  // namespace
 }  // namespace trevant
