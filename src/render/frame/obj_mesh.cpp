@@ -400,18 +400,18 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     if (sinks[used++].stop == Stop::polygons) break;
   }
   std::vector<long long> offsets(used + 1, 0);
-  std::vector<std::size_t> index_at(used + 1, 0);  // where each piece's triangles start, at most
+  std::size_t index_values = 0;  // before faces are dropped
   std::vector<std::size_t> non_finite;               // whole-text numbers, in order
   std::vector<std::size_t> non_finite_to(used, 0);   // how many are in the pieces up to each
   for (std::size_t k = 0; k < used; ++k) {
     for (const std::size_t i : sinks[k].non_finite) non_finite.push_back(static_cast<std::size_t>(offsets[k]) + i);
     non_finite_to[k] = non_finite.size();
     offsets[k + 1] = offsets[k] + static_cast<long long>(sinks[k].vertices.size() / 3);
-    index_at[k + 1] = index_at[k] + sinks[k].indices.size();
+    index_values += sinks[k].indices.size();
   }
   // A text at a size limit is read in order, which stops where the limit is met.
   if (at_limit || static_cast<std::size_t>(offsets[used]) >= settings.max_vertices ||
-      index_at[used] / 3 > settings.max_triangles)
+      index_values / 3 > settings.max_triangles)
     return read_in_order(text, settings);
   const auto whole = [&](std::size_t k) { return sinks[k].need <= offsets[k] && non_finite_to[k] == 0; };
 
@@ -422,42 +422,42 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     m.bad_lines = sinks[0].bad_lines;
     return m;
   }
-  // Each piece copies its vertices and triangles into their places in the mesh, or reads its text
-  // again to resolve them one by one; pieces with dropped faces leave gaps, closed afterwards.
-  m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
-  m.indices.resize(index_at[used]);
-  std::vector<std::size_t> resolved(used, 0), dropped(used, 0);
-  for_each_piece(used, [&](std::size_t k) {
-    PieceSink& s = sinks[k];
-    std::copy(s.vertices.begin(), s.vertices.end(), m.vertices.begin() + offsets[k] * 3);
-    std::uint32_t* const out = m.indices.data() + index_at[k];
-    if (whole(k)) {
-      std::copy(s.indices.begin(), s.indices.end(), out);
-      const auto before = static_cast<std::uint32_t>(offsets[k]);
-      for (const std::size_t i : s.from_piece) out[i] += before;
-      resolved[k] = s.indices.size();
-    } else {
-      OrderedSink again;
-      again.base = offsets[k];
-      again.non_finite_before = &non_finite;
-      again.keep_vertices = false;
-      again.hold_limits = false;
-      std::size_t bad_lines = 0;
-      read_text(parts[k], again, bad_lines);
-      std::copy(again.indices.begin(), again.indices.end(), out);
-      resolved[k] = again.indices.size();
-      dropped[k] = again.dropped_faces;
-    }
+  // Pieces with faces to drop read their text again side by side, resolving each face; then the
+  // mesh is put together in order, a copy bound by memory speed (a second wait for threads would
+  // cost more on a busy machine).
+  std::vector<std::size_t> again;
+  for (std::size_t k = 0; k < used; ++k)
+    if (!whole(k)) again.push_back(k);
+  std::vector<std::vector<std::uint32_t>> resolved(used);
+  std::vector<std::size_t> dropped(used, 0);
+  for_each_piece(again.size(), [&](std::size_t i) {
+    const std::size_t k = again[i];
+    OrderedSink sink;
+    sink.base = offsets[k];
+    sink.non_finite_before = &non_finite;
+    sink.keep_vertices = false;
+    sink.hold_limits = false;
+    std::size_t bad_lines = 0;
+    read_text(parts[k], sink, bad_lines);
+    resolved[k] = std::move(sink.indices);
+    dropped[k] = sink.dropped_faces;
   });
-  std::size_t written = 0;
+  m.vertices.reserve(static_cast<std::size_t>(offsets[used]) * 3);
+  m.indices.reserve(index_values);
   for (std::size_t k = 0; k < used; ++k) {
-    if (written != index_at[k])
-      std::memmove(m.indices.data() + written, m.indices.data() + index_at[k], resolved[k] * sizeof(std::uint32_t));
-    written += resolved[k];
-    m.bad_lines += sinks[k].bad_lines;
+    const PieceSink& s = sinks[k];
+    m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
+    const std::size_t at = m.indices.size();
+    if (whole(k)) {
+      m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
+      const auto before = static_cast<std::uint32_t>(offsets[k]);
+      for (const std::size_t i : s.from_piece) m.indices[at + i] += before;
+    } else {
+      m.indices.insert(m.indices.end(), resolved[k].begin(), resolved[k].end());
+    }
+    m.bad_lines += s.bad_lines;
     m.dropped_faces += dropped[k];
   }
-  m.indices.resize(written);
   return m;
 }
 
