@@ -424,24 +424,19 @@ void connect_derived_handlers(App& app) {
             });
 
   // The post-load pipeline.
-  MainLoopState& ml = app.mainloop;
-  auto plug = [&ml](const char* name, std::function<void(App&)> run, std::function<bool(const App&)> when = {}) {
-    if (LoopStep* st = find_step(ml.post_load_pipeline, name); st && !st->run) {
-      st->run = std::move(run);
-      st->when = std::move(when);
-    }
-  };
-  plug("pressure_subtract", [](App& x) {
+  std::vector<LoopStep>& post_load = app.mainloop.post_load_pipeline;
+  plug_step(post_load, "pressure_subtract", [](App& x) {
     const double sub = x.derived.pressure_subtract_tb_val * 100000.0;
     if (sub == 0 || !x.store.split_ready()) return;
     for (auto& v : x.store.channel(CH_PRESSURE)) v = trunc_to_i32(v - sub);
   });
-  plug("calculate_mean_pressure", [](App& x) { calculate_mean_pressure(x); });
-  plug("pressure_geomagnetism_median_filter", [](App& x) { median_filter_with_followers(x); },
-       [](const App& x) { return !x.analysis.undersampled_raw; });
-  plug("smooth_pressure", [](App& x) { smooth_pressure(x); }, [](const App& x) { return !x.analysis.undersampled_raw; });
-  plug("create_smooth_mag_speed_channel", [](App& x) { create_smooth_mag_speed_channel(x); });
-  plug("calculate_pam_actual", [](App& x) { calculate_pam_actual(x); });
+  plug_step(post_load, "calculate_mean_pressure", [](App& x) { calculate_mean_pressure(x); });
+  plug_step(post_load, "pressure_geomagnetism_median_filter", [](App& x) { median_filter_with_followers(x); },
+            [](const App& x) { return !x.analysis.undersampled_raw; });
+  plug_step(post_load, "smooth_pressure", [](App& x) { smooth_pressure(x); },
+            [](const App& x) { return !x.analysis.undersampled_raw; });
+  plug_step(post_load, "create_smooth_mag_speed_channel", [](App& x) { create_smooth_mag_speed_channel(x); });
+  plug_step(post_load, "calculate_pam_actual", [](App& x) { calculate_pam_actual(x); });
 }
 
 }  // namespace trevant

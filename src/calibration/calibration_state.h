@@ -133,7 +133,6 @@ struct CalibrationState {
 
   // --- Tag orientation.
   bool orv_orientation_auto = false;  // the orientation page's choice is re-applied at every load
-  bool orientation_orv_rev_roll = false;
   std::int32_t device_orientation_selection_value = 0, device_24_orientation_value = 0;
   TagOrientationControls orientation;  // the orientation page, axis lists and sign buttons
 

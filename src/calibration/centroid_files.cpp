@@ -1,13 +1,12 @@
 #include "calibration/centroid_files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/app.h"
 #include "calibration/centroids.h"
 #include "export/output_file.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -49,21 +48,17 @@ void load_centroids_Click(App& app) {
   req.filters = {{"Centroid CSV files (*.csv)", {"*.csv"}}};
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*chosen, ec);
-  std::ifstream in(*chosen, std::ios::binary);
-  if (ec || !in) {
-    app.dialogs.message("Cannot open the centroid file " + *chosen);
-    return;
-  }
-  if (size > kMaxCentroidFileBytes) {
+  const platform::SmallFile file = platform::read_small_file(*chosen, kMaxCentroidFileBytes);
+  if (file.status == platform::SmallFile::Status::too_large) {
     app.dialogs.message("Not a centroid file (too large): " + *chosen);
     return;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
+  if (file.status != platform::SmallFile::Status::read) {
+    app.dialogs.message("Cannot open the centroid file " + *chosen);
+    return;
+  }
   std::string why;
-  const auto read = parse_centroid_csv(buf.str(), &why);
+  const auto read = parse_centroid_csv(file.text, &why);
   if (!read) {
     // The stored centroids and the list stay as they were.
     app.dialogs.message("Not a centroid file (" + why + "): " + *chosen);

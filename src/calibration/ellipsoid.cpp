@@ -90,15 +90,8 @@ void recompute_after_magnetometer_change(App& app) {
   if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag");
 }
 
-// The calibration screen after a change of the channels: its bookmark selection, the colouring by
-// bookmark and the second visual off, the raw display on.
-void calibration_screen_after_change(App& app) {
-  EllipsoidWork& w = app.calibration.ellipsoid;
-  w.mag_corr_bookmark_selection = false;
-  w.colour_3d_by_bookmark = false;
-  w.second_visual = false;
-  app.legacy_3d.opengl_display_raw.set_checked(true);
-}
+// The calibration screen after a change of the channels: the raw display on.
+void calibration_screen_after_change(App& app) { app.legacy_3d.opengl_display_raw.set_checked(true); }
 
 // The magnetometer as the load left it (the copy the main loop makes before the correction).
 std::array<std::span<const std::int32_t>, 3> load_time_magnetometer(App& app) {
@@ -146,29 +139,6 @@ bool allocate(App& app, V& v, std::size_t n, const char* name) {
     app.dialogs.message(std::string("Not enough memory for ") + name);
     return false;
   }
-}
-
-// The bookmarks used for the offsets: first and last selected bookmark lying in the split.
-struct BookmarkRange {
-  std::int64_t first = -1, last = -1;
-  std::int64_t split_first = 0;  // whole-file event of the split's first event
-};
-BookmarkRange selected_bookmarks(const App& app) {
-  const DataStore& st = app.store;
-  BookmarkRange r;
-  const std::int64_t s = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
-  r.split_first = split_start_event(s, st.initial_events_per_file);
-  const std::int64_t end = r.split_first + std::min<std::int64_t>(st.initial_events_per_file, st.target_events);
-  const auto& items = app.bookmarks.store.items;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const Bookmark& b = items[k];
-    const bool inside = b.start >= r.split_first && b.start < end && b.stop > r.split_first && b.stop < end;
-    if (inside && b.selected_mag_correction) {
-      if (r.first < 0) r.first = static_cast<std::int64_t>(k);
-      r.last = static_cast<std::int64_t>(k);
-    }
-  }
-  return r;
 }
 
 void console_fit(App& app, const EllipsoidFit& f) {
@@ -256,7 +226,6 @@ void update_second_ellipsoid(App& app) {
       "Please use more data to obtain a more complete sphere of mag data to complete this mag correction. The "
       "'corrected' right-hand side sphere of data will revert to the uncorrected left-hand sphere upon exit. Ellipsoid "
       "parameters cleared.");
-  w.mag_corr_insufficient_data_warning_given = true;
   if (w.hooks.release_left_button) w.hooks.release_left_button();
   show_ellipsoid_values(app);
 }
@@ -281,20 +250,13 @@ void opengl_mag_find_r_button_actual(App& app) {
   calculate_magnetic_heading(app);
   w.max_ellipse = false;
   // 2. The points of the selected bookmarks.
-  const BookmarkRange br = selected_bookmarks(app);
+  const MagCorrectionBookmarks br = mag_correction_bookmarks(app);
   const auto& items = app.bookmarks.store.items;
-  std::string used = "Bookmarks used for offset";
-  if (br.first >= 0)
-    for (std::int64_t k = br.first; k <= br.last; ++k) used += " " + std::to_string(k);
-  app.console.write_line(used);
-  app.console.write_line("");
   if (br.first < 0) {
     // 5.
     app.dialogs.message(
         "Please Select at least one boookmark woithin this split with which to use for the offset correction by using "
         "Left-Alt + Right mouse-click");
-    w.mag_corr_second_stage = false;
-    w.mag_corr_mouse_selection = false;
   } else {
     // Each bookmark clipped to the split (the ones between the first and the last may reach out).
     auto clipped = [&](const Bookmark& b, std::int64_t& from, std::int64_t& to) {
@@ -308,18 +270,17 @@ void opengl_mag_find_r_button_actual(App& app) {
       std::int64_t from = 0, to = 0;
       if (b.selected_mag_correction && clipped(b, from, to)) n += static_cast<std::size_t>(to - from + 1);
     }
-    std::vector<double> origin, copy, radius, radius_copy, colour, colour_copy, cx, cy, cz, search, final_grid;
-    if (!allocate(app, origin, 3 * n, "ellipsoid_origin_range") ||
+    std::vector<double> copy, radius, radius_copy, colour, colour_copy, cx, cy, cz, search, final_grid;
+    if (!allocate(app, cx, n, "cloud_x") || !allocate(app, cy, n, "cloud_y") || !allocate(app, cz, n, "cloud_z") ||
         !allocate(app, copy, 3 * n, "ellipsoid_origin_range_copy") ||
         !allocate(app, radius, n, "ellipsoid_origin_range_stored_value") ||
         !allocate(app, radius_copy, n, "ellipsoid_origin_range_stored_value_copy") ||
         !allocate(app, colour, 4 * n, "ellipsoid_origin_range_colour") ||
-        !allocate(app, colour_copy, 4 * n, "ellipsoid_origin_range_colour_copy") || !allocate(app, cx, n, "cloud_x") ||
-        !allocate(app, cy, n, "cloud_y") || !allocate(app, cz, n, "cloud_z") ||
+        !allocate(app, colour_copy, 4 * n, "ellipsoid_origin_range_colour_copy") ||
         !allocate(app, search, kScanCells, "ellipsoid_range_search") ||
         !allocate(app, final_grid, kScanCells, "ellipsoid_range_search_final"))
       return;
-    // 3. Points from the smoothed magnetometer without offsets.
+    // 3. Points from the smoothed magnetometer without offsets, and (4) their copy.
     reset_ch108_no_offsets(app);
     const AnalysisState& a = app.analysis;
     const auto sx = st.channel(CH_MAG_SMOOTH_X), sy = st.channel(CH_MAG_SMOOTH_Y), sz = st.channel(CH_MAG_SMOOTH_Z);
@@ -330,16 +291,14 @@ void opengl_mag_find_r_button_actual(App& app) {
       const Bookmark& b = items[static_cast<std::size_t>(k)];
       std::int64_t from = 0, to = 0;
       if (!b.selected_mag_correction || !clipped(b, from, to)) continue;
-      if (k == br.first) w.first_datapoint_mag_corr = b.start;
-      w.last_datapoint_mag_corr = b.stop;
       for (std::int64_t i = from; i <= to; ++i, ++p) {
         const auto u = static_cast<std::size_t>(i);
         const double x = (sx[u] - a.magxoff) / kUnits, y = (sy[u] - a.magyoff) / kUnits, z = (sz[u] - a.magzoff) / kUnits;
         const double r = std::sqrt(x * x + y * y + z * z);
-        origin[3 * p] = cx[p] = x;
-        origin[3 * p + 1] = cy[p] = y;
-        origin[3 * p + 2] = cz[p] = z;
-        radius[p] = r;
+        copy[3 * p] = cx[p] = x;
+        copy[3 * p + 1] = cy[p] = y;
+        copy[3 * p + 2] = cz[p] = z;
+        radius[p] = radius_copy[p] = r;
         if (p == 0) w.ellipsoid_global_min = w.ellipsoid_global_max = r;
         w.ellipsoid_global_min = std::min(w.ellipsoid_global_min, r);
         w.ellipsoid_global_max = std::max(w.ellipsoid_global_max, r);
@@ -349,7 +308,6 @@ void opengl_mag_find_r_button_actual(App& app) {
         }
       }
     }
-    w.ellipsoid_origin_range = std::move(origin);
     w.ellipsoid_origin_range_copy = std::move(copy);
     w.ellipsoid_origin_range_stored_value = std::move(radius);
     w.ellipsoid_origin_range_stored_value_copy = std::move(radius_copy);
@@ -366,9 +324,6 @@ void opengl_mag_find_r_button_actual(App& app) {
       w.max_ellipse = true;
     }
     // 4.
-    std::copy(w.ellipsoid_origin_range.begin(), w.ellipsoid_origin_range.end(), w.ellipsoid_origin_range_copy.begin());
-    std::copy(w.ellipsoid_origin_range_stored_value.begin(), w.ellipsoid_origin_range_stored_value.end(),
-              w.ellipsoid_origin_range_stored_value_copy.begin());
     ellipsoid_colourise_by_range(app);
     w.max_ellipse_x2 = c.max_ellipse_x;
     w.max_ellipse_y2 = c.max_ellipse_y;
@@ -684,18 +639,12 @@ void connect_ellipsoid_handlers(App& app) {
   table.add_value(w.opengl_mag_find_method_ellipsoid_colour_subtract_slider, w.colour_subtract_val, colours);
   table.add_value(w.opengl_mag_find_method_ellipsoid_colour_amplify_slider, w.colour_amplify_val, colours);
 
-  MainLoopState& ml = app.mainloop;
-  auto plug = [&](const char* name, std::function<void(App&)> run, std::function<bool(const App&)> when = {}) {
-    if (LoopStep* s = find_step(ml.post_load_pipeline, name); s && !s->run) {
-      s->run = std::move(run);
-      s->when = std::move(when);
-    }
-  };
+  std::vector<LoopStep>& post_load = app.mainloop.post_load_pipeline;
   // After the load-time copy of the magnetometer, of tag splits only.
-  plug("ellipsoid_correction_other_splits", [](App& a) { ellipsoid_correction_other_splits(a); },
-       [](const App& a) { return a.calibration.ellipsoid_correction_required && !a.io.cyto && !a.io.quillan; });
-  plug("full_magnetometry_offsets", [](App& a) { full_magnetometry_offsets(a); },
-       [](const App& a) { return a.calibration.all_mag_offsets_complete; });
+  plug_step(post_load, "ellipsoid_correction_other_splits", [](App& a) { ellipsoid_correction_other_splits(a); },
+            [](const App& a) { return a.calibration.ellipsoid_correction_required && !a.io.cyto && !a.io.quillan; });
+  plug_step(post_load, "full_magnetometry_offsets", [](App& a) { full_magnetometry_offsets(a); },
+            [](const App& a) { return a.calibration.all_mag_offsets_complete; });
 }
 
 }  // namespace trevant

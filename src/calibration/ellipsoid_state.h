@@ -43,37 +43,36 @@ struct EllipsoidWork {
   int xy_correct_slider_val = 0, xz_correct_slider_val = 0;
   int colour_subtract_val = 0, colour_amplify_val = 300;
 
-  // The point cloud of the last search (`ellipsoid_correct_colour_point_counter` points).
+  // The point cloud of the last search (`ellipsoid_correct_colour_point_counter` points), in
+  // gauss. The cloud is kept once, by coordinate (the fit's layout); the corrected copy beside it
+  // holds 3 per point.
   std::int64_t ellipsoid_correct_colour_point_counter = 0;
-  std::vector<double> ellipsoid_origin_range, ellipsoid_origin_range_copy;  // 3 per point, gauss
+  std::vector<double> cloud_x, cloud_y, cloud_z;
+  std::vector<double> ellipsoid_origin_range_copy;  // 3 per point
   std::vector<double> ellipsoid_origin_range_stored_value, ellipsoid_origin_range_stored_value_copy;  // radius
   std::vector<double> ellipsoid_origin_range_colour, ellipsoid_origin_range_colour_copy;  // 4 per point
-  std::vector<double> cloud_x, cloud_y, cloud_z;  // the cloud by coordinate, for the fit
   std::vector<double> ellipsoid_range_search, ellipsoid_range_search_final;  // 360 x 360
 
   double max_ellipse_x2 = 0, max_ellipse_y2 = 0, max_ellipse_z2 = 0;  // farthest point, before the angles
   bool max_ellipse = false;
   double mean_mag_dist = 50.0;
   double ellipsoid_global_min = 0, ellipsoid_global_max = 0;
+  // The scan's best angle pair; the calibration screen marks that cell on its search map.
   std::int32_t ellipsoid_min_var_x = 0, ellipsoid_min_var_y = 0;
   std::int32_t ellipse_cor_speed = 2;
   bool ellipsoid_mag_variance = false, ellipsoid_mag_variance_calculating = false;
-  std::int32_t first_datapoint_mag_corr = 0, last_datapoint_mag_corr = 0;
-  bool mag_corr_insufficient_data_warning_given = false;
-  // Switches of the calibration screen that the operations set.
-  bool mag_corr_second_stage = false, mag_corr_mouse_selection = false;
-  bool mag_corr_bookmark_selection = false, colour_3d_by_bookmark = false, second_visual = false;
 
   // Synthetic sphere.
   std::vector<float> mag_sphere_synth;  // 3 per point
   double which_3d_mag_synth_x = 0, which_3d_mag_synth_y = 0, which_3d_mag_synth_z = 0;
   double which_3d_mag_synth_scale = 1.0;
-  bool which_3d_mag_synth = false, which_3d_multi_mag_synth = false;
+  bool which_3d_mag_synth = false;
+  bool which_3d_multi_mag_synth = false;  // the calibration screen shows the several-selections sphere
 
-  // Full magnetometry spheres in work.
-  std::vector<std::uint8_t> all_mag_loaded_select;
+  // Full magnetometry spheres in work (the selection itself is the instance's).
   std::vector<std::int32_t> all_mag_loaded_select_short_list;
   std::int32_t all_mag_final_selected = 0;
+  // The sphere in work, 3 per point: the calibration screen's several-selections view draws it.
   std::vector<float> all_mag_array_single;
   std::int64_t all_mag_array_single_size = 0;
 

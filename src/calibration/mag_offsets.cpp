@@ -53,11 +53,6 @@ void show_offsets(App& app) {
   }
 }
 
-// Runs a named step of the post-load pipeline when its subsystem has plugged it in.
-void run_step(App& app, const char* name) {
-  if (LoopStep* s = find_step(app.mainloop.post_load_pipeline, name); s && s->run) s->run(app);
-}
-
 // The acceleration family after an offset change, with the smoothed magnetometer following the
 // new offsets.
 void recalc_after_offsets(App& app) {
@@ -293,6 +288,29 @@ void do_geomag_offsets(App& app) {
   app.mainloop.request_redraw();
 }
 
+MagCorrectionBookmarks mag_correction_bookmarks(App& app) {
+  const DataStore& st = app.store;
+  MagCorrectionBookmarks r;
+  const std::int64_t s = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
+  r.split_first = split_start_event(s, st.initial_events_per_file);
+  const std::int64_t end = r.split_first + std::min<std::int64_t>(st.initial_events_per_file, st.target_events);
+  const auto& items = app.bookmarks.store.items;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Bookmark& b = items[k];
+    const bool inside = b.start >= r.split_first && b.start < end && b.stop > r.split_first && b.stop < end;
+    if (inside && b.selected_mag_correction) {
+      if (r.first < 0) r.first = static_cast<std::int64_t>(k);
+      r.last = static_cast<std::int64_t>(k);
+    }
+  }
+  std::string used = "Bookmarks used for offset";
+  if (r.first >= 0)
+    for (std::int64_t k = r.first; k <= r.last; ++k) used += " " + std::to_string(k);
+  app.console.write_line(used);
+  app.console.write_line("");
+  return r;
+}
+
 void determine_mag_centroid(App& app) {
   app.trace("determine_mag_centroid");
   CalibrationState& c = app.calibration;
@@ -317,24 +335,9 @@ void determine_mag_centroid(App& app) {
     offset_pass(app, true, true, true);
   } else {
     // Bookmarks selected for magnetometer correction, wholly inside the split.
-    const std::int64_t s = std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1);
-    const std::int64_t first = split_start_event(s, st.initial_events_per_file);
-    const std::int64_t end = first + std::min<std::int64_t>(st.initial_events_per_file, st.target_events);
+    const MagCorrectionBookmarks bm = mag_correction_bookmarks(app);
+    const std::int64_t first = bm.split_first, q0 = bm.first, q1 = bm.last;
     const auto& items = app.bookmarks.store.items;
-    std::int64_t q0 = -1, q1 = -1;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      const Bookmark& b = items[k];
-      const bool inside = b.start >= first && b.start < end && b.stop > first && b.stop < end;
-      if (inside && b.selected_mag_correction) {
-        if (q0 < 0) q0 = static_cast<std::int64_t>(k);
-        q1 = static_cast<std::int64_t>(k);
-      }
-    }
-    std::string used = "Bookmarks used for offset";
-    if (q0 >= 0)
-      for (std::int64_t k = q0; k <= q1; ++k) used += " " + std::to_string(k);
-    app.console.write_line(used);
-    app.console.write_line("");
     reset_ch108_no_offsets(app);
     if (q0 < 0) return;
     app.console.write_line("Bookmark start value: " + std::to_string(items[static_cast<std::size_t>(q0)].start - first));
@@ -460,7 +463,7 @@ void accel_offsets_scale_auto_button_Click(App& app) {
   CalibrationState& c = app.calibration;
   DataStore& st = app.store;
   auto finish = [&] {
-    run_step(app, "create_marked_events_new_vis");
+    run_step(app, app.mainloop.post_load_pipeline, "create_marked_events_new_vis");
     app.mainloop.request_redraw();
   };
   if (!st.split_ready()) return;
@@ -706,18 +709,12 @@ void connect_mag_offset_handlers(App& app) {
     apply_typed_acc_offsets(*p);
   });
 
-  MainLoopState& ml = app.mainloop;
-  auto plug = [&](const char* name, std::function<void(App&)> run, std::function<bool(const App&)> when = {}) {
-    if (LoopStep* s = find_step(ml.post_load_pipeline, name); s && !s->run) {
-      s->run = std::move(run);
-      s->when = std::move(when);
-    }
-  };
+  std::vector<LoopStep>& post_load = app.mainloop.post_load_pipeline;
   // Every load but of SAS-style CSV input rebuilds the offset channels from the boxes.
-  plug("do_geomag_offsets", [](App& a) { do_geomag_offsets(a); },
-       [](const App& a) { return !a.io.quillan; });
-  plug("acc_scale_factors", [](App& a) { acc_scale_factors(a); });
-  plug("set_acc_offsets", [](App& a) {
+  plug_step(post_load, "do_geomag_offsets", [](App& a) { do_geomag_offsets(a); },
+            [](const App& a) { return !a.io.quillan; });
+  plug_step(post_load, "acc_scale_factors", [](App& a) { acc_scale_factors(a); });
+  plug_step(post_load, "set_acc_offsets", [](App& a) {
     CalibrationState& cs = a.calibration;
     if (cs.set_acc_offsets == 1) apply_typed_acc_offsets(a);
     if (cs.acc_scale_set_button_clicked || cs.clean_mag_y_data_val_switch) {

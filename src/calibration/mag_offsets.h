@@ -71,6 +71,16 @@ void do_geomag_offsets(App& app);
 // The channels made from the magnetometer and the offsets in force (83-85, the field magnitude
 // with its smoothed and differential forms), after the magnetometer itself has changed.
 void rebuild_mag_offset_channels(App& app);
+
+// The bookmarks the magnetometer correction uses: the first and the last (list positions, -1 when
+// none) of those selected for it that lie wholly inside the split in view. The ones between them
+// count when selected, clipped to the split.
+struct MagCorrectionBookmarks {
+  std::int64_t first = -1, last = -1;
+  std::int64_t split_first = 0;  // whole-file event of the split's first event
+};
+// Finds them and lists them on the console ("Bookmarks used for offset", then a blank line).
+MagCorrectionBookmarks mag_correction_bookmarks(App& app);
 void determine_mag_centroid(App& app);
 void opengl_def_mag_sphere_Click(App& app);
 void transfer_acc_to_mag_button_Click(App& app);

@@ -38,6 +38,8 @@ std::array<int*, 5> axis_values(App& app) {
 // An axis choice from a table value: 0-2.
 int axis_value(double v) { return std::clamp(static_cast<int>(v), 0, 2); }
 
+}  // namespace
+
 HeadingOrientation current_orientation(App& app) {
   HeadingOrientation o;
   const auto vals = axis_values(app);
@@ -50,6 +52,8 @@ HeadingOrientation current_orientation(App& app) {
   return o;
 }
 
+namespace {
+
 // The lists show the axis choices in force (their rows react only to a choice made in a list).
 void show_axis_lists(App& app) {
   const auto lists = axis_lists(app);
@@ -61,7 +65,8 @@ void show_axis_lists(App& app) {
   }
 }
 
-// Writes the twelve heading settings (lists, signs, the two inversion boxes with their caches).
+}  // namespace
+
 void write_heading_orientation(App& app, const HeadingOrientation& o) {
   const auto vals = axis_values(app);
   for (std::size_t i = 0; i < 3; ++i) *vals[i] = o.compass[i];
@@ -75,6 +80,8 @@ void write_heading_orientation(App& app, const HeadingOrientation& o) {
   h.mag_compass_final_pitch_invert_cb_val = o.pitch_invert;
   colour_compass_sign_buttons(app);
 }
+
+namespace {
 
 bool housing_in_range(std::int32_t s) { return s >= 0 && static_cast<std::size_t>(s) < kDeviceHousings; }
 bool entry_in_range(std::int32_t k) { return k >= 0 && static_cast<std::size_t>(k) < kDeviceOrientations; }
@@ -176,7 +183,6 @@ bool device_orientation_from_scene(App& app, int v) {
   app.console.write_line("Orientation remap " + std::to_string(m) + " = " + std::to_string(r - 1));
   write_heading_orientation(app, device_orientation_settings(s, r - 1));
   CalibrationState& c = app.calibration;
-  c.orientation_orv_rev_roll = false;
   calculate_magnetic_heading(app);
   c.device_24_orientation_value = z->device_24_orientation;
   c.device_orientation_selection_value = z->device_orientation_selection;
@@ -212,7 +218,6 @@ void compass_neg_button_Click(App& app, int k) {
   int& sign = *sign_field(app, k - 1);
   sign = -sign;
   colour_compass_sign_buttons(app);
-  c.orientation_orv_rev_roll = false;
   calculate_magnetic_heading(app);
   app.mainloop.request_redraw();
 }
@@ -246,7 +251,6 @@ void connect_orientation_handlers(App& app) {
     o.compass_neg_button[static_cast<std::size_t>(k - 1)]->clicked.connect([p, k] { compass_neg_button_Click(*p, k); });
   o.CB1_pitch_offset_button.clicked.connect([p] { CB1_pitch_offset_button_Click(*p); });
   o.CB1_roll_offset_button.clicked.connect([p] { CB1_roll_offset_button_Click(*p); });
-  app.heading.hooks.clear_reversed_roll = [p] { p->calibration.orientation_orv_rev_roll = false; };
   app.heading.hooks.clear_automatic_orientation = [p] { p->calibration.orv_orientation_auto = false; };
   colour_compass_sign_buttons(app);
 
@@ -269,15 +273,14 @@ void connect_orientation_handlers(App& app) {
   // At every load: the orientation page's choice again while it is automatic. The heading was
   // computed earlier in the load, so it is computed again when the choice changes a setting.
   MainLoopState& ml = app.mainloop;
-  if (LoopStep* s = find_step(ml.post_load_pipeline, "orientation_scene_apply_button_actual"); s && !s->run)
-    s->run = [](App& a) {
-      if (a.calibration.orv_orientation_auto) {
-        const HeadingOrientation before = current_orientation(a);
-        orientation_scene_apply_button_actual(a);
-        if (!(current_orientation(a) == before)) calculate_magnetic_heading(a);
-      }
-      colour_compass_sign_buttons(a);
-    };
+  plug_step(ml.post_load_pipeline, "orientation_scene_apply_button_actual", [](App& a) {
+    if (a.calibration.orv_orientation_auto) {
+      const HeadingOrientation before = current_orientation(a);
+      orientation_scene_apply_button_actual(a);
+      if (!(current_orientation(a) == before)) calculate_magnetic_heading(a);
+    }
+    colour_compass_sign_buttons(a);
+  });
 }
 
 }  // namespace trevant

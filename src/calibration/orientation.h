@@ -24,6 +24,12 @@ struct HeadingOrientation {
   bool operator==(const HeadingOrientation&) const = default;
 };
 
+// The twelve settings the heading uses now.
+HeadingOrientation current_orientation(App& app);
+// Writes the twelve settings (lists, signs, the two inversion boxes with their caches) and
+// colours the sign buttons.
+void write_heading_orientation(App& app, const HeadingOrientation& o);
+
 // Row of the orientation-page table: turn (0-3, held to that range) x 8 + flip1 + 2 flip2 + 4 flip3.
 int orientation_page_row(int turn, bool flip1, bool flip2, bool flip3);
 // The settings of an orientation-page row (0-31).

@@ -212,14 +212,11 @@ void apply_stored_rotation(App& app, std::int32_t n, std::int32_t m, Pick take) 
   after_rotation(app);
 }
 
-// The ordered white-line range into a range's two boxes and the values the drawing reads.
-void range_from_white_lines(App& app, platform::TextBox& start, platform::TextBox& stop, std::int64_t& start_pass,
-                            std::int64_t& stop_pass) {
+// The ordered white-line range into a range's two boxes (the operations read the boxes).
+void range_from_white_lines(App& app, platform::TextBox& start, platform::TextBox& stop) {
   const auto [lo, hi] = white_line_range(app);
   start.set_text(std::to_string(lo));
   stop.set_text(std::to_string(hi));
-  start_pass = lo;
-  stop_pass = hi;
   app.mainloop.request_redraw();
 }
 
@@ -234,15 +231,13 @@ void reload_split_in_view(App& app) {
 void opengl_rotate_selected_stad_start_stop_set_Click(App& app) {
   app.trace("opengl_rotate_selected_stad_start_stop_set_Click");
   RotationCorrectionState& r = rot(app);
-  range_from_white_lines(app, r.opengl_rotate_selected_stad_start, r.opengl_rotate_selected_stad_stop,
-                         r.opengl_rotate_selected_stad_start_pass, r.opengl_rotate_selected_stad_stop_pass);
+  range_from_white_lines(app, r.opengl_rotate_selected_stad_start, r.opengl_rotate_selected_stad_stop);
 }
 
 void opengl_rotate_selected_adjust_start_stop_set_Click(App& app) {
   app.trace("opengl_rotate_selected_adjust_start_stop_set_Click");
   RotationCorrectionState& r = rot(app);
-  range_from_white_lines(app, r.opengl_rotate_selected_adjust_start, r.opengl_rotate_selected_adjust_stop,
-                         r.opengl_rotate_selected_adjust_start_pass, r.opengl_rotate_selected_adjust_stop_pass);
+  range_from_white_lines(app, r.opengl_rotate_selected_adjust_start, r.opengl_rotate_selected_adjust_stop);
 }
 
 void opengl_rotate_selected_apply_actual(App& app) {
@@ -503,18 +498,13 @@ void connect_rotation_correction_handlers(App& app) {
   table.add_checked(r.rotation_correction_view_cb, r.rotation_correction_view_cb_val,
                     [p] { p->mainloop.request_redraw(); });
 
-  MainLoopState& ml = app.mainloop;
-  auto plug = [&](const char* name, std::function<void(App&)> run, std::function<bool(const App&)> when = {}) {
-    if (LoopStep* s = find_step(ml.post_load_pipeline, name); s && !s->run) {
-      s->run = std::move(run);
-      s->when = std::move(when);
-    }
-  };
+  std::vector<LoopStep>& post_load = app.mainloop.post_load_pipeline;
   // The split being loaded is the one asked for; the split box is set after the pipeline.
-  plug("rotate_by_stored_rotations", [](App& a) { apply_global_rotation_matrices(a, a.io.selecting_data_split_value); },
-       [](const App& a) { return a.calibration.rotation.global_rotation_applied; });
-  plug("rotate_correct_whole", [](App& a) { opengl_rotate_selected_apply_whole_actual(a); },
-       [](const App& a) { return a.calibration.rotate_correct_whole; });
+  plug_step(post_load, "rotate_by_stored_rotations",
+            [](App& a) { apply_global_rotation_matrices(a, a.io.selecting_data_split_value); },
+            [](const App& a) { return a.calibration.rotation.global_rotation_applied; });
+  plug_step(post_load, "rotate_correct_whole", [](App& a) { opengl_rotate_selected_apply_whole_actual(a); },
+            [](const App& a) { return a.calibration.rotate_correct_whole; });
 
   place_rotation_correction_page(app);
 }

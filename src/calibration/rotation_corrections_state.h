@@ -57,9 +57,6 @@ struct RotationCorrectionState {
   int opengl_rotate_selected_adjust_rotx_val = 0, opengl_rotate_selected_adjust_roty_val = 0,
       opengl_rotate_selected_adjust_rotz_val = 0;
   bool rotation_correction_view_cb_val = false;
-  // The ranges last set from the white lines (split events, ordered).
-  std::int64_t opengl_rotate_selected_stad_start_pass = 0, opengl_rotate_selected_stad_stop_pass = 0;
-  std::int64_t opengl_rotate_selected_adjust_start_pass = 0, opengl_rotate_selected_adjust_stop_pass = 0;
 
   // The stored rotations: x, y, z of rotation k (from 0) at 3k, 3k + 1, 3k + 2, degrees.
   std::vector<float> global_rotation_matrix_xyz = std::vector<float>(kRotationAngleValues, 0.0f);

@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "analysis/running_mean.h"
@@ -21,6 +19,7 @@
 #include "calibration/time_offsets.h"
 #include "export/output_file.h"
 #include "gps/gps_sync_ops.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "vis3d/model/instance_ops.h"
@@ -255,12 +254,6 @@ double real_box(platform::TextBox& box, double fallback, const char* fallback_te
   return *v;
 }
 
-
-void run_step(App& app, const char* name) {
-  if (LoopStep* s = find_step(app.mainloop.post_load_pipeline, name); s && s->run && (!s->when || s->when(app)))
-    s->run(app);
-}
-
 std::int64_t file_events(const App& app) {
   const std::int64_t table = app.store.day_counter_info.events();
   return table > 0 ? table : app.store.total_events;
@@ -372,13 +365,13 @@ TdoRecord gather_tdo(App& app) {
                 trunc_to_i32(c.rotate_correct_z_val * kRotationUnits)};
   r.rotate_correct_whole = c.rotate_correct_whole;
   r.heading_correction = a.heading_correction_val;
-  r.signs = {a.compass_1_neg_val, a.compass_2_neg_val, a.compass_3_neg_val, a.compass_4_neg_val, a.compass_5_neg_val};
-  r.lists = {h.mag_heading_combo1_val, h.mag_heading_combo2_val, h.mag_heading_combo3_val, h.mag_heading_pitch_combo_val,
-             h.mag_heading_roll_combo_val};
-  r.final_pitch_invert = h.mag_compass_final_pitch_invert_cb.checked();
+  const HeadingOrientation o = current_orientation(app);
+  r.signs = o.signs;
+  r.lists = {o.compass[0], o.compass[1], o.compass[2], o.pitch, o.roll};
+  r.final_pitch_invert = o.pitch_invert;
   r.compass_offset = platform::parse_double(h.orientation_scene_ORV_compass_offset_tb.text()).value_or(0.0);
   if (!std::isfinite(r.compass_offset)) r.compass_offset = 0;
-  r.final_roll_invert = h.mag_compass_final_roll_invert_cb.checked();
+  r.final_roll_invert = o.roll_invert;
   platform::TextBox* scale[3] = {&c.acc_scale_x_tb, &c.acc_scale_y_tb, &c.acc_scale_z_tb};
   for (std::size_t k = 0; k < 3; ++k) r.scales[k] = real_box(*scale[k], 1.0, "1.0");
   r.squash_ratio = c.ellipsoid_squash_ratio;
@@ -460,17 +453,15 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
   }
   // 9 and 10: the heading's configuration.
   h.orientation_scene_ORV_compass_offset_tb.set_text(platform::format_general(r.heading_correction, 15));
-  int* signs[5] = {&a.compass_1_neg_val, &a.compass_2_neg_val, &a.compass_3_neg_val, &a.compass_4_neg_val,
-                   &a.compass_5_neg_val};
+  HeadingOrientation o = current_orientation(app);
   for (std::size_t k = 0; k < 5; ++k) {
     if (r.signs[k] == 1 || r.signs[k] == -1)
-      *signs[k] = r.signs[k];
+      o.signs[k] = r.signs[k];
     else
       report(app, line_problem(10, "sign " + std::to_string(k + 1) + " is " + std::to_string(r.signs[k]) +
                                        ", not +1 or -1; skipped"));
   }
-  int* lists[5] = {&h.mag_heading_combo1_val, &h.mag_heading_combo2_val, &h.mag_heading_combo3_val,
-                   &h.mag_heading_pitch_combo_val, &h.mag_heading_roll_combo_val};
+  int* lists[5] = {&o.compass[0], &o.compass[1], &o.compass[2], &o.pitch, &o.roll};
   for (std::size_t k = 0; k < 5; ++k) {
     // Each list chooses one of the three axes.
     if (r.lists[k] >= 0 && r.lists[k] <= 2)
@@ -479,12 +470,10 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
       report(app, line_problem(10, "axis list " + std::to_string(k + 1) + " holds " + std::to_string(r.lists[k]) +
                                        ", not 0 to 2; skipped"));
   }
-  h.mag_compass_final_pitch_invert_cb.set_checked(r.final_pitch_invert);
-  h.mag_compass_final_pitch_invert_cb_val = r.final_pitch_invert;
+  o.pitch_invert = r.final_pitch_invert;
+  o.roll_invert = r.final_roll_invert;
+  write_heading_orientation(app, o);
   h.orientation_scene_ORV_compass_offset_tb.set_text(platform::format_general(r.compass_offset, 15));
-  h.mag_compass_final_roll_invert_cb.set_checked(r.final_roll_invert);
-  h.mag_compass_final_roll_invert_cb_val = r.final_roll_invert;
-  colour_compass_sign_buttons(app);
   if (!raw) {
     // 11 and 12.
     platform::TextBox* scale[3] = {&c.acc_scale_x_tb, &c.acc_scale_y_tb, &c.acc_scale_z_tb};
@@ -655,7 +644,7 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
     c.hooks.fly_wire_offsets(0, c.tdo_fly1_accx / 4096.0, c.tdo_fly1_accy / 4096.0, c.tdo_fly1_accz / 4096.0);
     c.hooks.fly_wire_offsets(1, c.tdo_fly2_accx / 4096.0, c.tdo_fly2_accy / 4096.0, c.tdo_fly2_accz / 4096.0);
   }
-  run_step(app, "calculate_opengl_ball_colour_array");
+  run_step(app, app.mainloop.post_load_pipeline, "calculate_opengl_ball_colour_array");
   if (a.hooks.rebuild_tracking_instances) a.hooks.rebuild_tracking_instances();
   app.mainloop.request_redraw(2);
 }
@@ -690,20 +679,16 @@ void load_tdo_data_button_Click(App& app) {
   if (!chosen) return;
   // The path as the dialog gave it.
   const std::filesystem::path path(*chosen);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in) {
-    app.dialogs.message("Cannot open the TDO file " + *chosen);
-    return;
-  }
-  if (size > kMaxTdoFileBytes) {
+  const platform::SmallFile file = platform::read_small_file(path, kMaxTdoFileBytes);
+  if (file.status == platform::SmallFile::Status::too_large) {
     app.dialogs.message("Not a TDO file (too large): " + *chosen);
     return;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
+  if (file.status != platform::SmallFile::Status::read) {
+    app.dialogs.message("Cannot open the TDO file " + *chosen);
+    return;
+  }
+  const std::string& text = file.text;
   TdoRecord r = gather_tdo(app);
   TdoRecord probe;
   const bool text_file = text.find('\0') == std::string::npos;
@@ -735,10 +720,8 @@ void connect_tdo_handlers(App& app) {
 
   MainLoopState& ml = app.mainloop;
   // The reload a replay asked for has run its post-load steps.
-  if (LoopStep* s = find_step(ml.post_load_pipeline, "tdo_reload_done"); s && !s->run) {
-    s->run = [](App& a) { a.calibration.tdo_reload_done = true; };
-    s->when = [](const App& a) { return a.calibration.tdo_pending_replay != nullptr; };
-  }
+  plug_step(ml.post_load_pipeline, "tdo_reload_done", [](App& a) { a.calibration.tdo_reload_done = true; },
+            [](const App& a) { return a.calibration.tdo_pending_replay != nullptr; });
   // On the first polling pass after that load the replay goes on. A load that did not finish
   // (no split request pending and no post-load steps run) ends the replay.
   auto never = std::make_shared<bool>(false);

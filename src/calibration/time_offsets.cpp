@@ -411,12 +411,9 @@ void connect_time_offset_handlers(App& app) {
   });
   c.set_start_date_button.clicked.connect([p] { set_start_date_button_Click(*p); });
   MainLoopState& ml = app.mainloop;
-  if (LoopStep* s = find_step(ml.analysis_setup, "offset_boxes_editable"); s && !s->run)
-    s->run = [](App& a) { offset_boxes_editable(a); };
-  if (LoopStep* s = find_step(ml.post_load_pipeline, "set_start_date"); s && !s->run) {
-    s->run = [](App& a) { set_start_date(a); };
-    s->when = [](const App& a) { return a.io.thirty_two_gb_card; };
-  }
+  plug_step(ml.analysis_setup, "offset_boxes_editable", [](App& a) { offset_boxes_editable(a); });
+  plug_step(ml.post_load_pipeline, "set_start_date", [](App& a) { set_start_date(a); },
+            [](const App& a) { return a.io.thirty_two_gb_card; });
 }
 
 }  // namespace trevant

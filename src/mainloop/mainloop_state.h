@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mainloop/control_cache.h"
@@ -33,6 +34,21 @@ inline LoopStep* find_step(std::vector<LoopStep>& steps, std::string_view name) 
   for (auto& s : steps)
     if (s.name == name) return &s;
   return nullptr;
+}
+
+// Fills the step of that name with an action and the condition it runs under, unless a step of
+// that name is missing or already has an action.
+inline void plug_step(std::vector<LoopStep>& steps, std::string_view name, std::function<void(App&)> run,
+                      std::function<bool(const App&)> when = {}) {
+  if (LoopStep* s = find_step(steps, name); s && !s->run) {
+    s->run = std::move(run);
+    s->when = std::move(when);
+  }
+}
+
+// Runs the step of that name now, when it has an action and its condition holds.
+inline void run_step(App& app, std::vector<LoopStep>& steps, std::string_view name) {
+  if (LoopStep* s = find_step(steps, name); s && s->run && (!s->when || s->when(app))) s->run(app);
 }
 
 // Names of the post-load pipeline, in the order they run after a split is decoded:

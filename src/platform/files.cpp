@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <system_error>
 
 namespace trevant::platform {
@@ -65,6 +68,26 @@ void sync_folder_of(const std::filesystem::path& file) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+SmallFile read_small_file(const std::filesystem::path& file, std::uintmax_t limit) {
+  SmallFile f;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return f;
+  f.size = size;
+  if (size > limit) {
+    f.status = SmallFile::Status::too_large;
+    return f;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return f;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return f;
+  f.text = text.str();
+  f.status = SmallFile::Status::read;
+  return f;
 }
 
 }  // namespace trevant::platform

@@ -2,7 +2,9 @@
 // renamed over the target, so a failed write never leaves a half file in place of a good one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -21,5 +23,15 @@ std::error_code replace_with(const std::filesystem::path& temp, const std::files
 // Syncs the folder that holds `file`, so a rename into it reaches the disk (best effort: some
 // file systems refuse it).
 void sync_folder_of(const std::filesystem::path& file);
+
+// A small file read whole (a side file, a table of settings): its size is checked against the
+// reader's limit before anything is read, so a wrong choice of file never fills the memory.
+struct SmallFile {
+  enum class Status { read, cannot_read, too_large };
+  Status status = Status::cannot_read;
+  std::uintmax_t size = 0;  // the file's size, when it could be found
+  std::string text;         // the whole file, when read
+};
+SmallFile read_small_file(const std::filesystem::path& file, std::uintmax_t limit);
 
 }  // namespace trevant::platform

@@ -88,7 +88,7 @@ TEST_F(EllipsoidApp, SearchAndCorrectionMakeTheSplitSpherical) {
   EXPECT_TRUE(w.max_ellipse);
   EXPECT_GE(c.max_ellipse_x, 0.0);  // the end is kept with x >= 0
   EXPECT_EQ(w.ellipsoid_correct_colour_point_counter, kEvents - 9);
-  EXPECT_EQ(w.first_datapoint_mag_corr, 5);
+  EXPECT_EQ(w.cloud_x.size(), static_cast<std::size_t>(kEvents - 9));
   w.opengl_mag_rotate_ellipse_button.click();
   EXPECT_TRUE(dialogs.was_shown("Magnetic correction complete"));
   EXPECT_TRUE(c.ellipsoid_correction_required);

@@ -183,13 +183,11 @@ TEST_F(OrientationApp, ApplyWritesTheRowAndStaysAutomatic) {
 
 TEST_F(OrientationApp, SignButtonTwiceRestoresTheSignButLeavesAutomaticOff) {
   o().orientation_scene_apply_button.click();
-  app->calibration.orientation_orv_rev_roll = true;
   const int before = sign(3);
   o().compass_neg_button[3]->click();
   EXPECT_EQ(sign(3), -before);
   EXPECT_EQ(lime(3), -before > 0);
   EXPECT_FALSE(app->calibration.orv_orientation_auto);
-  EXPECT_FALSE(app->calibration.orientation_orv_rev_roll);
   o().compass_neg_button[3]->click();
   EXPECT_EQ(sign(3), before);
   EXPECT_FALSE(app->calibration.orv_orientation_auto);
@@ -250,7 +248,6 @@ TEST_F(OrientationApp, DeviceOrientationFromTheSceneAppliesTheRemappedRow) {
   EXPECT_FALSE(device_orientation_from_scene(*app, 0));  // nothing matched yet
   set_orv_orientation_axes_from_list(*app, 0);
   app->calibration.orv_orientation_auto = true;
-  app->calibration.orientation_orv_rev_roll = true;
   ASSERT_TRUE(device_orientation_from_scene(*app, 0));
   EXPECT_EQ(app->console.lines().back(), "Orientation remap 5 = 14");
   EXPECT_EQ(device_orientation_settings(2, 14).compass, (std::array<int, 3>{1, 2, 0}));
@@ -260,7 +257,6 @@ TEST_F(OrientationApp, DeviceOrientationFromTheSceneAppliesTheRemappedRow) {
   for (int k = 0; k < 5; ++k) EXPECT_EQ(sign(k), want[k]) << k;
   EXPECT_TRUE(app->heading.mag_compass_final_pitch_invert_cb.checked());
   EXPECT_FALSE(app->heading.mag_compass_final_roll_invert_cb_val);
-  EXPECT_FALSE(app->calibration.orientation_orv_rev_roll);
   EXPECT_EQ(app->calibration.device_24_orientation_value, 5);
   EXPECT_EQ(app->calibration.device_orientation_selection_value, 2);
   EXPECT_FALSE(device_orientation_from_scene(*app, 1));  // no such instance

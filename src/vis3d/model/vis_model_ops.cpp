@@ -1,13 +1,14 @@
 #include "vis3d/model/vis_model_ops.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "platform/files.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {
@@ -47,25 +48,17 @@ void reset_lists_to_builtin(VisModelState& m) {
   }
 }
 
-std::optional<std::string> read_small_file(const std::filesystem::path& path, std::string& error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = "cannot read " + path.string();
-    return std::nullopt;
+std::optional<std::string> read_colourmap_file(const std::filesystem::path& path, std::string& error) {
+  platform::SmallFile f = platform::read_small_file(path, kLargestColourmapFile);
+  switch (f.status) {
+    case platform::SmallFile::Status::read: return std::move(f.text);
+    case platform::SmallFile::Status::too_large:
+      error = "the file is " + std::to_string(f.size) + " bytes, far larger than a colour-map file";
+      return std::nullopt;
+    case platform::SmallFile::Status::cannot_read: break;
   }
-  if (size > kLargestColourmapFile) {
-    error = "the file is " + std::to_string(size) + " bytes, far larger than a colour-map file";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = "cannot read " + path.string();
-    return std::nullopt;
-  }
-  return text.str();
+  error = "cannot read " + path.string();
+  return std::nullopt;
 }
 
 void register_designer_caches(App& app) {
@@ -234,7 +227,7 @@ void opengl_colourmap_import_actual(App& app) {
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   std::string error;
-  const auto text = read_small_file(*chosen, error);
+  const auto text = read_colourmap_file(*chosen, error);
   ColourmapParse parsed;
   if (text) parsed = parse_colourmap_csv(*text);
   else parsed.error = error;
