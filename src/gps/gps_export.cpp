@@ -185,16 +185,18 @@ namespace {
   // The binary exponent gives the decimal one or one less (log10(2) ~ 78913 / 2^18); a is normal.
   const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
   int e = (e2 * 78913) >> 18;
-  if (a >= kPowers[e + 6]) ++e;
+  e += a >= kPowers[e + 6];
   const int d = digits - 1 - e;  // decimals
   if (d < 0 || d > 13) return general();
   const double x = a * kPow10[d];
-  std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
-  const double frac = x - static_cast<double>(m);
-  m += frac > 0.5 ? 1 : 0;
-  // Near a tie, or an exponent one off (a power of ten that is not exact), or a carry into
-  // another digit: the exact path.
-  if (std::fabs(frac - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1]) return general();
+  // x rounded to the nearest whole number: adding and taking away 2^52 leaves no fraction bits
+  // (x < 2^52), in fewer steps than a conversion to an integer and back.
+  const double r = (x + 0x1p52) - 0x1p52;
+  const std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
+  // Near a tie (x within 1e-6 of a half, where the two roundings may differ), or an exponent one
+  // off (a power of ten that is not exact), or a carry into another digit: the exact path.
+  if (std::fabs(std::fabs(x - r) - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1])
+    return general();
   // The digits as the bytes of a word (the first in the lowest byte), a ninth one apart. They go
   // straight from registers to p in 8-byte stores that the caller's room covers; p moves on by
   // what counts, and zero bytes at the top of a word are trailing zeros.
