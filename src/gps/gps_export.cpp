@@ -1,13 +1,17 @@
 #include "gps/gps_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/app.h"
@@ -18,43 +22,96 @@
 namespace trevant {
 namespace {
 
-// Fixes formatted per part; parts run on several threads, a batch at a time, and go out in order.
-constexpr std::int64_t kFixesPerPart = 4096;
+// Fixes formatted per part. Parts are taken in turn by every thread and written in order by
+// whichever thread finds the next one done; a part's text waits in one of a ring of buffers, so
+// at most a few parts per thread are held at once. A part's text (some 200 KB of KML) goes to
+// the file in one write: pieces much smaller cost several times the bytes' own write.
+constexpr std::int64_t kFixesPerPart = 8192;
+constexpr std::int64_t kBuffersPerThread = 8;
 
-using LineFormat = std::function<void(std::int64_t, std::string&)>;
-
-// Formats fixes [0, count) and hands the text to `out` in order. While the parts of one batch
-// are formatted, the batch before goes out on one of the threads (two sets of part buffers take
-// turns), so the writing overlaps the formatting.
-void format_lines(std::int64_t count, const LineFormat& line, const GpsTextSink& out) {
+// Formats fixes [0, count) and hands the text to `out` in order. `line(i, p)` writes fix i's line
+// at p (room for `line_max` bytes, which its stores may use beyond the line) and returns its end.
+// There is no step at which every thread waits for the others: while a thread that a busy
+// machine has put aside holds the next part to write, the others format the parts after it
+// until the ring is full.
+template <class Line>
+void format_lines(std::int64_t count, std::size_t line_max, const Line& line, const GpsTextSink& out) {
   const std::int64_t parts = (count + kFixesPerPart - 1) / kFixesPerPart;
   if (parts <= 0) return;
-  const std::int64_t batch = std::min<std::int64_t>(parts, 2 * platform::max_worker_threads());
-  std::vector<std::string> buffers(static_cast<std::size_t>(2 * batch));
-  const auto buffer = [&](std::int64_t p) -> std::string& {
-    return buffers[static_cast<std::size_t>(p / batch % 2 * batch + p % batch)];
+  const int threads = platform::max_worker_threads();
+  const std::int64_t ring = std::min<std::int64_t>(parts, kBuffersPerThread * threads);
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;  // grown by the parts that use it, never zero-filled
+    std::size_t size = 0, capacity = 0;
+    bool done = false;  // formatted, not yet written
+    void grow(std::size_t room) {
+      const std::size_t want = std::max(2 * capacity, size + std::max<std::size_t>(room, 64 * 1024));
+      std::unique_ptr<char[]> more(new char[want]);
+      if (size > 0) std::memcpy(more.get(), bytes.get(), size);
+      bytes = std::move(more);
+      capacity = want;
+    }
   };
-  const auto format_part = [&](std::int64_t p) {
-    std::string& s = buffer(p);
-    s.clear();
-    const std::int64_t end = std::min(count, (p + 1) * kFixesPerPart);
-    for (std::int64_t i = p * kFixesPerPart; i < end; ++i) line(i, s);
-  };
-  const auto write_batch = [&](std::int64_t b0) {
-    for (std::int64_t p = b0; p < std::min(parts, b0 + batch); ++p) out(buffer(p));
-  };
-  for (std::int64_t b0 = 0; b0 < parts; b0 += batch) {
-    const std::int64_t b1 = std::min(parts, b0 + batch);
-    // Index b1 stands for writing the previous batch.
-    const std::int64_t last = b0 > 0 ? b1 + 1 : b1;
-    platform::parallel_ranges(b0, last, 1, [&](std::int64_t b, std::int64_t e) {
-      for (std::int64_t p = b; p < e; ++p) {
-        if (p < b1) format_part(p);
-        else write_batch(b0 - batch);
+  std::vector<Buffer> buffers(static_cast<std::size_t>(ring));
+  std::atomic<std::int64_t> next_part{0};
+  std::mutex mutex;
+  std::condition_variable freed;
+  std::int64_t written = 0;  // parts handed to `out` (under the mutex, as are `done` and below)
+  bool writing = false;
+  bool failed = false;
+  const auto buffer = [&](std::int64_t p) -> Buffer& { return buffers[static_cast<std::size_t>(p % ring)]; };
+  const auto worker = [&] {
+    try {
+      for (std::int64_t p = next_part.fetch_add(1); p < parts; p = next_part.fetch_add(1)) {
+        {
+          std::unique_lock lock(mutex);
+          freed.wait(lock, [&] { return failed || written > p - ring; });
+          if (failed) return;
+        }
+        Buffer& b = buffer(p);
+        // The part's lines, with the buffer's fields in registers (parts of other threads share
+        // their cache lines).
+        b.size = 0;
+        char* at = b.bytes.get();
+        char* room_end = at + b.capacity;
+        for (std::int64_t i = p * kFixesPerPart, e = std::min(count, i + kFixesPerPart); i < e; ++i) {
+          if (static_cast<std::size_t>(room_end - at) < line_max) {
+            b.size = static_cast<std::size_t>(at - b.bytes.get());
+            b.grow(line_max);
+            at = b.bytes.get() + b.size;
+            room_end = b.bytes.get() + b.capacity;
+          }
+          at = line(i, at);
+        }
+        b.size = static_cast<std::size_t>(at - b.bytes.get());
+        std::unique_lock lock(mutex);
+        b.done = true;
+        if (writing) continue;  // the thread writing takes this part in its turn
+        writing = true;
+        while (!failed && written < parts && buffer(written).done) {
+          Buffer& w = buffer(written);
+          lock.unlock();
+          out(std::string_view(w.bytes.get(), w.size));
+          lock.lock();
+          w.done = false;
+          ++written;
+          freed.notify_all();
+        }
+        writing = false;
       }
-    });
-  }
-  write_batch((parts - 1) / batch * batch);
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex);
+        failed = true;
+      }
+      freed.notify_all();
+      throw;
+    }
+  };
+  // One call per thread; each takes parts until none is left.
+  platform::parallel_ranges(0, threads, 1, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t k = b; k < e; ++k) worker();
+  });
 }
 
 std::string collect(const std::function<void(const GpsTextSink&)>& write) {
@@ -78,7 +135,10 @@ static_assert(std::endian::native == std::endian::little);
 
 // One CSV or KML line: three numbers of at most kSignificantChars and five integers of at most
 // 12 characters with their separators.
-constexpr int kLineChars = 3 * kSignificantChars + 5 * 12 + 16;
+constexpr std::size_t kLineChars = 3 * kSignificantChars + 5 * 12 + 16;
+// One text-table line: the day (at most 20 characters), the record's 36 bytes, three numbers and
+// the separators.
+constexpr std::size_t kTextLineChars = 20 + 36 + 3 * kSignificantChars + 24;
 
 char* int_chars(char* p, long long v) { return std::to_chars(p, p + 20, v).ptr; }
 
@@ -104,15 +164,20 @@ double speed_km_s(const FixTable& t, std::int64_t i) {
 
 }  // namespace
 
-char* significant_chars(char* p, double v, int digits) {
+namespace {
+
+[[gnu::noinline]] char* general_chars(char* p, double v, int digits) {
+  return std::to_chars(p, p + kSignificantChars, v, std::chars_format::general, std::clamp(digits, 1, 17)).ptr;
+}
+
+// significant_chars, inlined into the line formatters, where `digits` is a constant.
+[[gnu::always_inline]] inline char* significant(char* p, double v, int digits) {
   // Powers of ten from 1e-5 to 1e9 (index k + 5): picks the decimal exponent of |v| in two steps.
   static constexpr double kPowers[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
   static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                                 1000000000, 10000000000ull};
-  const auto general = [&] {
-    return std::to_chars(p, p + kSignificantChars, v, std::chars_format::general, std::clamp(digits, 1, 17)).ptr;
-  };
+  const auto general = [&] { return general_chars(p, v, digits); };
   const double a = std::fabs(v);
   // Fixed notation between 1e-4 and 10^digits; at most 9 digits, so that a * 10^d stays below
   // 1e9, where a double resolves far finer than the rounding margin below. NaN fails the test.
@@ -120,16 +185,18 @@ char* significant_chars(char* p, double v, int digits) {
   // The binary exponent gives the decimal one or one less (log10(2) ~ 78913 / 2^18); a is normal.
   const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
   int e = (e2 * 78913) >> 18;
-  if (a >= kPowers[e + 6]) ++e;
+  e += a >= kPowers[e + 6];
   const int d = digits - 1 - e;  // decimals
   if (d < 0 || d > 13) return general();
   const double x = a * kPow10[d];
-  std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
-  const double frac = x - static_cast<double>(m);
-  m += frac > 0.5 ? 1 : 0;
-  // Near a tie, or an exponent one off (a power of ten that is not exact), or a carry into
-  // another digit: the exact path.
-  if (std::fabs(frac - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1]) return general();
+  // x rounded to the nearest whole number: adding and taking away 2^52 leaves no fraction bits
+  // (x < 2^52), in fewer steps than a conversion to an integer and back.
+  const double r = (x + 0x1p52) - 0x1p52;
+  const std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
+  // Near a tie (x within 1e-6 of a half, where the two roundings may differ), or an exponent one
+  // off (a power of ten that is not exact), or a carry into another digit: the exact path.
+  if (std::fabs(std::fabs(x - r) - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1])
+    return general();
   // The digits as the bytes of a word (the first in the lowest byte), a ninth one apart. They go
   // straight from registers to p in 8-byte stores that the caller's room covers; p moves on by
   // what counts, and zero bytes at the top of a word are trailing zeros.
@@ -164,6 +231,10 @@ char* significant_chars(char* p, double v, int digits) {
   return p;
 }
 
+}  // namespace
+
+char* significant_chars(char* p, double v, int digits) { return significant(p, v, digits); }
+
 void append_significant(std::string& s, double v, int digits) {
   char b[kSignificantChars];
   s.append(b, significant_chars(b, v, digits));
@@ -172,56 +243,63 @@ void append_significant(std::string& s, double v, int digits) {
 std::string gps_text_table(const FixTable& t, std::int64_t count) {
   const std::int64_t n = std::min<std::int64_t>(held(t, count), static_cast<std::int64_t>(t.gps_array.size()));
   std::string all = kGpsTextHeader;
-  format_lines(n, [&t](std::int64_t i, std::string& s) {
+  format_lines(n, kTextLineChars, [&t](std::int64_t i, char* p) {
     const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
-    auto bytes = [&](int from, int to) {
-      for (int b = from; b <= to; ++b) s.push_back(static_cast<char>(r[static_cast<std::size_t>(b)]));
+    const auto bytes = [&](int from, int to) {
+      for (int b = from; b <= to; ++b) *p++ = static_cast<char>(r[static_cast<std::size_t>(b)]);
     };
-    s += std::to_string(static_cast<long long>(t.gps_long_lat_height[static_cast<std::size_t>(6 * i + 3)]));
-    s += ':';
+    const auto general = [&p](double v) {
+      const std::string g = platform::format_general(v, 15);
+      const std::size_t k = std::min<std::size_t>(g.size(), kSignificantChars);
+      std::memcpy(p, g.data(), k);
+      p += k;
+    };
+    p = int_chars(p, static_cast<long long>(t.gps_long_lat_height[static_cast<std::size_t>(6 * i + 3)]));
+    *p++ = ':';
     bytes(0, 1);
-    s += ':';
+    *p++ = ':';
     bytes(2, 3);
-    s += ':';
+    *p++ = ':';
     bytes(4, 5);
-    s += '\t';
+    *p++ = '\t';
     bytes(6, 7);
-    s += '.';
+    *p++ = '.';
     bytes(8, 8);
-    s += '\t';
+    *p++ = '\t';
     bytes(9, 10);
-    s += '\t';
+    *p++ = '\t';
     bytes(11, 12);
-    s += '.';
+    *p++ = '.';
     bytes(13, 16);
-    s += '\t';
+    *p++ = '\t';
     bytes(17, 17);
-    s += '\t';
+    *p++ = '\t';
     bytes(18, 20);
-    s += '\t';
+    *p++ = '\t';
     bytes(21, 22);
-    s += '.';
+    *p++ = '.';
     bytes(23, 26);
-    s += '\t';
+    *p++ = '\t';
     bytes(27, 27);
-    s += '\t';
+    *p++ = '\t';
     bytes(28, 28);
-    s += '\t';
+    *p++ = '\t';
     bytes(29, 29);
-    s += '\t';
+    *p++ = '\t';
     bytes(30, 33);
-    s += '.';
+    *p++ = '.';
     bytes(34, 34);
-    s += '\t';
+    *p++ = '\t';
     bytes(35, 35);
-    s += '\t';
+    *p++ = '\t';
     const double v = speed_km_s(t, i);
-    s += platform::format_general(t.gps_dist[static_cast<std::size_t>(i)] * 1000, 15);
-    s += '\t';
-    s += platform::format_general(v * 1000, 15);
-    s += '\t';
-    s += platform::format_general(v * 3600 / 1.607, 15);
-    s += '\n';
+    general(t.gps_dist[static_cast<std::size_t>(i)] * 1000);
+    *p++ = '\t';
+    general(v * 1000);
+    *p++ = '\t';
+    general(v * 3600 / 1.607);
+    *p++ = '\n';
+    return p;
   }, [&all](std::string_view part) { all += part; });
   return all;
 }
@@ -232,11 +310,9 @@ std::string gps_csv(const FixTable& t, std::int64_t count) {
 
 void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out) {
   out(kGpsCsvHeader);
-  format_lines(held(t, count), [&t](std::int64_t i, std::string& s) {
+  format_lines(held(t, count), kLineChars, [&t](std::int64_t i, char* p) {
     const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
     const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
-    char line[kLineChars];
-    char* p = line;
     p = two_digits(p, static_cast<int>(f[3]));
     *p++ = '/';
     p = int_chars(p, static_cast<int>(f[4]));
@@ -252,13 +328,13 @@ void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out
     *p++ = ':';
     p = two_digits(p, sod % 60);
     *p++ = ',';
-    p = significant_chars(p, f[1], 8);
+    p = significant(p, f[1], 8);
     *p++ = ',';
-    p = significant_chars(p, f[0], 8);
+    p = significant(p, f[0], 8);
     *p++ = ',';
-    p = significant_chars(p, f[2], 8);
+    p = significant(p, f[2], 8);
     *p++ = '\n';
-    s.append(line, p);
+    return p;
   }, out);
 }
 
@@ -279,25 +355,24 @@ void write_gps_kml(const FixTable& t, std::int64_t count, const GpsTextSink& out
   if (raw) n = std::min<std::int64_t>(n, static_cast<std::int64_t>(t.gps_array.size()));
   out(kHead);
   format_lines(
-      n,
-      [&t, raw](std::int64_t i, std::string& s) {
+      n, kLineChars,
+      [&t, raw](std::int64_t i, char* p) {
         double lon = t.longitude(i), lat = t.latitude(i), h = t.height(i);
         if (raw) {
           const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
-          if ((r[17] != 'N' && r[17] != 'S') || (r[27] != 'E' && r[27] != 'W')) return;
+          if ((r[17] != 'N' && r[17] != 'S') || (r[27] != 'E' && r[27] != 'W')) return p;
           const DecodedFix d = decode_gps_record(r);
           lon = d.longitude;
           lat = d.latitude;
           h = d.height;
         }
-        char line[kLineChars];
-        char* p = significant_chars(line, lon, 9);
+        p = significant(p, lon, 9);
         *p++ = ',';
-        p = significant_chars(p, lat, 9);
+        p = significant(p, lat, 9);
         *p++ = ',';
-        p = significant_chars(p, h, 9);
+        p = significant(p, h, 9);
         *p++ = '\n';
-        s.append(line, p);
+        return p;
       },
       out);
   out(kTail);

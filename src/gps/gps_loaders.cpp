@@ -211,12 +211,11 @@ void set_one_file(FixTable& t) {
   t.multi_gps_file_enabled.assign(1, 1);
 }
 
-// The fixes read become the table: sized to them, a `.bab` file's environment block (column k
-// of fix i at k n + i) in place, one file, then the common tail.
-void close_csv_table(FixTable& t, std::int64_t n, std::vector<double>* environment) {
+// The fixes read become the table: sized to them (a `.bab` file's environment block, column k
+// of fix i at k n + i, is the first 6 n values and stays), one file, then the common tail.
+void close_csv_table(FixTable& t, std::int64_t n, bool environment) {
   t.GPS_coords = n;
   fit_single_file(t);
-  if (environment) t.gps_environ = std::move(*environment);
   t.gps_last_coord = n;
   set_one_file(t);
   if (environment) environ_min_max(t);
@@ -229,8 +228,7 @@ GpsLoad refused(std::string why) {
   return r;
 }
 
-// Reads the fixes of one CSV/.bab text into block f of the table (stride t.multi_gps_overall_max_gps_coords).
-// Returns the fixes read.
+// How one CSV/.bab text is read into block f of a table (stride t.multi_gps_overall_max_gps_coords).
 struct CsvPass {
   bool bab = false;
   bool checks = true;  // date checks, message and same-day order (single CSV files)
@@ -239,7 +237,10 @@ struct CsvPass {
   std::int64_t progress_step = 10000;
 };
 
-std::int64_t read_csv_block(std::string_view text, FixTable& t, int f, const CsvPass& pass, GpsLoadReport& rep) {
+// The rules applied one line after another: the reference that read_csv_block must equal (the
+// tests load with both). Returns the fixes read.
+std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int f, const CsvPass& pass,
+                                         GpsLoadReport& rep) {
   std::vector<std::string_view> fields;
   std::vector<double> env_rows;
   char sep = ',';
@@ -436,9 +437,9 @@ std::optional<GpsDate> field_date(std::string_view s) {
   return GpsDate{v[0], v[1], v[2]};
 }
 
-// Parses one data line into slot j (fix values, second of day, speed; the environment row into
-// `env_rows`) and says how far it got.
-LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, std::size_t j, double* env_rows) {
+// Parses one data line into slot j of the table (fix values, second of day, speed; a .bab line's
+// six environment values into `env_row`) and says how far it got.
+LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, std::size_t j, double* env_row) {
   LineInfo info;
   std::string_view fields[kMaxBabColumns];
   const std::size_t nf = split_line(line, sep, bab ? kMaxBabColumns : 6, fields, info);
@@ -470,7 +471,7 @@ LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, 
   if (bab) {
     for (std::size_t c = 0; c < kGpsEnvironColumns; ++c) {
       const std::size_t col = 5 + c;
-      env_rows[kGpsEnvironColumns * j + c] = col < nf ? field_double(fields[col]).value_or(0.0) : 0.0;
+      env_row[c] = col < nf ? field_double(fields[col]).value_or(0.0) : 0.0;
     }
   } else {
     t.gps_ground_speed[j] = nf > 5 ? field_double(fields[5]).value_or(0.0) / 1000.0 : 0.0;
@@ -493,42 +494,62 @@ std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, 
   return found;
 }
 
-GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgress& progress) {
-  GpsLoad r;
-  GpsLoadReport& rep = r.report;
-  const std::vector<std::size_t> cut = line_parts(text);
-  const std::size_t parts = cut.size() - 1;
-  // Data lines per part, and the index of each part's first.
-  std::vector<std::int64_t> first(parts + 1, 0);
-  run_parts(parts, [&](std::size_t k) {
-    first[k + 1] = count_data_lines(text.substr(cut[k], cut[k + 1] - cut[k]));
-  });
-  for (std::size_t k = 0; k < parts; ++k) first[k + 1] += first[k];
-  const std::int64_t capacity = first[parts];
-  FixTable t;
-  std::string failed;
-  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed, GpsArrays{bab, false}))
-    return refused("Memory allocation error:  " + failed);
+// A text cut into parts of whole lines, with the data lines of each part counted on several
+// threads: what the table is sized by, and where each part's data lines go.
+struct CsvText {
+  std::string_view text;
+  std::vector<std::size_t> cut;     // part k is [cut[k], cut[k + 1])
+  std::vector<std::int64_t> first;  // the index of part k's first data line; the last, all of them
+  std::size_t parts() const { return cut.size() - 1; }
+  std::string_view part(std::size_t k) const { return text.substr(cut[k], cut[k + 1] - cut[k]); }
+  std::int64_t data_lines() const { return first.back(); }
+};
+
+CsvText cut_csv_text(std::string_view text) {
+  CsvText c;
+  c.text = text;
+  c.cut = line_parts(text);
+  c.first.assign(c.parts() + 1, 0);
+  run_parts(c.parts(), [&](std::size_t k) { c.first[k + 1] = count_data_lines(c.part(k)); });
+  for (std::size_t k = 0; k < c.parts(); ++k) c.first[k + 1] += c.first[k];
+  return c;
+}
+
+// Reads the fixes of one CSV/.bab text into block f of the table, for the one-file and the
+// multi-file loaders. Every data line is parsed on its own in parts on several threads, straight
+// into its slot of the block; one pass over the lines in order then applies what depends on the
+// lines before: the separator switch, the date and time order, the rejection counts, the message
+// and the compaction of the fixes. A .bab block's environment ends as column k of fix i at
+// k n + i. Returns the fixes read, nothing when there is no memory for the lines' states.
+std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f, const CsvPass& pass,
+                                           GpsLoadReport& rep) {
+  const bool bab = pass.bab;
+  // The block holds the text's data lines (the callers size it so); none are read past it.
+  const std::int64_t lines = std::min(c.data_lines(), t.multi_gps_overall_max_gps_coords);
   std::vector<LineInfo> info;
   try {
-    platform::assign_for_fill(info, static_cast<std::size_t>(capacity), LineInfo{});
+    platform::assign_for_fill(info, static_cast<std::size_t>(std::max<std::int64_t>(lines, 0)), LineInfo{});
   } catch (const std::bad_alloc&) {
-    return refused("Memory allocation error:  gps decoding");
+    return std::nullopt;
   }
-  t.source = bab ? GpsSource::Bab : GpsSource::Csv;
-  t.import_gps_type = bab ? 3 : 2;
-  t.gps_environ_loaded = bab;
-  t.multi_gps_files_count = 1;
-  // .bab environment rows wait in the environment store, 6 per data line, until laid out.
-  double* env_rows = t.gps_environ.data();
+  const std::size_t base = static_cast<std::size_t>(t.at(f, 0));
+  // .bab environment rows wait in the block's environment store, 6 per data line, until laid out.
+  double* const env_rows =
+      bab ? t.gps_environ.data() + static_cast<std::size_t>(kGpsEnvironColumns) * base : nullptr;
+  const auto env_row = [&](std::int64_t j) {
+    return bab ? env_rows + kGpsEnvironColumns * static_cast<std::size_t>(j) : nullptr;
+  };
   // Parses the data lines from `from_line` on with separator `sep`.
   const auto parse_parts = [&](char sep, std::int64_t from_line) {
-    run_parts(parts, [&](std::size_t k) {
-      if (first[k + 1] <= from_line) return;
-      std::int64_t j = first[k];
-      for_each_line(text.substr(cut[k], cut[k + 1] - cut[k]), [&](std::string_view line) {
+    run_parts(c.parts(), [&](std::size_t k) {
+      if (c.first[k + 1] <= from_line || c.first[k] >= lines) return;
+      std::int64_t j = c.first[k];
+      for_each_line(c.part(k), [&](std::string_view line) {
         if (!is_data_line(line)) return true;
-        if (j >= from_line) info[static_cast<std::size_t>(j)] = parse_csv_line(line, sep, bab, t, static_cast<std::size_t>(j), env_rows);
+        if (j >= lines) return false;
+        if (j >= from_line)
+          info[static_cast<std::size_t>(j)] =
+              parse_csv_line(line, sep, bab, t, base + static_cast<std::size_t>(j), env_row(j));
         ++j;
         return true;
       });
@@ -536,24 +557,24 @@ GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgres
   };
   parse_parts(',', 0);
   // A data line without a comma but with a semicolon turns every line from it on to ';'.
-  std::int64_t semicolon_from = capacity;
+  std::int64_t semicolon_from = lines;
   if (!bab) {
-    for (std::int64_t j = 0; j < capacity; ++j) {
+    for (std::int64_t j = 0; j < lines; ++j) {
       const LineInfo& i = info[static_cast<std::size_t>(j)];
       if (!i.has_comma && i.has_semicolon) {
         semicolon_from = j;
         break;
       }
     }
-    if (semicolon_from < capacity) parse_parts(';', semicolon_from);
+    if (semicolon_from < lines) parse_parts(';', semicolon_from);
   }
   // The rules that depend on the fixes before, in the lines' order.
-  std::int64_t n = 0, first_fix_line = capacity;
+  std::int64_t n = 0, first_fix_line = lines;
   GpsDate prev_date;
   std::int32_t prev_t = 0;
-  for (std::int64_t j = 0; j < capacity; ++j) {
-    const std::size_t js = static_cast<std::size_t>(j);
-    const LineInfo& li = info[js];
+  for (std::int64_t j = 0; j < lines; ++j) {
+    const LineInfo& li = info[static_cast<std::size_t>(j)];
+    const std::size_t js = base + static_cast<std::size_t>(j);
     if ((bab || j < semicolon_from) ? li.has_comma : li.has_semicolon) t.gps_ground_speed_present = true;
     if (li.stage == LineStage::FewFields || li.stage == LineStage::NoDate) {
       ++rep.rejected_lines;
@@ -561,12 +582,12 @@ GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgres
     }
     const double* fix = &t.gps_long_lat_height[6 * js];
     const GpsDate date{static_cast<int>(fix[3]), static_cast<int>(fix[4]), static_cast<int>(fix[5])};
-    if (!bab) {
+    if (pass.checks) {
       const bool invalid = date.month < 1 || date.month > 12 || date.day < 1 || date.day > check_days(date.month);
       const bool before = n > 0 && date_before(date, prev_date);
       if (invalid || before) {
         if (rep.date_message.empty()) {
-          const auto [line, line_no] = find_data_line(text, j);
+          const auto [line, line_no] = find_data_line(c.text, j);
           rep.date_message = std::string(kGpsDateMessage) + std::string(line) + " at line " + std::to_string(line_no);
         }
         ++rep.rejected_lines;
@@ -582,7 +603,7 @@ GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgres
       continue;
     }
     const std::int32_t sod = t.gps_accum_time[js];
-    if (!bab && n > 0 && date == prev_date && sod <= prev_t) {
+    if (pass.checks && n > 0 && date == prev_date && sod <= prev_t) {
       ++rep.rejected_lines;
       continue;
     }
@@ -592,42 +613,33 @@ GpsLoad load_csv_text_in_parts(std::string_view text, bool bab, const GpsProgres
       continue;
     }
     if (li.height_bad) ++rep.bad_height_lines;
-    const std::size_t ns = static_cast<std::size_t>(n);
+    const std::size_t ns = base + static_cast<std::size_t>(n);
     if (ns != js) {
       std::copy_n(fix, 6, &t.gps_long_lat_height[6 * ns]);
       t.gps_accum_time[ns] = sod;
       t.gps_ground_speed[ns] = t.gps_ground_speed[js];
-      if (bab) std::copy_n(env_rows + kGpsEnvironColumns * js, kGpsEnvironColumns, env_rows + kGpsEnvironColumns * ns);
+      if (bab) std::copy_n(env_row(j), kGpsEnvironColumns, env_row(n));
     }
     if (n > 0) t.gps_time_diff[ns - 1] = gps_time_difference(prev_date, prev_t, date, sod);
     if (n == 0) first_fix_line = j;
     prev_date = date;
     prev_t = sod;
     ++n;
-    if (progress && n % 10000 == 0) progress(n);
+    if (pass.progress && *pass.progress && n % pass.progress_step == 0) (*pass.progress)(n);
   }
-  if (bab) {
+  if (pass.header_names) {
     // The header: the first line that is not data, if no fix came before it.
     std::int64_t data_before = 0;
-    for_each_line(text, [&](std::string_view line) {
+    for_each_line(c.text, [&](std::string_view line) {
       if (is_data_line(line)) return ++data_before <= first_fix_line;
       std::vector<std::string_view> fields;
       split(line, ',', kMaxBabColumns, fields);
-      for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
+      for (std::size_t k = 5; k < fields.size(); ++k) rep.environ_names.emplace_back(platform::trim(fields[k]));
       return false;
     });
-    // Column k of fix i at k n + i.
-    std::vector<double> env;
-    platform::assign_for_fill(env, static_cast<std::size_t>(kGpsEnvironColumns * n), 0.0);
-    for (std::int64_t i = 0; i < n; ++i)
-      for (int k = 0; k < kGpsEnvironColumns; ++k)
-        env[static_cast<std::size_t>(k * n + i)] = env_rows[static_cast<std::size_t>(kGpsEnvironColumns * i + k)];
-    close_csv_table(t, n, &env);
-  } else {
-    close_csv_table(t, n, nullptr);
   }
-  r.table = std::move(t);
-  return r;
+  if (bab && n > 0) lay_out_environ(t, f, std::vector<double>(env_rows, env_rows + kGpsEnvironColumns * n), n);
+  return n;
 }
 }  // namespace
 
@@ -713,34 +725,50 @@ GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const Gps
   return load_gps_csv_text(file.view(), bab, progress);
 }
 
-GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress) {
-  return load_csv_text_in_parts(text, bab, progress);
-}
+namespace {
 
-GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress) {
-  GpsLoad r;
+// A new one-file table for `lines` data lines of a CSV (bab = false) or .bab text.
+std::optional<FixTable> new_csv_table(std::int64_t lines, bool bab, std::string& failed) {
   FixTable t;
-  const std::int64_t capacity = count_data_lines(text);
-  std::string failed;
-  if (!allocate_gps_arrays_memory(t, capacity, 1, &failed, GpsArrays{bab, false}))
-    return refused("Memory allocation error:  " + failed);
+  if (!allocate_gps_arrays_memory(t, lines, 1, &failed, GpsArrays{bab, false})) return std::nullopt;
   t.source = bab ? GpsSource::Bab : GpsSource::Csv;
   t.import_gps_type = bab ? 3 : 2;
   t.gps_environ_loaded = bab;
   t.multi_gps_files_count = 1;
+  return t;
+}
+
+CsvPass one_file_pass(bool bab, const GpsProgress& progress) {
   CsvPass pass;
   pass.bab = bab;
   pass.checks = !bab;
   pass.header_names = bab;
   pass.progress = &progress;
-  const std::int64_t n = read_csv_block(text, t, 0, pass, r.report);
-  if (bab) {
-    // The block was laid out with the fixes read as stride; keep that layout after the shrink.
-    std::vector<double> env(t.gps_environ.begin(), t.gps_environ.begin() + kGpsEnvironColumns * n);
-    close_csv_table(t, n, &env);
-  } else {
-    close_csv_table(t, n, nullptr);
-  }
+  return pass;
+}
+
+}  // namespace
+
+GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress) {
+  GpsLoad r;
+  const CsvText c = cut_csv_text(text);
+  std::string failed;
+  std::optional<FixTable> t = new_csv_table(c.data_lines(), bab, failed);
+  if (!t) return refused("Memory allocation error:  " + failed);
+  const auto n = read_csv_block(c, *t, 0, one_file_pass(bab, progress), r.report);
+  if (!n) return refused("Memory allocation error:  gps decoding");
+  close_csv_table(*t, *n, bab);
+  r.table = std::move(t);
+  return r;
+}
+
+GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress) {
+  GpsLoad r;
+  std::string failed;
+  std::optional<FixTable> t = new_csv_table(count_data_lines(text), bab, failed);
+  if (!t) return refused("Memory allocation error:  " + failed);
+  const std::int64_t n = read_csv_block_line_by_line(text, *t, 0, one_file_pass(bab, progress), r.report);
+  close_csv_table(*t, n, bab);
   r.table = std::move(t);
   return r;
 }
@@ -870,6 +898,7 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
   struct Chosen {
     std::filesystem::path path;
     TextFile text;
+    CsvText csv;  // a .bab file's parts (the text stays where the file was read)
     std::int64_t lines = 0;
   };
   std::vector<Chosen> files;
@@ -879,7 +908,12 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
     c.path = p;
     std::string error;
     if (!read_whole(p, c.text, error)) return refused(error);
-    c.lines = count_data_lines(c.text.view());
+    if (kind == MultiGpsKind::Bab) {
+      c.csv = cut_csv_text(c.text.view());
+      c.lines = c.csv.data_lines();
+    } else {
+      c.lines = count_data_lines(c.text.view());
+    }
     if (c.lines == 0) {
       r.report.skipped_files.push_back(p.filename().string());
       continue;
@@ -916,7 +950,9 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
       pass.checks = false;
       pass.header_names = f == 0;
       pass.progress = &progress;
-      n = read_csv_block(c.text.view(), t, f, pass, r.report);
+      const auto read = read_csv_block(c.csv, t, f, pass, r.report);
+      if (!read) return refused("Memory allocation error:  gps decoding");
+      n = *read;
     } else {
       n = read_rugby_block(c.text.view(), t, f, first_fix, r.report, progress);
     }

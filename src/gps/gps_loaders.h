@@ -60,9 +60,10 @@ FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* r
 GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const GpsProgress& progress = {});
 // The same from the file's text: the lines are parsed in parts on several threads, then the
 // rules that depend on the lines before (date order, the separator switch) run over them in order.
+// The multi-file loader reads each .bab file the same way.
 GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress = {});
-// The same load one line after another, as the multi-file loader reads each file: the reference
-// that the load in parts must equal.
+// The same load one line after another: the reference that the load in parts must equal (for
+// the tests).
 GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress = {});
 // Dead-reckoning CSV.
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});

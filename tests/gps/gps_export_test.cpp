@@ -155,29 +155,31 @@ TEST(GpsExportCount, HeldToTheFixesLoaded) {
   EXPECT_EQ(lines_of(gps_csv(t, 5000)).size(), 3u);
 }
 
-// The formatter cuts the fixes into parts formatted on several threads, a batch of parts at a
-// time, and writes one batch while it formats the next: every line must come out once, in order,
-// whatever the number of threads (one thread: many batches of two parts).
+// The formatter cuts the fixes into parts that the threads take in turn, holds the text of those
+// done out of order in a ring of buffers, and writes the parts in order as they come ready:
+// every line must come out once, in order, whatever the number of threads (one to three threads:
+// more parts than buffers, so the ring goes round).
 TEST(GpsCsvExport, PartsAndBatchesJoinInOrder) {
+  constexpr int kFixes = 250000;
   std::vector<GpsRecord> recs;
-  for (int i = 0; i < 40000; ++i) recs.push_back(test::gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60));
+  for (int i = 0; i < kFixes; ++i) recs.push_back(test::gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60));
   const FixTable t = raw_table(recs);
   std::string csv_one_thread, kml_one_thread;
   for (const int threads : {1, 2, 3, 0}) {
     platform::set_max_worker_threads(threads);
     std::string csv, kml;
     std::size_t pieces = 0;
-    write_gps_csv(t, 40000, [&](std::string_view s) {
+    write_gps_csv(t, kFixes, [&](std::string_view s) {
       csv += s;
       ++pieces;
     });
-    kml = gps_kml(t, 40000);
+    kml = gps_kml(t, kFixes);
     platform::set_max_worker_threads(0);
     EXPECT_GT(pieces, 2u);
-    EXPECT_EQ(csv, gps_csv(t, 40000));
+    EXPECT_EQ(csv, gps_csv(t, kFixes));
     const auto lines = lines_of(csv);
-    ASSERT_EQ(lines.size(), 40001u);
-    for (int i = 0; i < 40000; ++i) {
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFixes + 1));
+    for (int i = 0; i < kFixes; ++i) {
       char want[32];
       std::snprintf(want, sizeof want, ",%02d:%02d:%02d,", i / 3600 % 24, i / 60 % 60, i % 60);
       ASSERT_NE(lines[static_cast<std::size_t>(i + 1)].find(want), std::string::npos) << i << " threads " << threads;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -382,6 +383,50 @@ TEST(MultiGpsLoader, BlocksOfTheLargestFileAndEmptyFilesSkipped) {
     for (int v : c) EXPECT_TRUE(v >= 0 && v <= 255);
   // The same seed gives the same colours.
   EXPECT_EQ(load_multi_gps_files({a, b}, MultiGpsKind::Bab, 1).table->gps_multi_plain_colour, t.gps_multi_plain_colour);
+}
+
+// Each file's block of a multi-file .bab load is the one-file load of that file, line after line
+// (the multi-file loader reads its blocks with the one-file loader's rule pass).
+TEST(MultiGpsLoader, EachBabBlockIsTheOneFileLoadLineByLine) {
+  test::TempDir dir;
+  const std::vector<std::string> texts = {mixed_gps_text(4, 7000, 1 << 30), mixed_gps_text(5, 20000, 1 << 30),
+                                          "date,time,lat,lon,alt,e1\n01/01/2020,00:00:10,1,2,3,4\n"};
+  std::vector<std::filesystem::path> paths;
+  for (std::size_t f = 0; f < texts.size(); ++f) paths.push_back(dir.write("m" + std::to_string(f) + ".bab", texts[f]));
+  const GpsLoad multi = load_multi_gps_files(paths, MultiGpsKind::Bab, 1);
+  ASSERT_TRUE(multi.loaded());
+  const FixTable& t = *multi.table;
+  ASSERT_EQ(t.multi_gps_files_count, 3);
+  const std::int64_t m = t.multi_gps_overall_max_gps_coords;
+  std::int64_t rejected = 0, bad_positions = 0, bad_heights = 0;
+  for (int f = 0; f < 3; ++f) {
+    const GpsLoad one = load_gps_csv_text_line_by_line(texts[static_cast<std::size_t>(f)], true);
+    ASSERT_TRUE(one.loaded()) << f;
+    const FixTable& o = *one.table;
+    const std::int64_t n = o.GPS_coords;
+    ASSERT_EQ(t.multi_gps_files_coords_count[static_cast<std::size_t>(f)], n) << f;
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::size_t k = static_cast<std::size_t>(t.at(f, i)), ki = static_cast<std::size_t>(i);
+      for (std::size_t c = 0; c < 6; ++c)
+        ASSERT_EQ(t.gps_long_lat_height[6 * k + c], o.gps_long_lat_height[6 * ki + c]) << f << " fix " << i;
+      ASSERT_EQ(t.gps_accum_time[k], o.gps_accum_time[ki]) << f << " fix " << i;
+      ASSERT_EQ(t.gps_time_diff[k], o.gps_time_diff[ki]) << f << " fix " << i;
+      for (std::size_t c = 0; c < static_cast<std::size_t>(kGpsEnvironColumns); ++c)
+        ASSERT_EQ(t.gps_environ[static_cast<std::size_t>(kGpsEnvironColumns * m * f) + c * static_cast<std::size_t>(n) + ki],
+                  o.gps_environ[c * static_cast<std::size_t>(n) + ki])
+            << f << " fix " << i << " column " << c;
+    }
+    rejected += one.report.rejected_lines;
+    bad_positions += one.report.bad_position_lines;
+    bad_heights += one.report.bad_height_lines;
+    if (f == 0) {
+      EXPECT_EQ(multi.report.environ_names, one.report.environ_names);
+    }
+  }
+  EXPECT_GT(rejected, 0);
+  EXPECT_EQ(multi.report.rejected_lines, rejected);
+  EXPECT_EQ(multi.report.bad_position_lines, bad_positions);
+  EXPECT_EQ(multi.report.bad_height_lines, bad_heights);
 }
 
 TEST(MultiGpsLoader, RugbyClockAndRange) {
