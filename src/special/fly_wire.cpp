@@ -36,8 +36,8 @@ namespace {
 // windows (never offered by the slider) use the exact division of the running mean.
 constexpr int kMultiplyWindowLimit = 1 << 16;
 constexpr std::int64_t kFlyBlock = 512;
-// Each stretch is cut into this many lanes that slide in step: their additions do not wait for
-// one another, so the additions of one lane do not wait on the latency of the one before.
+// Each stretch is cut into this many lanes that slide in step: a lane's next addition waits on
+// its last one, but the four lanes' additions are independent and overlap.
 constexpr int kLanes = 4;
 constexpr std::int64_t kLaneShortest = 4096;
 // Threads take parts of at least this many events.
