@@ -2,8 +2,10 @@
 //   - reading a 10,000,000-line trace against a plain getline pass over the same file;
 //   - the cell count over 100,000,000 events against one pass that reads the column and writes
 //     the flag channel;
-//   - the fly-wire smoothing of six channels of 1,000,000 events at w = 200, sliding sums against
-//     the re-summed window.
+//   - the fly-wire smoothing of six channels of 1,000,000 events at w = 200: the program's form
+//     (sliding sums, a multiply for the division, parts on threads), the same on one thread, and
+//     the reference: the re-summed window as the rig's step reads, on one thread, every window's
+//     200 values added afresh and the sum divided.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "special/cyto.h"
 #include "special/fly_wire.h"
 
@@ -141,9 +144,15 @@ void smooth_fly(benchmark::State& state, WindowSums how) {
 }
 
 void BM_SmoothFlySliding(benchmark::State& state) { smooth_fly(state, WindowSums::Sliding); }
+void BM_SmoothFlySlidingOneThread(benchmark::State& state) {
+  platform::set_max_worker_threads(1);
+  smooth_fly(state, WindowSums::Sliding);
+  platform::set_max_worker_threads(0);
+}
 void BM_SmoothFlyResummed(benchmark::State& state) { smooth_fly(state, WindowSums::Resummed); }
-BENCHMARK(BM_SmoothFlySliding)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmoothFlyResummed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothFlySliding)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothFlySlidingOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothFlyResummed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trevant

@@ -151,8 +151,19 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer) {
+  const OutputOutcome outcome = write_output_unreported(app, path, question + path.string(), writer);
+  if (outcome != OutputOutcome::Created) return outcome;
+  app.dialogs.tray_balloon("", kFilesCreated);
+  app.dialogs.tray_balloon("", kTrayRestoreText);
+  app.dialogs.tray_balloon(kFilesCreated, kFileSaved + path.string());
+  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  return OutputOutcome::Created;
+}
+
+OutputOutcome write_output_unreported(App& app, const std::filesystem::path& path, const std::string& question,
+                                      const std::function<bool(OutputFile&)>& writer) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question + path.string(), kOverwriteCaption))
+  if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question, kOverwriteCaption))
     return OutputOutcome::Declined;
   OutputFile out(path);
   const bool wrote = out.ok() && writer(out) && out.commit();
@@ -163,10 +174,6 @@ OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const
                         path.string(), platform::MessageIcon::Error);
     return OutputOutcome::Failed;
   }
-  app.dialogs.tray_balloon("", kFilesCreated);
-  app.dialogs.tray_balloon("", kTrayRestoreText);
-  app.dialogs.tray_balloon(kFilesCreated, kFileSaved + path.string());
-  app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   return OutputOutcome::Created;
 }
 

@@ -96,5 +96,10 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 // The same with a path chosen by the caller (the counter still advances after a write).
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer);
+// Its core, for outputs that report success their own way: asks `question` (the whole text)
+// before replacing an existing file, writes and renames, and says so when the write failed; a
+// write that worked shows nothing and leaves the counter.
+OutputOutcome write_output_unreported(App& app, const std::filesystem::path& path, const std::string& question,
+                                      const std::function<bool(OutputFile&)>& writer);
 
 }  // namespace trevant

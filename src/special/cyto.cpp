@@ -251,15 +251,10 @@ std::optional<CytoModels> read_cyto_models(const std::filesystem::path& folder, 
         if (!std::getline(in, line))
           return fail(std::string("The model file ") + file.string() + std::string(" holds ") + std::to_string(k) + " of its " +
                       std::to_string(kCytoModelSamples) + " numbers");
-        const char* b = line.data();
-        const char* e = b + line.size();
-        while (b < e && (*b == ' ' || *b == '\t')) ++b;
-        while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r')) --e;
-        double v = 0;
-        const auto [q, ec] = std::from_chars(b, e, v);
-        if (ec != std::errc{} || q != e || !std::isfinite(v))
+        const std::optional<double> v = platform::parse_double(line);
+        if (!v)
           return fail(std::string("Line ") + std::to_string(k + 1) + std::string(" of the model file ") + file.string() + " is not a number");
-        m.data[static_cast<std::size_t>(model * kCytoModelSamples + k)] = v;
+        m.data[static_cast<std::size_t>(model * kCytoModelSamples + k)] = *v;
       }
     }
   }

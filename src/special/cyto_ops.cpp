@@ -11,6 +11,7 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "special/tag_traces.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {
@@ -42,18 +43,12 @@ int box_int(const platform::TextBox& b, int bad) { return platform::parse_int(b.
 // failed write says so and leaves the counter. True when the file was written.
 bool write_cyto_file(App& app, const std::filesystem::path& path, const std::string& question_prefix,
                      const std::string& suffix, const std::string& text, bool advance_counter) {
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) &&
-      !app.dialogs.yes_no(question_prefix + path.string() + suffix, kOverwriteCaption))
-    return false;
-  OutputFile out(path);
-  if (out.ok()) out.write(text);
-  if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(kFileCreationError + (out.error().empty() ? std::string() : "\n" + out.error()),
-                        path.string(), platform::MessageIcon::Error);
-    return false;
-  }
+  const OutputOutcome outcome =
+      write_output_unreported(app, path, question_prefix + path.string() + suffix, [&text](OutputFile& out) {
+        out.write(text);
+        return out.ok();
+      });
+  if (outcome != OutputOutcome::Created) return false;
   if (advance_counter) app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   return true;
 }
@@ -112,9 +107,7 @@ void cyto_load_setup(App& app) {
   set_bar("slider1_offset", 100);
   set_bar("sliderscale1", 2);
   // A trace holds four detector columns: the tag's traces are switched off.
-  for (const char* box : {"display_tab_accel_cb", "display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb",
-                          "CB1", "CB2", "CB3", "CB4"})
-    if (auto* cb = app.controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
+  switch_off_tag_traces(app.controls);
   platform::TabControl& tabs = app.main_window.tabControl1;
   if (const int page = tabs.page_index("tab_cyto"); page >= 0) tabs.set_selected_index(page);
   select_page(app.cytometry.tabControl9, "tab_cyto_cells");

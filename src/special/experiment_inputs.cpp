@@ -13,21 +13,6 @@
 namespace trevant {
 namespace {
 
-std::string_view trim(std::string_view f) {
-  while (!f.empty() && (f.front() == ' ' || f.front() == '\t' || f.front() == '\r')) f.remove_prefix(1);
-  while (!f.empty() && (f.back() == ' ' || f.back() == '\t' || f.back() == '\r')) f.remove_suffix(1);
-  return f;
-}
-
-std::optional<double> number(std::string_view f) {
-  f = trim(f);
-  if (!f.empty() && f.front() == '+') f.remove_prefix(1);
-  double v = 0;
-  const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-  if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // Whole numbers separated by single non-digit characters: up to `n` of them.
 std::vector<long long> whole_numbers(std::string_view s, std::size_t n) {
   std::vector<long long> out;
@@ -74,7 +59,7 @@ BinatoneLine parse_binatone_line(std::string_view line) {
   }
   for (int k = 0; k < kBinatoneValuesPerLine && static_cast<std::size_t>(k) + 1 < commas.size(); ++k) {
     const std::size_t a = commas[static_cast<std::size_t>(k)] + 1, b = commas[static_cast<std::size_t>(k) + 1];
-    out.values[static_cast<std::size_t>(k)] = number(line.substr(a, b - a));
+    out.values[static_cast<std::size_t>(k)] = platform::parse_double(line.substr(a, b - a));
   }
   return out;
 }
@@ -216,29 +201,29 @@ std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, 
       return static_cast<std::size_t>(c) <= cols.size() ? cols[static_cast<std::size_t>(c) - 1] : std::string_view{};
     };
     auto& v = t.data[static_cast<std::size_t>(rec)];
-    const std::string_view when = trim(col(2));
+    const std::string_view when = platform::trim(col(2));
     const std::size_t space = when.find(' ');
     const auto date = whole_numbers(when.substr(0, space), 3);
     for (std::size_t k = 0; k < 3; ++k)
       if (k < date.size()) v[k] = static_cast<double>(date[k]);
       else ++t.bad_fields;
     if (space != std::string_view::npos) {
-      std::string_view clock = trim(when.substr(space + 1));
+      std::string_view clock = platform::trim(when.substr(space + 1));
       const std::size_t dot = clock.find('.');
       const auto hms = whole_numbers(clock.substr(0, dot), 3);
       if (hms.size() == 3) v[3] = static_cast<double>((hms[0] * 60 + hms[1]) * 60 + hms[2]);
       else ++t.bad_fields;
       if (dot != std::string_view::npos) {
-        if (const auto frac = number(std::string("0") + std::string(clock.substr(dot)))) v[4] = *frac;
+        if (const auto frac = platform::parse_double(std::string("0") + std::string(clock.substr(dot)))) v[4] = *frac;
       }
     } else {
       ++t.bad_fields;
     }
     for (int c = 3; c <= 8; ++c) {
-      if (const auto x = number(col(c))) v[static_cast<std::size_t>(c + 2)] = *x;
+      if (const auto x = platform::parse_double(col(c))) v[static_cast<std::size_t>(c + 2)] = *x;
       else ++t.bad_fields;
     }
-    if (const auto x = number(col(10))) v[11] = *x;
+    if (const auto x = platform::parse_double(col(10))) v[11] = *x;
     else ++t.bad_fields;
     v[12] = std::sqrt(v[8] * v[8] + v[9] * v[9] + v[10] * v[10]);
   }

@@ -28,8 +28,14 @@ std::int32_t fly_offset_counts(int position);
 // out[i] = copy[i] + (position - 25) / 100 x 4096, truncated toward zero (held to int32).
 void apply_fly_offset(std::span<const std::int32_t> copy, int position, std::span<std::int32_t> out);
 
-// The running mean of the static window w over each of the six channels (0 at the ends); the
-// sliding form is the one the program uses, the re-summed form the reference.
+// The running mean of the static window w over each of the six channels: with h = w / 2 (w held
+// to at least 2), event i of a channel holds the sum of events i - h .. i + h - 1 divided by 2h,
+// truncated toward zero, for h <= i < n - h, and 0 for the first h and last h events.
+//
+// WindowSums::Sliding is the form the program uses: sliding sums, a multiply in place of the
+// division, the channels cut into parts that run on several threads. Any other value runs the
+// reference, the re-summed window exactly as the rig's step reads: on one thread, for each
+// event and each channel the 2h values added afresh and the sum divided by 2h.
 void smooth_fly_channels(const std::array<std::span<const std::int32_t>, kFlyChannels>& in, int w, WindowSums how,
                          const std::array<std::span<std::int32_t>, kFlyChannels>& out);
 

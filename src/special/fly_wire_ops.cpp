@@ -1,6 +1,7 @@
 #include "special/fly_wire_ops.h"
 
 #include <array>
+#include <utility>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -74,63 +75,73 @@ void calc_smooth_fly(App& app) {
   smooth_fly_channels(in, app.analysis.vedba_slider_val, WindowSums::Sliding, out);
 }
 
-void fly_wire_controls_checks(App& app) {
-  FlyWireState& f = app.fly_wire;
-  MainLoopState& ml = app.mainloop;
-  bool traces = false, scene = false;
-  const auto take = [](auto& cache, auto now, bool& flag) {
-    if (cache == now) return;
-    cache = now;
-    flag = true;
-  };
-  // 1. Display caches: the traces redraw, the 3-D frame redraws.
-  take(f.opengl_flywire_dataset_linetype_val, f.opengl_flywire_dataset_linetype.checked(), traces);
-  const platform::CheckBox* boxes[12] = {&f.flywire_1_x_cb,    &f.flywire_1_y_cb,    &f.flywire_1_z_cb,
-                                         &f.flywire_2_x_cb,    &f.flywire_2_y_cb,    &f.flywire_2_z_cb,
-                                         &f.flywire_1_x_sm_cb, &f.flywire_1_y_sm_cb, &f.flywire_1_z_sm_cb,
-                                         &f.flywire_2_x_sm_cb, &f.flywire_2_y_sm_cb, &f.flywire_2_z_sm_cb};
-  for (std::size_t k = 0; k < 12; ++k) take(f.flywire_cb_val[k], boxes[k]->checked(), traces);
-  take(f.slider_scale_flywire_val, f.slider_scale_flywire.value(), traces);
-  take(f.slider_separate_flywire_val, f.slider_separate_flywire.value(), traces);
-  take(f.slider_offset_flywire_val, f.slider_offset_flywire.value(), traces);
-  take(f.opengl_flywire_show_sphere_cb_val, f.opengl_flywire_show_sphere_cb.checked(), scene);
-  take(f.opengl_flywire_other_scale_val, f.opengl_flywire_other_scale.value(), scene);
-  take(f.opengl_show_flywire_raw_val, f.opengl_show_flywire_raw.checked(), scene);
-  take(f.opengl_display_fly_wire_orv_orientation_val, f.opengl_display_fly_wire_orv_orientation.checked(), scene);
-  take(f.opengl_flywire_showorv_val, f.opengl_flywire_showorv.checked(), scene);
-  take(f.flywire_ortho_vectors_val, f.flywire_ortho_vectors.checked(), scene);
-  take(f.opengl_flywire_dataset_val, f.opengl_flywire_dataset.selected_index(), scene);
-  take(f.opengl_show_flywire_val, f.opengl_show_flywire.checked(), scene);
-  take(f.opengl_flywire_scale_val, f.opengl_flywire_scale.value(), scene);
-  take(f.opengl_flywire_horiz_val, f.opengl_flywire_horiz.value(), scene);
-  take(f.opengl_flywire_vert_val, f.opengl_flywire_vert.value(), scene);
-  take(f.opengl_flywire_sep_val, f.opengl_flywire_sep.value(), scene);
-  if (traces) ml.request_redraw();
-  if (scene) {
-    ml.values_slider_movement_only = true;  // the frame redraws
-    ml.opengl_state_change = true;
-  }
+namespace {
 
-  // 2. An offset slider moved: the boxes follow, the chosen sensor's channels are recomputed;
-  // the side file's stored offsets change only by "Set", "Reset" or a side file.
-  bool moved = false;
-  take(f.fly_accx_offset_slider_val, f.fly_accx_offset_slider.value(), moved);
-  take(f.fly_accy_offset_slider_val, f.fly_accy_offset_slider.value(), moved);
-  take(f.fly_accz_offset_slider_val, f.fly_accz_offset_slider.value(), moved);
-  if (!moved) return;
+// An offset slider moved: the boxes follow, the chosen sensor's channels are recomputed; the side
+// file's stored offsets change only by "Set", "Reset" or a side file.
+void offset_sliders_moved(App& app) {
+  FlyWireState& f = app.fly_wire;
   const std::array<int, 3> pos = slider_cache(f);
   platform::TextBox* text[3] = {&f.fly_accel_offset_x, &f.fly_accel_offset_y, &f.fly_accel_offset_z};
   for (std::size_t a = 0; a < 3; ++a) text[a]->set_text(platform::format_shortest(fly_offset_g(pos[a])));
   apply_offsets(app, chosen_sensor(app));
   calc_smooth_fly(app);
-  ml.reset_graphics = true;
-  ml.request_redraw();
+  app.mainloop.reset_graphics = true;
+  app.mainloop.request_redraw();
+}
+
+void register_fly_wire_caches(App& app) {
+  FlyWireState& f = app.fly_wire;
+  ControlCacheTable& t = f.caches;
+  App* a = &app;
+  // The trace painter's controls: the traces redraw.
+  const auto traces = [a] { a->mainloop.request_redraw(); };
+  t.add_checked(f.opengl_flywire_dataset_linetype, f.opengl_flywire_dataset_linetype_val, traces);
+  const platform::CheckBox* boxes[12] = {&f.flywire_1_x_cb,    &f.flywire_1_y_cb,    &f.flywire_1_z_cb,
+                                         &f.flywire_2_x_cb,    &f.flywire_2_y_cb,    &f.flywire_2_z_cb,
+                                         &f.flywire_1_x_sm_cb, &f.flywire_1_y_sm_cb, &f.flywire_1_z_sm_cb,
+                                         &f.flywire_2_x_sm_cb, &f.flywire_2_y_sm_cb, &f.flywire_2_z_sm_cb};
+  for (std::size_t k = 0; k < 12; ++k) t.add_checked(*boxes[k], f.flywire_cb_val[k], traces);
+  t.add_value(f.slider_scale_flywire, f.slider_scale_flywire_val, traces);
+  t.add_value(f.slider_separate_flywire, f.slider_separate_flywire_val, traces);
+  t.add_value(f.slider_offset_flywire, f.slider_offset_flywire_val, traces);
+  // The 3-D view's controls: the frame redraws.
+  const auto scene = [a] {
+    a->mainloop.values_slider_movement_only = true;
+    a->mainloop.opengl_state_change = true;
+  };
+  t.add_checked(f.opengl_flywire_show_sphere_cb, f.opengl_flywire_show_sphere_cb_val, scene);
+  t.add_value(f.opengl_flywire_other_scale, f.opengl_flywire_other_scale_val, scene);
+  t.add_checked(f.opengl_show_flywire_raw, f.opengl_show_flywire_raw_val, scene);
+  t.add_checked(f.opengl_display_fly_wire_orv_orientation, f.opengl_display_fly_wire_orv_orientation_val, scene);
+  t.add_checked(f.opengl_flywire_showorv, f.opengl_flywire_showorv_val, scene);
+  t.add_checked(f.flywire_ortho_vectors, f.flywire_ortho_vectors_val, scene);
+  t.add_selected(f.opengl_flywire_dataset, f.opengl_flywire_dataset_val, scene);
+  t.add_checked(f.opengl_show_flywire, f.opengl_show_flywire_val, scene);
+  t.add_value(f.opengl_flywire_scale, f.opengl_flywire_scale_val, scene);
+  t.add_value(f.opengl_flywire_horiz, f.opengl_flywire_horiz_val, scene);
+  t.add_value(f.opengl_flywire_vert, f.opengl_flywire_vert_val, scene);
+  t.add_value(f.opengl_flywire_sep, f.opengl_flywire_sep_val, scene);
+  // The offset sliders: the three positions are applied once, after all three rows.
+  const auto moved = [a] { a->fly_wire.offset_slider_moved = true; };
+  t.add_value(f.fly_accx_offset_slider, f.fly_accx_offset_slider_val, moved);
+  t.add_value(f.fly_accy_offset_slider, f.fly_accy_offset_slider_val, moved);
+  t.add_value(f.fly_accz_offset_slider, f.fly_accz_offset_slider_val, moved);
+}
+
+}  // namespace
+
+void fly_wire_controls_checks(App& app) {
+  FlyWireState& f = app.fly_wire;
+  f.caches.run_pass();
+  if (std::exchange(f.offset_slider_moved, false)) offset_sliders_moved(app);
 }
 
 void install_fly_wire(App& app) {
   FlyWireState& f = app.fly_wire;
   if (f.installed) return;
   f.installed = true;
+  register_fly_wire_caches(app);
   App* a = &app;
   if (LoopStep* s = find_step(app.mainloop.per_pass_checks, "fly_wire_controls_checks"); s && !s->run)
     s->run = [](App& x) { fly_wire_controls_checks(x); };

@@ -2,10 +2,14 @@
 // choice with their cached positions, and the display controls of the fly-wire traces and of its
 // 3-D view with their cached values ("Fly wire" page). The offsets the side file stores are
 // `tdo_fly1_accx` ... on the calibration state.
+//
+// The controls are polled once per pass (`fly_wire_controls_checks`) through their own cache
+// table, `caches`, whose rows are declared next to the code they drive (fly_wire_ops.cpp).
 #pragma once
 
 #include <array>
 
+#include "mainloop/control_cache.h"
 #include "platform/control.h"
 
 namespace trevant {
@@ -28,6 +32,8 @@ struct FlyWireState {
   platform::Button fly_accel_offset_set{reg, "fly_accel_offset_set", "Set"};
   platform::Button fly_offsets_reset{reg, "fly_offsets_reset", "Reset"};
   int fly_accx_offset_slider_val = 25, fly_accy_offset_slider_val = 25, fly_accz_offset_slider_val = 25;
+  // Set by the rows of the three offset sliders; the pass applies the three positions once.
+  bool offset_slider_moved = false;
 
   // ---- traces (read by the trace painter) ----
   platform::CheckBox opengl_flywire_dataset_linetype{reg, "opengl_flywire_dataset_linetype", "Bars"};
@@ -69,9 +75,11 @@ struct FlyWireState {
   bool opengl_display_fly_wire_orv_orientation_val = false, opengl_flywire_showorv_val = false,
        flywire_ortho_vectors_val = false;
   int opengl_flywire_dataset_val = 0;
-  bool installed = false;
   int opengl_flywire_other_scale_val = 10, opengl_flywire_scale_val = 10, opengl_flywire_horiz_val = 0,
       opengl_flywire_vert_val = 0, opengl_flywire_sep_val = 10;
+
+  ControlCacheTable caches;
+  bool installed = false;
 };
 
 }  // namespace trevant

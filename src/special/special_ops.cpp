@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "special/raw_merge.h"
+#include "special/tag_traces.h"
 
 namespace trevant {
 namespace {
@@ -371,9 +372,7 @@ void load_binatone(App& app) {
   st.max_number_of_events = st.target_events;
   // A Binatone file holds VeDBA only: the sensor traces are switched off and the activity scale
   // reaches further.
-  for (const char* box : {"display_tab_accel_cb", "display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb",
-                          "CB1", "CB2", "CB3", "CB4"})
-    if (auto* cb = app.controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
+  switch_off_tag_traces(app.controls);
   if (auto* scale = app.controls.find_as<platform::TrackBar>("slider_scale_activity"))
     scale->set_range(scale->minimum(), 2000);
 }

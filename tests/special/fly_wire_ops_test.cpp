@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -80,6 +83,52 @@ TEST_F(FlyWireOpsTest, ASliderMoveChangesTheChannelsButNotTheStoredOffsets) {
   EXPECT_EQ(fly().fly_accel_offset_x.text(), "0.05");
   EXPECT_EQ(at(CH_FLY1_ACC_X, 1), 10 + 204);  // + 204.8 truncated
   EXPECT_EQ(cal().tdo_fly1_accx, 81);
+}
+
+TEST_F(FlyWireOpsTest, TwoSlidersMovedInOnePassBothApply) {
+  fly().fly_accx_offset_slider.set_value(30);
+  fly().fly_accz_offset_slider.set_value(20);
+  find_step(app->mainloop.per_pass_checks, "fly_wire_controls_checks")->run(*app);
+  EXPECT_EQ(fly().fly_accel_offset_x.text(), "0.05");
+  EXPECT_EQ(fly().fly_accel_offset_z.text(), "-0.05");
+  EXPECT_EQ(at(CH_FLY1_ACC_X, 1), 10 + 204);
+  EXPECT_EQ(at(CH_FLY1_ACC_Z, 1), 1805);  // 2010 - 204.8 truncated
+  EXPECT_FALSE(fly().offset_slider_moved);
+}
+
+TEST_F(FlyWireOpsTest, EachDisplayControlAsksForItsRedrawOnce) {
+  LoopStep* check = find_step(app->mainloop.per_pass_checks, "fly_wire_controls_checks");
+  ASSERT_TRUE(check && check->run);
+  MainLoopState& ml = app->mainloop;
+  FlyWireState& f = fly();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool scene;  // the 3-D frame redraws, else the traces
+  };
+  const std::vector<Case> cases{
+      {"raw trace box", [&f] { f.flywire_2_y_cb.set_checked(true); }, false},
+      {"smoothed trace box", [&f] { f.flywire_1_z_sm_cb.set_checked(true); }, false},
+      {"trace separation", [&f] { f.slider_separate_flywire.set_value(40); }, false},
+      {"3-D sensor", [&f] { f.opengl_flywire_dataset.set_selected_index(1); }, true},
+      {"3-D sphere", [&f] { f.opengl_flywire_show_sphere_cb.set_checked(true); }, true},
+      {"3-D separation", [&f] { f.opengl_flywire_sep.set_value(40); }, true},
+  };
+  const auto clear = [&ml] {
+    ml.redraw_screen = 0;
+    ml.values_slider_movement_only = ml.opengl_state_change = false;
+  };
+  for (const Case& c : cases) {
+    clear();
+    c.change();
+    check->run(*app);
+    EXPECT_EQ(ml.redraw_screen > 0, !c.scene) << c.what;
+    EXPECT_EQ(ml.opengl_state_change && ml.values_slider_movement_only, c.scene) << c.what;
+    clear();
+    check->run(*app);
+    EXPECT_EQ(ml.redraw_screen, 0) << c.what;
+    EXPECT_FALSE(ml.opengl_state_change) << c.what;
+  }
 }
 
 TEST_F(FlyWireOpsTest, TheSideFilesOffsetsFillTheBoxesAndApply) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace trevant {
@@ -30,9 +31,10 @@ TEST(FlyWireOffsets, ChannelIsTheCopyPlusTheOffsetTruncated) {
   EXPECT_EQ(out, (std::vector<std::int32_t>{40, 140, -59, 2147483647}));
 }
 
-std::array<std::vector<std::int32_t>, kFlyChannels> random_channels(std::size_t n) {
+std::array<std::vector<std::int32_t>, kFlyChannels> random_channels(std::size_t n, std::int32_t lo = -40000,
+                                                                    std::int32_t hi = 40000) {
   std::mt19937 gen(7);
-  std::uniform_int_distribution<std::int32_t> d(-40000, 40000);
+  std::uniform_int_distribution<std::int32_t> d(lo, hi);
   std::array<std::vector<std::int32_t>, kFlyChannels> ch;
   for (auto& c : ch) {
     c.resize(n);
@@ -56,8 +58,37 @@ std::array<std::vector<std::int32_t>, kFlyChannels> smooth(const std::array<std:
 }
 
 TEST(FlyWireSmoothing, SlidingSumsEqualTheResummedWindow) {
-  const auto in = random_channels(5000);
-  for (const int w : {2, 3, 20, 199, 200}) EXPECT_EQ(smooth(in, w, WindowSums::Sliding), smooth(in, w, WindowSums::Resummed)) << w;
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* what;
+    std::array<std::vector<std::int32_t>, kFlyChannels> in;
+    std::vector<int> windows;
+  };
+  auto constant = [](std::size_t n, std::int32_t v) {
+    std::array<std::vector<std::int32_t>, kFlyChannels> ch;
+    for (auto& c : ch) c.assign(n, v);
+    return ch;
+  };
+  auto uneven = random_channels(3000);
+  uneven[2].resize(1000);
+  uneven[4].resize(150);  // shorter than the widest window: all 0
+  const std::vector<Case> cases{
+      // 98 and 196: windows whose reciprocal rounds low, so a bare multiply would give 0 for a mean of 1.
+      {"small", random_channels(5000), {1, 2, 3, 20, 98, 196, 199, 200, 201}},
+      // Long enough for the lanes of each part and for parts that span two channels.
+      {"long", random_channels(70001), {2, 3, 200}},
+      {"full int32 range", random_channels(40000, kMin, kMax), {2, 98, 200}},
+      // Every sum an exact multiple of the window, at the largest magnitudes.
+      {"all maximum", constant(20000, kMax), {2, 98, 200}},
+      {"all minimum", constant(20000, kMin), {2, 98, 200}},
+      {"all one", constant(20000, 1), {98, 196}},
+      {"channels of different lengths", uneven, {2, 200}},
+      {"no event fits", random_channels(10), {20}},
+  };
+  for (const Case& c : cases)
+    for (const int w : c.windows)
+      EXPECT_EQ(smooth(c.in, w, WindowSums::Sliding), smooth(c.in, w, WindowSums::Resummed)) << c.what << ", w = " << w;
 }
 
 TEST(FlyWireSmoothing, AWindowOfTwoIsTheMeanOfTheEventAndTheOneBefore) {
