@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/channel_table.h"
+#include "platform/parallel.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/strip_data.h"
@@ -136,12 +137,14 @@ BENCHMARK(BM_BareCount)->Unit(benchmark::kMicrosecond);
 void BM_SecondSmoothing(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
   const int w = static_cast<int>(state.range(0));
+  platform::set_max_worker_threads(static_cast<int>(state.range(1)));
   for (auto _ : state)
     for (int a = 0; a < 3; ++a)
       centred_mean({split().view().channel(CH_ACC_X + a), kEvents}, 4096.0, w,
                    std::span<double>(out).subspan(static_cast<std::size_t>(a) * kEvents, kEvents));
+  platform::set_max_worker_threads(0);
 }
-BENCHMARK(BM_SecondSmoothing)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondSmoothing)->ArgsProduct({{20, 200}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_BareSmoothingPass(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
