@@ -153,8 +153,10 @@ void centred_mean_part(std::span<const std::int32_t> x, std::int64_t below, std:
   }
 }
 
-// Events per part of the centred mean run on its own thread.
-constexpr std::int64_t kSmoothingPart = 1 << 16;
+// Events per part of the centred mean run on its own thread: a part of the vector form takes about
+// 0.1 ms, well above the cost of handing it to a thread, and few parts keep few threads waited
+// for when the machine is busy and one of them is descheduled.
+constexpr std::int64_t kSmoothingPart = 1 << 18;
 
 }  // namespace
 

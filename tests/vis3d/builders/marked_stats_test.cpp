@@ -82,7 +82,8 @@ TEST(SecondSmoothing, TheFourEventAndOneEventFormsGiveTheSameBitsAtEveryTailAndA
 // every number of threads gives the same bits as one, across the parts' edges.
 TEST(SecondSmoothing, PartsOnSeveralThreadsGiveTheSameBitsAsOne) {
   std::mt19937 rng(7);
-  std::vector<std::int32_t> x(400000);
+  // Long enough for parts of 2^18 events: one thread cuts it in four, more threads in five.
+  std::vector<std::int32_t> x(1500000);
   for (auto& v : x) v = static_cast<std::int32_t>(rng() % 200001) - 100000;
   for (int w : {5, 200, 201}) {
     platform::set_max_worker_threads(1);
