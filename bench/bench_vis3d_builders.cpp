@@ -134,6 +134,9 @@ void BM_BareCount(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCount)->Unit(benchmark::kMicrosecond);
 
+// The second smoothing of the three acceleration channels at windows 20 and 200, on one thread
+// (the second argument 1; compare with the bare pass, also one thread, under taskset) and on the
+// default threads (0).
 void BM_SecondSmoothing(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
   const int w = static_cast<int>(state.range(0));
@@ -146,6 +149,8 @@ void BM_SecondSmoothing(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondSmoothing)->ArgsProduct({{20, 200}, {1, 0}})->Unit(benchmark::kMillisecond);
 
+// The same three arrays of doubles written once from the same channels, each value the channel's
+// value over the divisor: the least any smoothing writing them can cost.
 void BM_BareSmoothingPass(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
   for (auto _ : state) {
