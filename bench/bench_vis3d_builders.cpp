@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/channel_table.h"
+#include "platform/parallel.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/strip_data.h"
@@ -133,16 +134,23 @@ void BM_BareCount(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCount)->Unit(benchmark::kMicrosecond);
 
+// The second smoothing of the three acceleration channels at windows 20 and 200, on one thread
+// (the second argument 1; compare with the bare pass, also one thread, under taskset) and on the
+// default threads (0).
 void BM_SecondSmoothing(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
   const int w = static_cast<int>(state.range(0));
+  platform::set_max_worker_threads(static_cast<int>(state.range(1)));
   for (auto _ : state)
     for (int a = 0; a < 3; ++a)
       centred_mean({split().view().channel(CH_ACC_X + a), kEvents}, 4096.0, w,
                    std::span<double>(out).subspan(static_cast<std::size_t>(a) * kEvents, kEvents));
+  platform::set_max_worker_threads(0);
 }
-BENCHMARK(BM_SecondSmoothing)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondSmoothing)->ArgsProduct({{20, 200}, {1, 0}})->Unit(benchmark::kMillisecond);
 
+// The same three arrays of doubles written once from the same channels, each value the channel's
+// value over the divisor: the least any smoothing writing them can cost.
 void BM_BareSmoothingPass(benchmark::State& state) {
   std::vector<double> out(3 * kEvents);
   for (auto _ : state) {

@@ -413,7 +413,8 @@ void second_smoothed_acc_loop(App& app, int k) {
   hold_second_smoothing(v);
   const auto n = static_cast<std::size_t>(app.store.target_events);
   auto& out = app.builders.opengl_3d_graph_array_new_vis_second_smoothed_acc;
-  size_events(out, 3 * n);
+  // Sized, not cleared: the smoothing writes every value, its ends included.
+  out.resize(3 * n);
   for (int a = 0; a < 3; ++a)
     centred_mean(std::as_const(app.store).channel(CH_ACC_X + a), 4096.0, v.second_smoothing_window,
                  std::span<double>(out).subspan(static_cast<std::size_t>(a) * n, n));
@@ -425,7 +426,7 @@ void second_pitch_smoothing(App& app, int k) {
   Visualisation& v = instance(app, k);
   hold_second_smoothing(v);
   auto& out = app.builders.opengl_3d_graph_array_new_vis_second_pitch_smoothed;
-  size_events(out, static_cast<std::size_t>(app.store.target_events));
+  out.resize(static_cast<std::size_t>(app.store.target_events));  // every value written below
   centred_mean(std::as_const(app.store).channel(CH_PITCH), 500.0, v.pitch_smoothing_window, out);
   second_depth_diff(app, k);
 }

@@ -9,6 +9,10 @@
 
 #include "platform/parallel.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace trevant {
 
 std::array<std::int32_t, kPieValues> count_marked_values(std::span<const std::int32_t> marked) {
@@ -65,19 +69,67 @@ CentredWindow centred_window(int w, std::int64_t n) {
   return {h + 1, n - h - 1, h, h - 1};
 }
 
+constexpr std::int64_t kMagicBits = 0x4338000000000000;  // 1.5 x 2^52
+constexpr double kMagic = 6755399441055744.0;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The sliding sum four events at a time, for sums below 2^51 in magnitude: o[0 ... count - 1]
+// = s(j) x factor with s(0) = sum, s(j + 1) = s(j) + enter[j] - leave[j]; enter[count - 1] is not
+// read. The four steps entering a vector are added up inside it (a prefix sum in two shifts), so
+// the only chain from one vector to the next is one integer addition; the integer sums turn into
+// doubles by the exponent trick, exactly, as in the scalar form.
+__attribute__((target("avx2"))) void sliding_mean_avx2(const std::int32_t* enter, const std::int32_t* leave,
+                                                       std::int64_t sum, std::int64_t count, double factor,
+                                                       double* o) {
+  if (count <= 0) return;
+  o[0] = (std::bit_cast<double>(sum + kMagicBits) - kMagic) * factor;
+  const __m256d magic = _mm256_set1_pd(kMagic), f = _mm256_set1_pd(factor);
+  // The carried sum holds the exponent trick's bits already: each sum is then a double's pattern.
+  __m256i carry = _mm256_set1_epi64x(sum + kMagicBits);
+  std::int64_t j = 0;
+  // Steps j ... j + 3 give the sums of events j + 1 ... j + 4.
+  for (; j + 5 <= count; j += 4) {
+    const __m256i in = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + j)));
+    const __m256i out = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + j)));
+    const __m256i d = _mm256_sub_epi64(in, out);
+    const __m256i pairs = _mm256_add_epi64(d, _mm256_slli_si256(d, 8));  // d0, d0+d1, d2, d2+d3
+    const __m256i low = _mm256_blend_epi32(_mm256_setzero_si256(), _mm256_permute4x64_epi64(pairs, 0x55), 0xF0);
+    const __m256i steps = _mm256_add_epi64(pairs, low);  // d0, d0+d1, d0+d1+d2, all four
+    const __m256i s = _mm256_add_epi64(carry, steps);
+    carry = _mm256_add_epi64(carry, _mm256_permute4x64_epi64(steps, 0xFF));
+    const __m256d v = _mm256_sub_pd(_mm256_castsi256_pd(s), magic);
+    _mm256_storeu_pd(o + j + 1, _mm256_mul_pd(v, f));
+  }
+  sum = _mm256_extract_epi64(carry, 0) - kMagicBits;
+  for (; j + 1 < count; ++j) {
+    sum += static_cast<std::int64_t>(enter[j]) - leave[j];
+    o[j + 1] = (std::bit_cast<double>(sum + kMagicBits) - kMagic) * factor;
+  }
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
 // Events [first, last] of the centred mean (window values i - below ... i + above).
 void centred_mean_part(std::span<const std::int32_t> x, std::int64_t below, std::int64_t above, double factor,
-                       int w, std::int64_t first, std::int64_t last, std::span<double> out) {
-  // The sums run in blocks: a tight integer pass keeps the sliding sum, then a pass the compiler
-  // vectorises turns the block into doubles. Sums below 2^51 in magnitude convert by the exponent
-  // trick (add 1.5 x 2^52 as bits, subtract it as a double), exactly.
+                       int w, std::int64_t first, std::int64_t last, SlidingForm form, std::span<double> out) {
+  // One event per step (or the vector form above, where it may run): the sums run in blocks, a
+  // tight integer pass keeps the sliding sum, then a pass the compiler vectorises turns the block
+  // into doubles. Sums below 2^51 in magnitude convert by the exponent trick (add 1.5 x 2^52 as
+  // bits, subtract it as a double), exactly.
   const bool small_sums = static_cast<std::int64_t>(w) < (std::int64_t{1} << 19);
-  constexpr std::int64_t kMagicBits = 0x4338000000000000;  // 1.5 x 2^52
-  constexpr double kMagic = 6755399441055744.0;
   constexpr std::int64_t kBlock = 1024;
   std::int64_t sums[kBlock];
   std::int64_t sum = 0;
   for (std::int64_t k = first - below; k <= first + above; ++k) sum += x[k];
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (small_sums && form == SlidingForm::fastest && has_avx2())
+    return sliding_mean_avx2(x.data() + first + above + 1, x.data() + first - below, sum, last - first + 1, factor,
+                             out.data() + first);
+#endif
   const std::int32_t* enter = x.data() + above + 1;  // x[i + 1 + above]
   const std::int32_t* leave = x.data() - below;      // x[i - below]
   for (std::int64_t b0 = first; b0 <= last; b0 += kBlock) {
@@ -101,12 +153,14 @@ void centred_mean_part(std::span<const std::int32_t> x, std::int64_t below, std:
   }
 }
 
-// Events per part of the centred mean run on its own thread.
-constexpr std::int64_t kSmoothingPart = 1 << 16;
+// Events per part of the centred mean run on its own thread: a part of the vector form takes about
+// 0.1 ms, well above the cost of handing it to a thread, and few parts keep few threads waited
+// for when the machine is busy and one of them is descheduled.
+constexpr std::int64_t kSmoothingPart = 1 << 18;
 
 }  // namespace
 
-void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out) {
+void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out, SlidingForm form) {
   const std::int64_t n = static_cast<std::int64_t>(std::min(x.size(), out.size()));
   const CentredWindow cw = centred_window(std::max(w, 1), n);
   if (w < 1 || cw.first > cw.last) {
@@ -122,7 +176,7 @@ void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::s
   // Parts of the events run on several threads, each from a window sum of its own: integer sums,
   // so the result is the same however the events are cut.
   platform::parallel_ranges(cw.first, cw.last + 1, kSmoothingPart, [&](std::int64_t b, std::int64_t e) {
-    centred_mean_part(x, cw.below, cw.above, factor, w, b, e - 1, out);
+    centred_mean_part(x, cw.below, cw.above, factor, w, b, e - 1, form, out);
   });
 }
 

@@ -34,11 +34,16 @@ inline constexpr int kPitchSmoothingMin = 2;
 inline constexpr int kDepthDiffStepMin = 2;
 inline constexpr float kBodyMassMin = 0.1f;
 
+// How centred_mean keeps its sliding sums: four events per vector step where the processor has
+// the instructions (chosen at run time), or one event per step. Both give the same bits.
+enum class SlidingForm { fastest, one_per_step };
+
 // The centred running mean of x / divisor over a window of w values: for odd w the values
 // i - h ... i + h for h <= i <= n - 1 - h; for even w the values i - h ... i + h - 1 for
 // h + 1 <= i <= n - h - 1 (h = w / 2); 0 elsewhere. Sliding sums, each scaled by one
 // multiplication (within a few ulps of the quotient); `out` holds n values.
-void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out);
+void centred_mean(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out,
+                  SlidingForm form = SlidingForm::fastest);
 // The same by re-summing every window (the reference of the sliding form).
 void centred_mean_resummed(std::span<const std::int32_t> x, double divisor, int w, std::span<double> out);
 

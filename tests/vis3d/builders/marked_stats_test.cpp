@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/parallel.h"
@@ -50,11 +51,39 @@ TEST(SecondSmoothing, TheSlidingMeanEqualsTheResummedFormAtWindowsFiveTwentyAndT
   }
 }
 
+// The vector form adds four steps at a time and ends with single steps: every tail length, both
+// parities of the window and values at the ends of the int32 range (differences beyond int32,
+// negative sums) give the bits of the one-step form, and both equal the re-summed form.
+TEST(SecondSmoothing, TheFourEventAndOneEventFormsGiveTheSameBitsAtEveryTailAndAtTheInt32Extremes) {
+  std::mt19937 rng(5);
+  auto extreme = [&] {
+    const std::uint32_t r = rng();
+    if (r % 4 == 0) return std::numeric_limits<std::int32_t>::min();
+    if (r % 4 == 1) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rng());
+  };
+  for (int w : {5, 6, 20, 200, 201}) {
+    for (std::size_t n = static_cast<std::size_t>(w); n <= static_cast<std::size_t>(w) + 13; ++n) {
+      for (std::size_t len : {n, n + 3000}) {
+        std::vector<std::int32_t> x(len);
+        for (auto& v : x) v = extreme();
+        std::vector<double> fast(len, -1), step(len, -2), slow(len, -3);
+        centred_mean(x, 4096.0, w, fast);
+        centred_mean(x, 4096.0, w, step, SlidingForm::one_per_step);
+        centred_mean_resummed(x, 4096.0, w, slow);
+        ASSERT_TRUE(std::memcmp(fast.data(), step.data(), len * sizeof(double)) == 0) << "window " << w << ", " << len;
+        for (std::size_t i = 0; i < len; ++i) ASSERT_DOUBLE_EQ(fast[i], slow[i]) << "window " << w << " event " << i;
+      }
+    }
+  }
+}
+
 // The events are cut into parts smoothed on several threads, each from its own window sum:
 // every number of threads gives the same bits as one, across the parts' edges.
 TEST(SecondSmoothing, PartsOnSeveralThreadsGiveTheSameBitsAsOne) {
   std::mt19937 rng(7);
-  std::vector<std::int32_t> x(400000);
+  // Long enough for parts of 2^18 events: one thread cuts it in four, more threads in five.
+  std::vector<std::int32_t> x(1500000);
   for (auto& v : x) v = static_cast<std::int32_t>(rng() % 200001) - 100000;
   for (int w : {5, 200, 201}) {
     platform::set_max_worker_threads(1);
