@@ -221,6 +221,38 @@ class AngleOutputs {
   std::size_t count_ = 0;
 };
 
+// x[t] = x2.step(x1.step(x[t])) and y[t] = y2.step(y1.step(y[t])) for t below n. A filter's gain
+// follows from its variance alone, never from the data, and the variance settles on a fixed point
+// after some hundred events (a variance that comes back unchanged from a step gives the same gain
+// and the same variance on every later step). From there on the gains are constants: the same
+// arithmetic without the division that each step would otherwise wait for. The two chains run
+// side by side, so each fills the other's waits.
+void run_kalman_filters(ScalarKalman& x1, ScalarKalman& x2, ScalarKalman& y1, ScalarKalman& y2, double* x, double* y,
+                        std::int64_t n) {
+  std::int64_t t = 0;
+  while (t < n) {
+    const double p[4] = {x1.p, x2.p, y1.p, y2.p};
+    x[t] = x2.step(x1.step(x[t]));
+    y[t] = y2.step(y1.step(y[t]));
+    ++t;
+    if (x1.p == p[0] && x2.p == p[1] && y1.p == p[2] && y2.p == p[3]) break;
+  }
+  const double kx1 = x1.k, kx2 = x2.k, ky1 = y1.k, ky2 = y2.k;
+  double ux1 = x1.u_hat, ux2 = x2.u_hat, uy1 = y1.u_hat, uy2 = y2.u_hat;
+  for (; t < n; ++t) {
+    ux1 = ux1 + kx1 * (x[t] - ux1);
+    ux2 = ux2 + kx2 * (ux1 - ux2);
+    x[t] = ux2;
+    uy1 = uy1 + ky1 * (y[t] - uy1);
+    uy2 = uy2 + ky2 * (uy1 - uy2);
+    y[t] = uy2;
+  }
+  x1.u_hat = ux1;
+  x2.u_hat = ux2;
+  y1.u_hat = uy1;
+  y2.u_hat = uy2;
+}
+
 }  // namespace
 
 EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis) {
@@ -520,10 +552,7 @@ void run_heading_kalman_filter_channel_160(App& app) {
   hs.kalman_y.resize(static_cast<std::size_t>(n));
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
   angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
-  for (std::int64_t t = 0; t < n; ++t) {
-    x[t] = hs.KALMANx2.step(hs.KALMANx.step(x[t]));
-    y[t] = hs.KALMANy2.step(hs.KALMANy.step(y[t]));
-  }
+  run_kalman_filters(hs.KALMANx, hs.KALMANx2, hs.KALMANy, hs.KALMANy2, x, y, n);
   // Event t's estimate lands at t - 50: event 0 and the last 50 events stay 0.
   std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
   std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);

@@ -211,7 +211,8 @@ void calculate_pam_actual(App& app) {
   if (!ready(app)) return;
   DataStore& st = app.store;
   const int k = std::max(0, s.ppam_combo.selected_index());
-  std::vector<double> x(static_cast<std::size_t>(st.target_events));
+  std::vector<double>& x = s.ppam_source;
+  x.resize(static_cast<std::size_t>(st.target_events));  // every entry is written below
   const auto& rows = ppam_sources();
   if (k < static_cast<int>(rows.size())) {
     source_values(app, rows[static_cast<std::size_t>(k)].code, rows[static_cast<std::size_t>(k)].divisor, x, 0);

@@ -525,6 +525,36 @@ TEST_F(Heading, KalmanChannelIsTheSameOnEveryRun) {
   EXPECT_NEAR(at(CH_HEADING_KALMAN, 1300) / 4096.0, 90, 0.01);
 }
 
+TEST_F(Heading, KalmanFilterWithSettledGainsEqualsItsStepByStepForm) {
+  // Once the variances settle the gains are taken as constants; the channel must be what the
+  // filters give one step at a time, on splits ending before, at and long after they settle.
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::int32_t> d(0, 360 * 4096 - 1);
+  for (const std::int64_t n : {60, 700, 20000}) {
+    SCOPED_TRACE("events " + std::to_string(n));
+    make_split(n);
+    for (std::int64_t t = 0; t < n; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t / 300) % 2 ? d(rng) : 45 * 4096;
+    run_heading_kalman_filter_channel_160(*app);
+    ScalarKalman x1{0.005, 10}, y1{0.005, 10}, x2{10, 10}, y2{10, 10};
+    for (std::int64_t t = 0; t < n; ++t) {
+      const double a = at(CH_HEADING_SMOOTH, t) * 4.26105414e-06;  // degrees x4096 to radians
+      double s, c;
+      sincos_block(&a, &s, &c, 1);
+      const double ex = x2.step(x1.step(c)), ey = y2.step(y1.step(s));
+      ASSERT_EQ(h().kalman_x[static_cast<std::size_t>(t)], ex) << t;
+      ASSERT_EQ(h().kalman_y[static_cast<std::size_t>(t)], ey) << t;
+      if (t > 50) {
+        double angle;
+        atan2_block(&ey, &ex, &angle, 1);
+        ASSERT_EQ(at(CH_HEADING_KALMAN, t - 50), trunc_to_i32(angle * 57.295780490442965 * 4096.0)) << t;
+      }
+    }
+    // The filters' state is left as the last step leaves it.
+    EXPECT_EQ(h().KALMANx2.u_hat, x2.u_hat);
+    EXPECT_EQ(h().KALMANy.p, y1.p);
+  }
+}
+
 TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   make_split(100);
   for (std::int64_t t = 0; t < 100; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t < 50 ? 10 : 100) * 4096;
