@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -40,7 +42,8 @@ double degrees_box(const platform::TextBox& box) { return platform::parse_double
 
 // A heading in degrees wrapped into [0, 360).
 double wrap360(double h) {
-  h = std::fmod(h, 360.0);
+  // fmod returns an angle within a turn either way as it is: only larger ones (and NaN) need it.
+  if (!(h > -360.0 && h < 360.0)) h = std::fmod(h, 360.0);
   if (h < 0) h += 360.0;
   if (h >= 360.0) h -= 360.0;
   return h;
@@ -181,17 +184,23 @@ int smoothing_box(const platform::TextBox& box) {
 
 void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_differentials); }
 
-// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t below n, in parts on several
-// threads, by the vectorised sines and cosines.
+// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t from b to e - 1, by the
+// vectorised sines and cosines, on the calling thread.
+void angle_cosines_and_sines_in_order(const std::int32_t* in, double scale, std::int64_t b, std::int64_t e, double* cs,
+                                      double* sn) {
+  constexpr std::int64_t kBlock = 512;
+  double a[kBlock];
+  for (std::int64_t first = b; first < e; first += kBlock) {
+    const std::int64_t k = std::min(kBlock, e - first);
+    for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
+    sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
+  }
+}
+
+// The same for t below n, in parts on several threads.
 void angle_cosines_and_sines(const std::int32_t* in, double scale, std::int64_t n, double* cs, double* sn) {
   platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    constexpr std::int64_t kBlock = 512;
-    double a[kBlock];
-    for (std::int64_t first = b; first < e; first += kBlock) {
-      const std::int64_t k = std::min(kBlock, e - first);
-      for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
-      sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
-    }
+    angle_cosines_and_sines_in_order(in, scale, b, e, cs, sn);
   });
 }
 
@@ -364,7 +373,8 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   double c = 0, s = 0;
   for (std::int64_t t0 = h; t0 < n - h;) {
     const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
-    angle_cosines_and_sines(in.data() + lo, rad_per_count, t1 + h - lo, cs.data(), sn.data());
+    // A block is shorter than a part worth a thread of its own: a plain call.
+    angle_cosines_and_sines_in_order(in.data() + lo, rad_per_count, 0, t1 + h - lo, cs.data(), sn.data());
     auto cos_at = [&](std::int64_t i) { return cs[static_cast<std::size_t>(i - lo)]; };
     auto sin_at = [&](std::int64_t i) { return sn[static_cast<std::size_t>(i - lo)]; };
     if (how == WindowSums::Sliding) {
@@ -567,46 +577,157 @@ void run_heading_kalman_filter_channel_160(App& app) {
   });
 }
 
+namespace {
+
+// One term of AAV for step k: its two ends around t are t - j and t + j (odd k) or t + j - 1
+// (even k), j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
+struct AavTerm {
+  int j;
+  std::int64_t back, ahead;  // the ends are t - back and t + ahead
+  const std::int32_t* v;
+  bool in(std::int64_t t, std::int64_t n) const { return t >= j + 1 && t < n - j; }
+};
+
+// AAV at event t by the definition.
+std::int32_t aav_event(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t t, std::int64_t n) {
+  double dh = 0, dp = 0, dr = 0;
+  if (th.in(t, n)) {
+    // Half the angle between the two headings: asin of half their chord, which is half the
+    // smaller of the two arcs between them.
+    // fmod only beyond a turn: it returns a smaller angle as it is.
+    double d = std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad;
+    if (!(d < kTwoPi)) d = std::fmod(d, kTwoPi);
+    if (d > std::numbers::pi) d = kTwoPi - d;
+    dh = 0.5 * d * kRadToDeg;
+  }
+  // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
+  if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
+  // Roll covers the full circle: the short way round between the two ends.
+  if (tr.in(t, n))
+    dr = wrapped_difference_deg(tr.v[t + tr.ahead] / kRollCountsPerDegree, tr.v[t - tr.back] / kRollCountsPerDegree);
+  return trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
+}
+
+// AAV at events b to b + k - 1 (k a multiple of 4, at most kAavBlock), all of whose terms reach, by the same
+// operations as aav_event, L events at a time in vector registers. Returns false when an event
+// needs the remainder of a turn (a heading difference of a turn or more, a roll difference of 360
+// degrees or more: never from the heading channels); the block must then be taken event by event.
+constexpr std::int64_t kAavBlock = 512;
+// L doubles, their bit patterns and L int32.
+template <int L>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using V = double __attribute__((vector_size(16)));
+  using M = std::int64_t __attribute__((vector_size(16)));
+  using I = std::int32_t __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<4> {
+  using V = double __attribute__((vector_size(32)));
+  using M = std::int64_t __attribute__((vector_size(32)));
+  using I = std::int32_t __attribute__((vector_size(16)));
+};
+
+template <class I>
+[[gnu::always_inline]] inline I load_i(const std::int32_t* p) {
+  I v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <int L>
+[[gnu::always_inline]] inline bool aav_block_body(const AavTerm& th, const AavTerm& tp, const AavTerm& tr,
+                                                  std::int64_t b, std::int64_t k, std::int32_t* out) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  using I = typename Lanes<L>::I;
+#define AAV_LOAD(p) __builtin_convertvector(load_i<I>(p), V)  // int32 to double: exact
+#define AAV_SELECT(m, x, y) ((V)(((m) & (M)(x)) | (~(m) & (M)(y))))  // x where m is set, y elsewhere
+  const V two_pi = V{} + kTwoPi, pi = V{} + std::numbers::pi;
+  const std::int32_t *h1 = th.v + b + th.ahead, *h0 = th.v + b - th.back;
+  const std::int32_t *p1 = tp.v + b + tp.ahead, *p0 = tp.v + b - tp.back;
+  const std::int32_t *r1 = tr.v + b + tr.ahead, *r0 = tr.v + b - tr.back;
+  alignas(64) double squares[kAavBlock];
+  M inside = M{} - 1;
+  for (std::int64_t at = 0; at < k; at += L) {
+    V d = AAV_LOAD(h1 + at) - AAV_LOAD(h0 + at);
+    d = (V)((M)d & ~(M{} + (std::int64_t{1} << 63))) * kRawHeadingToRad;  // |d|
+    inside &= d < two_pi;
+    d = AAV_SELECT(d > pi, two_pi - d, d);
+    const V dh = 0.5 * d * kRadToDeg;
+    // Both int32 values are exact in double, and so is their difference: the 64-bit difference.
+    const V dp = (AAV_LOAD(p1 + at) - AAV_LOAD(p0 + at)) / 500.0;
+    V dr = AAV_LOAD(r1 + at) / kRollCountsPerDegree - AAV_LOAD(r0 + at) / kRollCountsPerDegree;
+    inside &= (dr > -360.0) & (dr < 360.0);
+    dr = AAV_SELECT(dr >= 180.0, dr - 360.0, dr);
+    dr = AAV_SELECT(dr < -180.0, dr + 360.0, dr);
+    const V q = dh * dh + dp * dp + dr * dr;
+    std::memcpy(squares + at, &q, sizeof q);
+  }
+  for (int l = 0; l < L; ++l)
+    if (inside[l] == 0) return false;
+  std::int32_t* o = out + b;
+  for (std::int64_t i = 0; i < k; ++i) o[i] = trunc_to_i32(std::sqrt(squares[i]) * 4096.0);
+  return true;
+#undef AAV_LOAD
+#undef AAV_SELECT
+}
+
+bool aav_block_2(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
+                 std::int32_t* out) {
+  return aav_block_body<2>(th, tp, tr, b, k, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four lanes where the processor has them. No fused multiply-adds: every rounding stays as in the
+// two-lane form and in aav_event.
+__attribute__((target("avx2"))) bool aav_block_4(const AavTerm& th, const AavTerm& tp, const AavTerm& tr,
+                                                 std::int64_t b, std::int64_t k, std::int32_t* out) {
+  return aav_block_body<4>(th, tp, tr, b, k, out);
+}
+bool four_lanes() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+bool aav_block_4(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
+                 std::int32_t* out) {
+  return aav_block_body<2>(th, tp, tr, b, k, out);
+}
+bool four_lanes() { return false; }
+#endif
+
+}  // namespace
+
 void calculate_aav(App& app) {
   app.trace("calculate_aav");
   if (!split_ready(app)) return;
   const HeadingState& hs = app.heading;
   const std::int64_t n = app.store.target_events;
   // Every event is written below (0 where no term reaches).
-  // One term per step k: its two ends around t are t - j and t + j (odd k) or t + j - 1 (even k),
-  // j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
-  struct Term {
-    int j;
-    std::int64_t back, ahead;  // the ends are t - back and t + ahead
-    const std::int32_t* v;
-    bool in(std::int64_t t, std::int64_t n) const { return t >= j + 1 && t < n - j; }
-  };
   auto term = [&](int step, int channel) {
     const int k = std::max(step, 2), j = k / 2;
-    return Term{j, j, k % 2 ? j : j - 1, app.store.channel(channel).data()};
+    return AavTerm{j, j, k % 2 ? j : j - 1, app.store.channel(channel).data()};
   };
-  const Term th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
-             tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
+  const AavTerm th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
+                tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
   std::int32_t* out = app.store.channel(CH_AAV).data();
+  // The events every term reaches run in blocks without branches; the rest one by one.
+  const std::int64_t j = std::max({th.j, tp.j, tr.j});
+  const std::int64_t lo = std::min(j + 1, n), hi = std::max(lo, n - j);
+  const auto block = four_lanes() ? aav_block_4 : aav_block_2;
   platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      double dh = 0, dp = 0, dr = 0;
-      if (th.in(t, n)) {
-        // Half the angle between the two headings: asin of half their chord, which is half the
-        // smaller of the two arcs between them.
-        // fmod only beyond a turn: it returns a smaller angle as it is.
-        double d = std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad;
-        if (!(d < kTwoPi)) d = std::fmod(d, kTwoPi);
-        if (d > std::numbers::pi) d = kTwoPi - d;
-        dh = 0.5 * d * kRadToDeg;
-      }
-      // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
-      if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
-      // Roll covers the full circle: the short way round between the two ends.
-      if (tr.in(t, n))
-        dr = wrapped_difference_deg(tr.v[t + tr.ahead] / kRollCountsPerDegree, tr.v[t - tr.back] / kRollCountsPerDegree);
-      out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
+    const std::int64_t mid_b = std::clamp(lo, b, e), mid_e = std::clamp(hi, mid_b, e);
+    for (std::int64_t t = b; t < mid_b; ++t) out[t] = aav_event(th, tp, tr, t, n);
+    // Blocks of a multiple of four events; the last few of the range one by one.
+    const std::int64_t blocks_e = mid_b + (mid_e - mid_b) / 4 * 4;
+    for (std::int64_t t0 = mid_b; t0 < blocks_e; t0 += kAavBlock) {
+      const std::int64_t k = std::min(kAavBlock, blocks_e - t0);
+      if (!block(th, tp, tr, t0, k, out))
+        for (std::int64_t t = t0; t < t0 + k; ++t) out[t] = aav_event(th, tp, tr, t, n);
     }
+    for (std::int64_t t = blocks_e; t < e; ++t) out[t] = aav_event(th, tp, tr, t, n);
   });
 }
 

@@ -580,6 +580,50 @@ TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 10, 0.001);
 }
 
+TEST_F(Heading, AavInBlocksEqualsTheDefinitionEventByEvent) {
+  // Steps of both parities and of different lengths (terms out of reach at either end), on one and
+  // several threads; a few events far beyond a turn inside the blocks need the remainder of a turn.
+  constexpr std::int64_t n = 3000;
+  make_split(n);
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<std::int32_t> heading(0, 360 * 4096 - 1), pitch(-90 * 500, 90 * 500),
+      roll(-180 * 500, 180 * 500), huge(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  for (std::int64_t t = 0; t < n; ++t) {
+    const bool wild = (t >= 1200 && t < 1204) || (t >= 2100 && t < 2102);
+    app->store.at(CH_HEADING_SMOOTH, t) = wild && t < 2000 ? huge(rng) : heading(rng);
+    app->store.at(CH_PITCH_SMOOTH, t) = wild ? huge(rng) : pitch(rng);
+    app->store.at(CH_ROLL_SMOOTH, t) = wild && t >= 2000 ? huge(rng) : roll(rng);
+  }
+  auto term = [&](int step, int c, std::int64_t t, bool wrap_turn) -> double {
+    const int k = std::max(step, 2), j = k / 2;
+    if (t < j + 1 || t >= n - j) return 0;
+    const std::int64_t a = at(c, t + (k % 2 ? j : j - 1)), b = at(c, t - j);
+    if (c == CH_PITCH_SMOOTH) return static_cast<double>(a - b) / 500.0;
+    if (!wrap_turn) return wrapped_difference_deg(a / 500.0, b / 500.0);
+    double d = std::fabs(static_cast<double>(a) - static_cast<double>(b)) * 4.26105414e-06;
+    if (!(d < 2 * kPi)) d = std::fmod(d, 2 * kPi);
+    if (d > kPi) d = 2 * kPi - d;
+    return 0.5 * d * 57.295780490442965;
+  };
+  const std::array<int, 3> steps[] = {{5, 5, 5}, {2, 7, 4}, {200, 3, 60}};
+  for (const auto& st : steps)
+    for (const int threads : {1, 0}) {
+      SCOPED_TRACE("steps " + std::to_string(st[0]) + " " + std::to_string(st[1]) + " " + std::to_string(st[2]) +
+                   ", threads " + std::to_string(threads));
+      h().aav_dh_tb_val = st[0];
+      h().aav_dp_tb_val = st[1];
+      h().aav_dr_tb_val = st[2];
+      platform::set_max_worker_threads(threads);
+      calculate_aav(*app);
+      platform::set_max_worker_threads(0);
+      for (std::int64_t t = 0; t < n; ++t) {
+        const double dh = term(st[0], CH_HEADING_SMOOTH, t, true), dp = term(st[1], CH_PITCH_SMOOTH, t, false),
+                     dr = term(st[2], CH_ROLL_SMOOTH, t, false);
+        ASSERT_EQ(at(CH_AAV, t), trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0)) << "event " << t;
+      }
+    }
+}
+
 TEST_F(Heading, HugeAttitudeOffsetsAreHeldToATurnAndAavDifferencesDoNotOverflow) {
   // An offset of -1e7 degrees saturated the roll channel and AAV's int32 difference overflowed.
   h().compass_heading_pitch_offset_tb.set_text("1e7");
