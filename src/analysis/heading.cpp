@@ -505,24 +505,40 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
       const double* cs = hs.cos_heading.data();
       const double* sn = hs.sin_heading.data();
       // The angle of the summed vectors is that of their mean: no division by the window.
-      AngleOutputs store([&](std::int64_t t, double angle) {
+      auto put = [out](std::int64_t t, double angle) {
         double deg = angle * kRadToDeg;
         if (deg > 359.0) deg -= 360.0;
         if (deg < 0.0) deg += 360.0;
         out[t] = trunc_to_i32(deg * 4096.0);
-      });
+      };
+      AngleOutputs store(put);
       if (how == WindowSums::Sliding) {
+        // The sliding sums run event after event into the Kalman filter's buffers (free until the
+        // filter runs below); their angles are then taken in parts on several threads.
+        hs.kalman_x.resize(static_cast<std::size_t>(n));
+        hs.kalman_y.resize(static_cast<std::size_t>(n));
+        double *sum_c = hs.kalman_x.data(), *sum_s = hs.kalman_y.data();
         double c = 0, s = 0;
         for (std::int64_t i = 0; i < 2 * h; ++i) {
           c += cs[i];
           s += sn[i];
         }
         for (std::int64_t t = h;; ++t) {
-          store(t, c, s);
+          sum_c[t] = c;
+          sum_s[t] = s;
           if (t + 1 >= n - h) break;
           c += cs[t + h] - cs[t - h];
           s += sn[t + h] - sn[t - h];
         }
+        platform::parallel_ranges(h, n - h, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+          constexpr std::int64_t kBlock = 512;
+          double angle[kBlock];
+          for (std::int64_t first = b; first < e; first += kBlock) {
+            const std::int64_t k = std::min(kBlock, e - first);
+            atan2_block(sum_s + first, sum_c + first, angle, static_cast<std::size_t>(k));
+            for (std::int64_t i = 0; i < k; ++i) put(first + i, angle[i]);
+          }
+        });
       } else {
         for (std::int64_t t = h; t < n - h; ++t) {
           double c = 0, s = 0;
