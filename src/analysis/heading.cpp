@@ -69,6 +69,162 @@ std::int64_t heading_margin(const App& app) {
   return 2 * static_cast<std::int64_t>(w / 2);
 }
 
+// L doubles, their bit patterns and L int32, for the loops written for vector registers.
+template <int L>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using V = double __attribute__((vector_size(16)));
+  using M = std::int64_t __attribute__((vector_size(16)));
+  using I = std::int32_t __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<4> {
+  using V = double __attribute__((vector_size(32)));
+  using M = std::int64_t __attribute__((vector_size(32)));
+  using I = std::int32_t __attribute__((vector_size(16)));
+};
+
+template <class I>
+[[gnu::always_inline]] inline I load_i(const std::int32_t* p) {
+  I v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The four-lane loops below are always inlined into functions built for four lanes (AVX2): no
+// four-lane vector ever crosses a call, so the calling convention's note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Correctly rounded square roots of every lane, as std::sqrt gives them.
+[[gnu::always_inline]] inline Lanes<2>::V sqrt_lanes(Lanes<2>::V v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_ia32_sqrtpd(v);
+#else
+  for (int l = 0; l < 2; ++l) v[l] = std::sqrt(v[l]);
+  return v;
+#endif
+}
+[[gnu::always_inline]] inline Lanes<4>::V sqrt_lanes(Lanes<4>::V v) {
+  const Lanes<2>::V lo = sqrt_lanes(Lanes<2>::V{v[0], v[1]}), hi = sqrt_lanes(Lanes<2>::V{v[2], v[3]});
+  return Lanes<4>::V{lo[0], lo[1], hi[0], hi[1]};
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool four_lanes() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+bool four_lanes() { return false; }
+#endif
+
+// x where m is set, y elsewhere.
+#define TREVANT_SELECT(m, x, y) ((V)(((m) & (M)(x)) | (~(m) & (M)(y))))
+
+// The arguments of the three inverse tangents of event_attitude for L events at once from the
+// compass-frame components (sp, sr, st, m1, m2, m3 at p[0..5] + i): every operation as there, in
+// the same order, so every result is the same to the last bit. y and x receive pitch, roll and
+// heading at offsets 0, stride and 2 stride (+ i).
+template <int L>
+[[gnu::always_inline]] inline void attitude_arguments_lanes(const double* const* p, std::size_t i, bool third_axis,
+                                                            std::size_t stride, double* y, double* x) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  V sp, sr, st, m1, m2, m3;
+  std::memcpy(&sp, p[0] + i, sizeof sp);
+  std::memcpy(&sr, p[1] + i, sizeof sr);
+  std::memcpy(&st, p[2] + i, sizeof st);
+  std::memcpy(&m1, p[3] + i, sizeof m1);
+  std::memcpy(&m2, p[4] + i, sizeof m2);
+  std::memcpy(&m3, p[5] + i, sizeof m3);
+  const V one = V{} + 1.0, zero = V{};
+  // clamp_unit and std::max(0.0, v) as selects.
+  const V spc = TREVANT_SELECT(sp > 1.0, one, TREVANT_SELECT(sp < -1.0, -one, sp));
+  const V sinp = -spc;
+  const V q1 = 1.0 - spc * spc;
+  const V cp = sqrt_lanes(TREVANT_SELECT(zero < q1, q1, zero));
+  const M upright_enough = cp > 1e-12;
+  const V ratio = sr / cp;  // lanes with cp near 0 are chosen away below
+  const V sinr_c = -TREVANT_SELECT(ratio > 1.0, one, TREVANT_SELECT(ratio < -1.0, -one, ratio));
+  const V q2 = 1.0 - sinr_c * sinr_c;
+  V cr_c = sqrt_lanes(TREVANT_SELECT(zero < q2, q2, zero));
+  if (third_axis) cr_c = TREVANT_SELECT(st > 0.0, -cr_c, cr_c);
+  const V sinr = TREVANT_SELECT(upright_enough, sinr_c, zero);
+  const V cr = TREVANT_SELECT(upright_enough, cr_c, one);
+  const V x0 = sqrt_lanes((1.0 - spc) * (1.0 + spc));
+  const V y2 = m2 * cr - m3 * sinr;
+  const V x2 = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
+  std::memcpy(y + i, &spc, sizeof spc);
+  std::memcpy(x + i, &x0, sizeof x0);
+  std::memcpy(y + stride + i, &sinr, sizeof sinr);
+  std::memcpy(x + stride + i, &cr, sizeof cr);
+  std::memcpy(y + 2 * stride + i, &y2, sizeof y2);
+  std::memcpy(x + 2 * stride + i, &x2, sizeof x2);
+}
+
+template <int L>
+[[gnu::always_inline]] inline void attitude_arguments_body(const double* const* p, std::size_t n, bool third_axis,
+                                                           std::size_t stride, double* y, double* x) {
+  for (std::size_t i = 0; i < n; i += L) attitude_arguments_lanes<L>(p, i, third_axis, stride, y, x);
+}
+
+void attitude_arguments_2(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                          double* x) {
+  attitude_arguments_body<2>(p, n, third_axis, stride, y, x);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+// No fused multiply-adds: every rounding stays as in event_attitude.
+__attribute__((target("avx2"))) void attitude_arguments_4(const double* const* p, std::size_t n, bool third_axis,
+                                                          std::size_t stride, double* y, double* x) {
+  attitude_arguments_body<4>(p, n, third_axis, stride, y, x);
+}
+#else
+void attitude_arguments_4(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                          double* x) {
+  attitude_arguments_body<2>(p, n, third_axis, stride, y, x);
+}
+#endif
+
+// The arguments for n events (n a multiple of 4, at most stride; p[k] holding n values each).
+void attitude_arguments(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                        double* x) {
+  (four_lanes() ? attitude_arguments_4 : attitude_arguments_2)(p, n, third_axis, stride, y, x);
+}
+
+// Pitch, roll and the heading (h, and whether known) of event i of a block from the three inverse
+// tangents' arguments (y, x at offsets 0, stride, 2 stride) and their angles.
+struct BlockAngles {
+  static constexpr std::size_t kStride = 256;
+  alignas(64) double comp[6][kStride];  // sp, sr, st, m1, m2, m3
+  alignas(64) double y[3 * kStride], x[3 * kStride], angle[3 * kStride];
+
+  // The angles of the first n events (n at most kStride) whose components are in comp.
+  void compute(std::size_t n, bool third_axis) {
+    // The arguments four events at a time: the last few lanes take zeros (their results unused).
+    const std::size_t padded = (n + 3) / 4 * 4;
+    for (auto& c : comp) std::fill(c + n, c + padded, 0.0);
+    const double* p[6] = {comp[0], comp[1], comp[2], comp[3], comp[4], comp[5]};
+    attitude_arguments(p, padded, third_axis, kStride, y, x);
+    for (std::size_t k = 0; k < 3; ++k) atan2_block(y + k * kStride, x + k * kStride, angle + k * kStride, n);
+  }
+  double pitch_deg(std::size_t i) const { return -angle[i] * kRadToDeg; }
+  double roll_deg(std::size_t i) const { return angle[kStride + i] * kRadToDeg; }
+  // The heading in [0, 360]; false when the horizontal field is zero.
+  bool heading_deg(std::size_t i, double& out) const {
+    const double yh = y[2 * kStride + i], xh = x[2 * kStride + i];
+    double h = 0;
+    if (xh != 0) h = angle[2 * kStride + i] * kRadToDeg + 180.0;
+    else if (yh < 0) h = 90.0;
+    else if (yh > 0) h = 270.0;
+    else return false;  // no horizontal field
+    if (h > 360.0) h -= 360.0;
+    if (h < 0.0) h += 360.0;
+    out = h;
+    return true;
+  }
+};
+
 // Pitch, roll and heading of every computed event from the smoothed acceleration and the unit
 // magnetometer vector.
 void compute_attitude(App& app, std::int64_t m) {
@@ -108,37 +264,34 @@ void compute_attitude(App& app, std::int64_t m) {
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
-    constexpr std::int64_t kBlock = 1024;
-    std::array<CompassFrameEvent, kBlock> frame;
-    std::array<EventAttitude, kBlock> att;
+    constexpr auto kBlock = static_cast<std::int64_t>(BlockAngles::kStride);
+    BlockAngles blk;
     for (std::int64_t first = b; first < e; first += kBlock) {
       const std::int64_t count = std::min(kBlock, e - first);
+      double *sp = blk.comp[0], *sr = blk.comp[1], *st3 = blk.comp[2], *m1 = blk.comp[3], *m2 = blk.comp[4],
+             *m3 = blk.comp[5];
       for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t t = first + i;
         const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
         const double len = std::sqrt(ax * ax + ay * ay + az * az);
         // A zero acceleration vector has no direction: the event counts as level.
         const double inv = len > 0 ? 1.0 / len : 0.0;
-        CompassFrameEvent& ev = frame[static_cast<std::size_t>(i)];
-        ev.sp = s4 * acc_pitch[t] * inv;
-        ev.sr = s5 * acc_roll[t] * inv;
-        ev.st = s_third * acc_third[t] * inv;
-        ev.m1 = mag1[t] * s1;
-        ev.m2 = mag2[t] * s2;
-        ev.m3 = mag3[t] * s3;
+        sp[i] = s4 * acc_pitch[t] * inv;
+        sr[i] = s5 * acc_roll[t] * inv;
+        st3[i] = s_third * acc_third[t] * inv;
+        m1[i] = mag1[t] * s1;
+        m2[i] = mag2[t] * s2;
+        m3[i] = mag3[t] * s3;
       }
       const auto k = static_cast<std::size_t>(count);
-      event_attitudes(std::span(frame).first(k), third_axis, std::span(att).first(k));
-      for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t t = first + i;
-        const EventAttitude& at = att[static_cast<std::size_t>(i)];
-        if (at.heading_known) {
-          h = at.heading_deg;
-          known = true;
-        }  // otherwise the previous event's heading
-        out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
-        out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
-        out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+      blk.compute(k, third_axis);
+      std::int32_t* op = out_pitch + first;
+      std::int32_t* orl = out_roll + first;
+      for (std::size_t i = 0; i < k; ++i) op[i] = trunc_to_i32((blk.pitch_deg(i) + pitch_off) * 500.0 * pitch_sign);
+      for (std::size_t i = 0; i < k; ++i) orl[i] = trunc_to_i32((roll_sign * blk.roll_deg(i) + roll_off) * 500.0);
+      for (std::size_t i = 0; i < k; ++i) {
+        if (blk.heading_deg(i, h)) known = true;  // otherwise the previous event's heading
+        out_heading[first + static_cast<std::int64_t>(i)] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
       }
     }
   });
@@ -304,45 +457,25 @@ void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis,
   // as event_attitude finds them), then the inverse functions over the whole block, then the
   // angles. Pitch is asin(sp) = atan2(sp, sqrt((1 - sp)(1 + sp))): exact near the vertical,
   // where 1 - sp^2 would lose the digits that matter.
-  constexpr std::size_t kBlock = 256;
-  double ay[3 * kBlock], ax[3 * kBlock], angle[3 * kBlock];
-  for (std::size_t first = 0; first < total; first += kBlock) {
-    const std::size_t n = std::min(kBlock, total - first);
+  BlockAngles b;
+  for (std::size_t first = 0; first < total; first += BlockAngles::kStride) {
+    const std::size_t n = std::min(BlockAngles::kStride, total - first);
     for (std::size_t i = 0; i < n; ++i) {
       const CompassFrameEvent& e = events[first + i];
-      const double spc = clamp_unit(e.sp);
-      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
-      double sinr = 0, cr = 1;
-      if (cp > 1e-12) {
-        sinr = -clamp_unit(e.sr / cp);
-        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
-        if (third_axis && e.st > 0) cr = -cr;
-      }
-      ay[i] = spc;
-      ax[i] = std::sqrt((1.0 - spc) * (1.0 + spc));
-      ay[kBlock + i] = sinr;
-      ax[kBlock + i] = cr;
-      ay[2 * kBlock + i] = e.m2 * cr - e.m3 * sinr;                        // Yh
-      ax[2 * kBlock + i] = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;  // Xh
+      b.comp[0][i] = e.sp;
+      b.comp[1][i] = e.sr;
+      b.comp[2][i] = e.st;
+      b.comp[3][i] = e.m1;
+      b.comp[4][i] = e.m2;
+      b.comp[5][i] = e.m3;
     }
-    atan2_block(ay, ax, angle, n);
-    atan2_block(ay + kBlock, ax + kBlock, angle + kBlock, n);
-    atan2_block(ay + 2 * kBlock, ax + 2 * kBlock, angle + 2 * kBlock, n);
+    b.compute(n, third_axis);
     for (std::size_t i = 0; i < n; ++i) {
       EventAttitude& a = out[first + i];
       a = {};
-      a.pitch_deg = -angle[i] * kRadToDeg;
-      a.roll_deg = angle[kBlock + i] * kRadToDeg;
-      const double yh = ay[2 * kBlock + i], xh = ax[2 * kBlock + i];
-      double h = 0;
-      if (xh != 0) h = angle[2 * kBlock + i] * kRadToDeg + 180.0;
-      else if (yh < 0) h = 90.0;
-      else if (yh > 0) h = 270.0;
-      else continue;  // no horizontal field
-      if (h > 360.0) h -= 360.0;
-      if (h < 0.0) h += 360.0;
-      a.heading_deg = h;
-      a.heading_known = true;
+      a.pitch_deg = b.pitch_deg(i);
+      a.roll_deg = b.roll_deg(i);
+      a.heading_known = b.heading_deg(i, a.heading_deg);
     }
   }
 }
@@ -629,29 +762,6 @@ std::int32_t aav_event(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, 
 // needs the remainder of a turn (a heading difference of a turn or more, a roll difference of 360
 // degrees or more: never from the heading channels); the block must then be taken event by event.
 constexpr std::int64_t kAavBlock = 512;
-// L doubles, their bit patterns and L int32.
-template <int L>
-struct Lanes;
-template <>
-struct Lanes<2> {
-  using V = double __attribute__((vector_size(16)));
-  using M = std::int64_t __attribute__((vector_size(16)));
-  using I = std::int32_t __attribute__((vector_size(8)));
-};
-template <>
-struct Lanes<4> {
-  using V = double __attribute__((vector_size(32)));
-  using M = std::int64_t __attribute__((vector_size(32)));
-  using I = std::int32_t __attribute__((vector_size(16)));
-};
-
-template <class I>
-[[gnu::always_inline]] inline I load_i(const std::int32_t* p) {
-  I v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 template <int L>
 [[gnu::always_inline]] inline bool aav_block_body(const AavTerm& th, const AavTerm& tp, const AavTerm& tr,
                                                   std::int64_t b, std::int64_t k, std::int32_t* out) {
@@ -659,7 +769,6 @@ template <int L>
   using M = typename Lanes<L>::M;
   using I = typename Lanes<L>::I;
 #define AAV_LOAD(p) __builtin_convertvector(load_i<I>(p), V)  // int32 to double: exact
-#define AAV_SELECT(m, x, y) ((V)(((m) & (M)(x)) | (~(m) & (M)(y))))  // x where m is set, y elsewhere
   const V two_pi = V{} + kTwoPi, pi = V{} + std::numbers::pi;
   const std::int32_t *h1 = th.v + b + th.ahead, *h0 = th.v + b - th.back;
   const std::int32_t *p1 = tp.v + b + tp.ahead, *p0 = tp.v + b - tp.back;
@@ -670,14 +779,14 @@ template <int L>
     V d = AAV_LOAD(h1 + at) - AAV_LOAD(h0 + at);
     d = (V)((M)d & ~(M{} + (std::int64_t{1} << 63))) * kRawHeadingToRad;  // |d|
     inside &= d < two_pi;
-    d = AAV_SELECT(d > pi, two_pi - d, d);
+    d = TREVANT_SELECT(d > pi, two_pi - d, d);
     const V dh = 0.5 * d * kRadToDeg;
     // Both int32 values are exact in double, and so is their difference: the 64-bit difference.
     const V dp = (AAV_LOAD(p1 + at) - AAV_LOAD(p0 + at)) / 500.0;
     V dr = AAV_LOAD(r1 + at) / kRollCountsPerDegree - AAV_LOAD(r0 + at) / kRollCountsPerDegree;
     inside &= (dr > -360.0) & (dr < 360.0);
-    dr = AAV_SELECT(dr >= 180.0, dr - 360.0, dr);
-    dr = AAV_SELECT(dr < -180.0, dr + 360.0, dr);
+    dr = TREVANT_SELECT(dr >= 180.0, dr - 360.0, dr);
+    dr = TREVANT_SELECT(dr < -180.0, dr + 360.0, dr);
     const V q = dh * dh + dp * dp + dr * dr;
     std::memcpy(squares + at, &q, sizeof q);
   }
@@ -687,7 +796,6 @@ template <int L>
   for (std::int64_t i = 0; i < k; ++i) o[i] = trunc_to_i32(std::sqrt(squares[i]) * 4096.0);
   return true;
 #undef AAV_LOAD
-#undef AAV_SELECT
 }
 
 bool aav_block_2(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
@@ -702,16 +810,11 @@ __attribute__((target("avx2"))) bool aav_block_4(const AavTerm& th, const AavTer
                                                  std::int64_t b, std::int64_t k, std::int32_t* out) {
   return aav_block_body<4>(th, tp, tr, b, k, out);
 }
-bool four_lanes() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #else
 bool aav_block_4(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
                  std::int32_t* out) {
   return aav_block_body<2>(th, tp, tr, b, k, out);
 }
-bool four_lanes() { return false; }
 #endif
 
 }  // namespace

@@ -269,6 +269,56 @@ TEST(EventAttitude, BlockFormEqualsThePerEventForm) {
   }
 }
 
+TEST(EventAttitude, VectorArgumentsEqualTheScalarArithmeticToTheLastBit) {
+  // The block form takes the inverse tangents' arguments several events at a time in vector
+  // registers; every angle must be what the same arithmetic one event at a time gives, bit for
+  // bit, including clamped components, near-vertical pitches, inverted animals and no field.
+  std::mt19937_64 rng(1617);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<CompassFrameEvent> events;
+  for (int i = 0; i < 20011; ++i) {
+    CompassFrameEvent e{u(rng), u(rng), u(rng), u(rng), u(rng), u(rng)};
+    if (i % 5 == 0) e.sp *= 1.01;                            // beyond 1: clamped
+    if (i % 7 == 0) e.sp = std::copysign(1.0 - 1e-13, e.sp);  // cos p below the roll's limit
+    if (i % 11 == 0) e.m1 = e.m2 = e.m3 = 0;
+    if (i % 13 == 0) e.sr = 3.0 * e.sr;                      // |sin r| beyond 1: clamped
+    if (i % 19 == 0) e.m2 = e.m3 = 0;
+    events.push_back(e);
+  }
+  auto clamp_unit = [](double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); };
+  auto angle = [](double y, double x) {
+    double a;
+    atan2_block(&y, &x, &a, 1);
+    return a;
+  };
+  constexpr double kRadToDeg = 57.295780490442965;
+  for (const bool third : {true, false}) {
+    std::vector<EventAttitude> got(events.size());
+    event_attitudes(events, third, got);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const CompassFrameEvent& e = events[i];
+      const double spc = clamp_unit(e.sp);
+      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+      double sinr = 0, cr = 1;
+      if (cp > 1e-12) {
+        sinr = -clamp_unit(e.sr / cp);
+        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
+        if (third && e.st > 0) cr = -cr;
+      }
+      const double yh = e.m2 * cr - e.m3 * sinr, xh = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;
+      ASSERT_EQ(got[i].pitch_deg, -angle(spc, std::sqrt((1.0 - spc) * (1.0 + spc))) * kRadToDeg) << i;
+      ASSERT_EQ(got[i].roll_deg, angle(sinr, cr) * kRadToDeg) << i;
+      ASSERT_EQ(got[i].heading_known, xh != 0 || yh != 0) << i;
+      if (xh != 0) {
+        double h = angle(yh, xh) * kRadToDeg + 180.0;
+        if (h > 360.0) h -= 360.0;
+        if (h < 0.0) h += 360.0;
+        ASSERT_EQ(got[i].heading_deg, h) << i;
+      }
+    }
+  }
+}
+
 TEST(EventAttitude, BlockInverseTangentKeepsTheMathLibrarysSignsAndDigits) {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<double> y = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 1.0, -1.0, 1e-300, -1e300, 3.0, -inf, 0.7, 2.4142135623730951};
@@ -480,6 +530,58 @@ TEST_F(Heading, ChannelsAreTheSameOnOneThreadAndOnSeveral) {
   const auto several = compute(8);
   for (std::size_t c = 0; c < std::size(channels); ++c)
     for (std::int64_t t = 0; t < n; ++t) ASSERT_EQ(several[c][t], one[c][t]) << "channel " << channels[c] << " event " << t;
+}
+
+TEST_F(Heading, StoredAttitudeIsTheBlockFormOfEachEventsCompassFrame) {
+  // The heading step builds each event's compass frame from the channels and takes the block
+  // form over it: the stored pitch, roll and heading must be those of event_attitudes.
+  for (const AxisSettings& s : kSettings) {
+    SCOPED_TRACE(s.name);
+    apply(s);
+    constexpr std::int64_t n = 5000;
+    make_split(n);
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<std::int32_t> acc(-9000, 9000), mag(-3000, 3000);
+    for (std::int64_t t = 0; t < n; ++t)
+      for (int k = 0; k < 3; ++k) {
+        set_acc(k, t, (t / 50) % 9 == 4 ? 0 : acc(rng));
+        app->store.at(CH_MAG_NORM_X + k, t) = (t / 70) % 11 == 3 ? 0 : mag(rng);
+      }
+    smooth_acc_for_compass_heading(*app);
+    app->analysis.magnetic_heading_correction = false;
+    calculate_magnetic_heading(*app);
+    const int pa = s.pitch_axis, ra = s.roll_axis, ta = 3 - pa - ra;
+    const double s_third = third_axis_sign(pa, ra, s.sign[3], s.sign[4]);
+    std::vector<CompassFrameEvent> frames;
+    // The margin of the largest window in front of the heading.
+    int w = std::max(h().compass_heading_acc_smoothing_slider_val, app->analysis.magnetometer_smoothing_val);
+    w = std::max(w, std::stoi(app->derived.median_filter_window.text()));
+    const std::int64_t m = 2 * (w / 2);
+    for (std::int64_t t = m; t < n - m; ++t) {
+      const double a[3] = {static_cast<double>(at(CH_ACC_COMPASS_X, t)), static_cast<double>(at(CH_ACC_COMPASS_Y, t)),
+                           static_cast<double>(at(CH_ACC_COMPASS_Z, t))};
+      const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      const double inv = len > 0 ? 1.0 / len : 0.0;
+      frames.push_back({static_cast<double>(s.sign[3]) * at(CH_ACC_COMPASS_X + pa, t) * inv,
+                        static_cast<double>(s.sign[4]) * at(CH_ACC_COMPASS_X + ra, t) * inv,
+                        s_third * at(CH_ACC_COMPASS_X + ta, t) * inv,
+                        at(CH_MAG_NORM_X + s.mag[0], t) * (s.sign[0] / 4096.0),
+                        at(CH_MAG_NORM_X + s.mag[1], t) * (s.sign[1] / 4096.0),
+                        at(CH_MAG_NORM_X + s.mag[2], t) * (s.sign[2] / 4096.0)});
+    }
+    std::vector<EventAttitude> ref(frames.size());
+    event_attitudes(frames, true, ref);
+    double hd = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      const std::int64_t t = m + static_cast<std::int64_t>(i);
+      ASSERT_EQ(at(CH_PITCH, t), trunc_to_i32(ref[i].pitch_deg * 500.0)) << t;
+      ASSERT_EQ(at(CH_ROLL, t), trunc_to_i32(ref[i].roll_deg * 500.0)) << t;
+      if (ref[i].heading_known) hd = ref[i].heading_deg;
+      // With no compass offset only a heading of a whole turn changes: it is north.
+      const std::int32_t raw = trunc_to_i32(hd * 4096.0);
+      ASSERT_EQ(at(CH_HEADING, t), raw == 360 * 4096 ? 0 : raw) << t;
+    }
+  }
 }
 
 TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
