@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "analysis/differentials.h"
+#include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -78,15 +80,19 @@ void source_values(const App& app, int code, double divisor, std::span<double> o
       off[2] = app.analysis.magzoff;
     }
     const auto x = st.channel(c), y = st.channel(c + 1), z = st.channel(c + 2);
-    for (std::int64_t t = 0; t < n; ++t) {
-      const double a = x[t] - off[0], b = y[t] - off[1], d = z[t] - off[2];
-      out[t] = std::sqrt(a * a + b * b + d * d) / div;
-    }
+    platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
+      for (std::int64_t t = first; t < end; ++t) {
+        const double a = x[t] - off[0], b = y[t] - off[1], d = z[t] - off[2];
+        out[t] = std::sqrt(a * a + b * b + d * d) / div;
+      }
+    });
     return;
   }
   if (code < 0 || code >= st.number_of_channels) return none();
   const auto x = st.channel(code);
-  for (std::int64_t t = 0; t < n; ++t) out[t] = x[t] / div;
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t first, std::int64_t end) {
+    for (std::int64_t t = first; t < end; ++t) out[t] = x[t] / div;
+  });
 }
 
 std::span<const double> differential_row_of(const App& app, int k) {

@@ -308,7 +308,9 @@ void apply_compass_offset(App& app, std::int64_t m) {
   const std::int64_t n = app.store.target_events;
   std::int32_t* hd = app.store.channel(CH_HEADING).data();
   const double shift = an.heading_correction_val - an.old_heading_correction_val;
-  for (std::int64_t t = m; t < n - m; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+  platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+  });
   an.old_heading_correction_val = an.heading_correction_val;
   an.magnetic_heading_correction = false;
 }

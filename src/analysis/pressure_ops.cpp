@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -220,7 +222,13 @@ void calculate_pam_actual(App& app) {
     const int r = k - static_cast<int>(rows.size());
     source_values(app, kDifferentialRowCode + r, 1, x, app.differentials.differential_channels_used_val);
   }
-  ppam(std::as_const(st).channel(CH_VEDBA_SMOOTH), x, p, st.channel(CH_PPAM));
+  // Event by event: in parts on several threads.
+  const auto vedba = std::as_const(st).channel(CH_VEDBA_SMOOTH);
+  const auto out = st.channel(CH_PPAM);
+  platform::parallel_ranges(0, st.target_events, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    const auto first = static_cast<std::size_t>(b), count = static_cast<std::size_t>(e - b);
+    ppam(vedba.subspan(first, count), std::span<const double>(x).subspan(first, count), p, out.subspan(first, count));
+  });
   ppam_smoothing_actual(app);
   app.mainloop.request_redraw();
   if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances_no_rose);
