@@ -186,6 +186,71 @@ void attitude_arguments_4(const double* const* p, std::size_t n, bool third_axis
 }
 #endif
 
+// Events per block of the attitude.
+constexpr std::size_t kAttitudeBlock = 256;
+
+// The channels and signs of the compass frame: acceleration x, y, z, its pitch, roll and third
+// axis, the magnetometer channels of compass axes 1-3 and the signs (s1-s3 with the field's scale).
+struct CompassSource {
+  const std::int32_t *ax, *ay, *az, *pitch, *roll, *third, *m1, *m2, *m3;
+  double s1, s2, s3, s4, s5, s_third;
+};
+
+// The compass-frame components of event t into comp[0..5][i] (sp, sr, st, m1, m2, m3).
+inline void compass_components_one(const CompassSource& c, std::int64_t t, std::size_t i, double (*comp)[kAttitudeBlock]) {
+  const double ax = c.ax[t], ay = c.ay[t], az = c.az[t];
+  const double len = std::sqrt(ax * ax + ay * ay + az * az);
+  // A zero acceleration vector has no direction: the event counts as level.
+  const double inv = len > 0 ? 1.0 / len : 0.0;
+  comp[0][i] = c.s4 * c.pitch[t] * inv;
+  comp[1][i] = c.s5 * c.roll[t] * inv;
+  comp[2][i] = c.s_third * c.third[t] * inv;
+  comp[3][i] = c.m1[t] * c.s1;
+  comp[4][i] = c.m2[t] * c.s2;
+  comp[5][i] = c.m3[t] * c.s3;
+}
+
+// The same for events t0 to t0 + n - 1, L at a time, every operation as there.
+template <int L>
+[[gnu::always_inline]] inline void compass_components_body(const CompassSource& c, std::int64_t t0, std::size_t n,
+                                                           double (*comp)[kAttitudeBlock]) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  using I = typename Lanes<L>::I;
+  std::size_t i = 0;
+  for (; i + L <= n; i += L) {
+    const std::int64_t t = t0 + static_cast<std::int64_t>(i);
+    const V ax = __builtin_convertvector(load_i<I>(c.ax + t), V), ay = __builtin_convertvector(load_i<I>(c.ay + t), V),
+            az = __builtin_convertvector(load_i<I>(c.az + t), V);
+    const V len = sqrt_lanes(ax * ax + ay * ay + az * az);
+    const V one_over = 1.0 / len;  // lanes of a zero vector are chosen away
+    const M some = len > 0.0;
+    const V inv = TREVANT_SELECT(some, one_over, V{});
+    const V out[6] = {c.s4 * __builtin_convertvector(load_i<I>(c.pitch + t), V) * inv,
+                      c.s5 * __builtin_convertvector(load_i<I>(c.roll + t), V) * inv,
+                      c.s_third * __builtin_convertvector(load_i<I>(c.third + t), V) * inv,
+                      __builtin_convertvector(load_i<I>(c.m1 + t), V) * c.s1,
+                      __builtin_convertvector(load_i<I>(c.m2 + t), V) * c.s2,
+                      __builtin_convertvector(load_i<I>(c.m3 + t), V) * c.s3};
+    for (int k = 0; k < 6; ++k) std::memcpy(comp[k] + i, &out[k], sizeof(V));
+  }
+  for (; i < n; ++i) compass_components_one(c, t0 + static_cast<std::int64_t>(i), i, comp);
+}
+
+void compass_components_2(const CompassSource& c, std::int64_t t0, std::size_t n, double (*comp)[kAttitudeBlock]) {
+  compass_components_body<2>(c, t0, n, comp);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void compass_components_4(const CompassSource& c, std::int64_t t0, std::size_t n,
+                                                          double (*comp)[kAttitudeBlock]) {
+  compass_components_body<4>(c, t0, n, comp);
+}
+#else
+void compass_components_4(const CompassSource& c, std::int64_t t0, std::size_t n, double (*comp)[kAttitudeBlock]) {
+  compass_components_body<2>(c, t0, n, comp);
+}
+#endif
+
 // The arguments for n events (n a multiple of 4, at most stride; p[k] holding n values each).
 void attitude_arguments(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
                         double* x) {
@@ -195,7 +260,7 @@ void attitude_arguments(const double* const* p, std::size_t n, bool third_axis, 
 // Pitch, roll and the heading (h, and whether known) of event i of a block from the three inverse
 // tangents' arguments (y, x at offsets 0, stride, 2 stride) and their angles.
 struct BlockAngles {
-  static constexpr std::size_t kStride = 256;
+  static constexpr std::size_t kStride = kAttitudeBlock;
   alignas(64) double comp[6][kStride];  // sp, sr, st, m1, m2, m3
   alignas(64) double y[3 * kStride], x[3 * kStride], angle[3 * kStride];
 
@@ -261,6 +326,8 @@ void compute_attitude(App& app, std::int64_t m) {
   // keeps the previous event's heading; where a part starts with such events the previous
   // heading lies in another part, so they are marked and filled in one pass afterwards.
   constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();  // no heading is negative
+  const CompassSource src{acc[0], acc[1], acc[2], acc_pitch, acc_roll, acc_third, mag1, mag2, mag3,
+                          s1,     s2,     s3,     s4,        s5,       s_third};
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
@@ -268,21 +335,8 @@ void compute_attitude(App& app, std::int64_t m) {
     BlockAngles blk;
     for (std::int64_t first = b; first < e; first += kBlock) {
       const std::int64_t count = std::min(kBlock, e - first);
-      double *sp = blk.comp[0], *sr = blk.comp[1], *st3 = blk.comp[2], *m1 = blk.comp[3], *m2 = blk.comp[4],
-             *m3 = blk.comp[5];
-      for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t t = first + i;
-        const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
-        const double len = std::sqrt(ax * ax + ay * ay + az * az);
-        // A zero acceleration vector has no direction: the event counts as level.
-        const double inv = len > 0 ? 1.0 / len : 0.0;
-        sp[i] = s4 * acc_pitch[t] * inv;
-        sr[i] = s5 * acc_roll[t] * inv;
-        st3[i] = s_third * acc_third[t] * inv;
-        m1[i] = mag1[t] * s1;
-        m2[i] = mag2[t] * s2;
-        m3[i] = mag3[t] * s3;
-      }
+      (four_lanes() ? compass_components_4 : compass_components_2)(src, first, static_cast<std::size_t>(count),
+                                                                     blk.comp);
       const auto k = static_cast<std::size_t>(count);
       blk.compute(k, third_axis);
       std::int32_t* op = out_pitch + first;
