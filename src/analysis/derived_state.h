@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/control.h"
 
@@ -34,8 +33,6 @@ struct DerivedState {
   int mag_speed_smooth_slider_val = 10;
   int ppam_smoothing_slider_val = 5;
   bool ppam_invert_cb_val = false;
-  // The PPAM source per event, kept between runs: a run of the same split takes no fresh memory.
-  std::vector<double> ppam_source;
 
   // Pressure.
   platform::TrackBar pressure_smoothing_slider;  // 2-2000

@@ -551,19 +551,18 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   if (!window_fits(n, h)) return;
   const double rad_per_count = kDegToRad / counts_per_degree;
   const double counts_per_rad = counts_per_degree / kDegToRad;
-  AngleOutputs store([&](std::int64_t t, double angle) {
-    out[static_cast<std::size_t>(t)] = trunc_to_i32(angle * counts_per_rad);
-  });
   // The outputs in blocks: the cosines and sines of a block's windows (events t0 - h to t1 + h)
-  // are taken into a buffer of the block's size, not of the channel's, so a run touches no fresh
-  // memory. The window sums run on across blocks exactly as over the whole channel.
-  constexpr std::int64_t kBlock = 16384;
+  // are taken into buffers of the block's size, not of the channel's; the window sums run on
+  // across blocks event after event exactly as over the whole channel, into a block of sums whose
+  // angles are then taken. The sines and cosines and the angles of a block run in parts on
+  // several threads (a block holds two parts).
+  constexpr std::int64_t kBlock = 2 * kParallelPart;
   std::vector<double> cs(static_cast<std::size_t>(kBlock + 2 * h)), sn(cs.size());
+  std::vector<double> sum_c(static_cast<std::size_t>(kBlock)), sum_s(sum_c.size());
   double c = 0, s = 0;
   for (std::int64_t t0 = h; t0 < n - h;) {
     const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
-    // A block is shorter than a part worth a thread of its own: a plain call.
-    angle_cosines_and_sines_in_order(in.data() + lo, rad_per_count, 0, t1 + h - lo, cs.data(), sn.data());
+    angle_cosines_and_sines(in.data() + lo, rad_per_count, t1 + h - lo, cs.data(), sn.data());
     auto cos_at = [&](std::int64_t i) { return cs[static_cast<std::size_t>(i - lo)]; };
     auto sin_at = [&](std::int64_t i) { return sn[static_cast<std::size_t>(i - lo)]; };
     if (how == WindowSums::Sliding) {
@@ -573,7 +572,8 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
           s += sin_at(i);
         }
       for (std::int64_t t = t0; t < t1; ++t) {
-        store(t, c, s);
+        sum_c[static_cast<std::size_t>(t - t0)] = c;
+        sum_s[static_cast<std::size_t>(t - t0)] = s;
         if (t + 1 >= n - h) break;
         c += cos_at(t + h) - cos_at(t - h);
         s += sin_at(t + h) - sin_at(t - h);
@@ -585,12 +585,21 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
           cw += cos_at(i);
           sw += sin_at(i);
         }
-        store(t, cw, sw);
+        sum_c[static_cast<std::size_t>(t - t0)] = cw;
+        sum_s[static_cast<std::size_t>(t - t0)] = sw;
       }
     }
+    platform::parallel_ranges(t0, t1, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+      constexpr std::int64_t kAngles = 512;
+      double angle[kAngles];
+      for (std::int64_t first = b; first < e; first += kAngles) {
+        const std::int64_t k = std::min(kAngles, e - first);
+        atan2_block(sum_s.data() + (first - t0), sum_c.data() + (first - t0), angle, static_cast<std::size_t>(k));
+        for (std::int64_t i = 0; i < k; ++i) out[static_cast<std::size_t>(first + i)] = trunc_to_i32(angle[i] * counts_per_rad);
+      }
+    });
     t0 = t1;
   }
-  store.flush();
 }
 
 double wrapped_difference_deg(double a, double b) {

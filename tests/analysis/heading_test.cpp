@@ -391,7 +391,10 @@ TEST(EventAttitude, CircularMeanOfRollsAcrossOneEightyAndSlidingEqualsResummed) 
 // The mean is taken in blocks of the channel: across the blocks' edges it must stay the naive
 // mean of every window (the math library's sines, cosines and inverse tangent, re-summed).
 TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
-  const std::size_t n = 40000;
+  // Blocks of two parallel parts: every event of the first 40000, and beyond them a sample and
+  // the events around the block boundaries.
+  constexpr auto kBlock = static_cast<std::size_t>(2 * kParallelPart);
+  const std::size_t n = 2 * kBlock + 5000;
   std::vector<std::int32_t> in(n);
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> step(-400, 400);
@@ -409,6 +412,8 @@ TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
       const auto h = static_cast<std::size_t>(w / 2);
       EXPECT_EQ(got[h - 1], 7);
       for (std::size_t t = h; t < n - h; ++t) {
+        const std::size_t from_edge = (t - h) % kBlock;
+        if (t >= 40000 && t % 97 != 0 && from_edge > 2 && from_edge < kBlock - 2) continue;
         double c = 0, s = 0;
         for (std::size_t i = t - h; i < t + h; ++i) {
           c += std::cos(in[i] / 500.0 * std::numbers::pi / 180.0);
