@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "analysis/differentials.h"
+#include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -52,10 +54,12 @@ void call(const std::function<void()>& f) {
 
 }  // namespace
 
-void source_values(const App& app, int code, double divisor, std::span<double> out, int rows_ready, bool mag_offsets) {
-  const std::int64_t n = std::min<std::int64_t>(events(app), static_cast<std::int64_t>(out.size()));
+void source_values_from(const App& app, int code, double divisor, std::int64_t first, std::span<double> out,
+                        int rows_ready, bool mag_offsets) {
+  const std::int64_t n =
+      std::clamp<std::int64_t>(events(app) - std::max<std::int64_t>(first, 0), 0, static_cast<std::int64_t>(out.size()));
   // Entries beyond the split, and all of them when the source cannot be read, are 0.
-  std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0.0);
+  std::fill(out.begin() + n, out.end(), 0.0);
   if (n <= 0) return;
   const auto none = [&] { std::fill(out.begin(), out.begin() + n, 0.0); };
   const DataStore& st = app.store;
@@ -64,13 +68,13 @@ void source_values(const App& app, int code, double divisor, std::span<double> o
     const int k = code - kDifferentialRowCode;
     if (k >= rows_ready) return none();  // only rows already computed
     const auto row = differential_row_of(app, k);
-    if (row.size() < static_cast<std::size_t>(n)) return none();
-    for (std::int64_t t = 0; t < n; ++t) out[t] = row[t] / div;
+    if (row.size() < static_cast<std::size_t>(first + n)) return none();
+    for (std::int64_t i = 0; i < n; ++i) out[i] = row[first + i] / div;
     return;
   }
   if (code >= kVectorCodeFirst && code <= kVectorCodeLast) {
-    static constexpr int first[] = {CH_ACC_X, CH_ACC_STATIC_X, CH_MAG_X, 108};
-    const int c = first[code - kVectorCodeFirst];
+    static constexpr int axis_x[] = {CH_ACC_X, CH_ACC_STATIC_X, CH_MAG_X, 108};
+    const int c = axis_x[code - kVectorCodeFirst];
     double off[3] = {0, 0, 0};
     if (mag_offsets && code == 202) {
       off[0] = app.analysis.magxoff;
@@ -78,15 +82,27 @@ void source_values(const App& app, int code, double divisor, std::span<double> o
       off[2] = app.analysis.magzoff;
     }
     const auto x = st.channel(c), y = st.channel(c + 1), z = st.channel(c + 2);
-    for (std::int64_t t = 0; t < n; ++t) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::int64_t t = first + i;
       const double a = x[t] - off[0], b = y[t] - off[1], d = z[t] - off[2];
-      out[t] = std::sqrt(a * a + b * b + d * d) / div;
+      out[i] = std::sqrt(a * a + b * b + d * d) / div;
     }
     return;
   }
   if (code < 0 || code >= st.number_of_channels) return none();
   const auto x = st.channel(code);
-  for (std::int64_t t = 0; t < n; ++t) out[t] = x[t] / div;
+  for (std::int64_t i = 0; i < n; ++i) out[i] = x[first + i] / div;
+}
+
+void source_values(const App& app, int code, double divisor, std::span<double> out, int rows_ready, bool mag_offsets) {
+  const std::int64_t n = std::min<std::int64_t>(events(app), static_cast<std::int64_t>(out.size()));
+  std::fill(out.begin() + std::max<std::int64_t>(n, 0), out.end(), 0.0);
+  if (n <= 0) return;
+  // Event by event: in parts on several threads.
+  platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    source_values_from(app, code, divisor, b, out.subspan(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)),
+                       rows_ready, mag_offsets);
+  });
 }
 
 std::span<const double> differential_row_of(const App& app, int k) {

@@ -18,6 +18,9 @@ struct DataStore;
 // give 0). `out` has target_events entries.
 void source_values(const App& app, int code, double divisor, std::span<double> out, int rows_ready,
                    bool mag_offsets = false);
+// The same from split event `first` on: out[i] is the value at event first + i (0 beyond the split).
+void source_values_from(const App& app, int code, double divisor, std::int64_t first, std::span<double> out,
+                        int rows_ready, bool mag_offsets = false);
 
 // Row k of the differential store (empty when it does not exist).
 std::span<const double> differential_row_of(const App& app, int k);

@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -40,7 +42,8 @@ double degrees_box(const platform::TextBox& box) { return platform::parse_double
 
 // A heading in degrees wrapped into [0, 360).
 double wrap360(double h) {
-  h = std::fmod(h, 360.0);
+  // fmod returns an angle within a turn either way as it is: only larger ones (and NaN) need it.
+  if (!(h > -360.0 && h < 360.0)) h = std::fmod(h, 360.0);
   if (h < 0) h += 360.0;
   if (h >= 360.0) h -= 360.0;
   return h;
@@ -65,6 +68,227 @@ std::int64_t heading_margin(const App& app) {
     if (const auto v = platform::parse_int(box->text())) w = std::max(w, *v);
   return 2 * static_cast<std::int64_t>(w / 2);
 }
+
+// L doubles, their bit patterns and L int32, for the loops written for vector registers.
+template <int L>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using V = double __attribute__((vector_size(16)));
+  using M = std::int64_t __attribute__((vector_size(16)));
+  using I = std::int32_t __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<4> {
+  using V = double __attribute__((vector_size(32)));
+  using M = std::int64_t __attribute__((vector_size(32)));
+  using I = std::int32_t __attribute__((vector_size(16)));
+};
+
+template <class I>
+[[gnu::always_inline]] inline I load_i(const std::int32_t* p) {
+  I v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The four-lane loops below are always inlined into functions built for four lanes (AVX2): no
+// four-lane vector ever crosses a call, so the calling convention's note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Correctly rounded square roots of every lane, as std::sqrt gives them.
+[[gnu::always_inline]] inline Lanes<2>::V sqrt_lanes(Lanes<2>::V v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_ia32_sqrtpd(v);
+#else
+  for (int l = 0; l < 2; ++l) v[l] = std::sqrt(v[l]);
+  return v;
+#endif
+}
+[[gnu::always_inline]] inline Lanes<4>::V sqrt_lanes(Lanes<4>::V v) {
+  const Lanes<2>::V lo = sqrt_lanes(Lanes<2>::V{v[0], v[1]}), hi = sqrt_lanes(Lanes<2>::V{v[2], v[3]});
+  return Lanes<4>::V{lo[0], lo[1], hi[0], hi[1]};
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool four_lanes() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+bool four_lanes() { return false; }
+#endif
+
+// x where m is set, y elsewhere.
+#define TREVANT_SELECT(m, x, y) ((V)(((m) & (M)(x)) | (~(m) & (M)(y))))
+
+// The arguments of the three inverse tangents of event_attitude for L events at once from the
+// compass-frame components (sp, sr, st, m1, m2, m3 at p[0..5] + i): every operation as there, in
+// the same order, so every result is the same to the last bit. y and x receive pitch, roll and
+// heading at offsets 0, stride and 2 stride (+ i).
+template <int L>
+[[gnu::always_inline]] inline void attitude_arguments_lanes(const double* const* p, std::size_t i, bool third_axis,
+                                                            std::size_t stride, double* y, double* x) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  V sp, sr, st, m1, m2, m3;
+  std::memcpy(&sp, p[0] + i, sizeof sp);
+  std::memcpy(&sr, p[1] + i, sizeof sr);
+  std::memcpy(&st, p[2] + i, sizeof st);
+  std::memcpy(&m1, p[3] + i, sizeof m1);
+  std::memcpy(&m2, p[4] + i, sizeof m2);
+  std::memcpy(&m3, p[5] + i, sizeof m3);
+  const V one = V{} + 1.0, zero = V{};
+  // clamp_unit and std::max(0.0, v) as selects.
+  const V spc = TREVANT_SELECT(sp > 1.0, one, TREVANT_SELECT(sp < -1.0, -one, sp));
+  const V sinp = -spc;
+  const V q1 = 1.0 - spc * spc;
+  const V cp = sqrt_lanes(TREVANT_SELECT(zero < q1, q1, zero));
+  const M upright_enough = cp > 1e-12;
+  const V ratio = sr / cp;  // lanes with cp near 0 are chosen away below
+  const V sinr_c = -TREVANT_SELECT(ratio > 1.0, one, TREVANT_SELECT(ratio < -1.0, -one, ratio));
+  const V q2 = 1.0 - sinr_c * sinr_c;
+  V cr_c = sqrt_lanes(TREVANT_SELECT(zero < q2, q2, zero));
+  if (third_axis) cr_c = TREVANT_SELECT(st > 0.0, -cr_c, cr_c);
+  const V sinr = TREVANT_SELECT(upright_enough, sinr_c, zero);
+  const V cr = TREVANT_SELECT(upright_enough, cr_c, one);
+  const V x0 = sqrt_lanes((1.0 - spc) * (1.0 + spc));
+  const V y2 = m2 * cr - m3 * sinr;
+  const V x2 = m1 * cp - m2 * sinp * sinr - m3 * cr * sinp;
+  std::memcpy(y + i, &spc, sizeof spc);
+  std::memcpy(x + i, &x0, sizeof x0);
+  std::memcpy(y + stride + i, &sinr, sizeof sinr);
+  std::memcpy(x + stride + i, &cr, sizeof cr);
+  std::memcpy(y + 2 * stride + i, &y2, sizeof y2);
+  std::memcpy(x + 2 * stride + i, &x2, sizeof x2);
+}
+
+template <int L>
+[[gnu::always_inline]] inline void attitude_arguments_body(const double* const* p, std::size_t n, bool third_axis,
+                                                           std::size_t stride, double* y, double* x) {
+  for (std::size_t i = 0; i < n; i += L) attitude_arguments_lanes<L>(p, i, third_axis, stride, y, x);
+}
+
+void attitude_arguments_2(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                          double* x) {
+  attitude_arguments_body<2>(p, n, third_axis, stride, y, x);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+// No fused multiply-adds: every rounding stays as in event_attitude.
+__attribute__((target("avx2"))) void attitude_arguments_4(const double* const* p, std::size_t n, bool third_axis,
+                                                          std::size_t stride, double* y, double* x) {
+  attitude_arguments_body<4>(p, n, third_axis, stride, y, x);
+}
+#else
+void attitude_arguments_4(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                          double* x) {
+  attitude_arguments_body<2>(p, n, third_axis, stride, y, x);
+}
+#endif
+
+// Events per block of the attitude.
+constexpr std::size_t kAttitudeBlock = 256;
+
+// The channels and signs of the compass frame: acceleration x, y, z, its pitch, roll and third
+// axis, the magnetometer channels of compass axes 1-3 and the signs (s1-s3 with the field's scale).
+struct CompassSource {
+  const std::int32_t *ax, *ay, *az, *pitch, *roll, *third, *m1, *m2, *m3;
+  double s1, s2, s3, s4, s5, s_third;
+};
+
+// The compass-frame components of event t into comp[0..5][i] (sp, sr, st, m1, m2, m3).
+inline void compass_components_one(const CompassSource& c, std::int64_t t, std::size_t i, double (*comp)[kAttitudeBlock]) {
+  const double ax = c.ax[t], ay = c.ay[t], az = c.az[t];
+  const double len = std::sqrt(ax * ax + ay * ay + az * az);
+  // A zero acceleration vector has no direction: the event counts as level.
+  const double inv = len > 0 ? 1.0 / len : 0.0;
+  comp[0][i] = c.s4 * c.pitch[t] * inv;
+  comp[1][i] = c.s5 * c.roll[t] * inv;
+  comp[2][i] = c.s_third * c.third[t] * inv;
+  comp[3][i] = c.m1[t] * c.s1;
+  comp[4][i] = c.m2[t] * c.s2;
+  comp[5][i] = c.m3[t] * c.s3;
+}
+
+// The same for events t0 to t0 + n - 1, L at a time, every operation as there.
+template <int L>
+[[gnu::always_inline]] inline void compass_components_body(const CompassSource& c, std::int64_t t0, std::size_t n,
+                                                           double (*comp)[kAttitudeBlock]) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  using I = typename Lanes<L>::I;
+  std::size_t i = 0;
+  for (; i + L <= n; i += L) {
+    const std::int64_t t = t0 + static_cast<std::int64_t>(i);
+    const V ax = __builtin_convertvector(load_i<I>(c.ax + t), V), ay = __builtin_convertvector(load_i<I>(c.ay + t), V),
+            az = __builtin_convertvector(load_i<I>(c.az + t), V);
+    const V len = sqrt_lanes(ax * ax + ay * ay + az * az);
+    const V one_over = 1.0 / len;  // lanes of a zero vector are chosen away
+    const M some = len > 0.0;
+    const V inv = TREVANT_SELECT(some, one_over, V{});
+    const V out[6] = {c.s4 * __builtin_convertvector(load_i<I>(c.pitch + t), V) * inv,
+                      c.s5 * __builtin_convertvector(load_i<I>(c.roll + t), V) * inv,
+                      c.s_third * __builtin_convertvector(load_i<I>(c.third + t), V) * inv,
+                      __builtin_convertvector(load_i<I>(c.m1 + t), V) * c.s1,
+                      __builtin_convertvector(load_i<I>(c.m2 + t), V) * c.s2,
+                      __builtin_convertvector(load_i<I>(c.m3 + t), V) * c.s3};
+    for (int k = 0; k < 6; ++k) std::memcpy(comp[k] + i, &out[k], sizeof(V));
+  }
+  for (; i < n; ++i) compass_components_one(c, t0 + static_cast<std::int64_t>(i), i, comp);
+}
+
+void compass_components_2(const CompassSource& c, std::int64_t t0, std::size_t n, double (*comp)[kAttitudeBlock]) {
+  compass_components_body<2>(c, t0, n, comp);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void compass_components_4(const CompassSource& c, std::int64_t t0, std::size_t n,
+                                                          double (*comp)[kAttitudeBlock]) {
+  compass_components_body<4>(c, t0, n, comp);
+}
+#else
+void compass_components_4(const CompassSource& c, std::int64_t t0, std::size_t n, double (*comp)[kAttitudeBlock]) {
+  compass_components_body<2>(c, t0, n, comp);
+}
+#endif
+
+// The arguments for n events (n a multiple of 4, at most stride; p[k] holding n values each).
+void attitude_arguments(const double* const* p, std::size_t n, bool third_axis, std::size_t stride, double* y,
+                        double* x) {
+  (four_lanes() ? attitude_arguments_4 : attitude_arguments_2)(p, n, third_axis, stride, y, x);
+}
+
+// Pitch, roll and the heading (h, and whether known) of event i of a block from the three inverse
+// tangents' arguments (y, x at offsets 0, stride, 2 stride) and their angles.
+struct BlockAngles {
+  static constexpr std::size_t kStride = kAttitudeBlock;
+  alignas(64) double comp[6][kStride];  // sp, sr, st, m1, m2, m3
+  alignas(64) double y[3 * kStride], x[3 * kStride], angle[3 * kStride];
+
+  // The angles of the first n events (n at most kStride) whose components are in comp.
+  void compute(std::size_t n, bool third_axis) {
+    // The arguments four events at a time: the last few lanes take zeros (their results unused).
+    const std::size_t padded = (n + 3) / 4 * 4;
+    for (auto& c : comp) std::fill(c + n, c + padded, 0.0);
+    const double* p[6] = {comp[0], comp[1], comp[2], comp[3], comp[4], comp[5]};
+    attitude_arguments(p, padded, third_axis, kStride, y, x);
+    for (std::size_t k = 0; k < 3; ++k) atan2_block(y + k * kStride, x + k * kStride, angle + k * kStride, n);
+  }
+  double pitch_deg(std::size_t i) const { return -angle[i] * kRadToDeg; }
+  double roll_deg(std::size_t i) const { return angle[kStride + i] * kRadToDeg; }
+  // The heading in [0, 360]; false when the horizontal field is zero.
+  bool heading_deg(std::size_t i, double& out) const {
+    const double yh = y[2 * kStride + i], xh = x[2 * kStride + i];
+    double h = 0;
+    if (xh != 0) h = angle[2 * kStride + i] * kRadToDeg + 180.0;
+    else if (yh < 0) h = 90.0;
+    else if (yh > 0) h = 270.0;
+    else return false;  // no horizontal field
+    if (h > 360.0) h -= 360.0;
+    if (h < 0.0) h += 360.0;
+    out = h;
+    return true;
+  }
+};
 
 // Pitch, roll and heading of every computed event from the smoothed acceleration and the unit
 // magnetometer vector.
@@ -102,40 +326,26 @@ void compute_attitude(App& app, std::int64_t m) {
   // keeps the previous event's heading; where a part starts with such events the previous
   // heading lies in another part, so they are marked and filled in one pass afterwards.
   constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();  // no heading is negative
+  const CompassSource src{acc[0], acc[1], acc[2], acc_pitch, acc_roll, acc_third, mag1, mag2, mag3,
+                          s1,     s2,     s3,     s4,        s5,       s_third};
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     double h = 0;         // the previous computed heading
     bool known = b == m;  // the first part starts from 0
-    constexpr std::int64_t kBlock = 1024;
-    std::array<CompassFrameEvent, kBlock> frame;
-    std::array<EventAttitude, kBlock> att;
+    constexpr auto kBlock = static_cast<std::int64_t>(BlockAngles::kStride);
+    BlockAngles blk;
     for (std::int64_t first = b; first < e; first += kBlock) {
       const std::int64_t count = std::min(kBlock, e - first);
-      for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t t = first + i;
-        const double ax = acc[0][t], ay = acc[1][t], az = acc[2][t];
-        const double len = std::sqrt(ax * ax + ay * ay + az * az);
-        // A zero acceleration vector has no direction: the event counts as level.
-        const double inv = len > 0 ? 1.0 / len : 0.0;
-        CompassFrameEvent& ev = frame[static_cast<std::size_t>(i)];
-        ev.sp = s4 * acc_pitch[t] * inv;
-        ev.sr = s5 * acc_roll[t] * inv;
-        ev.st = s_third * acc_third[t] * inv;
-        ev.m1 = mag1[t] * s1;
-        ev.m2 = mag2[t] * s2;
-        ev.m3 = mag3[t] * s3;
-      }
+      (four_lanes() ? compass_components_4 : compass_components_2)(src, first, static_cast<std::size_t>(count),
+                                                                     blk.comp);
       const auto k = static_cast<std::size_t>(count);
-      event_attitudes(std::span(frame).first(k), third_axis, std::span(att).first(k));
-      for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t t = first + i;
-        const EventAttitude& at = att[static_cast<std::size_t>(i)];
-        if (at.heading_known) {
-          h = at.heading_deg;
-          known = true;
-        }  // otherwise the previous event's heading
-        out_heading[t] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
-        out_pitch[t] = trunc_to_i32((at.pitch_deg + pitch_off) * 500.0 * pitch_sign);
-        out_roll[t] = trunc_to_i32((roll_sign * at.roll_deg + roll_off) * 500.0);
+      blk.compute(k, third_axis);
+      std::int32_t* op = out_pitch + first;
+      std::int32_t* orl = out_roll + first;
+      for (std::size_t i = 0; i < k; ++i) op[i] = trunc_to_i32((blk.pitch_deg(i) + pitch_off) * 500.0 * pitch_sign);
+      for (std::size_t i = 0; i < k; ++i) orl[i] = trunc_to_i32((roll_sign * blk.roll_deg(i) + roll_off) * 500.0);
+      for (std::size_t i = 0; i < k; ++i) {
+        if (blk.heading_deg(i, h)) known = true;  // otherwise the previous event's heading
+        out_heading[first + static_cast<std::int64_t>(i)] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
       }
     }
   });
@@ -152,7 +362,9 @@ void apply_compass_offset(App& app, std::int64_t m) {
   const std::int64_t n = app.store.target_events;
   std::int32_t* hd = app.store.channel(CH_HEADING).data();
   const double shift = an.heading_correction_val - an.old_heading_correction_val;
-  for (std::int64_t t = m; t < n - m; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+  platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t t = b; t < e; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+  });
   an.old_heading_correction_val = an.heading_correction_val;
   an.magnetic_heading_correction = false;
 }
@@ -181,17 +393,23 @@ int smoothing_box(const platform::TextBox& box) {
 
 void refresh_differentials(App& app) { call(app.analysis.hooks.refresh_differentials); }
 
-// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t below n, in parts on several
-// threads, by the vectorised sines and cosines.
+// cs[t] = cos(in[t] x scale) and sn[t] = sin(in[t] x scale) for t from b to e - 1, by the
+// vectorised sines and cosines, on the calling thread.
+void angle_cosines_and_sines_in_order(const std::int32_t* in, double scale, std::int64_t b, std::int64_t e, double* cs,
+                                      double* sn) {
+  constexpr std::int64_t kBlock = 512;
+  double a[kBlock];
+  for (std::int64_t first = b; first < e; first += kBlock) {
+    const std::int64_t k = std::min(kBlock, e - first);
+    for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
+    sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
+  }
+}
+
+// The same for t below n, in parts on several threads.
 void angle_cosines_and_sines(const std::int32_t* in, double scale, std::int64_t n, double* cs, double* sn) {
   platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    constexpr std::int64_t kBlock = 512;
-    double a[kBlock];
-    for (std::int64_t first = b; first < e; first += kBlock) {
-      const std::int64_t k = std::min(kBlock, e - first);
-      for (std::int64_t i = 0; i < k; ++i) a[i] = in[first + i] * scale;
-      sincos_block(a, sn + first, cs + first, static_cast<std::size_t>(k));
-    }
+    angle_cosines_and_sines_in_order(in, scale, b, e, cs, sn);
   });
 }
 
@@ -220,6 +438,38 @@ class AngleOutputs {
   std::array<double, kBlock> c_{}, s_{};
   std::size_t count_ = 0;
 };
+
+// x[t] = x2.step(x1.step(x[t])) and y[t] = y2.step(y1.step(y[t])) for t below n. A filter's gain
+// follows from its variance alone, never from the data, and the variance settles on a fixed point
+// after some hundred events (a variance that comes back unchanged from a step gives the same gain
+// and the same variance on every later step). From there on the gains are constants: the same
+// arithmetic without the division that each step would otherwise wait for. The two chains run
+// side by side, so each fills the other's waits.
+void run_kalman_filters(ScalarKalman& x1, ScalarKalman& x2, ScalarKalman& y1, ScalarKalman& y2, double* x, double* y,
+                        std::int64_t n) {
+  std::int64_t t = 0;
+  while (t < n) {
+    const double p[4] = {x1.p, x2.p, y1.p, y2.p};
+    x[t] = x2.step(x1.step(x[t]));
+    y[t] = y2.step(y1.step(y[t]));
+    ++t;
+    if (x1.p == p[0] && x2.p == p[1] && y1.p == p[2] && y2.p == p[3]) break;
+  }
+  const double kx1 = x1.k, kx2 = x2.k, ky1 = y1.k, ky2 = y2.k;
+  double ux1 = x1.u_hat, ux2 = x2.u_hat, uy1 = y1.u_hat, uy2 = y2.u_hat;
+  for (; t < n; ++t) {
+    ux1 = ux1 + kx1 * (x[t] - ux1);
+    ux2 = ux2 + kx2 * (ux1 - ux2);
+    x[t] = ux2;
+    uy1 = uy1 + ky1 * (y[t] - uy1);
+    uy2 = uy2 + ky2 * (uy1 - uy2);
+    y[t] = uy2;
+  }
+  x1.u_hat = ux1;
+  x2.u_hat = ux2;
+  y1.u_hat = uy1;
+  y2.u_hat = uy2;
+}
 
 }  // namespace
 
@@ -263,45 +513,25 @@ void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis,
   // as event_attitude finds them), then the inverse functions over the whole block, then the
   // angles. Pitch is asin(sp) = atan2(sp, sqrt((1 - sp)(1 + sp))): exact near the vertical,
   // where 1 - sp^2 would lose the digits that matter.
-  constexpr std::size_t kBlock = 256;
-  double ay[3 * kBlock], ax[3 * kBlock], angle[3 * kBlock];
-  for (std::size_t first = 0; first < total; first += kBlock) {
-    const std::size_t n = std::min(kBlock, total - first);
+  BlockAngles b;
+  for (std::size_t first = 0; first < total; first += BlockAngles::kStride) {
+    const std::size_t n = std::min(BlockAngles::kStride, total - first);
     for (std::size_t i = 0; i < n; ++i) {
       const CompassFrameEvent& e = events[first + i];
-      const double spc = clamp_unit(e.sp);
-      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
-      double sinr = 0, cr = 1;
-      if (cp > 1e-12) {
-        sinr = -clamp_unit(e.sr / cp);
-        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
-        if (third_axis && e.st > 0) cr = -cr;
-      }
-      ay[i] = spc;
-      ax[i] = std::sqrt((1.0 - spc) * (1.0 + spc));
-      ay[kBlock + i] = sinr;
-      ax[kBlock + i] = cr;
-      ay[2 * kBlock + i] = e.m2 * cr - e.m3 * sinr;                        // Yh
-      ax[2 * kBlock + i] = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;  // Xh
+      b.comp[0][i] = e.sp;
+      b.comp[1][i] = e.sr;
+      b.comp[2][i] = e.st;
+      b.comp[3][i] = e.m1;
+      b.comp[4][i] = e.m2;
+      b.comp[5][i] = e.m3;
     }
-    atan2_block(ay, ax, angle, n);
-    atan2_block(ay + kBlock, ax + kBlock, angle + kBlock, n);
-    atan2_block(ay + 2 * kBlock, ax + 2 * kBlock, angle + 2 * kBlock, n);
+    b.compute(n, third_axis);
     for (std::size_t i = 0; i < n; ++i) {
       EventAttitude& a = out[first + i];
       a = {};
-      a.pitch_deg = -angle[i] * kRadToDeg;
-      a.roll_deg = angle[kBlock + i] * kRadToDeg;
-      const double yh = ay[2 * kBlock + i], xh = ax[2 * kBlock + i];
-      double h = 0;
-      if (xh != 0) h = angle[2 * kBlock + i] * kRadToDeg + 180.0;
-      else if (yh < 0) h = 90.0;
-      else if (yh > 0) h = 270.0;
-      else continue;  // no horizontal field
-      if (h > 360.0) h -= 360.0;
-      if (h < 0.0) h += 360.0;
-      a.heading_deg = h;
-      a.heading_known = true;
+      a.pitch_deg = b.pitch_deg(i);
+      a.roll_deg = b.roll_deg(i);
+      a.heading_known = b.heading_deg(i, a.heading_deg);
     }
   }
 }
@@ -321,14 +551,14 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   if (!window_fits(n, h)) return;
   const double rad_per_count = kDegToRad / counts_per_degree;
   const double counts_per_rad = counts_per_degree / kDegToRad;
-  AngleOutputs store([&](std::int64_t t, double angle) {
-    out[static_cast<std::size_t>(t)] = trunc_to_i32(angle * counts_per_rad);
-  });
   // The outputs in blocks: the cosines and sines of a block's windows (events t0 - h to t1 + h)
-  // are taken into a buffer of the block's size, not of the channel's, so a run touches no fresh
-  // memory. The window sums run on across blocks exactly as over the whole channel.
-  constexpr std::int64_t kBlock = 16384;
+  // are taken into buffers of the block's size, not of the channel's; the window sums run on
+  // across blocks event after event exactly as over the whole channel, into a block of sums whose
+  // angles are then taken. The sines and cosines and the angles of a block run in parts on
+  // several threads (a block holds two parts).
+  constexpr std::int64_t kBlock = 2 * kParallelPart;
   std::vector<double> cs(static_cast<std::size_t>(kBlock + 2 * h)), sn(cs.size());
+  std::vector<double> sum_c(static_cast<std::size_t>(kBlock)), sum_s(sum_c.size());
   double c = 0, s = 0;
   for (std::int64_t t0 = h; t0 < n - h;) {
     const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
@@ -342,7 +572,8 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
           s += sin_at(i);
         }
       for (std::int64_t t = t0; t < t1; ++t) {
-        store(t, c, s);
+        sum_c[static_cast<std::size_t>(t - t0)] = c;
+        sum_s[static_cast<std::size_t>(t - t0)] = s;
         if (t + 1 >= n - h) break;
         c += cos_at(t + h) - cos_at(t - h);
         s += sin_at(t + h) - sin_at(t - h);
@@ -354,12 +585,21 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
           cw += cos_at(i);
           sw += sin_at(i);
         }
-        store(t, cw, sw);
+        sum_c[static_cast<std::size_t>(t - t0)] = cw;
+        sum_s[static_cast<std::size_t>(t - t0)] = sw;
       }
     }
+    platform::parallel_ranges(t0, t1, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+      constexpr std::int64_t kAngles = 512;
+      double angle[kAngles];
+      for (std::int64_t first = b; first < e; first += kAngles) {
+        const std::int64_t k = std::min(kAngles, e - first);
+        atan2_block(sum_s.data() + (first - t0), sum_c.data() + (first - t0), angle, static_cast<std::size_t>(k));
+        for (std::int64_t i = 0; i < k; ++i) out[static_cast<std::size_t>(first + i)] = trunc_to_i32(angle[i] * counts_per_rad);
+      }
+    });
     t0 = t1;
   }
-  store.flush();
 }
 
 double wrapped_difference_deg(double a, double b) {
@@ -463,24 +703,40 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
       const double* cs = hs.cos_heading.data();
       const double* sn = hs.sin_heading.data();
       // The angle of the summed vectors is that of their mean: no division by the window.
-      AngleOutputs store([&](std::int64_t t, double angle) {
+      auto put = [out](std::int64_t t, double angle) {
         double deg = angle * kRadToDeg;
         if (deg > 359.0) deg -= 360.0;
         if (deg < 0.0) deg += 360.0;
         out[t] = trunc_to_i32(deg * 4096.0);
-      });
+      };
+      AngleOutputs store(put);
       if (how == WindowSums::Sliding) {
+        // The sliding sums run event after event into the Kalman filter's buffers (free until the
+        // filter runs below); their angles are then taken in parts on several threads.
+        hs.kalman_x.resize(static_cast<std::size_t>(n));
+        hs.kalman_y.resize(static_cast<std::size_t>(n));
+        double *sum_c = hs.kalman_x.data(), *sum_s = hs.kalman_y.data();
         double c = 0, s = 0;
         for (std::int64_t i = 0; i < 2 * h; ++i) {
           c += cs[i];
           s += sn[i];
         }
         for (std::int64_t t = h;; ++t) {
-          store(t, c, s);
+          sum_c[t] = c;
+          sum_s[t] = s;
           if (t + 1 >= n - h) break;
           c += cs[t + h] - cs[t - h];
           s += sn[t + h] - sn[t - h];
         }
+        platform::parallel_ranges(h, n - h, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+          constexpr std::int64_t kBlock = 512;
+          double angle[kBlock];
+          for (std::int64_t first = b; first < e; first += kBlock) {
+            const std::int64_t k = std::min(kBlock, e - first);
+            atan2_block(sum_s + first, sum_c + first, angle, static_cast<std::size_t>(k));
+            for (std::int64_t i = 0; i < k; ++i) put(first + i, angle[i]);
+          }
+        });
       } else {
         for (std::int64_t t = h; t < n - h; ++t) {
           double c = 0, s = 0;
@@ -520,10 +776,7 @@ void run_heading_kalman_filter_channel_160(App& app) {
   hs.kalman_y.resize(static_cast<std::size_t>(n));
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
   angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
-  for (std::int64_t t = 0; t < n; ++t) {
-    x[t] = hs.KALMANx2.step(hs.KALMANx.step(x[t]));
-    y[t] = hs.KALMANy2.step(hs.KALMANy.step(y[t]));
-  }
+  run_kalman_filters(hs.KALMANx, hs.KALMANx2, hs.KALMANy, hs.KALMANy2, x, y, n);
   // Event t's estimate lands at t - 50: event 0 and the last 50 events stay 0.
   std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
   std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);
@@ -538,46 +791,127 @@ void run_heading_kalman_filter_channel_160(App& app) {
   });
 }
 
+namespace {
+
+// One term of AAV for step k: its two ends around t are t - j and t + j (odd k) or t + j - 1
+// (even k), j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
+struct AavTerm {
+  int j;
+  std::int64_t back, ahead;  // the ends are t - back and t + ahead
+  const std::int32_t* v;
+  bool in(std::int64_t t, std::int64_t n) const { return t >= j + 1 && t < n - j; }
+};
+
+// AAV at event t by the definition.
+std::int32_t aav_event(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t t, std::int64_t n) {
+  double dh = 0, dp = 0, dr = 0;
+  if (th.in(t, n)) {
+    // Half the angle between the two headings: asin of half their chord, which is half the
+    // smaller of the two arcs between them.
+    // fmod only beyond a turn: it returns a smaller angle as it is.
+    double d = std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad;
+    if (!(d < kTwoPi)) d = std::fmod(d, kTwoPi);
+    if (d > std::numbers::pi) d = kTwoPi - d;
+    dh = 0.5 * d * kRadToDeg;
+  }
+  // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
+  if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
+  // Roll covers the full circle: the short way round between the two ends.
+  if (tr.in(t, n))
+    dr = wrapped_difference_deg(tr.v[t + tr.ahead] / kRollCountsPerDegree, tr.v[t - tr.back] / kRollCountsPerDegree);
+  return trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
+}
+
+// AAV at events b to b + k - 1 (k a multiple of 4, at most kAavBlock), all of whose terms reach, by the same
+// operations as aav_event, L events at a time in vector registers. Returns false when an event
+// needs the remainder of a turn (a heading difference of a turn or more, a roll difference of 360
+// degrees or more: never from the heading channels); the block must then be taken event by event.
+constexpr std::int64_t kAavBlock = 512;
+template <int L>
+[[gnu::always_inline]] inline bool aav_block_body(const AavTerm& th, const AavTerm& tp, const AavTerm& tr,
+                                                  std::int64_t b, std::int64_t k, std::int32_t* out) {
+  using V = typename Lanes<L>::V;
+  using M = typename Lanes<L>::M;
+  using I = typename Lanes<L>::I;
+#define AAV_LOAD(p) __builtin_convertvector(load_i<I>(p), V)  // int32 to double: exact
+  const V two_pi = V{} + kTwoPi, pi = V{} + std::numbers::pi;
+  const std::int32_t *h1 = th.v + b + th.ahead, *h0 = th.v + b - th.back;
+  const std::int32_t *p1 = tp.v + b + tp.ahead, *p0 = tp.v + b - tp.back;
+  const std::int32_t *r1 = tr.v + b + tr.ahead, *r0 = tr.v + b - tr.back;
+  alignas(64) double squares[kAavBlock];
+  M inside = M{} - 1;
+  for (std::int64_t at = 0; at < k; at += L) {
+    V d = AAV_LOAD(h1 + at) - AAV_LOAD(h0 + at);
+    d = (V)((M)d & ~(M{} + (std::int64_t{1} << 63))) * kRawHeadingToRad;  // |d|
+    inside &= d < two_pi;
+    d = TREVANT_SELECT(d > pi, two_pi - d, d);
+    const V dh = 0.5 * d * kRadToDeg;
+    // Both int32 values are exact in double, and so is their difference: the 64-bit difference.
+    const V dp = (AAV_LOAD(p1 + at) - AAV_LOAD(p0 + at)) / 500.0;
+    V dr = AAV_LOAD(r1 + at) / kRollCountsPerDegree - AAV_LOAD(r0 + at) / kRollCountsPerDegree;
+    inside &= (dr > -360.0) & (dr < 360.0);
+    dr = TREVANT_SELECT(dr >= 180.0, dr - 360.0, dr);
+    dr = TREVANT_SELECT(dr < -180.0, dr + 360.0, dr);
+    const V q = dh * dh + dp * dp + dr * dr;
+    std::memcpy(squares + at, &q, sizeof q);
+  }
+  for (int l = 0; l < L; ++l)
+    if (inside[l] == 0) return false;
+  std::int32_t* o = out + b;
+  for (std::int64_t i = 0; i < k; ++i) o[i] = trunc_to_i32(std::sqrt(squares[i]) * 4096.0);
+  return true;
+#undef AAV_LOAD
+}
+
+bool aav_block_2(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
+                 std::int32_t* out) {
+  return aav_block_body<2>(th, tp, tr, b, k, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four lanes where the processor has them. No fused multiply-adds: every rounding stays as in the
+// two-lane form and in aav_event.
+__attribute__((target("avx2"))) bool aav_block_4(const AavTerm& th, const AavTerm& tp, const AavTerm& tr,
+                                                 std::int64_t b, std::int64_t k, std::int32_t* out) {
+  return aav_block_body<4>(th, tp, tr, b, k, out);
+}
+#else
+bool aav_block_4(const AavTerm& th, const AavTerm& tp, const AavTerm& tr, std::int64_t b, std::int64_t k,
+                 std::int32_t* out) {
+  return aav_block_body<2>(th, tp, tr, b, k, out);
+}
+#endif
+
+}  // namespace
+
 void calculate_aav(App& app) {
   app.trace("calculate_aav");
   if (!split_ready(app)) return;
   const HeadingState& hs = app.heading;
   const std::int64_t n = app.store.target_events;
   // Every event is written below (0 where no term reaches).
-  // One term per step k: its two ends around t are t - j and t + j (odd k) or t + j - 1 (even k),
-  // j = k / 2, for j + 1 <= t < n - j; outside that range the term is 0.
-  struct Term {
-    int j;
-    std::int64_t back, ahead;  // the ends are t - back and t + ahead
-    const std::int32_t* v;
-    bool in(std::int64_t t, std::int64_t n) const { return t >= j + 1 && t < n - j; }
-  };
   auto term = [&](int step, int channel) {
     const int k = std::max(step, 2), j = k / 2;
-    return Term{j, j, k % 2 ? j : j - 1, app.store.channel(channel).data()};
+    return AavTerm{j, j, k % 2 ? j : j - 1, app.store.channel(channel).data()};
   };
-  const Term th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
-             tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
+  const AavTerm th = term(hs.aav_dh_tb_val, CH_HEADING_SMOOTH), tp = term(hs.aav_dp_tb_val, CH_PITCH_SMOOTH),
+                tr = term(hs.aav_dr_tb_val, CH_ROLL_SMOOTH);
   std::int32_t* out = app.store.channel(CH_AAV).data();
+  // The events every term reaches run in blocks without branches; the rest one by one.
+  const std::int64_t j = std::max({th.j, tp.j, tr.j});
+  const std::int64_t lo = std::min(j + 1, n), hi = std::max(lo, n - j);
+  const auto block = four_lanes() ? aav_block_4 : aav_block_2;
   platform::parallel_ranges(0, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) {
-      double dh = 0, dp = 0, dr = 0;
-      if (th.in(t, n)) {
-        // Half the angle between the two headings: asin of half their chord, which is half the
-        // smaller of the two arcs between them.
-        // fmod only beyond a turn: it returns a smaller angle as it is.
-        double d = std::fabs(static_cast<double>(th.v[t + th.ahead]) - th.v[t - th.back]) * kRawHeadingToRad;
-        if (!(d < kTwoPi)) d = std::fmod(d, kTwoPi);
-        if (d > std::numbers::pi) d = kTwoPi - d;
-        dh = 0.5 * d * kRadToDeg;
-      }
-      // Differences in 64 bits: two int32 events can lie more than the int32 range apart.
-      if (tp.in(t, n)) dp = static_cast<double>(std::int64_t{tp.v[t + tp.ahead]} - tp.v[t - tp.back]) / 500.0;
-      // Roll covers the full circle: the short way round between the two ends.
-      if (tr.in(t, n))
-        dr = wrapped_difference_deg(tr.v[t + tr.ahead] / kRollCountsPerDegree, tr.v[t - tr.back] / kRollCountsPerDegree);
-      out[t] = trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0);
+    const std::int64_t mid_b = std::clamp(lo, b, e), mid_e = std::clamp(hi, mid_b, e);
+    for (std::int64_t t = b; t < mid_b; ++t) out[t] = aav_event(th, tp, tr, t, n);
+    // Blocks of a multiple of four events; the last few of the range one by one.
+    const std::int64_t blocks_e = mid_b + (mid_e - mid_b) / 4 * 4;
+    for (std::int64_t t0 = mid_b; t0 < blocks_e; t0 += kAavBlock) {
+      const std::int64_t k = std::min(kAavBlock, blocks_e - t0);
+      if (!block(th, tp, tr, t0, k, out))
+        for (std::int64_t t = t0; t < t0 + k; ++t) out[t] = aav_event(th, tp, tr, t, n);
     }
+    for (std::int64_t t = blocks_e; t < e; ++t) out[t] = aav_event(th, tp, tr, t, n);
   });
 }
 

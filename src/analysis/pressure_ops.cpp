@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "platform/parallel.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -211,15 +213,29 @@ void calculate_pam_actual(App& app) {
   if (!ready(app)) return;
   DataStore& st = app.store;
   const int k = std::max(0, s.ppam_combo.selected_index());
-  std::vector<double> x(static_cast<std::size_t>(st.target_events));
   const auto& rows = ppam_sources();
+  int code = kDifferentialRowCode + (k - static_cast<int>(rows.size()));
+  double divisor = 1;
+  int rows_ready = app.differentials.differential_channels_used_val;
   if (k < static_cast<int>(rows.size())) {
-    source_values(app, rows[static_cast<std::size_t>(k)].code, rows[static_cast<std::size_t>(k)].divisor, x, 0);
-  } else {
-    const int r = k - static_cast<int>(rows.size());
-    source_values(app, kDifferentialRowCode + r, 1, x, app.differentials.differential_channels_used_val);
+    code = rows[static_cast<std::size_t>(k)].code;
+    divisor = rows[static_cast<std::size_t>(k)].divisor;
+    rows_ready = 0;
   }
-  ppam(std::as_const(st).channel(CH_VEDBA_SMOOTH), x, p, st.channel(CH_PPAM));
+  // Block by block in parts on several threads: each block's source values in a buffer of the
+  // block's size (a run takes no channel-sized memory), then its PPAM.
+  const auto vedba = std::as_const(st).channel(CH_VEDBA_SMOOTH);
+  const auto out = st.channel(CH_PPAM);
+  platform::parallel_ranges(0, st.target_events, kParallelPart, [&](std::int64_t b, std::int64_t e) {
+    constexpr std::int64_t kBlock = 2048;
+    double x[kBlock];
+    for (std::int64_t first = b; first < e; first += kBlock) {
+      const auto at = static_cast<std::size_t>(first), count = static_cast<std::size_t>(std::min(kBlock, e - first));
+      const std::span<double> xs(x, count);
+      source_values_from(app, code, divisor, first, xs, rows_ready);
+      ppam(vedba.subspan(at, count), xs, p, out.subspan(at, count));
+    }
+  });
   ppam_smoothing_actual(app);
   app.mainloop.request_redraw();
   if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances_no_rose);

@@ -269,6 +269,56 @@ TEST(EventAttitude, BlockFormEqualsThePerEventForm) {
   }
 }
 
+TEST(EventAttitude, VectorArgumentsEqualTheScalarArithmeticToTheLastBit) {
+  // The block form takes the inverse tangents' arguments several events at a time in vector
+  // registers; every angle must be what the same arithmetic one event at a time gives, bit for
+  // bit, including clamped components, near-vertical pitches, inverted animals and no field.
+  std::mt19937_64 rng(1617);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<CompassFrameEvent> events;
+  for (int i = 0; i < 20011; ++i) {
+    CompassFrameEvent e{u(rng), u(rng), u(rng), u(rng), u(rng), u(rng)};
+    if (i % 5 == 0) e.sp *= 1.01;                            // beyond 1: clamped
+    if (i % 7 == 0) e.sp = std::copysign(1.0 - 1e-13, e.sp);  // cos p below the roll's limit
+    if (i % 11 == 0) e.m1 = e.m2 = e.m3 = 0;
+    if (i % 13 == 0) e.sr = 3.0 * e.sr;                      // |sin r| beyond 1: clamped
+    if (i % 19 == 0) e.m2 = e.m3 = 0;
+    events.push_back(e);
+  }
+  auto clamp_unit = [](double v) { return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v); };
+  auto angle = [](double y, double x) {
+    double a;
+    atan2_block(&y, &x, &a, 1);
+    return a;
+  };
+  constexpr double kRadToDeg = 57.295780490442965;
+  for (const bool third : {true, false}) {
+    std::vector<EventAttitude> got(events.size());
+    event_attitudes(events, third, got);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const CompassFrameEvent& e = events[i];
+      const double spc = clamp_unit(e.sp);
+      const double sinp = -spc, cp = std::sqrt(std::max(0.0, 1.0 - spc * spc));
+      double sinr = 0, cr = 1;
+      if (cp > 1e-12) {
+        sinr = -clamp_unit(e.sr / cp);
+        cr = std::sqrt(std::max(0.0, 1.0 - sinr * sinr));
+        if (third && e.st > 0) cr = -cr;
+      }
+      const double yh = e.m2 * cr - e.m3 * sinr, xh = e.m1 * cp - e.m2 * sinp * sinr - e.m3 * cr * sinp;
+      ASSERT_EQ(got[i].pitch_deg, -angle(spc, std::sqrt((1.0 - spc) * (1.0 + spc))) * kRadToDeg) << i;
+      ASSERT_EQ(got[i].roll_deg, angle(sinr, cr) * kRadToDeg) << i;
+      ASSERT_EQ(got[i].heading_known, xh != 0 || yh != 0) << i;
+      if (xh != 0) {
+        double h = angle(yh, xh) * kRadToDeg + 180.0;
+        if (h > 360.0) h -= 360.0;
+        if (h < 0.0) h += 360.0;
+        ASSERT_EQ(got[i].heading_deg, h) << i;
+      }
+    }
+  }
+}
+
 TEST(EventAttitude, BlockInverseTangentKeepsTheMathLibrarysSignsAndDigits) {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<double> y = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 1.0, -1.0, 1e-300, -1e300, 3.0, -inf, 0.7, 2.4142135623730951};
@@ -341,7 +391,10 @@ TEST(EventAttitude, CircularMeanOfRollsAcrossOneEightyAndSlidingEqualsResummed) 
 // The mean is taken in blocks of the channel: across the blocks' edges it must stay the naive
 // mean of every window (the math library's sines, cosines and inverse tangent, re-summed).
 TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
-  const std::size_t n = 40000;
+  // Blocks of two parallel parts: every event of the first 40000, and beyond them a sample and
+  // the events around the block boundaries.
+  constexpr auto kBlock = static_cast<std::size_t>(2 * kParallelPart);
+  const std::size_t n = 2 * kBlock + 5000;
   std::vector<std::int32_t> in(n);
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> step(-400, 400);
@@ -359,6 +412,8 @@ TEST(EventAttitude, CircularMeanOverManyBlocksEqualsTheNaiveMean) {
       const auto h = static_cast<std::size_t>(w / 2);
       EXPECT_EQ(got[h - 1], 7);
       for (std::size_t t = h; t < n - h; ++t) {
+        const std::size_t from_edge = (t - h) % kBlock;
+        if (t >= 40000 && t % 97 != 0 && from_edge > 2 && from_edge < kBlock - 2) continue;
         double c = 0, s = 0;
         for (std::size_t i = t - h; i < t + h; ++i) {
           c += std::cos(in[i] / 500.0 * std::numbers::pi / 180.0);
@@ -482,6 +537,58 @@ TEST_F(Heading, ChannelsAreTheSameOnOneThreadAndOnSeveral) {
     for (std::int64_t t = 0; t < n; ++t) ASSERT_EQ(several[c][t], one[c][t]) << "channel " << channels[c] << " event " << t;
 }
 
+TEST_F(Heading, StoredAttitudeIsTheBlockFormOfEachEventsCompassFrame) {
+  // The heading step builds each event's compass frame from the channels and takes the block
+  // form over it: the stored pitch, roll and heading must be those of event_attitudes.
+  for (const AxisSettings& s : kSettings) {
+    SCOPED_TRACE(s.name);
+    apply(s);
+    constexpr std::int64_t n = 5000;
+    make_split(n);
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<std::int32_t> acc(-9000, 9000), mag(-3000, 3000);
+    for (std::int64_t t = 0; t < n; ++t)
+      for (int k = 0; k < 3; ++k) {
+        set_acc(k, t, (t / 50) % 9 == 4 ? 0 : acc(rng));
+        app->store.at(CH_MAG_NORM_X + k, t) = (t / 70) % 11 == 3 ? 0 : mag(rng);
+      }
+    smooth_acc_for_compass_heading(*app);
+    app->analysis.magnetic_heading_correction = false;
+    calculate_magnetic_heading(*app);
+    const int pa = s.pitch_axis, ra = s.roll_axis, ta = 3 - pa - ra;
+    const double s_third = third_axis_sign(pa, ra, s.sign[3], s.sign[4]);
+    std::vector<CompassFrameEvent> frames;
+    // The margin of the largest window in front of the heading.
+    int w = std::max(h().compass_heading_acc_smoothing_slider_val, app->analysis.magnetometer_smoothing_val);
+    w = std::max(w, std::stoi(app->derived.median_filter_window.text()));
+    const std::int64_t m = 2 * (w / 2);
+    for (std::int64_t t = m; t < n - m; ++t) {
+      const double a[3] = {static_cast<double>(at(CH_ACC_COMPASS_X, t)), static_cast<double>(at(CH_ACC_COMPASS_Y, t)),
+                           static_cast<double>(at(CH_ACC_COMPASS_Z, t))};
+      const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      const double inv = len > 0 ? 1.0 / len : 0.0;
+      frames.push_back({static_cast<double>(s.sign[3]) * at(CH_ACC_COMPASS_X + pa, t) * inv,
+                        static_cast<double>(s.sign[4]) * at(CH_ACC_COMPASS_X + ra, t) * inv,
+                        s_third * at(CH_ACC_COMPASS_X + ta, t) * inv,
+                        at(CH_MAG_NORM_X + s.mag[0], t) * (s.sign[0] / 4096.0),
+                        at(CH_MAG_NORM_X + s.mag[1], t) * (s.sign[1] / 4096.0),
+                        at(CH_MAG_NORM_X + s.mag[2], t) * (s.sign[2] / 4096.0)});
+    }
+    std::vector<EventAttitude> ref(frames.size());
+    event_attitudes(frames, true, ref);
+    double hd = 0;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      const std::int64_t t = m + static_cast<std::int64_t>(i);
+      ASSERT_EQ(at(CH_PITCH, t), trunc_to_i32(ref[i].pitch_deg * 500.0)) << t;
+      ASSERT_EQ(at(CH_ROLL, t), trunc_to_i32(ref[i].roll_deg * 500.0)) << t;
+      if (ref[i].heading_known) hd = ref[i].heading_deg;
+      // With no compass offset only a heading of a whole turn changes: it is north.
+      const std::int32_t raw = trunc_to_i32(hd * 4096.0);
+      ASSERT_EQ(at(CH_HEADING, t), raw == 360 * 4096 ? 0 : raw) << t;
+    }
+  }
+}
+
 TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
   make_split(400);
   for (std::int64_t t = 0; t < 400; ++t) app->store.at(CH_HEADING, t) = (t % 2 ? 350 : 10) * 4096;
@@ -525,6 +632,36 @@ TEST_F(Heading, KalmanChannelIsTheSameOnEveryRun) {
   EXPECT_NEAR(at(CH_HEADING_KALMAN, 1300) / 4096.0, 90, 0.01);
 }
 
+TEST_F(Heading, KalmanFilterWithSettledGainsEqualsItsStepByStepForm) {
+  // Once the variances settle the gains are taken as constants; the channel must be what the
+  // filters give one step at a time, on splits ending before, at and long after they settle.
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::int32_t> d(0, 360 * 4096 - 1);
+  for (const std::int64_t n : {60, 700, 20000}) {
+    SCOPED_TRACE("events " + std::to_string(n));
+    make_split(n);
+    for (std::int64_t t = 0; t < n; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t / 300) % 2 ? d(rng) : 45 * 4096;
+    run_heading_kalman_filter_channel_160(*app);
+    ScalarKalman x1{0.005, 10}, y1{0.005, 10}, x2{10, 10}, y2{10, 10};
+    for (std::int64_t t = 0; t < n; ++t) {
+      const double a = at(CH_HEADING_SMOOTH, t) * 4.26105414e-06;  // degrees x4096 to radians
+      double s, c;
+      sincos_block(&a, &s, &c, 1);
+      const double ex = x2.step(x1.step(c)), ey = y2.step(y1.step(s));
+      ASSERT_EQ(h().kalman_x[static_cast<std::size_t>(t)], ex) << t;
+      ASSERT_EQ(h().kalman_y[static_cast<std::size_t>(t)], ey) << t;
+      if (t > 50) {
+        double angle;
+        atan2_block(&ey, &ex, &angle, 1);
+        ASSERT_EQ(at(CH_HEADING_KALMAN, t - 50), trunc_to_i32(angle * 57.295780490442965 * 4096.0)) << t;
+      }
+    }
+    // The filters' state is left as the last step leaves it.
+    EXPECT_EQ(h().KALMANx2.u_hat, x2.u_hat);
+    EXPECT_EQ(h().KALMANy.p, y1.p);
+  }
+}
+
 TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   make_split(100);
   for (std::int64_t t = 0; t < 100; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t < 50 ? 10 : 100) * 4096;
@@ -548,6 +685,50 @@ TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   }
   calculate_aav(*app);
   EXPECT_NEAR(at(CH_AAV, 50) / 4096.0, 10, 0.001);
+}
+
+TEST_F(Heading, AavInBlocksEqualsTheDefinitionEventByEvent) {
+  // Steps of both parities and of different lengths (terms out of reach at either end), on one and
+  // several threads; a few events far beyond a turn inside the blocks need the remainder of a turn.
+  constexpr std::int64_t n = 3000;
+  make_split(n);
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<std::int32_t> heading(0, 360 * 4096 - 1), pitch(-90 * 500, 90 * 500),
+      roll(-180 * 500, 180 * 500), huge(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  for (std::int64_t t = 0; t < n; ++t) {
+    const bool wild = (t >= 1200 && t < 1204) || (t >= 2100 && t < 2102);
+    app->store.at(CH_HEADING_SMOOTH, t) = wild && t < 2000 ? huge(rng) : heading(rng);
+    app->store.at(CH_PITCH_SMOOTH, t) = wild ? huge(rng) : pitch(rng);
+    app->store.at(CH_ROLL_SMOOTH, t) = wild && t >= 2000 ? huge(rng) : roll(rng);
+  }
+  auto term = [&](int step, int c, std::int64_t t, bool wrap_turn) -> double {
+    const int k = std::max(step, 2), j = k / 2;
+    if (t < j + 1 || t >= n - j) return 0;
+    const std::int64_t a = at(c, t + (k % 2 ? j : j - 1)), b = at(c, t - j);
+    if (c == CH_PITCH_SMOOTH) return static_cast<double>(a - b) / 500.0;
+    if (!wrap_turn) return wrapped_difference_deg(a / 500.0, b / 500.0);
+    double d = std::fabs(static_cast<double>(a) - static_cast<double>(b)) * 4.26105414e-06;
+    if (!(d < 2 * kPi)) d = std::fmod(d, 2 * kPi);
+    if (d > kPi) d = 2 * kPi - d;
+    return 0.5 * d * 57.295780490442965;
+  };
+  const std::array<int, 3> steps[] = {{5, 5, 5}, {2, 7, 4}, {200, 3, 60}};
+  for (const auto& st : steps)
+    for (const int threads : {1, 0}) {
+      SCOPED_TRACE("steps " + std::to_string(st[0]) + " " + std::to_string(st[1]) + " " + std::to_string(st[2]) +
+                   ", threads " + std::to_string(threads));
+      h().aav_dh_tb_val = st[0];
+      h().aav_dp_tb_val = st[1];
+      h().aav_dr_tb_val = st[2];
+      platform::set_max_worker_threads(threads);
+      calculate_aav(*app);
+      platform::set_max_worker_threads(0);
+      for (std::int64_t t = 0; t < n; ++t) {
+        const double dh = term(st[0], CH_HEADING_SMOOTH, t, true), dp = term(st[1], CH_PITCH_SMOOTH, t, false),
+                     dr = term(st[2], CH_ROLL_SMOOTH, t, false);
+        ASSERT_EQ(at(CH_AAV, t), trunc_to_i32(std::sqrt(dh * dh + dp * dp + dr * dr) * 4096.0)) << "event " << t;
+      }
+    }
 }
 
 TEST_F(Heading, HugeAttitudeOffsetsAreHeldToATurnAndAavDifferencesDoNotOverflow) {
