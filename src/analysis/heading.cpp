@@ -1105,7 +1105,6 @@ void Compass_offset_set_button_actual(App& app) {
   const double off = degrees_box(hs.orientation_scene_ORV_compass_offset_tb);
   hs.orientation_scene_ORV_compass_offset_tb.set_text(platform::format_shortest(off));
   app.analysis.heading_correction_val = off;
-  call(hs.hooks.clear_reversed_roll);
   calculate_magnetic_heading(app);
 }
 

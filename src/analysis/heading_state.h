@@ -35,7 +35,6 @@ struct ScalarKalman {
 // Operations of other subsystems that the heading calls when they exist (an empty one is passed
 // over).
 struct HeadingHooks {
-  std::function<void()> clear_reversed_roll;        // orientation scene: the reversed-roll flag
   std::function<void()> clear_automatic_orientation;  // orientation scene: the automatic flag
   std::function<void()> update_3d;  // the tracking visualisations after a new heading (new 3-D system)
   std::function<void()> rebuild_tracking_views;  // after a new smoothed heading, data range = the view
