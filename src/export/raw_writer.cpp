@@ -95,46 +95,55 @@ void write_raw_ru(OutputFile& out, const DataStore& st, EventRange range, std::i
   }
 }
 
-void write_raw_rm(OutputFile& out, const DataStore& st, std::span<const RawBookmarkOut> bookmarks,
-                  const std::array<std::string, kRawCategories>& category_names,
-                  const std::array<std::array<std::int32_t, 3>, kRawCategories>& category_colours, bool fly_wire,
-                  MagOffsets offsets) {
-  const RawMagic m = fly_wire ? RawMagic::RF : RawMagic::RM;
-  std::vector<EventRange> ranges;
-  std::int64_t total = 0;
-  for (const auto& b : bookmarks) {
-    ranges.push_back(held(st, b.events));
-    total += ranges.back().count;
-  }
-  out.write(raw_magic_text(m), 2);
-  out.put_i32(static_cast<std::int32_t>(bookmarks.size()));
-  out.put_i32(static_cast<std::int32_t>(total));
+void write_raw_rm_head(OutputFile& out, bool fly_wire, std::int64_t events,
+                       const std::array<std::string, kRawCategories>& category_names,
+                       std::span<const RawBookmarkFlags> flags, std::span<const std::array<double, 4>> colours,
+                       const std::array<std::array<std::uint8_t, 3>, kRawCategories>& category_colours) {
+  out.write(raw_magic_text(fly_wire ? RawMagic::RF : RawMagic::RM), 2);
+  out.put_i32(static_cast<std::int32_t>(flags.size()));
+  out.put_i32(static_cast<std::int32_t>(events));
   for (const auto& name : category_names) {
     std::string n = name.substr(0, kRawMaxCategoryNameBytes);
     std::erase(n, ',');
     out.write(n);
     out.write(",", 1);
   }
-  for (const auto& b : bookmarks) {
-    out.put_i32(b.enabled);
-    out.put_i32(std::clamp(b.category, 0, kRawCategories - 1));
-    out.put_i32(b.order);
+  for (const auto& f : flags) {
+    out.put_i32(f.enabled);
+    out.put_i32(std::clamp(f.category, 0, kRawCategories - 1));
+    out.put_i32(f.order);
   }
-  for (const auto& b : bookmarks)
-    for (const double v : b.colour) out.put_f64(v);
-  for (const auto& c : category_colours)
-    for (const std::int32_t v : c) {
-      const auto byte = static_cast<unsigned char>(std::clamp(v, 0, 255));
-      out.write(&byte, 1);
-    }
+  for (const auto& c : colours)
+    for (const double v : c) out.put_f64(v);
+  for (const auto& c : category_colours) out.write(c.data(), 3);
+}
+
+void write_raw_rm(OutputFile& out, const DataStore& st, std::span<const RawBookmarkOut> bookmarks,
+                  const std::array<std::string, kRawCategories>& category_names,
+                  const std::array<std::array<std::int32_t, 3>, kRawCategories>& category_colours, bool fly_wire,
+                  MagOffsets offsets) {
+  const RawMagic m = fly_wire ? RawMagic::RF : RawMagic::RM;
+  std::vector<EventRange> ranges;
+  std::vector<RawBookmarkFlags> flags;
+  std::vector<std::array<double, 4>> colours;
+  std::int64_t total = 0;
+  for (const auto& b : bookmarks) {
+    ranges.push_back(held(st, b.events));
+    total += ranges.back().count;
+    flags.push_back({b.enabled, b.category, b.order});
+    colours.push_back(b.colour);
+  }
+  std::array<std::array<std::uint8_t, 3>, kRawCategories> category_bytes{};
+  for (std::size_t k = 0; k < category_colours.size(); ++k)
+    for (std::size_t i = 0; i < 3; ++i) category_bytes[k][i] = static_cast<std::uint8_t>(std::clamp(category_colours[k][i], 0, 255));
+  write_raw_rm_head(out, fly_wire, total, category_names, flags, colours, category_bytes);
   for (const EventRange& r : ranges) {
     out.put_i32(static_cast<std::int32_t>(r.count));
     put_blocks(out, st, m, r, offsets);
   }
 }
 
-void write_raw_rw(OutputFile& out, std::span<const std::vector<std::int32_t>> blocks, std::int64_t events,
-                  std::span<const RawFileEntry> files) {
+void write_raw_rw_head(OutputFile& out, std::int64_t events, std::span<const RawFileEntry> files) {
   out.write("RW", 2);
   out.put_i32(static_cast<std::int32_t>(events + kRawMergedCountBias));
   out.put_i32(static_cast<std::int32_t>(files.size()));
@@ -142,6 +151,11 @@ void write_raw_rw(OutputFile& out, std::span<const std::vector<std::int32_t>> bl
     put_name(out, f.name);
     out.put_i32(static_cast<std::int32_t>(f.events));
   }
+}
+
+void write_raw_rw(OutputFile& out, std::span<const std::vector<std::int32_t>> blocks, std::int64_t events,
+                  std::span<const RawFileEntry> files) {
+  write_raw_rw_head(out, events, files);
   for (const auto& b : blocks)
     for (std::int64_t i = 0; i < events; ++i) out.put_i32(i < static_cast<std::int64_t>(b.size()) ? b[static_cast<std::size_t>(i)] : 0);
 }

@@ -54,8 +54,19 @@ void write_raw_rm(OutputFile& out, const DataStore& st, std::span<const RawBookm
                   const std::array<std::array<std::int32_t, 3>, kRawCategories>& category_colours, bool fly_wire,
                   MagOffsets offsets);
 
-// "RW": the merged file of the file tools, from whole blocks (one per "RS" channel, `events`
-// values each) and the list of source files.
+// The head of an "RM" file ("RF" with the fly-wire channels): B, N and the bookmark section, one
+// flag triple and colour per bookmark. Category names lose any comma (the separator); a category
+// outside 0 ... 13 is held to it. The per-bookmark blocks follow.
+void write_raw_rm_head(OutputFile& out, bool fly_wire, std::int64_t events,
+                       const std::array<std::string, kRawCategories>& category_names,
+                       std::span<const RawBookmarkFlags> flags, std::span<const std::array<double, 4>> colours,
+                       const std::array<std::array<std::uint8_t, 3>, kRawCategories>& category_colours);
+
+// The head of "RW", the merged file of the file tools: the count (with its bias) and the list of
+// source files. The blocks follow, one per "RS" channel, `events` values each.
+void write_raw_rw_head(OutputFile& out, std::int64_t events, std::span<const RawFileEntry> files);
+// "RW" whole: the head, then the blocks (one per "RS" channel, `events` values each; a short
+// block is ended with 0).
 void write_raw_rw(OutputFile& out, std::span<const std::vector<std::int32_t>> blocks, std::int64_t events,
                   std::span<const RawFileEntry> files);
 

@@ -1,6 +1,7 @@
 #include "special/raw_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "export/output_file.h"
@@ -32,12 +33,12 @@ std::optional<RawMergePlan> plan_raw_merge(std::span<const std::filesystem::path
   std::vector<RawMagic> magics;
   for (const auto& f : inputs) {
     std::string why;
-    auto h = read_raw_header(f, &why);
-    if (!h) return refuse(error, f.filename().string() + ": " + why);
-    magics.push_back(h->magic);
-    p.events += h->events;
-    if (raw_fly_wire(h->magic)) p.drops_fly_wire = true;
-    p.headers.push_back(std::move(*h));
+    auto d = read_raw_file(f, &why);
+    if (!d) return refuse(error, f.filename().string() + ": " + why);
+    magics.push_back(d->header.magic);
+    p.events += d->header.events;
+    if (raw_fly_wire(d->header.magic)) p.drops_fly_wire = true;
+    p.inputs.push_back(std::move(*d));
   }
   p.kind = raw_merge_kind(magics);
   const std::int64_t limit =
@@ -47,103 +48,83 @@ std::optional<RawMergePlan> plan_raw_merge(std::span<const std::filesystem::path
                              std::to_string(limit) + " fit its count.");
   if (p.kind == RawMagic::RM) {
     std::int64_t bookmarks = 0;
-    for (const auto& h : p.headers) bookmarks += raw_has_bookmarks(h.magic) ? h.bookmarks : 1;
+    for (const auto& d : p.inputs) bookmarks += raw_has_bookmarks(d.header.magic) ? d.header.bookmarks : 1;
     if (bookmarks > kRawMaxBookmarks) return refuse(error, "The merged file would hold too many bookmarks.");
   }
   return p;
 }
 
-std::optional<RawMergePlan> merge_raw_files(std::span<const std::filesystem::path> inputs,
-                                            const std::filesystem::path& output, std::string* error) {
-  auto plan = plan_raw_merge(inputs, error);
-  if (!plan) return std::nullopt;
-  std::vector<RawData> data;
-  for (const auto& f : inputs) {
-    std::string why;
-    auto d = read_raw_file(f, &why);
-    if (!d) return refuse(error, f.filename().string() + ": " + why);
-    data.push_back(std::move(*d));
-  }
-  const RawMagic kind = plan->kind;
-  const std::vector<int>& channels = raw_block_channels(kind == RawMagic::RM ? RawMagic::RS : kind);
-  // Each output channel: the inputs' blocks one after the other.
-  std::vector<std::vector<std::int32_t>> blocks(channels.size());
-  for (std::size_t c = 0; c < channels.size(); ++c) {
-    blocks[c].reserve(static_cast<std::size_t>(plan->events));
-    for (const auto& d : data) {
-      const std::vector<std::int32_t>* b = d.block(channels[c]);
-      const auto n = static_cast<std::size_t>(d.header.events);
-      if (b) blocks[c].insert(blocks[c].end(), b->begin(), b->begin() + static_cast<std::ptrdiff_t>(std::min(n, b->size())));
-      if (!b || b->size() < n) blocks[c].resize(blocks[c].size() + n - (b ? std::min(n, b->size()) : 0), 0);
-    }
-  }
+namespace {
 
+// Events [from, from + count) of an input's channel, 0 where the input has no such values.
+void put_values(OutputFile& out, const RawData& d, int channel, std::int64_t from, std::int64_t count) {
+  const std::vector<std::int32_t>* b = d.block(channel);
+  const std::int64_t have = b ? static_cast<std::int64_t>(b->size()) : 0;
+  for (std::int64_t i = from; i < from + count; ++i) out.put_i32(i < have ? (*b)[static_cast<std::size_t>(i)] : 0);
+}
+
+}  // namespace
+
+bool write_raw_merge(const RawMergePlan& plan, const std::filesystem::path& output, std::string* error) {
+  const auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (plan.inputs.empty()) return fail("Two .raw files at least are needed for a merge.");
+  const RawMagic kind = plan.kind;
+  // Each output channel: the inputs' blocks one after the other ("RM": per bookmark).
+  const std::vector<int>& channels = raw_block_channels(kind == RawMagic::RM ? RawMagic::RS : kind);
   remove_stale_temp_files(output);
   OutputFile out(output);
-  if (!out.ok()) return refuse(error, out.error());
-  const auto n = plan->events;
-  switch (kind) {
-    case RawMagic::RW: {
+  if (!out.ok()) return fail(out.error());
+  if (kind == RawMagic::RM) {
+    const RawData& first = plan.inputs.front();
+    std::vector<RawBookmarkFlags> flags;
+    std::vector<std::array<double, 4>> colours;
+    for (const auto& d : plan.inputs) {
+      if (d.bookmarks) {
+        flags.insert(flags.end(), d.bookmarks->flags.begin(), d.bookmarks->flags.end());
+        colours.insert(colours.end(), d.bookmarks->colours.begin(), d.bookmarks->colours.end());
+      } else {
+        flags.push_back({1, 0, static_cast<std::int32_t>(flags.size())});
+        colours.push_back({0, 0, 0, 0.5});
+      }
+    }
+    const RawBookmarkSection no_section;
+    const RawBookmarkSection& section = first.bookmarks ? *first.bookmarks : no_section;
+    write_raw_rm_head(out, false, plan.events, section.category_names, flags, colours, section.category_colours);
+    for (const auto& d : plan.inputs) {
+      const std::vector<std::int64_t> whole{d.header.events};
+      std::int64_t at = 0;
+      for (const std::int64_t s : d.bookmarks ? d.bookmarks->event_counts : whole) {
+        out.put_i32(static_cast<std::int32_t>(s));
+        for (const int c : channels) put_values(out, d, c, at, s);
+        at += s;
+      }
+    }
+  } else {
+    if (kind == RawMagic::RW) {
       std::vector<RawFileEntry> files;
-      for (const auto& d : data) {
+      for (const auto& d : plan.inputs) {
         if (d.header.magic == RawMagic::RW) files.insert(files.end(), d.header.files.begin(), d.header.files.end());
         else files.push_back({d.header.source_name, d.header.events});
       }
-      write_raw_rw(out, blocks, n, files);
-      break;
-    }
-    case RawMagic::RS:
-    case RawMagic::RU:
+      write_raw_rw_head(out, plan.events, files);
+    } else {
       out.write(raw_magic_text(kind), 2);
-      out.put_i32(static_cast<std::int32_t>(n));
-      for (const auto& b : blocks)
-        for (const std::int32_t v : b) out.put_i32(v);
-      break;
-    case RawMagic::RM:
-    default: {
-      const RawBookmarkSection& first = *data.front().bookmarks;
-      std::vector<RawBookmarkFlags> flags;
-      std::vector<std::array<double, 4>> colours;
-      std::vector<std::int64_t> counts;
-      for (const auto& d : data) {
-        if (d.bookmarks) {
-          flags.insert(flags.end(), d.bookmarks->flags.begin(), d.bookmarks->flags.end());
-          colours.insert(colours.end(), d.bookmarks->colours.begin(), d.bookmarks->colours.end());
-          counts.insert(counts.end(), d.bookmarks->event_counts.begin(), d.bookmarks->event_counts.end());
-        } else {
-          flags.push_back({1, 0, static_cast<std::int32_t>(flags.size())});
-          colours.push_back({0, 0, 0, 0.5});
-          counts.push_back(d.header.events);
-        }
-      }
-      out.write("RM", 2);
-      out.put_i32(static_cast<std::int32_t>(flags.size()));
-      out.put_i32(static_cast<std::int32_t>(n));
-      for (const auto& name : first.category_names) {
-        std::string s = name.substr(0, kRawMaxCategoryNameBytes);
-        std::erase(s, ',');
-        out.write(s);
-        out.write(",", 1);
-      }
-      for (const auto& f : flags) {
-        out.put_i32(f.enabled);
-        out.put_i32(std::clamp(f.category, 0, kRawCategories - 1));
-        out.put_i32(f.order);
-      }
-      for (const auto& c : colours)
-        for (const double v : c) out.put_f64(v);
-      for (const auto& c : first.category_colours) out.write(c.data(), 3);
-      std::size_t at = 0;
-      for (const std::int64_t s : counts) {
-        out.put_i32(static_cast<std::int32_t>(s));
-        for (const auto& b : blocks)
-          for (std::int64_t i = 0; i < s; ++i) out.put_i32(b[at + static_cast<std::size_t>(i)]);
-        at += static_cast<std::size_t>(s);
-      }
-      break;
+      out.put_i32(static_cast<std::int32_t>(plan.events));
     }
+    for (const int c : channels)
+      for (const auto& d : plan.inputs) put_values(out, d, c, 0, d.header.events);
   }
-  if (!out.commit()) return refuse(error, out.error().empty() ? std::string(kFileCreationError) : out.error());
+  if (!out.commit()) return fail(out.error().empty() ? std::string(kFileCreationError) : out.error());
+  return true;
+}
+
+std::optional<RawMergePlan> merge_raw_files(std::span<const std::filesystem::path> inputs,
+                                            const std::filesystem::path& output, std::string* error) {
+  auto plan = plan_raw_merge(inputs, error);
+  if (!plan || !write_raw_merge(*plan, output, error)) return std::nullopt;
   return plan;
 }
 

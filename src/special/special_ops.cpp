@@ -574,13 +574,12 @@ void merge_into_output(App& app, const std::vector<std::filesystem::path>& input
   if (std::filesystem::exists(output, ec) &&
       !app.dialogs.yes_no(std::string(kOverwriteQuestion) + output.string(), kOverwriteCaption))
     return;
-  const auto done = merge_raw_files(inputs, output, &error);
-  if (!done) {
+  if (!write_raw_merge(*plan, output, &error)) {
     app.dialogs.message("Nothing was merged: " + error);
     return;
   }
-  app.console.write_line("Merged " + std::to_string(inputs.size()) + " files (" + std::to_string(done->events) +
-                         " events) into " + output.string() + " as " + raw_magic_text(done->kind));
+  app.console.write_line("Merged " + std::to_string(inputs.size()) + " files (" + std::to_string(plan->events) +
+                         " events) into " + output.string() + " as " + raw_magic_text(plan->kind));
   app.dialogs.message(kFilesCreated);
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/big_arrays.h"
 #include "platform/decimal.h"
+#include "platform/line_parts.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -62,17 +63,11 @@ bool has_value(std::string_view line) {
 // The frame lines of `text` (whole lines, the last one without its line end at the file's end),
 // as getline gives them, into t from frame `from` on; lines without a value are no frame, and
 // frames past t.frames are not read. Returns the next frame. The text is cut at line ends into
-// parts of about `part_bytes`: each part counts its frames on its thread, then reads them into
+// parts (platform::line_parts): each part counts its frames on its thread, then reads them into
 // their places.
-std::int64_t read_frame_lines(std::string_view text, ViconTable& t, std::int64_t from, std::size_t part_bytes) {
-  const std::size_t parts = std::clamp<std::size_t>(text.size() / std::max<std::size_t>(part_bytes, 1), 1, 4096);
-  std::vector<std::size_t> cut(parts + 1, text.size());
-  cut[0] = 0;
-  for (std::size_t p = 1; p < parts; ++p) {
-    const std::size_t at = std::max(cut[p - 1], text.size() * p / parts);
-    const std::size_t nl = at == 0 ? 0 : text.find('\n', at - 1);
-    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
+std::int64_t read_frame_lines(std::string_view text, ViconTable& t, std::int64_t from) {
+  const std::vector<std::size_t> cut = platform::line_parts(text);
+  const std::size_t parts = cut.size() - 1;
   const auto for_each_line = [&text](std::size_t b, std::size_t e, auto&& fn) {
     while (b < e) {
       const std::size_t nl = text.find('\n', b);
@@ -82,19 +77,14 @@ std::int64_t read_frame_lines(std::string_view text, ViconTable& t, std::int64_t
     }
   };
   std::vector<std::int64_t> first(parts + 1, 0);
-  const auto each_part = [parts](auto&& fn) {
-    platform::parallel_ranges(0, static_cast<std::int64_t>(parts), 1, [&fn](std::int64_t b, std::int64_t e) {
-      for (std::int64_t p = b; p < e; ++p) fn(static_cast<std::size_t>(p));
-    });
-  };
-  each_part([&](std::size_t p) {
+  platform::run_parts(parts, [&](std::size_t p) {
     std::int64_t n = 0;
     for_each_line(cut[p], cut[p + 1], [&n](std::string_view line) { n += has_value(line) ? 1 : 0; });
     first[p + 1] = n;
   });
   first[0] = from;
   for (std::size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
-  each_part([&](std::size_t p) {
+  platform::run_parts(parts, [&](std::size_t p) {
     std::int64_t f = first[p];
     if (f >= t.frames) return;
     for_each_line(cut[p], cut[p + 1], [&](std::string_view line) {
@@ -171,8 +161,7 @@ std::optional<ViconTable> read_vicon_table(const std::filesystem::path& file, st
       }
       upto = nl + 1;
     }
-    // Parts of a 64th of a chunk: a few per thread.
-    f = read_frame_lines(std::string_view(buf.data(), upto), t, f, chunk / 64);
+    f = read_frame_lines(std::string_view(buf.data(), upto), t, f);
     std::memmove(buf.data(), buf.data() + upto, total - upto);
     held = total - upto;
     if (at_end) break;

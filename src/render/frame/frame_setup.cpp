@@ -256,4 +256,29 @@ void noise_mosaic(Rgb t, float intensity, std::vector<std::uint8_t>& rgb) {
     }
 }
 
+const std::vector<float>& HexagonGridCache::lines(bool fade_in, const Rect& visible, double margin) {
+  const bool same = built_ && fade_in == fade_in_ && visible.x0 == visible_.x0 && visible.y0 == visible_.y0 &&
+                    visible.x1 == visible_.x1 && visible.y1 == visible_.y1 && margin == margin_;
+  if (!same) {
+    hexagon_grid_lines(fade_in, visible, margin, xy_);
+    built_ = true;
+    fade_in_ = fade_in;
+    visible_ = visible;
+    margin_ = margin;
+    ++builds_;
+  }
+  return xy_;
+}
+
+const std::vector<std::uint8_t>& NoiseMosaicCache::image(Rgb text, float intensity) {
+  if (!built_ || !(text == text_) || intensity != intensity_) {
+    noise_mosaic(text, intensity, rgb_);
+    built_ = true;
+    text_ = text;
+    intensity_ = intensity;
+    ++builds_;
+  }
+  return rgb_;
+}
+
 }  // namespace trevant

@@ -118,4 +118,32 @@ inline constexpr double kNoiseSquare = 0.025;
 inline constexpr int kNoiseSquares = 400;  // along each axis
 void noise_mosaic(Rgb text, float intensity, std::vector<std::uint8_t>& rgb);
 
+// The two patterns as the frames draw them: kept from the frame that built them and built afresh
+// only when one of their inputs changes (the grid's fade, visible rectangle or margin; the
+// mosaic's text colour or intensity). `builds` counts the builds.
+class HexagonGridCache {
+ public:
+  const std::vector<float>& lines(bool fade_in, const Rect& visible, double margin);
+  int builds() const { return builds_; }
+
+ private:
+  bool built_ = false, fade_in_ = false;
+  Rect visible_;
+  double margin_ = 0;
+  std::vector<float> xy_;
+  int builds_ = 0;
+};
+class NoiseMosaicCache {
+ public:
+  const std::vector<std::uint8_t>& image(Rgb text, float intensity);
+  int builds() const { return builds_; }
+
+ private:
+  bool built_ = false;
+  Rgb text_;
+  float intensity_ = 0;
+  std::vector<std::uint8_t> rgb_;
+  int builds_ = 0;
+};
+
 }  // namespace trevant

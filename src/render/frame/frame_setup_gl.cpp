@@ -99,11 +99,11 @@ void draw_marked_stats(const render_frame_inputs& in, const WidgetContext& w) {
 
 void draw_hexagons(const render_frame_inputs& in, const SceneFrameState& s, Rgb text) {
   const double half_w = scene_half_width(in.opengl_3d_width_val, in.opengl_3d_height_val);
-  static thread_local std::vector<float> xy;  // scratch reused from frame to frame
+  static thread_local HexagonGridCache grid;  // rebuilt when the window's size or the fade changes
   const bool fade = s.which_3d_bkgd_enabled_first;
   // Lines 5 pixels wide reach 3 pixels (with their smoothing) beyond the centre line.
   const double margin = 3.0 * 3.0 / std::max(in.opengl_3d_height_val, 1);
-  hexagon_grid_lines(fade, Rect{-half_w, -1.5, half_w, 1.5}, margin, xy);
+  const std::vector<float>& xy = grid.lines(fade, Rect{-half_w, -1.5, half_w, 1.5}, margin);
   float k = s.which_3d_bkgd_intensity;
   if (fade) k *= s.which_3d_bkgd_intensity_first_val / 6.0f;
   glColor3f(text.r * k, text.g * k, text.b * k);
@@ -123,8 +123,8 @@ void draw_hexagons(const render_frame_inputs& in, const SceneFrameState& s, Rgb 
 }
 
 void draw_noise(const SceneFrameState& s, Rgb text) {
-  static thread_local std::vector<std::uint8_t> rgb;  // scratch reused from frame to frame
-  noise_mosaic(text, s.which_3d_bkgd_intensity, rgb);
+  static thread_local NoiseMosaicCache mosaic;  // rebuilt when the text colour or intensity changes
+  const std::vector<std::uint8_t>& rgb = mosaic.image(text, s.which_3d_bkgd_intensity);
   // One texture of a texel per square, sampled without filtering; made and freed in the frame.
   constexpr int kSide = 512;  // the power of two that holds the 400 squares
   GLuint texture = 0;

@@ -76,17 +76,9 @@ std::pair<std::int32_t, std::int32_t> fix_range(const SplitView& split, std::int
   return {first, last};
 }
 
-// The correction's lists into the instance's record.
-void keep_lists(const DrCorrectionLists& l, Visualisation& v) {
-  v.dr_correction_start_fix = l.start_fix;
-  v.dr_correction_end_fix = l.end_fix;
-  v.dr_correction_start_point = l.start_point;
-  v.dr_correction_stop_point = l.stop_point;
-  v.dr_correction_middle_point = l.middle_point;
-  v.dr_display_angles = l.display_angle;
-  v.dr_range_differences = l.range_difference;
-  v.dr_distances = l.dr_distance;
-  v.gps_distances = l.gps_distance;
+// The correction's bearings into the instance's record (the segments' other lists stay on the
+// track, d.tracks[k].lists).
+void keep_bearings(const DrCorrectionLists& l, Visualisation& v) {
   v.dr_bearings = l.dr_bearing;
   v.gps_bearings = l.gps_bearing;
 }
@@ -236,7 +228,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   if (s.gps_correction && s.gps_first_last_only) v.dr_gps_undersample = track.gps_undersample;
 
   // The correction's products.
-  keep_lists(track.lists, v);
+  keep_bearings(track.lists, v);
   v.dr_segment_count = static_cast<std::int32_t>(track.lists.size());
   d.gps_dr_correction = track.gps_dr_correction;
   d.dr_distance = track.dr_distance;

@@ -54,14 +54,10 @@ struct PointMap {
 }  // namespace
 
 void dr_colourmap_entry(std::span<const double> bank, int map, int index, double rgb[3]) {
+  // The fraction at the middle of the entry's share: index / 999 itself can land a hair below the
+  // entry (63, 126, ...) and truncate to the one before.
   index = std::clamp(index, 0, kColourmapEntries - 1);
-  const std::size_t e =
-      (static_cast<std::size_t>(std::max(map, 0)) * kColourmapEntries + static_cast<std::size_t>(index)) * 3;
-  if (map < 0 || e + 3 > bank.size()) {
-    rgb[0] = rgb[1] = rgb[2] = 0.0;
-    return;
-  }
-  for (int k = 0; k < 3; ++k) rgb[k] = bank[e + static_cast<std::size_t>(k)];
+  colourmap_rgb(bank, map, (index + 0.5) / (kColourmapEntries - 1), rgb);
 }
 
 int dr_fraction_index(double f) {
@@ -380,9 +376,8 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
   const std::int64_t start_offset = v.start_event - in.left_extreme;
   v.dr_start_offset = static_cast<std::int32_t>(start_offset);
   const std::int64_t limit = in.left_white_line - start_offset;
-  std::int64_t wl = 0;
-  for (std::int64_t p = 0; p < n; ++p)
-    if (rows.reference[static_cast<std::size_t>(p)] <= limit) wl = p;
+  // The track's references rise with the point index; with none at or before the line, point 0.
+  const std::int64_t wl = std::max<std::int64_t>(0, last_point_before(rows.reference, n, limit + 1));
   v.dr_white_line_point = static_cast<std::int32_t>(wl);
   if (v.dr_show_white_line_position) v.white_line_point = v.dr_white_line_point;
 

@@ -70,7 +70,8 @@ void copy_to_target(std::int64_t count, PointRows rows) {
   std::copy_n(rows.xyz.begin(), 3 * count, rows.target.begin());
 }
 
-// Index of the last point whose reference lies below `left`, or -1.
+}  // namespace
+
 std::int64_t last_point_before(std::span<const std::int32_t> reference, std::int64_t count, std::int64_t left) {
   // References rise with the point index: the first one at or past `left` ends the search.
   const auto end = reference.begin() + count;
@@ -78,8 +79,6 @@ std::int64_t last_point_before(std::span<const std::int32_t> reference, std::int
                                    [](std::int32_t r, std::int64_t l) { return static_cast<std::int64_t>(r) < l; });
   return static_cast<std::int64_t>(it - reference.begin()) - 1;
 }
-
-}  // namespace
 
 AxisReader::AxisReader(const SplitView& split, int index, const MagnetometerOffsets& off) {
   if (index < 0 || index >= kAxisChannels || split.graph_data == nullptr) return;

@@ -86,6 +86,10 @@ std::string time_label_of_event(const SplitView& split, std::int64_t i);
 // Holds start_event and stop_event to the split's events (an empty split leaves 0, -1).
 void clip_range(Visualisation& v, std::int64_t n);
 
+// Index of the last of the first `count` points whose reference lies below `left`, or -1. The
+// references rise (never fall) with the point index.
+std::int64_t last_point_before(std::span<const std::int32_t> reference, std::int64_t count, std::int64_t left);
+
 // Axis entry 48 of the point builders: (i - (stop - start) / 2 - start) / (stop - start) x 2, the
 // halving in integers; 0 when the range holds one event.
 double time_axis_value(std::int64_t i, std::int64_t start, std::int64_t stop);

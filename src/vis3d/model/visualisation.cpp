@@ -110,11 +110,9 @@ std::size_t record_bytes(const Visualisation& v) {
   std::size_t n = sizeof(Visualisation) + v.name.capacity() + v.label.capacity();
   for (const auto* f : {&v.dotplot_export_x, &v.dotplot_export_y, &v.dotplot_export_z, &v.water_levels,
                         &v.hull_points_x, &v.hull_points_y, &v.level_volume, &v.dr_bearings, &v.gps_bearings,
-                        &v.dr_display_angles, &v.dr_range_differences, &v.dr_distances, &v.gps_distances,
                         &v.axis_hist_x, &v.axis_hist_y, &v.axis_hist_z, &v.axis_hist_colour})
     n += held(*f);
-  for (const auto* i : {&v.dr_correction_start_fix, &v.dr_correction_end_fix, &v.dr_correction_start_point,
-                        &v.dr_correction_stop_point, &v.dr_correction_middle_point, &v.dotplot_export_events, &v.hull_index, &v.hull_mask, &v.level_bins, &v.kmeans_bin_tag,
+  for (const auto* i : {&v.dotplot_export_events, &v.hull_index, &v.hull_mask, &v.level_bins, &v.kmeans_bin_tag,
                         &v.hist_water_mask, &v.hist_island_id, &v.hist_1d2d_label_glyphs, &v.dot_3d_x_label_glyphs,
                         &v.dot_3d_y_label_glyphs, &v.dot_3d_z_label_glyphs, &v.hist_3d_label_glyphs,
                         &v.dot_3d_colour_label_glyphs, &v.dot_1d2d_colour_label_glyphs, &v.ball_colour_label_glyphs,

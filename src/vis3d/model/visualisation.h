@@ -153,13 +153,9 @@ struct VisListsCreation {
   std::vector<float> water_levels, hull_points_x, hull_points_y;
   std::vector<std::int32_t> hull_mask, level_bins;
   std::vector<float> level_volume;
+  // The dead-reckoning GPS correction's DR and GPS bearings, one per segment of the last build
+  // (the segments' other lists are on the builder's track).
   std::vector<float> dr_bearings, gps_bearings;
-  // The dead-reckoning GPS correction, one entry per segment of the last build: its start and end
-  // fix numbers, its start, stop and middle points, the display angle, the range difference, the
-  // DR and GPS chords (m); the DR and GPS bearings are dr_bearings and gps_bearings.
-  std::vector<std::int32_t> dr_correction_start_fix, dr_correction_end_fix;
-  std::vector<std::int32_t> dr_correction_start_point, dr_correction_stop_point, dr_correction_middle_point;
-  std::vector<float> dr_display_angles, dr_range_differences, dr_distances, gps_distances;
   std::vector<std::string> kmeans_cluster_names;  // "Cluster #1" ... "Cluster #200", set at creation
 
   static VisListsCreation creation_values() { return {}; }

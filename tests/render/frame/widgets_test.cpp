@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <iterator>
 #include <set>
+#include <utility>
 
 #include "render/frame/frame_setup.h"
 #include "render/frame/widgets.h"
@@ -244,6 +246,37 @@ TEST(FrameSetUp, HexagonGridDrawsTheSameEdgesOnceAndLeavesOutOnlyWhatCannotShow)
       EXPECT_EQ(kept.size(), once.size());
     else
       EXPECT_LT(kept.size(), once.size() / 10);
+  }
+}
+
+// The kept patterns are the fresh ones after every change of an input, and a frame with the
+// same inputs builds nothing.
+TEST(FrameSetUp, KeptPatternsEqualFreshOnesAfterAnInputChange) {
+  HexagonGridCache grid;
+  struct GridInputs {
+    bool fade;
+    Rect visible;
+    double margin;
+  };
+  const GridInputs grids[] = {{false, {-2, -1.5, 2, 1.5}, 0.01},  {false, {-2, -1.5, 2, 1.5}, 0.01},
+                              {false, {-3, -1.5, 3, 1.5}, 0.01},  {false, {-3, -1.5, 3, 1.5}, 0.02},
+                              {true, {-3, -1.5, 3, 1.5}, 0.02},   {false, {-3, -1.5, 3, 1.5}, 0.02}};
+  const int grid_builds[] = {1, 1, 2, 3, 4, 5};
+  for (std::size_t k = 0; k < std::size(grids); ++k) {
+    const GridInputs& g = grids[k];
+    std::vector<float> fresh;
+    hexagon_grid_lines(g.fade, g.visible, g.margin, fresh);
+    EXPECT_EQ(grid.lines(g.fade, g.visible, g.margin), fresh) << k;
+    EXPECT_EQ(grid.builds(), grid_builds[k]) << k;
+  }
+  NoiseMosaicCache mosaic;
+  const std::pair<Rgb, float> noises[] = {{kText, 1.0f}, {kText, 1.0f}, {kText, 0.5f}, {Rgb{0.3f, 0.6f, 0.7f}, 0.5f}};
+  const int noise_builds[] = {1, 1, 2, 3};
+  for (std::size_t k = 0; k < std::size(noises); ++k) {
+    std::vector<std::uint8_t> fresh;
+    noise_mosaic(noises[k].first, noises[k].second, fresh);
+    EXPECT_EQ(mosaic.image(noises[k].first, noises[k].second), fresh) << k;
+    EXPECT_EQ(mosaic.builds(), noise_builds[k]) << k;
   }
 }
 

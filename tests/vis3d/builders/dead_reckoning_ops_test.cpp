@@ -134,7 +134,7 @@ TEST_F(DeadReckoningOpsTest, CorrectedTrackMeetsItsFixes) {
   const auto& lla = pools(0).dr_long_lat_alt;
   const auto& ref = pools(0).new_3d_data_array_reference;
   for (int s = 0; s < 9; ++s) {
-    EXPECT_EQ(v.dr_correction_end_fix[static_cast<std::size_t>(s)], s + 2);
+    EXPECT_EQ(app->builders.dr.tracks[0].lists.end_fix[static_cast<std::size_t>(s)], s + 2);
     EXPECT_NEAR(app->builders.dr.gps_dr_correction[static_cast<std::size_t>(2 * s)], -10.0, 0.1) << s;
     EXPECT_NEAR(app->builders.dr.tracks[0].lists.rho[static_cast<std::size_t>(s)], 1.2, 1e-3) << s;
     // The point of the segment's end fix.

@@ -112,6 +112,23 @@ TEST(DrColourIndex, FractionsAreHeldToTheMap) {
   EXPECT_EQ(rgb[0], 0.0);
 }
 
+// Every entry reads back as itself from the second map of a two-map bank (an index turned into a
+// fraction as i / 999 would read entries 63, 126, 252, 504 and 509 as the one before); indices
+// past either end are held to the map, and a negative map is black.
+TEST(DrColourIndex, EveryEntryReadsItsOwnColour) {
+  std::vector<double> bank(2 * kColourmapValues);
+  for (std::size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<double>(i);
+  const auto red_of = [&](int map, int index) {
+    double rgb[3] = {-1, -1, -1};
+    dr_colourmap_entry(bank, map, index, rgb);
+    return rgb[0];
+  };
+  for (int i = 0; i < kColourmapEntries; ++i) EXPECT_EQ(red_of(1, i), kColourmapValues + 3.0 * i) << i;
+  EXPECT_EQ(red_of(1, -5), kColourmapValues);
+  EXPECT_EQ(red_of(1, 5000), kColourmapValues + 3.0 * (kColourmapEntries - 1));
+  EXPECT_EQ(red_of(-1, 10), 0.0);
+}
+
 // A track 2 km east and 1 km north: the box keeps its proportions once (x spans twice y), the
 // longer side's rounded label is the box edge, and the kept positions are the integrated ones.
 TEST(DrScene, BoxKeepsTheTracksProportionsAndItsPositions) {
@@ -284,6 +301,25 @@ TEST(DrScene, WhiteLinePointAndCentring) {
   EXPECT_EQ(sc.xyz[22], 0.0);
   EXPECT_LT(sc.xyz[0], 0.0);
   EXPECT_EQ(sc.stack[6 * 3 + 5], -0.6 - v.dr_centre_z);
+}
+
+// The white-line point by the line's place: before every point it is point 0, past the last
+// point the last one, between two points the earlier one.
+TEST(DrScene, WhiteLinePointByTheLinesPlace) {
+  Split s(21);
+  const struct {
+    std::int64_t line, point;
+  } cases[] = {{-3, 0}, {0, 0}, {7, 7}, {20, 20}, {500, 20}};
+  for (const auto& c : cases) {
+    Visualisation v = dr_instance(20);
+    const DeadReckonedTrack t = flat_track(s, std::vector<double>(21, 30.0), 2.0, v);
+    Scene sc(t.point_count());
+    DrSceneInputs in;
+    in.split = s.view();
+    in.left_white_line = c.line;
+    place_dead_reckoned_track(t, in, v, sc.rows());
+    EXPECT_EQ(v.dr_white_line_point, c.point) << c.line;
+  }
 }
 
 // The plot's speeds are the fixes' own: speeds computed from fix to fix, put into the mean
