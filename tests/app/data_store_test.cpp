@@ -64,13 +64,16 @@ TEST(SparseEventArray, ReadsZeroAndTakesChunksOnlyForNonZeroWrites) {
     EXPECT_EQ(a.held_bytes(), A::table_bytes(n) + (n > K ? 2 : 1) * K * sizeof(std::int32_t));
     A b = std::move(a);
     EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): a moved-from array is empty
-    EXPECT_EQ(b.get(n - 1), 5);
-    EXPECT_EQ(b.get(0), n == 1 ? 8 : 3);
-    // A window across chunk ends reads what was written and 0 elsewhere.
+    std::vector<std::int32_t> want(n, 0);
+    want[n - 1] = 5;
+    want[0] += 3;
+    EXPECT_EQ(b.get(n - 1), want[n - 1]);
+    EXPECT_EQ(b.get(0), want[0]);
+    // A window up to the end reads what was written and 0 elsewhere.
     const std::size_t first = n > 10 ? n - 10 : 0;
     std::vector<std::int32_t> w(n - first, -1);
     b.read(first, w);
-    for (std::size_t k = 0; k < w.size(); ++k) ASSERT_EQ(w[k], first + k == n - 1 ? 5 : (first + k == 0 ? b.get(0) : 0));
+    EXPECT_EQ(w, std::vector<std::int32_t>(want.begin() + static_cast<std::ptrdiff_t>(first), want.end()));
     b.zero();
     EXPECT_EQ(b.held_bytes(), A::table_bytes(n));
     EXPECT_EQ(b.values(), std::vector<std::int32_t>(n, 0));
@@ -80,7 +83,7 @@ TEST(SparseEventArray, ReadsZeroAndTakesChunksOnlyForNonZeroWrites) {
 TEST(SparseEventArray, WriteStoresAWindowAcrossChunks) {
   using A = SparseEventArray<float>;
   A a(2 * A::kChunk + 5);
-  std::vector<float> in(A::kChunk + 10);
+  std::vector<float> in(A::kChunk + 4);  // events kChunk - 5 ... 2 kChunk - 2
   for (std::size_t k = 0; k < in.size(); ++k) in[k] = static_cast<float>(k % 7);
   const std::size_t first = A::kChunk - 5;
   a.write(first, in);
