@@ -2,8 +2,13 @@
 // images of 1 GiB and 4 GiB, against simply reading the file's bytes in large blocks with the
 // card warm in the page cache (what `cat` does). Reports events per second, the ratio of the
 // analysis to one read of the file (goal: at most 1.5), and the memory the analysis keeps per
-// event (goal: at most 1 byte; the whole file's marked events are zeroed pages that cost nothing
-// until written). From the 1 GiB and 4 GiB cards of the same layout it states the time and memory
+// event (goal: at most 1 byte). That memory is the time table and the process's resident growth
+// (/proc/self/statm) over the analysis and the whole file's four arrays (marked events, bitwise
+// layers, rotation numbers and their marked values: 16 bytes per event if dense; sparse arrays
+// that cost nothing until written) taken through what a load does to them: made at the load's
+// length, a split's marks and layers copied back, a layer cleared over the whole file, the
+// rotations undone, every value read. `whole_file_bytes_per_event` is the arrays' part alone.
+// From the 1 GiB and 4 GiB cards of the same layout it states the time and memory
 // of a 32 GiB card by a straight line through the two (both grow linearly with the card). The
 // cards are written to the system's temporary folder (about 5 GiB of space) and removed at the
 // end. The ratio needs the cards warm: memory for the 4 GiB card in the page cache. The analysis
@@ -105,6 +110,31 @@ std::int64_t resident_bytes() {
   return got == 2 ? resident * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
+// What a load does to the whole file's arrays, on the analysis' marked events and the three
+// other arrays made at the card's length: a split of a million events copied back into the
+// marked events and the layers (its values all 0, as after a plain load), layer 3 cleared event by
+// event over the whole file, the rotations undone, every value read once (as an export does).
+// Returns the resident bytes with the arrays still held.
+std::int64_t whole_file_steps(trevant::ScanResult& r) {
+  using trevant::SparseEventArray;
+  const auto n = static_cast<std::size_t>(r.events);
+  SparseEventArray<std::int32_t>& marks = r.marked_events_global;
+  SparseEventArray<std::int32_t> layers(n), rotation_marks(n);
+  SparseEventArray<float> rotations(n);
+  const std::vector<std::int32_t> split(std::min<std::size_t>(n, 1000000), 0);
+  const std::size_t first = (n - split.size()) / 2;
+  marks.write(first, split);
+  layers.write(first, split);
+  for (std::size_t i = 0; i < n; ++i) layers[i] = layers[i] & ~(1 << 2);
+  rotations.zero();
+  rotation_marks.zero();
+  std::int64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    sum += marks.get(i) + layers.get(i) + rotation_marks.get(i) + static_cast<std::int64_t>(rotations.get(i));
+  benchmark::DoNotOptimize(sum);
+  return resident_bytes();
+}
+
 struct Measured {
   double seconds = 0;
   double bytes_kept = 0;  // the table and the resident part of the marked events
@@ -132,20 +162,23 @@ void BM_AnalyseCard(benchmark::State& state) {
   trevant::ScanRequest req;
   req.format = c.format;
   double best = 1e30;
-  double kept = 0;
+  double kept = 0, arrays = 0;
   for (auto _ : state) {
     const std::int64_t before = resident_bytes();
     const auto t0 = std::chrono::steady_clock::now();
     trevant::ScanResult r = trevant::scan_card_image(c.path, req, UINT64_MAX);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     if (r.events != c.events) state.SkipWithError("wrong event count");
+    const std::int64_t after_scan = resident_bytes();
+    arrays = static_cast<double>(std::max<std::int64_t>(0, whole_file_steps(r) - after_scan));
     kept = static_cast<double>(r.day_counter_info.bytes()) +
-           static_cast<double>(std::max<std::int64_t>(0, resident_bytes() - before));
+           static_cast<double>(std::max<std::int64_t>(0, after_scan - before)) + arrays;
     benchmark::DoNotOptimize(r.day_counter_info.runs());
   }
   state.counters["events_per_second"] = static_cast<double>(c.events) / best;
   state.counters["ratio_to_read"] = best / read;
   state.counters["bytes_per_event"] = kept / static_cast<double>(c.events);
+  state.counters["whole_file_bytes_per_event"] = arrays / static_cast<double>(c.events);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(c.path)));
   measured()[kind][gib] = {best, kept};
   // The 32 GiB card by the line through the 1 GiB and 4 GiB measurements.

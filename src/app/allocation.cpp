@@ -180,8 +180,8 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
   graph.release = [&store] { store.graph_data.reset(); };
   graph.held_bytes = [&store] { return static_cast<std::uint64_t>(store.graph_data.size()) * sizeof(std::int32_t); };
   registry.add(std::move(graph));
-  registry.add(zeroed_array_entry("marked_events_global", store.marked_events_global,
-                                  [](const LoadSizes& s) { return s.total_events; }));
+  registry.add(whole_file_array_entry("marked_events_global", store.marked_events_global,
+                                      [](const LoadSizes& s) { return s.total_events; }));
   registry.add(whole_file_array_entry("global_bitwise_matrix", store.global_bitwise_matrix,
                                       [](const LoadSizes& s) { return s.total_events; }));
 }

@@ -78,13 +78,25 @@ ArrayEntry zeroed_array_entry(std::string name, ZeroedArray<T>& array, CountFn c
   return e;
 }
 
-// An entry for a ZeroedArray that holds values of the whole file rather than of one load: a
-// load keeps the array, values and all, when it already has the length the load's sizes give,
-// and makes it zeroed otherwise. Whoever starts on a new file resets it, so that the next load
-// makes it afresh.
+// An entry for an array of the whole file (SparseEventArray, data_store.h) rather than of one
+// load: a load keeps the array, values and all, when it already has the length the load's sizes
+// give, and makes it afresh otherwise. Whoever starts on a new file resets it, so that the next
+// load makes it afresh.
+//
+// The plan counts what the array commits: a fresh one its table of chunks (8 bytes per 65,536
+// events), a kept one the chunks written so far, which also count as held (given back by a load
+// that replaces the array). Nothing is counted for values not written, so a card of billions of
+// events is not refused for arrays nobody has written.
 template <class T, class CountFn>
-ArrayEntry whole_file_array_entry(std::string name, ZeroedArray<T>& array, CountFn count) {
-  ArrayEntry e = zeroed_array_entry(std::move(name), array, count);
+ArrayEntry whole_file_array_entry(std::string name, SparseEventArray<T>& array, CountFn count) {
+  ArrayEntry e;
+  e.name = std::move(name);
+  e.bytes = [&array, count](const LoadSizes& s) {
+    const std::int64_t n = count(s);
+    if (n < 0) return array_bytes(-1, 1);
+    if (n > 0 && array.size() == static_cast<std::size_t>(n)) return array.held_bytes();
+    return SparseEventArray<T>::table_bytes(static_cast<std::size_t>(n));
+  };
   auto kept = std::make_shared<bool>(false);
   e.allocate = [&array, count, kept](const LoadSizes& s) {
     const std::int64_t n = count(s);
@@ -92,12 +104,13 @@ ArrayEntry whole_file_array_entry(std::string name, ZeroedArray<T>& array, Count
     if (*kept) return;
     array.reset();
     if (n < 0) throw std::bad_alloc();
-    array = ZeroedArray<T>(static_cast<std::size_t>(n));
+    array = SparseEventArray<T>(static_cast<std::size_t>(n));
   };
   // A later array of the load failed: an array this load did not make stays.
   e.release = [&array, kept] {
     if (!*kept) array.reset();
   };
+  e.held_bytes = [&array] { return array.held_bytes(); };
   return e;
 }
 
@@ -138,7 +151,7 @@ bool allocate_arrays(const std::vector<ArrayEntry>& entries, const LoadSizes& si
 
 // The arrays of the data store that every load makes: `graph_data` (number_of_channels x
 // target_events int32), `marked_events_global` and `global_bitwise_matrix` (total_events int32
-// each; the bit layers of `global_bitwise_matrix` are kept from load to load of the same file).
+// each, lazy whole-file arrays kept from load to load of the same file).
 // The store must outlive the registry's use of these entries.
 void register_data_store_arrays(ArrayRegistry& registry, DataStore& store);
 

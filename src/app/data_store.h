@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "app/channel_table.h"
 #include "app/time_table.h"
@@ -61,6 +62,115 @@ extern template class ZeroedArray<std::uint8_t>;
 extern template class ZeroedArray<float>;
 extern template class ZeroedArray<double>;
 
+// The values of one kind for every event of the whole file (marked events, bitwise layers,
+// rotation numbers), held in chunks of 65,536 events made at the first write of a non-zero value
+// into them. An unwritten value reads 0 and costs nothing, so a card of billions of events costs
+// 8 bytes per chunk until something is written, however often the arrays are read.
+// Writing 0 where nothing was written makes no chunk.
+template <class T>
+class SparseEventArray {
+ public:
+  static constexpr int kChunkShift = 16;
+  static constexpr std::size_t kChunk = std::size_t{1} << kChunkShift;
+
+  // One value of a writable array: reads as a T, writes through set().
+  class Ref {
+   public:
+    operator T() const { return a_->get(i_); }  // NOLINT(google-explicit-constructor)
+    Ref& operator=(T v) {
+      a_->set(i_, v);
+      return *this;
+    }
+    Ref& operator=(const Ref& o) { return *this = static_cast<T>(o); }
+    Ref(const Ref&) = default;
+
+   private:
+    friend class SparseEventArray;
+    Ref(SparseEventArray* a, std::size_t i) : a_(a), i_(i) {}
+    SparseEventArray* a_;
+    std::size_t i_;
+  };
+
+  SparseEventArray() = default;
+  // n values, all 0: only the table of chunks is allocated. Throws std::bad_alloc.
+  explicit SparseEventArray(std::size_t n) : chunks_((n + kChunk - 1) >> kChunkShift), size_(n) {}
+  SparseEventArray(SparseEventArray&& o) noexcept
+      : chunks_(std::move(o.chunks_)), size_(std::exchange(o.size_, 0)), made_(std::exchange(o.made_, 0)) {}
+  SparseEventArray& operator=(SparseEventArray&& o) noexcept {
+    chunks_ = std::move(o.chunks_);
+    size_ = std::exchange(o.size_, 0);
+    made_ = std::exchange(o.made_, 0);
+    return *this;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T get(std::size_t i) const {
+    const T* c = chunks_[i >> kChunkShift].get();
+    return c ? c[i & (kChunk - 1)] : T{};
+  }
+  void set(std::size_t i, T v) {
+    T* c = chunks_[i >> kChunkShift].get();
+    if (!c) {
+      if (v == T{}) return;
+      c = make(i >> kChunkShift);
+    }
+    c[i & (kChunk - 1)] = v;
+  }
+  T operator[](std::size_t i) const { return get(i); }
+  Ref operator[](std::size_t i) { return Ref(this, i); }
+
+  // Values first ... first + out.size() - 1 (all inside the array) into out.
+  void read(std::size_t first, std::span<T> out) const {
+    for (std::size_t k = 0; k < out.size();) {
+      const std::size_t i = first + k, c = i >> kChunkShift, at = i & (kChunk - 1);
+      const std::size_t m = std::min(out.size() - k, kChunk - at);
+      if (const T* p = chunks_[c].get()) std::copy_n(p + at, m, out.begin() + static_cast<std::ptrdiff_t>(k));
+      else std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(k), m, T{});
+      k += m;
+    }
+  }
+  // in into values first ... first + in.size() - 1 (all inside the array).
+  void write(std::size_t first, std::span<const T> in) {
+    for (std::size_t k = 0; k < in.size(); ++k) set(first + k, in[k]);
+  }
+  // Every value, in order (for exports and tests).
+  std::vector<T> values() const {
+    std::vector<T> out(size_);
+    read(0, out);
+    return out;
+  }
+  // Every value to 0; the chunks are given back.
+  void zero() {
+    for (auto& c : chunks_) c.reset();
+    made_ = 0;
+  }
+  void reset() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
+    made_ = 0;
+  }
+  // Chunk c (values c * kChunk ...), or null while nothing was written into it.
+  const T* chunk(std::size_t c) const { return chunks_[c].get(); }
+  std::size_t chunk_count() const { return chunks_.size(); }
+  // The memory held: the table and the chunks made.
+  std::uint64_t held_bytes() const { return table_bytes(size_) + static_cast<std::uint64_t>(made_) * kChunk * sizeof(T); }
+  static std::uint64_t table_bytes(std::size_t n) {
+    return static_cast<std::uint64_t>((n + kChunk - 1) >> kChunkShift) * sizeof(std::unique_ptr<T[]>);
+  }
+
+ private:
+  T* make(std::size_t c) {
+    chunks_[c] = std::make_unique<T[]>(kChunk);  // zeroed
+    ++made_;
+    return chunks_[c].get();
+  }
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+  std::size_t made_ = 0;  // chunks made
+};
+
 // The rows of the time table over the whole file (time_table.h): 0 day, 1 hour, 2 minute,
 // 3 second, 4 month, 5 year.
 enum TimeRow : int { TIME_DAY = 0, TIME_HOUR = 1, TIME_MINUTE = 2, TIME_SECOND = 3, TIME_MONTH = 4, TIME_YEAR = 5 };
@@ -81,12 +191,12 @@ struct DataStore {
   // Counts the time tables built for a file (a card analysis, a whole-file load, a made-up time
   // base); rewrites of the times of a table already built leave it alone.
   std::uint64_t time_table_builds = 0;
-  ZeroedArray<std::int32_t> marked_events_global;
-  ZeroedArray<std::int32_t> global_bitwise_matrix;
+  SparseEventArray<std::int32_t> marked_events_global;
+  SparseEventArray<std::int32_t> global_bitwise_matrix;
   // Rotation corrections of the whole file: each event's stored-rotation number (from 1; 0 none)
   // and the marked-event value it was applied for.
-  ZeroedArray<float> global_rotation_matrix;
-  ZeroedArray<std::int32_t> global_rotation_matrix_marked_event_value;
+  SparseEventArray<float> global_rotation_matrix;
+  SparseEventArray<std::int32_t> global_rotation_matrix_marked_event_value;
 
   std::int32_t orv_day_counter = 0;  // day changes counted while decoding
 

@@ -22,6 +22,22 @@ bool advance_time(TableTime& t, std::int64_t seconds) {
   return true;
 }
 
+bool next_second(TableTime& t) {
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) return false;
+  if (t.second < 59) {
+    ++t.second;
+    return true;
+  }
+  if (t.minute == 59 && t.hour == 23 && t.day == std::numeric_limits<std::int32_t>::max()) return false;
+  t.second = 0;
+  if (++t.minute < 60) return true;
+  t.minute = 0;
+  if (++t.hour < 24) return true;
+  t.hour = 0;
+  ++t.day;
+  return true;
+}
+
 std::size_t TimeTable::run_bytes() { return sizeof(Run); }
 
 const TimeTable::Run* TimeTable::run_of(std::int64_t e) const {
@@ -205,25 +221,6 @@ void TimeTableBuilder::open(const TableTime& t) {
   r.start = t;
   table_.runs_.push_back(r);
 }
-
-namespace {
-
-// t one second later with the carries of advance_time, for a t whose hour, minute and second are
-// in range; false when the day would leave the int32 range. No divisions: the builder calls it
-// once per second of a steady card.
-bool next_second(TableTime& t) {
-  if (++t.second < 60) return true;
-  t.second = 0;
-  if (++t.minute < 60) return true;
-  t.minute = 0;
-  if (++t.hour < 24) return true;
-  t.hour = 0;
-  if (t.day == std::numeric_limits<std::int32_t>::max()) return false;
-  ++t.day;
-  return true;
-}
-
-}  // namespace
 
 void TimeTableBuilder::append_slow(const TableTime& t) {
   auto& runs = table_.runs_;

@@ -138,5 +138,8 @@ class TimeTableBuilder {
 // `t` advanced by `seconds` (at least 0) with the carries described above; false when t's hour,
 // minute or second lie outside their ranges or the day would leave the int32 range.
 bool advance_time(TableTime& t, std::int64_t seconds);
+// advance_time(t, 1) without its divisions, for the scans and the builder that step a steady
+// clock once per second: the same result and the same false.
+bool next_second(TableTime& t);
 
 }  // namespace trevant

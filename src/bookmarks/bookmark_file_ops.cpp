@@ -80,20 +80,20 @@ bool exporting_by_days(const App& app) { return app.io.load_and_split_by_day_max
 
 void copy_bitwise_back(App& app) {
   if (exporting_by_days(app)) return;
-  auto global = app.store.global_bitwise_matrix.span();
+  auto& global = app.store.global_bitwise_matrix;
   const auto [first, count] = split_part(app, global.size());
   if (count <= 0) return;
-  const auto ch = app.store.channel(CH_BITWISE);
-  std::copy_n(ch.begin(), count, global.begin() + first);
+  const auto ch = std::as_const(app.store).channel(CH_BITWISE);
+  global.write(static_cast<std::size_t>(first), ch.first(static_cast<std::size_t>(count)));
 }
 
 void copy_bitwise_in(App& app) {
   if (exporting_by_days(app)) return;
-  auto global = app.store.global_bitwise_matrix.span();
+  const auto& global = app.store.global_bitwise_matrix;
   const auto [first, count] = split_part(app, global.size());
   if (count <= 0) return;
   auto ch = app.store.channel(CH_BITWISE);
-  std::copy_n(global.begin() + first, count, ch.begin());
+  global.read(static_cast<std::size_t>(first), ch.first(static_cast<std::size_t>(count)));
 }
 
 // A layer box: unparsable or outside 1-16 gives 1; written back.
@@ -513,7 +513,7 @@ void bookmark_export_non_bookmarked_data_button_Click(App& app) {
 void Export_global_marked_events_button_Click(App& app) {
   app.trace("Export_global_marked_events_button_Click");
   if (!exporting_by_days(app)) copy_marked_events_back(app);
-  const auto values = app.store.marked_events_global.span();
+  const auto& values = app.store.marked_events_global;
   write_output(app, {"_global_marked_events_", ".gme", kGmeOverwriteQuestion}, [&](OutputFile& out) {
     return write_through(out, [&](const ByteSink& s) { write_gme(app.bookmarks.MarkedEvents_labels, values, s); });
   });
@@ -539,7 +539,7 @@ void Load_global_marked_events_button_Click(App& app) {
       update_ME_label_array(app);
       const bool overwrite = app.dialogs.yes_no(kGmeMergeQuestion, kGmeMergeCaption);
       if (!exporting_by_days(app)) copy_marked_events_back(app);
-      merge_marked_events(app.store.marked_events_global.span(), g->values, overwrite);
+      merge_marked_events(app.store.marked_events_global, g->values, overwrite);
       if (!exporting_by_days(app)) copy_marked_events_in(app);
       app.mainloop.request_redraw();
     }
@@ -550,7 +550,7 @@ void Load_global_marked_events_button_Click(App& app) {
 void export_global_bitwise_matrix_button_Click(App& app) {
   app.trace("export_global_bitwise_matrix_button_Click");
   copy_bitwise_back(app);
-  const auto words = app.store.global_bitwise_matrix.span();
+  const auto& words = app.store.global_bitwise_matrix;
   if (has_upper_layers(words)) app.dialogs.message(kGbwUpperLayersWarning);
   write_output(app, {"_global_bitwise_events_", ".gbw", kGbwOverwriteQuestion}, [&](OutputFile& out) {
     return write_through(out, [&](const ByteSink& s) { write_gbw(words, s); });
@@ -590,7 +590,7 @@ void load_global_bitwise_matrix_button_Click(App& app) {
   show_bitwise_layers(app);
   const int k = app.bookmarks.combined_analogue_local;
   if (k > 0) copy_bitwise_back(app);
-  const std::int32_t mask = apply_bitwise_layers(app.store.global_bitwise_matrix.span(), *values, k);
+  const std::int32_t mask = apply_bitwise_layers(app.store.global_bitwise_matrix, *values, k);
   if (k > 0) app.console.write_line("Mask val " + std::to_string(mask));
   copy_bitwise_in(app);
   app.mainloop.request_redraw();
@@ -610,7 +610,7 @@ void bitwise_send_me_button_Click(App& app) {
   copy_bitwise_back(app);
   if (!exporting_by_days(app)) copy_marked_events_back(app);
   app.console.write_line("Where it's going: " + std::to_string(1 << (layer - 1)));
-  marked_events_to_layer(app.store.global_bitwise_matrix.span(), app.store.marked_events_global.span(), layer, value,
+  marked_events_to_layer(app.store.global_bitwise_matrix, app.store.marked_events_global, layer, value,
                          f.bitwise_send_merge_cb.checked());
   copy_bitwise_in(app);
   app.mainloop.request_redraw();
@@ -626,7 +626,7 @@ void bitwise_clear_bit_button_Click(App& app) {
     app.dialogs.message("Bitwise bit out of range (1 - 16) or trying to clear embedded bitwise data layers");
     return;
   }
-  clear_layer(app.store.global_bitwise_matrix.span(), static_cast<int>(*v));
+  clear_layer(app.store.global_bitwise_matrix, static_cast<int>(*v));
   copy_bitwise_in(app);
   app.mainloop.request_redraw();
 }

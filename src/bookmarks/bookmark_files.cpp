@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/data_store.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -377,7 +378,12 @@ std::vector<EventSpan> minute_periods(const TimeTable& times, std::int64_t from,
 
 // ---------------------------------------------------------------- .gme and .gbw
 
-void write_gme(std::span<const std::string> labels, std::span<const std::int32_t> values, const ByteSink& sink) {
+// The kernels below take the split's span or the whole file's sparse array (data_store.h): both
+// give a.size() and a[i], and a sparse array takes memory only where a non-zero value is written.
+namespace {
+
+template <class A>
+void write_gme_values(std::span<const std::string> labels, const A& values, const ByteSink& sink) {
   Out out(sink);
   out.i32(static_cast<std::int32_t>(values.size()));
   out.i32(kGmeLabels);
@@ -386,7 +392,16 @@ void write_gme(std::span<const std::string> labels, std::span<const std::int32_t
     out.i32(static_cast<std::int32_t>(l.size()));
     out.text(l);
   }
-  for (std::int32_t v : values) out.u8(low_byte(v));
+  for (std::size_t i = 0; i < values.size(); ++i) out.u8(low_byte(values[i]));
+}
+
+}  // namespace
+
+void write_gme(std::span<const std::string> labels, std::span<const std::int32_t> values, const ByteSink& sink) {
+  write_gme_values(labels, values, sink);
+}
+void write_gme(std::span<const std::string> labels, const SparseEventArray<std::int32_t>& values, const ByteSink& sink) {
+  write_gme_values(labels, values, sink);
 }
 
 std::optional<GmeFile> parse_gme(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -422,7 +437,10 @@ std::optional<GmeFile> read_gme(const std::filesystem::path& file, std::string* 
   return parse_gme(*bytes, error);
 }
 
-void merge_marked_events(std::span<std::int32_t> existing, std::span<const std::uint8_t> incoming, bool overwrite) {
+namespace {
+
+template <class A>
+void merge_marks(A& existing, std::span<const std::uint8_t> incoming, bool overwrite) {
   const std::size_t n = std::min(existing.size(), incoming.size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::int32_t v = incoming[i];
@@ -430,11 +448,24 @@ void merge_marked_events(std::span<std::int32_t> existing, std::span<const std::
   }
 }
 
-void write_gbw(std::span<const std::int32_t> words, const ByteSink& sink) {
+template <class A>
+void write_gbw_words(const A& words, const ByteSink& sink) {
   Out out(sink);
   out.i32(static_cast<std::int32_t>(words.size()));
-  for (std::int32_t v : words) out.u8(low_byte(v));
+  for (std::size_t i = 0; i < words.size(); ++i) out.u8(low_byte(words[i]));
 }
+
+}  // namespace
+
+void merge_marked_events(std::span<std::int32_t> existing, std::span<const std::uint8_t> incoming, bool overwrite) {
+  merge_marks(existing, incoming, overwrite);
+}
+void merge_marked_events(SparseEventArray<std::int32_t>& existing, std::span<const std::uint8_t> incoming,
+                         bool overwrite) {
+  merge_marks(existing, incoming, overwrite);
+}
+void write_gbw(std::span<const std::int32_t> words, const ByteSink& sink) { write_gbw_words(words, sink); }
+void write_gbw(const SparseEventArray<std::int32_t>& words, const ByteSink& sink) { write_gbw_words(words, sink); }
 
 std::optional<std::vector<std::uint8_t>> parse_gbw(std::span<const std::uint8_t> bytes, std::string* error) {
   Bytes in(bytes);
@@ -456,32 +487,74 @@ std::optional<std::vector<std::uint8_t>> read_gbw(const std::filesystem::path& f
 bool has_upper_layers(std::span<const std::int32_t> words) {
   return std::any_of(words.begin(), words.end(), [](std::int32_t w) { return (w & 0xFF00) != 0; });
 }
+bool has_upper_layers(const SparseEventArray<std::int32_t>& words) {
+  // Only the chunks written can hold a layer.
+  for (std::size_t c = 0; c < words.chunk_count(); ++c) {
+    const std::int32_t* p = words.chunk(c);
+    const std::size_t n = std::min(SparseEventArray<std::int32_t>::kChunk, words.size() - c * SparseEventArray<std::int32_t>::kChunk);
+    if (p && has_upper_layers(std::span<const std::int32_t>(p, n))) return true;
+  }
+  return false;
+}
 
-std::int32_t apply_bitwise_layers(std::span<std::int32_t> words, std::span<const std::uint8_t> file, int k) {
+namespace {
+
+template <class A>
+std::int32_t apply_layers(A& words, std::span<const std::uint8_t> file, int k) {
   const std::size_t n = std::min(words.size(), file.size());
   std::int32_t upper = 0;
   if (k > 0)
     for (int layer = k + 1; layer <= 16; ++layer) upper |= 1 << (layer - 1);
   for (std::size_t i = 0; i < n; ++i)
-    words[i] = k == 0 ? file[i] : ((file[i] & ~upper) + (words[i] & upper));
+    words[i] = k == 0 ? std::int32_t{file[i]} : ((file[i] & ~upper) + (words[i] & upper));
   return upper;
 }
 
-void marked_events_to_layer(std::span<std::int32_t> words, std::span<const std::int32_t> marks, int layer,
-                            std::int32_t m, bool merge) {
+template <class A, class M>
+void marks_to_layer(A& words, const M& marks, int layer, std::int32_t m, bool merge) {
   const std::int32_t bit = 1 << (layer - 1);
   const std::size_t n = std::min(words.size(), marks.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (marks[i] == m)
-      words[i] |= bit;
+      words[i] = words[i] | bit;
     else if (!merge)
-      words[i] &= ~bit;
+      words[i] = words[i] & ~bit;
   }
 }
 
-void clear_layer(std::span<std::int32_t> words, int layer) {
+template <class A>
+void clear_bit(A& words, int layer) {
   const std::int32_t bit = 1 << (layer - 1);
-  for (std::int32_t& w : words) w &= ~bit;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = words[i] & ~bit;
+}
+
+}  // namespace
+
+std::int32_t apply_bitwise_layers(std::span<std::int32_t> words, std::span<const std::uint8_t> file, int k) {
+  return apply_layers(words, file, k);
+}
+std::int32_t apply_bitwise_layers(SparseEventArray<std::int32_t>& words, std::span<const std::uint8_t> file, int k) {
+  return apply_layers(words, file, k);
+}
+void marked_events_to_layer(std::span<std::int32_t> words, std::span<const std::int32_t> marks, int layer,
+                            std::int32_t m, bool merge) {
+  marks_to_layer(words, marks, layer, m, merge);
+}
+void marked_events_to_layer(SparseEventArray<std::int32_t>& words, const SparseEventArray<std::int32_t>& marks,
+                            int layer, std::int32_t m, bool merge) {
+  marks_to_layer(words, marks, layer, m, merge);
+}
+void clear_layer(std::span<std::int32_t> words, int layer) { clear_bit(words, layer); }
+void clear_layer(SparseEventArray<std::int32_t>& words, int layer) {
+  // Clearing a bit changes nothing where nothing was written.
+  const std::int32_t bit = 1 << (layer - 1);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!words.chunk(i >> SparseEventArray<std::int32_t>::kChunkShift)) {
+      i |= SparseEventArray<std::int32_t>::kChunk - 1;
+      continue;
+    }
+    words[i] = words[i] & ~bit;
+  }
 }
 
 // ---------------------------------------------------------------- text imports

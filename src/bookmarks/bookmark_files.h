@@ -17,6 +17,7 @@
 // nothing of it is kept.
 #pragma once
 
+#include "app/data_store.h"
 #include "app/dates.h"
 #include "app/time_table.h"
 
@@ -97,26 +98,35 @@ struct GmeFile {
   std::vector<std::uint8_t> values;  // C
 };
 void write_gme(std::span<const std::string> labels, std::span<const std::int32_t> values, const ByteSink& out);
+void write_gme(std::span<const std::string> labels, const SparseEventArray<std::int32_t>& values, const ByteSink& out);
 std::optional<GmeFile> read_gme(const std::filesystem::path& file, std::string* error);
 std::optional<GmeFile> parse_gme(std::span<const std::uint8_t> bytes, std::string* error);
 
 // Yes: an incoming value above 0 replaces the existing one; No: it fills only unmarked events.
 // Events beyond the file's values keep theirs.
 void merge_marked_events(std::span<std::int32_t> existing, std::span<const std::uint8_t> incoming, bool overwrite);
+void merge_marked_events(SparseEventArray<std::int32_t>& existing, std::span<const std::uint8_t> incoming,
+                         bool overwrite);
 
 void write_gbw(std::span<const std::int32_t> words, const ByteSink& out);
+void write_gbw(const SparseEventArray<std::int32_t>& words, const ByteSink& out);
 std::optional<std::vector<std::uint8_t>> read_gbw(const std::filesystem::path& file, std::string* error);
 std::optional<std::vector<std::uint8_t>> parse_gbw(std::span<const std::uint8_t> bytes, std::string* error);
 // True when any word holds one of layers 9-16 (which a .gbw cannot keep).
 bool has_upper_layers(std::span<const std::int32_t> words);
+bool has_upper_layers(const SparseEventArray<std::int32_t>& words);
 // The file's layers into the words: with k = 0 each covered word becomes the file's byte; with
 // k > 0 layers 1 ... k come from the file and layers k + 1 ... 16 are kept. Returns the upper
 // mask used.
 std::int32_t apply_bitwise_layers(std::span<std::int32_t> words, std::span<const std::uint8_t> file, int k);
+std::int32_t apply_bitwise_layers(SparseEventArray<std::int32_t>& words, std::span<const std::uint8_t> file, int k);
 // Layer L (1-16) to 1 where the marked event equals m; elsewhere 0, or kept with `merge`.
 void marked_events_to_layer(std::span<std::int32_t> words, std::span<const std::int32_t> marks, int layer,
                             std::int32_t m, bool merge);
+void marked_events_to_layer(SparseEventArray<std::int32_t>& words, const SparseEventArray<std::int32_t>& marks,
+                            int layer, std::int32_t m, bool merge);
 void clear_layer(std::span<std::int32_t> words, int layer);
+void clear_layer(SparseEventArray<std::int32_t>& words, int layer);
 
 // ---- text imports ----
 

@@ -75,7 +75,7 @@ std::int64_t int_box_or_one(platform::TextBox& box) {
 
 bool exporting_by_days(const App& app) { return app.io.load_and_split_by_day_max_events != 0; }
 
-std::span<std::int32_t> global_marks(App& app) { return app.store.marked_events_global.span(); }
+SparseEventArray<std::int32_t>& global_marks(App& app) { return app.store.marked_events_global; }
 
 // The bookmark range of the range boxes, 1-based and inclusive: first from
 // `bookmark_export_start` (unparsable 50, held to 1 ... N), last from `bookmark_export_stop`
@@ -370,24 +370,24 @@ void clear_all_bookmarks(App& app) {
 void copy_marked_events_back(App& app) {
   if (exporting_by_days(app) || !split_in_store(app)) return;
   const SplitWindow w = split_window(app, loaded_split(app));
-  auto global = global_marks(app);
+  auto& global = global_marks(app);
   auto ch = channel(app, CH_MARKED_EVENTS);
   for (std::int64_t i = 0; i < w.count; ++i) {
     const std::int64_t e = w.first + i;
     if (e < 0 || e >= static_cast<std::int64_t>(global.size())) continue;
-    global[static_cast<std::size_t>(e)] = ch[static_cast<std::size_t>(i)];
+    global.set(static_cast<std::size_t>(e), ch[static_cast<std::size_t>(i)]);
   }
 }
 
 void copy_marked_events_in(App& app) {
   if (exporting_by_days(app) || !split_in_store(app)) return;
   const SplitWindow w = split_window(app, loaded_split(app));
-  auto global = global_marks(app);
+  auto& global = global_marks(app);
   auto ch = channel(app, CH_MARKED_EVENTS);
   for (std::int64_t i = 0; i < w.count; ++i) {
     const std::int64_t e = w.first + i;
     ch[static_cast<std::size_t>(i)] =
-        e >= 0 && e < static_cast<std::int64_t>(global.size()) ? global[static_cast<std::size_t>(e)] : 0;
+        e >= 0 && e < static_cast<std::int64_t>(global.size()) ? global.get(static_cast<std::size_t>(e)) : 0;
   }
 }
 
@@ -431,7 +431,7 @@ void expression_build_clear_all_marked_events_value_button_Click(App& app) {
       static_cast<std::int32_t>(int_box_or_one(app.bookmarks.expression_build_marked_events_category_value_tb));
   auto ch = channel(app, CH_MARKED_EVENTS);
   clear_marked_value(ch, {0, static_cast<std::int64_t>(ch.size()) - 1}, v);
-  auto global = global_marks(app);
+  auto& global = global_marks(app);
   clear_marked_value(global, {0, static_cast<std::int64_t>(global.size()) - 1}, v);
   app.mainloop.request_redraw();
   refresh_marked_events(app);
@@ -449,7 +449,7 @@ void expression_build_marked_events_merge_button_Click(App& app) {
     return;
   }
   copy_marked_events_back(app);
-  auto all = global_marks(app);
+  auto& all = global_marks(app);
   // Every event but the last can start a merge.
   merge_marked_gaps(all, {0, static_cast<std::int64_t>(all.size()) - 2}, gap, v);
   copy_marked_events_in(app);
@@ -504,7 +504,7 @@ void clear_runs(App& app, platform::TextBox& value_box, platform::TextBox& width
   const std::int64_t width = count_box(width_box);
   if (whole_file) {
     copy_marked_events_back(app);
-    auto all = global_marks(app);
+    auto& all = global_marks(app);
     clear_short_runs(all, {0, static_cast<std::int64_t>(all.size()) - 1}, static_cast<std::int32_t>(*v), width);
     copy_marked_events_in(app);
   } else {
@@ -541,7 +541,7 @@ void band(App& app, BandRange where) {
       break;
     case BandRange::WholeFile: {
       copy_marked_events_back(app);
-      auto all = global_marks(app);
+      auto& all = global_marks(app);
       band_marked_runs(all, {0, static_cast<std::int64_t>(all.size()) - 1}, s);
       copy_marked_events_in(app);
       break;

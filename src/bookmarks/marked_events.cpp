@@ -6,8 +6,8 @@ namespace trevant {
 namespace {
 
 // `range` held to the array's indices; empty when they do not meet.
-EventSpan held(std::span<const std::int32_t> a, EventSpan range) {
-  const auto n = static_cast<std::int64_t>(a.size());
+EventSpan held(std::size_t size, EventSpan range) {
+  const auto n = static_cast<std::int64_t>(size);
   return {std::max<std::int64_t>(range.first, 0), std::min(range.last, n - 1)};
 }
 
@@ -23,19 +23,26 @@ const std::array<std::array<std::int32_t, 3>, kMarkedEventColours>& default_mark
   return colours;
 }
 
-void paint_marked_events(std::span<std::int32_t> a, EventSpan range, std::int32_t v) {
-  const EventSpan r = held(a, range);
+namespace {
+
+// The kernels over the split's span or the whole file's sparse array: both read and write a[i].
+
+template <class A>
+void paint_marked(A& a, EventSpan range, std::int32_t v) {
+  const EventSpan r = held(a.size(), range);
   for (std::int64_t i = r.first; i <= r.last; ++i) a[static_cast<std::size_t>(i)] = v;
 }
 
-void clear_marked_value(std::span<std::int32_t> a, EventSpan range, std::int32_t v) {
-  const EventSpan r = held(a, range);
+template <class A>
+void clear_value(A& a, EventSpan range, std::int32_t v) {
+  const EventSpan r = held(a.size(), range);
   for (std::int64_t i = r.first; i <= r.last; ++i)
     if (a[static_cast<std::size_t>(i)] == v) a[static_cast<std::size_t>(i)] = 0;
 }
 
-void merge_marked_gaps(std::span<std::int32_t> a, EventSpan range, std::int64_t gap, std::int32_t v) {
-  const EventSpan r = held(a, range);
+template <class A>
+void merge_gaps(A& a, EventSpan range, std::int64_t gap, std::int32_t v) {
+  const EventSpan r = held(a.size(), range);
   const auto last = static_cast<std::int64_t>(a.size()) - 1;
   std::int64_t i = r.first;
   while (i <= r.last) {
@@ -59,8 +66,9 @@ void merge_marked_gaps(std::span<std::int32_t> a, EventSpan range, std::int64_t 
   }
 }
 
-void clear_short_runs(std::span<std::int32_t> a, EventSpan range, std::int32_t v, std::int64_t width) {
-  const EventSpan r = held(a, range);
+template <class A>
+void clear_runs(A& a, EventSpan range, std::int32_t v, std::int64_t width) {
+  const EventSpan r = held(a.size(), range);
   const auto n = static_cast<std::int64_t>(a.size());
   std::int64_t i = r.first;
   while (i <= r.last) {
@@ -70,15 +78,17 @@ void clear_short_runs(std::span<std::int32_t> a, EventSpan range, std::int32_t v
     }
     std::int64_t e = i;
     while (e + 1 < n && a[static_cast<std::size_t>(e + 1)] == v) ++e;
-    if (e - i + 1 < width) std::fill(a.begin() + i, a.begin() + e + 1, 0);
+    if (e - i + 1 < width)
+      for (std::int64_t k = i; k <= e; ++k) a[static_cast<std::size_t>(k)] = 0;
     i = e + 1;
   }
 }
 
-void band_marked_runs(std::span<std::int32_t> a, EventSpan range, const BandingSettings& s) {
-  const EventSpan r = held(a, range);
+template <class A>
+void band_runs(A& a, EventSpan range, const BandingSettings& s) {
+  const EventSpan r = held(a.size(), range);
   const auto last = static_cast<std::int64_t>(a.size()) - 1;
-  const auto at = [&](std::int64_t k) -> std::int32_t& { return a[static_cast<std::size_t>(k)]; };
+  const auto at = [&](std::int64_t k) -> decltype(auto) { return a[static_cast<std::size_t>(k)]; };
   std::int64_t i = r.first;
   while (i <= r.last) {
     if (at(i) != s.B) {
@@ -104,7 +114,8 @@ void band_marked_runs(std::span<std::int32_t> a, EventSpan range, const BandingS
   }
 }
 
-std::vector<MarkedRun> marked_runs(std::span<const std::int32_t> a) {
+template <class A>
+std::vector<MarkedRun> runs_of(const A& a) {
   std::vector<MarkedRun> runs;
   const auto n = static_cast<std::int64_t>(a.size());
   std::int64_t i = 0;
@@ -117,6 +128,35 @@ std::vector<MarkedRun> marked_runs(std::span<const std::int32_t> a) {
   }
   return runs;
 }
+
+}  // namespace
+
+void paint_marked_events(std::span<std::int32_t> a, EventSpan range, std::int32_t v) { paint_marked(a, range, v); }
+void paint_marked_events(SparseEventArray<std::int32_t>& a, EventSpan range, std::int32_t v) {
+  paint_marked(a, range, v);
+}
+void clear_marked_value(std::span<std::int32_t> a, EventSpan range, std::int32_t v) { clear_value(a, range, v); }
+void clear_marked_value(SparseEventArray<std::int32_t>& a, EventSpan range, std::int32_t v) {
+  clear_value(a, range, v);
+}
+void merge_marked_gaps(std::span<std::int32_t> a, EventSpan range, std::int64_t gap, std::int32_t v) {
+  merge_gaps(a, range, gap, v);
+}
+void merge_marked_gaps(SparseEventArray<std::int32_t>& a, EventSpan range, std::int64_t gap, std::int32_t v) {
+  merge_gaps(a, range, gap, v);
+}
+void clear_short_runs(std::span<std::int32_t> a, EventSpan range, std::int32_t v, std::int64_t width) {
+  clear_runs(a, range, v, width);
+}
+void clear_short_runs(SparseEventArray<std::int32_t>& a, EventSpan range, std::int32_t v, std::int64_t width) {
+  clear_runs(a, range, v, width);
+}
+void band_marked_runs(std::span<std::int32_t> a, EventSpan range, const BandingSettings& s) { band_runs(a, range, s); }
+void band_marked_runs(SparseEventArray<std::int32_t>& a, EventSpan range, const BandingSettings& s) {
+  band_runs(a, range, s);
+}
+std::vector<MarkedRun> marked_runs(std::span<const std::int32_t> a) { return runs_of(a); }
+std::vector<MarkedRun> marked_runs(const SparseEventArray<std::int32_t>& a) { return runs_of(a); }
 
 void mark_surfacing(std::span<const std::int32_t> pressure, double trigger, std::span<std::int32_t> out) {
   std::fill(out.begin(), out.end(), 0);

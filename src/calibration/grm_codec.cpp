@@ -122,8 +122,12 @@ std::optional<GrmDefinitions> decode_grm_head(std::istream& in, std::uint64_t fi
   return d;
 }
 
-bool decode_grm_pairs(std::istream& in, std::int32_t rotations, std::span<float> numbers,
-                      std::span<std::int32_t> marks, std::string* why) {
+namespace {
+
+// Over the spans or the whole file's sparse arrays (data_store.h), which take memory only where a
+// non-zero value is written.
+template <class Numbers, class Marks>
+bool decode_pairs(std::istream& in, std::int32_t rotations, Numbers& numbers, Marks& marks, std::string* why) {
   if (numbers.size() != marks.size()) return fail(why, "event arrays of different lengths");
   const std::streampos start = in.tellg();
   std::vector<unsigned char> buf;
@@ -152,6 +156,17 @@ bool decode_grm_pairs(std::istream& in, std::int32_t rotations, std::span<float>
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool decode_grm_pairs(std::istream& in, std::int32_t rotations, std::span<float> numbers,
+                      std::span<std::int32_t> marks, std::string* why) {
+  return decode_pairs(in, rotations, numbers, marks, why);
+}
+bool decode_grm_pairs(std::istream& in, std::int32_t rotations, SparseEventArray<float>& numbers,
+                      SparseEventArray<std::int32_t>& marks, std::string* why) {
+  return decode_pairs(in, rotations, numbers, marks, why);
 }
 
 }  // namespace trevant

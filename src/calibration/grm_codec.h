@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/data_store.h"
+
 namespace trevant {
 
 inline constexpr double kGrmAngleScale = 1000000.0;
@@ -51,5 +53,7 @@ std::optional<GrmDefinitions> decode_grm_head(std::istream& in, std::uint64_t fi
 // then written, so a refused file leaves both spans as they were.
 bool decode_grm_pairs(std::istream& in, std::int32_t rotations, std::span<float> numbers,
                       std::span<std::int32_t> marks, std::string* why);
+bool decode_grm_pairs(std::istream& in, std::int32_t rotations, SparseEventArray<float>& numbers,
+                      SparseEventArray<std::int32_t>& marks, std::string* why);
 
 }  // namespace trevant

@@ -489,7 +489,8 @@ void accel_offsets_scale_auto_button_Click(App& app) {
     auto& global = st.marked_events_global;
     for (std::int64_t i = 0; i < n; ++i) {
       const std::int64_t e = first + i;
-      if (e >= 0 && static_cast<std::size_t>(e) < global.size()) global[static_cast<std::size_t>(e)] = marks[static_cast<std::size_t>(i)];
+      if (e >= 0 && static_cast<std::size_t>(e) < global.size())
+        global.set(static_cast<std::size_t>(e), marks[static_cast<std::size_t>(i)]);
     }
   }
   c.marked_events_hold_work_marks = true;

@@ -169,18 +169,24 @@ void copy_split_marks_to_whole_file(App& app) {
   if (app.calibration.marked_events_hold_work_marks || app.io.load_and_split_by_day_max_events != 0) return;
   DataStore& st = app.store;
   const SplitPlace p = split_place(app, app.mainloop.split_loaded_tb_value);
-  const auto marks = st.channel(CH_MARKED_EVENTS);
-  auto global = st.marked_events_global.span();
-  for (std::int64_t i = p.i0; i < p.i1; ++i)
-    global[static_cast<std::size_t>(p.first + i)] = marks[static_cast<std::size_t>(i)];
+  if (p.i1 <= p.i0) return;
+  const auto marks = std::as_const(st).channel(CH_MARKED_EVENTS);
+  st.marked_events_global.write(static_cast<std::size_t>(p.first + p.i0),
+                                marks.subspan(static_cast<std::size_t>(p.i0), static_cast<std::size_t>(p.i1 - p.i0)));
 }
 
 // The last whole-file event that `conflicts`, or -1.
 template <class Pred>
 std::int64_t last_conflict(const App& app, Pred conflicts) {
-  const auto numbers = app.store.global_rotation_matrix.span();
-  for (std::size_t e = numbers.size(); e-- > 0;)
-    if (numbers[e] > 0 && conflicts(e)) return static_cast<std::int64_t>(e);
+  const auto& numbers = app.store.global_rotation_matrix;
+  for (std::size_t c = numbers.chunk_count(); c-- > 0;) {
+    // Only the chunks written hold a rotation.
+    const float* chunk = numbers.chunk(c);
+    if (!chunk) continue;
+    const std::size_t first = c * SparseEventArray<float>::kChunk;
+    for (std::size_t k = std::min(SparseEventArray<float>::kChunk, numbers.size() - first); k-- > 0;)
+      if (chunk[k] > 0 && conflicts(first + k)) return static_cast<std::int64_t>(first + k);
+  }
   return -1;
 }
 
@@ -194,12 +200,12 @@ void show_conflict(App& app, std::int64_t e) {
 template <class Pick>
 void apply_stored_rotation(App& app, std::int32_t n, std::int32_t m, Pick take) {
   DataStore& st = app.store;
-  auto numbers = st.global_rotation_matrix.span();
-  auto values = st.global_rotation_matrix_marked_event_value.span();
+  auto& numbers = st.global_rotation_matrix;
+  auto& values = st.global_rotation_matrix_marked_event_value;
   for (std::size_t e = 0; e < numbers.size(); ++e)
     if (take(e)) {
-      numbers[e] = static_cast<float>(n);
-      values[e] = m;
+      numbers.set(e, static_cast<float>(n));
+      values.set(e, m);
     }
   rot(app).global_rotation_applied = true;
   if (!st.split_ready()) return;
@@ -384,7 +390,7 @@ void rotation_correction_apply_global_marked_events_button_Click(App& app) {
   }
   if (!whole_file_ready(app)) return;
   if (app.store.split_ready()) copy_split_marks_to_whole_file(app);
-  const auto marks = app.store.marked_events_global.span();
+  const auto& marks = app.store.marked_events_global;
   const std::int64_t e = last_conflict(app, [&](std::size_t i) { return marks[i] == *m; });
   if (e >= 0) {
     show_conflict(app, e);
@@ -416,9 +422,8 @@ void apply_rotation_to_whole_dataset_button_Click(App& app) {
 void rotation_correction_undo_all_button_Click(App& app) {
   app.trace("rotation_correction_undo_all_button_Click");
   DataStore& st = app.store;
-  std::fill(st.global_rotation_matrix.span().begin(), st.global_rotation_matrix.span().end(), 0.0f);
-  std::fill(st.global_rotation_matrix_marked_event_value.span().begin(),
-            st.global_rotation_matrix_marked_event_value.span().end(), 0);
+  st.global_rotation_matrix.zero();
+  st.global_rotation_matrix_marked_event_value.zero();
   rot(app).global_rotation_applied = false;
   reload_split_in_view(app);
 }
@@ -429,15 +434,16 @@ void rotation_correction_undo_selected_button_Click(App& app) {
   const int sel = r.rotation_correction_set_orientation19_combo.selected_index();
   if (sel < 0) return;
   const auto n = static_cast<float>(sel + 1);
-  auto numbers = app.store.global_rotation_matrix.span();
-  auto values = app.store.global_rotation_matrix_marked_event_value.span();
+  auto& numbers = app.store.global_rotation_matrix;
+  auto& values = app.store.global_rotation_matrix_marked_event_value;
   bool any = false;
   for (std::size_t e = 0; e < numbers.size(); ++e) {
-    if (numbers[e] == n) {
-      numbers[e] = 0;
-      if (e < values.size()) values[e] = 0;
+    const float v = numbers.get(e);
+    if (v == n) {
+      numbers.set(e, 0);
+      if (e < values.size()) values.set(e, 0);
     }
-    any = any || numbers[e] != 0;
+    any = any || (v != 0 && v != n);
   }
   if (!any) r.global_rotation_applied = false;
   reload_split_in_view(app);
@@ -450,10 +456,9 @@ void apply_global_rotation_matrices(App& app, std::int64_t split) {
   if (p.i1 <= p.i0) return;
   // Split event i has whole-file number numbers[first + i]; the kernel works on the split's span.
   std::vector<float> numbers(static_cast<std::size_t>(app.store.target_events), 0.0f);
-  const auto global = app.store.global_rotation_matrix.span();
-  std::copy(global.begin() + static_cast<std::ptrdiff_t>(p.first + p.i0),
-            global.begin() + static_cast<std::ptrdiff_t>(p.first + p.i1),
-            numbers.begin() + static_cast<std::ptrdiff_t>(p.i0));
+  app.store.global_rotation_matrix.read(static_cast<std::size_t>(p.first + p.i0),
+                                        std::span<float>(numbers).subspan(static_cast<std::size_t>(p.i0),
+                                                                          static_cast<std::size_t>(p.i1 - p.i0)));
   rotate_by_numbers(split_channels(app), numbers, stored_angles(app));
 }
 

@@ -34,8 +34,8 @@ void export_global_rotation_matrix_button_Click(App& app) {
   write_output(app, request, [&](OutputFile& out) {
     // The per-event records the arrays hold, both arrays alike.
     const DataStore& st = app.store;
-    const auto numbers = st.global_rotation_matrix.span();
-    const auto marks = st.global_rotation_matrix_marked_event_value.span();
+    const auto& numbers = st.global_rotation_matrix;
+    const auto& marks = st.global_rotation_matrix_marked_event_value;
     const std::size_t events = numbers.size() == marks.size() ? numbers.size() : 0;
     GrmDefinitions d;
     d.events = static_cast<std::int32_t>(std::min<std::size_t>(events, INT32_MAX));
@@ -51,10 +51,16 @@ void export_global_rotation_matrix_button_Click(App& app) {
     }
     out.write(encode_grm_head(d));
     std::string block;
+    std::vector<float> block_numbers;
+    std::vector<std::int32_t> block_marks;
     for (std::size_t i = 0; out.ok() && i < static_cast<std::size_t>(d.events); i += kBlockEvents) {
+      const std::size_t m = std::min<std::size_t>(kBlockEvents, static_cast<std::size_t>(d.events) - i);
+      block_numbers.resize(m);
+      block_marks.resize(m);
+      numbers.read(i, block_numbers);
+      marks.read(i, block_marks);
       block.clear();
-      append_grm_pairs(block, numbers, marks, i,
-                       std::min<std::size_t>(i + kBlockEvents, static_cast<std::size_t>(d.events)));
+      append_grm_pairs(block, block_numbers, block_marks, 0, m);
       out.write(block);
     }
     return out.ok();
@@ -95,8 +101,8 @@ void load_global_rotation_correction_button_Click(App& app) {
   const bool same_file = d->events == st.total_events && st.total_events > 0 &&
                          st.global_rotation_matrix.size() == static_cast<std::size_t>(d->events) &&
                          st.global_rotation_matrix_marked_event_value.size() == static_cast<std::size_t>(d->events);
-  if (same_file && !decode_grm_pairs(in, n, st.global_rotation_matrix.span(),
-                                     st.global_rotation_matrix_marked_event_value.span(), &why)) {
+  if (same_file && !decode_grm_pairs(in, n, st.global_rotation_matrix,
+                                     st.global_rotation_matrix_marked_event_value, &why)) {
     app.dialogs.message("Not a global rotation correction matrix file (" + why + "): " + *chosen);
     return;
   }
@@ -115,15 +121,19 @@ void load_global_rotation_correction_button_Click(App& app) {
   r.rotation_correction_set_orientation19_combo.set_selected_index(0);
   if (!same_file) {
     // Numbers of the events of this file would now point at the file's rotations: none is kept.
-    std::fill(st.global_rotation_matrix.span().begin(), st.global_rotation_matrix.span().end(), 0.0f);
-    std::fill(st.global_rotation_matrix_marked_event_value.span().begin(),
-              st.global_rotation_matrix_marked_event_value.span().end(), 0);
+    st.global_rotation_matrix.zero();
+    st.global_rotation_matrix_marked_event_value.zero();
     app.dialogs.message(
         "Only rotation correction definitions loaded as this .grm file is not from this data file. Please use the "
         "rotation correction visual to apply one of the corrections to this data set");
   }
-  const auto numbers = st.global_rotation_matrix.span();
-  r.global_rotation_applied = std::any_of(numbers.begin(), numbers.end(), [](float v) { return v != 0; });
+  r.global_rotation_applied = false;
+  for (std::size_t c = 0; c < st.global_rotation_matrix.chunk_count() && !r.global_rotation_applied; ++c) {
+    const float* p = st.global_rotation_matrix.chunk(c);
+    const std::size_t first = c * SparseEventArray<float>::kChunk;
+    if (p) r.global_rotation_applied = std::any_of(p, p + std::min(SparseEventArray<float>::kChunk, st.global_rotation_matrix.size() - first),
+                                                   [](float v) { return v != 0; });
+  }
   if (app.mainloop.split_loaded_tb_value >= 1) {
     app.io.selecting_data_split_value = app.mainloop.split_loaded_tb_value;
     app.mainloop.load_new_data = true;

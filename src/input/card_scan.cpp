@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -613,22 +614,8 @@ struct BlockOut {
   }
   bool full() const { return false; }
   void clear() { items.clear(); }
-  // t is the second after a, as advance_time(a, 1) gives it (a in range), without its divisions.
-  static bool follows(TableTime a, const TableTime& t) {
-    if (a.hour < 0 || a.hour > 23 || a.minute < 0 || a.minute > 59 || a.second < 0 || a.second > 59) return false;
-    if (++a.second == 60) {
-      a.second = 0;
-      if (++a.minute == 60) {
-        a.minute = 0;
-        if (++a.hour == 24) {
-          a.hour = 0;
-          if (a.day == std::numeric_limits<std::int32_t>::max()) return false;
-          ++a.day;
-        }
-      }
-    }
-    return a == t;
-  }
+  // t is the second after a.
+  static bool follows(TableTime a, const TableTime& t) { return next_second(a) && a == t; }
 };
 
 // Takes a scan up at the sector after `prev` (read at `off`), a sector that the blocks before
@@ -842,7 +829,7 @@ bool scan_parallel(const CardFile& file, const ScanRequest& req, std::uint64_t s
   return ok;
 }
 
-// The compact table, held to `memory_limit` bytes with the marked events.
+// The compact table, held to `memory_limit` bytes.
 struct CompactOut {
   TimeTableBuilder table;
   std::uint64_t limit;
@@ -874,8 +861,8 @@ bool scan(const CardFile& file, const ScanRequest& req, CardLayout layout, int b
                                        : scan_structure(file, req, layout, start, out, r);
 }
 
-// The scan into the compact table; false when the file could not be read or the table (with the
-// marked events) does not fit in `memory_limit` (r.outcome says which).
+// The scan into the compact table; false when the file could not be read or the table does not
+// fit in `memory_limit` (r.outcome says which).
 bool run_scan(const CardFile& file, const ScanRequest& req, CardLayout layout, int bl, int toff, std::uint64_t start,
               std::uint64_t memory_limit, ScanResult& r) {
   auto out_of_memory = [&](const char* what) {
@@ -919,13 +906,11 @@ bool run_scan(const CardFile& file, const ScanRequest& req, CardLayout layout, i
   }
   r.events = out.table.events();
   r.day_counter_info = out.table.finish();
-  // The whole file's marked events: zeroed pages, which cost memory only where they are written.
-  const std::uint64_t marked = static_cast<std::uint64_t>(r.events) * sizeof(std::int32_t);
-  if (marked > memory_limit - std::min<std::uint64_t>(memory_limit, r.day_counter_info.bytes()))
-    return out_of_memory("marked_events_global");
+  // The whole file's marked events: a sparse array, which costs memory only where it is written
+  // (its table of chunks is 8 bytes per 65,536 events), so the limit does not count it.
   try {
-    r.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(r.events));
-  } catch (const std::bad_alloc&) {
+    r.marked_events_global = SparseEventArray<std::int32_t>(static_cast<std::size_t>(r.events));
+  } catch (const std::exception&) {  // bad_alloc, or length_error for an impossible count
     return out_of_memory("marked_events_global");
   }
   return true;

@@ -76,13 +76,13 @@ struct ScanResult {
   std::int64_t freq_ctr = 0;   // events in the first whole second
   int undersample_load_ratio = 1;
   TimeTable day_counter_info;                    // `events` events
-  ZeroedArray<std::int32_t> marked_events_global;
+  SparseEventArray<std::int32_t> marked_events_global;
   std::vector<std::string> console_lines;       // calendar lines of the SPA layout
   std::string failure;  // the array that did not fit, for OutOfMemory
 };
 
-// Both passes over the card image at `path`. The time table and the marked events together are
-// held to `memory_limit` bytes.
+// Both passes over the card image at `path`. The time table is held to `memory_limit` bytes; the
+// marked events are a sparse array (data_store.h), which costs nothing until written.
 ScanResult scan_card_image(const std::filesystem::path& path, const ScanRequest& request,
                            std::uint64_t memory_limit);
 

@@ -533,7 +533,7 @@ bool load_velm_split(App& app) {
   }
   // The file's marked events go into the whole-file array once; later loads keep the edits.
   if (!v.marked_events_installed && st.marked_events_global.size() == v.marked_events.size()) {
-    std::copy(v.marked_events.begin(), v.marked_events.end(), st.marked_events_global.data());
+    st.marked_events_global.write(0, v.marked_events);
     v.marked_events_installed = true;
   }
   const std::int64_t split = std::max<std::int64_t>(0, app.io.selecting_data_split_value - 1);

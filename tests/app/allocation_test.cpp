@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/allocation.h"
 #include "platform/console.h"
@@ -11,6 +12,10 @@
 
 namespace trevant {
 namespace {
+
+// The tables of chunks of a sparse whole-file array of 5,000 and of 20 events (one chunk each).
+const std::uint64_t kTable5000 = SparseEventArray<std::int32_t>::table_bytes(5000);
+const std::uint64_t kTable20 = SparseEventArray<std::int32_t>::table_bytes(20);
 
 const std::string kLoadMessage =
     "Please lower the number of events you are trying to load. Memory allocation error:  ";
@@ -38,13 +43,15 @@ class Allocation : public testing::Test {
 };
 
 TEST_F(Allocation, LoadMakesZeroedStoreArrays) {
-  EXPECT_EQ(registry.planned_bytes(sizes(1000, 5000)), 4u * (171 * 1000 + 5000 + 5000));
+  // The whole-file arrays are sparse: made, they hold only their tables of chunks.
+  EXPECT_EQ(registry.planned_bytes(sizes(1000, 5000)), 4u * 171 * 1000 + 2 * kTable5000);
   ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
   EXPECT_EQ(store.graph_data.size(), 171000u);
   EXPECT_EQ(store.marked_events_global.size(), 5000u);
   EXPECT_EQ(store.global_bitwise_matrix.size(), 5000u);
   EXPECT_TRUE(std::all_of(store.graph_data.span().begin(), store.graph_data.span().end(),
                           [](std::int32_t v) { return v == 0; }));
+  EXPECT_EQ(store.global_bitwise_matrix.values(), std::vector<std::int32_t>(5000, 0));
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -70,11 +77,11 @@ TEST_F(Allocation, PlanBeyondMemoryNamesTheArrayWherePassedAndChangesNothing) {
   ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(10, 20), dialogs, console));
   store.target_events = 10;
   store.at(CH_VEDBA, 3) = 77;
-  // graph_data fits (the previous load's 7,000 bytes count as free); the running total passes
-  // the limit at marked_events_global.
-  registry.memory_limit_override = 4u * 171 * 1000 + 100;
+  // graph_data does not fit (the previous load's 6,840 bytes and tables count as free): the plan
+  // stops at it.
+  registry.memory_limit_override = 4u * 171 * 1000 - 6840 - 2 * kTable20 - 1;
   EXPECT_FALSE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
-  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "marked_events_global"});
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "graph_data"});
   EXPECT_EQ(store.graph_data.size(), 1710u);  // the previous load is untouched
   EXPECT_EQ(store.at(CH_VEDBA, 3), 77);
 
@@ -94,9 +101,27 @@ TEST_F(Allocation, ArraysOfThePreviousLoadCountAsFree) {
   // No memory beyond what the previous load holds: a load of the same size still fits.
   registry.memory_limit_override = 0;
   EXPECT_TRUE(allocate_memory_to_arrays(registry, sizes(1000, 5000), dialogs, console));
-  // One event more passes the limit at the last array.
+  // One event more passes the limit at the channels.
   EXPECT_FALSE(allocate_memory_to_arrays(registry, sizes(1001, 5000), dialogs, console));
-  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "global_bitwise_matrix"});
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kLoadMessage + "graph_data"});
+}
+
+// Regression: the plan counted 8 bytes per event of the whole file for arrays nobody had written,
+// so a card of billions of events was refused although a split of it fitted with room to spare.
+TEST_F(Allocation, WholeFileArraysOfALargeCardAreNotRefusedByThePlan) {
+  const std::int64_t total = std::int64_t{4} << 30;  // 16 GiB per whole-file array if dense
+  const std::uint64_t table = SparseEventArray<std::int32_t>::table_bytes(static_cast<std::size_t>(total));
+  registry.memory_limit_override = 4u * 171 * 1000 + 2 * table;
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(1000, total), dialogs, console));
+  EXPECT_EQ(store.marked_events_global.size(), static_cast<std::size_t>(total));
+  EXPECT_EQ(store.global_bitwise_matrix.get(static_cast<std::size_t>(total - 1)), 0);
+  store.marked_events_global.set(static_cast<std::size_t>(total / 2), 9);
+  // The next load of the same file keeps the values; the chunk written counts as held and kept.
+  const std::uint64_t chunk = SparseEventArray<std::int32_t>::kChunk * sizeof(std::int32_t);
+  EXPECT_EQ(registry.planned_bytes(sizes(500, total)), 4u * 171 * 500 + 2 * table + chunk);
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(500, total), dialogs, console));
+  EXPECT_EQ(store.marked_events_global.get(static_cast<std::size_t>(total / 2)), 9);
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(Allocation, SystemRefusalInAnyArrayIsCaught) {

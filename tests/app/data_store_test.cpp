@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "app/data_store.h"
 
@@ -43,6 +44,57 @@ TEST(ZeroedArray, ZeroedMovedAndReleased) {
 
 TEST(ZeroedArray, ImpossibleSizeThrowsBadAlloc) {
   EXPECT_THROW(ZeroedArray<std::int64_t>(SIZE_MAX / 4), std::bad_alloc);
+}
+
+TEST(SparseEventArray, ReadsZeroAndTakesChunksOnlyForNonZeroWrites) {
+  using A = SparseEventArray<std::int32_t>;
+  constexpr std::size_t K = A::kChunk;
+  // Lengths around a chunk: the last value in a part chunk or at a chunk's end.
+  for (const std::size_t n : {std::size_t{1}, K - 1, K, K + 1, 3 * K + 17}) {
+    SCOPED_TRACE(n);
+    A a(n);
+    ASSERT_EQ(a.size(), n);
+    EXPECT_EQ(a.held_bytes(), A::table_bytes(n));
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(a.get(i), 0);
+    a[n / 2] = 0;  // a zero where nothing was written takes nothing
+    a.write(0, std::vector<std::int32_t>(std::min<std::size_t>(n, 100), 0));
+    EXPECT_EQ(a.held_bytes(), A::table_bytes(n));
+    a[n - 1] = 5;
+    a[0] = a[0] + 3;
+    EXPECT_EQ(a.held_bytes(), A::table_bytes(n) + (n > K ? 2 : 1) * K * sizeof(std::int32_t));
+    A b = std::move(a);
+    EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): a moved-from array is empty
+    std::vector<std::int32_t> want(n, 0);
+    want[n - 1] = 5;
+    want[0] += 3;
+    EXPECT_EQ(b.get(n - 1), want[n - 1]);
+    EXPECT_EQ(b.get(0), want[0]);
+    // A window up to the end reads what was written and 0 elsewhere.
+    const std::size_t first = n > 10 ? n - 10 : 0;
+    std::vector<std::int32_t> w(n - first, -1);
+    b.read(first, w);
+    EXPECT_EQ(w, std::vector<std::int32_t>(want.begin() + static_cast<std::ptrdiff_t>(first), want.end()));
+    b.zero();
+    EXPECT_EQ(b.held_bytes(), A::table_bytes(n));
+    EXPECT_EQ(b.values(), std::vector<std::int32_t>(n, 0));
+  }
+}
+
+TEST(SparseEventArray, WriteStoresAWindowAcrossChunks) {
+  using A = SparseEventArray<float>;
+  A a(2 * A::kChunk + 5);
+  std::vector<float> in(A::kChunk + 4);  // events kChunk - 5 ... 2 kChunk - 2
+  for (std::size_t k = 0; k < in.size(); ++k) in[k] = static_cast<float>(k % 7);
+  const std::size_t first = A::kChunk - 5;
+  a.write(first, in);
+  std::vector<float> out(in.size());
+  a.read(first, out);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(a.get(first - 1), 0.0f);
+  EXPECT_EQ(a.get(first + in.size()), 0.0f);
+  EXPECT_NE(a.chunk(0), nullptr);
+  EXPECT_NE(a.chunk(1), nullptr);
+  EXPECT_EQ(a.chunk(2), nullptr);
 }
 
 TEST(Splits, StartAndEndTable) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -240,6 +241,29 @@ TEST(TimeTable, SearchesOverTheRunsEqualAWalkOverEveryEvent) {
   }
   EXPECT_EQ(table.find(0, TableTime{1, 0, 0, 0, 3, 2023}), -1);
   EXPECT_EQ(table.find(0, TableTime{}), -1);
+}
+
+// The scans and the builder step a steady clock with next_second: it must give what
+// advance_time(t, 1) gives, false included, or the compact table would differ from the per-event one.
+TEST(NextSecond, MatchesAdvanceTimeByOne) {
+  constexpr std::int32_t kMaxDay = std::numeric_limits<std::int32_t>::max();
+  const TableTime cases[] = {
+      {1, 10, 0, 0, 2, 2017},   {1, 10, 0, 58, 2, 2017},  {1, 10, 0, 59, 2, 2017},  {1, 10, 59, 59, 2, 2017},
+      {1, 23, 59, 59, 2, 2017}, {-4, 23, 59, 59, 0, 0},   {kMaxDay, 23, 59, 58, 1, 1}, {kMaxDay, 23, 59, 59, 1, 1},
+      {kMaxDay, 22, 59, 59, 1, 1},
+      // Out of range: both refuse.
+      {1, 24, 0, 0, 2, 2017},   {1, 10, 60, 0, 2, 2017},  {1, 10, 0, 60, 2, 2017},  {1, -1, 0, 0, 2, 2017},
+      {1, 10, -1, 0, 2, 2017},  {1, 10, 0, -1, 2, 2017},
+  };
+  for (const TableTime& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.day << " " << c.hour << ":" << c.minute << ":" << c.second);
+    TableTime a = c, b = c;
+    const bool ok_a = next_second(a), ok_b = advance_time(b, 1);
+    EXPECT_EQ(ok_a, ok_b);
+    if (ok_a && ok_b) {
+      EXPECT_EQ(a, b);
+    }
+  }
 }
 
 }  // namespace

@@ -186,13 +186,13 @@ TEST_F(BookmarkFileOpsTest, AutocreationMakesOneBookmarkPerWholeMinute) {
 
 TEST_F(BookmarkFileOpsTest, GlobalMarkedEventsRoundTripWithMerge) {
   load(20);
-  auto me = app->store.marked_events_global.span();
+  auto& me = app->store.marked_events_global;
   for (int i = 0; i < 20; ++i) me[static_cast<std::size_t>(i)] = i % 10;
   copy_marked_events_in(*app);
   app->bookmarks.files.Export_global_marked_events_button.click();
   const auto gme = dir.path() / "tag_global_marked_events_1.gme";
   ASSERT_TRUE(std::filesystem::exists(gme));
-  std::fill(me.begin(), me.end(), 0);
+  me.zero();
   me[1] = 7;
   copy_marked_events_in(*app);
   dialogs.file_answers = {gme.string()};
@@ -205,15 +205,15 @@ TEST_F(BookmarkFileOpsTest, GlobalMarkedEventsRoundTripWithMerge) {
 
 TEST_F(BookmarkFileOpsTest, BitwiseFileWarnsAboutUpperLayersAndRoundTrips) {
   load(20);
-  auto words = app->store.global_bitwise_matrix.span();
+  auto& words = app->store.global_bitwise_matrix;
   words[3] = 0x0105;
   copy_marked_events_in(*app);
   auto ch = app->store.channel(CH_BITWISE);
-  std::copy(words.begin(), words.end(), ch.begin());
+  words.read(0, ch.first(words.size()));
   app->bookmarks.files.export_global_bitwise_matrix_button.click();
   EXPECT_TRUE(dialogs.was_shown(kGbwUpperLayersWarning));
   std::fill(ch.begin(), ch.end(), 0);
-  std::fill(words.begin(), words.end(), 0);
+  words.zero();
   dialogs.file_answers = {(dir.path() / "tag_global_bitwise_events_1.gbw").string()};
   app->bookmarks.files.load_global_bitwise_matrix_button.click();
   EXPECT_EQ(words[3], 0x05);

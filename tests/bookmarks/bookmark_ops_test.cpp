@@ -52,8 +52,8 @@ class BookmarkOpsTest : public testing::Test {
     return V(s.begin(), s.end());
   }
   V global() {
-    auto s = app->store.marked_events_global.span();
-    return V(s.begin(), s.end());
+    const auto v = app->store.marked_events_global.values();
+    return V(v.begin(), v.end());
   }
   std::int64_t split_first() { return split_start_event(app->mainloop.split_loaded_tb_value, 10); }
   void white_lines(int a, int b) {
@@ -208,7 +208,7 @@ TEST_F(BookmarkOpsTest, PaintingBetweenTheWhiteLinesReachesTheWholeFileAndSurviv
   manual_create_marked_events_selected(*app);
   EXPECT_EQ(global(), V(40, 0));
   // A file with another event count starts unmarked.
-  paint_marked_events(app->store.marked_events_global.span(), {0, 3}, 2);
+  paint_marked_events(app->store.marked_events_global, {0, 3}, 2);
   load(1, 10, 30);
   EXPECT_EQ(global(), V(30, 0));
 }
@@ -230,8 +230,8 @@ TEST_F(BookmarkOpsTest, ValueBoxesRepairAndShareTheirValues) {
 
 TEST_F(BookmarkOpsTest, ClearingOneValueBetweenTheLinesOrOverTheWholeFile) {
   load(1);
-  paint_marked_events(app->store.marked_events_global.span(), {0, 39}, 3);
-  paint_marked_events(app->store.marked_events_global.span(), {20, 21}, 4);
+  paint_marked_events(app->store.marked_events_global, {0, 39}, 3);
+  paint_marked_events(app->store.marked_events_global, {20, 21}, 4);
   copy_marked_events_in(*app);
   white_lines(2, 4);
   app->bookmarks.expression_build_marked_events_category_value_tb.set_text("3");
@@ -248,7 +248,7 @@ TEST_F(BookmarkOpsTest, MergeAsksGlobalOrBetweenTheWhiteLines) {
   BookmarkState& bm = app->bookmarks;
   bm.expression_build_marked_events_category_value_tb.set_text("2");
   bm.expression_build_marked_events_merge_tb.set_text("3");
-  auto g = app->store.marked_events_global.span();
+  auto& g = app->store.marked_events_global;
   g[1] = g[4] = 2;    // in the split
   g[30] = g[33] = 2;  // elsewhere in the file
   copy_marked_events_in(*app);
@@ -291,7 +291,7 @@ TEST_F(BookmarkOpsTest, MarkingAFileRangeChecksItsValuesInOrder) {
   };
   for (const auto& c : cases) {
     dialogs.clear();
-    paint_marked_events(app->store.marked_events_global.span(), {0, 39}, 0);
+    paint_marked_events(app->store.marked_events_global, {0, 39}, 0);
     app->bookmarks.mark_global_events_xyz_tbx.set_text(c.x);
     app->bookmarks.mark_global_events_xyz_tby.set_text(c.y);
     app->bookmarks.mark_global_events_xyz_tbz.set_text(c.z);
@@ -306,9 +306,9 @@ TEST_F(BookmarkOpsTest, MarkingAFileRangeChecksItsValuesInOrder) {
 TEST_F(BookmarkOpsTest, ShortRunsAreClearedBetweenTheLinesOrOverTheFile) {
   load(1);
   BookmarkState& bm = app->bookmarks;
-  auto g = app->store.marked_events_global.span();
+  auto& g = app->store.marked_events_global;
   const V start = {1, 0, 1, 1, 0, 1, 1, 1, 0, 0, 1, 1, 0};
-  std::copy(start.begin(), start.end(), g.begin());
+  g.write(0, start);
   copy_marked_events_in(*app);
   white_lines(0, 4);  // L ... R - 1 = 0 ... 3
   bm.clear_me_white_lines_proximity_tb.set_text("3");
@@ -332,7 +332,7 @@ TEST_F(BookmarkOpsTest, BandingOverTheSplitAndTheWholeFile) {
   bm.marked_events_banding_panel_a_tb.set_text("2");
   bm.marked_events_banding_panel_b_tb.set_text("3");
   bm.marked_events_banding_panel_c_tb.set_text("2");
-  auto g = app->store.marked_events_global.span();
+  auto& g = app->store.marked_events_global;
   for (int i : {2, 3, 4, 22, 23, 24}) g[static_cast<std::size_t>(i)] = 1;
   copy_marked_events_in(*app);
   bm.marked_events_banding_panel_search_extremes_button.click();
@@ -402,9 +402,9 @@ TEST_F(BookmarkOpsTest, OneCategoryToItsEnabledNumberEnablesItFirst) {
 
 TEST_F(BookmarkOpsTest, RunsBecomeBookmarksInTheSplitAndOverTheFile) {
   load(2);  // events 5 ... 14
-  auto g = app->store.marked_events_global.span();
+  auto& g = app->store.marked_events_global;
   const V marks = {0, 1, 1, 2, 2, 0, 0, 3, 0, 0};  // split events 0 ... 9
-  std::copy(marks.begin(), marks.end(), g.begin() + 5);
+  g.write(5, marks);
   copy_marked_events_in(*app);
   app->bookmarks.bookmarks_create_for_marked_events_1_9_button.click();
   ASSERT_EQ(app->bookmarks.bookmark_index(), 3);

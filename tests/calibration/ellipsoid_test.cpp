@@ -30,7 +30,7 @@ class EllipsoidApp : public ::testing::Test {
     DataStore& st = app->store;
     st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
     st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
-    st.marked_events_global = ZeroedArray<std::int32_t>(kEvents);
+    st.marked_events_global = SparseEventArray<std::int32_t>(kEvents);
     app->mainloop.split_loaded_tb_value = 1;
     // A slow spiral over an ellipsoid of semi-axes 0.65, 0.5, 0.4 gauss, turned about two axes.
     const double axes[3] = {0.65, 0.5, 0.4}, ca = std::cos(0.5), sa = std::sin(0.5), cb = std::cos(0.3),

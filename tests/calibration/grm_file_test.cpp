@@ -126,9 +126,9 @@ class GrmApp : public ::testing::Test {
     DataStore& st = a->store;
     st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = n;
     st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(n));
-    st.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(n));
-    st.global_rotation_matrix = ZeroedArray<float>(static_cast<std::size_t>(n));
-    st.global_rotation_matrix_marked_event_value = ZeroedArray<std::int32_t>(static_cast<std::size_t>(n));
+    st.marked_events_global = SparseEventArray<std::int32_t>(static_cast<std::size_t>(n));
+    st.global_rotation_matrix = SparseEventArray<float>(static_cast<std::size_t>(n));
+    st.global_rotation_matrix_marked_event_value = SparseEventArray<std::int32_t>(static_cast<std::size_t>(n));
     a->mainloop.split_loaded_tb_value = 1;
   }
   void store(App* a, const char* name, const char* x, const char* y, const char* z) {

@@ -107,7 +107,7 @@ class MagOffsetApp : public ::testing::Test {
     app->store.initial_events_per_file = n;
     app->store.total_events = n;
     app->store.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(n));
-    app->store.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(n));
+    app->store.marked_events_global = SparseEventArray<std::int32_t>(static_cast<std::size_t>(n));
     app->mainloop.split_loaded_tb_value = 1;
   }
   // A slow spiral over the sphere of `radius` raw units round `centre`, with noise, into the

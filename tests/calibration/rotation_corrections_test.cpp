@@ -140,9 +140,9 @@ class RotationApp : public ::testing::Test {
     DataStore& st = app->store;
     st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = n;
     st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(n));
-    st.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(n));
-    st.global_rotation_matrix = ZeroedArray<float>(static_cast<std::size_t>(n));
-    st.global_rotation_matrix_marked_event_value = ZeroedArray<std::int32_t>(static_cast<std::size_t>(n));
+    st.marked_events_global = SparseEventArray<std::int32_t>(static_cast<std::size_t>(n));
+    st.global_rotation_matrix = SparseEventArray<float>(static_cast<std::size_t>(n));
+    st.global_rotation_matrix_marked_event_value = SparseEventArray<std::int32_t>(static_cast<std::size_t>(n));
     app->mainloop.split_loaded_tb_value = 1;
     app->io.selecting_data_split_value = 1;
     std::mt19937 rng(11);
@@ -228,8 +228,7 @@ TEST_F(RotationApp, ConflictsChangeNothing) {
   marks(10, 20, 1);
   r.rotation_correction_apply_global_marked_events_button.click();
   const auto once = channels_now();
-  const std::vector<float> numbers(app->store.global_rotation_matrix.span().begin(),
-                                   app->store.global_rotation_matrix.span().end());
+  const std::vector<float> numbers = app->store.global_rotation_matrix.values();
   // The same value again, and the whole file over events already rotated.
   r.rotation_correction_apply_global_marked_events_button.click();
   r.apply_rotation_to_whole_dataset_button.click();
@@ -238,7 +237,7 @@ TEST_F(RotationApp, ConflictsChangeNothing) {
       "rotations applied at this time";
   EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{conflict, conflict}));
   EXPECT_EQ(channels_now(), once);
-  EXPECT_TRUE(std::equal(numbers.begin(), numbers.end(), app->store.global_rotation_matrix.span().begin()));
+  EXPECT_EQ(numbers, app->store.global_rotation_matrix.values());
 }
 
 TEST_F(RotationApp, RefusedInputs) {
@@ -277,7 +276,7 @@ TEST_F(RotationApp, WholeFileRotationAndUndo) {
   r.rotation_correction_apply_global_marked_events_tb.set_text("7");
   r.apply_rotation_to_whole_dataset_button.click();
   ASSERT_TRUE(dialogs.messages().empty());
-  for (float v : app->store.global_rotation_matrix.span()) ASSERT_EQ(v, 1.0f);
+  for (float v : app->store.global_rotation_matrix.values()) ASSERT_EQ(v, 1.0f);
   EXPECT_EQ(app->store.global_rotation_matrix_marked_event_value[0], 7);
   const auto on_page = channels_now();
   redecode();

@@ -96,7 +96,8 @@ TEST_P(MidnightCrossing, DatesEveryEventByTheClock) {
   EXPECT_EQ(io.stop_s.text(), std::to_string(clock.at(last_first_sample).second));
   EXPECT_EQ(io.freq_ctr, c.hz);
   EXPECT_EQ(io.hours_est.text(), format_hours_estimate(card.events(), c.hz));
-  EXPECT_EQ(std::all_of(app->store.marked_events_global.span().begin(), app->store.marked_events_global.span().end(),
+  const auto marks = app->store.marked_events_global.values();
+  EXPECT_EQ(std::all_of(marks.begin(), marks.end(),
                         [](std::int32_t v) { return v == 0; }),
             true);
 }
@@ -574,8 +575,8 @@ TEST_F(InputTest, SplitTransferCopiesTheSplitsPartOfTheTable) {
     }
     st.day_counter_info = b.finish();
   }
-  st.marked_events_global = ZeroedArray<std::int32_t>(events);
-  st.global_bitwise_matrix = ZeroedArray<std::int32_t>(events);
+  st.marked_events_global = SparseEventArray<std::int32_t>(events);
+  st.global_bitwise_matrix = SparseEventArray<std::int32_t>(events);
   for (std::int64_t i = 0; i < events; ++i) {
     st.marked_events_global[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i % 10);
     st.global_bitwise_matrix[static_cast<std::size_t>(i)] = 0xFFFF;

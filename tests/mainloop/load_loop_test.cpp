@@ -135,7 +135,7 @@ TEST_F(LoadLoopTest, ABitLayerSetInOneSplitSurvivesMovingToAnotherSplitAndBack) 
 
   // Layer 4 of file event 300, set in the whole file's layers as the layer operations do.
   constexpr std::int32_t kLayer4 = 1 << 3;
-  app->store.global_bitwise_matrix[300] |= kLayer4;
+  app->store.global_bitwise_matrix.set(300, app->store.global_bitwise_matrix.get(300) | kLayer4);
   move(app->io.next_portion);
   ASSERT_EQ(app->mainloop.split_loaded_tb_value, 2);
   EXPECT_EQ(app->store.at(CH_BITWISE, 30), kLayer4);

@@ -402,7 +402,7 @@ void create_marked_events_new_vis(App& app, int) {
   const auto size = static_cast<std::int64_t>(global.size());
   if (start >= 0 && start < size) {
     const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(marked.size()), size - start);
-    std::copy_n(marked.begin(), count, global.data() + start);
+    global.write(static_cast<std::size_t>(start), marked.first(static_cast<std::size_t>(count)));
   }
 }
 

@@ -257,11 +257,11 @@ TEST_F(BuilderOpsTest, MarkedEventsArePublishedAtTheSplitsStartWithinTheWholeFil
     std::int64_t split, global, first;
   };
   for (const Case& c : {Case{3, 200, 40}, Case{4, 200, 60}, Case{5, 90, 80}}) {
-    app->store.marked_events_global = ZeroedArray<std::int32_t>(static_cast<std::size_t>(c.global));
+    app->store.marked_events_global = SparseEventArray<std::int32_t>(static_cast<std::size_t>(c.global));
     app->mainloop.split_loaded_tb_value = c.split;
     app->builders.first_run = true;
     create_marked_events_new_vis(*app);
-    const auto g = app->store.marked_events_global.span();
+    const auto& g = std::as_const(app->store.marked_events_global);
     const std::int64_t last = std::min<std::int64_t>(c.first + 40, c.global);
     for (std::int64_t e = 0; e < c.global; ++e)
       EXPECT_EQ(g[static_cast<std::size_t>(e)], e >= c.first && e < last ? (e - c.first) % 3 : 0) << "split " << c.split << " event " << e;
