@@ -13,12 +13,8 @@
 #include "app/app.h"
 #include "bookmarks/bookmark_file_ops.h"
 #include "calibration/rotation_corrections.h"
-#include "mainloop/image_windows.h"
-#include "mainloop/main_loop.h"
-#include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
-#include "support/temp_dir.h"
-#include "support/test_app.h"
+#include "support/loop_app_test.h"
 
 namespace trevant {
 namespace {
@@ -33,13 +29,9 @@ std::int64_t resident_bytes() {
 
 // Regression: the whole-file arrays were filled or copied whole (zeros stored over zeros), so a
 // card of billions of events took 16 bytes per event once a layer was cleared or rotations undone.
-TEST(WholeFileMemory, ArraysKeepAtMostOneBytePerEventThroughLoadsAndWholeFileSteps) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
-  App& app = *owned;
-  FakeImageWindows windows;
-  MainLoop loop(app, windows);
+using WholeFileMemory = test::LoopAppTest;
+
+TEST_F(WholeFileMemory, ArraysKeepAtMostOneBytePerEventThroughLoadsAndWholeFileSteps) {
 
   // An SWL card of 2,000,016 events, loaded in splits of 50,000.
   constexpr std::int64_t kSectors = 37037;
@@ -47,15 +39,11 @@ TEST(WholeFileMemory, ArraysKeepAtMostOneBytePerEventThroughLoadsAndWholeFileSte
   card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(kSectors);
   const auto path = dir.file("card.txt");
   card.write(path);
-  dialogs.file_answers.push_back(path.string());
-  app.io.select_file_by_type_button_txt.click();
-  app.io.eventsperfile.set_text("50000");
-  dialogs.yes_no_answers.push_back(false);
-  app.io.convertnow.click();
-  loop.run_pass();
-  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  choose(path, app->io.select_file_by_type_button_txt);
+  load("50000");
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 1);
 
-  DataStore& st = app.store;
+  DataStore& st = app->store;
   const std::int64_t events = card.events();
   ASSERT_EQ(st.total_events, events);
   const auto n = static_cast<std::size_t>(events);
@@ -73,27 +61,27 @@ TEST(WholeFileMemory, ArraysKeepAtMostOneBytePerEventThroughLoadsAndWholeFileSte
 
   // Events 301 ... 399 of the file get 7; a layer is cleared over the whole file, the marks of 7
   // go to layer 5, the rotations are undone over the whole file.
-  app.bookmarks.mark_global_events_xyz_tbx.set_text("301");
-  app.bookmarks.mark_global_events_xyz_tby.set_text("400");
-  app.bookmarks.mark_global_events_xyz_tbz.set_text("7");
-  app.bookmarks.mark_global_events_xyz_button.click();
-  app.bookmarks.files.bitwise_clear_bit_tb.set_text("3");
-  bitwise_clear_bit_button_Click(app);
-  app.bookmarks.files.bitwise_send_val_tb.set_text("5");
-  app.bookmarks.files.bitwise_marked_event_tb.set_text("7");
-  bitwise_send_me_button_Click(app);
-  rotation_correction_undo_all_button_Click(app);
+  app->bookmarks.mark_global_events_xyz_tbx.set_text("301");
+  app->bookmarks.mark_global_events_xyz_tby.set_text("400");
+  app->bookmarks.mark_global_events_xyz_tbz.set_text("7");
+  app->bookmarks.mark_global_events_xyz_button.click();
+  app->bookmarks.files.bitwise_clear_bit_tb.set_text("3");
+  bitwise_clear_bit_button_Click(*app);
+  app->bookmarks.files.bitwise_send_val_tb.set_text("5");
+  app->bookmarks.files.bitwise_marked_event_tb.set_text("7");
+  bitwise_send_me_button_Click(*app);
+  rotation_correction_undo_all_button_Click(*app);
   // The steps that read or write every event of the file took no memory for the events unwritten.
   const std::int64_t grown = resident_bytes() - before;
   EXPECT_LE(grown, events) << grown << " bytes more resident for " << events << " events";
   // To split 2 and back: the split's marks are copied back each time.
-  for (platform::Button* b : {&app.io.next_portion, &app.io.prev_split_button}) {
+  for (platform::Button* b : {&app->io.next_portion, &app->io.prev_split_button}) {
     b->click();
     dialogs.yes_no_answers.push_back(false);
-    loop.run_pass();
-    loop.run_pass();
+    loop->run_pass();
+    loop->run_pass();
   }
-  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 1);
   EXPECT_EQ(st.marked_events_global[300], 7);
   EXPECT_EQ(st.marked_events_global[400], 0);
   EXPECT_EQ(st.global_bitwise_matrix[300], 1 << 4);
