@@ -848,7 +848,7 @@ void connect_bookmark_handlers(App& app) {
   // loaded; these steps work on that split.
   const auto being_loaded = [](const App& a) { return a.io.selecting_data_split_value; };
   const auto plug = [&app](const char* name, std::function<void(App&)> run) {
-    if (LoopStep* s = find_step(app.mainloop.post_load_pipeline, name); s && !s->run) s->run = std::move(run);
+    plug_step(app.mainloop.post_load_pipeline, name, std::move(run));
   };
   plug("clear_and_regenerate_channel78_with_sorted_bookmarks",
        [being_loaded](App& a) { clear_and_regenerate_channel78_with_sorted_bookmarks(a, being_loaded(a)); });

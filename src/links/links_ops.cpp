@@ -26,14 +26,6 @@ ChannelBlock block_of(App& app) {
   return ChannelBlock{app.store.graph_data.data(), app.store.target_events};
 }
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run,
-          std::function<bool(const App&)> when = {}) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) {
-    s->run = std::move(run);
-    s->when = std::move(when);
-  }
-}
-
 // The events the realtime buttons work over: the split's events per file, within the loaded split.
 std::int64_t realtime_events(const App& app) {
   return std::min<std::int64_t>(std::max<std::int64_t>(app.store.events_per_file, 0), app.store.target_events);
@@ -303,14 +295,14 @@ void install_links(App& app, std::function<void(std::int64_t)> enter_analysis) {
   App* a = &app;
   MainLoopState& ml = app.mainloop;
 
-  plug(ml.analysis_setup, "pipe_setup", [](App& x) { pipe_setup(x); });
-  plug(ml.analysis_setup, "tcp_feed_start", [](App& x) { tcp_feed_start(x.network, x.console); });
-  plug(ml.per_pass_checks, "client_limits_exchange", [](App& x) { client_limits_exchange(x); },
+  plug_step(ml.analysis_setup, "pipe_setup", [](App& x) { pipe_setup(x); });
+  plug_step(ml.analysis_setup, "tcp_feed_start", [](App& x) { tcp_feed_start(x.network, x.console); });
+  plug_step(ml.per_pass_checks, "client_limits_exchange", [](App& x) { client_limits_exchange(x); },
        [](const App& x) { return x.pipes.hCreateClient.is_open(); });
   // A client copy answers the primary's announcements on its passes: it keeps the loop awake
   // while its connection is open.
   ml.keep_awake.push_back([](const App& x) { return x.pipes.hCreateClient.is_open(); });
-  plug(ml.per_pass_checks, "tcp_white_line_message", [](App& x) { send_marked_event_under_left_line(x); },
+  plug_step(ml.per_pass_checks, "tcp_white_line_message", [](App& x) { send_marked_event_under_left_line(x); },
        [](const App& x) { return x.overlay.animate_left_white_line && x.network.marked_events.live(); });
   // The realtime mode loads an empty split: no decoder reads anything.
   if (LoopStep* d = find_step(ml.load_sequence, "decode_split")) {

@@ -61,10 +61,6 @@ std::int64_t splits_in_file(std::int64_t events, std::int64_t per_split) {
   return (events - 1) / per_split + 1;
 }
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-}
-
 bool asks_interpolation(const CardFormat& f) {
   return f.calc_pressure_mag_on_load || f.tivet_orvalo_dont_switch_mag_yz || f.digital_light_no_batt ||
          f.calc_mini_pressure_on_load || f.structure_type_SAU || f.graphene_bendy_sensor ||
@@ -107,15 +103,15 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_fly_wire(app_);             // fly-wire offsets and smoothing
 
   MainLoopState& ml = app_.mainloop;
-  plug(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
+  plug_step(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
        [](App& a) { transfer_day_counter_and_create_accumulated_seconds(a); });
-  plug(ml.load_sequence, "mini_pressure_first_events", [](App& a) {
+  plug_step(ml.load_sequence, "mini_pressure_first_events", [](App& a) {
     // The first 20 pressure values of a PWA card take the 21st.
     if (!a.io.calc_mini_pressure_on_load || a.store.target_events <= 20 || !split_in_store(a.store)) return;
     auto p = a.store.channel(CH_PRESSURE);
     std::fill(p.begin(), p.begin() + 20, p[20]);
   });
-  plug(ml.post_load_pipeline, "copy_mag_to_mag_undo", [](App& a) {
+  plug_step(ml.post_load_pipeline, "copy_mag_to_mag_undo", [](App& a) {
     if (a.io.cyto || a.io.quillan || !split_in_store(a.store)) return;
     const int from[3] = {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}, to[3] = {CH_MAG_UNDO_X, CH_MAG_UNDO_Y, CH_MAG_UNDO_Z};
     for (int k = 0; k < 3; ++k) {
@@ -123,7 +119,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
       std::copy(src.begin(), src.end(), a.store.channel(to[k]).begin());
     }
   });
-  plug(ml.load_sequence, "interpolate_slow_channels", [](App& a) {
+  plug_step(ml.load_sequence, "interpolate_slow_channels", [](App& a) {
     if (!split_in_store(a.store)) return;
     if (a.io.brs_file) {
       interpolate_mag_data_by_30_per_sector_brs(a.store);
@@ -139,7 +135,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   });
   if (LoopStep* s = find_step(ml.load_sequence, "interpolate_slow_channels"))
     s->when = [](const App& a) { return a.mainloop.interpolate_incoming_data; };
-  plug(ml.load_sequence, "divide_acc_by_scale", [](App& a) {
+  plug_step(ml.load_sequence, "divide_acc_by_scale", [](App& a) {
     // VELM and .brs acceleration is stored times the column scale. A scale of 0 (or one that is
     // not a finite number) would divide by zero: the values are left as they are.
     const double k = a.mainloop.scale_acc_to_use;
@@ -147,7 +143,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z})
       for (auto& v : a.store.channel(c)) v = static_cast<std::int32_t>(std::trunc(v / k));
   });
-  plug(ml.load_sequence, "made_up_time_base", [](App& a) { made_up_time_base(a); });
+  plug_step(ml.load_sequence, "made_up_time_base", [](App& a) { made_up_time_base(a); });
   // Steps that work on this loop's own state; the destructor takes them out again.
   if (LoopStep* s = find_step(ml.load_sequence, "sd_card_resets_message"); s && !s->run) {
     s->run = [this](App& a) {
@@ -164,7 +160,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     s->run = [this](App&) { set_up_image_windows(); };
     own_steps_.push_back({&ml.analysis_setup, s->name});
   }
-  plug(ml.redraw_sequence, "clear_trace_image", [](App& a) {
+  plug_step(ml.redraw_sequence, "clear_trace_image", [](App& a) {
     MainLoopState& m = a.mainloop;
     if (m.images) {
       m.images->ptr.setTo(cv::Scalar(255, 255, 255));
@@ -175,8 +171,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     m.one_over_data_resolution = v > 1 ? 1.0 / (v - 1) : 1.0;
     m.half_data_resolution = static_cast<double>(v / 2);
   });
-  plug(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });
-  plug(ml.redraw_sequence, "display_overlay", [](App& a) {
+  plug_step(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });
+  plug_step(ml.redraw_sequence, "display_overlay", [](App& a) {
     display_overlay(a);
     draw_split_selection_panel(a);
   });

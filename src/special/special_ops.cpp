@@ -23,14 +23,6 @@ namespace {
 constexpr platform::Colour kRed{255, 0, 0};
 constexpr platform::Colour kGainsboro{220, 220, 220};
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run,
-          std::function<bool(const App&)> when = {}) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) {
-    s->run = std::move(run);
-    s->when = std::move(when);
-  }
-}
-
 std::int64_t box(const platform::TextBox& t) { return platform::parse_int64(t.text()).value_or(0); }
 
 // ---- motion capture ----
@@ -652,9 +644,9 @@ void install_special(App& app, ImageWindows& windows) {
     analyse_vicon(x);
     return AnalysisOutcome::Analysed;
   };
-  plug(ml.load_sequence, "load_vicon_data", [](App& x) { load_vicon_data(x); },
+  plug_step(ml.load_sequence, "load_vicon_data", [](App& x) { load_vicon_data(x); },
        [](const App& x) { return x.io.vic && x.io.vics > 0; });
-  plug(ml.per_pass_checks, "vicon_controls_checks", [](App& x) { vicon_controls_checks(x); },
+  plug_step(ml.per_pass_checks, "vicon_controls_checks", [](App& x) { vicon_controls_checks(x); },
        [](const App& x) { return x.io.vic; });
   // The "vicon" window follows the trace windows' view, a white-line click and a resynchronisation
   // after a new smoothing window.
@@ -667,15 +659,15 @@ void install_special(App& app, ImageWindows& windows) {
   chain(app.analysis.hooks.resync_view, [a] {
     if (a->io.vic) display_vicon_trace(*a);
   });
-  plug(ml.per_pass_checks, "brain_controls_checks", [](App& x) { brain_controls_checks(x); });
-  plug(ml.post_load_pipeline, "set_rugby_gps_timing",
+  plug_step(ml.per_pass_checks, "brain_controls_checks", [](App& x) { brain_controls_checks(x); });
+  plug_step(ml.post_load_pipeline, "set_rugby_gps_timing",
        [](App& x) {
          set_rugby_gps_timing(x);
          x.special.rugby_set_combo_val = 0;
          rugby_gps_copy_acc_channel_data_accross(x);
        },
        [](const App& x) { return x.io.rugby_gps; });
-  plug(ml.load_sequence, "generate_brain_on_load",
+  plug_step(ml.load_sequence, "generate_brain_on_load",
        [](App& x) {
          SpecialState& t = x.special;
          t.opengl_brain_neurons.set_value(static_cast<int>(kBrainMaxNeurons));

@@ -610,19 +610,16 @@ void install_render_frame(App& app, ImageWindows* windows) {
     if (layer.name == "read_back" && !layer.draw) layer.draw = read_back_layer;
   }
   MainLoopState& ml = app.mainloop;
-  auto plug = [](std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-    if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-  };
-  plug(ml.analysis_setup, "load_animal_mesh", load_animal_mesh);
-  plug(ml.analysis_setup, "subdivide_icosahedron", subdivide_icosahedron);
-  plug(ml.post_load_pipeline, "resize_3d_window", resize_3d_window);
+  plug_step(ml.analysis_setup, "load_animal_mesh", load_animal_mesh);
+  plug_step(ml.analysis_setup, "subdivide_icosahedron", subdivide_icosahedron);
+  plug_step(ml.post_load_pipeline, "resize_3d_window", resize_3d_window);
   // Every pass: a main window resized by the user re-creates the GL window to fit it.
   if (!find_step(ml.per_pass_checks, "check_3d_window_size"))
     ml.per_pass_checks.push_back({"check_3d_window_size", [](App& a) { check_3d_window_size(a); }, {}});
   // Leaving the program hides the view first.
   ml.on_leave.push_back([](App& a) { switch_3d_view_off(a); });
   // The redraw renders the scene too while the slide or 2-D/3-D sync is on.
-  plug(ml.redraw_sequence, "call_3d_render_routine", [](App& a) {
+  plug_step(ml.redraw_sequence, "call_3d_render_routine", [](App& a) {
     if (a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper) call_3d_render_routine(a);
   });
   ml.control_caches.add_checked(r.enable_perspective_cb, r.enable_perspective_cb_val, [&app] {

@@ -259,35 +259,31 @@ void connect_buttons(App& app) {
   d.axis_sliders_groupbox.clicked.connect([] {});
 }
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-}
-
 void plug_steps(App& app) {
   MainLoopState& ml = app.mainloop;
   // The table is filled once per file: moving between splits keeps the user's edits.
   auto filled_for = std::make_shared<std::string>();
-  plug(ml.post_load_pipeline, "create_2d_colourscheme_array", [filled_for](App& a) {
+  plug_step(ml.post_load_pipeline, "create_2d_colourscheme_array", [filled_for](App& a) {
     const std::string file = a.io.textBox2.text();
     if (*filled_for == file && a.display.colourscheme_2d_array.size() == static_cast<std::size_t>(kColourSchemeValues))
       return;
     *filled_for = file;
     create_2d_colourscheme_array(a);
   });
-  plug(ml.post_load_pipeline, "reset_slider_bars", [](App& a) { reset_slider_bars(a); });
-  plug(ml.redraw_sequence, "update_slider_bar_checkboxes", [](App& a) { update_slider_bar_checkboxes(a); });
+  plug_step(ml.post_load_pipeline, "reset_slider_bars", [](App& a) { reset_slider_bars(a); });
+  plug_step(ml.redraw_sequence, "update_slider_bar_checkboxes", [](App& a) { update_slider_bar_checkboxes(a); });
   // The modes and the whole-split strip decide for themselves whether they draw on a pass.
-  plug(ml.redraw_sequence, "display_averaging_data", [](App& a) {
+  plug_step(ml.redraw_sequence, "display_averaging_data", [](App& a) {
     if (a.display.enable_speed_val) display_averaging_data(a);
   });
-  plug(ml.redraw_sequence, "display_raw_data", [](App& a) {
+  plug_step(ml.redraw_sequence, "display_raw_data", [](App& a) {
     if (!a.display.enable_speed_val && !a.display.undersample_val) display_raw_data(a);
   });
-  plug(ml.redraw_sequence, "display_undersampled_data", [](App& a) {
+  plug_step(ml.redraw_sequence, "display_undersampled_data", [](App& a) {
     if (a.display.undersample_val) display_undersampled_data(a);
   });
-  plug(ml.redraw_sequence, "draw_top_and_bottom_time_bars", [](App& a) { draw_top_and_bottom_time_bars(a); });
-  plug(ml.redraw_sequence, "display_full_acc", [](App& a) {
+  plug_step(ml.redraw_sequence, "draw_top_and_bottom_time_bars", [](App& a) { draw_top_and_bottom_time_bars(a); });
+  plug_step(ml.redraw_sequence, "display_full_acc", [](App& a) {
     if (a.display.overlay_full_acc_val && !a.mainloop.values_slider_movement_only) display_full_acc(a);
   });
   ml.per_pass_checks.push_back({"view_bars", [](App& a) {

@@ -60,10 +60,6 @@ void call_builder(App& app, std::string_view name, int k) {
   if (it != app.builders.builder_table.end() && it->second) it->second(app, k);
 }
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-}
-
 // The common opening: tracking gate, white-line range, range clipped to the split, the start and
 // stop labels. False when the instance is not built.
 bool opening(App& app, int k) {
@@ -150,10 +146,10 @@ void register_caches_and_buttons(App& app) {
 
 void plug_steps(App& app) {
   MainLoopState& ml = app.mainloop;
-  plug(ml.post_load_pipeline, "tracking_instances_whole_split", [](App& a) { tracking_instances_whole_split(a); });
-  plug(ml.post_load_pipeline, "rebuild_sweep", [](App& a) { rebuild_tracking_instances(a, SweepVariant::Load); });
-  plug(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
-  plug(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
+  plug_step(ml.post_load_pipeline, "tracking_instances_whole_split", [](App& a) { tracking_instances_whole_split(a); });
+  plug_step(ml.post_load_pipeline, "rebuild_sweep", [](App& a) { rebuild_tracking_instances(a, SweepVariant::Load); });
+  plug_step(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
+  plug_step(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
 }
 
 void plug_hooks(App& app) {

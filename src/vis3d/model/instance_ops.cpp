@@ -586,11 +586,8 @@ void install_instance_lifecycle(App& app) {
   register_urchin_caches(app);
   place_older_3d_pages(app);
   MainLoopState& ml = app.mainloop;
-  auto plug = [](std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-    if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-  };
-  plug(ml.per_pass_checks, "urchin_controls_checks", urchin_controls_checks);
-  plug(ml.per_pass_checks, "check_3d_transitions", check_3d_transitions);
+  plug_step(ml.per_pass_checks, "urchin_controls_checks", urchin_controls_checks);
+  plug_step(ml.per_pass_checks, "check_3d_transitions", check_3d_transitions);
   ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
   ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
   ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);

@@ -17,10 +17,6 @@ namespace {
 constexpr std::uintmax_t kLargestColourmapFile = 4u << 20;  // a full file is a few kilobytes
 constexpr const char* kDifferentialViewList = "differential_channels_channels_view_cbl";
 
-void plug(std::vector<LoopStep>& steps, const char* name, std::function<void(App&)> run) {
-  if (LoopStep* s = find_step(steps, name); s && !s->run) s->run = std::move(run);
-}
-
 int designer_entries(const VisModelState& m) {
   return static_cast<int>(m.opengl_colourmap_combo.items().size());
 }
@@ -91,12 +87,12 @@ void install_vis_model(App& app) {
   m.opengl_colourmap_add_new.clicked.connect([&app] { opengl_colourmap_add_new_actual(app); });
   m.opengl_colourmap_export.clicked.connect([&app] { opengl_colourmap_export_actual(app); });
   m.opengl_colourmap_import.clicked.connect([&app] { opengl_colourmap_import_actual(app); });
-  plug(ml.load_sequence, "colourmap_generate_main_array", [](App& a) {
+  plug_step(ml.load_sequence, "colourmap_generate_main_array", [](App& a) {
     if (!a.io.cyto) colourmap_generate_main_array(a);
     a.console.write_line("Create colourmaps");
     redraw_colourmap_bands_assign_to_colourmap(a);
   });
-  plug(ml.analysis_setup, "visualisation_names", [](App& a) { visualisation_names_setup(a); });
+  plug_step(ml.analysis_setup, "visualisation_names", [](App& a) { visualisation_names_setup(a); });
   install_instance_lifecycle(app);
 }
 
