@@ -131,8 +131,35 @@ class SparseEventArray {
     }
   }
   // in into values first ... first + in.size() - 1 (all inside the array).
+  // A chunk is made only for a part that holds a value other than 0, as set() does.
   void write(std::size_t first, std::span<const T> in) {
-    for (std::size_t k = 0; k < in.size(); ++k) set(first + k, in[k]);
+    for (std::size_t k = 0; k < in.size();) {
+      const std::size_t i = first + k, c = i >> kChunkShift, at = i & (kChunk - 1);
+      const auto part = in.subspan(k, std::min(in.size() - k, kChunk - at));
+      k += part.size();
+      T* p = chunks_[c].get();
+      if (!p) {
+        if (std::all_of(part.begin(), part.end(), [](T v) { return v == T{}; })) continue;
+        p = make(c);
+      }
+      std::copy(part.begin(), part.end(), p + at);
+    }
+  }
+  // A window of events first ... that may reach outside the array (a split's channel and the whole
+  // file): the part inside is written; read, the part outside gives 0.
+  void write_clipped(std::int64_t first, std::span<const T> in) {
+    const auto [i0, i1] = inside(first, in.size());
+    if (i1 > i0) write(static_cast<std::size_t>(first + static_cast<std::int64_t>(i0)), in.subspan(i0, i1 - i0));
+  }
+  void read_clipped(std::int64_t first, std::span<T> out) const {
+    const auto [i0, i1] = inside(first, out.size());
+    if (i1 <= i0) {
+      std::fill(out.begin(), out.end(), T{});
+      return;
+    }
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(i0), T{});
+    read(static_cast<std::size_t>(first + static_cast<std::int64_t>(i0)), out.subspan(i0, i1 - i0));
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(i1), out.end(), T{});
   }
   // Every value, in order (for exports and tests).
   std::vector<T> values() const {
@@ -161,6 +188,13 @@ class SparseEventArray {
   }
 
  private:
+  // The indices [i0, i1) of a window of n events from first that lie inside the array.
+  std::pair<std::size_t, std::size_t> inside(std::int64_t first, std::size_t n) const {
+    const std::int64_t lo = std::max<std::int64_t>(0, -first);
+    const std::int64_t hi = std::min(static_cast<std::int64_t>(n), static_cast<std::int64_t>(size_) - first);
+    if (hi <= lo) return {0, 0};
+    return {static_cast<std::size_t>(lo), static_cast<std::size_t>(hi)};
+  }
   T* make(std::size_t c) {
     chunks_[c] = std::make_unique<T[]>(kChunk);  // zeroed
     ++made_;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/click.h"
@@ -370,25 +369,14 @@ void clear_all_bookmarks(App& app) {
 void copy_marked_events_back(App& app) {
   if (exporting_by_days(app) || !split_in_store(app)) return;
   const SplitWindow w = split_window(app, loaded_split(app));
-  auto& global = global_marks(app);
-  auto ch = channel(app, CH_MARKED_EVENTS);
-  for (std::int64_t i = 0; i < w.count; ++i) {
-    const std::int64_t e = w.first + i;
-    if (e < 0 || e >= static_cast<std::int64_t>(global.size())) continue;
-    global.set(static_cast<std::size_t>(e), ch[static_cast<std::size_t>(i)]);
-  }
+  const auto ch = channel(app, CH_MARKED_EVENTS).first(static_cast<std::size_t>(w.count));
+  global_marks(app).write_clipped(w.first, ch);
 }
 
 void copy_marked_events_in(App& app) {
   if (exporting_by_days(app) || !split_in_store(app)) return;
   const SplitWindow w = split_window(app, loaded_split(app));
-  auto& global = global_marks(app);
-  auto ch = channel(app, CH_MARKED_EVENTS);
-  for (std::int64_t i = 0; i < w.count; ++i) {
-    const std::int64_t e = w.first + i;
-    ch[static_cast<std::size_t>(i)] =
-        e >= 0 && e < static_cast<std::int64_t>(global.size()) ? global.get(static_cast<std::size_t>(e)) : 0;
-  }
+  global_marks(app).read_clipped(w.first, channel(app, CH_MARKED_EVENTS).first(static_cast<std::size_t>(w.count)));
 }
 
 void refresh_marked_events(App& app) {
@@ -716,15 +704,8 @@ void update_ME_label_array(App& app) {
 
 // ---------------------------------------------------------------- wiring
 
-void register_marked_events_array(ArrayRegistry& registry, DataStore& store) {
-  // The marks of the whole file survive moving from split to split.
-  registry.add(whole_file_array_entry("marked_events_global", store.marked_events_global,
-                                      [](const LoadSizes& s) { return s.total_events; }));
-}
-
 void connect_bookmark_handlers(App& app) {
   BookmarkState& bm = app.bookmarks;
-  register_marked_events_array(app.arrays, app.store);
 
   on_click(app, bm.bookmarking_colours_set, set_bookmarking_colours);
   on_click(app, bm.bookmarking_categ_colours_set, bookmarking_categ_colours_set_Click);

@@ -15,7 +15,6 @@
 namespace trevant {
 
 class App;
-class ArrayRegistry;
 
 // ---- the loaded split ----
 std::int64_t loaded_split(const App& app);
@@ -77,13 +76,8 @@ void marked_events_cols_Paint(App& app, int swatch);
 void transfer_marked_events_labels_to_bookmark_category_labels_button_Click(App& app);
 void update_ME_label_array(App& app);
 
-// `marked_events_global` keeps its values from load to load of the same file: a load allocates
-// it only when the file's event count differs from what it holds (the array of the data store's
-// registration is replaced by name).
-void register_marked_events_array(ArrayRegistry& registry, DataStore& store);
-
-// Buttons, control caches with their reactions, the post-load pipeline's bookmark steps and the
-// marked-event array; called once by the application object's constructor.
+// Buttons, control caches with their reactions and the post-load pipeline's bookmark steps; called
+// once by the application object's constructor.
 void connect_bookmark_handlers(App& app);
 
 }  // namespace trevant

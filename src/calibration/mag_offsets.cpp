@@ -486,12 +486,7 @@ void accel_offsets_scale_auto_button_Click(App& app) {
   if (!c.marked_events_hold_work_marks) {
     const std::int64_t first = split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1),
                                                  st.initial_events_per_file);
-    auto& global = st.marked_events_global;
-    for (std::int64_t i = 0; i < n; ++i) {
-      const std::int64_t e = first + i;
-      if (e >= 0 && static_cast<std::size_t>(e) < global.size())
-        global.set(static_cast<std::size_t>(e), marks[static_cast<std::size_t>(i)]);
-    }
+    st.marked_events_global.write_clipped(first, std::span<const std::int32_t>(marks).first(static_cast<std::size_t>(n)));
   }
   c.marked_events_hold_work_marks = true;
   const auto vedba = cch(app, CH_VEDBA), sx = cch(app, CH_ACC_STATIC_X), sy = cch(app, CH_ACC_STATIC_X + 1),

@@ -473,9 +473,8 @@ bool analyse_velm_header(App& app) {
   v.cyph_tested = false;
   v.cyph_fail = false;
   v.day_counter_info_decimals = std::move(decimals);
-  v.marked_events = h->marked_events;
-  v.marked_events.resize(static_cast<std::size_t>(h->events), 0);
-  v.marked_events_installed = false;
+  v.marked_events = std::move(h->marked_events);
+  if (v.marked_events.size() > static_cast<std::size_t>(h->events)) v.marked_events.resize(static_cast<std::size_t>(h->events));
   v.heading_message_shown = false;
   if (h->timing == VelmTiming::None) app.store.max_number_of_events = h->events;
 
@@ -532,9 +531,9 @@ bool load_velm_split(App& app) {
     v.heading_message_shown = true;
   }
   // The file's marked events go into the whole-file array once; later loads keep the edits.
-  if (!v.marked_events_installed && st.marked_events_global.size() == v.marked_events.size()) {
+  if (!v.marked_events.empty() && st.marked_events_global.size() == static_cast<std::size_t>(v.header->events)) {
     st.marked_events_global.write(0, v.marked_events);
-    v.marked_events_installed = true;
+    v.marked_events = {};
   }
   const std::int64_t split = std::max<std::int64_t>(0, app.io.selecting_data_split_value - 1);
   const std::int64_t per = st.events_per_file > 0 ? st.events_per_file : st.target_events;

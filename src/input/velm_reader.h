@@ -175,9 +175,9 @@ struct VelmState {
   bool cyph_tested = false;
   bool cyph_fail = false;
   std::vector<std::int32_t> day_counter_info_decimals;  // milliseconds of every event
-  // The file's marked events, copied into `marked_events_global` at the first load of the file.
+  // The file's marked events until the first load of the file writes them into
+  // `marked_events_global` (then empty).
   std::vector<std::int32_t> marked_events;
-  bool marked_events_installed = false;
   bool heading_message_shown = false;  // the imported-heading message, once per file
   std::optional<VelmHeader> header;  // the analysed file's header
   // Switches of the display that the header asks for when combined analogue channels are

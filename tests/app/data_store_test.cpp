@@ -97,6 +97,37 @@ TEST(SparseEventArray, WriteStoresAWindowAcrossChunks) {
   EXPECT_EQ(a.chunk(2), nullptr);
 }
 
+TEST(SparseEventArray, ClippedWindowsWriteTheirPartInsideAndReadZeroOutside) {
+  using A = SparseEventArray<std::int32_t>;
+  constexpr std::int64_t n = 2 * A::kChunk + 3;
+  // Windows of a split reaching before, across and beyond the whole file.
+  const std::int64_t firsts[] = {-50, -5, 0, 1000, n - 7, n, n + 9};
+  for (const std::int64_t first : firsts) {
+    SCOPED_TRACE(first);
+    A a(static_cast<std::size_t>(n));
+    std::vector<std::int32_t> in(20);
+    for (std::size_t k = 0; k < in.size(); ++k) in[k] = static_cast<std::int32_t>(k + 1);
+    a.write_clipped(first, in);
+    std::vector<std::int32_t> out(in.size(), -1), want(in.size(), 0);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      const std::int64_t e = first + static_cast<std::int64_t>(k);
+      if (e >= 0 && e < n) {
+        want[k] = in[k];
+        EXPECT_EQ(a.get(static_cast<std::size_t>(e)), in[k]);
+      }
+    }
+    a.read_clipped(first, out);
+    EXPECT_EQ(out, want);
+  }
+  // A part of a window that holds only zeros makes no chunk.
+  A a(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> in(A::kChunk + 10, 0);
+  in.back() = 4;
+  a.write(0, in);
+  EXPECT_EQ(a.chunk(0), nullptr);
+  EXPECT_EQ(a.get(A::kChunk + 9), 4);
+}
+
 TEST(Splits, StartAndEndTable) {
   struct Case {
     std::int64_t split, p, start;
