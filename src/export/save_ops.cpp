@@ -297,10 +297,8 @@ void connect_export_handlers(App& app) {
   if (MouseInputState* m = mouse_input_state(app); m && !m->save_screenshot)
     m->save_screenshot = [](App& a) { save_screenshot(a); };
   MainLoopState& ml = app.mainloop;
-  if (LoopStep* s = find_step(ml.requests, "export_all_bookmarks_as_raw"); s && !s->run)
-    s->run = [](App& a) { export_all_bookmarks_as_raw(a); };
-  if (LoopStep* s = find_step(ml.requests, "export_split_bookmarks"); s && !s->run)
-    s->run = [](App& a) { export_split_step(a); };
+  plug_step(ml.requests, "export_all_bookmarks_as_raw", [](App& a) { export_all_bookmarks_as_raw(a); });
+  plug_step(ml.requests, "export_split_bookmarks", [](App& a) { export_split_step(a); });
 }
 
 }  // namespace trevant

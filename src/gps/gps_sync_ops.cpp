@@ -759,21 +759,17 @@ void connect_gps_sync_handlers(App& app) {
   });
 
   MainLoopState& ml = app.mainloop;
-  if (LoopStep* st = find_step(ml.post_load_pipeline, "sync_gps_data"); st && !st->run) {
-    st->run = [](App& a) {
-      if (!a.io.cyto && !a.io.quillan && a.gps.sync.gps_resync_done) {
-        sync_gps_data(a);
-        set_sync_label(a, kSyncComplete, kColourLime);
-        calculate_gps_mean_vel(a);
-      } else if (a.io.gps) {
-        calculate_gps_mean_vel(a);
-      }
-    };
-  }
-  if (LoopStep* st = find_step(ml.post_load_pipeline, "create_gps_3d_array_data"); st && !st->run) {
-    st->run = [](App& a) { create_gps_3d_array_data(a); };
-    st->when = [](const App& a) { return a.gps.table.GPS_coords > 0; };
-  }
+  plug_step(ml.post_load_pipeline, "sync_gps_data", [](App& a) {
+    if (!a.io.cyto && !a.io.quillan && a.gps.sync.gps_resync_done) {
+      sync_gps_data(a);
+      set_sync_label(a, kSyncComplete, kColourLime);
+      calculate_gps_mean_vel(a);
+    } else if (a.io.gps) {
+      calculate_gps_mean_vel(a);
+    }
+  });
+  plug_step(ml.post_load_pipeline, "create_gps_3d_array_data", [](App& a) { create_gps_3d_array_data(a); },
+            [](const App& a) { return a.gps.table.GPS_coords > 0; });
 
   // After a GPS load with an elevation grid in place, the track is cut to the grid.
   chain(app.gps.after_gps_load, [&app](bool) {

@@ -413,10 +413,8 @@ void install_cytometry(App& app, ImageWindows& windows) {
     };
     d->when = [run, when](const App& x) { return x.io.cyto || (run && (!when || when(x))); };
   }
-  if (LoopStep* s = find_step(ml.per_pass_checks, "cyto_match_map"); s && !s->run) {
-    s->run = [](App& x) { cyto_match_map(x); };
-    s->when = [](const App& x) { return x.cytometry.cyto_models_show_match_map_cb_val; };
-  }
+  plug_step(ml.per_pass_checks, "cyto_match_map", [](App& x) { cyto_match_map(x); },
+            [](const App& x) { return x.cytometry.cyto_models_show_match_map_cb_val; });
   ControlCacheTable& t = ml.control_caches;
   t.add_checked(c.cyto_models_show_match_map_cb, c.cyto_models_show_match_map_cb_val,
                 [a] { a->cytometry.match_map_record_shown = -1; });

@@ -143,8 +143,7 @@ void install_fly_wire(App& app) {
   f.installed = true;
   register_fly_wire_caches(app);
   App* a = &app;
-  if (LoopStep* s = find_step(app.mainloop.per_pass_checks, "fly_wire_controls_checks"); s && !s->run)
-    s->run = [](App& x) { fly_wire_controls_checks(x); };
+  plug_step(app.mainloop.per_pass_checks, "fly_wire_controls_checks", [](App& x) { fly_wire_controls_checks(x); });
   chain(app.analysis.hooks.fly_wire_smoothing, [a] { calc_smooth_fly(*a); });
   chain(app.calibration.hooks.fly_wire_offsets, [a](int sensor, double x, double y, double z) {
     FlyWireState& w = a->fly_wire;

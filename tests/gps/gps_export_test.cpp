@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,30 @@ TEST(GpsCsvExport, PartsAndBatchesJoinInOrder) {
     }
     EXPECT_EQ(csv, csv_one_thread) << threads;
     EXPECT_EQ(kml, kml_one_thread) << threads;
+  }
+}
+
+// A write that fails part way (a full disk) must stop every formatting thread and reach the
+// caller; a thread left waiting for its turn would hang the export and every later one.
+TEST(GpsCsvExport, AFailedWriteStopsThePartsAndTheNextExportRuns) {
+  constexpr int kFixes = 250000;
+  std::vector<GpsRecord> recs;
+  for (int i = 0; i < kFixes; ++i) recs.push_back(test::gps_record_at(i / 3600 % 24, i / 60 % 60, i % 60));
+  const FixTable t = raw_table(recs);
+  for (const int threads : {1, 3, 0}) {
+    platform::set_max_worker_threads(threads);
+    int calls = 0;
+    EXPECT_THROW(write_gps_kml(t, kFixes,
+                               [&](std::string_view) {
+                                 if (++calls == 3) throw std::runtime_error("disk full");
+                               }),
+                 std::runtime_error)
+        << threads;
+    EXPECT_EQ(calls, 3) << threads;
+    std::string csv;
+    write_gps_csv(t, kFixes, [&](std::string_view s) { csv += s; });
+    platform::set_max_worker_threads(0);
+    EXPECT_EQ(csv, gps_csv(t, kFixes)) << threads;
   }
 }
 
