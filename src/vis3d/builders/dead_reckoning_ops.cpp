@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/dead_reckoning_vis.h"
+#include "vis3d/builders/dotplot.h"
 
 namespace trevant {
 namespace {
@@ -111,7 +112,7 @@ void keep_hairs(DrBuilderState& d, const DrCorrectionHairs& h, std::span<const d
   d.dr_correction_hairs_3d_colour.clear();
   for (std::int32_t index : h.colour_index) {
     double rgb[3];
-    dr_colourmap_entry(bank, 0, index, rgb);
+    colourmap_entry_rgb(bank, 0, index, rgb);
     for (int end = 0; end < 2; ++end) {
       for (double c : rgb) d.dr_correction_hairs_3d_colour.push_back(static_cast<float>(c));
       d.dr_correction_hairs_3d_colour.push_back(1.0f);

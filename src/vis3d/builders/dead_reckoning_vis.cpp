@@ -48,17 +48,10 @@ void set_rgba(std::span<double> rgba, std::int64_t p, const double rgb[3], doubl
 struct PointMap {
   std::span<const double> bank;
   int map = 0;
-  void rgb(int index, double out[3]) const { dr_colourmap_entry(bank, map, index, out); }
+  void rgb(int index, double out[3]) const { colourmap_entry_rgb(bank, map, index, out); }
 };
 
 }  // namespace
-
-void dr_colourmap_entry(std::span<const double> bank, int map, int index, double rgb[3]) {
-  // The fraction at the middle of the entry's share: index / 999 itself can land a hair below the
-  // entry (63, 126, ...) and truncate to the one before.
-  index = std::clamp(index, 0, kColourmapEntries - 1);
-  colourmap_rgb(bank, map, (index + 0.5) / (kColourmapEntries - 1), rgb);
-}
 
 int dr_fraction_index(double f) {
   if (!std::isfinite(f)) return 0;

@@ -66,9 +66,6 @@ struct DrSceneRows {
 DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const DrSceneInputs& in, Visualisation& v,
                                             DrSceneRows rows);
 
-// Colour-map entry `index` (held to 0 ... 999) of map `map` of `bank`; black outside the bank.
-void dr_colourmap_entry(std::span<const double> bank, int map, int index, double rgb[3]);
-
 // The colour-map index of fraction f: trunc(999 f) held to 0 ... 999; f not finite gives 0.
 int dr_fraction_index(double f);
 

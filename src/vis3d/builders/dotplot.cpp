@@ -141,14 +141,20 @@ bool marked_event_colour(int m, std::span<const std::array<std::int32_t, 3>> tab
   return true;
 }
 
-void colourmap_rgb(std::span<const double> bank, int map, double v, double rgb[3]) {
-  const double c = std::clamp(std::isfinite(v) ? v : 1.0, 0.0, 1.0);
-  const std::size_t e = (static_cast<std::size_t>(map) * kColourmapEntries + static_cast<std::size_t>(999.0 * c)) * 3;
+void colourmap_entry_rgb(std::span<const double> bank, int map, int entry, double rgb[3]) {
+  entry = std::clamp(entry, 0, kColourmapEntries - 1);
+  const std::size_t e =
+      (static_cast<std::size_t>(std::max(map, 0)) * kColourmapEntries + static_cast<std::size_t>(entry)) * 3;
   if (map < 0 || e + 3 > bank.size()) {
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     return;
   }
   for (int k = 0; k < 3; ++k) rgb[k] = bank[e + static_cast<std::size_t>(k)];
+}
+
+void colourmap_rgb(std::span<const double> bank, int map, double v, double rgb[3]) {
+  const double c = std::clamp(std::isfinite(v) ? v : 1.0, 0.0, 1.0);
+  colourmap_entry_rgb(bank, map, static_cast<int>(999.0 * c), rgb);
 }
 
 void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,

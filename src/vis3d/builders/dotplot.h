@@ -103,6 +103,8 @@ bool marked_event_colour(int m, std::span<const std::array<std::int32_t, 3>> tab
 // Colour-map entry of v in 0 ... 1 (trunc(999 v)) of map `map` of `bank` (kColourmapBankValues);
 // black when the map lies outside the bank.
 void colourmap_rgb(std::span<const double> bank, int map, double v, double rgb[3]);
+// Entry `entry` (held to 0 ... 999) of map `map`; black where the bank has no such map.
+void colourmap_entry_rgb(std::span<const double> bank, int map, int entry, double rgb[3]);
 
 // What the colour list's entries beyond the 48 common ones mean for a builder.
 struct ColourList {

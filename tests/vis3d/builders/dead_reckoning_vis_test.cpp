@@ -10,6 +10,7 @@
 #include "app/channel_table.h"
 #include "gps/gps_record.h"
 #include "vis3d/builders/dead_reckoning_vis.h"
+#include "vis3d/builders/dotplot.h"
 #include "vis3d/model/colourmaps.h"
 
 namespace trevant {
@@ -108,19 +109,18 @@ TEST(DrColourIndex, FractionsAreHeldToTheMap) {
   EXPECT_EQ(dr_fraction_index(INFINITY), 0);
   double rgb[3];
   std::vector<double> bank(kColourmapValues, 0.5);
-  dr_colourmap_entry(bank, 1, 10, rgb);  // a map the bank does not hold: black
+  colourmap_entry_rgb(bank, 1, 10, rgb);  // a map the bank does not hold: black
   EXPECT_EQ(rgb[0], 0.0);
 }
 
-// Every entry reads back as itself from the second map of a two-map bank (an index turned into a
-// fraction as i / 999 would read entries 63, 126, 252, 504 and 509 as the one before); indices
-// past either end are held to the map, and a negative map is black.
+// The track's colours by entry: every entry reads back as itself from the second map of a two-map
+// bank; indices past either end are held to the map, and a negative map is black.
 TEST(DrColourIndex, EveryEntryReadsItsOwnColour) {
   std::vector<double> bank(2 * kColourmapValues);
   for (std::size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<double>(i);
   const auto red_of = [&](int map, int index) {
     double rgb[3] = {-1, -1, -1};
-    dr_colourmap_entry(bank, map, index, rgb);
+    colourmap_entry_rgb(bank, map, index, rgb);
     return rgb[0];
   };
   for (int i = 0; i < kColourmapEntries; ++i) EXPECT_EQ(red_of(1, i), kColourmapValues + 3.0 * i) << i;
