@@ -378,45 +378,54 @@ void rotation_correction_recall_orientation19_button_Click(App& app) {
   r.opengl_rotate_selected_adjust_rotz_val = r.opengl_rotate_selected_adjust_rotz.value();
 }
 
-void rotation_correction_apply_global_marked_events_button_Click(App& app) {
-  app.trace("rotation_correction_apply_global_marked_events_button_Click");
+namespace {
+
+// The stored rotation chosen in the list (numbered from 1) and the marked-event value it is
+// recorded for; nothing, with the message shown, when either is missing or the file is not ready.
+struct RotationChoice {
+  std::int32_t number = 0, mark = 0;
+};
+std::optional<RotationChoice> chosen_rotation(App& app) {
   RotationCorrectionState& r = rot(app);
   const auto m = marked_value(app);
-  if (!m) return;
+  if (!m) return std::nullopt;
   const int sel = r.rotation_correction_set_orientation19_combo.selected_index();
   if (sel < 0 || sel >= r.global_rotation_correction_counter) {
     app.dialogs.message(kNoRotationSelected);
-    return;
+    return std::nullopt;
   }
-  if (!whole_file_ready(app)) return;
-  if (app.store.split_ready()) copy_split_marks_to_whole_file(app);
-  const auto& marks = app.store.marked_events_global;
-  const std::int64_t e = last_conflict(app, [&](std::size_t i) { return marks[i] == *m; });
+  if (!whole_file_ready(app)) return std::nullopt;
+  return RotationChoice{sel + 1, *m};
+}
+
+// Applies the choice to the events `take` picks, unless one of them is rotated already (it would
+// be turned twice on screen but once at the next load): then the conflict is shown.
+template <class Pick>
+void apply_unless_rotated(App& app, const RotationChoice& c, Pick take) {
+  const std::int64_t e = last_conflict(app, take);
   if (e >= 0) {
     show_conflict(app, e);
     return;
   }
-  apply_stored_rotation(app, sel + 1, *m, [&](std::size_t i) { return marks[i] == *m; });
+  apply_stored_rotation(app, c.number, c.mark, take);
+}
+
+}  // namespace
+
+void rotation_correction_apply_global_marked_events_button_Click(App& app) {
+  app.trace("rotation_correction_apply_global_marked_events_button_Click");
+  const auto c = chosen_rotation(app);
+  if (!c) return;
+  if (app.store.split_ready()) copy_split_marks_to_whole_file(app);
+  const auto& marks = app.store.marked_events_global;
+  apply_unless_rotated(app, *c, [&](std::size_t i) { return marks[i] == c->mark; });
 }
 
 void apply_rotation_to_whole_dataset_button_Click(App& app) {
   app.trace("apply_rotation_to_whole_dataset_button_Click");
-  RotationCorrectionState& r = rot(app);
-  const auto m = marked_value(app);
-  if (!m) return;
-  const int sel = r.rotation_correction_set_orientation19_combo.selected_index();
-  if (sel < 0 || sel >= r.global_rotation_correction_counter) {
-    app.dialogs.message(kNoRotationSelected);
-    return;
-  }
-  if (!whole_file_ready(app)) return;
-  // An event rotated already would be turned twice on screen but once at the next load.
-  const std::int64_t e = last_conflict(app, [](std::size_t) { return true; });
-  if (e >= 0) {
-    show_conflict(app, e);
-    return;
-  }
-  apply_stored_rotation(app, sel + 1, *m, [](std::size_t) { return true; });
+  const auto c = chosen_rotation(app);
+  if (!c) return;
+  apply_unless_rotated(app, *c, [](std::size_t) { return true; });
 }
 
 void rotation_correction_undo_all_button_Click(App& app) {
