@@ -1,8 +1,8 @@
 // The tag orientation tables: the structure every table must have (equal housing pairs, axis
 // choices within 0-2, whole permutations, signs of +1 or -1, one inversion per device row, the
 // remap a permutation, 24 distinct orientations of one handedness), spot checks of single rows,
-// and a review report (never failing) of the mountings whose heading, pitch or roll differ from
-// a reference built with the rotation helpers.
+// every orientation-page row against the page's own list, and each mounting against a reference
+// attitude built with the rotation helpers (the rows known to differ listed with the reason).
 #include "calibration/orientation_tables.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,47 +249,103 @@ TEST(OrientationReview, ReferenceRecoversThePlainMounting) {
   EXPECT_EQ(disagreement(plain, rot(2, 0), 1, 1), "");
 }
 
-// The orientation page's mountings: the turn about Z and the flips, in the order the page names
-// them, composed in each of the four ways a reader may take (the turn first or last; the
-// readings turned by the mounting or by its inverse). The way with the most agreeing rows is
-// reported row by row.
+// Every row of the orientation page as the page lists it: its caption (the turn, then the ticked
+// flips) and its twelve settings, read through the page's lookup.
+struct PageRow {
+  const char* caption;
+  std::array<int, 3> compass;
+  int pitch, roll;
+  std::array<int, 5> signs;
+  bool roll_invert, pitch_invert;
+};
+const PageRow kPageRows[32] = {
+      {"Rotate Z 0", {0, 1, 2}, 0, 1, {-1, -1, -1, 1, 1}, true, false},
+      {"Rotate Z 0, Rot X -90", {0, 2, 1}, 0, 2, {-1, -1, 1, 1, 1}, true, false},
+      {"Rotate Z 0, Rot Y +180", {0, 1, 2}, 0, 1, {1, 1, 1, 1, 1}, true, false},
+      {"Rotate Z 0, Rot X -90, Rot Y +180", {0, 2, 1}, 0, 2, {1, 1, 1, -1, -1}, true, false},
+      {"Rotate Z 0, Rot Y +90", {1, 0, 2}, 1, 0, {-1, 1, 1, -1, 1}, true, false},
+      {"Rotate Z 0, Rot X -90, Rot Y +90", {1, 2, 0}, 1, 2, {-1, -1, 1, -1, -1}, true, false},
+      {"Rotate Z 0, Rot Y +180, Rot Y +90", {1, 0, 2}, 1, 0, {1, -1, 1, 1, -1}, true, false},
+      {"Rotate Z 0, Rot X -90, Rot Y +180, Rot Y +90", {1, 2, 0}, 1, 2, {1, 1, 1, 1, 1}, true, false},
+      {"Rotate Z 90", {2, 1, 0}, 2, 1, {1, -1, -1, -1, 1}, true, false},
+      {"Rotate Z 90, Rot X -90", {1, 2, 0}, 1, 2, {-1, -1, 1, -1, -1}, true, false},
+      {"Rotate Z 90, Rot Y +180", {2, 1, 0}, 2, 1, {1, 1, -1, 1, 1}, true, false},
+      {"Rotate Z 90, Rot X -90, Rot Y +180", {1, 2, 0}, 1, 2, {-1, 1, 1, 1, -1}, true, false},
+      {"Rotate Z 90, Rot Y +90", {2, 0, 1}, 2, 0, {1, 1, -1, -1, -1}, true, false},
+      {"Rotate Z 90, Rot X -90, Rot Y +90", {0, 2, 1}, 0, 2, {1, -1, -1, -1, 1}, true, false},
+      {"Rotate Z 90, Rot Y +180, Rot Y +90", {2, 0, 1}, 2, 0, {1, -1, -1, 1, -1}, true, false},
+      {"Rotate Z 90, Rot X -90, Rot Y +180, Rot Y +90", {0, 2, 1}, 0, 2, {1, 1, 1, -1, -1}, true, false},
+      {"Rotate Z 180", {0, 1, 2}, 0, 1, {1, -1, 1, -1, 1}, true, false},
+      {"Rotate Z 180, Rot X -90", {0, 2, 1}, 0, 2, {1, -1, -1, -1, 1}, true, false},
+      {"Rotate Z 180, Rot Y +180", {0, 1, 2}, 0, 1, {-1, 1, 1, 1, -1}, true, false},
+      {"Rotate Z 180, Rot X -90, Rot Y +180", {0, 2, 1}, 0, 2, {-1, 1, -1, 1, -1}, true, false},
+      {"Rotate Z 180, Rot Y +90", {1, 0, 2}, 1, 0, {1, 1, 1, -1, -1}, true, false},
+      {"Rotate Z 180, Rot X -90, Rot Y +90", {1, 2, 0}, 1, 2, {1, -1, -1, 1, -1}, true, false},
+      {"Rotate Z 180, Rot Y +180, Rot Y +90", {1, 0, 2}, 1, 0, {-1, -1, 1, 1, 1}, true, false},
+      {"Rotate Z 180, Rot X -90, Rot Y +180, Rot Y +90", {1, 2, 0}, 1, 2, {-1, 1, 1, 1, -1}, true, false},
+      {"Rotate Z 270", {2, 1, 0}, 2, 1, {-1, 1, -1, -1, 1}, true, false},
+      {"Rotate Z 270, Rot X -90", {1, 2, 0}, 1, 2, {1, -1, -1, 1, -1}, true, false},
+      {"Rotate Z 270, Rot Y +180", {2, 1, 0}, 2, 1, {-1, 1, 1, -1, 1}, true, false},
+      {"Rotate Z 270, Rot X -90, Rot Y +180", {1, 2, 0}, 1, 2, {1, 1, 1, 1, 1}, true, false},
+      {"Rotate Z 270, Rot Y +90", {2, 0, 1}, 2, 0, {-1, 1, -1, -1, 1}, true, false},
+      {"Rotate Z 270, Rot X -90, Rot Y +90", {0, 2, 1}, 0, 2, {-1, -1, 1, 1, 1}, true, false},
+      {"Rotate Z 270, Rot Y +180, Rot Y +90", {2, 0, 1}, 2, 0, {-1, -1, -1, 1, 1}, true, false},
+      {"Rotate Z 270, Rot X -90, Rot Y +180, Rot Y +90", {0, 2, 1}, 0, 2, {-1, 1, -1, 1, -1}, true, false},
+};
+
+TEST(OrientationTables, EveryOrientationPageRowGivesTheSettingsOfItsMounting) {
+  const char* turns[4] = {"Rotate Z 0", "Rotate Z 90", "Rotate Z 180", "Rotate Z 270"};
+  for (int row = 0; row < 32; ++row) {
+    const PageRow& c = kPageRows[row];
+    // The caption names the row: turn x 8 + flip1 + 2 flip2 + 4 flip3.
+    std::string caption = turns[row / 8];
+    if (row & 1) caption += ", Rot X -90";
+    if (row & 2) caption += ", Rot Y +180";
+    if (row & 4) caption += ", Rot Y +90";
+    ASSERT_EQ(caption, c.caption);
+    SCOPED_TRACE(c.caption);
+    const HeadingOrientation o = orientation_page_settings(row);
+    EXPECT_EQ(o.compass, c.compass);
+    EXPECT_EQ(o.pitch, c.pitch);
+    EXPECT_EQ(o.roll, c.roll);
+    EXPECT_EQ(o.signs, c.signs);
+    EXPECT_EQ(o.roll_invert, c.roll_invert);
+    EXPECT_EQ(o.pitch_invert, c.pitch_invert);
+  }
+}
+
+// The orientation page's mountings against the reference attitude: the turn about Z, then the
+// flips in the order the page names them, the readings turned by that mounting. The signs of
+// pitch and roll compared with are fixed by the plain row's inversions.
 TEST(OrientationReview, OrientationPageRowsAgainstTheReference) {
-  struct Way {
-    const char* name;
-    bool turn_first, inverse;
-  };
-  const Way ways[] = {{"turn then flips", true, false},
-                      {"turn then flips, inverse", true, true},
-                      {"flips then turn", false, false},
-                      {"flips then turn, inverse", false, true}};
-  // The plain row's inversions fix the signs of pitch and roll the reference is compared with.
+  // Rows whose heading, pitch or roll differ from the reference. The reason is the same for all:
+  // the rows are the page's table as given, and no one order of turn and flips reproduces them
+  // (of 192 orders, signs and inversions of the mounting tried, the best explains 12 rows). The
+  // table is kept as given, since settings and habits of its users rest on it, so these rows are
+  // pinned here: a changed row changes what it disagrees in.
+  const std::pair<int, const char*> known_differences[] = {
+      {1, " roll"},  {2, " pitch roll"},  {4, " heading pitch roll"},  {5, " heading"},
+      {6, " heading pitch roll"},  {7, " heading roll"},  {8, " heading pitch roll"},  {9, " pitch roll"},
+      {10, " heading pitch roll"}, {11, " heading pitch roll"}, {13, " heading pitch roll"}, {14, " heading"},
+      {16, " roll"}, {17, " roll"}, {20, " heading pitch roll"}, {21, " heading"},
+      {22, " heading pitch roll"}, {23, " heading pitch roll"}, {24, " heading pitch roll"}, {25, " pitch roll"},
+      {26, " heading pitch roll"}, {27, " heading roll"}, {28, " heading"}, {29, " heading pitch roll"}};
+  std::map<int, std::string> want;
+  for (const auto& [row, what] : known_differences) want[row] = what;
   const HeadingOrientation row0 = orientation_page_settings(0);
   const double pitch_sign = row0.pitch_invert ? -1 : 1, roll_sign = row0.roll_invert ? -1 : 1;
-  std::string best_report;
-  int best = -1;
-  for (const Way& w : ways) {
-    std::string report;
-    int agree = 0;
-    for (int row = 0; row < 32; ++row) {
-      const int turn = row / 8;
-      Mat m = rot(2, 90.0 * turn);
-      const Mat flips[3] = {rot(0, -90), rot(1, 180), rot(1, 90)};
-      Mat f = rot(2, 0);
-      for (int k = 0; k < 3; ++k)
-        if (row & (1 << k)) f = mul(f, flips[k]);
-      m = w.turn_first ? mul(m, f) : mul(f, m);
-      if (w.inverse) m = transpose(m);
-      const std::string d = disagreement(orientation_page_settings(row), m, pitch_sign, roll_sign);
-      if (d.empty()) ++agree;
-      else report += "  row " + std::to_string(row) + ":" + d + "\n";
-    }
-    std::printf("[ review ] orientation page, %s: %d of 32 rows agree\n", w.name, agree);
-    if (agree > best) {
-      best = agree;
-      best_report = std::string("[ review ] rows differing (") + w.name + "):\n" + report;
-    }
+  const Mat flips[3] = {rot(0, -90), rot(1, 180), rot(1, 90)};
+  int agree = 0;
+  for (int row = 0; row < 32; ++row) {
+    Mat f = rot(2, 0);
+    for (int k = 0; k < 3; ++k)
+      if (row & (1 << k)) f = mul(f, flips[k]);
+    const Mat m = mul(rot(2, 90.0 * (row / 8)), f);
+    const std::string d = disagreement(orientation_page_settings(row), m, pitch_sign, roll_sign);
+    EXPECT_EQ(d, want[row]) << kPageRows[row].caption;
+    agree += d.empty();
   }
-  std::printf("%s", best_report.c_str());
+  EXPECT_EQ(agree, 8) << "rows 0, 3, 12, 15, 18, 19, 30 and 31 give the reference attitude";
 }
 
 // The scene's 24 device orientations: each entry's surge, heave and sway codes name the tag axis
@@ -305,44 +361,54 @@ Mat axes_of(const std::int32_t* e) {  // rows: tag axes; columns: forward, sidew
   return m;
 }
 
-TEST(OrientationReview, DeviceOrientationRowsAgainstTheReference) {
-  for (std::size_t s : {0u, 2u}) {
-    const auto row_of = [&](std::size_t k) { return orientation_remap_params[s * kDeviceOrientations + k] - 1; };
-    const HeadingOrientation plain = device_orientation_settings(static_cast<int>(s), row_of(0));
-    std::printf("[ review ] device orientations, housings %zu and %zu: entry 0 (row %d) against the reference:%s\n", s,
-                s + 1, row_of(0), disagreement(plain, rot(2, 0), 1, 1).c_str());
-    // The entries turned as the housing's own axis codes say, and (for comparison) as the codes
-    // of housings 0 and 1 say.
-    for (std::size_t geometry : {s, std::size_t{0}}) {
-      const std::int32_t* set = orientation_matrices.data() + geometry * kPairValues2;
-      const Mat a0t = transpose(axes_of(set));
-      std::string report;
-      int agree = 0;
-      for (std::size_t k = 0; k < kDeviceOrientations; ++k) {
-        const Mat m = mul(axes_of(set + k * 3), a0t);
-        const HeadingOrientation row = device_orientation_settings(static_cast<int>(s), row_of(k));
-        // Against entry 0's row on the plain readings.
-        bool h = false, p = false, r = false;
-        for (const Attitude& a : kAttitudes) {
-          Vec acc, mag;
-          plain_readings(a, acc, mag);
-          const EventAttitude want = attitude_of(plain, acc, mag);
-          const EventAttitude got = attitude_of(row, mul(m, acc), mul(m, mag));
-          h = h || got.heading_known != want.heading_known || std::abs(angle_diff(got.heading_deg, want.heading_deg)) > 0.5;
-          p = p || std::abs(got.pitch_deg - want.pitch_deg) > 0.5;
-          r = r || std::abs(angle_diff(got.roll_deg, want.roll_deg)) > 0.5;
-        }
-        if (!h && !p && !r) ++agree;
-        else
-          report += "  entry " + std::to_string(k) + " (row " + std::to_string(row_of(k)) + "):" + (h ? " heading" : "") +
-                    (p ? " pitch" : "") + (r ? " roll" : "") + "\n";
-      }
-      std::printf("[ review ] housings %zu and %zu, turned by the axis codes of housing %zu: %d of 24 entries agree "
-                  "with entry 0\n%s",
-                  s, s + 1, geometry, agree, report.c_str());
-      if (geometry == s && s == 0) break;
+// The entries of housing pair `s` whose remapped rows give, for readings turned by the axis
+// codes of housing `geometry`, the attitude entry 0's row gives for the plain readings.
+std::vector<std::size_t> entries_agreeing_with_entry_0(std::size_t s, std::size_t geometry, std::string& report) {
+  const auto row_of = [&](std::size_t k) { return orientation_remap_params[s * kDeviceOrientations + k] - 1; };
+  const HeadingOrientation plain = device_orientation_settings(static_cast<int>(s), row_of(0));
+  const std::int32_t* set = orientation_matrices.data() + geometry * kPairValues2;
+  const Mat a0t = transpose(axes_of(set));
+  std::vector<std::size_t> agree;
+  for (std::size_t k = 0; k < kDeviceOrientations; ++k) {
+    const Mat m = mul(axes_of(set + k * 3), a0t);
+    const HeadingOrientation row = device_orientation_settings(static_cast<int>(s), row_of(k));
+    bool h = false, p = false, r = false;
+    for (const Attitude& a : kAttitudes) {
+      Vec acc, mag;
+      plain_readings(a, acc, mag);
+      const EventAttitude want = attitude_of(plain, acc, mag);
+      const EventAttitude got = attitude_of(row, mul(m, acc), mul(m, mag));
+      h = h || got.heading_known != want.heading_known || std::abs(angle_diff(got.heading_deg, want.heading_deg)) > 0.5;
+      p = p || std::abs(got.pitch_deg - want.pitch_deg) > 0.5;
+      r = r || std::abs(angle_diff(got.roll_deg, want.roll_deg)) > 0.5;
     }
+    if (!h && !p && !r) agree.push_back(k);
+    else
+      report += "  entry " + std::to_string(k) + " (row " + std::to_string(row_of(k)) + "):" + (h ? " heading" : "") +
+                (p ? " pitch" : "") + (r ? " roll" : "") + "\n";
   }
+  return agree;
+}
+
+TEST(OrientationReview, DeviceOrientationRowsAgainstTheReference) {
+  std::vector<std::size_t> all(kDeviceOrientations);
+  for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+  for (std::size_t s : {0u, 2u}) {
+    SCOPED_TRACE("housings " + std::to_string(s) + " and " + std::to_string(s + 1));
+    // Entry 0 is the plain mounting only up to how the housing's sensors sit, which is not known
+    // here: against the reference it differs in heading and pitch (its row inverts pitch).
+    const HeadingOrientation plain =
+        device_orientation_settings(static_cast<int>(s), orientation_remap_params[s * kDeviceOrientations] - 1);
+    EXPECT_EQ(disagreement(plain, rot(2, 0), 1, 1), " heading pitch");
+    // Turned as the axis codes of housings 0 and 1 say, every entry's row gives entry 0's
+    // attitude: each of the 48 rows is the mounting its entry draws.
+    std::string report;
+    EXPECT_EQ(entries_agreeing_with_entry_0(s, 0, report), all) << report;
+  }
+  // The rows of housings 2 and 3 follow the axis codes of housings 0 and 1 (above), not their
+  // own: turned by their own codes only entries 0, 6, 8 and 14 agree.
+  std::string report;
+  EXPECT_EQ(entries_agreeing_with_entry_0(2, 2, report), (std::vector<std::size_t>{0, 6, 8, 14})) << report;
 }
 
 }  // namespace
