@@ -662,6 +662,31 @@ TEST_F(Heading, KalmanFilterWithSettledGainsEqualsItsStepByStepForm) {
   }
 }
 
+TEST_F(Heading, KalmanStagesFollowAUnitStepAsWorkedByHand) {
+  // A heading of 0 gives cosines of 1: a unit step into the slow stage (q 0.005, r 10), whose
+  // output feeds the fast stage (q 10, r 10). Both start with estimate and variance 0.
+  // Slow stage: K = P / (P + r), U += K (u - U), P = (1 - K) P + q.
+  //   step 1: K = 0, U = 0, P = 1/200
+  //   step 2: K = (1/200) / (2001/200) = 1/2001, U = 1/2001, P = (2000/2001) / 200 + 1/200 = 4001/400200
+  //   step 3: K = 4001 / 4006001, U = 1/2001 + K (2000/2001) = 6001/4006001
+  // Fast stage on those:
+  //   step 1: K = 0, U = 0, P = 10
+  //   step 2: K = 1/2, U = (1/2) (1/2001) = 1/4002, P = 15
+  //   step 3: K = 3/5, U = 1/4002 + (3/5) (6001/4006001 - 1/4002) = 40030004/40080040005
+  make_split(60);
+  run_heading_kalman_filter_channel_160(*app);
+  const double want[3] = {0.0, 1.0 / 4002.0, 40030004.0 / 40080040005.0};
+  for (std::size_t t = 0; t < 3; ++t) {
+    EXPECT_NEAR(h().kalman_x[t], want[t], 1e-15) << "step " << t + 1;
+    EXPECT_EQ(h().kalman_y[t], 0.0) << "a sine of 0 stays 0";
+  }
+  // The slow stage alone, and its variance after three steps: P = (1 - K) P + q on step 3.
+  ScalarKalman slow{0.005, 10};
+  const double slow_want[3] = {0.0, 1.0 / 2001.0, 6001.0 / 4006001.0};
+  for (const double w : slow_want) EXPECT_NEAR(slow.step(1.0), w, 1e-15);
+  EXPECT_NEAR(slow.p, 12008001.0 / 801200200.0, 1e-15);
+}
+
 TEST_F(Heading, AavAddsHalfTheHeadingChange) {
   make_split(100);
   for (std::int64_t t = 0; t < 100; ++t) app->store.at(CH_HEADING_SMOOTH, t) = (t < 50 ? 10 : 100) * 4096;
