@@ -199,6 +199,25 @@ class PicturesTest : public BackgroundsTest {
     ASSERT_EQ(reference.size(), img1().size());
     EXPECT_EQ(cv::norm(reference, img1(), cv::NORM_INF), 0) << name;
   }
+  // The time bars of the scene (W 200, H 120, events 2000-25000 of 30000), worked out by hand.
+  void probe_time_bars(const std::string& name) {
+    SCOPED_TRACE(name);
+    const cv::Mat& m = img1();
+    // The view's place: orange from trunc(2000 / 30000 x 200) = 13 to trunc(25000 / 30000 x 200)
+    // = 166, rows 90-119; the grey line at H - 31 = 89.
+    const cv::Vec3b orange = bgr(0, 128, 255);
+    EXPECT_NE(px(m, 12, 100), orange);
+    EXPECT_EQ(px(m, 13, 100), orange);
+    EXPECT_EQ(px(m, 166, 100), orange);
+    EXPECT_NE(px(m, 167, 100), orange);
+    EXPECT_EQ(px(m, 5, 89), bgr(128, 128, 128));
+    // The hour band (rows 11-20): s(x) = trunc(x / 200 x 23000 + 2000), hour = 8 + 3 s / 30000.
+    // s(69) = 9935 is hour 8 (red 8 / 24 x 255 = 85), s(70) = 10050 hour 9 (95.6, so 96): a
+    // white line at 70.
+    EXPECT_EQ(px(m, 69, 15), bgr(0, 0, 85));
+    EXPECT_EQ(px(m, 70, 15), bgr(255, 255, 255));
+    EXPECT_EQ(px(m, 71, 15), bgr(0, 0, 96));
+  }
 };
 
 TEST_F(PicturesTest, RedrawsMatchTheirReferencePictures) {
@@ -214,7 +233,49 @@ TEST_F(PicturesTest, RedrawsMatchTheirReferencePictures) {
     c.mode(*app);
     draw_top_and_bottom_time_bars(*app);
     compare_with_reference(c.name);
+    probe_time_bars(c.name);
   }
+}
+
+// The same scene's raw redraw, probed where the pixels can be worked out by hand, so the
+// reference pictures above are anchored once. x of event i: trunc((i - 2000) / 23000 x 200).
+TEST_F(PicturesTest, TheRawRedrawHoldsTheHandWorkedPixels) {
+  scene();
+  view(2000, 25000);
+  display_raw_data(*app);
+  draw_top_and_bottom_time_bars(*app);
+  probe_time_bars("raw");
+  const cv::Mat& m = img1();
+  // Save marks: events up to 15000 unsaved (red, rows 41-50), from 15001 saved (green, rows
+  // 51-60); x(15000) = x(15001) = 113 holds both.
+  const cv::Vec3b red = bgr(0, 0, 255), green = bgr(0, 255, 0);
+  EXPECT_EQ(px(m, 112, 48), red);
+  EXPECT_NE(px(m, 112, 55), green);
+  EXPECT_EQ(px(m, 113, 48), red);
+  EXPECT_EQ(px(m, 113, 55), green);
+  EXPECT_NE(px(m, 114, 48), red);
+  EXPECT_EQ(px(m, 114, 55), green);
+  // Acceleration X, 0.8 g x sin(40 i / 30000), scale 20, offset 30, DS 40: its trough near event
+  // 3534 (column 13) is v = -3276, y = 120 - 40 - 30 - (-3276 x 20) / 4096 = 50 + 15 = 65.
+  const std::vector<int> acc_x = rows_with(m, 13, entry(0));
+  ASSERT_FALSE(acc_x.empty());
+  EXPECT_EQ(acc_x.back(), 65);
+  // The hour columns behind the traces: hour 8 gives (16, 16, 8 / 24 x 64 = 21).
+  EXPECT_EQ(px(m, 13, 75), bgr(16, 16, 21));
+  // Bookmark 1 covers events 6001-8999. The raw scan steps by 23000 / 200 = 115 from 2000 and
+  // meets it at 6025: limit lines at x(6025) = 35 and x(8999) = 60 from row 61 to 75, filled
+  // between with entry 58 (dark background, not enhanced).
+  const cv::Vec3b limit = bgr(255, 165, 30);
+  EXPECT_EQ(px(m, 35, 66), limit);
+  EXPECT_EQ(px(m, 60, 66), limit);
+  EXPECT_EQ(px(m, 34, 66), bgr(16, 16, 21)) << "left of the bookmark the hour column shows";
+  EXPECT_EQ(px(m, 48, 66), entry(58));
+  EXPECT_NE(px(m, 48, 60), entry(58)) << "the fill stops at row 61";
+  // The overlap (65535) over events 18001-19499, met by the scan at 8999 + 79 x 115 = 18084:
+  // white between limit lines of thickness 3 at x(18084) = 139 and x(19499) = 152.
+  EXPECT_EQ(px(m, 139, 66), limit);
+  EXPECT_EQ(px(m, 152, 66), limit);
+  EXPECT_EQ(px(m, 145, 66), bgr(255, 255, 255));
 }
 
 TEST_F(PicturesTest, APaintedSplitIsSavedForAPersonToLookAt) {
@@ -236,7 +297,22 @@ TEST_F(PicturesTest, APaintedSplitIsSavedForAPersonToLookAt) {
   draw_top_and_bottom_time_bars(*app);
   const auto file = test::test_output_folder() / "trace_display_raw.png";
   ASSERT_TRUE(cv::imwrite(file.string(), img1()));
-  EXPECT_TRUE(std::filesystem::exists(file));
+  // What a person opens is the painted split: the file reads back as the image, and the image
+  // holds the traces and bars of this split on its white background.
+  const cv::Mat saved = cv::imread(file.string(), cv::IMREAD_COLOR);
+  ASSERT_EQ(saved.size(), img1().size());
+  EXPECT_EQ(cv::norm(saved, img1(), cv::NORM_INF), 0);
+  // The view's place in the bottom bar: trunc(10000 / 200000 x 1000) = 50 to trunc(190000 /
+  // 200000 x 1000) = 950.
+  EXPECT_EQ(px(saved, 50, 590), bgr(0, 128, 255));
+  EXPECT_EQ(px(saved, 950, 590), bgr(0, 128, 255));
+  EXPECT_NE(px(saved, 49, 590), bgr(0, 128, 255));
+  EXPECT_NE(px(saved, 951, 590), bgr(0, 128, 255));
+  EXPECT_GT(count_colour(saved, entry(0)), 1000) << "acceleration X is drawn";
+  // Between the time-of-day columns (to H - 41 = 559) and the grey line (569) the image keeps the
+  // white it was cleared to.
+  EXPECT_EQ(px(saved, 500, 565), bgr(255, 255, 255));
+  EXPECT_NE(px(saved, 500, 550), bgr(255, 255, 255)) << "the hour and minute columns";
 }
 
 }  // namespace
