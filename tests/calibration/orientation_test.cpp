@@ -201,6 +201,24 @@ TEST_F(OrientationApp, SignButtonRecomputesTheHeading) {
   EXPECT_NE(mid(CH_HEADING), heading);
 }
 
+// On a level tag the heading is atan2(m2, m1) (plus a half turn), so the sign of the second
+// compass axis mirrors it about the first: h becomes 360 - h.
+TEST_F(OrientationApp, SecondAxisSignMirrorsALevelHeadingAboutTheFirstAxis) {
+  make_split(200);
+  for (std::int64_t t = 0; t < 200; ++t) {
+    const std::int32_t level[3] = {0, 0, -4096};
+    for (int k = 0; k < 3; ++k) app->store.at(CH_ACC_X + k, t) = app->store.at(CH_ACC_COMPASS_X + k, t) = level[k];
+  }
+  o().orientation_scene_apply_button.click();
+  const double before = mid(CH_HEADING) / 4096.0;
+  ASSERT_GT(std::abs(std::remainder(before, 180.0)), 10.0) << "a heading off the mirror axis";
+  o().compass_neg_button[1]->click();
+  const double after = mid(CH_HEADING) / 4096.0;
+  EXPECT_NEAR(std::remainder(after - (360.0 - before), 360.0), 0.0, 2.0 / 4096) << before << " became " << after;
+  o().compass_neg_button[1]->click();
+  EXPECT_NEAR(mid(CH_HEADING) / 4096.0, before, 2.0 / 4096) << "the second press restores it";
+}
+
 // A load re-applied the page's choice after the heading was computed: the heading channels then
 // belonged to other settings than the ones shown.
 TEST_F(OrientationApp, LoadReappliesTheChoiceAndRecomputesTheHeadingWhenItChanges) {
