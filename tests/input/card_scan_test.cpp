@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <functional>
 #include <string>
@@ -342,6 +344,63 @@ TEST(CardScanLarge, DISABLED_TwoGigabyteCardDatesEveryEventAndEverySplitWindow) 
       for (int k = 0; k < kTimeRows; ++k)
         ASSERT_EQ(rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], want(first + i).row(k))
             << "event " << first + i;
+  }
+}
+
+// The stand-in for a card past 2 GiB that CI runs: a card rebuilt by the recovery tool whose
+// leading sectors are skipped, stored sparse (the skipped sectors are a hole in the file, so the
+// test writes a few hundred kilobytes), puts every record, and the sector that ends the data,
+// past 2^31 bytes. Its records cross midnight there.
+TEST_F(InputTest, RecoveredCardPastTwoGigabytesDatesEveryRecordAndFindsItsEnd) {
+  constexpr std::int64_t kSkip = (std::int64_t{1} << 31) / 512 + 3;
+  constexpr std::int64_t kSectors = 400, kRecords = 46 * kSectors;  // 46 records of 11 bytes a sector
+  CardImageBuilder card(CardLayoutKind::Generic);
+  card.command("A").generic_record(11, 7).uniform_clock(23, 58, 0, 25).data(kRecords).stale_sectors(1);
+  const std::vector<std::uint8_t> bytes = card.bytes();
+  ASSERT_EQ(bytes.size(), (2 + kSectors + 1) * 512u);
+  const auto path = dir.file("past_two_gib.txt");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), 1024);
+    out.seekp(static_cast<std::streamoff>(1024 + kSkip * 512));
+    out.write(reinterpret_cast<const char*>(bytes.data()) + 1024, static_cast<std::streamsize>(bytes.size() - 1024));
+    ASSERT_TRUE(out.good());
+  }
+  const std::uint64_t first_record = 1024 + static_cast<std::uint64_t>(kSkip) * 512;
+  ASSERT_GT(first_record, std::uint64_t{1} << 31);
+  ASSERT_EQ(std::filesystem::file_size(path), first_record + (kSectors + 1) * 512);
+
+  app->io.orvalo_recovery_file = true;
+  app->io.file_recovery_pair = {0, 0, 0, 0, kSkip};
+  app->io.frp_counter = 0;
+  choose_path(path.string());
+  ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"File analysed"});
+  const test::UniformClock clock{(23 * 60 + 58) * 60, 25};
+  auto want = [&](std::int64_t i) {
+    const CardTime t = clock.at(i);
+    return Expected{clock.day(i), t.hour, t.minute, t.second, 2, 2017};
+  };
+  ASSERT_EQ(clock.day(kRecords - 1), 2) << "the records cross midnight";
+  EXPECT_EQ(compare_table(app->store, kRecords, want), "");
+  // The stale sector after the data ends it, at its own offset.
+  EXPECT_EQ(app->io.data_end_offset, first_record + kSectors * 512);
+
+  // The scan itself: its counts, the end it reports and the per-event form of its dates.
+  ScanRequest req;
+  req.format = app->io;
+  req.recovery = {true, kSkip};
+  const ScanResult r = scan_card_image(path, req, UINT64_MAX);
+  ASSERT_EQ(r.outcome, ScanOutcome::Counted);
+  EXPECT_EQ(r.file_size, first_record + (kSectors + 1) * 512);
+  EXPECT_EQ(r.units, kRecords);
+  EXPECT_EQ(r.events, kRecords);
+  EXPECT_TRUE(r.ended_by_marker);
+  EXPECT_EQ(r.end_offset, first_record + kSectors * 512);
+  const std::vector<TableTime> times = scan_card_event_times(path, req);
+  ASSERT_EQ(times.size(), static_cast<std::size_t>(kRecords));
+  for (std::int64_t i = 0; i < kRecords; ++i) {
+    const TableTime& t = times[static_cast<std::size_t>(i)];
+    ASSERT_EQ((Expected{t.day, t.hour, t.minute, t.second, t.month, t.year}), want(i)) << "record " << i;
   }
 }
 
