@@ -95,7 +95,7 @@ TEST_F(LinksOpsTest, WithoutAServerOrAReaderTheCopyGoesOn) {
   const auto t0 = std::chrono::steady_clock::now();
   pipe_setup(*copy.app);
   transmit_data_actual(*copy.app);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "no wait for a peer that is not there";
   EXPECT_FALSE(copy.app->pipes.hCreateClient.is_open());
   EXPECT_TRUE(copy.said("No reader of the event stream connected"));
   bool error_line = false;

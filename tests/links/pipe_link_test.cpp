@@ -138,15 +138,18 @@ TEST_F(PipeLinkTest, ClientRefusesACountOtherThanTwo) {
 }
 
 TEST_F(PipeLinkTest, PeersThatAreAbsentSilentOrGoneCostAtMostTheLimit) {
+  // The outcomes are asserted; the bounds of seconds only catch a hang (latency is measured in
+  // the benchmarks, not here).
   std::string error;
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(local_connect(folder / limits_link_name(4), &error)) << "nobody serves limits-4";
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
+  EXPECT_NE(error.find(limits_link_name(4)), std::string::npos) << "the refusal names the link: " << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
 
   auto [silent, c1] = pair();
   const auto t1 = std::chrono::steady_clock::now();
   EXPECT_EQ(send_limits(silent, {1, 2}, kShort), Exchange::NotReady);
-  EXPECT_LT(std::chrono::steady_clock::now() - t1, kShort + 300ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, kShort + 2s);
 
   auto [gone, c2] = pair();
   c2.close();

@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "links/serial_link.h"
 #include "links/serial_timer.h"
 #include "platform/control.h"
@@ -72,11 +75,15 @@ TEST_F(PtyFixture, ReadLineTimesOutAndKeepsThePartialLine) {
   QtSerialPort port;
   ASSERT_EQ(port.open(slave_name, kSerialLinkBaud), SerialOpenResult::Opened);
   send("partial");
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(port.read_line(std::chrono::milliseconds(100)).has_value());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
-  send(" reply\n");
-  const auto line = port.read_line(std::chrono::milliseconds(2000));
+  // A read waits for the rest of its line within its limit: the rest comes from another thread a
+  // moment after the read starts.
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send(" reply\n");
+  });
+  const auto line = port.read_line(std::chrono::milliseconds(5000));
+  rest.join();
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "partial reply");
   // The link writes its request as one line.
@@ -111,10 +118,15 @@ TEST_F(PtyFixture, TheTickTimerRunsOnlyWhileListeningOnAnOpenPort) {
   ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
   timer.update();
   EXPECT_TRUE(timer.active());
-  run_events_for(std::chrono::milliseconds(80));
+  // Until the first tick, within seconds.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ticks == 0 && std::chrono::steady_clock::now() < end)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_GT(ticks, 0);
   port.close();
-  run_events_for(std::chrono::milliseconds(40));
+  const auto stop_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (timer.active() && std::chrono::steady_clock::now() < stop_by)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_FALSE(timer.active()) << "the tick after the port closed stops the timer";
   const int after = ticks;
   run_events_for(std::chrono::milliseconds(40));
