@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/skip_or_fail.h"
+
 namespace trevant {
 namespace {
 
@@ -35,9 +37,9 @@ class SpokenPhrases : public ::testing::Test {
   void SetUp() override {
     std::string error;
     decoder = PhraseDecoder::create(speech_model_folder(), &error);
-    if (!decoder) GTEST_SKIP() << "no recogniser: " << error;
+    if (!decoder) SKIP_OR_FAIL_ON_CI("no recogniser: " << error);
     voice = Voice::create(&error);
-    if (!voice) GTEST_SKIP() << "no voice: " << error;
+    if (!voice) SKIP_OR_FAIL_ON_CI("no voice: " << error);
   }
 
   // The voice says the words; half a second of silence before and after, at 16 kHz.

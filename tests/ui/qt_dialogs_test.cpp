@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "support/temp_dir.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
@@ -99,7 +100,7 @@ TEST(QtDialogs, ChooseColourGivesTheChosenColourOrNothing) {
 }
 
 TEST(QtDialogs, BalloonWithoutATrayBecomesAConsoleLine) {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  if (QSystemTrayIcon::isSystemTrayAvailable()) SKIP_OR_FAIL_ON_CI("this desktop has a tray");
   platform::Console console(false);
   qt::QtDialogs dialogs;
   dialogs.set_console(&console);

@@ -8,6 +8,7 @@
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/gui_session.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
@@ -19,7 +20,7 @@ TEST(DrawnCursorGui, TheSystemCursorIsBlankedWhileTheSceneDrawsItsOwn) {
   app.render.opengl_3d_width.set_text("320");
   app.render.opengl_3d_height.set_text("200");
   app.render.go_3d.click();
-  if (!app.render.render3d) GTEST_SKIP() << "no GL context here";
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
   qt::COpenGL* w = s.shell->gl_host().widget();
   ASSERT_NE(w, nullptr);
   auto frame = [&] {

@@ -17,6 +17,7 @@
 #include "support/egl_context.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant::test {
 
@@ -25,7 +26,7 @@ struct GlFrameFixture : testing::Test {
   void show_view(int width, int height) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     gl = std::make_unique<EglContext>(width, height);
-    if (!gl->ok()) GTEST_SKIP() << "no GL context: " << gl->error();
+    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
     app = make_test_app(dialogs, dir.path() / "VELM");
     install_render_frame(*app, &windows);
     app->render.OpenGL = &host;

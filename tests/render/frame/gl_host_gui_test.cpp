@@ -12,6 +12,7 @@
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/gui_session.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
@@ -24,7 +25,8 @@ TEST(GlHostGui, ShowDrawsOnChangeOnlyAndHideRestoresTheControls) {
   app.render.opengl_3d_height.set_text("200");
   ASSERT_EQ(app.render.OpenGL, &s.shell->gl_host());
   app.render.go_3d.click();
-  if (!app.render.render3d) GTEST_SKIP() << "no GL context here: " << (s.dialogs.messages().empty() ? "" : s.dialogs.messages().back());
+  if (!app.render.render3d)
+    SKIP_OR_FAIL_ON_CI("no GL context here: " << (s.dialogs.messages().empty() ? "" : s.dialogs.messages().back()));
   qt::COpenGL* w = s.shell->gl_host().widget();
   ASSERT_NE(w, nullptr);
   ASSERT_NE(w->context(), nullptr);
@@ -75,7 +77,7 @@ TEST(GlHostGui, FullWindowViewHidesAndRestoresTheStripWidgets) {
   App& app = s.app();
   app.render.full_opengl = true;
   app.render.go_3d.click();
-  if (!app.render.render3d) GTEST_SKIP() << "no GL context here";
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
   QWidget* tabs = s.shell->main_window().widget_for("tabControl1");
   ASSERT_NE(tabs, nullptr);
   EXPECT_FALSE(tabs->isVisible());

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "support/gui_session.h"
 #include "vis3d/model/instance_ops.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
@@ -37,7 +38,7 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
   show_tabs_above(show, s.shell->main_window());
   ASSERT_TRUE(test::wait_for([&] { return show->isVisible(); }, 2000));
   QTest::mouseClick(show, Qt::LeftButton);
-  if (!app.render.render3d) GTEST_SKIP() << "no GL context here";
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
   EXPECT_FALSE(app.vis3d.scene.first_3d_show);
   // The instance system's scene is drawn on request only.
   QTest::qWait(100);
