@@ -187,6 +187,7 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_activity_val, "Activity", CH_ACTIVITY);
   c.ch(o.save_marked_events_val, "Marked event", CH_MARKED_EVENTS);
   c.ch(o.save_cumulative_heading_val, "Cumulative heading", CH_CUMULATIVE_HEADING);
+  for (int k = 0; k < 4; ++k) c.ch(o.save_cyto_val, "Cyto Ch" + std::to_string(k), CH_CYTO_1 + k);
   return std::move(c.list);
 }
 
