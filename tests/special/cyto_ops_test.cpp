@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -88,10 +89,14 @@ TEST_F(CytoOpsTest, ALoadedTraceIsDrawnListedInTheOverlayAndSaved) {
     EXPECT_EQ(app->controls.find_as<platform::TrackBar>(name)->value(), v) << name;
 
   app->mainloop.Left_extreme_value = 0;
+  app->overlay.values_slider.set_value(50);
+  app->overlay.values2_slider.set_value(99);
   app->overlay.values_slider_value = 50;
   app->overlay.values2_slider_value = 99;
   app->mainloop.request_redraw();
   loop->run_pass();
+  ASSERT_EQ(app->overlay.values_slider_value, 50);
+  ASSERT_EQ(app->overlay.values2_slider_value, 99);
   // Rows 100 pixels apart above the base line H - 40 - 100, Ch0 lowest, in entries 0 to 3.
   const cv::Mat& img = app->mainloop.images->ptr;
   const int base = img.rows - 40 - 100;
