@@ -305,7 +305,7 @@ void bookmark_export_category_action(App& app) {
   app.mainloop.export_all_bookmarks_all_splits = true;
   if (app.io.raw) {
     for (Bookmark& b : app.bookmarks.store.items) b.export_all_raw_done = 0;
-    export_split_bookmarks(app);
+    export_all_bookmarks_all_splits_function(app);
     app.exporting.bookmark_export_in_range_and_category = false;
     app.mainloop.export_all_bookmarks_all_splits = false;
     return;

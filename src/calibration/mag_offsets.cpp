@@ -709,6 +709,11 @@ void connect_mag_offset_handlers(App& app) {
   // Every load but of SAS-style CSV input rebuilds the offset channels from the boxes.
   plug_step(post_load, "do_geomag_offsets", [](App& a) { do_geomag_offsets(a); },
             [](const App& a) { return !a.io.quillan; });
+  // Every load starts the offsets from method 1 of the list, the box and its cache together.
+  plug_step(post_load, "opengl_mag_find_method_combo", [](App& a) {
+    a.calibration.opengl_mag_find_method_combo.set_selected_index(1);
+    a.calibration.opengl_mag_find_method_combo_val = 1;
+  });
   plug_step(post_load, "acc_scale_factors", [](App& a) { acc_scale_factors(a); });
   plug_step(post_load, "set_acc_offsets", [](App& a) {
     CalibrationState& cs = a.calibration;

@@ -38,7 +38,7 @@ RotationCorrectionState::RotationCorrectionState(platform::ControlRegistry& r)
       rotation_correction_undo_all_button(r, "rotation_correction_undo_all_button", "Undo all rotations whole dataset"),
       rotation_correction_undo_selected_button(r, "rotation_correction_undo_selected_button",
                                                "Undo selected rotation whole dataset"),
-      rotation_correction_view_cb(r, "rotation_correction_view_cb", "Show stored rotations in 3-D"),
+      rotation_correction_view_cb(r, "rotation_correction_view_cb", "Show stored rotations (traces and 3-D)"),
       export_global_rotation_matrix_button(r, "export_global_rotation_matrix_button",
                                            "Export Global Rotation (correction) Matrix"),
       load_global_rotation_correction_button(r, "load_global_rotation_correction_button", "Load Global Rotation matrix") {}

@@ -77,6 +77,7 @@ inline const std::vector<SaveOptionBox>& save_option_boxes() {
       {"save_activity", "Activity", &SaveOptions::save_activity_val},
       {"save_marked_events", "Marked event", &SaveOptions::save_marked_events_val},
       {"save_cumulative_heading", "Cumulative heading", &SaveOptions::save_cumulative_heading_val},
+      {"save_cyto", "Cyto", &SaveOptions::save_cyto_val},
   };
   return boxes;
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/output_folder.h"
 #include "bookmarks/bookmark_ops.h"
 #include "config/config_files.h"
 #include "export/screenshot.h"
@@ -148,7 +149,7 @@ void export_all_data_actual(App& app) {
 void export_split_step(App& app) {
   ExportState& e = app.exporting;
   if (!e.export_all_data_running) {
-    export_split_bookmarks(app);
+    export_all_bookmarks_all_splits_function(app);
     return;
   }
   const OutputOutcome o = save(app);
@@ -198,8 +199,8 @@ OutputOutcome export_all_bookmarks_as_raw(App& app) {
   });
 }
 
-int export_split_bookmarks(App& app) {
-  app.trace("export_split_bookmarks");
+int export_all_bookmarks_all_splits_function(App& app) {
+  app.trace("export_all_bookmarks_all_splits_function");
   if (!app.store.split_ready()) return 0;
   sync_save_params(app);
   BookmarkState& bm = app.bookmarks;
@@ -244,7 +245,7 @@ int export_split_bookmarks(App& app) {
 OutputOutcome save_config_file_function(App& app) {
   app.trace("save_config_file_function");
   const std::filesystem::path path =
-      config_file_name(app.io.textBox3.text(), app.display.split_filename.text(), app.display.split_counter.text());
+      config_file_name(output_folder(app), app.display.split_filename.text(), app.display.split_counter.text());
   // The configuration is written after the question, so it holds the controls as they are now.
   return write_output_to(app, path, kOverwriteQuestion, [&](OutputFile& out) {
     out.write(format_config(app.controls));
@@ -298,7 +299,8 @@ void connect_export_handlers(App& app) {
     m->save_screenshot = [](App& a) { save_screenshot(a); };
   MainLoopState& ml = app.mainloop;
   plug_step(ml.requests, "export_all_bookmarks_as_raw", [](App& a) { export_all_bookmarks_as_raw(a); });
-  plug_step(ml.requests, "export_split_bookmarks", [](App& a) { export_split_step(a); });
+  plug_step(ml.requests, "export_all_bookmarks_all_splits_function",
+            [](App& a) { export_split_step(a); });
 }
 
 }  // namespace trevant

@@ -39,7 +39,7 @@ OutputOutcome export_all_bookmarks_as_raw(App& app);
 // Each bookmark of the export range (`bookmark_export_start` ... `bookmark_export_stop`) whose
 // home split is the loaded one and that has not gone out yet, as a text output of its own;
 // marks it exported. Returns the outputs written.
-int export_split_bookmarks(App& app);
+int export_all_bookmarks_all_splits_function(App& app);
 
 // Configuration files of the save page: controls_config_<split file name>_<counter>.con in the
 // output folder. The load runs the after-load calls once each.

@@ -34,6 +34,9 @@ class Columns {
     const std::int64_t s = scale_of(c, fallback_scale);
     list.push_back({std::move(title), ColumnKind::Channel, c, s, decimals_for(s)});
   }
+  void raw(bool on, std::string title, int c) {
+    if (on) list.push_back({std::move(title), ColumnKind::Channel, c, 1, 0});
+  }
   void kind(bool on, std::string title, ColumnKind k) {
     if (on) list.push_back({std::move(title), k, 0, 1, 0});
   }
@@ -187,6 +190,8 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_activity_val, "Activity", CH_ACTIVITY);
   c.ch(o.save_marked_events_val, "Marked event", CH_MARKED_EVENTS);
   c.ch(o.save_cumulative_heading_val, "Cumulative heading", CH_CUMULATIVE_HEADING);
+  // The cytometry columns share their channels with the magnetometer's undo copies: counts as read.
+  for (int k = 0; k < 4; ++k) c.raw(o.save_cyto_val, "Cyto Ch" + std::to_string(k), CH_CYTO_1 + k);
   return std::move(c.list);
 }
 

@@ -74,6 +74,7 @@ struct SaveOptions {
   bool save_activity_val = false;
   bool save_marked_events_val = false;
   bool save_cumulative_heading_val = false;
+  bool save_cyto_val = false;  // the four cytometry channels
 
   bool wildboar_format = false;  // the compact column set
 };

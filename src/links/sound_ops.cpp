@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/output_folder.h"
 #include "links/sonify.h"
 #include "platform/text.h"
 
@@ -94,7 +95,7 @@ void button33_Click(App& app) {
 
   ++app.links.sound_export_counter;
   const std::string item = sound_sources()[static_cast<std::size_t>(selected_source(s))].item;
-  const auto dump = sound_dump_path(app.io.textBox3.text(), item, app.links.sound_export_counter, p);
+  const auto dump = sound_dump_path(output_folder(app), item, app.links.sound_export_counter, p);
   auto wav = dump;
   wav.replace_extension(".wav");
   sound_check_range(app, p);

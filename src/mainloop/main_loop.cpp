@@ -480,7 +480,7 @@ bool MainLoop::answer_requests() {
   // The export loop: the bookmarks of the loaded split go out, then the next split that does
   // not overlap it loads, until the last split of the file.
   if (ml.load_and_save_all_data && ml.export_all_bookmarks_all_splits) {
-    run("export_split_bookmarks");
+    run("export_all_bookmarks_all_splits_function");
     const std::int64_t next = ml.split_loaded_tb_value + 2;
     if (ml.split_loaded_tb_value >= 1 && next <= last_split()) {
       app_.io.selecting_data_split_value = next;

@@ -135,7 +135,7 @@ inline std::vector<LoopStep> request_steps() {
   std::vector<LoopStep> steps;
   for (const char* name : {"graph_gps",                      // gps_graph_clicked
                            "export_all_bookmarks_as_raw",    // export_all_bookmarks_as_raw_val
-                           "export_split_bookmarks"})        // each split of the export loop
+                           "export_all_bookmarks_all_splits_function"})  // each split of the export loop
     steps.push_back({name, {}, {}});
   return steps;
 }

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include "platform/control.h"
+#include "qt/slot_guard.h"
 
 namespace trevant::qt {
 namespace {
@@ -78,7 +79,7 @@ class Binding : public QObject {
   template <class F>
   void from_widget(F&& f) {
     if (refreshing_) return;
-    f();
+    run_slot(control_.name(), std::forward<F>(f));
   }
 
   void refresh() {

@@ -16,6 +16,7 @@
 #include <opencv2/highgui/highgui_c.h>
 
 #include "mainloop/mouse_codes.h"
+#include "qt/slot_guard.h"
 
 namespace trevant::qt {
 namespace {
@@ -75,7 +76,8 @@ struct CvImageWindows::Impl : QObject {
     if (!w->handler) return;
     const bool wheel = event == cv::EVENT_MOUSEWHEEL || event == cv::EVENT_MOUSEHWHEEL;
     const int delta = wheel ? cv::getMouseWheelDelta(flags) : 0;
-    w->handler(ImageMouseEvent{event, x, y, with_alt_stand_in(flags, w->owner && w->owner->alt_stand_in), delta});
+    const ImageMouseEvent e{event, x, y, with_alt_stand_in(flags, w->owner && w->owner->alt_stand_in), delta};
+    run_slot(w->name, [&] { w->handler(e); });
   }
 
   void watch(Window& w) {

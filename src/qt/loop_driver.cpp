@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "mainloop/main_loop.h"
+#include "qt/slot_guard.h"
 
 namespace trevant::qt {
 namespace {
@@ -49,11 +50,13 @@ bool wakes_the_loop(QEvent::Type type) {
 struct LoopDriver::Impl : QObject {
   Impl(MainLoop& l, QWidget* w) : loop(l), window(w) {
     timer.setInterval(kPassIntervalMs);
-    QObject::connect(&timer, &QTimer::timeout, [this] { pass(); });
+    QObject::connect(&timer, &QTimer::timeout, [this] { run_slot("main loop pass", [this] { pass(); }); });
     redraw_timer.setInterval(kRedrawIntervalMs);
     QObject::connect(&redraw_timer, &QTimer::timeout, [this] {
-      loop.request_redraw();
-      wake();
+      run_slot("main loop redraw", [this] {
+        loop.request_redraw();
+        wake();
+      });
     });
     loop.set_wake([this] { wake(); });
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);

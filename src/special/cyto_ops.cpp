@@ -105,7 +105,18 @@ void cyto_load_setup(App& app) {
     if (auto* t = app.controls.find_as<platform::TrackBar>(name)) t->set_value(v);
   };
   set_bar("slider1_offset", 100);
+  set_bar("slider1_offset2", 400);
   set_bar("sliderscale1", 2);
+  // The four channels in the values overlay and in the save, their boxes ticked and shown.
+  CytoState& c = app.cytometry;
+  c.cyto_groupbox.set_visible(true);
+  c.disp_cyto.set_visible(true);
+  c.disp_cyto.set_checked(true);
+  c.disp_cyto_val = true;
+  if (auto* save_cyto = app.controls.find_as<platform::CheckBox>("save_cyto")) {
+    save_cyto->set_visible(true);
+    save_cyto->set_checked(true);
+  }
   // A trace holds four detector columns: the tag's traces are switched off.
   switch_off_tag_traces(app.controls);
   platform::TabControl& tabs = app.main_window.tabControl1;
@@ -421,6 +432,13 @@ void install_cytometry(App& app, ImageWindows& windows) {
   // The map is drawn on every pass while its box is ticked: the passes keep running.
   ml.keep_awake.push_back([](const App& x) { return x.io.cyto && x.cytometry.cyto_models_show_match_map_cb_val; });
   t.add_value(c.cyto_match_grid_slider, c.cyto_match_grid_slider_val, [a] { a->mainloop.request_redraw(); });
+  // The trace rows move with the separation and time-offset sliders; the overlay lists the channels.
+  t.add_value(c.slider_scale_cyto_sep, c.slider_scale_cyto_sep_val, [a] { a->mainloop.request_redraw(); });
+  t.add_value(c.slider_scale_cyto_time_offset, c.slider_scale_cyto_time_offset_val,
+              [a] { a->mainloop.request_redraw(); });
+  t.add_checked(c.disp_cyto, c.disp_cyto_val, [a] { a->mainloop.request_redraw(); });
+  // The save's cytometry column is offered once a trace is loaded.
+  if (auto* save_cyto = app.controls.find_as<platform::CheckBox>("save_cyto")) save_cyto->set_visible(false);
 
   c.cell_count_cells.clicked.connect([a] { count_cells(*a); });
   c.cyto_reset_channels_button.clicked.connect([a] { cyto_reset_channels(*a); });

@@ -41,7 +41,12 @@ CytoState::CytoState(platform::ControlRegistry& r) : reg(r) {
       {&cyto_sep_reset, "", channels, 4},
       {&cyto_find_dcs_button, "", tools, 0},
       {&cyto_debug_tps_button, "", tools, 0},
+      {&cyto_groupbox, "", "Display", 0},
   });
+  platform::place_rows("cyto_groupbox", {{&disp_cyto, "", "", 0}});
+  // Shown by the load of a trace.
+  cyto_groupbox.set_visible(false);
+  disp_cyto.set_visible(false);
   const std::string window = "Data window (events)", sweep = "Sweep", snippets = "Snippets";
   platform::place_rows("tab_cyto_xcorr", {
       {&xcorr_data_window_start_tb, "Start:", window, 0},

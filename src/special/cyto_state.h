@@ -98,6 +98,12 @@ struct CytoState {
   platform::CheckBox cyto_export_graph_data_cb{reg, "cyto_export_graph_data_cb", "Export graph data"};
   platform::TrackBar cyto_final_graph_dot_size_slider{reg, "cyto_final_graph_dot_size_slider", 1, 20, 4};
 
+  // ---- the trace display: shown once a trace is loaded ----
+  platform::GroupBox cyto_groupbox{reg, "cyto_groupbox", "Cytometry display"};
+  platform::CheckBox disp_cyto{reg, "disp_cyto", "Cytometry channels in the values overlay"};
+  bool disp_cyto_val = false;
+  int slider_scale_cyto_sep_val = 500, slider_scale_cyto_time_offset_val = 500;
+
   // ---- cached values ----
   std::int32_t cyto_ch0_offset_val = 0, cyto_ch1_offset_val = 0, cyto_ch2_offset_val = 0, cyto_ch3_offset_val = 0;
   bool cyto_models_show_match_map_cb_val = false;

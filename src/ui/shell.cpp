@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/allocation.h"
 #include "app/app.h"
 #include "mainloop/main_loop.h"
 #include "qt/console_window.h"
@@ -13,6 +14,7 @@
 #include "qt/qt_audio.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_serial.h"
+#include "qt/slot_guard.h"
 #include "ui/main_window.h"
 
 namespace trevant::ui {
@@ -57,6 +59,11 @@ Shell::Shell(const ShellOptions& options) {
   }
   gl_host_ = std::make_unique<qt::QtGlHost>(*app_, main_window_.get(),
                                             main_window_->widget_for(app_->main_window.opengl_panel_cover.name()));
+  // A slot that runs out of memory stops; the user hears of it and what is loaded stays.
+  qt::set_allocation_failure_handler([a = app_.get()](const std::string& where) {
+    a->console.write_line(std::string(kLoadAllocationMessage) + where);
+    a->dialogs.message(std::string(kLoadAllocationMessage) + where);
+  });
   loop_driver_ = std::make_unique<qt::LoopDriver>(*main_loop_, main_window_.get());
   loop_driver_->start();
 }
@@ -65,6 +72,7 @@ Shell::~Shell() {
   // The loop and its windows go first, then the windows before the application object whose
   // controls they show.
   if (qt_dialogs_) qt_dialogs_->set_status_line({});
+  qt::set_allocation_failure_handler({});
   loop_driver_.reset();
   gl_host_.reset();
   main_loop_.reset();

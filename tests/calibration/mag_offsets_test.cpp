@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -137,6 +138,17 @@ class MagOffsetApp : public ::testing::Test {
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<App> app;
 };
+
+// The load's step that starts the offsets from method 1 had no action: a user's earlier choice
+// outlived every load.
+TEST_F(MagOffsetApp, EveryLoadSetsTheOffsetMethodToTheSecondItemBoxAndCacheTogether) {
+  CalibrationState& c = app->calibration;
+  c.opengl_mag_find_method_combo.set_selected_index(0);
+  c.opengl_mag_find_method_combo_val = 0;
+  run_step(*app, app->mainloop.post_load_pipeline, "opengl_mag_find_method_combo");
+  EXPECT_EQ(c.opengl_mag_find_method_combo.selected_index(), 1);
+  EXPECT_EQ(c.opengl_mag_find_method_combo_val, 1);
+}
 
 TEST_F(MagOffsetApp, WhiteLineExtremesRecoverTheCentreEitherWayRound) {
   const double centre[3] = {350, -820, 140}, radius = 2000;

@@ -352,9 +352,9 @@ TEST_F(SaveTest, BookmarksGoOutAsOneFileAndOneByOne) {
 
   app->bookmarks.bookmark_export_start.set_text("1");
   app->bookmarks.bookmark_export_stop.set_text("2");
-  EXPECT_EQ(export_split_bookmarks(*app), 2);
+  EXPECT_EQ(export_all_bookmarks_all_splits_function(*app), 2);
   EXPECT_EQ(read_table(dir.path() / "seal_bookmark_2_3.txt").rows.size(), 10u);
-  EXPECT_EQ(export_split_bookmarks(*app), 0);  // each goes out once
+  EXPECT_EQ(export_all_bookmarks_all_splits_function(*app), 0);  // each goes out once
 }
 
 // A bookmark export that failed part-way left its rows marked as saved in the trace.
@@ -367,7 +367,7 @@ TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
   const fs::path target = output_path(*app, {"_bookmark_1_", ".txt"});
   fs::create_directories(target / "x");
   dialogs.yes_no_answers.push_back(true);
-  EXPECT_EQ(export_split_bookmarks(*app), 0);
+  EXPECT_EQ(export_all_bookmarks_all_splits_function(*app), 0);
   const auto messages = dialogs.messages();
   EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.starts_with(kFileCreationError); }));

@@ -501,8 +501,9 @@ TEST_F(MainLoopTest, RequestsByFlagRunOnceAndTheExportLoopWalksTheSplits) {
     loop->run_pass();
   }
   // The splits that do not overlap: 1, 3 and 5.
-  EXPECT_EQ(ran, (std::vector<std::string>{"export_split_bookmarks 1", "export_split_bookmarks 3",
-                                           "export_split_bookmarks 5"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"export_all_bookmarks_all_splits_function 1",
+                                           "export_all_bookmarks_all_splits_function 3",
+                                           "export_all_bookmarks_all_splits_function 5"}));
   EXPECT_FALSE(app->mainloop.export_all_bookmarks_all_splits);
   EXPECT_EQ(dialogs.unanswered, 0);
 }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "export/save_ops.h"
 #include "mainloop/trace_images.h"
+#include "traces/overlay/white_lines.h"
 #include "special/cyto.h"
 #include "support/cyto_files.h"
 #include "support/loop_app_test.h"
@@ -68,6 +71,57 @@ TEST_F(CytoOpsTest, ATraceLoadsIntoItsChannelsAndKeptCopies) {
   for (const char* w : {kCytoHistogramWindow, kCellWidthPeakWindow, kCellWidthAreaWindow}) EXPECT_TRUE(windows.exists(w)) << w;
   EXPECT_EQ(app->main_window.tabControl1.selected_index(), app->main_window.tabControl1.page_index("tab_cyto"));
   EXPECT_EQ(cyto().cell_marker.size(), 5u * 100u);
+}
+
+// A loaded trace could not be seen: no row of the trace windows, no overlay row and no save
+// column showed its four channels.
+TEST_F(CytoOpsTest, ALoadedTraceIsDrawnListedInTheOverlayAndSaved) {
+  auto rows = pulse_rows();
+  rows[50] = CytoRow{4096, 2 * 4096, -2 * 4096, 3 * 4096};  // the event at the left white line
+  load_trace(rows);
+  // The load's set-up.
+  EXPECT_TRUE(cyto().cyto_groupbox.visible());
+  EXPECT_TRUE(cyto().disp_cyto.visible() && cyto().disp_cyto.checked() && cyto().disp_cyto_val);
+  auto* save_cyto = app->controls.find_as<platform::CheckBox>("save_cyto");
+  ASSERT_NE(save_cyto, nullptr);
+  EXPECT_TRUE(save_cyto->visible() && save_cyto->checked());
+  for (const auto& [name, v] : {std::pair{"slider1_offset", 100}, {"slider1_offset2", 400}, {"sliderscale1", 2}})
+    EXPECT_EQ(app->controls.find_as<platform::TrackBar>(name)->value(), v) << name;
+
+  app->mainloop.Left_extreme_value = 0;
+  app->overlay.values_slider.set_value(50);
+  app->overlay.values2_slider.set_value(99);
+  app->overlay.values_slider_value = 50;
+  app->overlay.values2_slider_value = 99;
+  app->mainloop.request_redraw();
+  loop->run_pass();
+  ASSERT_EQ(app->overlay.values_slider_value, 50);
+  ASSERT_EQ(app->overlay.values2_slider_value, 99);
+  // Rows 100 pixels apart above the base line H - 40 - 100, Ch0 lowest, in entries 0 to 3.
+  const cv::Mat& img = app->mainloop.images->ptr;
+  const int base = img.rows - 40 - 100;
+  const auto& t = app->display.colourscheme_2d_array;
+  for (int k = 0; k < 4; ++k) {
+    const cv::Vec3b colour(static_cast<std::uint8_t>(t[3 * k]), static_cast<std::uint8_t>(t[3 * k + 1]),
+                           static_cast<std::uint8_t>(t[3 * k + 2]));
+    EXPECT_EQ(img.at<cv::Vec3b>(base - 100 * k, img.cols / 4), colour) << "Ch" << k;
+  }
+  const std::vector<std::string> overlay = values_overlay_rows(*app);
+  for (const char* row : {"Cyto, Ch0: 4096  0", "Cyto, Ch1: 8192  99", "Cyto, Ch2: -8192  -5", "Cyto, Ch3: 12288  7"})
+    EXPECT_NE(std::find(overlay.begin(), overlay.end(), row), overlay.end()) << row;
+
+  // The save between the white lines writes the four columns.
+  app->exporting.save_between_white_lines_cb.set_checked(true);
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+  std::string text;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().extension() == ".txt") text = read_file(e.path());
+  std::istringstream lines(text);
+  std::string title, first;
+  std::getline(lines, title);
+  std::getline(lines, first);
+  EXPECT_NE(title.find("Cyto Ch0\tCyto Ch1\tCyto Ch2\tCyto Ch3"), std::string::npos) << title;
+  EXPECT_TRUE(first.ends_with("4096\t8192\t-8192\t12288")) << first;
 }
 
 TEST_F(CytoOpsTest, ADamagedTraceLoadsNothing) {

@@ -54,4 +54,7 @@ void draw_time_of_day_columns(const PaintContext& c, int y_bottom);
 void draw_bookmark_colour_strip(const PaintContext& c);
 void draw_bookmark_shading(const PaintContext& c, PaintMode mode);
 
+// Marked-event colour m (0-based) as blue, green, red; grey outside the table (painter.cpp).
+cv::Scalar marked_event_colour(const PaintContext& c, int m);
+
 }  // namespace trevant

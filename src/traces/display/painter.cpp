@@ -12,6 +12,7 @@
 #include "mainloop/trace_images.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/paint_context.h"
+#include "traces/display/special_rows.h"
 #include "traces/display/trace_rows.h"
 
 namespace trevant {
@@ -352,11 +353,15 @@ void draw_sd_resets(const PaintContext& c, std::int64_t step) {
   }
 }
 
+}  // namespace
+
 cv::Scalar marked_event_colour(const PaintContext& c, int m) {
   int rgb[3] = {128, 128, 128};
   if (c.d.bookmark_colours.marked_event_colour) c.d.bookmark_colours.marked_event_colour(m, rgb);
   return cv::Scalar(rgb[2], rgb[1], rgb[0]);
 }
+
+namespace {
 
 void draw_marked_events(const PaintContext& c, std::int64_t step) {
   if (!c.on("exp_builder_marked_events_cb")) return;
@@ -577,6 +582,7 @@ void display_raw_data(App& app) {
   const ColumnRuns runs = make_column_runs(c.tr, c.W);
   for (const TraceRow& row : trace_rows())
     if (auto r = resolve(c, row, PaintMode::Raw)) draw_row_segments(c, *r, 1, &runs);
+  if (app.io.cyto) draw_cytometry_rows(c, 1);
   draw_marked_events(c, 1);
   draw_gps_fixes(c);
   c.d.cvx1_scaled = c.x_of(c.R - 1);
@@ -596,6 +602,7 @@ void display_undersampled_data(App& app) {
   if (!c.quillan) copy_to_image2(c);
   draw_gridlines(app);
   draw_gridlines2(app);
+  if (c.d.display_2d_traces_cb_val && !c.quillan && app.io.cyto) draw_cytometry_rows(c, undersampling_step(c));
   if (!c.d.display_2d_traces_cb_val || app.io.cyto || c.quillan) return;
   if (c.on("CB1")) {
     const int y = c.H - c.DS - c.val("slider1_offset");
@@ -603,8 +610,7 @@ void display_undersampled_data(App& app) {
       if (m) cv::line(*m, {0, y}, {c.W - 1, y}, cv::Scalar(0, 128, 255), std::max(1, c.d.grad_thickness_value), kTraceLineType);
   }
   // The step holds for this call only.
-  std::int64_t s = std::max(1, c.d.data_resolution_value);
-  if (c.d.undersampling_dynamic_cb_val) s = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
+  const std::int64_t s = undersampling_step(c);
   draw_sd_resets(c, s);
   draw_bitwise_layers(c);
   draw_gps_fixes(c);
@@ -614,6 +620,7 @@ void display_undersampled_data(App& app) {
     if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, nullptr);
   draw_turning_points(c, s);
   draw_marked_events(c, s);
+  if (app.calibration.rotation.rotation_correction_view_cb_val) draw_rotation_marks(c, s);
 }
 
 void display_averaging_data(App& app) {
@@ -701,6 +708,8 @@ void display_averaging_data(App& app) {
       pen.segment(x, r->bar ? r->y(0) : r->y(a), x, r->y(b));
     }
   }
+  if (app.io.cyto) draw_cytometry_rows_averaged(c, first, A);
+  if (app.io.fly_wire_loaded) draw_fly_wire(c, first, A);
 }
 
 }  // namespace trevant

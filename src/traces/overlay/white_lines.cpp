@@ -119,15 +119,23 @@ namespace {
 
 // One row per embedded bitwise layer (`combined_analogue` of them): the layer's number and label,
 // then its bit at the left and at the right line. Nothing while a line lies outside the split.
-void bitwise_overlay_rows(const App& app, std::vector<std::string>& rows) {
+// The split events at the left and right white lines; false while a line lies outside the split
+// or channel c is not held.
+bool white_line_events(const App& app, int c, std::int64_t& e1, std::int64_t& e2) {
   const DataStore& st = app.store;
   const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t e1 = left + app.overlay.values_slider_value, e2 = left + app.overlay.values2_slider_value;
+  e1 = left + app.overlay.values_slider_value;
+  e2 = left + app.overlay.values2_slider_value;
   const std::size_t needed =
       static_cast<std::size_t>(st.number_of_channels) * static_cast<std::size_t>(std::max<std::int64_t>(0, st.target_events));
-  if (CH_BITWISE >= st.number_of_channels || e1 < 0 || e2 < 0 || e1 >= st.target_events || e2 >= st.target_events ||
-      st.graph_data.size() < needed)
-    return;
+  return c < st.number_of_channels && e1 >= 0 && e2 >= 0 && e1 < st.target_events && e2 < st.target_events &&
+         st.graph_data.size() >= needed;
+}
+
+void bitwise_overlay_rows(const App& app, std::vector<std::string>& rows) {
+  const DataStore& st = app.store;
+  std::int64_t e1 = 0, e2 = 0;
+  if (!white_line_events(app, CH_BITWISE, e1, e2)) return;
   const auto w1 = static_cast<std::uint32_t>(st.at(CH_BITWISE, e1)), w2 = static_cast<std::uint32_t>(st.at(CH_BITWISE, e2));
   const int layers = std::clamp(app.bookmarks.files.combined_analogue, 0, 16);
   for (int b = 0; b < layers; ++b) {
@@ -137,6 +145,15 @@ void bitwise_overlay_rows(const App& app, std::vector<std::string>& rows) {
       row += " (" + label->text() + ")";
     rows.push_back(row + ": " + std::to_string((w1 >> b) & 1u) + "  " + std::to_string((w2 >> b) & 1u));
   }
+}
+
+// The four cytometry channels ("Cyto, Ch0:" ...) at the left and right line.
+void cyto_overlay_rows(const App& app, std::vector<std::string>& rows) {
+  std::int64_t e1 = 0, e2 = 0;
+  if (!white_line_events(app, CH_CYTO_1 + 3, e1, e2)) return;
+  for (int k = 0; k < 4; ++k)
+    rows.push_back("Cyto, Ch" + std::to_string(k) + ": " + std::to_string(app.store.at(CH_CYTO_1 + k, e1)) + "  " +
+                   std::to_string(app.store.at(CH_CYTO_1 + k, e2)));
 }
 
 }  // namespace
@@ -159,6 +176,7 @@ std::vector<std::string> values_overlay_rows(App& app) {
   static const char* const kTimeLabels[3] = {"Left: ", "Right: ", "Between: "};
   for (std::size_t i = 0; i < ov.trace_slider_time_extd.size() && i < 3; ++i)
     rows.push_back(kTimeLabels[i] + ov.trace_slider_time_extd[i]);
+  if (app.io.cyto && app.cytometry.disp_cyto_val) cyto_overlay_rows(app, rows);
   if (!vb) return rows;
 
   // The value boxes' table; group 0 (positions and times) is printed above.

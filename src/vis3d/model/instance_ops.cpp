@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/output_folder.h"
 #include "export/output_file.h"
 #include "links/speech_ops.h"
 #include "platform/text.h"
@@ -412,7 +413,7 @@ void slide_pause_external_button_Click(App& app) {
 }
 
 std::filesystem::path histogram_grid_path(const App& app) {
-  return output_file_name(app.io.textBox3.text(), kGridTag + app.display.split_filename.text(), "_data_",
+  return output_file_name(output_folder(app).string(), kGridTag + app.display.split_filename.text(), "_data_",
                           app.display.split_counter.text(), ".csv");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/output_folder.h"
 #include "export/output_file.h"
 #include "platform/files.h"
 #include "vis3d/model/instance_ops.h"
@@ -181,7 +182,7 @@ void opengl_colourmap_add_new_actual(App& app) {
 }
 
 std::filesystem::path colourmap_export_path(const App& app) {
-  return output_file_name(app.io.textBox3.text(), "colourmap_" + app.display.split_filename.text(), "_data_",
+  return output_file_name(output_folder(app).string(), "colourmap_" + app.display.split_filename.text(), "_data_",
                           app.display.split_counter.text(), ".csv");
 }
 

@@ -4,9 +4,11 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <limits>
 #include <random>
 
 #include "display_fixture.h"
+#include "mainloop/image_windows.h"
 #include "traces/display/view_range.h"
 
 namespace trevant {
@@ -345,6 +347,114 @@ TEST_F(PainterTest, BitwiseLayersAreDrawnAtTheirHeightsInTheirColours) {
   app->bookmarks.files.combined_analogue = 0;
   paint(display_undersampled_data);
   EXPECT_TRUE(rows_with(img1(), x, bgr(10, 100, 200)).empty());
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The four cytometry rows, fly-wire rows and rotation marks were computed but never drawn.
+class SpecialRowsTest : public PainterTest {
+ protected:
+  // Cytometry rows 10 pixels apart (separation 50) above the base 120 - 40 - 30 = 50.
+  void cyto_trace() {
+    app->io.cyto = true;
+    app->cytometry.slider_scale_cyto_sep_val = 50;
+    fill(CH_CYTO_1, 0);                                   // y 50
+    fill(CH_CYTO_1 + 1, 2048);                            // 40 - 2048 x 20 / 4096 = 30
+    fill(CH_CYTO_1 + 2, -2048);                           // 30 + 10 = 40
+    fill(CH_CYTO_1 + 3, std::numeric_limits<std::int32_t>::max());  // far above the image
+  }
+};
+
+TEST_F(SpecialRowsTest, CytometryRowsSitAtTheirBaseLinesInEveryModeAndAHugeValueLeavesTheImage) {
+  cyto_trace();
+  app->cytometry.cyto_ch0_offset_val = 1024;  // the channel offset lifts Ch0 by 5 pixels
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  for (auto mode : {display_raw_data, display_undersampled_data, display_averaging_data}) {
+    paint(mode);
+    EXPECT_EQ(rows_with(img1(), 100, entry(0)), std::vector<int>{45});
+    EXPECT_EQ(rows_with(img1(), 100, entry(1)), std::vector<int>{30});
+    EXPECT_EQ(rows_with(img1(), 100, entry(2)), std::vector<int>{40});
+    EXPECT_EQ(count_colour(img1(), entry(3)), 0);
+    EXPECT_EQ(count_colour(img2(), entry(1)), 0);  // image 1 only
+  }
+}
+
+TEST_F(SpecialRowsTest, ARowShiftedInTimeDrawsNothingWhereItHasNoData) {
+  cyto_trace();
+  app->cytometry.slider_scale_cyto_time_offset_val = 510;  // Ch1 10 events later, Ch2 20
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  paint(display_raw_data);
+  EXPECT_TRUE(rows_with(img1(), 0, entry(1)).empty());  // events 0 to 9 of Ch1 have no data
+  EXPECT_TRUE(rows_with(img1(), 3, entry(2)).empty());  // nor events 0 to 19 of Ch2
+  EXPECT_EQ(rows_with(img1(), 4, entry(2)), std::vector<int>{40});
+  EXPECT_EQ(rows_with(img1(), 0, entry(0)), std::vector<int>{50});
+  paint(display_averaging_data);
+  EXPECT_TRUE(rows_with(img1(), 1, entry(1)).empty());
+  EXPECT_EQ(rows_with(img1(), 100, entry(1)), std::vector<int>{30});
+}
+
+TEST_F(SpecialRowsTest, FlyWireRowsGoToTheirOwnImageInAveragingModeOnly) {
+  split(1000, 200, 400);
+  FakeImageWindows windows;
+  app->render.image_windows = &windows;
+  app->io.fly_wire_loaded = true;
+  FlyWireState& f = app->fly_wire;
+  f.slider_scale_flywire_val = 20;
+  f.slider_offset_flywire_val = 300;
+  f.slider_separate_flywire_val = 5;
+  f.flywire_cb_val[0] = true;   // sensor 1 x: base 400 - 40 - 300 - 5 = 55
+  f.flywire_cb_val[10] = true;  // sensor 2 y smoothed: base 60 + 200 + 5 = 265
+  f.flywire_cb_val[2] = true;   // sensor 1 z, at the most negative value: below the image
+  fill(CH_FLY1_ACC_X, 4096);
+  fill(CH_FLY1_ACC_SMOOTH_X + 4, -4096);
+  fill(CH_FLY1_ACC_X + 2, std::numeric_limits<std::int32_t>::min());
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  paint(display_raw_data);
+  EXPECT_FALSE(windows.exists("Fly_wire"));
+  paint(display_averaging_data);
+  const cv::Mat& fly = app->mainloop.images->ptr15;
+  ASSERT_EQ(fly.size(), img1().size());
+  EXPECT_EQ(rows_with(fly, 100, entry(0)), std::vector<int>{35});
+  EXPECT_EQ(rows_with(fly, 100, entry(4)), std::vector<int>{285});
+  EXPECT_EQ(count_colour(fly, entry(2)), 0);
+  ASSERT_TRUE(windows.exists("Fly_wire"));
+  EXPECT_EQ(windows.window("Fly_wire")->shows, 1);
+}
+
+TEST_F(SpecialRowsTest, RotationMarksStandAtTheRotatedEventsOnly) {
+  DataStore& st = app->store;
+  st.total_events = 1000;
+  st.initial_events_per_file = 1000;
+  app->mainloop.split_loaded_tb_value = 1;
+  st.global_rotation_matrix = SparseEventArray<float>(1000);
+  for (std::size_t i = 300; i < 310; ++i) st.global_rotation_matrix.set(i, 2.0f);
+  st.global_rotation_matrix.set(700, 1.0f);
+  st.global_rotation_matrix.set(500, std::numeric_limits<float>::quiet_NaN());
+  st.global_rotation_matrix.set(600, 1.0e30f);
+  st.global_rotation_matrix.set(650, -5.0f);
+  const cv::Vec3b first(30, 200, 10), second(250, 50, 40);
+  app->display.bookmark_colours.marked_event_colour = [](int m, int rgb[3]) {
+    if (m < 0 || m > 1) return false;
+    const int colours[2][3] = {{10, 200, 30}, {40, 50, 250}};
+    for (int k = 0; k < 3; ++k) rgb[k] = colours[m][k];
+    return true;
+  };
+  app->calibration.rotation.rotation_correction_view_cb_val = true;
+  paint(display_undersampled_data);
+  std::vector<int> tick;  // 20 pixels up from H/2 + 20
+  for (int y = 60; y <= 80; ++y) tick.push_back(y);
+  EXPECT_EQ(rows_with(img1(), trace_x(300, 0, 1000, 200), second), tick);
+  EXPECT_EQ(rows_with(img1(), trace_x(700, 0, 1000, 200), first), tick);
+  int marked_columns = 0;
+  for (int x = 0; x < 200; ++x) marked_columns += !rows_with(img1(), x, first).empty() || !rows_with(img1(), x, second).empty();
+  EXPECT_EQ(marked_columns, 3);  // events 300 ... 308 fall in two columns, event 700 in one
+  app->calibration.rotation.rotation_correction_view_cb_val = false;
+  paint(display_undersampled_data);
+  EXPECT_EQ(count_colour(img1(), second), 0);
 }
 
 }  // namespace
