@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/running_mean.h"
+#include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "calibration/orientation_tables.h"
@@ -100,8 +102,73 @@ void resize_capture_image(App& app) {
   r.ptr22->setTo(cv::Scalar::all(0));
 }
 
+// The older scene's view on its first show: stretched, dim lines, clear sphere, every rotation
+// slider at 2697 tenths of a degree.
+void older_scene_view_defaults(App& app) {
+  Render3dState& r = app.render;
+  InstanceScene& scene = app.vis3d.scene;
+  if (app.vis3d.opengl_new_system_enable || !r.initial_opengl_auto_stretch || app.serial.realtime_wireless) {
+    scene.opengl_auto_stretch_x = false;
+    return;
+  }
+  constexpr int kStartRotation = 2697;
+  scene.opengl_auto_stretch_x = true;
+  r.opengl_auto_stretch_x_counter = kStartRotation;
+  r.opengl_line_intensity_double.set_value(0);
+  r.opengl_sphere_trans.set_value(0);
+  Older3dPages& o = app.vis3d.older;
+  for (platform::TrackBar* t : {&o.opengl_rotate_x, &o.opengl_rotate_y, &o.opengl_rotate_z, &r.opengl_rotate2_x,
+                                &r.opengl_rotate2_y, &r.opengl_rotate2_z})
+    t->set_value(kStartRotation);
+  o.opengl_rotate_x_val = o.opengl_rotate_y_val = o.opengl_rotate_z_val = kStartRotation;
+  r.opengl_rotate2_x_val = r.opengl_rotate2_y_val = r.opengl_rotate2_z_val = kStartRotation;
+  r.opengl_initial_rotate_val = 42;
+  r.initial_opengl_auto_stretch = false;
+}
+
+// The older scene's sliders, read once per tick: the acceleration offsets (the channels from the
+// decoded acceleration less the offsets, as the offset sliders of the derived channels give them),
+// the colour range and the XYZ states.
+void older_scene_sliders(App& app) {
+  Render3dState& r = app.render;
+  platform::TrackBar* sliders[3] = {&r.opengl_offset_x, &r.opengl_offset_y, &r.opengl_offset_z};
+  int* caches[3] = {&r.opengl_offset_x_val, &r.opengl_offset_y_val, &r.opengl_offset_z_val};
+  bool moved = false;
+  for (int k = 0; k < 3; ++k) moved = moved || sliders[k]->value() != *caches[k];
+  if (moved) {
+    platform::TextBox* boxes[3] = {&r.offset_tb_x, &r.offset_tb_y, &r.offset_tb_z};
+    AnalysisState& a = app.analysis;
+    platform::TrackBar* acc_sliders[3] = {&a.accx_offset_slider, &a.accy_offset_slider, &a.accz_offset_slider};
+    const bool loaded = app.store.split_ready();
+    for (int k = 0; k < 3; ++k) {
+      const int v = sliders[k]->value();
+      *caches[k] = v;
+      boxes[k]->set_text(platform::format_shortest(acc_offset_g(v)));
+      if (loaded) {
+        const double off = (v - 250) * 4096.0 / 1000.0;
+        const auto raw = app.store.channel(CH_ACC_RAW_X + k);
+        const auto acc = app.store.channel(CH_ACC_X + k);
+        for (std::size_t i = 0; i < acc.size() && i < raw.size(); ++i)
+          acc[i] = trunc_to_i32(static_cast<double>(raw[i]) - off);
+      }
+      acc_sliders[k]->set_value(v);
+    }
+    // The derived channels' own offset step sees its sliders moved and keeps the same values; the
+    // rotation corrections turn the decoded channels too, so a rotation in force stays.
+    if (loaded) recalc_vedba(app);
+  }
+  if (r.opengl_colour_min.value() != r.opengl_colour_min_val || r.opengl_colour_max.value() != r.opengl_colour_max_val) {
+    r.opengl_colour_min_val = r.opengl_colour_min.value();
+    r.opengl_colour_max_val = r.opengl_colour_max.value();
+    app.mainloop.values_slider_movement_only = true;
+  }
+  r.opengl_xyz_states_scale_val = r.opengl_xyz_states_scale.value();
+  r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
+}
+
 void show_view(App& app) {
   Render3dState& r = app.render;
+  older_scene_view_defaults(app);
   if (r.full_opengl) {
     for (platform::Control* c : frame_strip_controls(app)) c->set_visible(false);
     app.main_window.opengl_panel_cover.set_visible(true);
@@ -230,7 +297,7 @@ void white_line_vector(App& app) {
   Render3dState& r = app.render;
   if (!r.opengl_white_line_vector || !r.pools.pass_data) return;
   const std::span<const double> v = r.pools.pass_data(app);
-  const std::int64_t base = static_cast<std::int64_t>(r.combo_data_set) * app.store.target_events;
+  const std::int64_t base = static_cast<std::int64_t>(app.vis3d.older.combo_data_set_val) * app.store.target_events;
   auto take = [&](std::int64_t e, std::size_t to) {
     const std::int64_t i = (base + e) * 3;
     if (e < 0 || i < 0 || static_cast<std::size_t>(i) + 3 > v.size()) return;  // outside the store
@@ -454,8 +521,14 @@ void call_3d_render_routine(App& app) {
     r.timer_interval_ms = interval;
     if (r.OpenGL) r.OpenGL->set_timer(r.timer_enabled, interval);
   }
+  if (r.render3d && (!app.serial.realtime_wireless || app.serial.realtime_2d_update_counter > 4))
+    older_scene_sliders(app);
   r.opengl_start_val = app.mainloop.Left_extreme_value;
   r.opengl_stop_val = app.mainloop.Right_extreme_value;
+  if (r.opengl_display_by_fft_loops.checked()) {
+    r.opengl_start_val = int_or_keep(r.opengl_start.text(), r.opengl_start_val);
+    r.opengl_stop_val = int_or_keep(r.opengl_stop.text(), r.opengl_stop_val);
+  }
   white_line_vector(app);
   const bool count_cells = r.opengl_even_select_pass_to_3d_graph_cb_val;
   const std::int64_t cells_before = count_cells ? count_selected_cells(app) : 0;

@@ -41,6 +41,37 @@ void Render3dState::place_controls() {
       {&opengl_autospin_y_tb, "Y:", spin, 0},
       {&opengl_autospin_z_tb, "Z:", spin, 0},
   });
+  const std::string older = "Older scene";
+  const std::string offsets = "Older scene acceleration offsets";
+  platform::place_rows(kVis3dChannelSelectPage, {
+      {&opengl_line_intensity_double, "Line intensity (%):", older, 0},
+      {&opengl_sphere_trans, "Sphere transparency (%):", older, 0},
+      {&opengl_colour_min, "Colour range from (per mille):", older, 1},
+      {&opengl_colour_max, "to:", older, 1},
+      {&opengl_xyz_states, "", older, 2},
+      {&opengl_xyz_states_scale, "XYZ states scale:", older, 2},
+      {&opengl_display_by_fft_loops, "", older, 3},
+      {&opengl_start, "First event:", older, 3},
+      {&opengl_stop, "Last event:", older, 3},
+      {&opengl_offset_x, "X (thousandths of g + 250):", offsets, 0},
+      {&offset_tb_x, "X (g):", offsets, 0},
+      {&opengl_offset_y, "Y:", offsets, 1},
+      {&offset_tb_y, "Y (g):", offsets, 1},
+      {&opengl_offset_z, "Z:", offsets, 2},
+      {&offset_tb_z, "Z (g):", offsets, 2},
+  });
+  const std::string second = "Second rotation (tenths of a degree)";
+  platform::place_rows(kVis3dRotTransPage, {
+      {&opengl_rotate2_x, "X:", second, 0},
+      {&opengl_rotate2_y, "Y:", second, 0},
+      {&opengl_rotate2_z, "Z:", second, 0},
+  });
+  for (platform::Control* c : std::initializer_list<platform::Control*>{
+           &opengl_rotate2_x, &opengl_rotate2_y, &opengl_rotate2_z, &opengl_line_intensity_double,
+           &opengl_sphere_trans, &opengl_offset_x, &opengl_offset_y, &opengl_offset_z, &offset_tb_x, &offset_tb_y,
+           &offset_tb_z, &opengl_colour_min, &opengl_colour_max, &opengl_xyz_states_scale, &opengl_xyz_states,
+           &opengl_display_by_fft_loops, &opengl_start, &opengl_stop})
+    c->set_tool_tip(c->name());
   for (platform::Control* c : std::initializer_list<platform::Control*>{
            &go_3d, &sync_2d_3d_cb, &enable_perspective_cb, &opengl_3d_width, &opengl_3d_height,
            &capture_opengl_image2, &capture_opengl_image_invert, &export_captured_opengl2,

@@ -46,7 +46,25 @@ Render3dState::Render3dState(platform::ControlRegistry& r)
       urchin2_stop(r, "urchin2_stop", "0"),
       opengl_autospin_x_tb(r, "opengl_autospin_x_tb", "0.2"),
       opengl_autospin_y_tb(r, "opengl_autospin_y_tb", "0.2"),
-      opengl_autospin_z_tb(r, "opengl_autospin_z_tb", "0.2") {
+      opengl_autospin_z_tb(r, "opengl_autospin_z_tb", "0.2"),
+      opengl_rotate2_x(r, "opengl_rotate2_x", 0, 3600, 0),
+      opengl_rotate2_y(r, "opengl_rotate2_y", 0, 3600, 0),
+      opengl_rotate2_z(r, "opengl_rotate2_z", 0, 3600, 0),
+      opengl_line_intensity_double(r, "opengl_line_intensity_double", 0, 100, 50),
+      opengl_sphere_trans(r, "opengl_sphere_trans", 0, 100, 50),
+      opengl_offset_x(r, "opengl_offset_x", 0, 500, 250),
+      opengl_offset_y(r, "opengl_offset_y", 0, 500, 250),
+      opengl_offset_z(r, "opengl_offset_z", 0, 500, 250),
+      offset_tb_x(r, "offset_tb_x", "0"),
+      offset_tb_y(r, "offset_tb_y", "0"),
+      offset_tb_z(r, "offset_tb_z", "0"),
+      opengl_colour_min(r, "opengl_colour_min", 0, 1000, 0),
+      opengl_colour_max(r, "opengl_colour_max", 0, 1000, 1000),
+      opengl_xyz_states_scale(r, "opengl_xyz_states_scale", 1, 100, 50),
+      opengl_xyz_states(r, "opengl_xyz_states", "Show XYZ states"),
+      opengl_display_by_fft_loops(r, "opengl_display_by_fft_loops", "Scene range from the boxes (FFT loops)"),
+      opengl_start(r, "opengl_start", "0"),
+      opengl_stop(r, "opengl_stop", "1000") {
   go_3d.set_back_colour({0, 255, 0});
   place_controls();
 }

@@ -120,6 +120,17 @@ struct Render3dState {
   platform::TextBox opengl_2dhist_opacity;         // percent
   platform::TextBox urchin1_start, urchin1_stop, urchin2_start, urchin2_stop;
   platform::TextBox opengl_autospin_x_tb, opengl_autospin_y_tb, opengl_autospin_z_tb;
+  // The older scene's controls that the frame timer's tick reads.
+  platform::TrackBar opengl_rotate2_x, opengl_rotate2_y, opengl_rotate2_z;  // tenths of a degree
+  platform::TrackBar opengl_line_intensity_double;  // percent
+  platform::TrackBar opengl_sphere_trans;           // sphere transparency, percent
+  platform::TrackBar opengl_offset_x, opengl_offset_y, opengl_offset_z;  // 250 + offset in thousandths of g
+  platform::TextBox offset_tb_x, offset_tb_y, offset_tb_z;              // the offsets in g
+  platform::TrackBar opengl_colour_min, opengl_colour_max;  // per mille of the colour range
+  platform::TrackBar opengl_xyz_states_scale;
+  platform::CheckBox opengl_xyz_states;
+  platform::CheckBox opengl_display_by_fft_loops;  // the scene's range from the boxes below
+  platform::TextBox opengl_start, opengl_stop;     // split events
 
   // ---- frame driver ----
   bool render3d = false;      // the view is shown and rendering on
@@ -153,12 +164,20 @@ struct Render3dState {
   int scrape_hour_stop = 0, scrape_minute_stop = 0, scrape_second_stop = 0;
   double fft_scrape_vedba_min = 0, fft_scrape_vedba_max = 0;
   int opengl_start_val = 0, opengl_stop_val = 0;
+  // The older scene's settings (tick step: offsets, colour range, XYZ states; first show: rotation).
+  int opengl_offset_x_val = 250, opengl_offset_y_val = 250, opengl_offset_z_val = 250;
+  int opengl_colour_min_val = 0, opengl_colour_max_val = 1000;
+  int opengl_xyz_states_scale_val = 50;
+  bool opengl_xyz_states_val = false;
+  int opengl_rotate2_x_val = 0, opengl_rotate2_y_val = 0, opengl_rotate2_z_val = 0;
+  int opengl_initial_rotate_val = 0;
+  bool initial_opengl_auto_stretch = true;  // the first show of the older scene sets its view
+  int opengl_auto_stretch_x_counter = 0;
   std::array<double, 12> wlvector_data{};
   bool opengl_even_select_pass_to_3d_graph_cb_val = false, opengl_3dhist_enable_cb_val = false;
   bool update_2d_hist_after_passthru = false, update_2d_hist_after_passthru_3d_first = false;
   int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
   bool opengl_white_line_vector = false;
-  int combo_data_set = 0;
 
   // Style, hover flags and drawn cursor of the frame's set-up layers.
   SceneFrameState scene;

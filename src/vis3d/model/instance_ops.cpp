@@ -565,6 +565,47 @@ void register_urchin_caches(App& app) {
     show_facets(o);
     redraw_request(app);
   });
+  // The older builders' settings: cache and redraw; the low-angle marks follow their controls.
+  auto low_angle = [&app, &o] {
+    if (o.find_low_angle_acc) o.find_low_angle_acc(app);
+    redraw_request(app);
+  };
+  t.add_checked(o.opengl_dot_data, o.opengl_dot_data_val, low_angle);
+  t.add_value(o.opengl_dot_data_angle, o.opengl_dot_data_angle_val, low_angle);
+  t.add_selected(o.combo_data_set, o.combo_data_set_val, low_angle);
+  t.add_checked(o.two_vec_diff_enable_cb, o.two_vec_diff_enable_cb_val, low_angle);
+  t.add_selected(o.two_vec_diff_select_combo, o.two_vec_diff_select_combo_val, low_angle);
+  t.add_selected(o.urchins_select, o.urchins_select_val, redraw);
+  t.add_checked(o.opengl_separate_loops, o.opengl_separate_loops_val, redraw);
+  t.add_selected(o.sky_scraper_vector_select, o.sky_scraper_vector_select_val, redraw);
+  t.add_value(o.opengl_solid_sphere_resolution, o.opengl_solid_sphere_resolution_val, redraw);
+  t.add_value(o.opengl_solid_sphere_size, o.opengl_solid_sphere_size_val, redraw);
+  t.add_value(o.opengl_solid_sphere_patches_to_draw, o.opengl_solid_sphere_patches_to_draw_val, redraw);
+  t.add_checked(o.opengl_even_sphere, o.opengl_even_sphere_val, redraw);
+  t.add_checked(o.opengl_even_sphere_log, o.opengl_even_sphere_log_val, redraw);
+  t.add_selected(o.opengl_distance_selection, o.opengl_distance_selection_val, redraw);
+  auto osphere_colours = [&app] {
+    if (app.vis3d.create_osphere_array_colour) app.vis3d.create_osphere_array_colour(app);
+    redraw_request(app);
+  };
+  t.add_checked(o.opengl_osphere_col_cb, o.opengl_osphere_col_cb_val, osphere_colours);
+  t.add_selected(o.opengl_osphere_col_by_combo, o.opengl_osphere_col_by_combo_val, osphere_colours);
+  // The ball: its colours follow every setting they read.
+  Legacy3dControls& l = app.legacy_3d;
+  auto ball = [&app] {
+    if (app.vis3d.calculate_opengl_ball_colour_array) app.vis3d.calculate_opengl_ball_colour_array(app);
+    redraw_request(app);
+  };
+  t.add_selected(l.opengl_ball_which, l.opengl_ball_which_val, ball);
+  t.add_selected(l.opengl_ball_height, l.opengl_ball_height_val, ball);
+  t.add_selected(l.opengl_ball_colour, l.opengl_ball_colour_val, ball);
+  t.add_selected(app.vis3d.opengl_ball_colourmap, l.opengl_ball_colourmap_val, ball);
+  t.add_value(l.opengl_ball_radius, l.opengl_ball_radius_val, ball);
+  t.add_value(l.opengl_ball_opacity, l.opengl_ball_opacity_val, ball);
+  t.add_value(l.opengl_ball_monocol_slider, l.opengl_ball_monocol_slider_val, ball);
+  t.add_checked(l.opengl_ball_colour_cb, app.vis3d.opengl_ball_colour_cb_val, ball);
+  t.add_checked(l.opengl_ball_data_full_cb, l.opengl_ball_data_full_cb_val, ball);
+  t.add_checked(l.opengl_ball_full_range_colour_cb, l.opengl_ball_full_range_colour_cb_val, ball);
   // Display switches: cache and redraw.
   for (const auto& [control, group] : o.display_switches()) {
     const platform::Control* c = control;
@@ -616,6 +657,17 @@ void install_instance_lifecycle(App& app) {
   on(o.opengl_mag_sphere_radius_set_button, opengl_mag_sphere_radius_set_button_Click);
   on(app.builders.opengl_even_select_reset, opengl_even_select_reset_after);
   o.opengl_2dhist_export_csv.clicked.connect([&app] { opengl_2dhist_export_csv_Click(app); });
+  on(app.legacy_3d.sky_scraper_slide, slide_click_function);
+  on(o.sky_scraper_slide_stop, slide_pause_external_button_Click);
+  // The older builders' buttons run their handlers; one not filled in yet says so.
+  for (const Older3dPages::HookedButton& h : o.hooked_buttons())
+    h.button->clicked.connect([&app, h] {
+      if (*h.handler) {
+        (*h.handler)(app);
+        return;
+      }
+      app.console.write_line("\"" + h.button->text() + "\": " + h.what + " cannot be worked out yet");
+    });
   // The view's button: the first show is remembered (this listener may run before or after the
   // window's own, so it looks at both sides of the toggle).
   app.render.go_3d.clicked.connect([&app] {

@@ -13,6 +13,10 @@
 
 namespace trevant {
 
+// The legacy channel table the ball's height and colour and the orientation sphere's colour
+// choose from (older_3d_pages.cpp).
+const std::vector<std::string>& legacy_channel_names();
+
 struct Legacy3dControls {
   explicit Legacy3dControls(platform::ControlRegistry& r)
       : opengl_display_raw(r, "opengl_display_raw"),
@@ -26,6 +30,9 @@ struct Legacy3dControls {
         opengl_ball_colour_cb(r, "opengl_ball_colour_cb", "Colour by channel"),
         opengl_ball_data_full_cb(r, "opengl_ball_data_full_cb", "Whole split"),
         opengl_ball_full_range_colour_cb(r, "opengl_ball_full_range_colour_cb", "Colour over the whole split"),
+        opengl_ball_radius(r, "opengl_ball_radius", 1, 400, 200),
+        opengl_ball_opacity(r, "opengl_ball_opacity", 0, 100, 100),
+        opengl_ball_monocol_slider(r, "opengl_ball_monocol_slider", 0, 1000, 500),
         opengl_osphere_autorotate(r, "opengl_osphere_autorotate", "Rotate"),
         opengl_tortuosity_autorotate(r, "opengl_tortuosity_autorotate", "Rotate"),
         opengl_ball_autorotate(r, "opengl_ball_autorotate", "Rotate"),
@@ -44,21 +51,14 @@ struct Legacy3dControls {
         sky_scraper_calculate_start(r, "sky_scraper_calculate_start", "0"),
         sky_scraper_calculate_width(r, "sky_scraper_calculate_width", "1000") {
     opengl_ball_which.set_items({"Static acceleration", "Magnetic field", "Smoothed magnetic field"});
-    // The legacy channel table of the ball's height and colour.
-    std::vector<std::string> channels{"Acceleration length", "Static acceleration length", "VeDBA", "ODBA", "VeSBA",
-                                      "VeSBA+", "Temperature", "Pressure", "Accel X", "Accel Y", "Accel Z",
-                                      "Static accel X", "Static accel Y", "Static accel Z", "Geomag X", "Geomag Y",
-                                      "Geomag Z", "Geomag X smoothed", "Geomag Y smoothed", "Geomag Z smoothed",
-                                      "Geomag X Normalised", "Geomag Y Normalised", "Geomag Z Normalised",
-                                      "Angular velocity", "Spare 115", "Analog", "Analog smoothed",
-                                      "Geomag vectorial sum", "Geomag vectorial sum smoothed"};
-    opengl_ball_height.set_items(channels);
-    opengl_ball_colour.set_items(std::move(channels));
+    opengl_ball_height.set_items(legacy_channel_names());
+    opengl_ball_colour.set_items(legacy_channel_names());
     for (platform::ListControl* c : {&opengl_ball_which, &opengl_ball_height, &opengl_ball_colour}) c->set_selected_index(0);
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &opengl_display_raw, &opengl_display_second_mag_sphere_norm, &opengl_sphere, &opengl_sphere2,
              &opengl_ball_cb, &opengl_ball_which, &opengl_ball_height, &opengl_ball_colour, &opengl_ball_colour_cb,
-             &opengl_ball_data_full_cb, &opengl_ball_full_range_colour_cb, &sky_scraper_slide, &slide_external_button,
+             &opengl_ball_data_full_cb, &opengl_ball_full_range_colour_cb, &opengl_ball_radius, &opengl_ball_opacity,
+             &opengl_ball_monocol_slider, &sky_scraper_slide, &slide_external_button,
              &sky_scraper_calculate_start, &sky_scraper_calculate_width})
       c->set_tool_tip(c->name());
     for (platform::CheckBox* c : autorotate_boxes()) c->set_tool_tip(c->name());
@@ -72,6 +72,15 @@ struct Legacy3dControls {
   platform::ComboBox opengl_ball_height;  // the height channel (legacy table)
   platform::ComboBox opengl_ball_colour;  // the colour channel (legacy table)
   platform::CheckBox opengl_ball_colour_cb, opengl_ball_data_full_cb, opengl_ball_full_range_colour_cb;
+  platform::TrackBar opengl_ball_radius;          // the ball's radius factor is this / 200
+  platform::TrackBar opengl_ball_opacity;         // percent
+  platform::TrackBar opengl_ball_monocol_slider;  // the single colour's place in the colour map, per mille
+  // Cached by the main loop's table each pass (the ball's builder reads these; the colour box's
+  // value is VisModelState::opengl_ball_colour_cb_val).
+  int opengl_ball_which_val = 0, opengl_ball_height_val = 0, opengl_ball_colour_val = 0,
+      opengl_ball_colourmap_val = 0, opengl_ball_radius_val = 200, opengl_ball_opacity_val = 100,
+      opengl_ball_monocol_slider_val = 500;
+  bool opengl_ball_data_full_cb_val = false, opengl_ball_full_range_colour_cb_val = false;
   // Automatic rotation of every 3-D display.
   platform::CheckBox opengl_osphere_autorotate, opengl_tortuosity_autorotate, opengl_ball_autorotate,
       opengl_solid_sphere_position_autorotate, opengl_main_spheres_autorotate, opengl_gps_autorotate,

@@ -11,6 +11,9 @@ void place_older_3d_pages(App& app) {
   platform::TabControl& tabs = app.render.tabControl3d;
   if (tabs.page_index(kVis3dHistogramsPage) < 0) tabs.add_page(kVis3dHistogramsPage, "Histograms");
   if (tabs.page_index(kVis3dUrchinPage) < 0) tabs.add_page(kVis3dUrchinPage, "Urchin");
+  if (tabs.page_index(kVis3dSkyScraperPage) < 0) tabs.add_page(kVis3dSkyScraperPage, "Sky-scraper");
+  if (tabs.page_index(kVis3dColoursAndMarksPage) < 0)
+    tabs.add_page(kVis3dColoursAndMarksPage, "Orientation colours and marks");
 
   const std::string system = "Instance 3-D system";
   const std::string views = "Older 3-D views";
@@ -22,6 +25,10 @@ void place_older_3d_pages(App& app) {
       {&o.slide_pause_external_button, "Pause the data slide:", views, 0},
       {&o.show_onion_cb, "", views, 1},
       {&o.onion_compost, "", views, 1},
+      // The slide's other controls sit in this group of the page (vis3d_page_layout.cpp).
+      {&o.sky_scraper_calculate_stop, "Last event", "Data slide", 2},
+      {&o.sky_scraper_slide_limits_set, "", "Data slide", 2},
+      {&o.sky_scraper_slide_stop, "", "Data slide", 2},
   });
 
   const std::string scale = "Scale";
@@ -92,6 +99,8 @@ void place_older_3d_pages(App& app) {
   const std::string hist = "Direction histograms";
   const std::string offset = "Range 2 offset rotation (tenths of a degree)";
   const std::string display = "Display";
+  const std::string magnitudes = "Magnitudes and ranges";
+  const std::string marks = "Low-angle marks and loops";
   std::vector<platform::PageRow> rows = {
       {&o.opengl_facets_combo, "Facet choice:", facets, 0},
       {&o.opengl_facets, "Facets:", facets, 0},
@@ -115,6 +124,20 @@ void place_older_3d_pages(App& app) {
       {&o.opengl_urchin_offset_rot_y_tb, "Y (degrees):", offset, 1},
       {&o.opengl_urchin_offset_rot_z, "Z:", offset, 2},
       {&o.opengl_urchin_offset_rot_z_tb, "Z (degrees):", offset, 2},
+      {&o.apply_urchin2_offset, "", offset, 3},
+      {&o.gsphere_go, "", magnitudes, 0},
+      {&o.opengl_urchin_max_amplitude_tb, "Directions need an amplitude above (g):", magnitudes, 0},
+      {&o.opengl_urchin_max_amplitude_set_tb, "Largest magnitude counted (g):", magnitudes, 1},
+      {&o.urchins_select, "Difference order:", magnitudes, 1},
+      {&o.urchin_limits1, "", magnitudes, 2},
+      {&o.urchin_limits2, "", magnitudes, 2},
+      {&o.urchin_export, "", magnitudes, 2},
+      {&o.opengl_dot_data, "", marks, 0},
+      {&o.opengl_dot_data_angle, "Within (degrees):", marks, 0},
+      {&o.combo_data_set, "Vector:", marks, 1},
+      {&o.two_vec_diff_enable_cb, "", marks, 1},
+      {&o.two_vec_diff_select_combo, "Reference vector:", marks, 1},
+      {&o.opengl_separate_loops, "", marks, 2},
   };
   const std::vector<std::pair<platform::Control*, const char*>> labelled = {
       {&o.opengl_urchin_separate, "Separation:"},
@@ -136,6 +159,47 @@ void place_older_3d_pages(App& app) {
     rows.push_back({control, label, display, i++ / 5});
   }
   platform::place_rows(kVis3dUrchinPage, rows);
+
+  const std::string sky = "Facets";
+  const std::string sky_display = "Display";
+  const std::string cascade = "Behavioural cascade";
+  platform::place_rows(kVis3dSkyScraperPage, {
+      {&o.sky_scraper_vector_select, "Vector:", sky, 0},
+      {&o.opengl_solid_sphere_resolution, "Resolution (rings, 2-415):", sky, 0},
+      {&o.opengl_solid_sphere_size, "Size (%):", sky, 1},
+      {&o.sky_scraper_calculate, "", sky, 1},
+      {&o.sky_scraper_adjust_range, "", sky, 1},
+      {&o.sky_scraper_export_hist_rings_button, "", sky, 1},
+      {&o.opengl_even_sphere, "", sky_display, 0},
+      {&o.opengl_even_sphere_log, "", sky_display, 0},
+      {&o.opengl_solid_sphere_patches_to_draw, "Facets drawn:", sky_display, 0},
+      {&app.vis3d.opengl_dubai_colourmap, "Colour map:", sky_display, 1},
+      {&o.opengl_distance_selection, "Second sphere radius by:", sky_display, 1},
+      {&o.set_visual_height_bc_button, "", cascade, 0},
+  });
+
+  const std::string osphere = "Orientation sphere colours";
+  const std::string nop = "Vector marks";
+  platform::place_rows(kVis3dColoursAndMarksPage, {
+      {&o.opengl_osphere_col_cb, "", osphere, 0},
+      {&o.opengl_osphere_col_by_combo, "Channel:", osphere, 0},
+      {&o.osphere_col_R_start_tb, "Colour range from:", osphere, 1},
+      {&o.osphere_col_R_stop_tb, "to:", osphere, 1},
+      {&o.osphere_col_range_set_button, "", osphere, 1},
+      {&o.osphere_col_AR_start_tb, "View data from:", osphere, 2},
+      {&o.osphere_col_AR_stop_tb, "to:", osphere, 2},
+      {&o.osphere_col_range_copy_button, "", osphere, 2},
+      {&o.osphere_col_FR_start_tb, "Split data from:", osphere, 3},
+      {&o.osphere_col_FR_stop_tb, "to:", osphere, 3},
+      {&o.nop_red_tb, "Red (0-255):", nop, 0},
+      {&o.nop_green_tb, "Green:", nop, 0},
+      {&o.nop_blue_tb, "Blue:", nop, 0},
+      {&o.nop_colour_set_button, "", nop, 0},
+      {&o.nop_capture, "", nop, 1},
+      {&o.nop_clear, "", nop, 1},
+      {&o.nop_import, "", nop, 1},
+      {&o.nop_export, "", nop, 1},
+  });
 }
 
 }  // namespace trevant

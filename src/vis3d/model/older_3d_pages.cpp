@@ -1,6 +1,18 @@
 #include "vis3d/model/older_3d_pages.h"
 
+#include "vis3d/model/legacy_3d_controls.h"
+
 namespace trevant {
+
+const std::vector<std::string>& legacy_channel_names() {
+  static const std::vector<std::string> names{
+      "Acceleration length", "Static acceleration length", "VeDBA", "ODBA", "VeSBA", "VeSBA+", "Temperature",
+      "Pressure", "Accel X", "Accel Y", "Accel Z", "Static accel X", "Static accel Y", "Static accel Z", "Geomag X",
+      "Geomag Y", "Geomag Z", "Geomag X smoothed", "Geomag Y smoothed", "Geomag Z smoothed", "Geomag X Normalised",
+      "Geomag Y Normalised", "Geomag Z Normalised", "Angular velocity", "Spare 115", "Analog", "Analog smoothed",
+      "Geomag vectorial sum", "Geomag vectorial sum smoothed"};
+  return names;
+}
 
 using platform::Button;
 using platform::CheckBox;
@@ -122,7 +134,53 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
       opengl_gsphere_reject(r, "opengl_gsphere_reject", "Reject empty facets"),
       gsphere_show_vectors(r, "gsphere_show_vectors", "Show facet vectors"),
       opengl_gs_show_actual(r, "opengl_gs_show_actual", "Show acceptance cones"),
-      opengl_view_coverage(r, "opengl_view_coverage", "View coverage") {
+      opengl_view_coverage(r, "opengl_view_coverage", "View coverage"),
+      gsphere_go(r, "gsphere_go", "Calculate magnitudes"),
+      opengl_urchin_max_amplitude_tb(r, "opengl_urchin_max_amplitude_tb", "2"),
+      opengl_urchin_max_amplitude_set_tb(r, "opengl_urchin_max_amplitude_set_tb", "2"),
+      urchins_select(r, "urchins_select"),
+      urchin_limits1(r, "urchin_limits1", "Range 1 from white lines"),
+      urchin_limits2(r, "urchin_limits2", "Range 2 from white lines"),
+      apply_urchin2_offset(r, "apply_urchin2_offset", "Turn range 2 by the offset"),
+      urchin_export(r, "urchin_export", "Export urchin"),
+      opengl_dot_data(r, "opengl_dot_data", "Mark vectors near the white-line vector"),
+      opengl_dot_data_angle(r, "opengl_dot_data_angle", 0, 180, 10),
+      combo_data_set(r, "combo_data_set"),
+      two_vec_diff_enable_cb(r, "two_vec_diff_enable_cb", "Reference from the two-vector table"),
+      two_vec_diff_select_combo(r, "two_vec_diff_select_combo"),
+      opengl_separate_loops(r, "opengl_separate_loops", "Loop lengths at each click"),
+      sky_scraper_vector_select(r, "sky_scraper_vector_select"),
+      sky_scraper_calculate(r, "sky_scraper_calculate", "Calculate"),
+      sky_scraper_adjust_range(r, "sky_scraper_adjust_range", "Adjust range"),
+      sky_scraper_calculate_stop(r, "sky_scraper_calculate_stop", "1000"),
+      sky_scraper_slide_limits_set(r, "sky_scraper_slide_limits_set", "Slide limits from white lines"),
+      sky_scraper_slide_stop(r, "sky_scraper_slide_stop", "Pause slide"),
+      sky_scraper_export_hist_rings_button(r, "sky_scraper_export_hist_rings_button", "Export facets"),
+      opengl_even_sphere(r, "opengl_even_sphere", "Show sky-scraper"),
+      opengl_even_sphere_log(r, "opengl_even_sphere_log", "Logarithmic heights"),
+      opengl_solid_sphere_patches_to_draw(r, "opengl_solid_sphere_patches_to_draw", 0, 1, 0),
+      opengl_solid_sphere_resolution(r, "opengl_solid_sphere_resolution", 2, 415, 20),
+      opengl_solid_sphere_size(r, "opengl_solid_sphere_size", 1, 200, 100),
+      opengl_distance_selection(r, "opengl_distance_selection"),
+      set_visual_height_bc_button(r, "set_visual_height_bc_button", "Cascade height from horizontal lines"),
+      opengl_osphere_col_cb(r, "opengl_osphere_col_cb", "Colour by channel"),
+      opengl_osphere_col_by_combo(r, "opengl_osphere_col_by_combo"),
+      osphere_col_R_start_tb(r, "osphere_col_R_start_tb", "0"),
+      osphere_col_R_stop_tb(r, "osphere_col_R_stop_tb", "1"),
+      osphere_col_AR_start_tb(r, "osphere_col_AR_start_tb", "0"),
+      osphere_col_AR_stop_tb(r, "osphere_col_AR_stop_tb", "0"),
+      osphere_col_FR_start_tb(r, "osphere_col_FR_start_tb", "0"),
+      osphere_col_FR_stop_tb(r, "osphere_col_FR_stop_tb", "0"),
+      osphere_col_range_copy_button(r, "osphere_col_range_copy_button", "Use view limits"),
+      osphere_col_range_set_button(r, "osphere_col_range_set_button", "Set"),
+      nop_red_tb(r, "nop_red_tb", "255"),
+      nop_green_tb(r, "nop_green_tb", "255"),
+      nop_blue_tb(r, "nop_blue_tb", "255"),
+      nop_capture(r, "nop_capture", "Capture white-line range"),
+      nop_colour_set_button(r, "nop_colour_set_button", "Set colour"),
+      nop_clear(r, "nop_clear", "Clear"),
+      nop_import(r, "nop_import", "Import"),
+      nop_export(r, "nop_export", "Export") {
   opengl_facets_combo.set_items(facets.names);
   opengl_facets_combo.set_selected_index(2);  // 45 degrees
   opengl_gsphere_source.set_items({"Acceleration length", "VeDBA", "ODBA", "VeSBA", "VeSBA+"});
@@ -132,6 +190,24 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
   combo_line_type2.set_items({"Lines", "Points", "Bars"});
   combo_line_type2.set_selected_index(0);
   gsphere_create_urchin.set_enabled(false);  // until the magnitudes are made
+  urchins_select.set_items({"Range 1 minus range 2", "Range 2 minus range 1"});
+  combo_data_set.set_items({"Acceleration", "Magnetic field less offsets", "Static acceleration",
+                            "Median magnetic field less offsets", "Normalised magnetic field",
+                            "Acceleration over its length", "Acceleration over its length (2)",
+                            "Smoothed magnetic field less offsets", "Speed magnetic field"});
+  two_vec_diff_select_combo.set_items({"First vector", "Second vector"});
+  sky_scraper_vector_select.set_items({"Acceleration", "Static acceleration", "Magnetic field less offsets",
+                                       "Smoothed magnetic field", "Fly 1 acceleration", "Fly 2 acceleration",
+                                       "Fly 1 smoothed acceleration", "Fly 2 smoothed acceleration",
+                                       "Orientation (pitch and heading)"});
+  std::vector<std::string> distance{"Unit sphere"};
+  for (const std::string& n : legacy_channel_names()) distance.push_back(n);
+  opengl_distance_selection.set_items(std::move(distance));
+  opengl_osphere_col_by_combo.set_items(legacy_channel_names());
+  for (platform::ComboBox* l : {&urchins_select, &combo_data_set, &two_vec_diff_select_combo,
+                                &sky_scraper_vector_select, &opengl_distance_selection, &opengl_osphere_col_by_combo})
+    l->set_selected_index(0);
+  sky_scraper_calculate.set_back_colour(platform::Colour{0, 255, 0});
   for (platform::Control* c : all()) c->set_tool_tip(c->name());
 }
 
@@ -180,9 +256,43 @@ std::vector<platform::Control*> Older3dPages::all() {
       &opengl_gs_hist_bins_tb, &opengl_hist_cb2, &opengl_gs_hist, &urchin_select, &opengl_urchin_colourmap_dynamic_cb,
       &opengl_2d_histogram_stretch, &opengl_urchin_offset_rot_x, &opengl_urchin_offset_rot_y,
       &opengl_urchin_offset_rot_z, &opengl_urchin_offset_rot_x_tb, &opengl_urchin_offset_rot_y_tb,
-      &opengl_urchin_offset_rot_z_tb};
+      &opengl_urchin_offset_rot_z_tb, &gsphere_go, &opengl_urchin_max_amplitude_tb,
+      &opengl_urchin_max_amplitude_set_tb, &urchins_select, &urchin_limits1, &urchin_limits2, &apply_urchin2_offset,
+      &urchin_export, &opengl_dot_data, &opengl_dot_data_angle, &combo_data_set, &two_vec_diff_enable_cb,
+      &two_vec_diff_select_combo, &opengl_separate_loops, &sky_scraper_vector_select, &sky_scraper_calculate,
+      &sky_scraper_adjust_range, &sky_scraper_calculate_stop, &sky_scraper_slide_limits_set, &sky_scraper_slide_stop,
+      &sky_scraper_export_hist_rings_button, &opengl_even_sphere, &opengl_even_sphere_log,
+      &opengl_solid_sphere_patches_to_draw, &opengl_solid_sphere_resolution, &opengl_solid_sphere_size,
+      &opengl_distance_selection, &set_visual_height_bc_button, &opengl_osphere_col_cb, &opengl_osphere_col_by_combo,
+      &osphere_col_R_start_tb, &osphere_col_R_stop_tb, &osphere_col_AR_start_tb, &osphere_col_AR_stop_tb,
+      &osphere_col_FR_start_tb, &osphere_col_FR_stop_tb, &osphere_col_range_copy_button,
+      &osphere_col_range_set_button, &nop_red_tb, &nop_green_tb, &nop_blue_tb, &nop_capture, &nop_colour_set_button,
+      &nop_clear, &nop_import, &nop_export};
   for (const auto& [control, group] : display_switches()) c.push_back(control);
   return c;
+}
+
+std::vector<Older3dPages::HookedButton> Older3dPages::hooked_buttons() {
+  return {
+      {&gsphere_go, &gsphere_go_Click, "the urchin's magnitudes"},
+      {&gsphere_create_urchin, &gsphere_create_urchin_Click, "the urchin's directions and histograms"},
+      {&urchin_limits1, &urchin_limits1_Click, "the urchin's ranges"},
+      {&urchin_limits2, &urchin_limits2_Click, "the urchin's ranges"},
+      {&apply_urchin2_offset, &apply_urchin2_offset_Click, "the urchin's range 2 rotation"},
+      {&urchin_export, &urchin_export_Click, "the urchin export"},
+      {&sky_scraper_calculate, &sky_scraper_calculate_Click, "the older sky-scraper"},
+      {&sky_scraper_adjust_range, &sky_scraper_adjust_range_Click, "the older sky-scraper"},
+      {&sky_scraper_slide_limits_set, &sky_scraper_slide_limits_set_Click, "the older sky-scraper"},
+      {&sky_scraper_export_hist_rings_button, &sky_scraper_export_hist_rings_button_Click, "the facet export"},
+      {&osphere_col_range_copy_button, &osphere_col_range_copy_button_Click, "the orientation sphere's colours"},
+      {&osphere_col_range_set_button, &osphere_col_range_set_button_Click, "the orientation sphere's colours"},
+      {&nop_capture, &nop_capture_Click, "the vector marks"},
+      {&nop_colour_set_button, &nop_colour_set_button_Click, "the vector marks"},
+      {&nop_clear, &nop_clear_Click, "the vector marks"},
+      {&nop_import, &nop_import_Click, "the vector marks"},
+      {&nop_export, &nop_export_Click, "the vector marks"},
+      {&set_visual_height_bc_button, &set_visual_height_bc_button_Click, "the behavioural cascade's height"},
+  };
 }
 
 }  // namespace trevant

@@ -25,6 +25,8 @@ class App;
 
 inline constexpr const char* kVis3dHistogramsPage = "tab_3d_histograms";
 inline constexpr const char* kVis3dUrchinPage = "tab_3d_urchin";
+inline constexpr const char* kVis3dSkyScraperPage = "tab_box_dubai";
+inline constexpr const char* kVis3dColoursAndMarksPage = "tab_3d_colours_marks";
 
 // The scene's lifecycle state.
 struct InstanceScene {
@@ -127,6 +129,44 @@ struct Older3dPages {
   platform::TrackBar opengl_gsphere_ring_res;
   platform::CheckBox opengl_quads, opengl_gsphere_reject, gsphere_show_vectors, opengl_gs_show_actual,
       opengl_view_coverage;
+  // Magnitudes, ranges, amplitude and export.
+  platform::Button gsphere_go;  // the magnitudes the urchin histograms count
+  platform::TextBox opengl_urchin_max_amplitude_tb;      // directions are made only above 0
+  platform::TextBox opengl_urchin_max_amplitude_set_tb;  // the histograms' largest magnitude
+  platform::ComboBox urchins_select;                     // 0: range 1 minus range 2, 1: the other way
+  platform::Button urchin_limits1, urchin_limits2;       // the white-line range into range 1 / 2
+  platform::Button apply_urchin2_offset;                 // turns range 2 by the offset rotation
+  platform::Button urchin_export;
+  platform::CheckBox opengl_dot_data;                    // mark events near the reference vector
+  platform::TrackBar opengl_dot_data_angle;              // degrees
+  platform::ComboBox combo_data_set;                     // the vector of the marks and the white-line vector
+  platform::CheckBox two_vec_diff_enable_cb;
+  platform::ComboBox two_vec_diff_select_combo;
+  platform::CheckBox opengl_separate_loops;
+
+  // ---- the sky-scraper page ----
+  platform::ComboBox sky_scraper_vector_select;
+  platform::Button sky_scraper_calculate;  // "Calculate" (lime) / "Please wait" (red)
+  platform::Button sky_scraper_adjust_range;
+  platform::TextBox sky_scraper_calculate_stop;  // last event of the slide view
+  platform::Button sky_scraper_slide_limits_set, sky_scraper_slide_stop;
+  platform::Button sky_scraper_export_hist_rings_button;
+  platform::CheckBox opengl_even_sphere, opengl_even_sphere_log;
+  platform::TrackBar opengl_solid_sphere_patches_to_draw;  // maximum: the facets made
+  platform::TrackBar opengl_solid_sphere_resolution;       // rings per half turn
+  platform::TrackBar opengl_solid_sphere_size;             // percent
+  platform::ComboBox opengl_distance_selection;            // the second sphere's radius channel
+  platform::Button set_visual_height_bc_button;            // cascade height from the horizontal lines
+
+  // ---- orientation-sphere colours and vector marks ----
+  platform::CheckBox opengl_osphere_col_cb;      // colour the orientation sphere by a channel
+  platform::ComboBox opengl_osphere_col_by_combo;
+  platform::TextBox osphere_col_R_start_tb, osphere_col_R_stop_tb;    // the colour range used
+  platform::TextBox osphere_col_AR_start_tb, osphere_col_AR_stop_tb;  // the view's data limits
+  platform::TextBox osphere_col_FR_start_tb, osphere_col_FR_stop_tb;  // the split's data limits
+  platform::Button osphere_col_range_copy_button, osphere_col_range_set_button;
+  platform::TextBox nop_red_tb, nop_green_tb, nop_blue_tb;  // 0-255
+  platform::Button nop_capture, nop_colour_set_button, nop_clear, nop_import, nop_export;
 
   // ---- settings the handlers write ----
   double second_sphere_radius = 1.0;
@@ -151,10 +191,33 @@ struct Older3dPages {
   std::array<int, 3> opengl_urchin_offset_rot_val{};  // x, y, z
   std::map<std::string, int, std::less<>> urchin_display_val;  // the display switches, by control name
   ControlCacheTable urchin_caches;
+  // The older builders' cached settings (rows in `urchin_caches`).
+  int urchins_select_val = 0, opengl_dot_data_angle_val = 10, combo_data_set_val = 0,
+      two_vec_diff_select_combo_val = 0, opengl_distance_selection_val = 0, sky_scraper_vector_select_val = 0,
+      opengl_solid_sphere_resolution_val = 20, opengl_solid_sphere_size_val = 100,
+      opengl_solid_sphere_patches_to_draw_val = 0;
+  bool opengl_dot_data_val = false, two_vec_diff_enable_cb_val = false, opengl_separate_loops_val = false,
+      opengl_even_sphere_val = false, opengl_even_sphere_log_val = false;
+  int opengl_osphere_col_by_combo_val = 0;
+  bool opengl_osphere_col_cb_val = false;
 
   // ---- the older builders (Parts of the legacy views fill these; empty ones do nothing) ----
   std::function<void(App&)> opengl_pressure_range_calculate, find_low_angle_acc, find_low_angle_acc_single_vector,
       opengl_gsphere_histograms, slide_click_function, skyscraper_slide_pause;
+  // The buttons' handlers; a button whose handler is empty says so on the console.
+  std::function<void(App&)> gsphere_go_Click, gsphere_create_urchin_Click, urchin_limits1_Click,
+      urchin_limits2_Click, urchin_export_Click, apply_urchin2_offset_Click, sky_scraper_calculate_Click,
+      sky_scraper_adjust_range_Click, sky_scraper_slide_limits_set_Click, sky_scraper_export_hist_rings_button_Click,
+      osphere_col_range_copy_button_Click, osphere_col_range_set_button_Click, nop_capture_Click,
+      nop_colour_set_button_Click, nop_clear_Click, nop_import_Click, nop_export_Click,
+      set_visual_height_bc_button_Click;
+  // The hooked buttons with their handler slots and what they do (for the console line).
+  struct HookedButton {
+    platform::Button* button;
+    std::function<void(App&)>* handler;
+    const char* what;
+  };
+  std::vector<HookedButton> hooked_buttons();
 
   // The display switches, in the order of their groups: {control, group}.
   std::vector<std::pair<platform::Control*, int>> display_switches();

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/rotation_corrections.h"
 #include "mainloop/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
@@ -381,6 +382,96 @@ TEST_F(FrameDriverTest, WhiteLineVectorReadsOnlyInsideTheStore) {
   EXPECT_DOUBLE_EQ(r.wlvector_data[3], 4);
   EXPECT_DOUBLE_EQ(r.wlvector_data[5], 6);
   EXPECT_DOUBLE_EQ(r.wlvector_data[9], -1);
+}
+
+// The older scene's offset sliders rewrite the working acceleration from the decoded one less the
+// offset, keep a whole-split rotation that is in force, and recompute the derived channels once.
+TEST_F(FrameDriverTest, OlderSceneOffsetsRewriteTheAccelerationOnceAndKeepARotationInForce) {
+  constexpr int n = 64;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = n;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * n);
+  auto fill = [&] {
+    for (int e = 0; e < n; ++e) {
+      st.channel(CH_ACC_RAW_X)[e] = st.channel(CH_ACC_X)[e] = 4096 + 7 * e;
+      st.channel(CH_ACC_RAW_Y)[e] = st.channel(CH_ACC_Y)[e] = -300 + e;
+      st.channel(CH_ACC_RAW_Z)[e] = st.channel(CH_ACC_Z)[e] = 1000;
+    }
+  };
+  show();
+  Render3dState& r = app->render;
+  auto recalcs = [&] {
+    int k = 0;
+    for (const std::string& line : app->op_trace.captured()) k += line.ends_with(" recalc_vedba") ? 1 : 0;
+    return k;
+  };
+  app->op_trace.debug_capture_fn.set_checked(true);
+  for (const bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated ? "rotation in force" : "no rotation");
+    fill();
+    r.opengl_offset_x.set_value(250);
+    r.opengl_offset_y.set_value(250);
+    call_3d_render_routine(*app);
+    if (rotated) {
+      // A quarter turn about Z: (x, y, z) becomes (-y, x, z) in the decoded channels too.
+      app->calibration.rotate_correct_z_val = 90;
+      opengl_rotate_selected_apply_whole_actual(*app);
+      ASSERT_NEAR(st.channel(CH_ACC_RAW_X)[5], 300 - 5, 1);
+    }
+    std::vector<std::int32_t> rx(st.channel(CH_ACC_RAW_X).begin(), st.channel(CH_ACC_RAW_X).end());
+    std::vector<std::int32_t> ry(st.channel(CH_ACC_RAW_Y).begin(), st.channel(CH_ACC_RAW_Y).end());
+    const int before = recalcs();
+    r.opengl_offset_x.set_value(300);  // +0.05 g: 204.8 counts
+    r.opengl_offset_y.set_value(150);  // -0.1 g: -409.6 counts
+    call_3d_render_routine(*app);
+    EXPECT_EQ(recalcs(), before + 1);
+    EXPECT_EQ(r.offset_tb_x.text(), "0.05");
+    EXPECT_EQ(r.offset_tb_y.text(), "-0.1");
+    EXPECT_EQ(app->analysis.accx_offset_slider.value(), 300);
+    for (int e = 0; e < n; ++e) {
+      // Worked by hand: the decoded value less the offset, truncated toward zero.
+      EXPECT_EQ(st.channel(CH_ACC_X)[e], static_cast<std::int32_t>(rx[static_cast<std::size_t>(e)] - 204.8)) << e;
+      EXPECT_EQ(st.channel(CH_ACC_Y)[e], static_cast<std::int32_t>(ry[static_cast<std::size_t>(e)] + 409.6)) << e;
+    }
+    call_3d_render_routine(*app);  // nothing moved: nothing recomputed
+    EXPECT_EQ(recalcs(), before + 1);
+  }
+}
+
+TEST_F(FrameDriverTest, TheSceneRangeComesFromItsBoxesOnlyWhileTheFftLoopsBoxIsTicked) {
+  Render3dState& r = app->render;
+  app->mainloop.Left_extreme_value = 10;
+  app->mainloop.Right_extreme_value = 90;
+  r.opengl_start.set_text("20");
+  r.opengl_stop.set_text("x");
+  call_3d_render_routine(*app);
+  EXPECT_EQ(r.opengl_start_val, 10);
+  EXPECT_EQ(r.opengl_stop_val, 90);
+  r.opengl_display_by_fft_loops.set_checked(true);
+  call_3d_render_routine(*app);
+  EXPECT_EQ(r.opengl_start_val, 20);
+  EXPECT_EQ(r.opengl_stop_val, 90);  // a box that does not parse keeps the white line
+}
+
+TEST_F(FrameDriverTest, TheOlderScenesFirstShowSetsItsViewOnceAndTheInstanceSceneLeavesIt) {
+  Render3dState& r = app->render;
+  app->vis3d.opengl_new_system_enable = true;
+  show();
+  EXPECT_EQ(r.opengl_rotate2_x.value(), 0);
+  EXPECT_FALSE(app->vis3d.scene.opengl_auto_stretch_x);
+  go_no_go_3d(*app);  // hide
+  app->vis3d.opengl_new_system_enable = false;
+  show();
+  EXPECT_TRUE(app->vis3d.scene.opengl_auto_stretch_x);
+  for (const platform::TrackBar* t : {&app->vis3d.older.opengl_rotate_x, &r.opengl_rotate2_z})
+    EXPECT_EQ(t->value(), 2697) << t->name();
+  EXPECT_EQ(app->vis3d.older.opengl_rotate_y_val, 2697);
+  EXPECT_EQ(r.opengl_sphere_trans.value(), 0);
+  EXPECT_EQ(r.opengl_initial_rotate_val, 42);
+  r.opengl_rotate2_z.set_value(5);
+  go_no_go_3d(*app);
+  show();  // only the first show
+  EXPECT_EQ(r.opengl_rotate2_z.value(), 5);
 }
 
 TEST_F(FrameDriverTest, ATickDuringATickIsNotRun) {

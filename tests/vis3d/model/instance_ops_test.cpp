@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -345,6 +346,97 @@ TEST_F(InstanceOpsTest, UrchinPollingBoundsTheFacetChoiceAndShowsTheCount) {
   EXPECT_FALSE(o.gsphere_create_urchin.enabled());
   EXPECT_EQ(o.urchin_display_val["opengl_discs"], 1);
   EXPECT_TRUE(app->mainloop.values_slider_movement_only);
+}
+
+// The older builders' controls: their first values, and the cached value each pass takes after a
+// change (the builders read only the caches).
+TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCachesFollowThem) {
+  Older3dPages& o = app->vis3d.older;
+  Legacy3dControls& l = app->legacy_3d;
+  EXPECT_EQ(o.nop_red_tb.text(), "255");
+  EXPECT_EQ(o.nop_green_tb.text(), "255");
+  EXPECT_EQ(o.nop_blue_tb.text(), "255");
+  EXPECT_EQ(o.osphere_col_R_start_tb.text(), "0");
+  EXPECT_EQ(o.osphere_col_R_stop_tb.text(), "1");
+  EXPECT_EQ(o.sky_scraper_calculate.text(), "Calculate");
+  EXPECT_EQ(o.sky_scraper_calculate.back_colour(), (platform::Colour{0, 255, 0}));
+  EXPECT_EQ(o.sky_scraper_vector_select.items().size(), 9u);
+  EXPECT_EQ(o.combo_data_set.items().size(), 9u);
+  EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_channel_names());
+  EXPECT_EQ(o.opengl_distance_selection.items().size(), legacy_channel_names().size() + 1);
+  // The sky-scraper colour map moved to the sky-scraper page.
+  EXPECT_EQ(app->vis3d.opengl_dubai_colourmap.placement().parent, kVis3dSkyScraperPage);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::function<int()> cached;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"urchins_select", [&] { o.urchins_select.set_selected_index(1); }, [&] { return o.urchins_select_val; }, 1},
+      {"opengl_dot_data", [&] { o.opengl_dot_data.set_checked(true); }, [&] { return int(o.opengl_dot_data_val); }, 1},
+      {"opengl_dot_data_angle", [&] { o.opengl_dot_data_angle.set_value(33); },
+       [&] { return o.opengl_dot_data_angle_val; }, 33},
+      {"combo_data_set", [&] { o.combo_data_set.set_selected_index(4); }, [&] { return o.combo_data_set_val; }, 4},
+      {"two_vec_diff_enable_cb", [&] { o.two_vec_diff_enable_cb.set_checked(true); },
+       [&] { return int(o.two_vec_diff_enable_cb_val); }, 1},
+      {"two_vec_diff_select_combo", [&] { o.two_vec_diff_select_combo.set_selected_index(1); },
+       [&] { return o.two_vec_diff_select_combo_val; }, 1},
+      {"opengl_separate_loops", [&] { o.opengl_separate_loops.set_checked(true); },
+       [&] { return int(o.opengl_separate_loops_val); }, 1},
+      {"sky_scraper_vector_select", [&] { o.sky_scraper_vector_select.set_selected_index(8); },
+       [&] { return o.sky_scraper_vector_select_val; }, 8},
+      {"opengl_solid_sphere_resolution", [&] { o.opengl_solid_sphere_resolution.set_value(100); },
+       [&] { return o.opengl_solid_sphere_resolution_val; }, 100},
+      {"opengl_solid_sphere_size", [&] { o.opengl_solid_sphere_size.set_value(150); },
+       [&] { return o.opengl_solid_sphere_size_val; }, 150},
+      {"opengl_even_sphere_log", [&] { o.opengl_even_sphere_log.set_checked(true); },
+       [&] { return int(o.opengl_even_sphere_log_val); }, 1},
+      {"opengl_distance_selection", [&] { o.opengl_distance_selection.set_selected_index(3); },
+       [&] { return o.opengl_distance_selection_val; }, 3},
+      {"opengl_osphere_col_by_combo", [&] { o.opengl_osphere_col_by_combo.set_selected_index(7); },
+       [&] { return o.opengl_osphere_col_by_combo_val; }, 7},
+      {"opengl_ball_which", [&] { l.opengl_ball_which.set_selected_index(2); }, [&] { return l.opengl_ball_which_val; },
+       2},
+      {"opengl_ball_height", [&] { l.opengl_ball_height.set_selected_index(5); },
+       [&] { return l.opengl_ball_height_val; }, 5},
+      {"opengl_ball_radius", [&] { l.opengl_ball_radius.set_value(300); }, [&] { return l.opengl_ball_radius_val; },
+       300},
+      {"opengl_ball_opacity", [&] { l.opengl_ball_opacity.set_value(40); }, [&] { return l.opengl_ball_opacity_val; },
+       40},
+      {"opengl_ball_monocol_slider", [&] { l.opengl_ball_monocol_slider.set_value(900); },
+       [&] { return l.opengl_ball_monocol_slider_val; }, 900},
+      {"opengl_ball_colour_cb", [&] { l.opengl_ball_colour_cb.set_checked(true); },
+       [&] { return int(app->vis3d.opengl_ball_colour_cb_val); }, 1},
+  };
+  int ball_colours = 0;
+  app->vis3d.calculate_opengl_ball_colour_array = [&](App&) { ++ball_colours; };
+  for (const Case& c : cases) {
+    c.change();
+    urchin_controls_checks(*app);
+    EXPECT_EQ(c.cached(), c.expected) << c.name;
+  }
+  // Every ball setting the colours read made them again, once each.
+  EXPECT_EQ(ball_colours, 6);
+}
+
+TEST_F(InstanceOpsTest, AnOlderBuilderButtonRunsItsHandlerOrSaysOnTheConsoleThatItIsNotThere) {
+  Older3dPages& o = app->vis3d.older;
+  for (const Older3dPages::HookedButton& h : o.hooked_buttons()) {
+    ASSERT_FALSE(*h.handler) << h.button->name();
+    const std::size_t before = app->console.total_lines();
+    h.button->set_enabled(true);  // "Create urchin" waits for the magnitudes
+    h.button->click();
+    ASSERT_EQ(app->console.total_lines(), before + 1) << h.button->name();
+    EXPECT_NE(app->console.lines().back().find(h.button->text()), std::string::npos) << h.button->name();
+  }
+  int runs = 0;
+  o.nop_capture_Click = [&](App&) { ++runs; };
+  const std::size_t before = app->console.total_lines();
+  o.nop_capture.click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(app->console.total_lines(), before);
 }
 
 TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeepsTheCounter) {
