@@ -590,6 +590,10 @@ void register_urchin_caches(App& app) {
   };
   t.add_checked(o.opengl_osphere_col_cb, o.opengl_osphere_col_cb_val, osphere_colours);
   t.add_selected(o.opengl_osphere_col_by_combo, o.opengl_osphere_col_by_combo_val, osphere_colours);
+  t.add_selected(app.vis3d.opengl_osphere_col_map_combo, o.opengl_osphere_col_map_combo_val, osphere_colours);
+  t.add_checked(o.osphere_col_lock_cb, o.osphere_col_lock_cb_val, osphere_colours);
+  t.add_checked(o.opengl_distance_selection_range_button_invert, o.opengl_distance_selection_range_button_invert_val,
+                redraw);
   // The ball: its colours follow every setting they read.
   Legacy3dControls& l = app.legacy_3d;
   auto ball = [&app] {

@@ -175,6 +175,7 @@ void place_older_3d_pages(App& app) {
       {&o.opengl_solid_sphere_patches_to_draw, "Facets drawn:", sky_display, 0},
       {&app.vis3d.opengl_dubai_colourmap, "Colour map:", sky_display, 1},
       {&o.opengl_distance_selection, "Second sphere radius by:", sky_display, 1},
+      {&o.opengl_distance_selection_range_button_invert, "", sky_display, 1},
       {&o.set_visual_height_bc_button, "", cascade, 0},
   });
 
@@ -183,6 +184,7 @@ void place_older_3d_pages(App& app) {
   platform::place_rows(kVis3dColoursAndMarksPage, {
       {&o.opengl_osphere_col_cb, "", osphere, 0},
       {&o.opengl_osphere_col_by_combo, "Channel:", osphere, 0},
+      {&o.osphere_col_lock_cb, "", osphere, 0},
       {&o.osphere_col_R_start_tb, "Colour range from:", osphere, 1},
       {&o.osphere_col_R_stop_tb, "to:", osphere, 1},
       {&o.osphere_col_range_set_button, "", osphere, 1},

@@ -156,11 +156,13 @@ struct Older3dPages {
   platform::TrackBar opengl_solid_sphere_resolution;       // rings per half turn
   platform::TrackBar opengl_solid_sphere_size;             // percent
   platform::ComboBox opengl_distance_selection;            // the second sphere's radius channel
+  platform::CheckBox opengl_distance_selection_range_button_invert;  // larger values nearer the centre
   platform::Button set_visual_height_bc_button;            // cascade height from the horizontal lines
 
   // ---- orientation-sphere colours and vector marks ----
   platform::CheckBox opengl_osphere_col_cb;      // colour the orientation sphere by a channel
   platform::ComboBox opengl_osphere_col_by_combo;
+  platform::CheckBox osphere_col_lock_cb;         // keep the colour range from the boxes
   platform::TextBox osphere_col_R_start_tb, osphere_col_R_stop_tb;    // the colour range used
   platform::TextBox osphere_col_AR_start_tb, osphere_col_AR_stop_tb;  // the view's data limits
   platform::TextBox osphere_col_FR_start_tb, osphere_col_FR_stop_tb;  // the split's data limits
@@ -198,8 +200,9 @@ struct Older3dPages {
       opengl_solid_sphere_patches_to_draw_val = 0;
   bool opengl_dot_data_val = false, two_vec_diff_enable_cb_val = false, opengl_separate_loops_val = false,
       opengl_even_sphere_val = false, opengl_even_sphere_log_val = false;
-  int opengl_osphere_col_by_combo_val = 0;
-  bool opengl_osphere_col_cb_val = false;
+  int opengl_osphere_col_by_combo_val = 0, opengl_osphere_col_map_combo_val = 0;
+  bool opengl_osphere_col_cb_val = false, osphere_col_lock_cb_val = false,
+       opengl_distance_selection_range_button_invert_val = false;
 
   // ---- the older builders (Parts of the legacy views fill these; empty ones do nothing) ----
   std::function<void(App&)> opengl_pressure_range_calculate, find_low_angle_acc, find_low_angle_acc_single_vector,
