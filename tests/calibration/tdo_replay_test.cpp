@@ -132,6 +132,11 @@ void time_offset(Session& s) {
   c.set_start_date_button.click();
 }
 
+void third_axis_sign_minus(Session& s) {
+  s.app->calibration.orientation.compass_6_neg_button.click();  // +1
+  s.app->calibration.orientation.compass_6_neg_button.click();  // -1
+}
+
 void whole_split_rotation(Session& s) {
   RotationCorrectionState& r = s.app->calibration.rotation;
   r.opengl_rotate_selected_adjust_rotx_tb.set_text("12.5");
@@ -166,6 +171,7 @@ const std::vector<Correction>& corrections() {
       {"accelerometer_scales", acc_scales, {false}, {}},
       {"time_offset_added_to_all", time_offset, {true, false}, {}},
       {"whole_split_rotation", whole_split_rotation, {false}, {}},
+      {"third_axis_sign_set_by_hand", third_axis_sign_minus, {false}, {}},
       {"ellipsoid_values", ellipsoid_values, {false}, {}},
       {"all_of_them",
        [](Session& s) {
