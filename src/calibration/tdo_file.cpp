@@ -338,7 +338,8 @@ TdoRecord gather_tdo(App& app) {
   r.day = int_box(io.day_offset, 0);
   r.month = int_box(io.month_offset, 0);
   r.year = int_box(io.year_offset, 0);
-  r.time_adjust_mode = c.tdo_time_adjust_mode;
+  // Boxes that were never applied hold no change of the file's time: mode 3 replays none.
+  r.time_adjust_mode = c.tdo_time_change_applied ? c.tdo_time_adjust_mode : 3;
   r.hour = int_box(c.hour_offset, 0);
   r.minute = int_box(c.minute_offset, 0);
   r.second = int_box(c.second_offset, 0);
