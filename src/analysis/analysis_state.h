@@ -45,6 +45,8 @@ struct AnalysisState {
   int compass_3_neg_val = -1;
   int compass_4_neg_val = 1;
   int compass_5_neg_val = 1;
+  // Sign of the third acceleration axis: 0 Automatic (from the data), or +1 or -1 set by hand.
+  int compass_6_neg_val = 0;
 
   double heading_correction_val = 0;      // compass offset in degrees
   double old_heading_correction_val = 0;  // the offset already applied to the heading channels

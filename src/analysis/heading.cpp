@@ -313,8 +313,11 @@ void compute_attitude(App& app, std::int64_t m) {
   const double s1 = an.compass_1_neg_val / 4096.0, s2 = an.compass_2_neg_val / 4096.0,
                s3 = an.compass_3_neg_val / 4096.0;
   const double s4 = an.compass_4_neg_val, s5 = an.compass_5_neg_val;
-  const double s_third = third_axis_sign(pitch_axis, roll_axis, an.compass_4_neg_val < 0 ? -1 : 1,
-                                        an.compass_5_neg_val < 0 ? -1 : 1);
+  // The third axis's sign: set by hand, or the one that makes the computed events mostly upright.
+  const std::span<const std::int32_t> computed_third(acc_third + m, static_cast<std::size_t>(std::max<std::int64_t>(0, n - 2 * m)));
+  const int right_handed = third_axis_sign(pitch_axis, roll_axis, an.compass_4_neg_val < 0 ? -1 : 1,
+                                           an.compass_5_neg_val < 0 ? -1 : 1);
+  const double s_third = third_axis ? chosen_third_axis_sign(an.compass_6_neg_val, computed_third, right_handed) : 0.0;
   const double pitch_sign = hs.mag_compass_final_pitch_invert_cb.checked() ? -1.0 : 1.0;
   const double roll_sign = hs.mag_compass_final_roll_invert_cb_val ? -1.0 : 1.0;
   const double pitch_off = hs.compass_heading_pitch_offset, roll_off = hs.compass_heading_roll_offset;
@@ -534,6 +537,23 @@ void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis,
       a.heading_known = b.heading_deg(i, a.heading_deg);
     }
   }
+}
+
+int chosen_third_axis_sign(int sixth_sign, std::span<const std::int32_t> third, int fallback) {
+  if (sixth_sign == 1 || sixth_sign == -1) return sixth_sign;
+  if (third.empty()) return fallback;
+  // Only the sign of the middle value (the upper of the two for an even count) matters: value
+  // k = size / 2 of the sorted readings is negative when more than k readings are, positive when
+  // at most k are negative or 0.
+  std::size_t negative = 0, zero = 0;
+  for (const std::int32_t v : third) {
+    negative += v < 0 ? 1 : 0;
+    zero += v == 0 ? 1 : 0;
+  }
+  const std::size_t k = third.size() / 2;
+  if (negative > k) return 1;
+  if (negative + zero <= k) return -1;
+  return fallback;
 }
 
 int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5) {

@@ -7,8 +7,13 @@
 //
 // Tilt compensation. In the compass frame chosen by the orientation table (axes and signs), the
 // smoothed acceleration a gives sp = s4 a_pitch / |a|, sr = s5 a_roll / |a| and, along the third
-// axis, st = s3 a_third / |a|, where s3 = s4 s5 e(pitch axis, roll axis, third axis) makes the
-// frame right-handed (e = +1 for a cyclic order of the axes x, y, z, -1 otherwise); then
+// axis, st = s6 a_third / |a|. The sixth sign s6 is set by hand (+1 or -1, for animals that rest
+// inverted) or chosen automatically: the one that makes the median third-axis component of the
+// computed events negative, so the orientation held most of the time counts as upright. Neither
+// the handedness of the sensor nor whether it reads gravity or specific force can be told from
+// signs 4 and 5 alone: the data tell. When that median is 0 the sign falls back to
+// s4 s5 e(pitch axis, roll axis, third axis), which makes the frame right-handed (e = +1 for a
+// cyclic order of the axes x, y, z, -1 otherwise). Then
 //   pitch p = -asin(sp),  sin r = -sr / cos p,  cos r = sign(-st) sqrt(1 - sin^2 r),
 //   roll r = atan2(sin r, cos r) in (-180, 180],
 //   Xh = m1 cos p - m2 sin p sin r - m3 cos r sin p,  Yh = m2 cos r - m3 sin r,
@@ -55,10 +60,14 @@ EventAttitude event_attitude(const CompassFrameEvent& e, bool third_axis);
 // degrees of event_attitude, and heading_known exactly as there.
 void event_attitudes(std::span<const CompassFrameEvent> events, bool third_axis, std::span<EventAttitude> out);
 
-// The sign s3 of the third acceleration axis for pitch and roll axes 0-2 (x, y, z) and their
-// signs: the one that makes (pitch axis x s4, roll axis x s5, third axis x s3) right-handed.
+// The sign of the third acceleration axis for pitch and roll axes 0-2 (x, y, z) and their
+// signs: the one that makes (pitch axis x s4, roll axis x s5, third axis x sign) right-handed.
 // 0 when both name the same axis.
 int third_axis_sign(int pitch_axis, int roll_axis, int s4, int s5);
+// The third axis's sign in force: the sixth sign when it is +1 or -1; for Automatic (0) the sign
+// that makes the median of the third axis's readings `third` negative (the upper middle value
+// for an even count), or `fallback` when that median is 0 or there are no readings.
+int chosen_third_axis_sign(int sixth_sign, std::span<const std::int32_t> third, int fallback);
 
 // The circular running mean of an angle channel (counts_per_degree counts per degree) over the
 // window of the running mean (running_mean.h): the angle of the summed unit vectors of the 2h

@@ -46,6 +46,9 @@ struct CalibrationState {
   std::int64_t total_offset_val = 0;  // (h x 60 + m) x 60 + s, from the boxes
   std::int32_t offset_day_counter = 0;
   std::int32_t tdo_time_adjust_mode = 0;  // 0 offset added to all, 1 time set at the white line
+  // A time change was applied to the loaded file's time table: until then a side file records
+  // mode 3, which changes no time when it is replayed.
+  bool tdo_time_change_applied = false;
   bool tdo_wl_checked = false;
   std::int64_t tdo_left_white_line_value = 0;  // whole-file event of the left white line used
   std::int32_t tdo_left_white_line_value_day = 0, tdo_left_white_line_value_month = 0,

@@ -15,6 +15,7 @@ namespace col = orientation_column;
 
 constexpr platform::Colour kLime{0, 255, 0};
 constexpr platform::Colour kRed{255, 0, 0};
+constexpr platform::Colour kGainsboro{220, 220, 220};
 
 int* sign_field(App& app, int k) {
   AnalysisState& a = app.analysis;
@@ -222,6 +223,15 @@ void compass_neg_button_Click(App& app, int k) {
   app.mainloop.request_redraw();
 }
 
+void compass_6_neg_button_Click(App& app) {
+  app.trace("compass_6_neg_button_Click");
+  int& sign = app.analysis.compass_6_neg_val;
+  sign = sign == 0 ? 1 : (sign == 1 ? -1 : 0);  // Automatic, +1, -1, Automatic ...
+  colour_compass_sign_buttons(app);
+  calculate_magnetic_heading(app);
+  app.mainloop.request_redraw();
+}
+
 void CB1_pitch_offset_button_Click(App& app) {
   app.trace("CB1_pitch_offset_button_Click");
   calculate_magnetic_heading(app);
@@ -240,6 +250,9 @@ void colour_compass_sign_buttons(App& app) {
   show_axis_lists(app);
   TagOrientationControls& o = app.calibration.orientation;
   for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_back_colour(*sign_field(app, k) < 0 ? kRed : kLime);
+  const int sixth = app.analysis.compass_6_neg_val;
+  o.compass_6_neg_button.set_text(sixth == 0 ? "Auto" : (sixth < 0 ? "-1" : "+1"));
+  o.compass_6_neg_button.set_back_colour(sixth == 0 ? kGainsboro : (sixth < 0 ? kRed : kLime));
 }
 
 void connect_orientation_handlers(App& app) {
@@ -249,6 +262,7 @@ void connect_orientation_handlers(App& app) {
   o.orientation_scene_apply_button.clicked.connect([p] { orientation_scene_apply_button_Click(*p); });
   for (int k = 1; k <= 5; ++k)
     o.compass_neg_button[static_cast<std::size_t>(k - 1)]->clicked.connect([p, k] { compass_neg_button_Click(*p, k); });
+  o.compass_6_neg_button.clicked.connect([p] { compass_6_neg_button_Click(*p); });
   o.CB1_pitch_offset_button.clicked.connect([p] { CB1_pitch_offset_button_Click(*p); });
   o.CB1_roll_offset_button.clicked.connect([p] { CB1_roll_offset_button_Click(*p); });
   app.heading.hooks.clear_automatic_orientation = [p] { p->calibration.orv_orientation_auto = false; };

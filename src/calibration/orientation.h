@@ -66,12 +66,14 @@ void orientation_scene_apply_button_actual(App& app);
 void orientation_scene_apply_button_Click(App& app);
 // Sign button k (1-5): flips the sign by hand (the automatic re-application stops).
 void compass_neg_button_Click(App& app, int k);
+// The third axis's sign button: Automatic, +1, -1 in turn, then the heading.
+void compass_6_neg_button_Click(App& app);
 // "Set" of the pitch and roll offsets: the heading with the typed offsets.
 void CB1_pitch_offset_button_Click(App& app);
 void CB1_roll_offset_button_Click(App& app);
 
-// Colours the five sign buttons (lime for +1, red for -1) and shows the axis choices in force in
-// the five lists.
+// Colours the five sign buttons (lime for +1, red for -1) and the third axis's ("Auto" while it
+// is chosen from the data), and shows the axis choices in force in the five lists.
 void colour_compass_sign_buttons(App& app);
 void connect_orientation_handlers(App& app);
 // Places the orientation controls on their pages.

@@ -29,6 +29,9 @@ struct TagOrientationControls {
   // The "-" buttons of the signs `compass_1_neg_val` ... `compass_5_neg_val`: lime for +1, red
   // for -1.
   std::array<std::unique_ptr<platform::Button>, 5> compass_neg_button;
+  // The sign of the third acceleration axis, `compass_6_neg_val`: "Auto" (chosen from the data),
+  // then "+1" in lime and "-1" in red; each click moves to the next.
+  platform::Button compass_6_neg_button;
 
   platform::Button CB1_pitch_offset_button, CB1_roll_offset_button;  // "Set"
 

@@ -22,6 +22,7 @@ TagOrientationControls::TagOrientationControls(platform::ControlRegistry& r)
       mag_heading_combo3(r, "mag_heading_combo3"),
       mag_heading_pitch_combo(r, "mag_heading_pitch_combo"),
       mag_heading_roll_combo(r, "mag_heading_roll_combo"),
+      compass_6_neg_button(r, "compass_6_neg_button", "Auto"),
       CB1_pitch_offset_button(r, "CB1_pitch_offset_button", "Set"),
       CB1_roll_offset_button(r, "CB1_roll_offset_button", "Set") {
   orientation_scene_ORV_orient.set_items({"Rotate Z 0", "Rotate Z 90", "Rotate Z 180", "Rotate Z 270"});
@@ -59,6 +60,7 @@ void place_orientation_controls(App& app) {
                            {o.compass_neg_button[2].get(), "axis 3:", ax, 2},
                            {o.compass_neg_button[3].get(), "pitch:", ax, 2},
                            {o.compass_neg_button[4].get(), "roll:", ax, 2},
+                           {&o.compass_6_neg_button, "third axis:", ax, 2},
                        });
   const char* heading = "Heading";
   place("tab_derived_channels", {

@@ -218,12 +218,14 @@ void parse_line(int line, std::string_view text, TdoRecord& r, std::vector<std::
       for (auto& s : r.signs) ok = ok && f.integer(s);
       for (auto& l : r.lists) ok = ok && f.integer(l);
       ok = ok && f.boolean(r.final_pitch_invert) && f.real(r.compass_offset);
-      // "Final roll invert" came last and older files lack it: 0 when missing.
+      // "Final roll invert" came last and older files lack it: 0 when missing. The third axis's
+      // sign follows only when it was set by hand: Automatic when missing.
+      r.third_axis_sign = 0;
       if (ok && f.at_end()) {
         r.final_roll_invert = false;
         return;
       }
-      if (ok) (void)f.boolean(r.final_roll_invert);
+      if (ok && f.boolean(r.final_roll_invert) && !f.at_end()) (void)f.integer(r.third_axis_sign);
       break;
     }
     case 11: (void)f.reals(r.scales); break;
@@ -288,6 +290,7 @@ std::string format_tdo(const TdoRecord& r) {
   for (auto s : r.signs) l10 += std::to_string(s) + ",";
   for (auto l : r.lists) l10 += std::to_string(l) + ",";
   l10 += b01(r.final_pitch_invert) + "," + g15(r.compass_offset) + "," + b01(r.final_roll_invert);
+  if (r.third_axis_sign == 1 || r.third_axis_sign == -1) l10 += "," + std::to_string(r.third_axis_sign);
   line(l10);
   line(join(",", g15(r.scales[0]), g15(r.scales[1]), g15(r.scales[2])));
   line(join(",", g15(r.squash_ratio), g15(r.correction_angle)));
@@ -335,7 +338,8 @@ TdoRecord gather_tdo(App& app) {
   r.day = int_box(io.day_offset, 0);
   r.month = int_box(io.month_offset, 0);
   r.year = int_box(io.year_offset, 0);
-  r.time_adjust_mode = c.tdo_time_adjust_mode;
+  // Boxes that were never applied hold no change of the file's time: mode 3 replays none.
+  r.time_adjust_mode = c.tdo_time_change_applied ? c.tdo_time_adjust_mode : 3;
   r.hour = int_box(c.hour_offset, 0);
   r.minute = int_box(c.minute_offset, 0);
   r.second = int_box(c.second_offset, 0);
@@ -372,6 +376,7 @@ TdoRecord gather_tdo(App& app) {
   r.compass_offset = platform::parse_double(h.orientation_scene_ORV_compass_offset_tb.text()).value_or(0.0);
   if (!std::isfinite(r.compass_offset)) r.compass_offset = 0;
   r.final_roll_invert = o.roll_invert;
+  r.third_axis_sign = a.compass_6_neg_val;
   platform::TextBox* scale[3] = {&c.acc_scale_x_tb, &c.acc_scale_y_tb, &c.acc_scale_z_tb};
   for (std::size_t k = 0; k < 3; ++k) r.scales[k] = real_box(*scale[k], 1.0, "1.0");
   r.squash_ratio = c.ellipsoid_squash_ratio;
@@ -472,7 +477,12 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
   }
   o.pitch_invert = r.final_pitch_invert;
   o.roll_invert = r.final_roll_invert;
-  write_heading_orientation(app, o);
+  if (r.third_axis_sign >= -1 && r.third_axis_sign <= 1)
+    a.compass_6_neg_val = r.third_axis_sign;
+  else
+    report(app, line_problem(10, "third axis sign is " + std::to_string(r.third_axis_sign) +
+                                     ", not +1, -1 or Automatic; skipped"));
+  write_heading_orientation(app, o);  // colours the sign buttons
   h.orientation_scene_ORV_compass_offset_tb.set_text(platform::format_general(r.compass_offset, 15));
   if (!raw) {
     // 11 and 12.

@@ -63,6 +63,8 @@ struct TdoRecord {
   bool final_pitch_invert = false;
   double compass_offset = 0;
   bool final_roll_invert = false;
+  // The third axis's sign, written only when set by hand (+1 or -1): 0 (Automatic) without it.
+  std::int32_t third_axis_sign = 0;
   // 11: accelerometer scales.
   std::array<double, 3> scales{1.0, 1.0, 1.0};
   // 12.

@@ -292,6 +292,7 @@ void prepare_time_offset(App& app) {
   c.offset_day_counter = 0;
   c.tdo_wl_checked = c.time_offset_at_whiteline_cb.checked();
   if (!c.loading_tdo) c.tdo_time_adjust_mode = c.tdo_wl_checked ? 1 : 0;
+  if (!app.store.day_counter_info.empty()) c.tdo_time_change_applied = true;
   do_time_offset(app);
   c.offset_set.set_enabled(false);
 }

@@ -206,6 +206,28 @@ class Integrator {
   }
 };
 
+// A DR chord shorter than this share of the segment's DR path is not used to rotate and scale.
+constexpr double kShortDrChordShare = 0.1;
+
+// Moves points first + 1 .. last so that last lands on `end`: each by the misclosure (end minus
+// point last, in degrees, the longitude the short way round) times the share of the segment's
+// distance travelled up to it (its share of the points when nothing was travelled).
+void spread_misclosure(std::vector<LongLat>& position, std::int32_t first, std::int32_t last, LongLat end) {
+  const auto f = static_cast<std::size_t>(first), l = static_cast<std::size_t>(last);
+  const double dlon = dr_wrap_180(end.lon - position[l].lon), dlat = end.lat - position[l].lat;
+  std::vector<double> travelled(l - f + 1, 0.0);
+  for (std::size_t k = f + 1; k <= l; ++k)
+    travelled[k - f] = travelled[k - 1 - f] + long_lat_to_distance(position[k - 1].lon, position[k - 1].lat,
+                                                                    position[k].lon, position[k].lat);
+  const double total = travelled.back();
+  for (std::size_t k = f + 1; k <= l; ++k) {
+    const double share = total > 0 ? travelled[k - f] / total : static_cast<double>(k - f) / static_cast<double>(l - f);
+    position[k].lon += share * dlon;
+    position[k].lat += share * dlat;
+  }
+  position[l] = end;
+}
+
 }  // namespace
 
 LongLat dr_destination(LongLat from, double step_m, double bearing_deg) {
@@ -414,7 +436,9 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
                                        seg_point, last_point, l);
     const double dr_d = l.dr_distance.back(), gps_d = l.gps_distance.back();
     double rho = dr_d / gps_d;
-    if (!(gps_d > 0) || !std::isfinite(rho)) {  // a fix chord of length 0 says nothing of scale or bearing
+    // A fix chord of length 0 says nothing of scale or bearing.
+    const bool no_gps_chord = !(gps_d > 0) || !std::isfinite(rho);
+    if (no_gps_chord) {
       rho = 1.0;
       beta = 0.0;
     }
@@ -426,13 +450,27 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
     t.dr_distance = dr_d;
     t.gps_distance = gps_d;
 
-    // Second run over the same events from the segment's GPS start.
-    it.rewind_to(seg_point + 1);
-    it.set_pos(seg_gps);
-    it.h_ = seg_h;
-    moved = seg_moved;
-    t.position[static_cast<std::size_t>(seg_point)] = seg_gps;
-    for (std::int64_t e2 = seg_event + 1; e2 <= e; ++e2) integrate(e2, beta, rho, first_segment);
+    if (last_point == seg_point) {
+      // Nothing moved since the segment's start fix (an animal resting between fixes): the new
+      // fix gets a point of its own, placed on it below; the start fix keeps its point.
+      std::int32_t info = 0;
+      (void)step_of(e, info);
+      it.add_point(e, 0.0, 0.0, 1.0, false, info);
+    } else if (no_gps_chord || dr_d < kShortDrChordShare * seg_path) {
+      // Without a GPS chord, or with a DR chord too short for its bearing and length to mean
+      // anything (an out-and-back), rotating and scaling would throw the path far off: the
+      // misclosure is spread along the path instead.
+      spread_misclosure(t.position, seg_point, last_point, gps_end);
+      if (!no_gps_chord) ++t.spread_segments;
+    } else {
+      // Second run over the same events from the segment's GPS start.
+      it.rewind_to(seg_point + 1);
+      it.set_pos(seg_gps);
+      it.h_ = seg_h;
+      moved = seg_moved;
+      t.position[static_cast<std::size_t>(seg_point)] = seg_gps;
+      for (std::int64_t e2 = seg_event + 1; e2 <= e; ++e2) integrate(e2, beta, rho, first_segment);
+    }
 
     // The next segment starts at this fix.
     first_segment = false;
@@ -469,6 +507,7 @@ void DeadReckonedTrack::reset_results() {
   lists.clear();
   gps_dr_correction.clear();
   dr_distance = gps_distance = 0;
+  spread_segments = 0;
 }
 
 DrErrorPlot dr_bearing_range_error_plot(std::span<const double> gps_dr_correction) {

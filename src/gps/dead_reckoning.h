@@ -107,8 +107,10 @@ struct DrCorrectionLists {
   std::vector<float> dr_bearing;        // degrees in [0, 360)
   std::vector<float> gps_bearing;       // degrees in [0, 360)
   std::vector<double> dr_path_distance; // summed step lengths of the first run, metres
-  std::vector<double> beta;             // bearing correction applied in the second run, degrees
-  std::vector<double> rho;              // range factor applied in the second run
+  // Bearing correction (degrees) and range factor of the second run; not applied to a segment
+  // whose misclosure is spread instead (no GPS chord, or a DR chord under a tenth of its path).
+  std::vector<double> beta;
+  std::vector<double> rho;
   void clear();
   std::size_t size() const { return start_fix.size(); }
 };
@@ -129,6 +131,9 @@ struct DeadReckonedTrack {
   // gps_dr_correction: per segment the bearing correction in [-180, 180) and GPS - DR metres.
   std::vector<double> gps_dr_correction;
   double dr_distance = 0, gps_distance = 0;  // the last segment's chords
+  // Segments whose DR chord was under a tenth of their DR path: their misclosure was spread along
+  // the path in place of the rotation and scaling.
+  std::int32_t spread_segments = 0;
   std::size_t point_count() const { return position.size(); }
   void reset_results();  // everything but the rows, which each build empties itself
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace trevant {
 namespace {
@@ -102,7 +103,9 @@ GpsSyncResult sync_gps_channels(const FixTable& t, const GpsSyncChannels& ch, st
   const bool speeds = t.gps_ground_speed.size() >= static_cast<std::size_t>(n);
   const bool dists = t.gps_dist.size() >= static_cast<std::size_t>(n) && t.gps_time_diff.size() >= static_cast<std::size_t>(n);
   std::int64_t p = 0;
-  std::int32_t m = 0;
+  // The date and second of the last marked event and of the last numbered fix: none yet at the
+  // start, so a fix at 00:00:00 is marked and numbered, and so is one a whole day after the last.
+  std::optional<GpsStamp> last_mark, last_numbered;
   std::int64_t next_report = from + 5000;
   for (std::int64_t i = from; i < to; ++i) {
     const std::size_t e = static_cast<std::size_t>(i);
@@ -125,12 +128,11 @@ GpsSyncResult sync_gps_channels(const FixTable& t, const GpsSyncChannels& ch, st
       }
       if (c > 0) break;
       const std::size_t f = static_cast<std::size_t>(k);
-      bool marked = false;
-      if (ev.second < m) m = 0;
-      if (ev.second > m) {
+      // The first event of each second that carries a fix.
+      const bool marked = last_mark != ev;
+      if (marked) {
         ch.mark[e] = 1;
-        m = ev.second;
-        marked = true;
+        last_mark = ev;
       }
       ch.fix_present[e] = kGpsFixPresentValue;
       ch.longitude[e] = saturate_int32(t.longitude(k) * 10000000.0);
@@ -138,9 +140,10 @@ GpsSyncResult sync_gps_channels(const FixTable& t, const GpsSyncChannels& ch, st
       ch.altitude[e] = saturate_int32(t.height(k) * 4096.0);
       if (speeds) ch.ground_speed[e] = saturate_int32(t.gps_ground_speed[f] * 4096.0);
       p = k;
-      if (t.gps_accum_time[f] != r.gps_timer_value_previous) {
+      if (last_numbered != stamps[f]) {
         ch.fix_number[e] = static_cast<std::int32_t>(std::min<std::int64_t>(k + 1, std::numeric_limits<std::int32_t>::max()));
         ++r.gps_coord_counter;
+        last_numbered = stamps[f];
         r.gps_timer_value_previous = t.gps_accum_time[f];
         if (progress && r.gps_coord_counter % 50 == 0) progress(k, i);
       }
@@ -211,7 +214,8 @@ bool sync_total_gps(const FixTable& t, const TimeTable& table, GpsFullSync& out,
   const std::int64_t n = static_cast<std::int64_t>(stamps.size());
   const std::int64_t report_every = std::max<std::int64_t>(1, n / 100);
   std::int64_t p = 0, matches = 0;
-  std::int32_t last_marked = 0, previous = 0;
+  // The date and second of the last numbered event and of the last counted fix (none yet).
+  std::optional<GpsStamp> last_marked, previous;
   out.gps_coord_counter = 0;
   if (progress) progress(0);
   // One call per stretch of one second: only its first events can meet a fix (each match moves
@@ -230,15 +234,14 @@ bool sync_total_gps(const FixTable& t, const TimeTable& table, GpsFullSync& out,
         }
         if (c > 0) break;
         matched = true;
-        if (sod < last_marked) last_marked = 0;
-        if (sod > last_marked) {
+        if (last_marked != ev) {
           out.gps_full_sync_gps_number[static_cast<std::size_t>(first + j)] =
               static_cast<std::int32_t>(std::min<std::int64_t>(k + 1, std::numeric_limits<std::int32_t>::max()));
-          last_marked = sod;
+          last_marked = ev;
         }
-        if (t.gps_accum_time[static_cast<std::size_t>(k)] != previous) {
+        if (previous != stamps[static_cast<std::size_t>(k)]) {
           ++out.gps_coord_counter;
-          previous = t.gps_accum_time[static_cast<std::size_t>(k)];
+          previous = stamps[static_cast<std::size_t>(k)];
         }
         p = k + 1;
         if (progress && ++matches % report_every == 0)

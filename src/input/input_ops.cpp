@@ -565,6 +565,16 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
       }
     }
   }
+  // A timed VELM file keeps each event's milliseconds beside its time table: the split's entries
+  // (0 beyond the file).
+  const std::vector<std::int32_t>& decimals = io.velm.day_counter_info_decimals;
+  if (io.velm_file && !decimals.empty()) {
+    auto ms = st.channel(CH_MILLISECOND);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::int64_t e = first + i;
+      ms[static_cast<std::size_t>(i)] = e >= 0 && static_cast<std::size_t>(e) < decimals.size() ? decimals[static_cast<std::size_t>(e)] : 0;
+    }
+  }
   auto tod = st.channel(CH_TIME_OF_DAY);
   const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);
   for (std::int64_t i = 0; i < n; ++i) {

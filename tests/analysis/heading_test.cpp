@@ -54,8 +54,10 @@ class Heading : public testing::Test, public test::VedbaFixture {
 
   HeadingState& h() { return app->heading; }
   std::int32_t at(int c, std::int64_t t) { return app->store.at(c, t); }
+  int sixth_sign = 0;  // the third axis's sign apply() sets: Automatic unless a test says otherwise
 
   void apply(const AxisSettings& s) {
+    app->analysis.compass_6_neg_val = sixth_sign;
     for (int k = 0; k < 3; ++k) (&h().mag_heading_combo1_val)[k] = s.mag[k];
     h().mag_heading_pitch_combo_val = s.pitch_axis;
     h().mag_heading_roll_combo_val = s.roll_axis;
@@ -168,6 +170,8 @@ TEST_F(Heading, RollOverTheFullCircleGivesTheHeadingOfAnInvertedAnimal) {
         for (double p : band.pitches)
           for (double r : rolls) as.push_back({hd, p, r});
       SCOPED_TRACE(std::string(s.name) + " tolerance " + std::to_string(band.tol));
+      // Upright and inverted alike: the record's third-axis sign is set by hand, as the sensor's.
+      sixth_sign = third_axis_sign(s.pitch_axis, s.roll_axis, s.sign[3], s.sign[4]);
       const auto mids = run(s, as);
       int bad = 0;
       for (std::size_t i = 0; i < as.size() && bad < 5; ++i) {
@@ -556,12 +560,18 @@ TEST_F(Heading, StoredAttitudeIsTheBlockFormOfEachEventsCompassFrame) {
     app->analysis.magnetic_heading_correction = false;
     calculate_magnetic_heading(*app);
     const int pa = s.pitch_axis, ra = s.roll_axis, ta = 3 - pa - ra;
-    const double s_third = third_axis_sign(pa, ra, s.sign[3], s.sign[4]);
     std::vector<CompassFrameEvent> frames;
     // The margin of the largest window in front of the heading.
     int w = std::max(h().compass_heading_acc_smoothing_slider_val, app->analysis.magnetometer_smoothing_val);
     w = std::max(w, std::stoi(app->derived.median_filter_window.text()));
     const std::int64_t m = 2 * (w / 2);
+    // The third axis's sign (Automatic): the one that puts the sorted third-axis readings' middle
+    // value below 0.
+    std::vector<std::int32_t> third;
+    for (std::int64_t t = m; t < n - m; ++t) third.push_back(at(CH_ACC_COMPASS_X + ta, t));
+    std::sort(third.begin(), third.end());
+    const std::int32_t middle = third[third.size() / 2];
+    const double s_third = middle > 0 ? -1.0 : (middle < 0 ? 1.0 : third_axis_sign(pa, ra, s.sign[3], s.sign[4]));
     for (std::int64_t t = m; t < n - m; ++t) {
       const double a[3] = {static_cast<double>(at(CH_ACC_COMPASS_X, t)), static_cast<double>(at(CH_ACC_COMPASS_Y, t)),
                            static_cast<double>(at(CH_ACC_COMPASS_Z, t))};
@@ -894,6 +904,117 @@ TEST_F(Heading, PostLoadPipelineCarriesTheHeadingSteps) {
     ASSERT_NE(s, nullptr) << name;
     EXPECT_TRUE(static_cast<bool>(s->run)) << name;
   }
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// A sensor frame: compass axis k (forward, sideways, the third) is read by sensor axis axis[k]
+// with sign sign[k]; the accelerometer reads what the heading's formulas take as gravity
+// (convention +1) or its opposite, the specific force (-1). The six orders with the eight sign
+// sets are the 24 right-handed frames and the 24 left-handed ones.
+struct SensorFrame {
+  std::array<int, 3> axis, sign;
+  int convention;
+};
+
+std::vector<SensorFrame> every_sensor_frame() {
+  std::vector<SensorFrame> out;
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    for (int bits = 0; bits < 8; ++bits)
+      for (int convention : {1, -1})
+        out.push_back({order, {bits & 1 ? -1 : 1, bits & 2 ? -1 : 1, bits & 4 ? -1 : 1}, convention});
+  } while (std::next_permutation(order.begin(), order.end()));
+  return out;
+}
+
+// Upright for most of the time: rolls past 90 degrees either way, one stretch inverted, a pitch
+// short of the vertical.
+const Attitude kMostlyUpright[] = {{30, 10, 20},  {200, -35, 120}, {100, 80, -30},  {300, 5, 175},
+                                   {330, -20, -150}, {10, 0, 0},    {135, 45, -60}, {250, -60, 45}};
+// Resting inverted for most of the time.
+const Attitude kMostlyInverted[] = {{30, 10, 170}, {200, -35, -120}, {100, 70, 150},
+                                    {300, 5, 20},  {60, -20, -175},  {135, 40, 100}};
+
+class SensorFrames : public Heading {
+ protected:
+  // Writes the readings of attitude a as the sensor frame f reads them; the settings are those
+  // that describe f.
+  void write_frame(const SensorFrame& f, std::int64_t t, const Attitude& a) {
+    const double p = rad(a.pitch), r = rad(a.roll), yaw = rad(a.heading - 180.0);
+    const double g[3] = {-std::sin(p), -std::cos(p) * std::sin(r), -std::cos(p) * std::cos(r)};
+    const double fh[3] = {0.45 * std::cos(yaw), 0.45 * std::sin(yaw), 0.89};
+    const double q[3] = {fh[0] * std::cos(p) + fh[2] * std::sin(p), fh[1], -fh[0] * std::sin(p) + fh[2] * std::cos(p)};
+    const double m[3] = {q[0], q[1] * std::cos(r) + q[2] * std::sin(r), -q[1] * std::sin(r) + q[2] * std::cos(r)};
+    for (std::size_t k = 0; k < 3; ++k) {
+      set_acc(f.axis[k], t, static_cast<std::int32_t>(std::lround(f.sign[k] * f.convention * g[k] * kAcc)));
+      app->store.at(CH_MAG_NORM_X + f.axis[k], t) = static_cast<std::int32_t>(std::lround(f.sign[k] * m[k] * kMag));
+    }
+  }
+  void describe(const SensorFrame& f, int sixth) {
+    AnalysisState& an = app->analysis;
+    h().mag_heading_combo1_val = f.axis[0];
+    h().mag_heading_combo2_val = f.axis[1];
+    h().mag_heading_combo3_val = f.axis[2];
+    h().mag_heading_pitch_combo_val = f.axis[0];
+    h().mag_heading_roll_combo_val = f.axis[1];
+    an.compass_1_neg_val = f.sign[0];
+    an.compass_2_neg_val = f.sign[1];
+    an.compass_3_neg_val = f.sign[2];
+    an.compass_4_neg_val = f.sign[0] * f.convention;
+    an.compass_5_neg_val = f.sign[1] * f.convention;
+    an.compass_6_neg_val = sixth;
+  }
+  // Worst error over the attitudes, in degrees, of pitch, roll and heading.
+  double worst_error(const SensorFrame& f, int sixth, std::span<const Attitude> as) {
+    describe(f, sixth);
+    make_split(static_cast<std::int64_t>(as.size() + 2) * kStretch);
+    for (std::size_t i = 0; i < as.size() + 2; ++i) {
+      const Attitude& a = as[std::clamp<std::size_t>(i, 1, as.size()) - 1];
+      for (std::int64_t t = 0; t < kStretch; ++t) write_frame(f, static_cast<std::int64_t>(i) * kStretch + t, a);
+    }
+    smooth_acc_for_compass_heading(*app);
+    app->analysis.magnetic_heading_correction = false;
+    calculate_magnetic_heading(*app);
+    double worst = 0;
+    for (std::size_t i = 0; i < as.size(); ++i) {
+      const std::int64_t t = static_cast<std::int64_t>(i + 1) * kStretch + kStretch / 2;
+      worst = std::max({worst, std::fabs(at(CH_PITCH, t) / 500.0 - as[i].pitch),
+                        std::fabs(circular_diff(at(CH_ROLL, t) / 500.0, as[i].roll)),
+                        std::fabs(circular_diff(at(CH_HEADING, t) / 4096.0, as[i].heading))});
+    }
+    return worst;
+  }
+};
+
+// The third axis's sign followed from signs 4 and 5 as if every sensor were right-handed and read
+// gravity: a forward-right-down sensor or one reading specific force had its rolls and headings
+// turned over.
+TEST_F(SensorFrames, EveryFrameGivesTheKnownAttitudeWithTheMatchingOrAutomaticThirdSign) {
+  for (const SensorFrame& f : every_sensor_frame()) {
+    SCOPED_TRACE("axes " + std::to_string(f.axis[0]) + std::to_string(f.axis[1]) + std::to_string(f.axis[2]) +
+                 " signs " + std::to_string(f.sign[0]) + " " + std::to_string(f.sign[1]) + " " +
+                 std::to_string(f.sign[2]) + " convention " + std::to_string(f.convention));
+    const int matching = f.sign[2] * f.convention;
+    EXPECT_LE(worst_error(f, matching, kMostlyInverted), 0.01);
+    EXPECT_LE(worst_error(f, 0, kMostlyUpright), 0.01);
+  }
+}
+
+TEST(EventAttitude, AutomaticThirdSignMakesTheMedianReadingNegative) {
+  const std::vector<std::int32_t> mostly_up{-5, -7, 9, -1, 3}, mostly_down{5, 7, -9, 1, -3}, level{0, 0, 0, 4, -4};
+  EXPECT_EQ(chosen_third_axis_sign(0, mostly_up, -1), 1);
+  EXPECT_EQ(chosen_third_axis_sign(0, mostly_down, 1), -1);
+  EXPECT_EQ(chosen_third_axis_sign(0, level, -1), -1);  // a median of 0 keeps the right-handed sign
+  EXPECT_EQ(chosen_third_axis_sign(0, {}, 1), 1);
+  const std::vector<std::int32_t> even{-3, 2, -1, 4};  // sorted -3 -1 2 4: the upper middle is 2
+  EXPECT_EQ(chosen_third_axis_sign(0, even, 1), -1);
+  EXPECT_EQ(chosen_third_axis_sign(-1, mostly_up, 1), -1);  // set by hand
+  EXPECT_EQ(chosen_third_axis_sign(1, mostly_down, -1), 1);
 }
 
 }  // namespace

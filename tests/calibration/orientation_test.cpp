@@ -219,6 +219,31 @@ TEST_F(OrientationApp, SecondAxisSignMirrorsALevelHeadingAboutTheFirstAxis) {
   EXPECT_NEAR(mid(CH_HEADING) / 4096.0, before, 2.0 / 4096) << "the second press restores it";
 }
 
+TEST_F(OrientationApp, ThirdAxisSignButtonGoesAutoPlusMinusAndRecomputesTheHeading) {
+  make_split(200);
+  o().orientation_scene_apply_button.click();
+  platform::Button& b = o().compass_6_neg_button;
+  EXPECT_EQ(app->analysis.compass_6_neg_val, 0);
+  EXPECT_EQ(b.text(), "Auto");
+  // The level tag reads -4000 on Z, the third axis: Automatic counts it as upright.
+  const std::int32_t upright_roll = mid(CH_ROLL);
+  b.click();
+  EXPECT_EQ(app->analysis.compass_6_neg_val, 1);
+  EXPECT_EQ(b.text(), "+1");
+  EXPECT_EQ(b.back_colour(), (platform::Colour{0, 255, 0}));
+  EXPECT_EQ(mid(CH_ROLL), upright_roll);
+  b.click();
+  EXPECT_EQ(app->analysis.compass_6_neg_val, -1);
+  EXPECT_EQ(b.text(), "-1");
+  EXPECT_EQ(b.back_colour(), (platform::Colour{255, 0, 0}));
+  EXPECT_NE(mid(CH_ROLL), upright_roll);  // the same readings now count as inverted
+  EXPECT_TRUE(app->calibration.orv_orientation_auto);  // a mounting choice, untouched
+  b.click();
+  EXPECT_EQ(app->analysis.compass_6_neg_val, 0);
+  EXPECT_EQ(b.text(), "Auto");
+  EXPECT_EQ(mid(CH_ROLL), upright_roll);
+}
+
 // A load re-applied the page's choice after the heading was computed: the heading channels then
 // belonged to other settings than the ones shown.
 TEST_F(OrientationApp, LoadReappliesTheChoiceAndRecomputesTheHeadingWhenItChanges) {

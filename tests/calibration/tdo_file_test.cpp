@@ -2,6 +2,7 @@
 // line 14's count and events checked; hostile texts read without harm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -163,6 +164,27 @@ TEST(TdoText, OlderLineTenWithoutRollInvertReadsZero) {
   parse_tdo(text, r);
   EXPECT_EQ(r.signs, (std::array<std::int32_t, 5>{-1, -1, -1, 1, 1}));
   EXPECT_FALSE(r.final_roll_invert);
+}
+
+// The third axis's sign goes on line 10 only when set by hand: a file with Automatic reads as
+// one written before the sign existed.
+TEST(TdoText, LineTenCarriesTheThirdAxisSignOnlyWhenSetByHand) {
+  for (std::int32_t sign : {0, -1, 1}) {
+    TdoRecord r = full_record();
+    r.third_axis_sign = sign;
+    const std::string text = format_tdo(r);
+    const std::string line10 = lines_of(text)[9];
+    const auto fields = std::count(line10.begin(), line10.end(), ',') + 1;
+    EXPECT_EQ(fields, sign == 0 ? 13 : 14) << line10;
+    if (sign != 0) {
+      EXPECT_TRUE(line10.ends_with("," + std::to_string(sign))) << line10;
+    }
+    TdoRecord back;
+    back.third_axis_sign = 1;
+    parse_tdo(text, back);
+    EXPECT_EQ(back.third_axis_sign, sign);
+    EXPECT_EQ(back, r);
+  }
 }
 
 // A long-axis end with a negative X, as older files hold it, reads as it stands.

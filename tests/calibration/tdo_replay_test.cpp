@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -132,6 +134,11 @@ void time_offset(Session& s) {
   c.set_start_date_button.click();
 }
 
+void third_axis_sign_minus(Session& s) {
+  s.app->calibration.orientation.compass_6_neg_button.click();  // +1
+  s.app->calibration.orientation.compass_6_neg_button.click();  // -1
+}
+
 void whole_split_rotation(Session& s) {
   RotationCorrectionState& r = s.app->calibration.rotation;
   r.opengl_rotate_selected_adjust_rotx_tb.set_text("12.5");
@@ -166,6 +173,7 @@ const std::vector<Correction>& corrections() {
       {"accelerometer_scales", acc_scales, {false}, {}},
       {"time_offset_added_to_all", time_offset, {true, false}, {}},
       {"whole_split_rotation", whole_split_rotation, {false}, {}},
+      {"third_axis_sign_set_by_hand", third_axis_sign_minus, {false}, {}},
       {"ellipsoid_values", ellipsoid_values, {false}, {}},
       {"all_of_them",
        [](Session& s) {
@@ -374,6 +382,39 @@ TEST_F(TdoLoop, HostileFilesAreRefusedOrTheirBadEntriesSkipped) {
   EXPECT_EQ(app.calibration.tdo_time_difference_in_seconds, 0);
   EXPECT_EQ(app.calibration.device_orientation_selection_value, 0);
   EXPECT_EQ(app.calibration.device_24_orientation_value, 0);
+}
+
+// A side file written before any time change held mode 0 and the untouched offset boxes ("7",
+// "22", "0"): a replay answered Yes to "also adjust date and time?" added 7 h 22 min never applied.
+TEST_F(TdoLoop, ASideFileWithoutATimeChangeReplaysNoTimeAndTheDateOfItsFirstLine) {
+  Session by_hand(dir.path() / "a");
+  by_hand.load(card, "1000000");
+  whole_split_rotation(by_hand);
+  by_hand.settle();
+  const auto tdo = by_hand.export_tdo();
+  std::ifstream in(tdo, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TdoRecord line;
+  parse_tdo(text, line);
+  EXPECT_EQ(line.time_adjust_mode, 3);
+
+  Session s(dir.path() / "b");
+  s.load(card, "1000000");
+  const DataStore& st = s.app->store;
+  const int times[] = {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_TIME_OF_DAY};
+  std::vector<std::vector<std::int32_t>> before;
+  for (int c : times) before.emplace_back(st.channel(c).begin(), st.channel(c).end());
+  s.load_tdo(tdo, {true, false});
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+  for (std::size_t k = 0; k < std::size(times); ++k) {
+    const auto now = st.channel(times[k]);
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), before[k].begin())) << "channel " << times[k];
+  }
+  for (std::int64_t e = 0; e < st.target_events; ++e) {
+    ASSERT_EQ(st.at(CH_DAY, e), line.day) << e;
+    ASSERT_EQ(st.at(CH_MONTH, e), line.month) << e;
+    ASSERT_EQ(st.at(CH_YEAR, e), line.year) << e;
+  }
 }
 
 // The file goes under the shared output name; a second export asks before overwriting it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "gps/dead_reckoning.h"
@@ -439,6 +440,7 @@ TEST(DeadReckoningCorrection, BiasedSegmentsArePulledOntoTheTruePath) {
   const DeadReckonedTrack t = build_dead_reckoning(b.c.input(), s);
   ASSERT_EQ(t.lists.size(), 40u);
   ASSERT_EQ(t.gps_dr_correction.size(), 80u);
+  EXPECT_EQ(t.spread_segments, 0);  // fair chords: every segment rotated and scaled
   for (std::size_t k = 0; k < t.lists.size(); ++k) {
     EXPECT_NEAR(std::remainder(t.lists.beta[k] + 10.0, 360.0), 0.0, 0.1) << k;
     EXPECT_NEAR(t.gps_dr_correction[2 * k], -10.0, 0.1) << k;
@@ -528,6 +530,101 @@ TEST(DeadReckoningCorrection, ZeroLengthFixChordLeavesTheSegmentUncorrected) {
   EXPECT_EQ(t.lists.beta[0], 0.0);
   for (const LongLat& p : t.position) EXPECT_TRUE(std::isfinite(p.lon) && std::isfinite(p.lat));
   EXPECT_NEAR(metres(t.position[10], {1.0, 1.0}), 10.0 * 6371000.0 / 6378100.0, 1e-6);
+}
+
+// A point of the track on event e, or nullptr.
+const LongLat* point_on(const DeadReckonedTrack& t, std::int64_t e) {
+  for (std::size_t k = 0; k < t.point_count(); ++k)
+    if (t.reference[k] == e) return &t.position[k];
+  return nullptr;
+}
+
+DeadReckoningSettings corrected(DeadReckoningSettings s) {
+  s.gps_correction = true;
+  s.start_at_first_gps = true;
+  s.gps_link_extremes = true;
+  return s;
+}
+
+// A segment in which nothing moved added no point: its end moved the previous fix's point onto
+// the new fix, and the next segment was carried by an event far earlier.
+TEST(DeadReckoningCorrection, RestingSegmentKeepsBothFixesPointsOnTheFixes) {
+  Channels c(41);
+  for (std::size_t e = 0; e < 41; ++e) {
+    c.heading[e] = 60 * 4096;
+    c.vedba[e] = e > 10 && e <= 20 ? 0 : 4096;  // resting between the fixes of events 10 and 20
+  }
+  const LongLat fixes[] = {{2.0, 50.0}, {2.0001, 50.00006}, {2.00012, 50.00007}, {2.0003, 50.0001}};
+  for (std::size_t k = 0; k < 4; ++k) c.add_fix(10 * k, fixes[k]);
+  const DeadReckonedTrack t = build_dead_reckoning(c.input(), corrected(vedba_steps()));
+  ASSERT_EQ(t.lists.size(), 3u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const LongLat* p = point_on(t, static_cast<std::int64_t>(10 * k));
+    ASSERT_NE(p, nullptr) << "fix " << k + 1;
+    EXPECT_LT(metres(*p, fixes[k]), 1e-6) << "fix " << k + 1;
+  }
+  EXPECT_EQ(point_on(t, 15), nullptr);  // resting events add no point
+}
+
+// A track leaving and coming back to one place, and its points between the two fixes.
+struct SegmentTrack {
+  Channels c;
+  double largest_step = 0, path = 0;
+  // Steps (metres) and headings (degrees) of events 1..n; fixes on events 0 and n.
+  SegmentTrack(const std::vector<std::pair<double, double>>& steps, LongLat start, LongLat end) : c(steps.size() + 1) {
+    for (std::size_t e = 1; e <= steps.size(); ++e) {
+      c.vedba[e] = static_cast<std::int32_t>(std::lround(steps[e - 1].first * 4096));
+      c.heading[e] = static_cast<std::int32_t>(std::lround(steps[e - 1].second * 4096));
+      largest_step = std::max(largest_step, c.vedba[e] / 4096.0);
+      path += c.vedba[e] / 4096.0;
+    }
+    c.add_fix(0, start);
+    c.add_fix(steps.size(), end);
+  }
+};
+
+// With two fixes at one place the segment stayed uncorrected and its end snapped onto the fix: a
+// jump of the whole misclosure in one step.
+TEST(DeadReckoningCorrection, ZeroGpsChordSpreadsTheMisclosureAlongThePath) {
+  std::vector<std::pair<double, double>> steps(100, {1.1, 90.0});
+  for (std::size_t k = 50; k < 100; ++k) steps[k] = {1.1, 0.0};  // an L: 55 m east, then 55 m north
+  const LongLat fix{-1.0, 45.0};
+  const SegmentTrack s(steps, fix, fix);
+  const DeadReckoningSettings settings = corrected(vedba_steps());
+  DeadReckoningSettings off = settings;
+  off.gps_correction = false;
+  const double misclosure = metres(build_dead_reckoning(s.c.input(), off).position.back(), fix);
+  ASSERT_GT(misclosure, 70.0);
+  const DeadReckonedTrack t = build_dead_reckoning(s.c.input(), settings);
+  ASSERT_EQ(t.point_count(), 101u);
+  EXPECT_LT(metres(t.position.back(), fix), 1e-6);
+  const double bound = s.largest_step + misclosure / 100.0;
+  for (std::size_t k = 1; k < t.point_count(); ++k)
+    EXPECT_LE(metres(t.position[k - 1], t.position[k]), bound * 1.001) << "step " << k;
+  EXPECT_EQ(t.spread_segments, 0);  // not a short DR chord: nothing to report
+}
+
+// Rotate-and-scale divided every step by DR chord / GPS chord: an out-and-back of 0.2 m chord to
+// a fix 50 m away became a path of 25 km.
+TEST(DeadReckoningCorrection, OutAndBackStaysNearItsFixes) {
+  std::vector<std::pair<double, double>> steps(100, {1.0, 0.0});
+  for (std::size_t k = 50; k < 100; ++k) steps[k] = {k == 99 ? 0.8 : 1.0, 180.0};  // back to 0.2 m short
+  const LongLat start{10.0, 0.0};
+  const LongLat end = dr_destination(start, 50.0, 90.0);
+  const SegmentTrack s(steps, start, end);
+  const DeadReckonedTrack t = build_dead_reckoning(s.c.input(), corrected(vedba_steps()));
+  ASSERT_EQ(t.lists.size(), 1u);
+  EXPECT_LT(t.lists.dr_distance[0], 0.1 * t.lists.dr_path_distance[0]);
+  EXPECT_EQ(t.spread_segments, 1);
+  const double chord = metres(start, end);
+  for (std::size_t k = 0; k < t.point_count(); ++k) {
+    EXPECT_LE(metres(t.position[k], start), chord + s.path) << k;
+    EXPECT_LE(metres(t.position[k], end), chord + s.path) << k;
+  }
+  EXPECT_LT(metres(t.position.back(), end), 1e-6);
+  // The correction's record is what the comparison of the chords gave.
+  EXPECT_NEAR(t.lists.rho[0], t.lists.dr_distance[0] / t.lists.gps_distance[0], 1e-6);
+  EXPECT_NEAR(t.gps_dr_correction[1], t.lists.gps_distance[0] - t.lists.dr_distance[0], 1e-3);
 }
 
 // Without linked extremes the first segment started at fix 0 and read the fix before the table.

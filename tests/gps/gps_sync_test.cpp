@@ -4,7 +4,9 @@
 // midnight checked against distances computed independently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -72,17 +74,21 @@ TEST(GpsSync, ADateOtherThanTheFixsNeverMatches) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(sp.present[i], 0);
 }
 
-TEST(GpsSync, TheFirstEventAfterMidnightIsMarkedAndSecondZeroNeverIs) {
+// Marks and numbers compared the second of day alone with a previous one that started at 0: a
+// fix at 00:00:00 got neither.
+TEST(GpsSync, TheFirstEventAfterMidnightIsMarkedAndSecondZeroIsToo) {
   // Fixes at 23:59:58, 00:00:00 and 00:00:05 of the next day.
   FixTable t = make_table({{1, 2, 3, 31, 12, 2019, 86398}, {1, 2, 3, 1, 1, 2020, 0}, {1, 2, 3, 1, 1, 2020, 5}});
   Split sp(10);
   sp.fill(1, 31, 12, 2019, 86396);  // events at 86396 .. 86399, then 0 .. 5 of 1/1/2020
-  sync_gps_channels(t, sp.channels(), 0, 10);
+  const GpsSyncResult r = sync_gps_channels(t, sp.channels(), 0, 10);
   EXPECT_EQ(sp.mark[2], 1);
-  EXPECT_EQ(sp.present[4], 4095);  // second 0 carries the fix ...
-  EXPECT_EQ(sp.mark[4], 0);        // ... but no mark
-  EXPECT_EQ(sp.mark[9], 1);        // second 5 of the new day, below the last marked second
+  EXPECT_EQ(sp.present[4], 4095);  // second 0 carries the fix, its mark and its number
+  EXPECT_EQ(sp.mark[4], 1);
+  EXPECT_EQ(sp.number[4], 2);
+  EXPECT_EQ(sp.mark[9], 1);  // second 5 of the new day, below the last marked second
   EXPECT_EQ(sp.number[9], 3);
+  EXPECT_EQ(r.gps_coord_counter, 3);
 }
 
 TEST(GpsSync, OnlyTheEventsFromTheStartAreClearedAndSynced) {
@@ -184,6 +190,40 @@ TEST(GpsFullSync, NumbersTheFirstEventOfEachFixSecondAndTheHistogramFollowsTheFi
   EXPECT_EQ(total, 450);
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 100);
+}
+
+// Both syncs compared the second of day alone with a previous one that started at 0: a fix at
+// 00:00:00 got no number or mark, and a fix exactly a day after the previous one was dropped.
+TEST(GpsSyncDates, FixesAtMidnightAndADayApartAllGetNumbersAndMarks) {
+  FixTable t = make_table({{1, 2, 3, 1, 5, 2019, 0}, {1, 2, 3, 1, 5, 2019, 10}, {1, 2, 3, 2, 5, 2019, 10},
+                           {1, 2, 3, 3, 5, 2019, 10}});
+  // Events (day of May 2019, second of day), two in each second that has a fix.
+  const std::vector<std::pair<int, int>> events = {{30, 0}, {1, 0}, {1, 0}, {1, 10}, {1, 10},
+                                                   {2, 10},     {2, 10}, {3, 10}, {3, 10}, {3, 11}};
+  const std::vector<int> first_of_fix = {1, 3, 5, 7};  // events numbered 1 .. 4
+  Split sp(events.size());
+  TimeTableBuilder b;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const int month = i == 0 ? 4 : 5;  // 30 April, then May
+    sp.day[i] = events[i].first;
+    sp.month[i] = month;
+    sp.year[i] = 2019;
+    sp.sod[i] = events[i].second;
+    b.append({events[i].first, events[i].second / 3600, events[i].second / 60 % 60, events[i].second % 60, month, 2019});
+  }
+  const GpsSyncResult r = sync_gps_channels(t, sp.channels(), 0, static_cast<std::int64_t>(events.size()));
+  GpsFullSync full;
+  ASSERT_TRUE(sync_total_gps(t, b.finish(), full, nullptr));
+  EXPECT_EQ(r.gps_coord_counter, 4);
+  EXPECT_EQ(full.gps_coord_counter, 4);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const auto at = std::find(first_of_fix.begin(), first_of_fix.end(), static_cast<int>(i));
+    const std::int32_t number = at == first_of_fix.end() ? 0 : static_cast<std::int32_t>(at - first_of_fix.begin() + 1);
+    EXPECT_EQ(sp.present[i], i >= 1 && i <= 8 ? 4095 : 0) << i;
+    EXPECT_EQ(sp.number[i], number) << i;
+    EXPECT_EQ(sp.mark[i], number > 0 ? 1 : 0) << i;
+    EXPECT_EQ(full.gps_full_sync_gps_number[i], number) << i;
+  }
 }
 
 TEST(GpsMeanVelocity, FixesOneMetreAndOneSecondApartGive4096) {

@@ -436,6 +436,34 @@ TEST_F(VelmLoad, SplitsHoldTheirRecordsTimesAndMarkedEvents) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), kVelmHeadingImportedMessage), 1);
 }
 
+// Each event's milliseconds were decoded and kept beside the time table, but never reached
+// CH_MILLISECOND: every timed file's events read 0 ms.
+TEST_F(VelmLoad, MillisecondsOfA16HzFileReachEverySplit) {
+  constexpr std::int64_t n = 50;
+  for (const Timing timing : {Timing::DateTime, Timing::TimeOnly}) {
+    VelmWriter w = make_file(8, timing, n);
+    // 16 events a second from 09:05:07.000: 0, 62, 125, 187 ... ms.
+    const auto ms16 = [](std::int64_t e) { return static_cast<std::int32_t>(e % 16 * 1000 / 16); };
+    w.timing.clear();
+    for (std::int64_t e = 0; e < n; ++e) {
+      const TableTime t{14, 9, 5, static_cast<std::int32_t>(7 + e / 16), 3, 2019};
+      w.timing.push_back(timing == Timing::DateTime ? encode_velm_date_time(t, ms16(e)) : encode_velm_time(t, ms16(e)));
+    }
+    choose(w, timing == Timing::DateTime ? "date_time.velm" : "time.velm");
+    load("20");
+    for (const std::int64_t split : {1, 2, 5}) {
+      if (split != 1) load_split(split);
+      ASSERT_EQ(app->mainloop.split_loaded_tb_value, split);
+      const std::int64_t first = 20 * ((split - 1) / 2) + ((split - 1) % 2 == 1 ? 10 : 0);
+      for (std::int64_t i = 0; i < 20; ++i) {
+        const std::int64_t e = first + i;
+        EXPECT_EQ(app->store.at(CH_MILLISECOND, i), e < n ? ms16(e) : 0) << "split " << split << " event " << e;
+      }
+    }
+    EXPECT_EQ(app->store.at(CH_MILLISECOND, 0), 500);  // split 5 starts at event 40, the 9th of its second
+  }
+}
+
 TEST_F(VelmLoad, AFileWithoutTimingGetsTheMadeUpTimeBase) {
   choose(make_file(4, Timing::None, 40));
   app->io.freq_det_val.set_text("10");

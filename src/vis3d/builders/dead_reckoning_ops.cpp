@@ -3,6 +3,7 @@
 // (dead_reckoning_vis), the correction's products and the steps after a build.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "analysis/smoothed_channels.h"
@@ -226,6 +227,9 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   DeadReckonedTrack& track = d.tracks[static_cast<std::size_t>(k)];
   build_dead_reckoning(in, s, track);
   v.start_event = static_cast<std::int32_t>(track.start_event);  // moved to the first GPS point
+  if (track.spread_segments > 0)
+    app.console.write_line("DR GPS correction: " + std::to_string(track.spread_segments) +
+                           " segment(s) with a DR chord under a tenth of their DR path: misclosure spread along the path");
   if (s.gps_correction && s.gps_first_last_only) v.dr_gps_undersample = track.gps_undersample;
 
   // The correction's products.
