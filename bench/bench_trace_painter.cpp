@@ -3,6 +3,8 @@
 // undersampled mode with its dynamic step; the averaging mode with windows of 10 and 80.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -33,7 +35,7 @@ struct Scene {
     AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_trace_painter";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_trace_painter";
     app = std::make_unique<App>(e);
     install_trace_display(*app);
     DataStore& st = app->store;
