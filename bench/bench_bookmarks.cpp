@@ -3,6 +3,8 @@
 // empty store holds once a split of 1,000,000 events is loaded.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -125,7 +127,7 @@ void BM_EmptyStoreAfterALoad(benchmark::State& state) {
   trevant::AppEnvironment env;
   env.dialogs = &dialogs;
   env.console_echo = false;
-  env.settings_folder = std::filesystem::temp_directory_path() / "trevant-bench-bookmarks";
+  env.settings_folder = trevant::bench::bench_folder() / "trevant-bench-bookmarks";
   trevant::App app(env);
   double store_bytes = 0, regeneration_kb = 0;
   for (auto _ : state) {

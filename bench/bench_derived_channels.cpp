@@ -4,6 +4,8 @@
 // the form that re-sums every window; and the same refresh through the application object.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <array>
 #include <cstdint>
 #include <random>
@@ -77,7 +79,7 @@ void BM_DifferentialRefreshApp(benchmark::State& state) {
   trevant::AppEnvironment e;
   e.dialogs = &dialogs;
   e.console_echo = false;
-  e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_derived";
+  e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_derived";
   auto app = std::make_unique<trevant::App>(e);
   const auto n = static_cast<std::int64_t>(kEvents);
   app->store.target_events = n;

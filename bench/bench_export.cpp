@@ -3,6 +3,8 @@
 // second are reported for each.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -35,7 +37,7 @@ DataStore& split() {
 }
 
 std::filesystem::path scratch(const char* name) {
-  return std::filesystem::temp_directory_path() / (std::string("trevant_bench_") + std::to_string(::getpid()) + name);
+  return trevant::bench::bench_folder() / (std::string("trevant_bench_") + std::to_string(::getpid()) + name);
 }
 
 // 20 columns: acceleration, magnetometer, temperature, pressure, date, time, seconds of the day,

@@ -5,6 +5,8 @@
 // default number.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,7 @@ constexpr int kLines = 1000000;
 
 const std::filesystem::path& csv_file() {
   static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "trevant_bench_gps.csv";
+    const auto p = trevant::bench::bench_folder() / "trevant_bench_gps.csv";
     std::ofstream out(p, std::ios::binary);
     out << "date,time,lat,lon,alt,speed\n";
     char line[128];
@@ -66,7 +68,7 @@ const trevant::FixTable& loaded() {
   return t;
 }
 
-std::filesystem::path out_path() { return std::filesystem::temp_directory_path() / "trevant_bench_gps.out"; }
+std::filesystem::path out_path() { return trevant::bench::bench_folder() / "trevant_bench_gps.out"; }
 
 void write_bytes(const std::string& s) {
   std::FILE* f = std::fopen(out_path().string().c_str(), "wb");

@@ -3,6 +3,8 @@
 // on one thread and on the program's threads.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +29,7 @@ struct Split {
     trevant::AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_heading";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_heading";
     app = std::make_unique<App>(e);
     app->store.target_events = n;
     app->store.graph_data =

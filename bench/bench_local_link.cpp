@@ -46,7 +46,7 @@ void BM_StreamFramed(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(records.size() * sizeof(float)));
 }
-BENCHMARK(BM_StreamFramed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamFramed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StreamUnframed(benchmark::State& state) {
   Pair p;
@@ -59,6 +59,6 @@ void BM_StreamUnframed(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(records.size() * sizeof(float)));
 }
-BENCHMARK(BM_StreamUnframed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamUnframed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

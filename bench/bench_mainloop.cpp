@@ -1,8 +1,12 @@
 // The main loop: the CPU time of 1,000 idle polling passes (nothing changed, nothing to redraw),
 // and the end-to-end load of a 1,000,000-event split of a generated SWL card through "Load data",
-// with the time of each step of the load sequence and the post-load pipeline as counters (ms).
+// with the time of each step of the load sequence and the post-load pipeline as counters (ms), and
+// that load as the first of a fresh process against the same load again.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +60,55 @@ struct Rig {
   std::unique_ptr<App> app;
   std::unique_ptr<MainLoop> loop;
 };
+
+// The first load of the split in a fresh process against the same load again in that process
+// (its channel store and large buffers already made). Each iteration forks a child before this
+// program has started any thread, so the child's first load meets fresh memory; it times both
+// loads and sends them back. Counters: first_ms, warm_ms and their ratio (goal at most 1.5).
+void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
+  double first_ms = 0, warm_ms = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      double ms[2] = {0, 0};
+      {
+        Rig rig(18519);
+        for (double& m : ms) {
+          const auto t0 = std::chrono::steady_clock::now();
+          rig.load();
+          m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+      }
+      const bool sent = ::write(fds[1], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double ms[2] = {0, 0};
+    const bool got = child > 0 && ::read(fds[0], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!got) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    state.SetIterationTime(ms[0] / 1000.0);
+    first_ms += ms[0];
+    warm_ms += ms[1];
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = first_ms / n;
+  state.counters["warm_ms"] = warm_ms / n;
+  state.counters["first_over_warm"] = warm_ms > 0 ? first_ms / warm_ms : 0;
+}
+// First, so that no thread of this program exists when it forks.
+BENCHMARK(BM_FirstLoadInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseManualTime();
 
 void BM_IdlePasses1000(benchmark::State& state) {
   Rig rig(20);

@@ -4,6 +4,8 @@
 // against reading its bytes.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -104,7 +106,7 @@ std::string mesh_text() {
 // The mesh as a file in the temporary folder.
 const std::filesystem::path& mesh_file() {
   static const std::filesystem::path path = [] {
-    const auto p = std::filesystem::temp_directory_path() / "bench_render_frame_mesh.obj";
+    const auto p = trevant::bench::bench_folder() / "bench_render_frame_mesh.obj";
     std::ofstream(p, std::ios::binary) << mesh_text();
     return p;
   }();

@@ -4,6 +4,8 @@
 // table, 600 glyphs of text), 3,000 glyphs, and each background pattern.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -35,7 +37,7 @@ struct Scene {
     AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_scene_frame";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_scene_frame";
     app = std::make_unique<App>(e);
     install_render_frame(*app, nullptr);
     app->render.OpenGL = &host;

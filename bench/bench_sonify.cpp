@@ -2,6 +2,8 @@
 // buffer, and the big-endian dump against one buffered write of as many bytes.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +52,7 @@ void BM_BareSineFill(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSineFill)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path bench_file(const char* name) { return std::filesystem::temp_directory_path() / name; }
+std::filesystem::path bench_file(const char* name) { return trevant::bench::bench_folder() / name; }
 
 void BM_SoundDump(benchmark::State& state) {
   std::vector<std::int16_t> samples(kSamples, 0x1234);

@@ -3,6 +3,8 @@
 // generator's draws alone.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <opencv2/core.hpp>
@@ -19,7 +21,7 @@ constexpr std::int64_t kFrames = 500000;
 
 const std::filesystem::path& vicon_file() {
   static const std::filesystem::path path = [] {
-    auto p = std::filesystem::temp_directory_path() / "trevant_bench_motion.vic";
+    auto p = trevant::bench::bench_folder() / "trevant_bench_motion.vic";
     std::ofstream out(p, std::ios::binary);
     out << "a\nb\nc\nd\ne\n";
     std::string line;

@@ -8,6 +8,8 @@
 //     200 values added afresh and the sum divided.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,7 @@ constexpr std::int64_t kFlyEvents = 1000000;
 // The trace file, written once per run and removed at exit.
 struct TraceFile {
   TraceFile() {
-    path = std::filesystem::temp_directory_path() / ("bench_cyto_" + std::to_string(::getpid()) + ".cyt");
+    path = trevant::bench::bench_folder() / ("bench_cyto_" + std::to_string(::getpid()) + ".cyt");
     std::ofstream out(path, std::ios::binary);
     out << "Time\tCh0\tCh1\tCh2\tCh3\r\n";
     std::mt19937 gen(3);

@@ -3,6 +3,8 @@
 // largest view that gives a spectrum (49,999 events), through the application object.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +49,7 @@ void do_fft_largest_view(benchmark::State& state) {
   trevant::AppEnvironment env;
   env.dialogs = &dialogs;
   env.console_echo = false;
-  env.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_spectra";
+  env.settings_folder = trevant::bench::bench_folder() / "trevant_bench_spectra";
   trevant::App app(env);
   trevant::connect_spectra_handlers(app);
   app.io.freq_det_val.set_text("40");

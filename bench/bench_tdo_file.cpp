@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/pressure_ops.h"
 #include "analysis/running_mean.h"
 #include "app/time_table.h"
 #include "calibration/mag_offsets.h"

@@ -1,7 +1,10 @@
 // Redraws of the trace painter on a 1600 x 1000 image with 1,000,000 events in view and 40
-// traces switched on: raw mode drawn per pixel column and, for the ratio, per event; the
-// undersampled mode with its dynamic step; the averaging mode with windows of 10 and 80.
+// traces switched on: raw mode drawn per pixel column (from the channels' envelopes, and scanning
+// every event) and, for the ratio, per event; the undersampled mode with its dynamic step; the
+// averaging mode with windows of 10 and 80. The goal of a redraw is one 60 Hz frame (16 ms).
 #include <benchmark/benchmark.h>
+
+#include "bench_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +36,7 @@ struct Scene {
     AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_trace_painter";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_trace_painter";
     app = std::make_unique<App>(e);
     install_trace_display(*app);
     DataStore& st = app->store;
@@ -83,11 +86,29 @@ Scene& scene() {
   return s;
 }
 
+// Arg 1: the column extremes from the channels' envelopes (built at the first redraw, kept while
+// nothing writes the channels); Arg 0: every event of each column scanned.
 void BM_RawPerColumn(benchmark::State& state) {
+  Scene& s = scene();
+  set_raw_per_event_drawing(false);
+  set_raw_envelope_drawing(state.range(0) != 0);
+  s.clear();
+  display_raw_data(*s.app);  // the envelopes are made once per load or change of the channels
+  for (auto _ : state) {
+    s.clear();
+    display_raw_data(*s.app);
+  }
+  set_raw_envelope_drawing(true);
+  state.counters["envelope_MB"] = static_cast<double>(s.app->display.envelopes.bytes()) / 1e6;
+}
+
+// The first redraw after the channels changed: every drawn channel's envelope made again.
+void BM_RawAfterAChannelWrite(benchmark::State& state) {
   Scene& s = scene();
   set_raw_per_event_drawing(false);
   for (auto _ : state) {
     s.clear();
+    s.app->display.envelopes.clear();
     display_raw_data(*s.app);
   }
 }
@@ -122,7 +143,8 @@ void BM_Averaging(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RawPerColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPerColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAfterAChannelWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPerEvent)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Undersampled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Averaging)->Arg(10)->Arg(80)->Unit(benchmark::kMillisecond);

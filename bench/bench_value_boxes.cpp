@@ -4,6 +4,8 @@
 // refresh covers a new range.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,7 +33,7 @@ struct Split {
     trevant::AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_value_boxes";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_value_boxes";
     app = std::make_unique<App>(e);
     trevant::install_value_boxes(*app);
     boxes = trevant::value_boxes_state(*app);

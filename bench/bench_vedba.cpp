@@ -6,6 +6,8 @@
 // on two threads the goal is at most 100 ms per million events.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,7 +32,7 @@ struct Split {
     trevant::AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_vedba";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_vedba";
     app = std::make_unique<App>(e);
     app->store.target_events = n;
     app->store.graph_data =

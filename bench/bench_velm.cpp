@@ -3,6 +3,8 @@
 // store, against reading the same bytes from the file. Goal: the decode under 3 times the read.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +29,7 @@ struct File {
   std::filesystem::path path;
   trevant::VelmHeader header;
   File() {
-    path = std::filesystem::temp_directory_path() / ("bench_velm_" + std::to_string(::getpid()) + ".velm");
+    path = trevant::bench::bench_folder() / ("bench_velm_" + std::to_string(::getpid()) + ".velm");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     const auto i32 = [&](std::int32_t v) { std::fwrite(&v, 4, 1, f); };  // little-endian machines
     i32(4);  // version 4: marked events, no labels

@@ -2,6 +2,8 @@
 // marks of generic records by the index of fix seconds against the all-pairs rule.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,7 @@ using namespace trevant;
 
 const std::filesystem::path& column_file() {
   static const std::filesystem::path path = [] {
-    auto p = std::filesystem::temp_directory_path() / "trevant_bench_columns.txt";
+    auto p = trevant::bench::bench_folder() / "trevant_bench_columns.txt";
     std::ofstream out(p, std::ios::binary);
     std::string line;
     for (int i = 0; i < 10000000; ++i) {

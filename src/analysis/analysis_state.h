@@ -54,6 +54,11 @@ struct AnalysisState {
 
   bool calc_differentials = true;
   bool vedba_first_set = false;  // false until the dynamic block has run once for a load
+  // PPAM reads the smoothed VeDBA and may read the smoothed pitch, so the heading computes it again.
+  // While true (inside recalc_vedba, when the heading runs later in the same run) the smoothed VeDBA
+  // leaves PPAM to it; `ppam_owed` holds until the heading's pitch smoothing has computed it.
+  bool ppam_left_to_heading = false;
+  bool ppam_owed = false;
   int vedba_smooth_value = 7;    // window of the smoothed VeDBA (cache of `vedba_smoothing`)
   int odba_smooth_value = 7;     // window of the smoothed ODBA (cache of `odba_smoothing`)
 

@@ -688,6 +688,7 @@ void calculate_pitch_smoothing(App& app, WindowSums how) {
   // Writes every event of the channel (0 where the window does not fit).
   running_mean_integer(app.store.channel(CH_PITCH), app.heading.pitch_smoothing_val, how,
                        app.store.channel(CH_PITCH_SMOOTH));
+  app.analysis.ppam_owed = false;
   call(app.analysis.hooks.calculate_ppam);
   refresh_differentials(app);
 }

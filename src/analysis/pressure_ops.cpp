@@ -241,6 +241,14 @@ void calculate_pam_actual(App& app) {
   if (!app.io.quillan) call(app.analysis.hooks.rebuild_tracking_instances_no_rose);
 }
 
+bool ppam_reads_ppam(const App& app) {
+  const int k = std::max(0, app.derived.ppam_combo.selected_index());
+  const auto& rows = ppam_sources();
+  if (k >= static_cast<int>(rows.size())) return false;  // a differential row: PPAM does not write it
+  const int code = rows[static_cast<std::size_t>(k)].code;
+  return code == CH_PPAM || code == CH_PPAM_SMOOTH;
+}
+
 void ppam_smoothing_actual(App& app) {
   app.trace("ppam_smoothing_actual");
   DerivedState& s = app.derived;

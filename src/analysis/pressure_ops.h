@@ -23,6 +23,9 @@ void analogue_smoothing_button_actual(App& app);
 void create_smooth_mag_speed_channel(App& app);
 void variance_channel_set_button_Click(App& app);
 void calculate_pam_actual(App& app);
+// True when PPAM's chosen source is PPAM itself or the smoothed PPAM: each computation then reads
+// the one before it, so computing it once gives other values than computing it twice.
+bool ppam_reads_ppam(const App& app);
 void ppam_smoothing_actual(App& app);
 void generate_seconds_hist_button_Click(App& app);
 

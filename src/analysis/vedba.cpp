@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "analysis/pressure_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/text.h"
@@ -321,7 +322,8 @@ void calc_smooth_vedba(App& app, WindowSums how) {
   AnalysisState& a = app.analysis;
   const int w = a.vedba_smooth_value;
   integer_smoothing(app, CH_VEDBA, CH_VEDBA_SMOOTH, w, how);
-  call(a.hooks.calculate_ppam);
+  if (a.ppam_left_to_heading) a.ppam_owed = true;
+  else call(a.hooks.calculate_ppam);
   const int h = half_window(w);
   const std::int64_t n = app.store.target_events;
   a.vedba_smoothed_max_val = a.vedba_smoothed_min_val = 0;
@@ -409,10 +411,17 @@ void recalc_vedba(App& app, WindowSums how) {
     normalise_acc_data(app);
   }
 
-  // 7. The dynamic block.
+  // 7. The dynamic block. When step 8 runs the heading, its pitch smoothing computes PPAM (whose source
+  // may be the smoothed pitch) and nothing in between reads PPAM: the dynamic block leaves it to that,
+  // unless PPAM's source is PPAM itself (then the second computation reads the first).
+  const bool heading_later = ready && !a.undersampled_raw && a.mag_smoothing_changed &&
+                             a.hooks.calculate_magnetic_heading && !app.io.realtime_wireless && !ppam_reads_ppam(app);
+  a.ppam_left_to_heading = heading_later;
+  a.ppam_owed = false;
   if (ready && (a.vedba_changed || acc_changed || !a.vedba_first_set) && !a.undersampled_raw && !app.io.binatone &&
       !app.io.cyto)
     dynamic_block(app, how);
+  a.ppam_left_to_heading = false;
 
   // 8. Smoothed magnetometer.
   if (ready && !a.undersampled_raw) {
@@ -426,6 +435,11 @@ void recalc_vedba(App& app, WindowSums how) {
       refresh_3d(app, "mag");
     }
     refresh_3d(app, "mag_smooth");
+  }
+  // A heading hook that did not smooth the pitch: PPAM still follows the new smoothed VeDBA.
+  if (a.ppam_owed) {
+    a.ppam_owed = false;
+    call(a.hooks.calculate_ppam);
   }
 
   // 9. Vector sums.

@@ -79,6 +79,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connections_.push_back(app_.io.convertnow.clicked.connect([this] { convertnow_Click_1(); }));
   connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
   any_change_connection_ = app_.controls.any_change.connect([this] {
+    ++control_changes_;
     if (wake_) wake_();
   });
   register_white_line_caches(app_);
@@ -517,6 +518,8 @@ void MainLoop::redraw() {
       ml.images->ptr.rows != ml.image_height)
     make_images();
   run_steps(ml.redraw_sequence);
+  drawn_ = painter_inputs();
+  drawn_valid_ = true;
   ml.redraw_screen = 0;
   ml.values_slider_movement_only = false;
   ml.reset_graphics = false;
@@ -570,7 +573,11 @@ bool MainLoop::run_pass() {
       if (ml.redraw_screen != 0 || ml.reset_graphics) {
         redraw();
         show_windows();
+      } else if (redraw_tick_) {
+        if (!drawn_valid_ || !ml.images || !(painter_inputs() == drawn_)) redraw();
+        show_windows();
       }
+      redraw_tick_ = false;
       windows_.wait_key(10);
       break;
   }
@@ -588,7 +595,7 @@ bool MainLoop::wants_passes() const {
     case LoopPhase::Polling: break;
   }
   // Requests that the next pass answers.
-  if (app_.exit_app || ml.redraw_screen != 0 || ml.reset_graphics || ml.load_new_data || ml.gps_graph_clicked ||
+  if (app_.exit_app || redraw_tick_ || ml.redraw_screen != 0 || ml.reset_graphics || ml.load_new_data || ml.gps_graph_clicked ||
       ml.export_all_bookmarks_as_raw_val || ml.load_and_save_all_data || app_.io.previous_split_trigger ||
       app_.io.set_split_enabled)
     return true;
@@ -612,8 +619,14 @@ bool MainLoop::wants_passes() const {
 }
 
 void MainLoop::request_redraw() {
-  MainLoopState& ml = app_.mainloop;
-  if (ml.phase == LoopPhase::Polling) ml.request_redraw();
+  if (app_.mainloop.phase == LoopPhase::Polling) redraw_tick_ = true;
+}
+
+MainLoop::PainterInputs MainLoop::painter_inputs() const {
+  const MainLoopState& ml = app_.mainloop;
+  const DataStore& st = app_.store;
+  return {st.channel_writes, control_changes_, st.graph_data.data(), st.target_events, st.ctr_1000000,
+          ml.Left_extreme_value, ml.Right_extreme_value, ml.image_width, ml.image_height};
 }
 
 bool MainLoop::request_exit() {

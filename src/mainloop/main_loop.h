@@ -70,7 +70,9 @@ class MainLoop {
   // which the windows stay alive.
   static constexpr std::int64_t kDecodeSectorsPerPass = 4096;
 
-  // Asks for a trace redraw at the next pass (the 3,000 ms redraw timer).
+  // The 3,000 ms redraw timer: the next pass redraws the traces, or, when nothing the painter
+  // reads has changed since the last redraw (channels, controls, view, image sizes) and nothing
+  // else asked for a redraw, shows the last images again (the same pixels) without drawing.
   void request_redraw();
 
   // One pass. False once the program has left.
@@ -122,6 +124,17 @@ class MainLoop {
   bool handle_split_requests();
   bool answer_requests();
   void show_windows();
+  // What the redraw reads that may change without a redraw request: a change of any of them since
+  // the last redraw makes the timer's redraw draw.
+  struct PainterInputs {
+    std::uint64_t channel_writes = 0, control_changes = 0;
+    const void* channels = nullptr;
+    std::int64_t events = 0, decoded = 0;
+    std::int32_t left = 0, right = 0;
+    int width = 0, height = 0;
+    bool operator==(const PainterInputs&) const = default;
+  };
+  PainterInputs painter_inputs() const;
 
   App& app_;
   ImageWindows& windows_;
@@ -135,6 +148,10 @@ class MainLoop {
   std::chrono::steady_clock::time_point load_started_{};
   std::vector<int> connections_;
   int any_change_connection_ = 0;
+  std::uint64_t control_changes_ = 0;  // control changes and clicks seen
+  bool redraw_tick_ = false;           // the redraw timer ticked since the last pass
+  bool drawn_valid_ = false;           // drawn_ holds the inputs of the images shown
+  PainterInputs drawn_;
   std::function<void()> wake_;
   std::vector<std::pair<std::vector<LoopStep>*, std::string>> own_steps_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass

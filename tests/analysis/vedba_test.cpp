@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -446,6 +447,57 @@ TEST_F(Vedba, EveryLoadStartsWithTheWholeFamilyFilled) {
     run_step("recalc_vedba");
     for (int c : {CH_ACC_STATIC_X, CH_VEDBA, CH_ODBA, CH_VESBA, CH_VEDBA_SMOOTH, CH_MAG_SMOOTH_X, CH_ACC_VECSUM})
       EXPECT_NE(at(c, 1000), 0) << c;
+  }
+}
+
+// PPAM was computed twice per run (after the smoothed VeDBA and again after the heading's smoothed
+// pitch); it is now left to the heading when that runs later. The reference here puts the first
+// computation back where it was (the smoothed VeDBA's refresh of the differentials follows it at
+// once), and every stored channel must come out bit for bit the same, for every PPAM source (PPAM
+// as its own source keeps both computations).
+TEST_F(Vedba, PpamComputedOnceLeavesEveryChannelAsComputingItTwiceDid) {
+  const std::int64_t n = 3000;
+  auto run = [&](App& x, int source, bool twice) {
+    DerivedState& d = x.derived;
+    d.ppam_combo.set_selected_index(source);
+    d.pam_ax3_tb.set_text("0.00001");
+    d.pam_bx2_tb.set_text("-0.002");
+    d.pam_cx_tb.set_text("0.01");
+    d.pam_d_tb.set_text("0.05");
+    d.pam_minimum_pitch_tb.set_text("-60");
+    d.pam_minimum_pitch_vedba_val_tb.set_text("0.3");
+    if (twice) {
+      auto ppam = x.analysis.hooks.calculate_ppam;
+      auto differentials = x.analysis.hooks.refresh_differentials;
+      x.analysis.hooks.refresh_differentials = [&x, ppam, differentials] {
+        const auto& ops = x.op_trace.captured();  // newest first
+        if (!ops.empty() && ops.front().ends_with(" calc_smooth_vedba")) ppam();
+        if (differentials) differentials();
+      };
+    }
+    x.analysis.acc_smoothing_level_adjusted = x.analysis.vedba_changed = x.analysis.mag_smoothing_changed = true;
+    recalc_vedba(x);
+  };
+  const int sources = static_cast<int>(app->derived.ppam_combo.items().size());
+  ASSERT_GT(sources, 60);
+  for (int source = 0; source < sources; ++source) {
+    SCOPED_TRACE(source);
+    random_split(n, 7);
+    test::VedbaFixture reference;
+    reference.make_split(n);
+    std::copy(app->store.graph_data.span().begin(), app->store.graph_data.span().end(),
+              reference.app->store.graph_data.data());
+    reference.app->io.gps = true;
+    run(*app, source, false);
+    run(*reference.app, source, true);
+    // PPAM as its own source reads the PPAM before it: computed twice, as before.
+    const bool reads_itself = app->derived.ppam_combo.items()[static_cast<std::size_t>(source)] == "PPAM";
+    EXPECT_EQ(runs("calculate_pam_actual"), reads_itself ? 2 : 1);
+    EXPECT_EQ(reference.runs("calculate_pam_actual"), 2);
+    const auto once = app->store.graph_data.span(), twice = reference.app->store.graph_data.span();
+    const auto differ = std::mismatch(once.begin(), once.end(), twice.begin(), twice.end());
+    ASSERT_EQ(differ.first, once.end()) << "channel " << (differ.first - once.begin()) / n;
+    EXPECT_NE(app->store.at(CH_PPAM, n / 2), 0);
   }
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -205,6 +207,46 @@ TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {
   loop->run_pass();
   EXPECT_EQ(windows.window("drawing")->shows, 2);
   EXPECT_EQ(app->mainloop.redraw_screen, 0);
+}
+
+// The 3,000 ms redraw timer drew every trace again although nothing had changed (most of an idle
+// program's processor time): it now shows the same images again and draws only after a change.
+TEST_F(MainLoopTest, TheRedrawTimerDrawsOnlyAfterSomethingTheTracesReadHasChanged) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  ASSERT_EQ(windows.window("drawing")->shows, 1);
+  const cv::Mat first = app->mainloop.images->ptr.clone();
+  auto tick = [&] {
+    loop->ran_steps.clear();
+    loop->record_steps = true;
+    loop->request_redraw();
+    EXPECT_TRUE(loop->wants_passes());
+    loop->run_pass();
+    loop->record_steps = false;
+    return std::count(loop->ran_steps.begin(), loop->ran_steps.end(), "clear_trace_image");
+  };
+  EXPECT_EQ(tick(), 0);
+  EXPECT_EQ(windows.window("drawing")->shows, 2);
+  EXPECT_EQ(cv::norm(first, app->mainloop.images->ptr, cv::NORM_INF), 0);
+  EXPECT_FALSE(loop->wants_passes());
+
+  // Each of these changes without a redraw request of its own: the next tick draws, once.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a channel written", [&] { app->store.channel(CH_ACC_X)[5] += 4096; }},
+      {"a control changed", [&] { app->io.eventsperfile.set_text("999"); }},
+      {"the view moved", [&] { app->mainloop.Right_extreme_value -= 1; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    app->mainloop.redraw_screen = 0;  // only the timer asks
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(tick(), 0);
+  }
+  // A request of another subsystem still draws whatever the timer found.
+  app->mainloop.request_redraw();
+  EXPECT_EQ(tick(), 1);
 }
 
 TEST_F(MainLoopTest, ImageSizesComeFromTheirBoxesOrTheDefaults) {

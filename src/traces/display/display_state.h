@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "traces/display/envelopes.h"
 
 namespace trevant {
 
@@ -33,6 +34,8 @@ struct BookmarkColourSource {
 inline constexpr int kColourSchemeEntries = 101;
 
 struct TraceDisplayState {
+  // Per channel the extremes over blocks of events that the raw mode draws long columns from.
+  EnvelopeCache envelopes;
   explicit TraceDisplayState(platform::ControlRegistry& r)
       : Left_extreme(r, "Left_extreme", 0, 0, 0),
         Right_extreme(r, "Right_extreme", 0, 0, 0),

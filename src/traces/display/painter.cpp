@@ -57,6 +57,23 @@ ColumnRuns make_column_runs(std::int64_t n, int width) {
   int x = trace_x(0, 0, n, width);
   r.start.push_back(0);
   r.x.push_back(x);
+  if (width > 0 && n > 4 * static_cast<std::int64_t>(width)) {
+    // Many events per column: per column its first event, found from the column's position and
+    // moved to the exact boundary of trace_x (monotone in the event), so the cost is per column.
+    for (int col = x + 1; col <= width; ++col) {
+      std::int64_t i = std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(std::ceil(static_cast<double>(col) * static_cast<double>(n - 1) / width)), 1, n);
+      while (i > 1 && trace_x(i - 1, 0, n, width) >= col) --i;
+      while (i < n && trace_x(i, 0, n, width) < col) ++i;
+      if (i >= n) break;
+      const int xi = trace_x(i, 0, n, width);
+      if (xi != col) continue;  // no event falls in this column
+      r.start.push_back(i);
+      r.x.push_back(xi);
+    }
+    r.start.push_back(n);
+    return r;
+  }
   for (std::int64_t i = 1; i < n; ++i) {
     const int xi = trace_x(i, 0, n, width);
     if (xi == x) continue;
@@ -103,9 +120,11 @@ std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> wor
 
 namespace {
 bool g_per_event = false;
+bool g_envelopes = true;
 }
 
 void set_raw_per_event_drawing(bool on) { g_per_event = on; }
+void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
 
 // ---------------------------------------------------------------------------------------------
 // Paint context.
@@ -465,6 +484,10 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
   ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
   if (step == 1) {
     RawTrace t{{v + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
+    if (g_envelopes && !g_per_event) {
+      t.envelope = c.d.envelopes.channel(c.app.store, r.channel);
+      t.first = c.L;
+    }
     draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
     return;
   }

@@ -12,7 +12,10 @@
 #include <opencv2/core.hpp>
 #include <algorithm>
 #include <span>
+#include <tuple>
 #include <vector>
+
+#include "traces/display/envelopes.h"
 
 namespace trevant {
 
@@ -63,6 +66,10 @@ struct RawTrace {
   int width = 0;
   bool bar = false;
   const ColumnRuns* runs = nullptr;
+  // With runs: the extremes of a long run come from the envelope of the channel whose event
+  // `first` is v[0] (the same numbers a pass over the run gives).
+  const ChannelEnvelope* envelope = nullptr;
+  std::int64_t first = 0;
 };
 template <class YOf>
 void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen);
@@ -87,6 +94,8 @@ void display_averaging_data(App& app);
 
 // Drawing the raw traces per event instead of per column (benchmarks and tests compare the two).
 void set_raw_per_event_drawing(bool on);
+// Per column without the channels' envelopes, every event scanned (on by default; benchmarks).
+void set_raw_envelope_drawing(bool on);
 
 // x of event i in a view from l over target_range events, W pixels wide.
 inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, int width) {
@@ -119,9 +128,13 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
     const std::int64_t last = t.bar ? std::min(i1, n - 2) : i1;  // the last event draws no bar
     if (t.bar ? last >= i0 : i1 > i0) {
       std::int32_t lo = v[i0], hi = v[i0];
-      for (std::int64_t i = i0 + 1; i <= last; ++i) {
-        lo = v[i] < lo ? v[i] : lo;
-        hi = v[i] > hi ? v[i] : hi;
+      if (t.envelope && last - i0 >= 2 * ChannelEnvelope::kBaseEvents) {
+        std::tie(lo, hi) = t.envelope->min_max(v - t.first, t.first + i0, t.first + last);
+      } else {
+        for (std::int64_t i = i0 + 1; i <= last; ++i) {
+          lo = v[i] < lo ? v[i] : lo;
+          hi = v[i] > hi ? v[i] : hi;
+        }
       }
       const int ya = y_of(lo), yb = y_of(hi);
       if (t.bar) pen.segment(x, std::min({y0, ya, yb}), x, std::max({y0, ya, yb}));
