@@ -548,9 +548,7 @@ void export_fft_scrape_array_Click(App& app) {
   const bool wrote = out.ok() && out.commit();
   s.export_fft_scrape_array.set_back_colour(kGainsboro);
   if (!wrote) {
-    app.console.write_line("Cannot write " + name + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
-                        name, platform::MessageIcon::Error);
+    report_output_failure(app, name, out.error());
     return;
   }
   app.dialogs.tray_balloon("", kFilesCreated);

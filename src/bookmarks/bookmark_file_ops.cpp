@@ -132,13 +132,9 @@ void save_bookmarks(App& app) {
   const std::filesystem::path bmk = output_path(app, {"_bookmarks_", ".bmk"});
   std::filesystem::path txt = bmk;
   txt.replace_extension(".txt");
-  std::error_code ec;
-  bool go = true;
-  if (std::filesystem::exists(bmk, ec) && !app.dialogs.yes_no(kBmkOverwriteQuestion + bmk.string(), kOverwriteCaption))
-    go = false;
-  if (std::filesystem::exists(txt, ec) &&
-      !app.dialogs.yes_no(kBmkTxtOverwriteQuestion + txt.string(), kOverwriteCaption))
-    go = false;
+  // The .bmk and its text twin are one save: one question, and both change or neither.
+  const std::filesystem::path pair[] = {bmk, txt};
+  const bool go = ask_overwrite_set(app, kBmkOverwriteQuestion + bmk.string(), pair);
   bm.saving_bookmarks_notification = true;
   if (!go) return;
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);  // the store in start order
@@ -147,15 +143,13 @@ void save_bookmarks(App& app) {
   f.bookmarks = bm.store.items;
   f.category_names = category_names(app);
   f.category_colours = bm.bookmark_categ_colour_array;
-  OutputFile text(txt);
-  const bool text_ok = text.ok() && write_through(text, [&](const ByteSink& s) { write_bmk_text(f.bookmarks, f.category_names, s); }) &&
-                       text.commit();
-  OutputFile bin(bmk);
-  const bool bin_ok = text_ok && bin.ok() && write_through(bin, [&](const ByteSink& s) { write_bmk(f, s); }) && bin.commit();
-  if (!bin_ok) {
-    const std::string& why = !text_ok ? text.error() : bin.error();
-    app.console.write_line("Cannot write the bookmark files: " + why);
-    app.dialogs.message(kFileCreationError, (!text_ok ? txt : bmk).string(), platform::MessageIcon::Error);
+  OutputSet files;
+  OutputFile& text = files.add(txt);
+  OutputFile& bin = files.add(bmk);
+  write_through(text, [&](const ByteSink& s) { write_bmk_text(f.bookmarks, f.category_names, s); });
+  write_through(bin, [&](const ByteSink& s) { write_bmk(f, s); });
+  if (!files.commit()) {
+    report_output_failure(app, files.failed(), files.error());
     return;
   }
   app.dialogs.message(kBmkSavedMessage);

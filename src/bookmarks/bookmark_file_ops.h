@@ -15,7 +15,6 @@ namespace trevant {
 class App;
 
 inline constexpr const char* kBmkOverwriteQuestion = "Overwrite existing bookmarks file? ";
-inline constexpr const char* kBmkTxtOverwriteQuestion = "Overwrite existing bookmarks txt file? ";
 inline constexpr const char* kBmkSavedMessage = "Bookmark (bmk) file saved";
 inline constexpr const char* kAutocreateQuestion =
     "Recommended to clear all bookmarks before this procedure. Proceed with autocreation?";

@@ -210,6 +210,9 @@ std::optional<BmkFile> parse_bmk(std::span<const std::uint8_t> bytes, std::strin
   std::int32_t n = 0;
   BmkFile f;
   if (!in.i32(n) || !in.i32(f.split_size)) return fail(error, "the file is shorter than its header"), std::nullopt;
+  // Zeros where the count and the split size belong: a file of zeros, not an empty store.
+  if (n == 0 && f.split_size == 0)
+    return fail(error, "its header is all zeros where a count of bookmarks and a split size were expected"), std::nullopt;
   if (n <= 0) return f;  // an empty store
   if (n > kBmkMaxBookmarks)
     return fail(error, "it holds " + std::to_string(n) + " bookmarks, more than the store can hold"), std::nullopt;

@@ -54,7 +54,8 @@ struct BmkFile {
 // Writes the .bmk layout. Names longer than 255 bytes keep their first 255 (the length is one
 // byte); colours are stored as their low byte.
 void write_bmk(const BmkFile& f, const ByteSink& out);
-// Reads and checks a .bmk. A file whose count is negative is an empty store (nothing to keep).
+// Reads and checks a .bmk. A file whose count is negative, or 0 with a split size, is an empty
+// store (nothing to keep); a header of zeros is refused.
 std::optional<BmkFile> read_bmk(const std::filesystem::path& file, std::string* error);
 std::optional<BmkFile> parse_bmk(std::span<const std::uint8_t> bytes, std::string* error);
 

@@ -1,8 +1,12 @@
 #include "bookmarks/multisession.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <span>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -361,12 +365,16 @@ void fill_integrate_list(App& app) {
   if (files(app).bm_integrate_listbox.items() != names) files(app).bm_integrate_listbox.set_items(std::move(names));
 }
 
-void report_write_failure(App& app, const std::string& path) {
-  app.console.write_line("Multi-session write failed: " + path);
-  app.dialogs.message(std::string(kFileCreationError) + " The multi-session collection has stopped; the rows written so far are kept.",
+void report_write_failure(App& app, const std::string& path, const std::string& cause) {
+  app.console.write_line("Multi-session write failed: " + path + (cause.empty() ? "" : ": " + cause));
+  app.dialogs.message(std::string(kFileCreationError) + (cause.empty() ? "" : "\n" + cause) +
+                          "\nThe multi-session collection has stopped; the rows written so far are kept.",
                       path, platform::MessageIcon::Error);
   stop_multisession(app);
 }
+
+// The cause of a failed stream write: the stream keeps none, the failed call left it in errno.
+std::string stream_cause(int error) { return error != 0 ? std::strerror(error) : std::string(); }
 
 }  // namespace
 
@@ -408,12 +416,11 @@ bool bookmark_multisession(App& app) {
   const bool summaries_only = f.bookmark_export_summaries_to_multisession_header_cb.checked();
   const std::filesystem::path header = output_path(app, {"_bookmark_multi_header_", ".txt"});
   const std::filesystem::path master = output_path(app, {"_bookmark_multi_master_", ".txt"});
-  std::error_code ec;
-  for (const auto& path : {header, master}) {
-    if (&path == &master && summaries_only) continue;
-    if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(kOverwriteQuestion + path.string(), kOverwriteCaption))
-      return false;
-  }
+  // The header and master files are one collection: one question, and replaced together.
+  const std::filesystem::path both[] = {header, master};
+  const std::span<const std::filesystem::path> paths(both, summaries_only ? 1 : 2);
+  if (!ask_overwrite_set(app, kOverwriteQuestion + header.string() + (summaries_only ? "" : ", " + master.string()), paths))
+    return false;
   sync_save_params(app);
   const SaveOptions& o = app.exporting.options;
   MultisessionTitleSettings s = title_settings(app);
@@ -437,23 +444,31 @@ bool bookmark_multisession(App& app) {
     }
   }
   const auto titles = multisession_header_titles(o, s);
-  f.bm_multi_header_file = std::make_unique<std::ofstream>(header, std::ios::binary | std::ios::trunc);
-  *f.bm_multi_header_file << join(titles);
-  f.bm_multi_header_file->flush();
+  // The title lines replace the old files through temporary files: a failure leaves both as they
+  // were. The rows of the session are then added to the new files split by split.
+  {
+    OutputSet start;
+    start.add(header).write(join(titles));
+    if (!summaries_only) start.add(master).write(join(master_titles(text_columns(o, master_context(app)), s.compact)));
+    if (!start.commit()) {
+      report_write_failure(app, start.failed().string(), start.error());
+      return false;
+    }
+  }
   f.bm_multi_header_path = header.string();
   f.bm_multi_header_columns = titles.size();
   f.bm_multi_titles = s;
+  errno = 0;
+  f.bm_multi_header_file = std::make_unique<std::ofstream>(header, std::ios::binary | std::ios::app);
   if (!*f.bm_multi_header_file) {
-    report_write_failure(app, header.string());
+    report_write_failure(app, header.string(), stream_cause(errno));
     return false;
   }
   if (!summaries_only) {
-    f.bm_multi_master_file = std::make_unique<std::ofstream>(master, std::ios::binary | std::ios::trunc);
-    *f.bm_multi_master_file << join(master_titles(text_columns(o, master_context(app)), s.compact));
-    f.bm_multi_master_file->flush();
     f.bm_multi_master_path = master.string();
+    f.bm_multi_master_file = std::make_unique<std::ofstream>(master, std::ios::binary | std::ios::app);
     if (!*f.bm_multi_master_file) {
-      report_write_failure(app, master.string());
+      report_write_failure(app, master.string(), stream_cause(errno));
       return false;
     }
   }
@@ -506,6 +521,7 @@ void bm_multisession_save_function(App& app) {
   const std::int64_t last = std::min(asked_last, n);
   if (first > last) return;
   f.bookmarks_export_as_text_multisession = true;
+  errno = 0;  // a failed row write leaves its cause here
   f.bookmarks_export_as_text_multisession_by_category = f.bm_multisession_save_by_category != 0;
   const int category = std::max(0, bm.bookmark_category_combo.selected_index());
   f.bookmark_export_multisession_bm_index_number = first;
@@ -560,9 +576,11 @@ void bm_multisession_save_function(App& app) {
   }
   f.bm_multi_header_file->flush();
   if (f.bm_multi_master_file) f.bm_multi_master_file->flush();
+  const int cause = errno;
   f.bookmarks_export_as_text_multisession = false;
-  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path);
-  if (f.bm_multi_master_file && !*f.bm_multi_master_file) return report_write_failure(app, f.bm_multi_master_path);
+  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path, stream_cause(cause));
+  if (f.bm_multi_master_file && !*f.bm_multi_master_file)
+    return report_write_failure(app, f.bm_multi_master_path, stream_cause(cause));
   if (outside > 0)
     app.console.write_line(std::to_string(outside) + " bookmark(s) of the range lie outside the loaded split: load their split to save them");
   f.bookmark_tab_current_split_tb.set_text(std::to_string(split));

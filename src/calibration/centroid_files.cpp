@@ -29,9 +29,7 @@ void export_centroids_Click(App& app) {
   OutputFile out(path);
   if (out.ok()) out.write(text);
   if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
-                        path.string(), platform::MessageIcon::Error);
+    report_output_failure(app, path, out.error());
     return;
   }
   app.dialogs.tray_balloon("", kFilesCreated);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -15,10 +16,6 @@
 #include "platform/text.h"
 
 namespace trevant {
-
-namespace {
-constexpr std::size_t kBufferBytes = 1 << 20;
-}
 
 std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,
                                        std::string_view counter, std::string_view extension) {
@@ -35,9 +32,10 @@ std::string next_counter(std::string_view counter) {
 }
 
 void remove_stale_temp_files(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  platform::sweep_stale_temp_files(folder);
   const std::string prefix = target.filename().string() + ".tmp";
   std::error_code ec;
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -50,68 +48,21 @@ void remove_stale_temp_files(const std::filesystem::path& target) {
   }
 }
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
-  remove_stale_temp_files(target_);
-  temp_ = platform::replacing_temp_path(target_);
-  f_ = std::fopen(temp_.c_str(), "wb");
-  if (!f_) {
-    set_error(std::strerror(errno));
-    return;
-  }
-  buffer_ = std::make_unique<char[]>(kBufferBytes);
-  std::setvbuf(f_, buffer_.get(), _IOFBF, kBufferBytes);
-  ok_ = true;
+bool ask_overwrite_set(App& app, const std::string& question, std::span<const std::filesystem::path> files) {
+  const bool any = std::any_of(files.begin(), files.end(), [](const std::filesystem::path& f) {
+    std::error_code ec;
+    return std::filesystem::exists(f, ec);
+  });
+  return !any || app.dialogs.yes_no(question, kOverwriteCaption);
 }
 
-OutputFile::~OutputFile() {
-  if (f_) std::fclose(f_);
-  if (!committed_) {
-    std::error_code ignored;
-    std::filesystem::remove(temp_, ignored);
-  }
-}
-
-void OutputFile::set_error(std::string what) {
-  if (error_.empty()) error_ = std::move(what);
-  ok_ = false;
-}
-
-void OutputFile::write(const void* data, std::size_t n) {
-  if (!ok_ || n == 0) return;
-  if (std::fwrite(data, 1, n, f_) != n) set_error(std::strerror(errno));
-}
-
-void OutputFile::put_i32(std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  write(b, 4);
-}
-
-void OutputFile::put_f64(double v) {
-  std::uint64_t u;
-  std::memcpy(&u, &v, 8);
-  unsigned char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  write(b, 8);
-}
-
-bool OutputFile::commit() {
-  if (committed_) return true;
-  if (!f_) return false;
-  if (std::fflush(f_) != 0) set_error(std::strerror(errno));
-  // On the disk before the rename: a crash after it never leaves a short file at the final name.
-  if (ok_ && ::fsync(::fileno(f_)) != 0) set_error(std::strerror(errno));
-  if (std::fclose(f_) != 0) set_error(std::strerror(errno));
-  f_ = nullptr;
-  if (!ok_) return false;
-  if (const std::error_code ec = platform::replace_with(temp_, target_)) {
-    set_error(ec.message());
-    return false;
-  }
-  committed_ = true;
-  platform::sync_folder_of(target_);  // the rename itself reaches the disk with the folder
-  return true;
+void report_output_failure(App& app, const std::filesystem::path& path, const std::string& cause, bool path_in_text) {
+  app.console.write_line("Cannot write " + path.string() + (cause.empty() ? "" : ": " + cause));
+  // The cause (read-only file system, permission denied, no such folder...) follows the text.
+  std::string text = kFileCreationError;
+  if (path_in_text) text += " " + path.string();
+  if (!cause.empty()) text += "\n" + cause;
+  app.dialogs.message(text, path.string(), platform::MessageIcon::Error);
 }
 
 std::filesystem::path output_path(const App& app, const OutputRequest& request) {
@@ -165,13 +116,11 @@ OutputOutcome write_output_unreported(App& app, const std::filesystem::path& pat
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question, kOverwriteCaption))
     return OutputOutcome::Declined;
+  remove_stale_temp_files(path);
   OutputFile out(path);
   const bool wrote = out.ok() && writer(out) && out.commit();
   if (!wrote) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    // The cause (read-only file system, permission denied, no such folder...) follows the text.
-    app.dialogs.message(out.error().empty() ? std::string(kFileCreationError) : kFileCreationError + ("\n" + out.error()),
-                        path.string(), platform::MessageIcon::Error);
+    report_output_failure(app, path, out.error());
     return OutputOutcome::Failed;
   }
   return OutputOutcome::Created;

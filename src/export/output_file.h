@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/output_folder.h"
+#include "platform/replacing_file.h"
 
 namespace trevant {
 
@@ -32,39 +34,15 @@ std::filesystem::path output_file_name(std::string_view folder, std::string_view
 // value would not fit).
 std::string next_counter(std::string_view counter);
 
-// Removes `<target>.tmp<pid>` files that a killed writer left (the process no longer runs);
-// never one of a live process. Run before each output is written.
+// Removes the temporary files that killed writers left in the target's folder (the process no
+// longer runs; never one of a live process), and `<target>.tmp<pid>` files of earlier versions.
+// Every output file does this when it is opened.
 void remove_stale_temp_files(const std::filesystem::path& target);
 
-// A file written through a temporary file and a rename.
-class OutputFile {
- public:
-  explicit OutputFile(std::filesystem::path target);
-  ~OutputFile();  // removes the temporary file unless committed
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
-  const std::filesystem::path& target() const { return target_; }
-
-  void write(const void* data, std::size_t n);
-  void write(std::string_view s) { write(s.data(), s.size()); }
-  void put_i32(std::int32_t v);
-  void put_f64(double v);
-  // Flushes, closes and renames over the target. False (the target untouched, the temporary
-  // file removed) when any write failed.
-  bool commit();
-
- private:
-  void set_error(std::string what);
-  std::filesystem::path target_, temp_;
-  std::FILE* f_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
-  bool ok_ = false;
-  bool committed_ = false;
-  std::string error_;
-};
+// A file written through a temporary file and a rename (old permissions kept).
+using OutputFile = platform::ReplacingFile;
+// Several outputs replaced together or not at all.
+using OutputSet = platform::ReplacingSet;
 
 enum class OutputOutcome { Created, Declined, Failed };
 
@@ -96,6 +74,14 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 // The same with a path chosen by the caller (the counter still advances after a write).
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer);
+// One question (the whole text) before replacing any file of a set, asked when any of them
+// exists. True when none exists or the user says yes.
+bool ask_overwrite_set(App& app, const std::string& question, std::span<const std::filesystem::path> files);
+// The failure of an output, with its cause: the console line and the error message (the path
+// is the caption, and with `path_in_text` also follows "File creation error. Disk full?").
+void report_output_failure(App& app, const std::filesystem::path& path, const std::string& cause,
+                           bool path_in_text = false);
+
 // Its core, for outputs that report success their own way: asks `question` (the whole text)
 // before replacing an existing file, writes and renames, and says so when the write failed; a
 // write that worked shows nothing and leaves the counter.

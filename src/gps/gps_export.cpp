@@ -406,10 +406,6 @@ void export_gps_datafiles(App& app) {
   };
   const std::filesystem::path txt = named("_data_", ".txt"), csv = named("_data_", ".csv"),
                               kml = named("_data_", ".kml"), raw = named("_raw_", ".raw");
-  std::error_code ec;
-  if (std::filesystem::exists(txt, ec) &&
-      !app.dialogs.yes_no("Overwrite existing gps files? (" + txt.string() + ", txt, kml, raw)", kOverwriteCaption))
-    return;
   const std::int64_t count = gps_export_count(t, app.io.number_GPS.text());
   if (count == 0) return;
   const bool from_records = t.source == GpsSource::Raw;
@@ -422,19 +418,22 @@ void export_gps_datafiles(App& app) {
   outs.push_back({csv, [&](const GpsTextSink& out) { write_gps_csv(t, count, out); }});
   if (from_records) outs.push_back({raw, [&](const GpsTextSink& out) { out(gps_raw_bytes(t, count)); }});
   outs.push_back({kml, [&](const GpsTextSink& out) { write_gps_kml(t, count, out); }});
+  // The files are one export: one question for any of them that exists, and on a failure every
+  // file stays as it was.
+  std::vector<std::filesystem::path> paths;
+  for (const Out& o : outs) paths.push_back(o.path);
+  if (!ask_overwrite_set(app, "Overwrite existing gps files? (" + txt.string() + ", txt, kml, raw)", paths)) return;
+  OutputSet files;
   for (const Out& o : outs) {
     const bool binary = o.path == raw;
     if (binary) app.io.save_data_button.set_back_colour(kColourRed);
-    OutputFile file(o.path);
+    OutputFile& file = files.add(o.path);
     if (file.ok()) o.write([&file](std::string_view part) { file.write(part); });
-    const bool wrote = file.ok() && file.commit();
     if (binary) app.io.save_data_button.set_back_colour(platform::Colour{220, 220, 220});
-    if (!wrote) {
-      app.console.write_line("Cannot write " + o.path.string() + (file.error().empty() ? "" : ": " + file.error()));
-      app.dialogs.message(std::string(kFileCreationError) + " " + o.path.string(), o.path.string(),
-                          platform::MessageIcon::Error);
-      return;
-    }
+  }
+  if (!files.commit()) {
+    report_output_failure(app, files.failed(), files.error(), true);
+    return;
   }
   if (auto* confirms = app.controls.find_as<platform::CheckBox>("confirms"); confirms && confirms->checked())
     app.dialogs.message(kGpsFilesSaved);

@@ -139,8 +139,11 @@ std::optional<std::int32_t> parse_time(std::string_view s) {
   const auto h = platform::parse_int(s.substr(0, c1));
   const auto m = platform::parse_int(s.substr(c1 + 1, c2 - c1 - 1));
   const auto sec = platform::parse_int(s.substr(c2 + 1, 2));
-  if (!h || !m || !sec || *h < 0 || *m < 0 || *sec < 0 || *h > 1000000 || *m > 1000000) return std::nullopt;
-  return *h * 3600 + *m * 60 + *sec;
+  if (!h || !m || !sec || *h < 0 || *m < 0 || *sec < 0) return std::nullopt;
+  // Summed in 64 bits: a huge hour count must not wrap round into a time of the day.
+  const std::int64_t sod = std::int64_t{*h} * 3600 + std::int64_t{*m} * 60 + *sec;
+  if (sod >= 86400) return std::nullopt;
+  return static_cast<std::int32_t>(sod);
 }
 
 // The date check's month lengths: February counts 29 whatever the year.
@@ -410,9 +413,10 @@ std::optional<GpsDate> field_date(std::string_view s) {
     if (k > 0) ++p;  // the separator, whatever it is
     const std::size_t from = p;
     int x = 0;
-    while (p < s.size() && p - from < 10 && s[p] >= '0' && s[p] <= '9') x = x * 10 + (s[p++] - '0');
+    while (p < s.size() && p - from < 9 && s[p] >= '0' && s[p] <= '9') x = x * 10 + (s[p++] - '0');
     // No digit, ten digits or more, or nothing after the day or the month: the general rules.
-    if (p == from || p - from > 9 || (k < 2 && p >= s.size())) return parse_date(s);
+    const bool more_digits = p < s.size() && s[p] >= '0' && s[p] <= '9';
+    if (p == from || more_digits || (k < 2 && p >= s.size())) return parse_date(s);
     v[k] = x;
   }
   return GpsDate{v[0], v[1], v[2]};

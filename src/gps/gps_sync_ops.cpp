@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 #include "analysis/vedba.h"
@@ -612,33 +614,25 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
   if (!chosen) return;
   const std::int64_t rows = platform::parse_int64(tr.divisions_lat_tb.text()).value_or(0) + 1;
   const std::int64_t cols = platform::parse_int64(tr.divisions_long_tb.text()).value_or(0) + 1;
-  const std::filesystem::path temp = platform::replacing_temp_path(out_path);
   std::string error;
-  std::optional<std::int64_t> records;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      app.dialogs.message("The elevation file could not be created: " + out_path.string());
-      return;
-    }
-    out << rows << ',' << cols << '\n';
-    for (platform::TextBox* b : {&tr.gps_long_min_lim_val_tb, &tr.gps_long_max_lim_val_tb, &tr.gps_lat_min_lim_val_tb,
-                                 &tr.gps_lat_max_lim_val_tb})
-      out << b->text() << ',';
-    out << '\n';
-    records = convert_elevation_answer(*chosen, out, &error);
-    out.flush();
-    if (!out) error = "The elevation file could not be written: " + out_path.string();
-  }
-  std::error_code ec;
-  if (!records || !error.empty()) {
-    std::filesystem::remove(temp, ec);
+  std::ostringstream text;
+  text << rows << ',' << cols << '\n';
+  for (platform::TextBox* b : {&tr.gps_long_min_lim_val_tb, &tr.gps_long_max_lim_val_tb, &tr.gps_lat_min_lim_val_tb,
+                               &tr.gps_lat_max_lim_val_tb})
+    text << b->text() << ',';
+  text << '\n';
+  const std::optional<std::int64_t> records = convert_elevation_answer(*chosen, text, &error);
+  if (!records) {
     app.dialogs.message(error.empty() ? "The elevation answer could not be read." : error, "Elevation",
                         platform::MessageIcon::Error);
     return;
   }
-  if (platform::replace_with(temp, out_path)) {
-    app.dialogs.message("The elevation file could not be written: " + out_path.string());
+  // Through the temporary file, synced before the rename, with the old file's permissions.
+  std::string cause;
+  if (!platform::write_file_replacing(out_path, text.view(), &cause)) {
+    app.console.write_line("Cannot write " + out_path.string() + ": " + cause);
+    app.dialogs.message("The elevation file could not be written: " + out_path.string() + "\n" + cause, "Elevation",
+                        platform::MessageIcon::Error);
     return;
   }
   if (*records != rows * cols)

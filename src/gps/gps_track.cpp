@@ -1,5 +1,7 @@
 #include "gps/gps_track.h"
 
+#include "platform/replacing_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "gps/gps_sync.h"
+#include "platform/replacing_file.h"
 
 namespace trevant {
 namespace {
@@ -343,6 +346,10 @@ std::optional<ElevationGrid> read_elevation_csv(const std::filesystem::path& pat
     double z = 0;
     if (f.size() < 3 || !parse_double_field(f[2], z) || !std::isfinite(z))
       return fail("Line " + std::to_string(i + 3) + " of the elevation grid does not hold three numbers: " + std::string(lines[2 + i]));
+    // No ground lies a thousand kilometres up or down; no-data markers (-9999, -32768) stay.
+    if (std::abs(z) > kElevationLimitMetres)
+      return fail("Line " + std::to_string(i + 3) + " of the elevation grid holds an elevation beyond +/-" +
+                  general_number(kElevationLimitMetres) + " m: " + std::string(lines[2 + i]));
     g.elevation_data[i] = z;
   }
   double lo = g.elevation_data[0], hi = g.elevation_data[0];
@@ -422,38 +429,37 @@ std::optional<std::vector<std::filesystem::path>> write_gps_grid_files(const Gps
     return fail("The grid needs a longitude range and a latitude range that are not 0.");
   if (r.divisions_long < 1 || r.divisions_long > kMaxGridDivisions || r.divisions_lat < 1 || r.divisions_lat > kMaxGridDivisions)
     return fail("The numbers of divisions must lie between 1 and " + std::to_string(kMaxGridDivisions) + ".");
+  // The files are one grid: each goes to its temporary file, and they replace the old ones
+  // together only when every one is written.
   std::vector<std::filesystem::path> files;
-  std::ofstream out;
+  platform::ReplacingSet set;
+  platform::ReplacingFile* out = nullptr;
   std::int64_t in_file = kGridPointsPerFile;
   char buf[64];
-  auto put = [&buf](std::ofstream& o, double v) {
+  auto put = [&buf](platform::ReplacingFile& o, double v) {
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 8);
-    o.write(buf, res.ptr - buf);
+    o.write(buf, static_cast<std::size_t>(res.ptr - buf));
   };
   for (std::int64_t j = 0; j <= r.divisions_lat; ++j) {
     const double lat = r.lat_min + static_cast<double>(j) * (r.lat_max - r.lat_min) / static_cast<double>(r.divisions_lat);
     for (std::int64_t i = 0; i <= r.divisions_long; ++i) {
       if (in_file == kGridPointsPerFile) {
-        if (out.is_open()) {
-          out.close();
-          if (!out) return fail("The grid file could not be written: " + files.back().string());
-        }
+        if (out && !out->finish()) return fail("The grid file could not be written: " + files.back().string() + ": " + out->error());
         files.push_back(folder / ("GPS_Grid_data_" + split_name + "_" + std::to_string(files.size()) + ".txt"));
-        out.open(files.back(), std::ios::binary | std::ios::trunc);
-        if (!out) return fail("The grid file could not be created: " + files.back().string());
-        out << "Longitude\tLatitude\n";
+        out = &set.add(files.back());
+        if (!out->ok()) return fail("The grid file could not be created: " + files.back().string() + ": " + out->error());
+        out->write("Longitude\tLatitude\n");
         in_file = 0;
       }
       const double lon = r.long_min + static_cast<double>(i) * (r.long_max - r.long_min) / static_cast<double>(r.divisions_long);
-      put(out, lon);
-      out.put('\t');
-      put(out, lat);
-      out.put('\n');
+      put(*out, lon);
+      out->write("\t");
+      put(*out, lat);
+      out->write("\n");
       ++in_file;
     }
   }
-  out.close();
-  if (!out) return fail("The grid file could not be written: " + files.back().string());
+  if (!set.commit()) return fail("The grid file could not be written: " + set.failed().string() + ": " + set.error());
   return files;
 }
 

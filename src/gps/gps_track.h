@@ -80,9 +80,11 @@ struct ElevationGrid {
   std::int32_t elevation_data_min_value = 0, elevation_data_max_value = 0;
   std::int32_t gps_all_altitude_addition_offset = 0;  // mean of the grid, whole number
 };
+// The largest elevation, up or down, a grid line may hold.
+inline constexpr double kElevationLimitMetres = 1'000'000;
 // Reads an elevation CSV. Nothing, with the reason in *error, when the header is missing or
 // not numbers, the counts are not positive or exceed the lines the file holds, or a grid line
-// is short or not numbers.
+// is short, not numbers or beyond kElevationLimitMetres (the line is named).
 std::optional<ElevationGrid> read_elevation_csv(const std::filesystem::path& path, std::string* error);
 
 struct ElevationMesh {

@@ -415,6 +415,12 @@ AnalysisOutcome analyse_textfile(App& app) {
     outcome = run_branch(app, io.branches.vicon);
   } else {
     {
+      // A folder opens as a stream of nothing here: say what it is rather than "no data".
+      std::error_code ec;
+      if (std::filesystem::is_directory(std::filesystem::path(io.textBox2.text()), ec)) {
+        app.dialogs.message(io.textBox2.text() + kIsAFolder);
+        return AnalysisOutcome::Failed;
+      }
       std::ifstream in(std::filesystem::path(io.textBox2.text()), std::ios::binary);
       if (!in) {
         app.dialogs.message(kUnableToOpen);

@@ -21,6 +21,7 @@ inline constexpr const char* kOneFilePerRun = "One file per run: restart the pro
 inline constexpr const char* kNoOrvData = "That file appears to contain no ORV data";
 inline constexpr const char* kUnableToOpen = "Unable to open file";
 inline constexpr const char* kUnableToRead = "Unable to read file";
+inline constexpr const char* kIsAFolder = " is a folder: choose a file in it";
 inline constexpr const char* kBadRecordLayout =
     "The command string of that file describes records too short to hold their time";
 inline constexpr const char* kCannotAnalyseType = "That file type cannot be analysed";

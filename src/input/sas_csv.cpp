@@ -19,21 +19,27 @@ bool fail(std::string* error, std::string what) {
   return false;
 }
 
-// The lines of the text without their line ends (only CR and LF are taken off); empty lines are
-// left out.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (!line.empty()) lines.push_back(line);
-    at = end + 1;
+// The lines of the text one after the other, without their line ends (only CR and LF are taken
+// off); empty lines are left out. Nothing is copied, so reading costs no memory per line.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+  bool next(std::string_view& line) {
+    while (at_ < text_.size()) {
+      std::size_t end = text_.find('\n', at_);
+      if (end == std::string_view::npos) end = text_.size();
+      line = text_.substr(at_, end - at_);
+      at_ = end + 1;
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      if (!line.empty()) return true;
+    }
+    return false;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 // Every field between commas, empty fields included.
 void split_fields(std::string_view line, std::vector<std::string_view>& out) {
@@ -83,10 +89,12 @@ std::optional<double> parse_sas_value(std::string_view f) {
 }
 
 std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, std::uint64_t memory_limit) {
-  const std::vector<std::string_view> lines = split_lines(text);
-  if (lines.empty()) return fail(error, "the file is empty"), std::nullopt;
+  LineCursor cursor(text);
+  std::string_view line;
+  if (!cursor.next(line)) return fail(error, "the file is empty"), std::nullopt;
+  const LineCursor data_lines = cursor;
   std::vector<std::string_view> fields;
-  split_fields(lines[0], fields);
+  split_fields(line, fields);
   const std::size_t C = fields.size() / 2;
   if (C < 1) return fail(error, "its first line names no value column"), std::nullopt;
   if (C > static_cast<std::size_t>(kSasMaxValueColumns))
@@ -96,15 +104,38 @@ std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, s
   SasData d;
   d.value_columns = static_cast<int>(C);
   d.max_cols = 3 * d.value_columns;
-  d.lines = static_cast<std::int64_t>(lines.size()) - 1;
-  if (d.lines < 1) return fail(error, "it holds no data lines"), std::nullopt;
-  const int S = d.max_cols;
   for (std::size_t c = 0; c < C; ++c) {
     const std::string name(fields[2 * c + 1]);
     d.cols[c].name = name;
     d.cols[C + c].name = "Daily diff " + name;
     d.cols[2 * C + c].name = "Weekly diff " + name;
   }
+  // Only the lines up to the last one that carries a date at the head of its column are laid on
+  // the axis, so only they are stored: lines that no column reaches ask for no memory.
+  std::int64_t all_lines = 0, dated_lines = 0;
+  {
+    std::array<bool, kSasMaxValueColumns> open;
+    open.fill(true);
+    bool any_open = true;
+    for (LineCursor scan = data_lines; scan.next(line); ++all_lines) {
+      if (!any_open) continue;
+      split_fields(line, fields);
+      any_open = false;
+      for (std::size_t c = 0; c < C; ++c) {
+        if (!open[c]) continue;
+        open[c] = 2 * c < fields.size() && parse_sas_date(fields[2 * c]).has_value();
+        if (open[c]) dated_lines = all_lines + 1;
+        any_open = any_open || open[c];
+      }
+    }
+  }
+  if (all_lines < 1) return fail(error, "it holds no data lines"), std::nullopt;
+  if (dated_lines < 1) return fail(error, "no data line carries a date"), std::nullopt;
+  d.lines = dated_lines;
+  if (all_lines > dated_lines)
+    d.console.push_back(std::to_string(all_lines - dated_lines) +
+                        " lines after the last dated line of every column are left out");
+  const int S = d.max_cols;
   const std::uint64_t entry_bytes = static_cast<std::uint64_t>(S) * kSasValuesPerEntry * sizeof(double);
   if (static_cast<std::uint64_t>(d.lines) > memory_limit / entry_bytes)
     return fail(error, "there is not enough memory for its " + std::to_string(d.lines) + " lines"), std::nullopt;
@@ -118,8 +149,9 @@ std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, s
   };
 
   // Dates and values, column by column.
-  for (std::int64_t l = 0; l < d.lines; ++l) {
-    split_fields(lines[static_cast<std::size_t>(l + 1)], fields);
+  cursor = data_lines;
+  for (std::int64_t l = 0; l < d.lines && cursor.next(line); ++l) {
+    split_fields(line, fields);
     if (fields.size() > 2 * C) ++d.lines_with_extra_fields;
     for (std::size_t c = 0; c < C; ++c) {
       const std::string_view date = 2 * c < fields.size() ? fields[2 * c] : std::string_view{};
@@ -178,6 +210,16 @@ std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, s
   if (d.max_array_length > kSasMaxWorkingDays)
     return fail(error, "its dates span " + std::to_string(d.max_array_length) + " working days, more than " +
                            std::to_string(kSasMaxWorkingDays)),
+           std::nullopt;
+  // Two dates far apart in a small file would ask for a table of gigabytes: the table may take a
+  // bounded multiple of the file's size.
+  const std::uint64_t table_limit = std::max<std::uint64_t>(kSasTableBytesPerFileByte * text.size(), kSasTableFloorBytes);
+  if (static_cast<std::uint64_t>(d.max_array_length) > table_limit / entry_bytes)
+    return fail(error, "its dates span " + std::to_string(d.max_array_length) + " working days, a table of " +
+                           std::to_string(static_cast<std::uint64_t>(d.max_array_length) * entry_bytes >> 20) +
+                           " MB, more than the " + std::to_string(table_limit >> 20) + " MB a file of " +
+                           std::to_string(text.size()) + " bytes may fill (" + std::to_string(kSasTableBytesPerFileByte) +
+                           " times its size, at least " + std::to_string(kSasTableFloorBytes >> 20) + " MB)"),
            std::nullopt;
   if (static_cast<std::uint64_t>(d.max_array_length) > memory_limit / entry_bytes)
     return fail(error, "there is not enough memory for its " + std::to_string(d.max_array_length) + " working days"),

@@ -35,6 +35,10 @@ inline constexpr int kSasMaxValueColumns = kSasMaxSlots / 3;  // 16
 inline constexpr int kSasValuesPerEntry = 5;
 // The widest span of working days a file may cover (about 3,800 years).
 inline constexpr std::int64_t kSasMaxWorkingDays = 1000000;
+// The working-day table may take this many bytes for each byte of the file, and this many
+// whatever the file's size.
+inline constexpr std::uint64_t kSasTableBytesPerFileByte = 64;
+inline constexpr std::uint64_t kSasTableFloorBytes = 64ull << 20;
 inline constexpr const char* kSasRefusedPrefix = "That SAS CSV file cannot be read: ";
 inline constexpr const char* kSasTimeJump = "Time jump!";
 
@@ -74,10 +78,12 @@ struct SasData {
   }
 };
 
-// Reads a whole file's text (LF or CRLF line ends). Nothing, with the reason in *error, for a
-// file without value columns or data lines, with more value columns than the slots hold, or
-// whose dates span more than kSasMaxWorkingDays working days, or whose stores would take more than
-// memory_limit bytes.
+// Reads a whole file's text (LF or CRLF line ends). Lines after the last one that carries a date
+// at the head of any column are left out (`lines` counts those kept). Nothing, with the reason in
+// *error, for a file without value columns or dated lines, with more value columns than the
+// slots hold, whose dates span more than kSasMaxWorkingDays working days or a working-day table
+// beyond kSasTableBytesPerFileByte times the file's size (kSasTableFloorBytes at least), or whose
+// stores would take more than memory_limit bytes.
 std::optional<SasData> read_sas_csv(std::string_view text, std::string* error,
                                     std::uint64_t memory_limit = UINT64_MAX);
 

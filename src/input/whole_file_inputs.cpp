@@ -389,6 +389,25 @@ bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std
   return !in.bad();
 }
 
+std::optional<std::string> not_column_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;  // the reader says it cannot read it
+  std::string head(kColumnTextSniffBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t not_text = 0;
+  bool nul = false;
+  for (const char ch : head) {
+    const auto c = static_cast<unsigned char>(ch);
+    nul = nul || c == 0;
+    if (!(c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || (c >= 0x20 && c < 0x7F))) ++not_text;
+  }
+  // A NUL never occurs in text; a few stray bytes (an accented name in a note) may.
+  if (!nul && not_text * 10 <= head.size()) return std::nullopt;
+  return std::string(kNotColumnText) + ": " + std::to_string(not_text) + " of its first " + std::to_string(head.size()) +
+         " bytes are not text";
+}
+
 std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped) {
   std::vector<double> out;
   std::ifstream in(path, std::ios::binary);
@@ -484,6 +503,10 @@ AnalysisOutcome analyse_cyto(App& app) {
 
 AnalysisOutcome analyse_column_text(App& app) {
   InputState& io = app.io;
+  if (const auto why = not_column_text(io.textBox2.text())) {
+    refuse(app, *why);
+    return AnalysisOutcome::Failed;
+  }
   io.selecting_data_split_value = 1;
   ColumnNumbers nums;
   try {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +82,13 @@ class ColumnParser {
 // Reads a whole column file (in pieces of `piece_bytes`); throws std::bad_alloc when the store
 // does not fit. False when the file cannot be read.
 bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 4 << 20);
+// Column text is whitespace-separated numbers: a file whose first bytes hold a NUL, or more than
+// a tenth of bytes that are not text, is something else (a card image chosen with the wrong
+// button). The refusal, naming what was expected and what was found; nothing for text.
+inline constexpr std::size_t kColumnTextSniffBytes = 64 * 1024;
+inline constexpr const char* kNotColumnText =
+    "That file is not column text (whitespace-separated numbers, three per event)";
+std::optional<std::string> not_column_text(const std::filesystem::path& path);
 // Reads every number of a file, one per line or separated by any whitespace (goose files).
 std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped = nullptr);
 

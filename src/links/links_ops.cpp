@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "analysis/heading.h"
@@ -117,33 +118,54 @@ void client_limits_exchange(App& app) {
   }
 }
 
+namespace {
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    deadline - std::chrono::steady_clock::now()));
+}
+}  // namespace
+
 void transmit_data(App& app) {
   PipeLinkState& p = app.pipes;
   const std::array<std::int32_t, 2> limits{app.display.pipe_limits[0], app.display.pipe_limits[1]};
+  // One frame for every client together; a client that misses an answer is dropped (it may
+  // connect again), so a silent one costs one wait, not one on every view change.
+  const auto deadline = std::chrono::steady_clock::now() + p.frame_budget;
   for (std::size_t k = 0; k < p.limits_servers.size(); ++k) {
     auto& peers = p.limits_peers[k];
-    int refused = 0;
-    for (auto& c : p.limits_servers[k].accept_pending(&refused)) peers.push_back({std::move(c), 0});
+    int refused = 0, over = 0;
+    for (auto& c : p.limits_servers[k].accept_pending(&refused, kPipeMaxPeers - std::min(kPipeMaxPeers, peers.size()), &over))
+      peers.push_back({std::move(c), 0});
     const std::string name = limits_link_name(static_cast<int>(k) + 1);
     if (refused > 0) app.console.write_line("Refused a connection to " + name + " from another user");
+    if (over > 0)
+      app.console.write_line("Refused " + std::to_string(over) + " connection(s) to " + name + ": " +
+                             std::to_string(kPipeMaxPeers) + " clients already");
     for (auto it = peers.begin(); it != peers.end();) {
-      const Exchange e = send_limits(*it, limits);
-      if (e == Exchange::Closed) {
-        app.console.write_line("Client of " + name + " went away");
-        it = peers.erase(it);
+      // The frame is spent: the clients left keep their place and get the next change.
+      if (time_left(deadline).count() == 0) break;
+      const Exchange e = send_limits(*it, limits, time_left(deadline));
+      if (e == Exchange::Done) {
+        ++it;
         continue;
       }
-      if (e != Exchange::Done) app.console.write_line("Limits not sent to " + name + ": " + exchange_text(e));
-      ++it;
+      app.console.write_line(e == Exchange::Closed ? "Client of " + name + " went away"
+                                                   : "Client of " + name + " dropped: " + exchange_text(e));
+      it = peers.erase(it);
     }
   }
 }
 
 void transmit_data_actual(App& app) {
   PipeLinkState& p = app.pipes;
-  int refused = 0;
-  for (auto& c : p.hCreateNamedPipe.accept_pending(&refused)) p.stream_readers.push_back(std::move(c));
+  int refused = 0, over = 0;
+  for (auto& c : p.hCreateNamedPipe.accept_pending(
+           &refused, kPipeMaxPeers - std::min(kPipeMaxPeers, p.stream_readers.size()), &over))
+    p.stream_readers.push_back(std::move(c));
   if (refused > 0) app.console.write_line("Refused a reader of the event stream from another user");
+  if (over > 0)
+    app.console.write_line("Refused " + std::to_string(over) + " reader(s) of the event stream: " +
+                           std::to_string(kPipeMaxPeers) + " readers already");
   if (p.stream_readers.empty()) {
     app.console.write_line("No reader of the event stream connected");
     return;
@@ -154,16 +176,18 @@ void transmit_data_actual(App& app) {
       stream_records(block_of(app), ml.Left_extreme_value, ml.Right_extreme_value, {a.magxoff, a.magyoff, a.magzoff});
   if (records.empty()) return;
   app.console.write_line("Data ready to transmit");
+  const auto deadline = std::chrono::steady_clock::now() + p.frame_budget;
   for (auto it = p.stream_readers.begin(); it != p.stream_readers.end();) {
-    const Exchange e = send_stream(*it, records);
-    if (e == Exchange::Closed) {
-      app.console.write_line("Reader of the event stream went away");
-      it = p.stream_readers.erase(it);
+    if (time_left(deadline).count() == 0) break;  // the readers left get the next view
+    const Exchange e = send_stream(*it, records, time_left(deadline));
+    if (e == Exchange::Done) {
+      app.console.write_line("Data sent");
+      ++it;
       continue;
     }
-    app.console.write_line(e == Exchange::Done ? std::string("Data sent")
-                                               : std::string("Data not sent: ") + exchange_text(e));
-    ++it;
+    app.console.write_line(e == Exchange::Closed ? std::string("Reader of the event stream went away")
+                                                 : std::string("Reader of the event stream dropped: ") + exchange_text(e));
+    it = p.stream_readers.erase(it);
   }
 }
 

@@ -221,7 +221,7 @@ bool LocalServer::listen(const std::filesystem::path& path, std::string* error) 
   return true;
 }
 
-std::vector<LocalConnection> LocalServer::accept_pending(int* refused) {
+std::vector<LocalConnection> LocalServer::accept_pending(int* refused, std::size_t room, int* over) {
   std::vector<LocalConnection> out;
   while (fd_ >= 0) {
     const int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -234,6 +234,10 @@ std::vector<LocalConnection> LocalServer::accept_pending(int* refused) {
     if (!peer || !local_peer_allowed(*peer, ::getuid())) {
       if (refused) ++*refused;
       continue;  // closed by the connection's destructor
+    }
+    if (out.size() >= room) {
+      if (over) ++*over;
+      continue;
     }
     out.push_back(std::move(conn));
   }

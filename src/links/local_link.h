@@ -91,9 +91,10 @@ class LocalServer {
   bool listen(const std::filesystem::path& path, std::string* error);
   bool listening() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
-  // Takes every connection waiting, without waiting. Peers of another user are closed at once
-  // and counted in `refused`.
-  std::vector<LocalConnection> accept_pending(int* refused = nullptr);
+  // Takes the connections waiting, without waiting, at most `room` of them. Peers of another user
+  // are closed at once and counted in `refused`; those beyond the room are closed and counted in
+  // `over`, so they do not wait in the queue.
+  std::vector<LocalConnection> accept_pending(int* refused = nullptr, std::size_t room = SIZE_MAX, int* over = nullptr);
   // Stops serving and removes the socket file.
   void close();
 

@@ -66,19 +66,20 @@ const char* exchange_text(Exchange e) {
 Exchange send_limits(LimitsPeer& peer, std::array<std::int32_t, 2> limits, std::chrono::milliseconds limit) {
   LocalConnection& c = peer.conn;
   if (!c.is_open()) return Exchange::Closed;
+  const auto deadline = Clock::now() + limit;  // the whole exchange, not each step
   c.drain();  // late answers of an exchange that ran out of time
   if (peer.Ack != kPipeReady) {
-    if (const Exchange e = announce(c, peer.Ack, limit); e != Exchange::Done) return e;
+    if (const Exchange e = announce(c, peer.Ack, time_left(deadline)); e != Exchange::Done) return e;
   }
-  if (const LinkIo w = c.write_int(kPipeLimitCount, limit); w != LinkIo::Ok) return from_io(w);
+  if (const LinkIo w = c.write_int(kPipeLimitCount, time_left(deadline)); w != LinkIo::Ok) return from_io(w);
   std::int32_t echo = 0;
-  if (const LinkIo r = c.read_int(echo, limit); r != LinkIo::Ok) return from_io(r);  // Ack stays
+  if (const LinkIo r = c.read_int(echo, time_left(deadline)); r != LinkIo::Ok) return from_io(r);  // Ack stays
   peer.Ack = echo;
   if (peer.Ack != kPipeLimitCount) return Exchange::WrongEcho;
-  const LinkIo w = c.write_int(peer.Ack, limit);
+  const LinkIo w = c.write_int(peer.Ack, time_left(deadline));
   if (w != LinkIo::Ok) return from_io(w);
   for (const std::int32_t v : limits)
-    if (const LinkIo wl = c.write_int(v, limit); wl != LinkIo::Ok) return from_io(wl);
+    if (const LinkIo wl = c.write_int(v, time_left(deadline)); wl != LinkIo::Ok) return from_io(wl);
   peer.Ack = 0;
   return Exchange::Done;
 }
@@ -153,17 +154,18 @@ static_assert(std::endian::native == std::endian::little, "the stream's floats a
 
 Exchange send_stream(LocalConnection& conn, std::span<const float> records, std::chrono::milliseconds limit) {
   if (!conn.is_open()) return Exchange::Closed;
+  const auto deadline = Clock::now() + limit;  // the whole exchange, not each step
   conn.drain();
   std::int32_t reply = 0;
-  if (const Exchange e = announce(conn, reply, limit); e != Exchange::Done) return e;
+  if (const Exchange e = announce(conn, reply, time_left(deadline)); e != Exchange::Done) return e;
   const auto n = static_cast<std::int32_t>(records.size() / kStreamValuesPerRecord);
-  if (const LinkIo w = conn.write_int(n, limit); w != LinkIo::Ok) return from_io(w);
+  if (const LinkIo w = conn.write_int(n, time_left(deadline)); w != LinkIo::Ok) return from_io(w);
   std::int32_t echo = 0;
-  if (const LinkIo r = conn.read_int(echo, limit); r != LinkIo::Ok) return from_io(r);
+  if (const LinkIo r = conn.read_int(echo, time_left(deadline)); r != LinkIo::Ok) return from_io(r);
   if (echo != n) return Exchange::WrongEcho;
-  if (const LinkIo w = conn.write_int(echo, limit); w != LinkIo::Ok) return from_io(w);
+  if (const LinkIo w = conn.write_int(echo, time_left(deadline)); w != LinkIo::Ok) return from_io(w);
   const auto bytes = std::as_bytes(records.first(static_cast<std::size_t>(n) * kStreamValuesPerRecord));
-  if (const LinkIo w = conn.write_all(bytes, limit); w != LinkIo::Ok) return from_io(w);
+  if (const LinkIo w = conn.write_all(bytes, time_left(deadline)); w != LinkIo::Ok) return from_io(w);
   return Exchange::Done;
 }
 

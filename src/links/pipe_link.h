@@ -10,11 +10,14 @@
 //
 // Names: the primary serves "limits-1" to "limits-4" and client n connects to "limits-n"; each
 // copy serves its stream as "stream-<process id>". All of them are sockets in the private folder
-// of local_link.h. Every read and write waits at most kLocalLinkLimit; a peer that does not
-// answer in time ends that exchange only.
+// of local_link.h. The primary's and the stream's exchanges take at most their limit in all; the
+// interface thread gives all its peers together at most kPipeFrameBudget, drops a peer that
+// misses an answer (it may connect again) and serves at most kPipeMaxPeers per list.
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,6 +34,10 @@ inline constexpr std::int32_t kPipeReady = 67;     // ready to receive
 inline constexpr std::int32_t kPipeLimitCount = 2;  // left and right view limit
 inline constexpr int kPipeClients = 4;
 inline constexpr int kStreamValuesPerRecord = 10;
+// What the interface thread waits for all the peers of one view change together: one frame.
+inline constexpr std::chrono::milliseconds kPipeFrameBudget{40};
+// The most clients a limits name, or readers the event stream, keeps; later ones are closed.
+inline constexpr std::size_t kPipeMaxPeers = 16;
 
 std::string limits_link_name(int client);  // "limits-n"
 std::string stream_link_name(long pid);    // "stream-<pid>"
@@ -51,7 +58,8 @@ struct LimitsPeer {
   std::int32_t Ack = 0;
 };
 
-// The primary's side of the limits exchange (`transmit_data`) with one client.
+// The primary's side of the limits exchange (`transmit_data`) with one client, within `limit`
+// in all.
 Exchange send_limits(LimitsPeer& peer, std::array<std::int32_t, 2> limits,
                      std::chrono::milliseconds limit = kLocalLinkLimit);
 
@@ -90,7 +98,7 @@ std::optional<HeldView> hold_received_limits(const ReceivedLimits& r, std::int64
 std::vector<float> stream_records(const ChannelBlock& block, std::int64_t left, std::int64_t right,
                                   const std::array<double, 3>& mag_offset);
 
-// The copy's side of the stream (`transmit_data_actual`) to one reader.
+// The copy's side of the stream (`transmit_data_actual`) to one reader, within `limit` in all.
 Exchange send_stream(LocalConnection& conn, std::span<const float> records,
                      std::chrono::milliseconds limit = kLocalLinkLimit);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ struct PipeLinkState {
   // Every copy: its event stream and the readers connected to it.
   LocalServer hCreateNamedPipe;
   std::vector<LocalConnection> stream_readers;
+  // What one view change may wait for all the peers together (tests shorten it).
+  std::chrono::milliseconds frame_budget = kPipeFrameBudget;
 };
 
 // Places the controls on the Network in/out page.

@@ -40,7 +40,7 @@ bool QtSerialPort::is_open() const { return port_->isOpen(); }
 
 void QtSerialPort::drain() {
   const QByteArray bytes = port_->readAll();
-  pending_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  pending_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::size_t QtSerialPort::bytes_to_read() {
@@ -55,7 +55,7 @@ std::optional<std::string> QtSerialPort::read_line(std::chrono::milliseconds tim
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     drain();
-    if (auto line = take_line(pending_)) return line;
+    if (auto line = pending_.take_line()) return line;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
@@ -80,6 +80,17 @@ void QtSerialPort::discard_input() {
   if (port_->isOpen()) port_->clear(QSerialPort::Input);
   port_->readAll();
   pending_.clear();
+}
+
+std::string QtSerialPort::error() const {
+  if (!port_->isOpen()) return {};
+  switch (port_->error()) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:  // a wait that ran out: the device is still there
+      return {};
+    default:
+      return port_->errorString().toStdString();
+  }
 }
 
 bool QtSerialPort::wait_for_bytes(std::chrono::milliseconds timeout) {

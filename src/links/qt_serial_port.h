@@ -24,10 +24,11 @@ class QtSerialPort final : public SerialPort {
   bool write_line(std::string_view text) override;
   void discard_input() override;
   bool wait_for_bytes(std::chrono::milliseconds timeout) override;
+  std::string error() const override;
 
  private:
   std::unique_ptr<QSerialPort> port_;
-  std::string pending_;  // bytes read off the device, not yet handed out as a line
+  LineBuffer pending_;  // bytes read off the device, not yet handed out as a line
   void drain();
 };
 

@@ -26,6 +26,14 @@ const char* open_failure_text(SerialOpenResult r) {
   }
 }
 
+// Closes the realtime port and unticks listening; the init button may open it again.
+void stop_realtime_port(SerialLinkState& s, SerialPort& port) {
+  port.close();
+  s.serial_init_button_realtime.set_enabled(true);
+  s.serial_listen_realtime.set_checked(false);
+  s.serial_listen_realtime_val = false;
+}
+
 }  // namespace
 
 void find_serial_ports(SerialLinkState& s, SerialPort& port) {
@@ -93,11 +101,8 @@ void serial_init_button_realtime_click(SerialLinkState& s, SerialPort& port) {
 }
 
 void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port) {
-  port.close();
-  s.serial_received_realtime.set_text("Port closed");
-  s.serial_init_button_realtime.set_enabled(true);
-  s.serial_listen_realtime.set_checked(false);
-  s.serial_listen_realtime_val = false;
+  stop_realtime_port(s, port);
+  s.serial_received_realtime.set_text(kSerialPortClosed);
 }
 
 void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port) {
@@ -135,6 +140,14 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
     s.serial_received_realtime.set_text("Port not opened");
     return;
   }
+  // A receiver unplugged mid-capture leaves the port in error: reads would give nothing for
+  // ever while listening stayed ticked. Close it and say why.
+  if (const std::string why = port.error(); !why.empty()) {
+    stop_realtime_port(s, port);
+    s.serial_received_realtime.set_text(std::string(kSerialPortClosed) + ": " + why);
+    if (hooks.after_tick) hooks.after_tick();
+    return;
+  }
 
   const ChannelBlock block = hooks.channels ? hooks.channels() : ChannelBlock{};
   RealtimeCaptureSettings capture_settings;
@@ -149,7 +162,9 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
   std::vector<CapturedFrame> batch;
   std::optional<RealtimeAverages> last;
   bool timed_out = false;
-  while (port.bytes_to_read() > waiting) {
+  // At most kSerialRealtimeLinesPerTick lines a tick: a fast device cannot hold the interface
+  // thread; what is left waits for the next tick.
+  for (int lines = 0; lines < kSerialRealtimeLinesPerTick && port.bytes_to_read() > waiting; ++lines) {
     const auto line = port.read_line(kSerialTimeout);
     if (!line) {
       timed_out = true;
@@ -207,10 +222,11 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
   }
 
   if (timed_out) {
-    s.serial_listen_realtime.set_checked(false);
-    s.serial_listen_realtime_val = false;
+    // Listening stops; an open port would go on taking in the device's bytes with nobody to
+    // read them, so it is closed (the init button opens it again).
+    stop_realtime_port(s, port);
     ++s.serial_realtime_exception_counter;
-    s.serial_received_realtime.set_text("Timeout Exception");
+    s.serial_received_realtime.set_text(std::string("Timeout Exception. ") + kSerialPortClosed);
   }
   if (hooks.after_tick) hooks.after_tick();
 }

@@ -44,7 +44,13 @@ void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port);
 // The caller starts and stops its 10 ms timer from the cached value.
 void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port);
 
-// The realtime tick; `rings` are the averaging rings.
+inline constexpr const char* kSerialPortClosed = "Port closed";
+// The most lines one tick reads (the receiver sends about 60 a second; a faster device is read
+// over several ticks instead of freezing the window).
+inline constexpr int kSerialRealtimeLinesPerTick = 256;
+
+// The realtime tick; `rings` are the averaging rings. A port in error (the device is gone) is
+// closed with the cause shown; a read time-out closes it too, and listening is unticked.
 void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const RealtimeRings& rings,
                                 SerialPort& port, const SerialLinkHooks& hooks);
 

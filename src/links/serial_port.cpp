@@ -2,11 +2,24 @@
 
 namespace trevant {
 
-std::optional<std::string> take_line(std::string& buffer) {
-  const auto end = buffer.find('\n');
+void LineBuffer::append(std::string_view bytes) { bytes_.append(bytes); }
+
+void LineBuffer::clear() {
+  bytes_.clear();
+  at_ = 0;
+}
+
+std::optional<std::string> LineBuffer::take_line() {
+  const auto end = bytes_.find('\n', at_);
   if (end == std::string::npos) return std::nullopt;
-  std::string line = buffer.substr(0, end);
-  buffer.erase(0, end + 1);
+  std::string line = bytes_.substr(at_, end - at_);
+  at_ = end + 1;
+  // The bytes handed out go once they are the larger half: each byte is moved at most once more.
+  if (at_ == bytes_.size()) clear();
+  else if (at_ > bytes_.size() / 2) {
+    bytes_.erase(0, at_);
+    at_ = 0;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -21,8 +34,9 @@ SerialOpenResult ScriptedSerialPort::open(const std::string& name, int baud) {
 }
 
 std::optional<std::string> ScriptedSerialPort::read_line(std::chrono::milliseconds) {
-  if (!open_) return std::nullopt;
-  return take_line(input_);
+  ++line_reads;
+  if (!open_ || !failure.empty()) return std::nullopt;
+  return input_.take_line();
 }
 
 bool ScriptedSerialPort::write_line(std::string_view text) {

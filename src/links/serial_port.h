@@ -52,6 +52,25 @@ class SerialPort {
   virtual void discard_input() = 0;
   // Waits at most `timeout` for more bytes to arrive; true when some came.
   virtual bool wait_for_bytes(std::chrono::milliseconds timeout) = 0;
+  // What went wrong with the open port (the device was unplugged, a read failed); empty while
+  // it works.
+  virtual std::string error() const = 0;
+};
+
+// Bytes received and not yet handed out as lines, read from an offset: taking a line costs the
+// line's length, not that of everything behind it (a fast device leaves megabytes waiting).
+// Shared by the port forms.
+class LineBuffer {
+ public:
+  void append(std::string_view bytes);
+  std::size_t size() const { return bytes_.size() - at_; }
+  // One line when a line end ('\n') waits: the text before it without a trailing '\r'.
+  std::optional<std::string> take_line();
+  void clear();
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;  // bytes before it are handed out
 };
 
 // A serial port whose input the caller writes: bytes fed with `feed` wait to be read, written
@@ -62,12 +81,14 @@ class ScriptedSerialPort final : public SerialPort {
   std::vector<std::string> names{"ttyS0"};
   bool refuse_open = false;             // opening fails as an access refusal
   std::vector<std::string> written;     // lines written, without line ends
+  std::string failure;                  // set: the device is gone (error()) and reads give nothing
   std::string opened_name;
   int opened_baud = 0;
   std::function<void(ScriptedSerialPort&)> on_wait;
   int waits = 0;                        // calls of wait_for_bytes
 
   void feed(std::string_view bytes) { input_.append(bytes); }
+  int line_reads = 0;                   // calls of read_line
 
   std::vector<std::string> port_names() const override { return names; }
   SerialOpenResult open(const std::string& name, int baud) override;
@@ -78,14 +99,12 @@ class ScriptedSerialPort final : public SerialPort {
   bool write_line(std::string_view text) override;
   void discard_input() override { input_.clear(); }
   bool wait_for_bytes(std::chrono::milliseconds timeout) override;
+  std::string error() const override { return open_ ? failure : std::string(); }
 
  private:
   bool open_ = false;
-  std::string input_;
+  LineBuffer input_;
 };
 
-// Takes one line off the front of `buffer` when a line end ('\n') is there: the text before it
-// without a trailing '\r'. Shared by the port forms.
-std::optional<std::string> take_line(std::string& buffer);
 
 }  // namespace trevant

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "app/channel_table.h"
+#include "platform/replacing_file.h"
 
 namespace trevant {
 namespace {
@@ -84,13 +85,6 @@ inline std::int64_t burst_length(double f, double expand) {
 
 inline double tone_value(double v, double m, const ToneSettings& s) { return (v - m) * s.range + s.base; }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 void put_le16(unsigned char* p, std::uint16_t v) {
   p[0] = static_cast<unsigned char>(v & 0xff);
   p[1] = static_cast<unsigned char>(v >> 8);
@@ -101,15 +95,24 @@ void put_le32(unsigned char* p, std::uint32_t v) {
 
 // Writes the samples through a fixed buffer, each converted by `put` into 2 bytes.
 template <class Put>
-bool write_samples(std::FILE* f, std::span<const std::int16_t> samples, Put put) {
+bool write_samples(platform::ReplacingFile& f, std::span<const std::int16_t> samples, Put put) {
   constexpr std::size_t kChunkSamples = 1 << 16;
   std::vector<unsigned char> buf(2 * std::min(samples.size(), kChunkSamples));
-  for (std::size_t i = 0; i < samples.size(); i += kChunkSamples) {
+  for (std::size_t i = 0; i < samples.size() && f.ok(); i += kChunkSamples) {
     const std::size_t n = std::min(kChunkSamples, samples.size() - i);
     for (std::size_t j = 0; j < n; ++j) put(&buf[2 * j], static_cast<std::uint16_t>(samples[i + j]));
-    if (std::fwrite(buf.data(), 1, 2 * n, f) != 2 * n) return false;
+    f.write(buf.data(), 2 * n);
   }
-  return true;
+  return f.ok();
+}
+
+// One file on the temporary-file path: the cause of a failure in *cause.
+template <class Body>
+bool write_replacing(const std::filesystem::path& path, std::string* cause, Body body) {
+  platform::ReplacingFile f(path);
+  if (f.ok() && body(f) && f.commit()) return true;
+  if (cause) *cause = f.error().empty() ? "the sound is too long for one file" : f.error();
+  return false;
 }
 
 }  // namespace
@@ -196,17 +199,14 @@ SoundReadouts sound_readouts(std::span<const double> values, const ToneSettings&
   return r;
 }
 
-bool write_sound_dump(const std::filesystem::path& path, std::span<const std::int16_t> samples) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
-  const bool ok = write_samples(f.get(), samples, [](unsigned char* p, std::uint16_t v) {
+bool put_sound_dump(platform::ReplacingFile& f, std::span<const std::int16_t> samples) {
+  return write_samples(f, samples, [](unsigned char* p, std::uint16_t v) {
     p[0] = static_cast<unsigned char>(v >> 8);
     p[1] = static_cast<unsigned char>(v & 0xff);
   });
-  return std::fclose(f.release()) == 0 && ok;
 }
 
-bool write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples, std::uint32_t rate) {
+bool put_wav(platform::ReplacingFile& f, std::span<const std::int16_t> samples, std::uint32_t rate) {
   // The RIFF sizes are 32-bit: a longer sound cannot be held in one file.
   const std::uint64_t data_bytes = 2ull * samples.size();
   if (data_bytes > std::numeric_limits<std::uint32_t>::max() - 36u) return false;
@@ -221,11 +221,17 @@ bool write_wav(const std::filesystem::path& path, std::span<const std::int16_t> 
   put_le16(h + 34, 16);         // bits per sample
   h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
   put_le32(h + 40, static_cast<std::uint32_t>(data_bytes));
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
-  bool ok = std::fwrite(h, 1, sizeof h, f.get()) == sizeof h;
-  ok = ok && write_samples(f.get(), samples, put_le16);
-  return std::fclose(f.release()) == 0 && ok;
+  f.write(h, sizeof h);
+  return write_samples(f, samples, put_le16);
+}
+
+bool write_sound_dump(const std::filesystem::path& path, std::span<const std::int16_t> samples, std::string* cause) {
+  return write_replacing(path, cause, [&](platform::ReplacingFile& f) { return put_sound_dump(f, samples); });
+}
+
+bool write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples, std::uint32_t rate,
+               std::string* cause) {
+  return write_replacing(path, cause, [&](platform::ReplacingFile& f) { return put_wav(f, samples, rate); });
 }
 
 std::filesystem::path sound_dump_path(const std::filesystem::path& folder, const std::string& item, int counter,

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace trevant::platform {
+class ReplacingFile;
+}
+
 namespace trevant {
 
 inline constexpr int kSoundSourceCount = 48;
@@ -66,10 +70,16 @@ struct SoundReadouts {
 };
 SoundReadouts sound_readouts(std::span<const double> values, const ToneSettings& s, double rate);
 
-// The dump file: every sample as 2 bytes, high byte first. False when it cannot be written.
-bool write_sound_dump(const std::filesystem::path& path, std::span<const std::int16_t> samples);
-// A PCM WAV file: 16-bit mono at `rate`. False when it cannot be written.
-bool write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples, std::uint32_t rate);
+// The dump file: every sample as 2 bytes, high byte first.
+bool put_sound_dump(platform::ReplacingFile& f, std::span<const std::int16_t> samples);
+// A PCM WAV file: 16-bit mono at `rate`; false when the sound is too long for one file.
+bool put_wav(platform::ReplacingFile& f, std::span<const std::int16_t> samples, std::uint32_t rate);
+// The same as whole files on the temporary-file path. False (the old file untouched, the cause in
+// *cause) when they cannot be written.
+bool write_sound_dump(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+                      std::string* cause = nullptr);
+bool write_wav(const std::filesystem::path& path, std::span<const std::int16_t> samples, std::uint32_t rate,
+               std::string* cause = nullptr);
 
 // The dump file's name: "sound data <item> #<counter> playback rate <P>.raw" in `folder`.
 std::filesystem::path sound_dump_path(const std::filesystem::path& folder, const std::string& item, int counter,

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/output_folder.h"
+#include "export/output_file.h"
 #include "links/sonify.h"
 #include "platform/text.h"
 
@@ -110,12 +111,18 @@ void button33_Click(App& app) {
   }
   fill_tone_samples(values, ts, buffer);
   app.console.write_line("Blocksize: " + std::to_string(2 * samples));
-  if (!write_sound_dump(dump, buffer)) {
-    app.console.write_line("Cannot write " + dump.string());
-    app.dialogs.message("Cannot write the sound file " + dump.string());
+  // The counter starts again in each run: files of an earlier run are not replaced unasked. The
+  // dump and its WAV are one output, written together or not at all.
+  bool wav_written = false;
+  const std::filesystem::path pair[] = {dump, wav};
+  if (ask_overwrite_set(app, kOverwriteQuestion + dump.string() + ", " + wav.string(), pair)) {
+    OutputSet files;
+    const bool dumped = put_sound_dump(files.add(dump), buffer);
+    const bool wav_fits = put_wav(files.add(wav), buffer, p);
+    if (dumped && wav_fits && files.commit()) wav_written = true;
+    else report_output_failure(app, files.failed().empty() ? wav : files.failed(),
+                               files.error().empty() ? "the sound is too long for one WAV file" : files.error());
   }
-  const bool wav_written = write_wav(wav, buffer, p);
-  if (!wav_written) app.console.write_line("Cannot write " + wav.string());
 
   s.sound_stop_playback = false;
   const std::string kept = wav_written ? " The sound was saved to " + wav.string() : std::string{};

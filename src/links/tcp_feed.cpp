@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace trevant {
 
 std::optional<std::array<std::uint8_t, 2>> marked_event_message(std::int32_t value) {
@@ -17,8 +19,35 @@ std::optional<std::array<std::uint8_t, 2>> marked_event_message(std::int32_t val
 
 MarkedEventFeed::~MarkedEventFeed() { stop(); }
 
+namespace {
+
+// Reads and drops what the listener sent; true when it has closed its side.
+bool drop_received(int fd) {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n == 0) return true;
+    return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+  }
+}
+
+}  // namespace
+
 void MarkedEventFeed::stop() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // Closing with unread bytes from the listener makes the system reset the connection, and the
+  // last messages, still on their way, are lost. So: no more sending, read what the listener has
+  // to say until it closes too (or the limit passes), then close.
+  ::shutdown(fd_, SHUT_WR);
+  const auto deadline = std::chrono::steady_clock::now() + kMarkedEventFeedDrainLimit;
+  while (!drop_received(fd_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+  }
+  ::close(fd_);
   fd_ = -1;
 }
 
@@ -53,6 +82,7 @@ FeedSend MarkedEventFeed::send(std::int32_t value) {
   if (fd_ < 0) return FeedSend::NotSent;
   const auto message = marked_event_message(value);
   if (!message) return FeedSend::NotSent;
+  drop_received(fd_);  // whatever the listener sends is not for us; it must not pile up
   const ssize_t n = ::send(fd_, message->data(), message->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n == static_cast<ssize_t>(message->size())) return FeedSend::Sent;
   // A full send buffer means the listener is slow, not gone: this value is skipped.

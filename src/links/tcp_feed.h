@@ -15,6 +15,8 @@ namespace trevant {
 
 inline constexpr int kMarkedEventFeedPort = 5555;
 inline constexpr std::chrono::milliseconds kMarkedEventFeedConnectLimit{2000};
+// How long stopping waits for the listener to close its side after ours is shut.
+inline constexpr std::chrono::milliseconds kMarkedEventFeedDrainLimit{200};
 
 // The feed message for a marked-event value: '0' + value, then 0. Only the values 0 to 9 make a
 // message (a larger value would leave as an arbitrary byte).
@@ -38,6 +40,8 @@ class MarkedEventFeed {
   bool connect_loopback(int port, std::chrono::milliseconds limit = kMarkedEventFeedConnectLimit);
   bool live() const { return fd_ >= 0; }
   FeedSend send(std::int32_t value);
+  // Shuts the sending side, reads what the listener sent until it closes (at most
+  // kMarkedEventFeedDrainLimit) and closes: every message sent reaches the listener.
   void stop();
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/replacing_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,11 +16,7 @@
 
 namespace trevant::platform {
 
-std::filesystem::path replacing_temp_path(const std::filesystem::path& file) {
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  return temp;
-}
+std::filesystem::path replacing_temp_path(const std::filesystem::path& file) { return temp_path_for(file); }
 
 std::error_code replace_with(const std::filesystem::path& temp, const std::filesystem::path& file) {
   std::error_code ec;
@@ -31,35 +29,11 @@ std::error_code replace_with(const std::filesystem::path& temp, const std::files
 }
 
 bool write_file_replacing(const std::filesystem::path& file, std::string_view text, std::string* cause) {
-  const auto fail = [cause](int error) {
-    if (cause) *cause = std::strerror(error);
-    return false;
-  };
-  const std::filesystem::path temp = replacing_temp_path(file);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno);
-  int error = 0;
-  for (const char* p = text.data(), *end = p + text.size(); error == 0 && p < end;) {
-    const ::ssize_t n = ::write(fd, p, static_cast<std::size_t>(end - p));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;
-    else p += n;
-  }
-  // The data reach the disk before the rename, so a crash leaves the old file or the new one.
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail(error);
-  }
-  if (const std::error_code ec = replace_with(temp, file)) {
-    if (cause) *cause = ec.message();
-    return false;
-  }
-  sync_folder_of(file);
-  return true;
+  ReplacingFile out(file);
+  out.write(text);
+  if (out.commit()) return true;
+  if (cause) *cause = out.error();
+  return false;
 }
 
 void sync_folder_of(const std::filesystem::path& file) {

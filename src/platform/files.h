@@ -10,11 +10,12 @@
 
 namespace trevant::platform {
 
-// False (and the target untouched) when the write or the rename fails.
+// False (and the target untouched, the cause in *cause) when the write or the rename fails. The
+// old file's permissions carry over (see platform/replacing_file.h).
 bool write_file_replacing(const std::filesystem::path& file, std::string_view text, std::string* cause = nullptr);
 
 // The two halves of such a write, for writers that stream a large file themselves: the
-// temporary file beside the target (the target's name with this process's number appended),
+// temporary file beside the target ("<name>.trevant-tmp-<pid>"),
 // and the rename of the finished temporary file over the target. When the rename fails the
 // temporary file is removed, the target is untouched and the error is returned.
 std::filesystem::path replacing_temp_path(const std::filesystem::path& file);

@@ -164,11 +164,20 @@ std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, 
   };
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("Unable to open the Imasen file " + file.string());
+  // Only lines long enough to carry the record marker can be records: blank or short lines do
+  // not claim a row of the table, so a file of empty lines cannot ask for gigabytes.
   std::int64_t lines = 0;
   std::string line;
-  while (std::getline(in, line)) ++lines;
+  for (bool header = true; std::getline(in, line); header = false)
+    if (!header && line.size() >= 4) ++lines;
   ImasenTrack t;
-  t.records = std::max<std::int64_t>(lines - 1, 0);
+  t.records = lines;
+  std::error_code size_error;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, size_error);
+  if (!size_error && static_cast<std::uintmax_t>(t.records) > bytes / kImasenMinRecordBytes)
+    return fail("The Imasen file " + file.string() + " holds " + std::to_string(t.records) +
+                " lines averaging fewer than " + std::to_string(kImasenMinRecordBytes) +
+                " characters: not a track (a record holds a date, a time and ten columns)");
   try {
     t.data.assign(static_cast<std::size_t>(t.records), {});
   } catch (const std::bad_alloc&) {
@@ -211,7 +220,9 @@ std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, 
       std::string_view clock = platform::trim(when.substr(space + 1));
       const std::size_t dot = clock.find('.');
       const auto hms = whole_numbers(clock.substr(0, dot), 3);
-      if (hms.size() == 3) v[3] = static_cast<double>((hms[0] * 60 + hms[1]) * 60 + hms[2]);
+      // A clock out of the day is a bad field (its huge hours also overflowed the sum).
+      if (hms.size() == 3 && hms[0] < 24 && hms[1] < 60 && hms[2] < 60)
+        v[3] = static_cast<double>((hms[0] * 60 + hms[1]) * 60 + hms[2]);
       else ++t.bad_fields;
       if (dot != std::string_view::npos) {
         if (const auto frac = platform::parse_double(std::string("0") + std::string(clock.substr(dot)))) v[4] = *frac;

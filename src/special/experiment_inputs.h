@@ -77,19 +77,24 @@ int manual_sampling_frequency(std::string_view text);
 
 inline constexpr int kImasenValues = 13;
 struct ImasenTrack {
-  std::int64_t records = 0;                            // lines after the header
+  std::int64_t records = 0;  // lines after the header of four characters or more
   std::vector<std::array<double, kImasenValues>> data;  // one per record
   std::int64_t bad_fields = 0;  // fields of read records that did not parse (left 0)
   std::vector<std::string> echoed;  // records after `echo_after`: the number, a space, the line
 };
+// The fewest characters a line of a track averages: fewer and the file is refused, so the table
+// (104 bytes a record) stays within a few times the file's size.
+inline constexpr std::int64_t kImasenMinRecordBytes = 20;
 // Records after this one are echoed to the console with their record number.
 inline constexpr std::int64_t kImasenEchoAfter = 3'726'000;
 // Reads a track: a header line, then TAB-separated records whose fourth character is the record
-// marker of the first data line (lines with another marker are skipped). Records from the seventh
+// marker of the first data line (lines with another marker are skipped; lines of fewer than four
+// characters are not counted). Records from the seventh
 // on get: [0..2] the three date numbers of column 2, [3] its time of day in whole seconds, [4] the
 // fraction of the second, [5..10] columns 3 to 8, [11] column 10, [12] the length of [8], [9],
-// [10]; the first six stay 0. Nothing, with the reason, when the file cannot be opened or the
-// memory had.
+// [10]; the first six stay 0; a clock out of 0-23 h, 0-59 min, 0-59 s is a bad field (left 0).
+// Nothing, with the reason, when the file cannot be opened, its lines are too short to be a
+// track (kImasenMinRecordBytes) or the memory cannot be had.
 // Records numbered above `echo_after` (counted from 0, as the table) are also kept as text lines
 // for the console.
 std::optional<ImasenTrack> read_imasen_track(const std::filesystem::path& file, std::string* error,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "bookmarks/multisession.h"
 #include "export/save_ops.h"
 #include "input/raw_reader.h"
+#include "export/output_file.h"
+#include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -128,6 +131,58 @@ TEST_F(BookmarkFileOpsTest, DamagedFileIsRefusedAndTheStoreKept) {
   EXPECT_EQ(spans().size(), 1u);
   EXPECT_EQ(dialogs.unanswered, 0);
   EXPECT_FALSE(dialogs.messages().empty());
+}
+
+// The .bmk and its .txt were written one after the other with a question each: a failure of
+// the .bmk left a new .txt beside an old .bmk, and the dialog did not say why.
+TEST_F(BookmarkFileOpsTest, TheBmkAndItsTextAreAskedOnceAndChangeTogether) {
+  load();
+  add(10, 20);
+  const auto bmk = dir.path() / "tag_bookmarks_1.bmk", txt = dir.path() / "tag_bookmarks_1.txt";
+  std::ofstream(bmk) << "old bmk";
+  std::ofstream(txt) << "old txt";
+  for (const int failing : {0, 1}) {
+    dialogs.clear();
+    dialogs.yes_no_answers = {true};
+    platform::inject_write_fault(ENOSPC, failing);
+    save_bookmarks(*app);
+    platform::inject_write_fault(0);
+    EXPECT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_TRUE(dialogs.was_shown(std::string(kFileCreationError) + "\nNo space left on device")) << failing;
+    EXPECT_EQ(test::read_file(bmk), "old bmk");
+    EXPECT_EQ(test::read_file(txt), "old txt");
+    EXPECT_EQ(app->display.split_counter.text(), "1");
+  }
+  dialogs.clear();
+  dialogs.yes_no_answers = {false};
+  save_bookmarks(*app);
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(test::read_file(txt), "old txt");
+  dialogs.yes_no_answers = {true};
+  save_bookmarks(*app);
+  EXPECT_TRUE(dialogs.was_shown(kBmkSavedMessage));
+  EXPECT_NE(test::read_file(bmk), "old bmk");
+  EXPECT_NE(test::read_file(txt), "old txt");
+}
+
+// The multi-session files were opened over the old ones in place; a failure named no cause.
+TEST_F(BookmarkFileOpsTest, AFailedMultisessionStartKeepsTheOldFilesAndNamesTheCause) {
+  app->display.split_filename.set_text("session");
+  const auto header = dir.path() / "session_bookmark_multi_header_1.txt";
+  const auto master = dir.path() / "session_bookmark_multi_master_1.txt";
+  std::ofstream(header) << "old header";
+  std::ofstream(master) << "old master";
+  app->bookmarks.files.show_bm_multisession_notifications = false;
+  dialogs.yes_no_answers = {true};
+  platform::inject_write_fault(ENOSPC, 1);  // the master file fails
+  app->bookmarks.files.bookmark_initialise_multisession_button.click();
+  platform::inject_write_fault(0);
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_FALSE(app->bookmarks.files.bookmark_multisession_activated);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("No space left on device"), std::string::npos) << dialogs.messages()[0];
+  EXPECT_EQ(test::read_file(header), "old header");
+  EXPECT_EQ(test::read_file(master), "old master");
 }
 
 TEST_F(BookmarkFileOpsTest, SavingNothingWritesNothing) {

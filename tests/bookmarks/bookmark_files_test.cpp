@@ -174,6 +174,9 @@ TEST(BmkFile, DamagedFilesAreRefused) {
     b[8 + 2 * 52] = 200;  // first name length runs past the end
     cases.push_back({"name length past the end", b});
   }
+  // A file of zeros loaded as an empty bookmark file without a word.
+  cases.push_back({"a file of zeros", Bytes(4096, 0)});
+  cases.push_back({"a header of zeros", Bytes(8, 0)});
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(parse_bmk(c.bytes, &error)) << c.fault;

@@ -2,7 +2,9 @@
 // the loaded table, the card's fixes, the exports' files and questions, several files' colours.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "gps/gps_export.h"
 #include "gps/gps_ops.h"
 #include "gps_fixtures.h"
+#include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -167,6 +170,36 @@ TEST_F(GpsPage, UnwritableFolderNamesTheFileKeepsTheCounterAndShowsNoBalloon) {
   EXPECT_NE(dialogs.messages()[0].find("GPS_track_data_1.csv"), std::string::npos);
   EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
   EXPECT_EQ(app->display.split_counter.text(), "1");
+}
+
+// The export wrote txt, csv, raw and kml one after the other, stopped at the first failure with
+// the files before it replaced, and asked about the .txt only. Now one question covers any file
+// of the set, and a failure in any of them leaves all four as they were, its cause named.
+TEST_F(GpsPage, TheExportSetIsAskedOnceAndAFailureLeavesEveryFileAsItWas) {
+  load(dir.write("g.raw", test::gps_raw_file({test::gps_record_at(1, 2, 3), test::gps_record_at(1, 2, 13)})));
+  const char* names[] = {"GPS_track_data_1.txt", "GPS_track_data_1.csv", "GPS_track_raw_1.raw", "GPS_track_data_1.kml"};
+  std::filesystem::create_directories(out);
+  std::ofstream(out / "GPS_track_data_1.kml") << "old kml";  // only the last file of the set exists
+  for (int failing = 0; failing < 4; ++failing) {
+    dialogs.clear();
+    dialogs.yes_no_answers.assign(1, true);
+    platform::inject_write_fault(ENOSPC, failing);
+    app->io.export_GPS.click();
+    platform::inject_write_fault(0);
+    EXPECT_EQ(dialogs.questions().size(), 1u) << failing;
+    ASSERT_EQ(dialogs.messages().size(), 1u) << failing;
+    EXPECT_NE(dialogs.messages()[0].find(names[failing]), std::string::npos) << dialogs.messages()[0];
+    EXPECT_NE(dialogs.messages()[0].find("No space left on device"), std::string::npos) << dialogs.messages()[0];
+    EXPECT_EQ(test::read_file(out / "GPS_track_data_1.kml"), "old kml") << failing;
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::filesystem::exists(out / names[k])) << names[k];
+    EXPECT_EQ(app->display.split_counter.text(), "1");
+  }
+  dialogs.clear();
+  dialogs.yes_no_answers.assign(1, true);
+  app->io.export_GPS.click();
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_NE(test::read_file(out / "GPS_track_data_1.kml"), "old kml");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 4);
 }
 
 TEST_F(GpsPage, ColourBoxesOutsideTheRangeBecome128) {

@@ -115,6 +115,14 @@ TEST(GpsCsvLoader, EdgeCases) {
       {"same second on the same date rejected", "10/05/2019,10:00:00,1,1,1\n10/05/2019,10:00:00,1,1,1\n", 1, 1, "", {}},
       {"time that is no number rejected", "10/05/2019,10:xx:00,1,1,1\n", 0, 1, "", {}},
       {"second of day 86400 rejected", "10/05/2019,24:00:00,1,1,1\n", 0, 1, "", {}},
+      // 596,524 hours wrapped round a 32-bit second of day to a negative time that was kept.
+      {"hour beyond any day rejected, not wrapped", "10/05/2019,596524:00:00,1,1,1\n", 0, 1, "", {}},
+      {"hour of nine digits rejected", "10/05/2019,999999999:59:59,1,1,1\n", 0, 1, "", {}},
+      {"minutes beyond the day rejected", "10/05/2019,00:1440:00,1,1,1\n", 0, 1, "", {}},
+      // A tenth digit of the day was summed into an int before the date was given up.
+      {"day of ten digits rejected", "4294967308/05/2019,10:00:00,1,1,1\n", 0, 1, "", {}},
+      {"year of ten digits rejected", "10/05/9999999999,10:00:00,1,1,1\n", 0, 1, "", {}},
+      {"day of nine digits with leading zeros read", "000000010/05/2019,10:00:00,1,1,1\n", 1, 0, "", {}},
       {"short line rejected", "10/05/2019,10:00:00,1,1\n", 0, 1, "", {}},
       {"decimal seconds ignored, CRLF", "10/05/2019,10:00:00.5,1,1,1\r\n10/05/2019,10:00:01.9,1,1,1\r\n", 2, 0, "", {1, kNoTimeDiff}},
       {"more than 60 separators", "10/05/2019,10:00:00,1,1,1" + std::string(200, ',') + "\n", 1, 0, "", {}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/channels.h"
 #include "gps/gps_sync_ops.h"
 #include "gps_table_fixture.h"
+#include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -251,6 +253,18 @@ TEST_F(GpsSyncApp, GridFilesAndTheElevationFileFromTheServiceAnswer) {
   EXPECT_EQ(grid->elevation_lat_points, 2);
   EXPECT_EQ(grid->elevation_long_points, 3);
   EXPECT_DOUBLE_EQ(grid->elevation_data[5], 10);
+
+  // A full disk on the next elevation file keeps the one before and says why.
+  const std::string before = test::read_file(out / "elev_trip_data_.csv");
+  dialogs.clear();
+  dialogs.yes_no_answers.push_back(true);
+  dialogs.file_answers.push_back(answer.string());
+  platform::inject_write_fault(ENOSPC);
+  t.gps_visualiser_reload_file_create_elevation_file_button.click();
+  platform::inject_write_fault(0);
+  EXPECT_EQ(test::read_file(out / "elev_trip_data_.csv"), before);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("No space left on device"), std::string::npos) << dialogs.messages()[0];
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // and the environment search.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "gps/gps_sync.h"
 #include "gps/gps_track.h"
 #include "gps_table_fixture.h"
+#include "platform/replacing_file.h"
 #include "support/temp_dir.h"
 
 namespace trevant {
@@ -210,6 +213,9 @@ TEST(ElevationFile, DamagedFilesAreRefusedWithAReason) {
       {"huge header", "2000000000,2000000000\n0,1,0,1\n0,0,1\n"},
       {"negative count", "-1,4\n0,1,0,1\n0,0,1\n"},
       {"three bounds", "1,1\n0,1,0\n0,0,1\n"},
+      // 1e20 overflowed the whole-number running sum and made the altitude offset -2^31.
+      {"elevation of 1e20", "2,1\n0,1,0,1\n0,0,5\n0,0,1e20\n"},
+      {"elevation of -1e7", "1,1\n0,1,0,1\n0,0,-1e7\n"},
       {"empty", ""},
   };
   test::TempDir d;
@@ -218,6 +224,25 @@ TEST(ElevationFile, DamagedFilesAreRefusedWithAReason) {
     EXPECT_FALSE(read_elevation_csv(write(d, "bad.csv", c.text), &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
+}
+
+TEST(ElevationFile, AnElevationNoGroundCanHaveIsRefusedWithItsLineNamed) {
+  test::TempDir d;
+  std::string error;
+  EXPECT_FALSE(read_elevation_csv(write(d, "e.csv", "3,1\n0,1,0,1\n0,0,5\n0,0,1e20\n0,0,7\n"), &error));
+  EXPECT_NE(error.find("Line 4"), std::string::npos) << error;
+  EXPECT_NE(error.find("1e20"), std::string::npos) << error;
+}
+
+TEST(ElevationFile, NoDataMarkersStillLoadAndAverage) {
+  test::TempDir d;
+  std::string error;
+  // Sum -9999 - 32768 + 1000000 + 7 = 957240, over 4 points: 239310.
+  const auto g = read_elevation_csv(write(d, "e.csv", "2,2\n0,1,0,1\n0,0,-9999\n0,0,-32768\n0,0,1000000\n0,0,7\n"), &error);
+  ASSERT_TRUE(g) << error;
+  EXPECT_EQ(g->elevation_data_min_value, -32768);
+  EXPECT_EQ(g->elevation_data_max_value, 1000000);
+  EXPECT_EQ(g->gps_all_altitude_addition_offset, 239310);
 }
 
 TEST(ElevationFile, SeaRoughnessTouchesOnlyValuesBelowTheWaterLevel) {
@@ -264,6 +289,26 @@ TEST(GpsGrid, ZeroRangesAndDivisionCountsOutsideTheLimitsAreRefused) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_TRUE(std::filesystem::is_empty(d.path()));
+}
+
+// The grid files were written over in place: a kill or a full disk left cut or empty files. A
+// failure in any file of a new grid now leaves every file of the old one as it was.
+TEST(GpsGrid, AFailedWriteLeavesTheOldGridWhole) {
+  test::TempDir d;
+  std::string error;
+  const auto old_files = write_gps_grid_files({-4, -3, 51, 52, 600, 600}, d.path(), "trip", &error);
+  ASSERT_TRUE(old_files) << error;
+  ASSERT_EQ(old_files->size(), 2u);
+  std::vector<std::string> before;
+  for (const auto& f : *old_files) before.push_back(test::read_file(f));
+  for (const int failing : {0, 1}) {
+    platform::inject_write_fault(ENOSPC, failing);
+    EXPECT_FALSE(write_gps_grid_files({-5, -2, 50, 53, 600, 600}, d.path(), "trip", &error)) << failing;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(test::read_file((*old_files)[k]), before[k]) << failing;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), std::filesystem::directory_iterator()), 2);
+  }
+  platform::inject_write_fault(0);
 }
 
 TEST(ElevationAnswer, ConvertsRecordsUntilOneCannotBeRead) {

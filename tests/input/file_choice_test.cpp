@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/whole_file_inputs.h"
 #include "input_fixture.h"
 #include "platform/paths.h"
 
@@ -245,6 +246,49 @@ TEST_F(InputTest, RefusedChoiceKeepsTheLoadedFileName) {
   EXPECT_EQ(app->io.textBox2.text(), name);
   EXPECT_EQ(app->io.orv_filename_tb.text(), "good.txt");
   EXPECT_EQ(app->io.window_title, title);
+}
+
+// A card image chosen with the column-text button loaded as one event after "2393 entries ...
+// skipped"; a folder got "no ORV data". Both are now named for what they are.
+TEST_F(InputTest, AFileOfTheWrongKindOrAFolderIsNamedAndNotLoaded) {
+  InputState& io = app->io;
+  io.textBox4.set_text("3");
+  const auto card = dir.file("card.bin");
+  good_card().write(card);
+  const auto zeros = dir.write("zeros.txt", std::string(4096, '\0'));
+  const auto column = dir.write("column.txt", "1.5 2 3\n4 5 6\n# caf\xc3\xa9\n7 8 9\n");
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    platform::Button* button;
+    std::string message;  // the start of the message shown; empty: no refusal
+  };
+  const Case cases[] = {
+      {"a card image as column text", card, &io.select_file_by_type_button_col, kNotColumnText},
+      {"zeros as column text", zeros, &io.select_file_by_type_button_col, kNotColumnText},
+      {"a folder as a card", dir.path(), nullptr, dir.path().string() + kIsAFolder},
+      {"a folder as column text", dir.path(), &io.select_file_by_type_button_col, dir.path().string() + kIsAFolder},
+      {"column text with an accented note", column, &io.select_file_by_type_button_col, ""},
+  };
+  for (const Case& c : cases) {
+    for (auto& tb : io.type_buttons()) tb.button->set_enabled(true);
+    io.select_file_to_convert_button.set_enabled(true);
+    dialogs.clear();
+    choose_path(c.file.string(), c.button);
+    const auto msgs = dialogs.messages();
+    const bool refused = std::any_of(msgs.begin(), msgs.end(), [&](const std::string& m) {
+      return m.starts_with(kNotColumnText) || m.find(kIsAFolder) != std::string::npos;
+    });
+    if (c.message.empty()) {
+      EXPECT_FALSE(refused) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(), [&](const std::string& m) { return m.starts_with(c.message); }))
+        << c.what;
+    EXPECT_FALSE(dialogs.was_shown(kFileAnalysed)) << c.what;
+    EXPECT_FALSE(dialogs.was_shown(kNoOrvData)) << c.what;
+    EXPECT_EQ(io.textBox4.text(), "3") << c.what;
+  }
 }
 
 TEST_F(InputTest, MissingFileIsNotReportedAsAnalysed) {

@@ -149,6 +149,43 @@ TEST(SasCsv, RefusedFiles) {
   EXPECT_NE(why.find("memory"), std::string::npos);
 }
 
+// A 524-byte file with two dates 3,800 years apart asked for 1.9 GB of working-day table, and a
+// header with a million lines of "1" for 2 GB of line store before it was refused: the tables are
+// sized by the dated lines and the file's size, or the file is refused naming the limit.
+TEST(SasCsv, SmallFilesCannotAskForGigabytes) {
+  std::string header, far_apart;
+  for (int c = 0; c < kSasMaxValueColumns; ++c) header += "D,V" + std::to_string(c) + (c + 1 < kSasMaxValueColumns ? "," : "\n");
+  far_apart = header;
+  for (const char* date : {"03/01/1900", "03/01/5700"}) {
+    for (int c = 0; c < kSasMaxValueColumns; ++c) far_apart += std::string(date) + ",1" + (c + 1 < kSasMaxValueColumns ? "," : "\n");
+  }
+  std::string why;
+  EXPECT_FALSE(read_sas_csv(far_apart, &why));
+  EXPECT_NE(why.find("working days"), std::string::npos) << why;
+  EXPECT_NE(why.find("64 times its size"), std::string::npos) << why;
+
+  std::string ones = header;
+  for (int i = 0; i < 1'000'000; ++i) ones += "1\n";
+  EXPECT_FALSE(read_sas_csv(ones, &why));
+  EXPECT_NE(why.find("no data line carries a date"), std::string::npos) << why;
+
+  // One dated line, then the ones: only the dated line is stored, and the rest is said.
+  std::string tail = "D,V\n03/01/2022,5\n";
+  for (int i = 0; i < 1'000'000; ++i) tail += "1\n";
+  const auto d = read_sas_csv(tail, &why);
+  ASSERT_TRUE(d) << why;
+  EXPECT_EQ(d->lines, 1);
+  EXPECT_EQ(d->store.size(), 3u * kSasValuesPerEntry);
+  EXPECT_NE(std::find(d->console.begin(), d->console.end(),
+                      "1000000 lines after the last dated line of every column are left out"),
+            d->console.end());
+
+  // Dates a few years apart in a small file still load.
+  const auto years = read_sas_csv("D,V\n03/01/1990,1\n03/01/2022,2\n", &why);
+  ASSERT_TRUE(years) << why;
+  EXPECT_EQ(years->max_array_length, years->last_day - years->first_day + 1);
+}
+
 // The working-day number of a date equals a count of Monday-to-Friday days since 1 January 1900
 // made day by day with a calendar of the test's own.
 TEST(SasCsv, WorkingDayNumberIsACountOfWeekdaysSince1900) {

@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channel_table.h"
 #include "app/channels.h"
 #include "links/links_app.h"
+#include "links/local_link.h"
+#include "links/pipe_link.h"
 #include "links/serial_port.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -81,6 +85,7 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   });
   primary.app->display.pipe_limits[0] = 100;
   primary.app->display.pipe_limits[1] = 900;
+  primary.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
   transmit_data(*primary.app);
   passes.join();
   EXPECT_EQ(client.app->mainloop.Left_extreme_value, 100);
@@ -114,12 +119,61 @@ TEST_F(LinksOpsTest, TheLiveStreamFollowsTheView) {
   copy.app->mainloop.Right_extreme_value = 19;
   std::optional<std::vector<float>> got;
   std::thread t([&, &r = *reader] { got = receive_stream(r, 1000); });
+  copy.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
   copy.app->pipes.transmit_data_button.click();
   t.join();
   ASSERT_TRUE(got);
   ASSERT_EQ(got->size(), 10u * kStreamValuesPerRecord);
   EXPECT_EQ((*got)[2 * kStreamValuesPerRecord + 9], 4.0f);
   EXPECT_TRUE(copy.said("Data sent"));
+}
+
+// A client that never answered cost the 2 s limit on every view change and was kept; five of
+// them froze the window ten seconds a change. A client that misses an answer is now dropped (it
+// may connect again), the frame's wait is shared by all, and at most kPipeMaxPeers are kept.
+TEST_F(LinksOpsTest, SilentClientsAreDroppedAndTheirNumberIsCapped) {
+  Copy primary(dir.path() / "p", links, 1000);
+  primary.app->pipes.velm_primary_server.set_checked(true);
+  pipe_setup(*primary.app);
+  const auto name = links / limits_link_name(1);
+  std::string error;
+  std::vector<LocalConnection> silent;
+  for (int i = 0; i < 5; ++i) {
+    auto c = local_connect(name, &error);
+    ASSERT_TRUE(c) << error;
+    silent.push_back(std::move(*c));
+  }
+  auto& peers = primary.app->pipes.limits_peers[0];
+  primary.app->pipes.frame_budget = 5ms;
+  // Each change waits for one silent client at most (the budget) and drops every client it
+  // waited for: the five are gone after five changes at most.
+  std::size_t before = 5;
+  for (int change = 0; change < 5 && (change == 0 || !peers.empty()); ++change) {
+    transmit_data(*primary.app);
+    EXPECT_LT(peers.size(), before) << "change " << change;
+    before = peers.size();
+  }
+  EXPECT_TRUE(peers.empty());
+  bool dropped_line = false;
+  for (const auto& l : primary.app->console.lines()) dropped_line |= l.rfind("Client of limits-1 dropped: ", 0) == 0;
+  EXPECT_TRUE(dropped_line);
+
+  // A flood of connections: kPipeMaxPeers are kept, the rest closed and counted. (A spent budget
+  // waits for nobody, so the kept ones stay.)
+  primary.app->pipes.frame_budget = 0ms;
+  std::vector<LocalConnection> flood;
+  for (int round = 0; round < 4; ++round) {  // five at a time: the listen queue is short
+    for (int i = 0; i < 5; ++i) {
+      auto c = local_connect(name, &error);
+      ASSERT_TRUE(c) << error;
+      flood.push_back(std::move(*c));
+    }
+    transmit_data(*primary.app);
+  }
+  EXPECT_EQ(peers.size(), kPipeMaxPeers);
+  EXPECT_TRUE(primary.said("Refused 4 connection(s) to limits-1: 16 clients already"));
+  transmit_data(*primary.app);
+  EXPECT_EQ(peers.size(), kPipeMaxPeers) << "no connection is taken past the cap";
 }
 
 TEST_F(LinksOpsTest, TheBufferButtonEntersTheRealtimeModeWithAnEmptySplit) {

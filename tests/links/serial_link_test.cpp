@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/channel_table.h"
@@ -137,6 +138,70 @@ TEST_F(LinkFixture, LinkWaitsForAReplyWithALimit) {
   serial_send_click(s, port, std::chrono::milliseconds(50));
   EXPECT_EQ(s.textBox5.text(), "Timeout Exception");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A device sending 10 MB in 3 s made one tick run 72 s: the read loop had no bound and each
+// line was erased from the front of the pending bytes. A tick now reads a bounded number of
+// lines; the rest waits for the next ticks and none is lost.
+TEST_F(LinkFixture, AFastDeviceIsReadOverSeveralTicksWithABoundPerTick) {
+  open();
+  const int frames = 3 * kSerialRealtimeLinesPerTick + 10;
+  std::string flood;
+  for (int i = 0; i < frames; ++i) flood += frame_line(i % 10, 1) + "\r\n";
+  port.feed(flood);
+  int ticks = 0;
+  while (port.bytes_to_read() > 0 && ticks < 10) {
+    const int before = port.line_reads;
+    call_serial_listen_routine(s, links, rings, port, hooks);
+    EXPECT_LE(port.line_reads - before, kSerialRealtimeLinesPerTick);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(port.line_reads, frames);
+  EXPECT_TRUE(port.is_open());
+}
+
+// Lines handed out one by one from a large buffer come out whole and in order.
+TEST(LineBuffer, LinesComeOutInOrderAcrossAppends) {
+  LineBuffer b;
+  std::vector<std::string> sent, got;
+  for (int i = 0; i < 5000; ++i) {
+    sent.push_back(std::string(static_cast<std::size_t>(i % 37), 'a' + static_cast<char>(i % 26)));
+    b.append(sent.back() + (i % 3 == 0 ? "\r\n" : "\n"));
+    if (i % 7 == 0)
+      while (auto line = b.take_line()) got.push_back(*line);
+  }
+  b.append("partial");
+  while (auto line = b.take_line()) got.push_back(*line);
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(b.size(), 7u);
+}
+
+// A receiver unplugged mid-capture left listening ticked and every read empty, without a word;
+// after a read time-out the port stayed open taking in bytes nobody read.
+TEST_F(LinkFixture, ADeviceThatFailsOrTimesOutClosesThePortAndSaysSo) {
+  open();
+  s.serial_init_button_realtime.set_enabled(false);
+  s.serial_listen_realtime.set_checked(true);
+  s.serial_listen_realtime_val = true;
+  port.feed(frame_line(1, 1) + "\r\n");
+  port.failure = "Input/output error";
+  call_serial_listen_routine(s, links, rings, port, hooks);
+  EXPECT_FALSE(port.is_open());
+  EXPECT_EQ(s.serial_received_realtime.text(), "Port closed: Input/output error");
+  EXPECT_FALSE(s.serial_listen_realtime.checked());
+  EXPECT_FALSE(s.serial_listen_realtime_val);
+  EXPECT_TRUE(s.serial_init_button_realtime.enabled());
+
+  port.failure.clear();
+  open();
+  s.serial_listen_realtime.set_checked(true);
+  port.feed(std::string(100, '0'));  // more than a frame, and no line end
+  call_serial_listen_routine(s, links, rings, port, hooks);
+  EXPECT_EQ(s.serial_received_realtime.text(), "Timeout Exception. Port closed");
+  EXPECT_FALSE(port.is_open());
+  EXPECT_FALSE(s.serial_listen_realtime.checked());
+  EXPECT_EQ(s.serial_realtime_exception_counter, 1);
 }
 
 TEST_F(LinkFixture, NoPortDisablesTheRealtimeList) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/app.h"
 #include "app/channels.h"
 #include "links/sonify.h"
+#include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -66,6 +69,41 @@ TEST_F(SoundOps, SonifyPlaysTheWhiteLineRangeAndWritesTheNumberedDumpAndAWav) {
   EXPECT_TRUE(dialogs.messages().empty());
   app->sound.button33.click();
   EXPECT_TRUE(std::filesystem::exists(dump(2, 9025)));
+}
+
+// The counter starts at 1 in each run, so the files of an earlier run were replaced unasked. Now
+// the pair is asked about once; "No" keeps both (the sound still plays), and a full disk keeps
+// both and names its cause.
+TEST_F(SoundOps, AnEarlierRunsFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  make_split(100);
+  white_lines(0, 2);
+  auto raw = dump(1, 9025), wav = raw;
+  wav.replace_extension(".wav");
+  std::ofstream(raw) << "earlier raw";
+  std::ofstream(wav) << "earlier wav";
+  dialogs.yes_no_answers = {false};
+  app->sound.button33.click();
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(sink->plays, 1);
+  EXPECT_EQ(test::read_file(raw), "earlier raw");
+  EXPECT_EQ(test::read_file(wav), "earlier wav");
+
+  app->links.sound_export_counter = 0;
+  dialogs.clear();
+  dialogs.yes_no_answers = {true};
+  platform::inject_write_fault(ENOSPC, 1);  // the WAV fails after the dump was written
+  app->sound.button33.click();
+  platform::inject_write_fault(0);
+  EXPECT_EQ(test::read_file(raw), "earlier raw");
+  EXPECT_EQ(test::read_file(wav), "earlier wav");
+  ASSERT_FALSE(dialogs.messages().empty());
+  EXPECT_NE(dialogs.messages()[0].find("No space left on device"), std::string::npos) << dialogs.messages()[0];
+
+  app->links.sound_export_counter = 0;
+  dialogs.yes_no_answers = {true};
+  app->sound.button33.click();
+  EXPECT_EQ(std::filesystem::file_size(raw), 2u * 2u * 361u);
+  EXPECT_NE(test::read_file(wav), "earlier wav");
 }
 
 // The program used to end with exit code 1 when no output device could be opened.

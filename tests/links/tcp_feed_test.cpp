@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace trevant {
@@ -110,6 +112,45 @@ TEST(MarkedEventFeed, NoListenerTheLoadGoesOnWithTheFeedOff) {
   const auto lines = unticked.lines().size();
   tcp_feed_start(feed, false, port, unticked);
   EXPECT_EQ(unticked.lines().size(), lines);
+}
+
+// Closing without reading what the listener had sent made the system reset the connection: of
+// 2,000,000 messages counted sent, the last ones never arrived. Every message sent arrives, and
+// the listener sees an orderly end, not a reset.
+TEST(MarkedEventFeed, EveryMessageSentArrivesBeforeAnOrderlyEnd) {
+  Listener listener;
+  MarkedEventFeed feed;
+  ASSERT_TRUE(feed.connect_loopback(listener.port));
+  const int peer = listener.accept_within(2000);
+  ASSERT_GE(peer, 0);
+  const char chatter[] = "listener says hello";
+  ASSERT_EQ(::send(peer, chatter, sizeof chatter, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof chatter));
+  std::size_t received = 0;
+  int end = -2;  // the last recv: 0 for an orderly end
+  int end_error = 0;
+  std::thread reader([&] {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+      if (n > 0) {
+        received += static_cast<std::size_t>(n);
+        continue;
+      }
+      end = static_cast<int>(n);
+      end_error = n < 0 ? errno : 0;
+      break;
+    }
+    ::close(peer);
+  });
+  std::size_t sent = 0;
+  for (int i = 0; i < 200000; ++i)
+    if (feed.send(i % 10) == FeedSend::Sent) ++sent;
+  feed.stop();
+  reader.join();
+  EXPECT_GT(sent, 0u);
+  EXPECT_EQ(received, 2 * sent);
+  EXPECT_EQ(end, 0) << std::strerror(end_error);
+  EXPECT_FALSE(feed.live());
 }
 
 // Writing to a listener that had closed raised SIGPIPE, which ends the program.

@@ -177,6 +177,41 @@ TEST(Imasen, RecordsAfterTheEchoThresholdAreEchoedWithTheirNumber) {
   EXPECT_TRUE(none->echoed.empty()) << "far below the threshold of " << kImasenEchoAfter;
 }
 
+// Clocks out of the day: the time of day stays 0 and the field is counted bad. Sixteen-digit
+// hours overflowed the sum into a garbage time that was kept.
+TEST(Imasen, ClocksOutOfTheDayAreBadFields) {
+  const std::vector<std::pair<std::string, double>> clocks = {
+      {"01:02:03", 3723}, {"23:59:59", 86399}, {"24:00:00", 0}, {"1234567890123456:00:00", 0},
+      {"01:60:00", 0},    {"01:02:60", 0},     {"01:02", 0},
+  };
+  test::TempDir dir;
+  for (const auto& [clock, seconds] : clocks) {
+    std::string text = "header\n";
+    for (int i = 0; i < 7; ++i) text += "abcM\t2021/03/04 " + clock + "\t3\t4\t5\t6\t7\t8\t9\t10\n";
+    std::string error;
+    const auto t = read_imasen_track(dir.write("t.txt", text), &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->data[6][3], seconds) << clock;
+    EXPECT_EQ(t->bad_fields, seconds == 0 ? 1 : 0) << clock;
+  }
+}
+
+// Twenty million empty lines reserved a 104-byte record each (2 GB); short lines are no records,
+// and a file whose lines are too short to be a track is refused naming the limit.
+TEST(Imasen, ShortLinesClaimNoMemory) {
+  test::TempDir dir;
+  std::string error;
+  const auto blank = read_imasen_track(dir.write("blank.txt", "header\n" + std::string(2'000'000, '\n')), &error);
+  ASSERT_TRUE(blank) << error;
+  EXPECT_EQ(blank->records, 0);
+  EXPECT_TRUE(blank->data.empty());
+  std::string stubs = "header\n";
+  for (int i = 0; i < 100000; ++i) stubs += "abcM\n";
+  EXPECT_FALSE(read_imasen_track(dir.write("stubs.txt", stubs), &error));
+  EXPECT_NE(error.find("100000 lines averaging fewer than " + std::to_string(kImasenMinRecordBytes)), std::string::npos)
+      << error;
+}
+
 TEST(Goose, RunsOfLightOneAreHighlighted) {
   const std::vector<std::int32_t> light{0, 1, 1, 0, 1, 0, 1, 1, 1, 1};
   const auto runs = goose_highlight_runs(light, 0, 10);

@@ -442,8 +442,7 @@ bool opengl_2dhist_export_csv_Click(App& app) {
   OutputFile out(path);
   if (out.ok()) out.write(text);
   if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    report_output_failure(app, path, out.error());
     return false;
   }
   app.dialogs.tray_balloon("", kFilesCreated);

@@ -206,8 +206,7 @@ void opengl_colourmap_export_actual(App& app) {
   OutputFile out(path);
   if (out.ok()) out.write(text);
   if (!out.ok() || !out.commit()) {
-    app.console.write_line("Cannot write " + path.string() + (out.error().empty() ? "" : ": " + out.error()));
-    app.dialogs.message(kFileCreationError, path.string(), platform::MessageIcon::Error);
+    report_output_failure(app, path, out.error());
     return;
   }
   app.dialogs.tray_balloon("", kFilesCreated);

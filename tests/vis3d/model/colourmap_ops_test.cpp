@@ -170,6 +170,8 @@ TEST_F(ColourmapOpsTest, AFailedExportIsReportedAndKeepsTheCounter) {
   m().opengl_colourmap_export.click();
   EXPECT_FALSE(dialogs.was_shown("File(s) created"));
   EXPECT_EQ(dialogs.messages().size(), 1u);
+  // The dialog said only "Disk full?" while the console knew the cause.
+  EXPECT_TRUE(dialogs.was_shown("File creation error. Disk full?\nNo such file or directory"));
   EXPECT_EQ(app->display.split_counter.text(), "4");
 }
 

@@ -477,6 +477,8 @@ TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeep
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
   EXPECT_EQ(app->display.split_counter.text(), "4");
   EXPECT_FALSE(dialogs.messages().empty());
+  // The dialog said only "Disk full?" while the console knew the cause.
+  EXPECT_TRUE(dialogs.was_shown("File creation error. Disk full?\nNo such file or directory"));
   for (const auto& s : dialogs.shown) EXPECT_NE(s.text, "File(s) created");
 }
 
