@@ -240,6 +240,8 @@ void colour_compass_sign_buttons(App& app) {
   show_axis_lists(app);
   TagOrientationControls& o = app.calibration.orientation;
   for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_back_colour(*sign_field(app, k) < 0 ? kRed : kLime);
+  // The caption is the sign in force ("-" for -1, "+" for +1), not only the colour.
+  for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_text(*sign_field(app, k) < 0 ? "-" : "+");
 }
 
 void connect_orientation_handlers(App& app) {

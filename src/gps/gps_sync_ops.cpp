@@ -21,7 +21,6 @@ namespace trevant {
 namespace {
 
 constexpr platform::Colour kColourWhite{255, 255, 255};
-constexpr const char* kStartFolder = "c:\\";
 
 bool split_loaded(const App& app) { return app.store.split_ready(); }
 
@@ -465,7 +464,7 @@ void preload_elevation_data_Click(App& app) {
   app.gps.table.gps_first_coord = 0;
   platform::OpenFileRequest req;
   req.filters = {{"Elevation CSV files (*.csv)", {"*.csv"}}};
-  req.initial_folder = kStartFolder;
+  req.initial_folder = data_folder(app).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   platform::Button& b = app.io.preload_elevation_data;
@@ -607,7 +606,7 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
     return;
   platform::OpenFileRequest req;
   req.filters = {{"Elevation txt files (*.txt)", {"*.txt"}}};
-  req.initial_folder = kStartFolder;
+  req.initial_folder = data_folder(app).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   const std::int64_t rows = platform::parse_int64(tr.divisions_lat_tb.text()).value_or(0) + 1;

@@ -601,6 +601,7 @@ void install_instance_lifecycle(App& app) {
   on(o.visual_instance_ok_button, visual_instance_ok_button_Click);
   on(o.enable_3d_rotation_button, autorotate_3d_views);
   on(app.legacy_3d.slide_external_button, slide_external_button_Click);
+  on(app.legacy_3d.sky_scraper_slide, slide_external_button_Click);  // the same slide from its page
   on(o.slide_pause_external_button, slide_pause_external_button_Click);
   on(o.onion_compost, onion_compost_Click);
   on(o.button1, button1_Click);

@@ -38,8 +38,8 @@ void place_3d_view_page(App& app) {
       {&l.opengl_ball_colour_cb, "", ball, 2},
       {&l.opengl_ball_data_full_cb, "", ball, 2},
       {&l.opengl_ball_full_range_colour_cb, "", ball, 2},
-      {&l.sky_scraper_slide, "", slide, 0},
-      {&l.slide_external_button, "", slide, 0},
+      {&l.sky_scraper_slide, "Slide the view:", slide, 0},
+      {&l.slide_external_button, "(the main window's copy)", slide, 0},
       {&l.sky_scraper_calculate_start, "First event", slide, 1},
       {&l.sky_scraper_calculate_width, "Events in view", slide, 1},
   };
