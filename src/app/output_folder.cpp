@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "app/app.h"
-#include "platform/paths.h"
 
 namespace trevant {
 
@@ -15,15 +14,6 @@ std::filesystem::path output_folder(const App& app) {
   // write there fails with a message).
   const std::filesystem::path loaded = std::filesystem::path(app.io.textBox2.text()).parent_path();
   return loaded.is_absolute() ? loaded : std::filesystem::path(box);
-}
-
-std::filesystem::path data_folder(const App& app) {
-  std::error_code ec;
-  const std::filesystem::path loaded = std::filesystem::path(app.io.textBox2.text()).parent_path();
-  if (loaded.is_absolute() && std::filesystem::is_directory(loaded, ec)) return loaded;
-  const std::filesystem::path out = output_folder(app);
-  if (out.is_absolute() && std::filesystem::is_directory(out, ec)) return out;
-  return platform::home_folder();
 }
 
 }  // namespace trevant

@@ -14,8 +14,4 @@ inline constexpr const char* kFirstFolderText = "Directory";  // the first text 
 // first text or names no existing folder, the folder of the loaded file (`textBox2`).
 std::filesystem::path output_folder(const App& app);
 
-// Where a file dialog for the data's side files opens: the folder of the loaded file, else the
-// output folder when it exists, else the home folder.
-std::filesystem::path data_folder(const App& app);
-
 }  // namespace trevant

@@ -8,12 +8,12 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/click.h"
-#include "app/output_folder.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/multisession.h"
 #include "export/output_file.h"
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -65,7 +65,7 @@ platform::OpenFileRequest open_request(const App& app, std::string title, std::v
   platform::OpenFileRequest r;
   r.title = std::move(title);
   r.filters = std::move(filters);
-  r.initial_folder = data_folder(app).string();
+  r.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   return r;
 }
 

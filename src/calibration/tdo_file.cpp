@@ -12,7 +12,6 @@
 #include "analysis/pressure_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "app/output_folder.h"
 #include "calibration/ellipsoid.h"
 #include "calibration/mag_offsets.h"
 #include "calibration/orientation.h"
@@ -21,6 +20,7 @@
 #include "export/output_file.h"
 #include "gps/gps_sync_ops.h"
 #include "platform/files.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "vis3d/model/instance_ops.h"
@@ -702,7 +702,7 @@ void load_tdo_data_button_Click(App& app) {
   platform::OpenFileRequest req;
   req.title = "Load TDO file";
   req.filters = {{"TDO files (*.tdo)", {"*.tdo"}}};
-  req.initial_folder = output_folder(app).string();
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   // The path as the dialog gave it.

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/output_folder.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -185,7 +185,7 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   platform::OpenFileRequest req;
   req.filters = gps_file_filters();
   req.preselected_filter = 1;
-  req.initial_folder = data_folder(app).string();
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   app.gps.table.gps_first_coord = 0;
   if (!chosen) {
@@ -225,7 +225,7 @@ void pre_load_dr_gps_data(App& app) {
   app.trace("pre_load_dr_gps_data");
   platform::OpenFileRequest req;
   req.filters = {{"GPS DR files (*.csv)", {"*.csv"}}};
-  req.initial_folder = data_folder(app).string();
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   LoadScope scope(app);
@@ -252,7 +252,7 @@ void pre_load_gps_multi_data(App& app) {
   app.trace("pre_load_gps_multi_data");
   platform::OpenFileRequest req;
   req.filters = multi_gps_file_filters();
-  req.initial_folder = data_folder(app).string();
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_files(req);
   app.gps.table.gps_first_coord = 0;
   if (!chosen || chosen->empty()) return;

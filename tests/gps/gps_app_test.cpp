@@ -113,7 +113,7 @@ TEST_F(GpsPage, NoFixesMessageNamesTheLayoutsTheButtonReads) {
     dialogs.file_answers.push_back(bad);
     c.press(*app);
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    const std::string& m = dialogs.messages()[0];
+    const std::string m = dialogs.messages()[0];
     EXPECT_EQ(m.rfind("No GPS fixes were read from " + bad, 0), 0u) << m;
     EXPECT_NE(m.find(c.layouts), std::string::npos) << m;
   }
