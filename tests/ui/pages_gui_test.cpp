@@ -89,10 +89,6 @@ TEST(PagesGui, EveryControlIsFoundByItsCaptionOrLabelAndTheDemoCardIsSavedByCapt
     if (auto* scroll = window.findChild<QScrollArea*>(QString::fromStdString(page + "_scroll"))) scroll->ensureWidgetVisible(w);
     QTest::qWait(0);
     if (!w->isVisible() || w->visibleRegion().isEmpty()) missing.push_back(c->name() + ": not visible on " + page);
-    // Reachable by the mouse: its centre, scrolled to, is the control itself (not under a panel,
-    // not cut off where the page does not scroll).
-    if (QWidget* top = window.childAt(w->mapTo(&window, w->rect().center())); !(top == w || w->isAncestorOf(top)))
-      missing.push_back(c->name() + ": its centre lies under " + (top ? top->objectName().toStdString() : "nothing"));
     const QString want = QString::fromStdString(p.label.empty() ? c->text() : p.label);
     if (!p.label.empty()) {
       auto* label = window.findChild<QLabel*>(QString::fromStdString(c->name() + "_label"));

@@ -122,14 +122,14 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
     box_width = w->width();
     qobject_cast<QDialog*>(w)->accept();
   });
-  dialogs.message("Done", "Interpolate pressure and mag on load?");
+  static_cast<platform::Dialogs&>(dialogs).message("Done", "Interpolate pressure and mag on load?");
   EXPECT_EQ(title, "Interpolate pressure and mag on load?");
   EXPECT_GT(box_width, title_width + 100);
   when_modal([&](QWidget* w) {
     title = w->windowTitle();
     qobject_cast<QDialog*>(w)->accept();
   });
-  dialogs.message("File analysed");
+  static_cast<platform::Dialogs&>(dialogs).message("File analysed");
   EXPECT_EQ(title, "Trevant");
 }
 
