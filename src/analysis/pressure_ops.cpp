@@ -320,6 +320,10 @@ void keller_depth_choice_set_button_Click(App& app) {
                                      : s.keller_depth_choice_10.checked() ? 10
                                                                           : 30;
   s.keller_depth_choice_panel.set_visible(false);
+  // The group goes away: the user is told what it set.
+  const std::string text = "Depth sensor range set to " + std::to_string(app.analysis.keller_sensor_range) + " bar";
+  app.console.write_line(text);
+  app.dialogs.tray_balloon("Depth sensor", text);
 }
 
 void gps_mean_velocity_median_window_button_Click(App& app) {

@@ -731,28 +731,36 @@ void install_spectra(App& app, ImageWindows& windows) {
   connect_spectra_handlers(app);
   ImageWindows* w = &windows;
   SpectraState& s = app.spectra;
-  s.show = [w](const char* name, const cv::Mat& image) {
+  // Under the spectrum, beside trace image 2 (the image windows keep them on the screen).
+  auto place = [w](App& a, const char* name) {
+    const SpectraImages& im = images(a);
+    const int left = a.mainloop.image_width + 10, top = a.mainloop.image_height + 40;
+    w->move(name, left, name == std::string(kFftWindow) ? top : top + im.ptr3.rows + 40);
+  };
+  // The sweep histogram's window opens with its first picture.
+  s.show = [w, &app, place](const char* name, const cv::Mat& image) {
+    if (!w->exists(name) && name == std::string(kFftHistWindow) && app.mainloop.phase != LoopPhase::NotStarted) {
+      w->create(name, image.cols, image.rows);
+      place(app, name);
+      w->set_mouse_handler(name, [&app](const ImageMouseEvent& e) { CallBackFunc_hist(app.mainloop.mouse, e); });
+    }
     if (w->exists(name)) w->show(name, image);
   };
   MainLoopState& ml = app.mainloop;
   if (LoopStep* st = find_step(ml.analysis_setup, "spectrum_windows")) {
-    st->run = [w](App& a) {
+    st->run = [w, place](App& a) {
       SpectraState& x = a.spectra;
       x.fft_image_width = image_side(x.fft_width_tb);
       x.fft_image_height = image_side(x.fft_height_tb);
       x.fft_hist_image_width = x.fft_image_width;
       x.fft_hist_image_height = x.fft_image_height;
       SpectraImages& im = images(a);
-      for (const char* name : {kFftWindow, kFftHistWindow}) {
-        w->create(name, name == kFftWindow ? im.ptr3.cols : im.ptr6.cols, name == kFftWindow ? im.ptr3.rows : im.ptr6.rows);
+      // A window made by an earlier load stays where the user put it.
+      if (!w->exists(kFftWindow)) {
+        w->create(kFftWindow, im.ptr3.cols, im.ptr3.rows);
+        place(a, kFftWindow);
       }
-      // Beside trace image 2, under the values overlay, one above the other (the image windows
-      // keep them on the screen).
-      const int left = a.mainloop.image_width + 10, top = a.mainloop.image_height + 40;
-      w->move(kFftWindow, left, top);
-      w->move(kFftHistWindow, left, top + im.ptr3.rows + 40);
       w->set_mouse_handler(kFftWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_fft(a.mainloop.mouse, e); });
-      w->set_mouse_handler(kFftHistWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_hist(a.mainloop.mouse, e); });
     };
   }
   if (LoopStep* st = find_step(ml.redraw_sequence, "do_fft")) {

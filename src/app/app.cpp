@@ -77,6 +77,11 @@ App::App(const AppEnvironment& env)
   std::vector<std::string> problems;
   resolution = read_resolution_ini(settings_folder / "resolution.ini", &problems);
   for (const auto& p : problems) console.write_line(p);
+  // The size boxes start from the file's sizes (a box that does not parse later falls back).
+  mainloop.width_textbox.set_text(std::to_string(resolution.image_width));
+  mainloop.height_textbox.set_text(std::to_string(resolution.image_height));
+  render.opengl_3d_width.set_text(std::to_string(resolution.opengl_3d_width));
+  render.opengl_3d_height.set_text(std::to_string(resolution.opengl_3d_height));
 
   store.number_of_channels = kNumberOfChannels;
   register_data_store_arrays(arrays, store);

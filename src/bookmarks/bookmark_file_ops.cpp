@@ -13,6 +13,7 @@
 #include "export/output_file.h"
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -60,11 +61,11 @@ void clear_mag_selection(App& app) {
   for (Bookmark& b : app.bookmarks.store.items) b.selected_mag_correction = 0;
 }
 
-platform::OpenFileRequest open_request(std::string title, std::vector<platform::FileFilter> filters) {
+platform::OpenFileRequest open_request(const App& app, std::string title, std::vector<platform::FileFilter> filters) {
   platform::OpenFileRequest r;
   r.title = std::move(title);
   r.filters = std::move(filters);
-  r.initial_folder = "c:\\";
+  r.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   return r;
 }
 
@@ -152,7 +153,8 @@ void save_bookmarks(App& app) {
     report_output_failure(app, files.failed(), files.error());
     return;
   }
-  app.dialogs.message(kBmkSavedMessage);
+  // Both files are named: the binary one that "Load bookmarks" reads and its text twin.
+  app.dialogs.message(std::string(kBmkSavedMessage) + ":\n" + bmk.string() + "\n" + txt.string());
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
   app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
@@ -255,7 +257,7 @@ bool load_heart_rate_file(App& app, const std::filesystem::path& file) {
 void load_bookmarks(App& app) {
   app.trace("load_bookmarks");
   BookmarkState& bm = app.bookmarks;
-  auto req = open_request("Load bookmarks", {{"Bookmark files (*.bmk)", {"*.bmk"}},
+  auto req = open_request(app, "Load bookmarks", {{"Bookmark files (*.bmk)", {"*.bmk"}},
                                              {"Behaviour ethogram files (*.csv)", {"*.csv"}},
                                              {"HRAE files (*.hra)", {"*.hra"}}});
   const auto chosen = app.dialogs.open_file(req);
@@ -516,7 +518,7 @@ void Export_global_marked_events_button_Click(App& app) {
 void Load_global_marked_events_button_Click(App& app) {
   app.trace("Load_global_marked_events_button_Click");
   BookmarkState& bm = app.bookmarks;
-  const auto chosen = app.dialogs.open_file(open_request("Load global marked events",
+  const auto chosen = app.dialogs.open_file(open_request(app, "Load global marked events",
                                                          {{"Global Marked Events files (*.gme)", {"*.gme"}}}));
   if (chosen) {
     std::string error;
@@ -568,7 +570,7 @@ void show_bitwise_layers(App& app) {
 
 void load_global_bitwise_matrix_button_Click(App& app) {
   app.trace("load_global_bitwise_matrix_button_Click");
-  const auto chosen = app.dialogs.open_file(open_request("Load global bitwise matrix",
+  const auto chosen = app.dialogs.open_file(open_request(app, "Load global bitwise matrix",
                                                          {{"Global Bitwise Events files (*.gbw)", {"*.gbw"}}}));
   if (!chosen) return;
   std::string error;

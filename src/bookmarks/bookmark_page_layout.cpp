@@ -11,6 +11,7 @@ namespace trevant {
 void BookmarkState::place_controls() {
   using platform::PageRow;
   std::vector<PageRow> rows{
+      {&bookmarks_how_to_label, "", "Adding bookmarks", 0},
       {&bookmark_combo, "Bookmark:", "Bookmarks", 0},
       {&bookmark_enabled, "Enabled:", "Bookmarks", 0},
       {&bookmark_lock_cb, "", "Bookmarks", 0},
@@ -38,13 +39,13 @@ void BookmarkState::place_controls() {
       {&bookmarking_categ_colours_view_colour, "", "Colours (red, green, blue 0-255)", 2},
       {&bookmarking_categ_colours_set, "", "Colours (red, green, blue 0-255)", 2},
   };
-  // The category names, each with its 2-D enabled box, seven to a row.
+  // The category names, each with its 2-D enabled box, four to a row (a row fits a 1366-pixel screen).
   for (std::size_t k = 0; k < bm_categ.size(); ++k) {
-    const int row = static_cast<int>(k / 7);
+    const int row = static_cast<int>(k / 4);
     rows.push_back({bm_categ[k].get(), std::string(1, static_cast<char>('A' + k)) + ":", "Categories", row});
     rows.push_back({bookmark_categ_2d_cb[k].get(), "2-D", "Categories", row});
   }
-  rows.push_back({&bookmarks_rename_categories_button, "", "Categories", 2});
+  rows.push_back({&bookmarks_rename_categories_button, "", "Categories", 4});
   rows.insert(rows.end(), {
       {&bookmarks_set_visual_height_button, "", "Bookmarks and marked events", 0},
       {&bookmarks_to_me_value_button, "", "Bookmarks and marked events", 1},
@@ -58,6 +59,7 @@ void BookmarkState::place_controls() {
 
   const char* const painting = "Painting";
   platform::place_rows("tab_marked_events", {
+      {&marked_events_how_to_label, "", "Marking events", 0},
       {&expression_build_marked_events_category_value_label, "", painting, 0},
       {&expression_build_marked_events_category_value_tb, "", painting, 0},
       {&exp_builder_marked_events_cb, "", painting, 0},

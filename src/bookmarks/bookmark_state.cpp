@@ -122,7 +122,9 @@ BookmarkState::BookmarkState(ControlRegistry& r)
           r, "transfer_marked_events_labels_to_bookmark_category_labels_button",
           "Copy Marked Events Labels across to Bookmark Categories 1-9"),
       marked_events_channel_names_panel_close_button(r, "marked_events_channel_names_panel_close_button", "Close"),
-      files(r) {
+      files(r),
+      bookmarks_how_to_label(r, "bookmarks_how_to_label", kBookmarksHowTo),
+      marked_events_how_to_label(r, "marked_events_how_to_label", kMarkedEventsHowTo) {
   bookmark_categ_colour_array = kDefaultCategoryColours;
   bookmark_categ_2d_enabled.fill(true);
   for (int k = 0; k < kBookmarkCategories; ++k) {

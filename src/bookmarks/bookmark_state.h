@@ -24,6 +24,13 @@ namespace trevant {
 class App;
 
 inline constexpr const char* kBookmarkCountLimitMessage = "Bookmark count limit reached";
+// The mouse chords of trace image 1 that add bookmarks and mark events, as the pages say them.
+inline constexpr const char* kBookmarksHowTo =
+    "To add a bookmark in trace image 1: Ctrl + Shift + right click (the range between the white lines) or Ctrl + "
+    "Shift + left click (one step at the mouse). Hold the A key for Alt in any chord.";
+inline constexpr const char* kMarkedEventsHowTo =
+    "To mark events in trace image 1: set the white lines, then press the left and right buttons together in the "
+    "third quarter of the top banner (the value below is marked). Hold the A key for Alt in any chord.";
 inline constexpr const char* kBookmarksCreateLimitMessage = "Bookmarks create limit reached";
 inline constexpr const char* kClearAllBookmarksQuestion = "Are you sure that you would like to delete all bookmarks?";
 inline constexpr const char* kClearAllBookmarksCaption = "Delete all bookmarks in memory?";
@@ -153,6 +160,10 @@ struct BookmarkState {
 
   // Bookmark files, store operations, whole-file event files (bookmark_file_ops.h).
   BookmarkFilesState files;
+
+  // One line on each page saying how the mouse adds a bookmark or marks events.
+  platform::Label bookmarks_how_to_label;
+  platform::Label marked_events_how_to_label;
 
   // Where the controls sit (bookmark_page_layout.cpp).
   void place_controls();

@@ -250,6 +250,8 @@ void colour_compass_sign_buttons(App& app) {
   show_axis_lists(app);
   TagOrientationControls& o = app.calibration.orientation;
   for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_back_colour(*sign_field(app, k) < 0 ? kRed : kLime);
+  // The caption is the sign in force ("-" for -1, "+" for +1), not only the colour.
+  for (int k = 0; k < 5; ++k) o.compass_neg_button[static_cast<std::size_t>(k)]->set_text(*sign_field(app, k) < 0 ? "-" : "+");
   const int sixth = app.analysis.compass_6_neg_val;
   o.compass_6_neg_button.set_text(sixth == 0 ? "Auto" : (sixth < 0 ? "-1" : "+1"));
   o.compass_6_neg_button.set_back_colour(sixth == 0 ? kGainsboro : (sixth < 0 ? kRed : kLime));

@@ -63,9 +63,12 @@ void place_orientation_controls(App& app) {
                            {&o.compass_6_neg_button, "third axis:", ax, 2},
                        });
   const char* heading = "Heading";
+  // Each "Set" right after the box it sets.
   place("tab_derived_channels", {
-                                    {&o.CB1_pitch_offset_button, "Pitch offset:", heading, 1},
-                                    {&o.CB1_roll_offset_button, "Roll offset:", heading, 1},
+                                    {&app.heading.compass_heading_pitch_offset_tb, "Pitch offset (degrees):", heading, 1},
+                                    {&o.CB1_pitch_offset_button, "", heading, 1},
+                                    {&app.heading.compass_heading_roll_offset_tb, "Roll offset (degrees):", heading, 1},
+                                    {&o.CB1_roll_offset_button, "", heading, 1},
                                 });
 }
 

@@ -1,6 +1,7 @@
 #include "calibration/rotation_corrections.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -139,6 +140,28 @@ void zero_angles(App& app) {
       r.opengl_rotate_selected_adjust_rotz_val = 0;
   r.opengl_rotate_selected_stad_rotx_val = r.opengl_rotate_selected_stad_roty_val =
       r.opengl_rotate_selected_stad_rotz_val = 0;
+}
+
+// The three adjustment boxes and track bars show the angles (degrees); the boxes keep the
+// angles as given, not the track bars' tenths.
+std::string angle_text(float v) { return float_text(v); }
+std::string angle_text(double v) { return platform::format_shortest(v); }
+
+template <class Angle>
+void show_adjust_angles(App& app, const std::array<Angle, 3>& angles) {
+  RotationCorrectionState& r = rot(app);
+  platform::TrackBar* bars[3] = {&r.opengl_rotate_selected_adjust_rotx, &r.opengl_rotate_selected_adjust_roty,
+                                 &r.opengl_rotate_selected_adjust_rotz};
+  platform::TextBox* boxes[3] = {&r.opengl_rotate_selected_adjust_rotx_tb, &r.opengl_rotate_selected_adjust_roty_tb,
+                                 &r.opengl_rotate_selected_adjust_rotz_tb};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double tenths = std::clamp(std::round(angles[a] * 10.0), 0.0, static_cast<double>(kRotationTrackBarMaximum));
+    bars[a]->set_value(static_cast<int>(tenths));
+    boxes[a]->set_text(angle_text(angles[a]));
+  }
+  r.opengl_rotate_selected_adjust_rotx_val = r.opengl_rotate_selected_adjust_rotx.value();
+  r.opengl_rotate_selected_adjust_roty_val = r.opengl_rotate_selected_adjust_roty.value();
+  r.opengl_rotate_selected_adjust_rotz_val = r.opengl_rotate_selected_adjust_rotz.value();
 }
 
 // The range rotation over split events first..last by `angles`. The offsets in force are kept in
@@ -286,6 +309,8 @@ void opengl_rotate_selected_apply_whole_actual(App& app) {
   // Without a split the rotation stays in force for the next load.
   if (!app.store.split_ready()) return;
   rotate_range(app, {c.rotate_correct_x_val, c.rotate_correct_y_val, c.rotate_correct_z_val}, 0, last);
+  // The boxes and track bars show the rotation in force on the whole dataset, not 0.
+  show_adjust_angles(app, std::array<double, 3>{c.rotate_correct_x_val, c.rotate_correct_y_val, c.rotate_correct_z_val});
 }
 
 void do_quat(App& app) {
@@ -362,20 +387,8 @@ void rotation_correction_recall_orientation19_button_Click(App& app) {
   const int k = r.rotation_correction_set_orientation19_combo.selected_index();
   if (k < 0 || k >= r.global_rotation_correction_counter) return;
   const auto u = static_cast<std::size_t>(k);
-  platform::TrackBar* bars[3] = {&r.opengl_rotate_selected_adjust_rotx, &r.opengl_rotate_selected_adjust_roty,
-                                 &r.opengl_rotate_selected_adjust_rotz};
-  platform::TextBox* boxes[3] = {&r.opengl_rotate_selected_adjust_rotx_tb, &r.opengl_rotate_selected_adjust_roty_tb,
-                                 &r.opengl_rotate_selected_adjust_rotz_tb};
-  for (std::size_t a = 0; a < 3; ++a) {
-    const float v = r.global_rotation_matrix_xyz[3 * u + a];
-    const double tenths = std::clamp(std::round(v * 10.0), 0.0, static_cast<double>(kRotationTrackBarMaximum));
-    bars[a]->set_value(static_cast<int>(tenths));
-    boxes[a]->set_text(float_text(v));
-  }
-  // The boxes hold the recalled angles, not the track bars' tenths.
-  r.opengl_rotate_selected_adjust_rotx_val = r.opengl_rotate_selected_adjust_rotx.value();
-  r.opengl_rotate_selected_adjust_roty_val = r.opengl_rotate_selected_adjust_roty.value();
-  r.opengl_rotate_selected_adjust_rotz_val = r.opengl_rotate_selected_adjust_rotz.value();
+  show_adjust_angles(app, std::array<float, 3>{r.global_rotation_matrix_xyz[3 * u], r.global_rotation_matrix_xyz[3 * u + 1],
+                                               r.global_rotation_matrix_xyz[3 * u + 2]});
 }
 
 namespace {

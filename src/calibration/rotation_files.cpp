@@ -10,6 +10,7 @@
 #include "calibration/rotation_corrections.h"
 #include "calibration/rotation_kernels.h"
 #include "export/output_file.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -73,7 +74,7 @@ void load_global_rotation_correction_button_Click(App& app) {
   platform::OpenFileRequest req;
   req.title = "Load Global Rotation matrix";
   req.filters = {{"Global rotation correction matrix files (*.grm)", {"*.grm"}}};
-  req.initial_folder = "c:\\";
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   // The path goes to the reader as the dialog gives it; the data file's name box keeps its name.
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;

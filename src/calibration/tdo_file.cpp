@@ -20,6 +20,7 @@
 #include "export/output_file.h"
 #include "gps/gps_sync_ops.h"
 #include "platform/files.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "vis3d/model/instance_ops.h"
@@ -543,13 +544,14 @@ void apply_tdo_values(App& app, const TdoRecord& r) {
   c.tdo_fly2_accz = trunc_to_i32(r.fly2[2]);
 }
 
-void replay_tdo(App& app, const TdoRecord& r) {
+void replay_tdo(App& app, const TdoRecord& r, std::string applied_message) {
   CalibrationState& c = app.calibration;
   const double pressure_before = app.derived.pressure_subtract_tb_val;
   app.gps.table.gps_first_coord = 0;
   apply_tdo_values(app, r);
   auto replay = std::make_shared<TdoReplay>();
   replay->record = r;
+  replay->applied_message = std::move(applied_message);
   if (app.io.raw) {
     replay->pressure_in_memory = pressure_before;
     continue_tdo_replay(app, *replay);
@@ -657,6 +659,7 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
   run_step(app, app.mainloop.post_load_pipeline, "calculate_opengl_ball_colour_array");
   if (a.hooks.rebuild_tracking_instances) a.hooks.rebuild_tracking_instances();
   app.mainloop.request_redraw(2);
+  if (!replay.applied_message.empty()) app.dialogs.message(replay.applied_message, "Load TDO file");
 }
 
 void tdo_export_file_Click(App& app) {
@@ -676,6 +679,30 @@ void tdo_export_file_Click(App& app) {
   });
 }
 
+namespace {
+
+// What a replay puts in force, in a few lines for the user.
+std::string tdo_summary(const TdoRecord& r, const TdoReadReport& rep) {
+  const auto three = [](const std::array<double, 3>& v) {
+    return platform::format_shortest(v[0]) + ", " + platform::format_shortest(v[1]) + ", " + platform::format_shortest(v[2]);
+  };
+  std::string s = "Start date " + std::to_string(r.day) + "/" + std::to_string(r.month) + "/" + std::to_string(r.year) +
+                  "; time change " + std::to_string(r.hour) + " h " + std::to_string(r.minute) + " min " +
+                  std::to_string(r.second) + " s\n";
+  s += "Accelerometer offsets " + three(r.acc) + "; magnetometer offsets " + three(r.mag) + "\n";
+  s += "Rotation x, y, z " + platform::format_shortest(r.rotation[0] / kRotationUnits) + ", " +
+       platform::format_shortest(r.rotation[1] / kRotationUnits) + ", " +
+       platform::format_shortest(r.rotation[2] / kRotationUnits) + " degrees" +
+       (r.rotate_correct_whole ? " on the whole dataset" : " (not applied to the whole dataset)") + "\n";
+  s += "Depth sensor " + std::to_string(r.keller_sensor_range) + " bar; pressure offset " +
+       platform::format_shortest(r.pressure_subtract) + " bar; " + std::to_string(r.full_mag.size()) +
+       " Full magnetometry entries";
+  if (!rep.problems.empty()) s += "\n" + std::to_string(rep.problems.size()) + " values skipped (see the console)";
+  return s;
+}
+
+}  // namespace
+
 void load_tdo_data_button_Click(App& app) {
   app.trace("load_tdo_data_button_Click");
   if (app.mainloop.split_loaded_tb_value < 1 || !app.store.split_ready()) {
@@ -685,6 +712,7 @@ void load_tdo_data_button_Click(App& app) {
   platform::OpenFileRequest req;
   req.title = "Load TDO file";
   req.filters = {{"TDO files (*.tdo)", {"*.tdo"}}};
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   // The path as the dialog gave it.
@@ -719,7 +747,7 @@ void load_tdo_data_button_Click(App& app) {
   for (const auto& p : rep.problems) app.console.write_line(p);
   if (rep.lines < kLines)
     app.console.write_line("TDO file ends after line " + std::to_string(rep.lines) + "; later values unchanged");
-  replay_tdo(app, r);
+  replay_tdo(app, r, "Corrections of " + path.string() + " applied to the first split:\n" + tdo_summary(r, rep));
 }
 
 void connect_tdo_handlers(App& app) {

@@ -92,6 +92,7 @@ struct TdoReplay {
   // Corrections the reload's own post-load steps already made, with the record's values.
   bool ellipsoid_applied_by_load = false, rotation_applied_by_load = false;
   double pressure_in_memory = 0;  // bar already subtracted from the pressure channel in memory
+  std::string applied_message;     // shown once the replay has applied everything (empty: none)
 };
 
 // What reading a side file found.
@@ -119,7 +120,7 @@ void apply_tdo_values(App& app, const TdoRecord& r);
 // The replay of a read record: the values, then (unless the data come from the program's own
 // .raw file) the reload of the first split, after which continue_tdo_replay runs from the main
 // loop once the load has finished.
-void replay_tdo(App& app, const TdoRecord& r);
+void replay_tdo(App& app, const TdoRecord& r, std::string applied_message = {});
 // Steps 3 to 6, on the loaded split.
 void continue_tdo_replay(App& app, const TdoReplay& replay);
 

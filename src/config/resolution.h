@@ -20,8 +20,8 @@ namespace trevant {
 struct ResolutionSettings {
   int main_window_width = 1150;
   int main_window_height = 248;
-  int image_width = 1600;   // trace images ("drawing", "drawing2")
-  int image_height = 1000;
+  int image_width = 1000;   // trace images ("drawing", "drawing2"): the first values of their size boxes
+  int image_height = 600;
   int opengl_3d_width = 1111;  // the 3-D view
   int opengl_3d_height = 500;
   bool console_on = true;  // show the console window

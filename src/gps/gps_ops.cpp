@@ -4,12 +4,11 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
 namespace {
-
-constexpr const char* kStartFolder = "c:\\";
 
 std::string lower_extension(const std::filesystem::path& p) {
   std::string e = p.extension().string();
@@ -112,19 +111,24 @@ GpsProgress show_progress(App& app) {
 }
 
 // Common start and end of the loaders: the file choice is disabled and the start-up panel hidden
-// while the file is read.
+// while the file is read; afterwards the panel is shown again only if it was shown before (once
+// the tabbed pages are up, the emptied panel would lie over them and take every click).
 struct LoadScope {
   App& app;
-  explicit LoadScope(App& a) : app(a) {
+  bool panel_was_visible;
+  explicit LoadScope(App& a) : app(a), panel_was_visible(a.main_window.primary_panel.visible()) {
     app.io.select_file_to_convert_button.set_enabled(false);
     app.main_window.primary_panel.set_visible(false);
     app.gps.table.gps_first_coord = 0;
   }
-  ~LoadScope() { app.io.select_file_to_convert_button.set_enabled(true); }
+  ~LoadScope() {
+    app.io.select_file_to_convert_button.set_enabled(true);
+    app.main_window.primary_panel.set_visible(panel_was_visible);
+  }
 };
 
 // A load that gave no table or no fix: says why and keeps the loaded table.
-bool accept_load(App& app, GpsLoad& load, const std::string& file) {
+bool accept_load(App& app, GpsLoad& load, const std::string& file, const char* layouts) {
   show_report(app, load.report);
   app.io.number_GPS.set_text(std::to_string(app.gps.table.GPS_coords));  // progress may have changed it
   if (!load.report.refused.empty()) {
@@ -134,7 +138,7 @@ bool accept_load(App& app, GpsLoad& load, const std::string& file) {
   }
   if (!load.report.date_message.empty()) app.dialogs.message(load.report.date_message);
   if (!load.loaded()) {
-    app.dialogs.message("No GPS fixes were read from " + file + "; the loaded GPS data are kept.");
+    app.dialogs.message("No GPS fixes were read from " + file + "; the loaded GPS data are kept.\n\n" + layouts);
     return false;
   }
   return true;
@@ -181,7 +185,7 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   platform::OpenFileRequest req;
   req.filters = gps_file_filters();
   req.preselected_filter = 1;
-  req.initial_folder = kStartFolder;
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   app.gps.table.gps_first_coord = 0;
   if (!chosen) {
@@ -192,9 +196,8 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   const std::filesystem::path path = *chosen;
   const std::string ext = lower_extension(path);
   GpsLoad load = ext == ".raw" ? load_gps_raw_file(path) : load_gps_csv_file(path, ext == ".bab", show_progress(app));
-  const bool ok = accept_load(app, load, path.string());
+  const bool ok = accept_load(app, load, path.string(), kGpsFileLayouts);
   if (ok) install_gps_table(app, std::move(*load.table), load.report);
-  app.main_window.primary_panel.set_visible(true);
   app.main_window.tabControl1.set_selected_index(0);
   if (!imu_mag) set_ptp_range(app);
   if (!ok) return;
@@ -222,13 +225,12 @@ void pre_load_dr_gps_data(App& app) {
   app.trace("pre_load_dr_gps_data");
   platform::OpenFileRequest req;
   req.filters = {{"GPS DR files (*.csv)", {"*.csv"}}};
-  req.initial_folder = kStartFolder;
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   LoadScope scope(app);
   GpsLoad load = load_dr_file(*chosen, show_progress(app));
-  const bool ok = accept_load(app, load, *chosen);
-  app.main_window.primary_panel.set_visible(true);
+  const bool ok = accept_load(app, load, *chosen, kDrFileLayout);
   if (!ok) return;
   install_gps_table(app, std::move(*load.table), load.report);
   app.io.load_gps_raw_file.set_back_colour(kColourGainsboro);
@@ -250,7 +252,7 @@ void pre_load_gps_multi_data(App& app) {
   app.trace("pre_load_gps_multi_data");
   platform::OpenFileRequest req;
   req.filters = multi_gps_file_filters();
-  req.initial_folder = kStartFolder;
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_files(req);
   app.gps.table.gps_first_coord = 0;
   if (!chosen || chosen->empty()) return;
@@ -258,8 +260,7 @@ void pre_load_gps_multi_data(App& app) {
   std::vector<std::filesystem::path> paths(chosen->begin(), chosen->end());
   const MultiGpsKind kind = lower_extension(paths.front()) == ".rug" ? MultiGpsKind::Rugby : MultiGpsKind::Bab;
   GpsLoad load = load_multi_gps_files(paths, kind, app.gps.colour_seed, show_progress(app));
-  const bool ok = accept_load(app, load, paths.front().string());
-  app.main_window.primary_panel.set_visible(true);
+  const bool ok = accept_load(app, load, paths.front().string(), kMultiGpsFileLayouts);
   if (!ok) return;
   install_gps_table(app, std::move(*load.table), load.report);
   app.main_window.tabControl1.set_selected_index(0);

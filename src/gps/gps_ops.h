@@ -19,6 +19,21 @@ inline constexpr const char* kDrEventsLoaded = "DR events loaded";
 inline constexpr const char* kPleaseWait = "Please wait";
 inline constexpr const char* kGpsPage = "tab_gps";
 
+// The layouts each GPS load button reads, named in its tool tip and when a file gave no fix.
+inline constexpr const char* kGpsFileLayouts =
+    "Accepted layouts: GPS CSV (.csv), one fix a line: day/month/year, hh:mm:ss, latitude, longitude, height "
+    "[, ground speed x 1000], for example 03/06/2025,22:30:00,51.621000,-3.944000,12.0; GPS environment (.bab): "
+    "the same columns and up to six more, named by a header line; GPS .raw: the bytes \"GS\", a 4-byte count "
+    "and 36-character fix records. Lines that do not begin with a digit or '-' are headers.";
+inline constexpr const char* kDrFileLayout =
+    "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers.";
+inline constexpr const char* kMultiGpsFileLayouts =
+    "Accepted layouts: GPS environment files (.bab), as \"Preload GPS data file\" reads them; rugby files (.rug): "
+    "minutes:seconds, three fields, latitude, longitude and six motion values.";
+// When GPS can be loaded: the load buttons are disabled once a tag file is analysed.
+inline constexpr const char* kGpsWhenToLoad =
+    "Preload GPS before choosing the tag file; once a tag file is analysed, use \"Preload IMU/Mag\" (page Data > GPS).";
+
 std::vector<platform::FileFilter> gps_file_filters();
 std::vector<platform::FileFilter> multi_gps_file_filters();
 

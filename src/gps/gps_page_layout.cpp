@@ -10,10 +10,11 @@ void place_gps_page(App& app) {
   GpsState& g = app.gps;
   if (app.main_window.tabControl2.page_index(kGpsPage) < 0) app.main_window.tabControl2.add_page(kGpsPage, "GPS");
 
-  io.load_gps_raw_file.set_tool_tip("load_gps_raw_file");
-  g.preload_imu_mag_button.set_tool_tip("preload_imu_mag_button");
-  io.load_dr_gps_raw_file.set_tool_tip("load_dr_gps_raw_file");
-  io.load_gps_multi_raw_file.set_tool_tip("load_gps_multi_raw_file");
+  const auto tip = [](platform::Control& c, const std::string& text) { c.set_tool_tip(text + " (" + c.name() + ")"); };
+  tip(io.load_gps_raw_file, std::string(kGpsWhenToLoad) + "\n" + kGpsFileLayouts);
+  tip(g.preload_imu_mag_button, std::string("Reads a GPS file, also after the tag file is analysed.\n") + kGpsFileLayouts);
+  tip(io.load_dr_gps_raw_file, std::string(kGpsWhenToLoad) + "\n" + kDrFileLayout);
+  tip(io.load_gps_multi_raw_file, std::string(kGpsWhenToLoad) + "\n" + kMultiGpsFileLayouts);
   io.number_GPS.set_tool_tip("number_GPS");
   io.GPS_yes_no.set_tool_tip("GPS_yes_no");
   io.export_GPS.set_tool_tip("export_GPS");

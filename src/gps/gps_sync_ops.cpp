@@ -17,13 +17,13 @@
 #include "app/output_folder.h"
 #include "gps/gps_ops.h"
 #include "platform/files.h"
+#include "platform/start_folder.h"
 #include "platform/text.h"
 
 namespace trevant {
 namespace {
 
 constexpr platform::Colour kColourWhite{255, 255, 255};
-constexpr const char* kStartFolder = "c:\\";
 
 bool split_loaded(const App& app) { return app.store.split_ready(); }
 
@@ -467,7 +467,7 @@ void preload_elevation_data_Click(App& app) {
   app.gps.table.gps_first_coord = 0;
   platform::OpenFileRequest req;
   req.filters = {{"Elevation CSV files (*.csv)", {"*.csv"}}};
-  req.initial_folder = kStartFolder;
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   platform::Button& b = app.io.preload_elevation_data;
@@ -609,7 +609,7 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
     return;
   platform::OpenFileRequest req;
   req.filters = {{"Elevation txt files (*.txt)", {"*.txt"}}};
-  req.initial_folder = kStartFolder;
+  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   const std::int64_t rows = platform::parse_int64(tr.divisions_lat_tb.text()).value_or(0) + 1;

@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::int64_t kDefaultEventsPerSplit = 1000000;
 
-std::int64_t events_per_split(const InputState& io) {
-  const auto v = platform::parse_int64(io.eventsperfile.text());
-  return v && *v > 0 ? *v : kDefaultEventsPerSplit;
-}
-
 // The smallest number of splits of `per_split` events that covers `events` events.
 std::int64_t splits_covering(std::int64_t events, std::int64_t per_split) {
   if (events <= 0) return 0;
@@ -468,6 +463,11 @@ AnalysisOutcome analyse_textfile(App& app) {
   if (io.keller) app.derived.keller_depth_choice_panel.set_visible(true);
   if (!io.col_file) io.convertnow.set_enabled(true);
   return outcome;
+}
+
+std::int64_t events_per_split(const InputState& io) {
+  const auto v = platform::parse_int64(io.eventsperfile.text());
+  return v && *v > 0 ? *v : kDefaultEventsPerSplit;
 }
 
 std::int64_t recalc_file_count(App& app) {

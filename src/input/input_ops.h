@@ -43,6 +43,9 @@ AnalysisOutcome analyse_textfile(App& app);
 // "Adjust": the number of splits from `textBox4` and `eventsperfile`; returns events per split.
 // An events-per-split box that holds 0, a negative number or no number counts as 1,000,000.
 std::int64_t recalc_file_count(App& app);
+// The events per split that "Adjust" and the next load read from `eventsperfile` (1,000,000 for
+// a box that holds 0, a negative number or no number).
+std::int64_t events_per_split(const InputState& io);
 
 void view_command_string_button_Click(App& app);
 void prev_split_button_Click(App& app);

@@ -101,6 +101,9 @@ void speech_setup(App& app) {
   if (!s.recognizer) {
     app.console.write_line("Speech recognition: " + error);
     app.dialogs.message(kNoMicrophoneMessage);
+    // Disabled means unticked: the box shows it, and the next load does not ask again.
+    s.speech_enable_cb.set_checked(false);
+    s.speech_enable_cb_val = false;
     return;
   }
   ++s.recognisers_made;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <opencv2/core.hpp>
 #include <string>
 
@@ -217,14 +218,23 @@ void MainLoop::convertnow_Click_1() {
 void MainLoop::next_portion_Click() {
   app_.trace("next_portion_Click");
   const std::int64_t loaded = app_.mainloop.split_loaded_tb_value;
-  if (loaded < 1 || loaded >= last_split()) return;
+  if (loaded < 1) return;
+  const std::int64_t last = last_split();
+  if (loaded >= last) {
+    const std::string text = "Split " + std::to_string(loaded) + " is the last split of the file (splits 1 to " +
+                             std::to_string(last) + ").";
+    app_.console.write_line(text);
+    app_.dialogs.message(text, "Next split", platform::MessageIcon::Information);
+    return;
+  }
   app_.io.selecting_data_split_value = loaded + 1;
   app_.mainloop.load_new_data = true;
 }
 
 std::int64_t MainLoop::last_split() const {
   const std::int64_t events = platform::parse_int64(app_.io.textBox4.text()).value_or(0);
-  const std::int64_t k = splits_in_file(events, app_.store.initial_events_per_file);
+  // Counted from the splitting the next load uses (the box may have changed since the load).
+  const std::int64_t k = splits_in_file(events, next_split_size(app_));
   return k > 0 ? 2 * k - 1 : 1;
 }
 
@@ -249,6 +259,9 @@ void MainLoop::set_up_image_windows() {
   ml.image_height = image_side(ml.height_textbox, kDefaultImageHeight);
   make_images();
 
+  // Windows made by an earlier load stay where the user put them.
+  std::map<std::string, bool> fresh;
+  for (const char* name : {"drawing", "drawing2", "overlay"}) fresh[name] = !windows_.exists(name);
   const std::string trace_windows[2] = {"drawing", "drawing2"};
   for (const auto& name : trace_windows) {
     if (name == "drawing2" && app_.io.quillan) continue;
@@ -260,9 +273,9 @@ void MainLoop::set_up_image_windows() {
   windows_.resize("overlay", kOverlayWidth, ml.image_height);
   windows_.set_mouse_handler("overlay", [this](const ImageMouseEvent& e) { CallBackFunc3(app_.mainloop.mouse, e); });
   // Side by side: trace image 1, the values overlay on its right, trace image 2 below.
-  windows_.move("drawing", 0, 0);
-  windows_.move("overlay", ml.image_width + 10, 0);
-  if (windows_.exists("drawing2")) windows_.move("drawing2", 0, ml.image_height + 40);
+  if (fresh["drawing"]) windows_.move("drawing", 0, 0);
+  if (fresh["overlay"]) windows_.move("overlay", ml.image_width + 10, 0);
+  if (fresh["drawing2"] && windows_.exists("drawing2")) windows_.move("drawing2", 0, ml.image_height + 40);
   window_sizes_.clear();
 
   const int h = ml.image_height;
@@ -322,6 +335,7 @@ bool MainLoop::begin_load() {
   sizes.vic = io.vic;
   sizes.cyto = io.cyto;
   st.target_events = 0;  // nothing is loaded while the arrays change
+  load_started_ = std::chrono::steady_clock::now();
   if (!allocate_memory_to_arrays(app_.arrays, sizes, app_.dialogs, app_.console)) {
     ml.split_loaded_tb_value = 0;
     ml.phase = after_failure;
@@ -329,11 +343,13 @@ bool MainLoop::begin_load() {
   }
   st.target_events = per;
   st.ctr_1000000 = 0;
-  load_started_ = std::chrono::steady_clock::now();
 
   ml.interpolate_incoming_data = false;
   if (asks_interpolation(io)) {
+    // The time the question waits for its answer is not loading time.
+    const auto asked = std::chrono::steady_clock::now();
     ml.interpolate_incoming_data = app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
+    load_started_ += std::chrono::steady_clock::now() - asked;
   }
 
   // During the load and the pipeline the split box holds the 0-based index.
@@ -446,6 +462,12 @@ bool MainLoop::handle_split_requests() {
     // loaded split again.
     if (const auto typed = platform::parse_int64(io.split_loaded_tb.text())) {
       wanted = std::clamp<std::int64_t>(*typed, 1, last);
+      if (wanted != *typed) {
+        const std::string text = "There is no split " + std::to_string(*typed) + ": the file has splits 1 to " +
+                                 std::to_string(last) + "; split " + std::to_string(wanted) + " is loaded.";
+        app_.console.write_line(text);
+        app_.dialogs.message(text, "Go!", platform::MessageIcon::Information);
+      }
     } else {
       io.split_loaded_tb.set_text(std::to_string(loaded));
     }

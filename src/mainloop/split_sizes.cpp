@@ -45,4 +45,9 @@ std::int64_t set_split_size(App& app) {
   return s.events_per_split;
 }
 
+std::int64_t next_split_size(const App& app) {
+  const std::int64_t events = platform::parse_int64(app.io.textBox4.text()).value_or(0);
+  return split_size(events, events_per_split(app.io), app.io, app.mainloop.file_sector_divisor).events_per_split;
+}
+
 }  // namespace trevant

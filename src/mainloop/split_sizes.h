@@ -27,4 +27,7 @@ SplitSize split_size(std::int64_t events_in_file, std::int64_t events_per_split,
 // file holds no events).
 std::int64_t set_split_size(App& app);
 
+// The split size the next load will use (what set_split_size would give), changing nothing.
+std::int64_t next_split_size(const App& app);
+
 }  // namespace trevant

@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/start_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace trevant::platform {
 namespace fs = std::filesystem;
@@ -14,6 +16,15 @@ fs::path home_folder() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return fs::temp_directory_path();
+}
+
+fs::path start_folder(const std::string& loaded_file, const std::string& output_folder) {
+  std::error_code ec;
+  const fs::path loaded = fs::path(loaded_file).parent_path();
+  if (loaded.is_absolute() && fs::is_directory(loaded, ec)) return loaded;
+  const fs::path out(output_folder);
+  if (out.is_absolute() && fs::is_directory(out, ec)) return out;
+  return home_folder();
 }
 
 fs::path settings_folder() {

@@ -15,6 +15,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
+#include <QWheelEvent>
+
+#include <utility>
 
 #include "platform/control.h"
 #include "qt/slot_guard.h"
@@ -26,6 +29,23 @@ using platform::ControlKind;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QColor qcolour(platform::Colour c) { return QColor(c.r, c.g, c.b); }
+
+// Lists and sliders take the wheel only once they have the focus (a click or Tab gives it): a
+// wheel turned over them while a page scrolls goes on to the page and changes nothing.
+template <class Base>
+class FocusWheel : public Base {
+ public:
+  template <class... Args>
+  explicit FocusWheel(Args&&... args) : Base(std::forward<Args>(args)...) {
+    this->setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override {
+    if (this->hasFocus()) Base::wheelEvent(e);
+    else e->ignore();
+  }
+};
 
 // A bar chart of a headless Chart: bars from x_min to x_max scaled to the tallest shown, the x
 // positions under them and the title above.
@@ -138,7 +158,11 @@ class Binding : public QObject {
       case ControlKind::TextBox: {
         const auto& box = static_cast<const platform::TextBox&>(control_);
         if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
-          if (edit->text() != q(box.text())) edit->setText(q(box.text()));
+          if (edit->text() != q(box.text())) {
+            // A number written by the program reads from its first digit in a narrow box.
+            edit->setText(q(box.text()));
+            edit->setCursorPosition(0);
+          }
           edit->setReadOnly(box.read_only());
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget_)) {
           if (plain->toPlainText() != q(box.text())) plain->setPlainText(q(box.text()));
@@ -286,7 +310,7 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       break;
     }
     case ControlKind::ComboBox: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = new FocusWheel<QComboBox>(parent);
       bind(combo);
       auto& list = static_cast<platform::ListControl&>(control);
       QObject::connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), binding,
@@ -295,7 +319,7 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
     }
     case ControlKind::ListBox:
     case ControlKind::CheckedListBox: {
-      auto* list_widget = new QListWidget(parent);
+      auto* list_widget = new FocusWheel<QListWidget>(parent);
       bind(list_widget);
       auto& list = static_cast<platform::ListControl&>(control);
       QObject::connect(list_widget, &QListWidget::currentRowChanged, binding,
@@ -314,7 +338,7 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
     case ControlKind::TrackBar: {
       // A track bar placed taller than wide stands upright.
       const platform::Placement& p = control.placement();
-      auto* slider = new QSlider(p.height > p.width ? Qt::Vertical : Qt::Horizontal, parent);
+      auto* slider = new FocusWheel<QSlider>(p.height > p.width ? Qt::Vertical : Qt::Horizontal, parent);
       bind(slider);
       auto& range = static_cast<platform::RangeControl&>(control);
       QObject::connect(slider, &QSlider::valueChanged, binding,

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
@@ -39,6 +41,24 @@ int button_flags(Qt::MouseButtons b) {
   return f;
 }
 
+// The title a window shows: what it holds, in words (the name stays the key the code uses).
+std::string window_title(const std::string& name) {
+  static const std::map<std::string, std::string> titles{
+      {"drawing", "Trace image 1"},
+      {"drawing2", "Trace image 2"},
+      {"overlay", "Values overlay"},
+      {"fft", "Spectrum (FFT)"},
+      {"fft_filtered_hist", "Spectrum sweep histogram"},
+      {"vicon", "Motion capture"},
+      {"Cyto_histogram", "Cytometry histogram"},
+      {"cell_width_peak", "Cell width against peak"},
+      {"cell_width_area", "Cell width against area"},
+      {"cell_graph", "Cell graph"},
+  };
+  const auto it = titles.find(name);
+  return it == titles.end() ? name : it->second;
+}
+
 // Whether two pictures have the same size, type and pixels.
 bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
   if (a.empty() || a.size() != b.size() || a.type() != b.type()) return false;
@@ -64,6 +84,7 @@ struct CvImageWindows::Impl : QObject {
     // move or show events, so the main loop's pass reads the size without a search by name.
     bool rect_stale = true;
     WindowRect rect;
+    bool placed = false;  // moved to its place once; the user may have moved it since
   };
   std::map<std::string, std::unique_ptr<Window>> windows;
   std::map<QObject*, Window*> watched;
@@ -173,6 +194,7 @@ CvImageWindows::~CvImageWindows() { destroy_all(); }
 void CvImageWindows::create(const std::string& name, int width, int height) {
   if (exists(name)) return;
   cv::namedWindow(name, cv::WINDOW_NORMAL | cv::WINDOW_GUI_NORMAL);
+  cv::setWindowTitle(name, window_title(name));
   cv::resizeWindow(name, width, height);
   auto& slot = impl_->windows[name];
   if (!slot) slot = std::make_unique<Impl::Window>();
@@ -182,6 +204,7 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.name = name;
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   w.rect_stale = true;
+  w.placed = false;
   w.shown.release();  // a new window holds no picture yet
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
@@ -215,21 +238,80 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
   cv::imshow(name, image);
 }
 
+namespace {
+
+long long overlap(const QRect& a, const QRect& b) {
+  const QRect c = a.intersected(b);
+  return c.isEmpty() ? 0 : static_cast<long long>(c.width()) * c.height();
+}
+
+// Where a window frame of `size` goes: wholly inside `avail`, as little as possible over the image
+// windows placed before and then over the main window, and of those spots the one nearest to
+// `wanted`.
+QPoint free_spot(const QRect& avail, const QRect& main, const std::vector<QRect>& others, QSize size, QPoint wanted) {
+  const int max_x = std::max(avail.left(), avail.right() + 1 - size.width());
+  const int max_y = std::max(avail.top(), avail.bottom() + 1 - size.height());
+  wanted = QPoint(std::clamp(wanted.x(), avail.left(), max_x), std::clamp(wanted.y(), avail.top(), max_y));
+  constexpr int kStep = 8;
+  QPoint best = wanted;
+  long long best_cost = -1;
+  auto consider = [&](QPoint p) {
+    const QRect r(p, size);
+    long long cost = 0;
+    for (const QRect& o : others) cost += 4 * overlap(r, o);
+    cost += overlap(r, main);
+    cost = cost * 16 + (std::abs(p.x() - wanted.x()) + std::abs(p.y() - wanted.y()));
+    if (best_cost < 0 || cost < best_cost) {
+      best_cost = cost;
+      best = p;
+    }
+  };
+  consider(wanted);
+  for (int y = avail.top(); y <= max_y + kStep - 1; y += kStep)
+    for (int x = avail.left(); x <= max_x + kStep - 1; x += kStep) consider(QPoint(std::min(x, max_x), std::min(y, max_y)));
+  return best;
+}
+
+}  // namespace
+
 void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
-  if (anchor_ != nullptr) {
+  Impl::Window& w = *impl_->find(name);
+  if (anchor_ != nullptr && w.widget) {
     const QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+    const QRect avail =
+        !screen_area_.isEmpty() ? screen_area_ : screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
     const QRect main = anchor_->frameGeometry();
-    constexpr int kGap = 8, kVisible = 120;  // pixels kept on the screen at least
-    // Below the main window when a useful height remains there, else to its right.
-    QPoint origin(avail.left(), main.bottom() + kGap);
-    if (origin.y() + kVisible > avail.bottom()) origin = QPoint(main.right() + kGap, avail.top());
-    x = std::clamp(origin.x() + x, avail.left(), std::max(avail.left(), avail.right() - kVisible));
-    y = std::clamp(origin.y() + y, avail.top(), std::max(avail.top(), avail.bottom() - kVisible));
+    // The window manager's frame around a window, as the main window has it.
+    const QRect inner = anchor_->geometry();
+    const QSize deco(std::max(0, main.width() - inner.width()), std::max(0, main.height() - inner.height()));
+    // A window larger than the screen is shown smaller (the picture keeps its proportions).
+    QSize size = w.widget->size();
+    const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
+    if (size.width() > room.width() || size.height() > room.height()) {
+      const double k = std::min(static_cast<double>(room.width()) / size.width(),
+                                static_cast<double>(room.height()) / size.height());
+      size = QSize(std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k)));
+      cv::resizeWindow(name, size.width(), size.height());
+    }
+    const QSize frame = size + deco;
+    // (x, y) counts from beside the main window when the window fits there, else from below it,
+    // else from the screen's top-left corner (the window then lies over the main window's lower part).
+    constexpr int kGap = 8;
+    QPoint origin(main.right() + 1 + kGap, avail.top());
+    if (origin.x() + x + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
+    if (origin.y() + y + frame.height() - 1 > avail.bottom()) origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - y);
+    std::vector<QRect> others;
+    for (const auto& [other_name, other] : impl_->windows)
+      if (other.get() != &w && other->placed && other->widget && other->widget->isVisible())
+        others.push_back(other->widget->frameGeometry());
+    const QPoint spot = free_spot(avail, main, others, frame, origin + QPoint(x, y));
+    x = spot.x();
+    y = spot.y();
   }
   cv::moveWindow(name, x, y);
-  impl_->find(name)->rect_stale = true;
+  w.placed = true;
+  w.rect_stale = true;
 }
 
 void CvImageWindows::resize(const std::string& name, int width, int height) {

@@ -11,6 +11,8 @@
 // the Qt event loop between passes; it returns the last key pressed in an image window.
 #pragma once
 
+#include <QRect>
+
 #include <memory>
 
 #include "mainloop/image_windows.h"
@@ -35,13 +37,18 @@ class CvImageWindows : public ImageWindows {
   void destroy_all() override;
   int wait_key(int delay_ms) override;
 
-  // The window the image windows are placed against: a move to (x, y) puts the window at
-  // (x, y) from a corner below the main window (or beside it when there is no room below),
-  // with its top-left corner inside the screen's available geometry. Null: screen pixels.
+  // The window the image windows are placed against: a move to (x, y) puts the window near
+  // (x, y) from a corner beside the main window (below it, or over its lower part, when there is
+  // no room beside), wholly inside the screen's available geometry (shown smaller when larger
+  // than the screen), covering as little as possible of the image windows placed before and of
+  // the main window. Null: screen pixels.
   void set_anchor(QWidget* main_window) { anchor_ = main_window; }
+  // The part of the screen the windows are kept in (empty: the anchor's screen's available area).
+  void set_screen_area(const QRect& area) { screen_area_ = area; }
 
  private:
   QWidget* anchor_ = nullptr;
+  QRect screen_area_;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

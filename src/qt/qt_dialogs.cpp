@@ -2,10 +2,12 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
@@ -44,6 +46,16 @@ QIcon tray_icon_image() {
   return QIcon(pixmap);
 }
 
+// A message box is as wide as its title needs, so the window manager shows the whole title (a
+// short text would leave the box too narrow for it). An empty caption reads the program's name.
+void fit_title(QMessageBox& box) {
+  if (box.windowTitle().isEmpty()) box.setWindowTitle(QStringLiteral("Trevant"));
+  const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;  // the title bar's buttons
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 std::string qt_name_filter(const platform::FileFilter& filter) {
@@ -68,12 +80,14 @@ QtDialogs::~QtDialogs() = default;
 
 void QtDialogs::message(const std::string& text, const std::string& caption, platform::MessageIcon icon) {
   QMessageBox box(box_icon(icon), q(caption), q(text), QMessageBox::Ok, parent_);
+  fit_title(box);
   box.exec();
 }
 
 bool QtDialogs::yes_no(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent_);
   box.setDefaultButton(QMessageBox::No);
+  fit_title(box);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -126,6 +140,8 @@ std::optional<platform::Colour> QtDialogs::choose_colour(platform::Colour initia
 
 void QtDialogs::tray_balloon(const std::string& title, const std::string& text) {
   if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+    // Without a tray there is no icon to double-click: a line about it would only mislead.
+    if (text.find("tray icon") != std::string::npos) return;
     const std::string line = title.empty() ? text : title + ": " + text;
     if (status_line_) status_line_(line);
     if (console_)

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +76,10 @@ void size_for_row(const platform::Control& c, QWidget* w) {
       w->setMinimumWidth(260);
     }
   } else if (c.kind() == platform::ControlKind::ComboBox) {
+    // A list is as wide as its longest entry (within reason), so an entry is not cut to a stub.
     w->setMinimumWidth(160);
+    w->setMaximumWidth(520);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   } else if (c.kind() == platform::ControlKind::Swatch) {
     w->setFixedSize(24, 24);
   } else if (c.kind() == platform::ControlKind::ProgressBar) {
@@ -212,7 +216,8 @@ void MainWindow::build() {
       scroll->setObjectName(QString::fromStdString(page + "_scroll"));
       scroll->setWidgetResizable(true);
       scroll->setFrameShape(QFrame::NoFrame);
-      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      // Groups wrap to the page's width; one wider than the page scrolls sideways.
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       content = new QWidget;
       content->setObjectName(QString::fromStdString(page + "_content"));
       groups_layout = new FlowLayout(content, 6);
@@ -285,7 +290,28 @@ void MainWindow::build() {
   status_ = new QLabel(this);
   status_->setObjectName("status_line");
   status_->raise();
+  // The 3-D view lies in the window below the pages: while it is shown the pages end above it.
+  if (auto it = widgets_.find(app_.main_window.opengl_panel_cover.name()); it != widgets_.end()) {
+    gl_panel_ = it->second;
+    gl_panel_->installEventFilter(this);
+  }
   fill_frame();
+}
+
+bool MainWindow::eventFilter(QObject* object, QEvent* event) {
+  if (object == gl_panel_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        fill_frame();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(object, event);
 }
 
 void MainWindow::show_status(const std::string& text) {
@@ -294,11 +320,15 @@ void MainWindow::show_status(const std::string& text) {
 
 void MainWindow::fill_frame() {
   // The frame's tab controls and panels take the whole window below and beside their corner,
-  // above the status line.
+  // above the status line, or above the 3-D view while it is shown (the pages scroll).
   const int status_height = status_ ? status_->sizeHint().height() + 4 : 0;
-  for (const FrameFiller& f : frame_fillers_)
-    f.widget->setGeometry(f.x, f.y, std::max(width() - 2 * f.x, 50),
-                          std::max(height() - f.y - f.x - status_height, 50));
+  int bottom = height() - status_height;
+  if (gl_panel_ && gl_panel_->isVisibleTo(this) && gl_panel_->width() > 0 && gl_panel_->height() > 0)
+    bottom = std::min(bottom, gl_panel_->y());
+  for (const FrameFiller& f : frame_fillers_) {
+    if (f.widget == gl_panel_) continue;
+    f.widget->setGeometry(f.x, f.y, std::max(width() - 2 * f.x, 50), std::max(bottom - f.y - f.x, 50));
+  }
   if (status_) status_->setGeometry(8, height() - status_height, std::max(width() - 16, 50), status_height);
 }
 

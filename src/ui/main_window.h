@@ -42,6 +42,7 @@ class MainWindow : public QWidget {
   void build();
   void fill_frame();
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
 
   struct FrameFiller {
     QWidget* widget;
@@ -49,6 +50,7 @@ class MainWindow : public QWidget {
   };
   std::vector<FrameFiller> frame_fillers_;
   QLabel* status_ = nullptr;
+  QWidget* gl_panel_ = nullptr;  // the 3-D view's panel
 
   App& app_;
   std::unordered_map<std::string, QWidget*> widgets_;     // control name -> widget

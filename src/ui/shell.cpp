@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 #include "app/allocation.h"
@@ -27,9 +28,16 @@ Shell::Shell(const ShellOptions& options) {
     qt_dialogs_ = std::make_unique<qt::QtDialogs>();
     env.dialogs = qt_dialogs_.get();
   }
+  QRect screen_area;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     env.screen_width = screen->size().width();
     env.screen_height = screen->size().height();
+    screen_area = screen->availableGeometry();
+  }
+  if (options.screen_width > 0 && options.screen_height > 0) {
+    env.screen_width = options.screen_width;
+    env.screen_height = options.screen_height;
+    screen_area &= QRect(0, 0, options.screen_width, options.screen_height);
   }
   env.console_echo = options.console_echo;
   env.settings_folder = options.settings_folder;
@@ -53,6 +61,7 @@ Shell::Shell(const ShellOptions& options) {
 
   main_window_ = std::make_unique<MainWindow>(*app_);
   cv_windows->set_anchor(main_window_.get());
+  if (options.screen_width > 0 && options.screen_height > 0) cv_windows->set_screen_area(screen_area);
   if (qt_dialogs_) {
     qt_dialogs_->set_parent(main_window_.get());
     qt_dialogs_->set_status_line([w = main_window_.get()](const std::string& line) { w->show_status(line); });

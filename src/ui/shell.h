@@ -30,6 +30,8 @@ struct ShellOptions {
   platform::Dialogs* dialogs = nullptr;   // null: the Qt dialogs
   std::filesystem::path settings_folder;  // empty: the user's settings folder
   bool console_echo = true;               // console lines also to stderr
+  // The screen the windows are laid out on: its top-left width x height part (0: the whole screen).
+  int screen_width = 0, screen_height = 0;
 };
 
 class Shell {

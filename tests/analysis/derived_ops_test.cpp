@@ -32,6 +32,25 @@ class DerivedOps : public ::testing::Test, public test::VedbaFixture {
   }
 };
 
+// "Set" hid the depth sensor group without a word: it says the range it set.
+TEST_F(DerivedOps, DepthSensorSetSaysTheRangeItSet) {
+  struct Case {
+    platform::RadioButton* choice;
+    int bar;
+  };
+  DerivedState& s = app->derived;
+  for (const Case c : {Case{&s.keller_depth_choice_10, 10}, Case{&s.keller_depth_choice_30, 30},
+                       Case{&s.keller_depth_choice_100, 100}}) {
+    s.keller_depth_choice_panel.set_visible(true);
+    c.choice->set_checked(true);
+    dialogs.clear();
+    keller_depth_choice_set_button_Click(*app);
+    EXPECT_EQ(app->analysis.keller_sensor_range, c.bar);
+    EXPECT_FALSE(s.keller_depth_choice_panel.visible());
+    EXPECT_TRUE(dialogs.was_shown("Depth sensor range set to " + std::to_string(c.bar) + " bar")) << c.bar;
+  }
+}
+
 TEST_F(DerivedOps, SmoothedPressureOf900GivesTheWorkedAltitudeAndLeavesTheLastDChanges) {
   make_split(200);
   auto p = app->store.channel(CH_PRESSURE);

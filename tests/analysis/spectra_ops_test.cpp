@@ -338,10 +338,11 @@ TEST_F(SpectraOps, OversizedScrapeIsRefusedWithTheMessage) {
 TEST_F(SpectraOps, MainLoopMakesTheWindowsDrawsTheSpectrumAndPassesClicksToTheReadOut) {
   FakeImageWindows windows;
   MainLoop loop(app(), windows);
-  // The set-up step makes the two windows with their handlers.
+  // The set-up step makes the spectrum's window with its handler; the sweep histogram's window
+  // opens with its first picture, not empty.
   if (LoopStep* st = find_step(app().mainloop.analysis_setup, "spectrum_windows")) st->run(app());
   ASSERT_TRUE(windows.exists(kFftWindow));
-  ASSERT_TRUE(windows.exists(kFftHistWindow));
+  EXPECT_FALSE(windows.exists(kFftHistWindow));
   tone_split(1000, 2);
   view(0, 399);
   app().mainloop.phase = LoopPhase::Polling;
@@ -356,6 +357,8 @@ TEST_F(SpectraOps, MainLoopMakesTheWindowsDrawsTheSpectrumAndPassesClicksToTheRe
   EXPECT_EQ(app().mainloop.mouse.mouse_click, 0);
   EXPECT_GT(windows.window(kFftWindow)->shows, before);
   EXPECT_GT(app().behaviour.expression_build_fft_amplitude_threshold, 0.0);
+  fft_hist_display_graphs(app());
+  ASSERT_TRUE(windows.exists(kFftHistWindow));
   // A move over the histogram window runs its read-out.
   windows.send_mouse(kFftHistWindow, {0, 30, 30, 0, 0});
   EXPECT_EQ(app().mainloop.mouse.mouse_click, 7);

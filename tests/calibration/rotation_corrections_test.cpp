@@ -306,7 +306,13 @@ TEST_F(RotationApp, WholeSplitRotationIsReappliedAtLoadAndKeepsTheOffsets) {
   EXPECT_EQ(c.rotate_correct_x_val, 30.1);
   EXPECT_EQ(c.rotate_correct_y_val, 0.0);  // an unreadable box counts 0
   EXPECT_EQ(c.rotate_correct_z_val, -12.0);
-  EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx_tb.text(), "0");
+  // The boxes and the track bar show the rotation in force (they read 0 while it was in force).
+  EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx_tb.text(), "30.1");
+  EXPECT_EQ(r.opengl_rotate_selected_adjust_roty_tb.text(), "0");
+  EXPECT_EQ(r.opengl_rotate_selected_adjust_rotz_tb.text(), "-12");
+  EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx.value(), 301);
+  app->mainloop.control_caches.run_pass();  // the track bar's reaction does not round the box
+  EXPECT_EQ(r.opengl_rotate_selected_adjust_rotx_tb.text(), "30.1");
   EXPECT_EQ(r.opengl_rotate_selected_adjust_stop.text(), std::to_string(kEvents - 1));
   // The offsets stay in force and in their boxes; the side file's copies hold them.
   EXPECT_EQ(app->analysis.magxoff, 300);

@@ -315,6 +315,27 @@ TEST_F(TdoLoop, ReplayFromTheSecondSplitContinuesOnTheFirst) {
   }
 }
 
+// "Load TDO file" confirmed nothing: once the replay is done a message names the file and what it
+// put in force; a replay whose reload fails says only that.
+TEST_F(TdoLoop, AReplaySaysWhatItApplied) {
+  Session by_hand(dir.path() / "a");
+  by_hand.load(card, "1000000");
+  whole_split_rotation(by_hand);
+  by_hand.settle();
+  const auto tdo = by_hand.export_tdo();
+  Session s(dir.path() / "b");
+  s.load(card, "1000000");
+  s.dialogs.clear();
+  s.load_tdo(tdo, {false});
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+  std::vector<std::string> applied;
+  for (const std::string& m : s.dialogs.messages())
+    if (m.rfind("Corrections of " + tdo.string() + " applied", 0) == 0) applied.push_back(m);
+  ASSERT_EQ(applied.size(), 1u) << testing::PrintToString(s.dialogs.messages());
+  EXPECT_NE(applied[0].find("Rotation x, y, z 12.5, -30, 47 degrees on the whole dataset"), std::string::npos)
+      << applied[0];
+}
+
 // A reload that does not finish ends the replay with a message; nothing more is applied.
 TEST_F(TdoLoop, ReloadThatFailsEndsTheReplay) {
   Session s(dir.path() / "a");
@@ -329,6 +350,7 @@ TEST_F(TdoLoop, ReloadThatFailsEndsTheReplay) {
       "The first split did not load: the TDO file's offsets and time changes were not applied"));
   EXPECT_EQ(s.app->calibration.geomag_offset_x_tb.text(), "0");
   EXPECT_EQ(s.dialogs.unanswered, 0);
+  for (const std::string& m : s.dialogs.messages()) EXPECT_EQ(m.find(" applied to the first split"), std::string::npos) << m;
 }
 
 // Files that are not side files change nothing; entries that would index outside their tables

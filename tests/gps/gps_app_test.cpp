@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/app.h"
@@ -14,6 +15,7 @@
 #include "gps_fixtures.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -69,6 +71,75 @@ TEST_F(GpsPage, DamagedOrEmptyFileKeepsTheLoadedTable) {
     EXPECT_DOUBLE_EQ(app->gps.table.latitude(0), 51.5) << name;
     EXPECT_EQ(dialogs.messages().size(), 1u) << name;
   }
+}
+
+// The start-up panel is hidden while a file is read. Once the tabbed pages are shown it lay, empty,
+// over them after every load and took every click; it must come back only if it was up before.
+TEST_F(GpsPage, EveryKindOfGpsLoadLeavesTheStartUpPanelAsItWas) {
+  const auto good = dir.write("g.csv", kTwoFixes).string();
+  const auto bad = dir.write("bad.csv", "no fixes here\n").string();
+  const auto dr = dir.write("d.csv", "51.5,-3.9,7,8,9\n").string();
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(App&)> press;
+  };
+  const std::vector<Case> cases{
+      {"Preload GPS data file, a good file", good, [](App& a) { a.io.load_gps_raw_file.click(); }},
+      {"Preload GPS data file, no fixes", bad, [](App& a) { a.io.load_gps_raw_file.click(); }},
+      {"Preload IMU/Mag after the data", good, [](App& a) { a.gps.preload_imu_mag_button.click(); }},
+      {"Preload DR data file", dr, [](App& a) { a.io.load_dr_gps_raw_file.click(); }},
+  };
+  for (const bool pages_shown : {true, false}) {
+    for (const Case& c : cases) {
+      app = test::make_test_app(dialogs, dir.file("settings"));
+      if (pages_shown) app->main_window.show_main_pages("tab_file_select");
+      ASSERT_EQ(app->main_window.primary_panel.visible(), !pages_shown);
+      dialogs.clear();
+      dialogs.file_answers.push_back(c.file);
+      c.press(*app);
+      EXPECT_EQ(app->main_window.primary_panel.visible(), !pages_shown) << c.what << ", pages shown " << pages_shown;
+    }
+  }
+}
+
+// A file in a layout the loaders do not know: the message says which layouts each button reads.
+TEST_F(GpsPage, NoFixesMessageNamesTheLayoutsTheButtonReads) {
+  const auto bad = dir.write("bad.csv", "51.5;-3.9 is no fix\n").string();
+  struct Case {
+    std::function<void(App&)> press;
+    const char* layouts;
+  };
+  for (const Case& c : std::vector<Case>{{[](App& a) { a.io.load_gps_raw_file.click(); }, kGpsFileLayouts},
+                                         {[](App& a) { a.io.load_dr_gps_raw_file.click(); }, kDrFileLayout}}) {
+    dialogs.clear();
+    dialogs.file_answers.push_back(bad);
+    c.press(*app);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const std::string m = dialogs.messages()[0];
+    EXPECT_EQ(m.rfind("No GPS fixes were read from " + bad, 0), 0u) << m;
+    EXPECT_NE(m.find(c.layouts), std::string::npos) << m;
+  }
+  // The named CSV layout is one the loader reads: its own example line gives a fix.
+  EXPECT_NE(std::string(kGpsFileLayouts).find("03/06/2025,22:30:00,51.621000,-3.944000,12.0"), std::string::npos);
+  const GpsLoad example = load_gps_csv_text("03/06/2025,22:30:00,51.621000,-3.944000,12.0\n", false);
+  ASSERT_TRUE(example.loaded());
+  EXPECT_NEAR(example.table->latitude(0), 51.621, 1e-9);
+  // The buttons disabled once a tag file is analysed say when and how GPS is loaded.
+  for (platform::Button* b : {&app->io.load_gps_raw_file, &app->io.load_dr_gps_raw_file, &app->io.load_gps_multi_raw_file})
+    EXPECT_NE(b->tool_tip().find(kGpsWhenToLoad), std::string::npos) << b->name();
+}
+
+// The demo card's GPS file (make_demo_card writes it beside the card) loads whole: one fix every
+// 10 s from the card's first second, over midnight.
+TEST_F(GpsPage, TheDemoCardsGpsFileLoadsEveryFix) {
+  load(dir.write("demo_gps.csv", test::demo_gps_csv(3)));
+  EXPECT_TRUE(dialogs.messages().empty()) << testing::PrintToString(dialogs.messages());
+  EXPECT_EQ(app->gps.table.GPS_coords, 3 * 360 + 1);
+  EXPECT_EQ(app->gps.gps_resample_tb.text(), "0");
+  EXPECT_EQ(app->gps.table.gps_accum_time[0], 22 * 3600 + 30 * 60);
+  EXPECT_EQ(app->gps.table.gps_time_diff[0], 10);
+  EXPECT_EQ(app->gps.table.gps_time_diff[9 * 60 - 1], 10);  // 23:59:50 to 00:00:00 the next day
 }
 
 TEST_F(GpsPage, ProgressEveryTenThousandFixes) {

@@ -304,6 +304,10 @@ TEST(SpeechSetUp, NoRecogniserGivesTheNoMicrophoneMessage) {
   speech_setup(*app);
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoMicrophoneMessage});
   EXPECT_EQ(app->speech.recognizer, nullptr);
+  // Speech is unticked, as the message says, and the next load's set-up does not say it again.
+  EXPECT_FALSE(app->speech.speech_enable_cb.checked());
+  speech_setup(*app);
+  EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
 TEST_F(Speech, DataSlideStartsAtTheBoxesAndStopsOnTheNextPhrase) {

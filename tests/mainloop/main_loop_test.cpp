@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -108,6 +110,32 @@ TEST_F(MainLoopTest, LoadDataLoadsTheFirstSplitWithItsTimeChannels) {
   EXPECT_EQ(windows.window("drawing")->shown_width, 1000);
   EXPECT_EQ(windows.window("drawing")->shown_height, 600);
   EXPECT_EQ(windows.last_wait_delay_ms, 10);
+}
+
+// resolution.ini's trace image and 3-D view sizes were read but unused: the size boxes start from
+// them, and the trace images take them; a box that does not parse still falls back to 1000 x 600.
+TEST_F(MainLoopTest, TheSizeBoxesStartFromResolutionIniAndTheTraceImagesTakeThem) {
+  std::filesystem::create_directories(dir.path() / "config");
+  std::ofstream(dir.path() / "config" / "resolution.ini")
+      << "image_width=1200\nimage_height=640\nopengl_3d_width=900\nopengl_3d_height=400\n";
+  make_app();
+  EXPECT_EQ(app->mainloop.width_textbox.text(), "1200");
+  EXPECT_EQ(app->mainloop.height_textbox.text(), "640");
+  EXPECT_EQ(app->render.opengl_3d_width.text(), "900");
+  EXPECT_EQ(app->render.opengl_3d_height.text(), "400");
+  choose_card(20);
+  load("1000000");
+  loop->run_pass();
+  ASSERT_NE(windows.window("drawing"), nullptr);
+  EXPECT_EQ(windows.window("drawing")->shown_width, 1200);
+  EXPECT_EQ(windows.window("drawing")->shown_height, 640);
+
+  app->mainloop.width_textbox.set_text("wide");
+  app->io.convertnow.click();
+  answer_interpolation(false);
+  loop->run_pass();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.image_width, 1000);
 }
 
 // The split as the loop decodes it equals the same sectors decoded in one run over the whole
@@ -411,6 +439,49 @@ TEST_F(MainLoopTest, NoToTheInterpolationQuestionSkipsTheInterpolation) {
     EXPECT_EQ(interpolated, yes ? 1 : 0);
   }
   EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+// The demo card holds one split at the first load. "Next split" did nothing without a word, and
+// after a smaller "Events per split" and "Adjust" it still did nothing: the last split was counted
+// from the loaded split's length, not from the splitting the next load uses.
+TEST_F(MainLoopTest, NextSplitAndGoCountTheSplitsOfTheSplittingTheNextLoadUses) {
+  ASSERT_EQ(choose_card(50), 2700);
+  load("1000000");  // one split holds the file
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 1);
+  EXPECT_EQ(loop->last_split(), 1);
+  auto answer_and_pass = [&] {
+    answer_interpolation(false);
+    loop->run_pass();
+    loop->run_pass();
+  };
+  dialogs.clear();
+  app->io.next_portion.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  EXPECT_TRUE(dialogs.was_shown("Split 1 is the last split of the file (splits 1 to 1)."));
+
+  // 1,000 events a split (rounded to 972 by the load) make 3 splits and 2 half splits: 1 to 5.
+  app->io.eventsperfile.set_text("1000");
+  app->io.recalculate.click();
+  EXPECT_EQ(app->io.xfiles.text(), "3");
+  EXPECT_EQ(loop->last_split(), 5);
+  app->io.next_portion.click();
+  answer_and_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 2);
+  EXPECT_EQ(app->store.target_events, 972);
+
+  // "Go!" past the last split says so and loads the last one.
+  dialogs.clear();
+  app->io.split_loaded_tb.set_text("7");
+  app->io.split_set_button.click();
+  answer_and_pass();
+  EXPECT_TRUE(dialogs.was_shown("There is no split 7: the file has splits 1 to 5; split 5 is loaded."));
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 5);
+  dialogs.clear();
+  app->io.next_portion.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.split_loaded_tb_value, 5);
+  EXPECT_TRUE(dialogs.was_shown("Split 5 is the last split of the file (splits 1 to 5)."));
 }
 
 TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -533,6 +534,44 @@ CardImageBuilder demo_card(double hours) {
       .data(sectors)
       .stale_sectors(4);
   return b;
+}
+
+std::string demo_gps_csv(double hours) {
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr int kEvery = 10;  // seconds between fixes
+  constexpr double kMetresPerDegree = 111195.0;
+  const int days_in_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int day = 3, month = 6, year = 2025;
+  long second_of_day = 22 * 3600 + 30 * 60;
+  double lat = 51.621, lon = -3.944;
+  std::string out = "date,time,latitude,longitude,height\n";
+  char line[96];
+  const long fixes = static_cast<long>(hours * 3600.0) / kEvery + 1;
+  for (long k = 0; k < fixes; ++k) {
+    const double t = static_cast<double>(k) * kEvery;
+    std::snprintf(line, sizeof line, "%02d/%02d/%04d,%02ld:%02ld:%02ld,%.6f,%.6f,%.1f\n", day, month, year,
+                  second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, lat, lon, 12.0);
+    out += line;
+    // The track the tag's heading and activity make: 1.2 m/s walking, a slow drift while diving.
+    double phase = 0, length = 1;
+    const Activity a = DemoAnimal::activity(t, phase, length);
+    const double speed = a == Activity::Walk ? 1.2 : a == Activity::Dive ? 0.3 : 0.0;
+    const double heading = std::fmod(t / 600.0 * 2 * kPi, 2 * kPi);
+    lat += speed * kEvery * std::cos(heading) / kMetresPerDegree;
+    lon += speed * kEvery * std::sin(heading) / (kMetresPerDegree * std::cos(lat * kPi / 180.0));
+    second_of_day += kEvery;
+    if (second_of_day >= 86400) {
+      second_of_day -= 86400;
+      if (++day > days_in_month[month - 1]) {
+        day = 1;
+        if (++month > 12) {
+          month = 1;
+          ++year;
+        }
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace trevant::test

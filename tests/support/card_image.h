@@ -171,4 +171,8 @@ std::array<std::uint16_t, 11> bmp085_example_constants();
 // with a 30-bar depth sensor. `hours` may be fractional.
 CardImageBuilder demo_card(double hours);
 
+// The GPS fixes of the demo card's animal as a GPS CSV file's text (a header line, then one fix
+// every 10 s from the card's first second: day/month/year, hh:mm:ss, latitude, longitude, height).
+std::string demo_gps_csv(double hours);
+
 }  // namespace trevant::test

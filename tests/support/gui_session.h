@@ -1,5 +1,5 @@
 // The running program for window tests: a shell with scripted dialogs and its settings in a
-// temporary folder, shown and exposed; waiting on the event loop; the demo card loaded through
+// temporary folder, laid out on the top-left 1366 x 768 of the screen, shown and exposed; waiting on the event loop; the demo card loaded through
 // "Load data" as a user would. Included by tests that link the Qt shell and QtTest.
 #pragma once
 
@@ -39,6 +39,7 @@ inline bool wait_for(const std::function<bool()>& done, int ms = 20000) {
 }
 
 struct GuiSession {
+  static constexpr int kScreenWidth = 1366, kScreenHeight = 768;
   TempDir dir;
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<ui::Shell> shell;
@@ -49,6 +50,9 @@ struct GuiSession {
     o.dialogs = &dialogs;
     o.settings_folder = dir.path() / "VELM";
     o.console_echo = false;
+    // The smallest screen the program must work on, whatever the virtual display's size.
+    o.screen_width = kScreenWidth;
+    o.screen_height = kScreenHeight;
     shell = std::make_unique<ui::Shell>(o);
     if (before_show) before_show(*shell);
     shell->show();

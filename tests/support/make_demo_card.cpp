@@ -1,8 +1,12 @@
 // Writes the demo card: a tag card image of an animal walking, resting and diving, sampled at
 // 40 Hz, to try the program with.
 //   make_demo_card <output file> [hours]     (3 hours when not given)
+// Beside the card it writes <card name>_gps.csv, the animal's GPS fixes as a GPS CSV file.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "support/card_image.h"
@@ -28,6 +32,14 @@ int main(int argc, char** argv) {
     card.write(argv[1]);
     std::printf("%s: %lld events at 40 Hz (%.2f hours), structure code SWL with a 30 bar depth sensor\n", argv[1],
                 static_cast<long long>(card.events()), hours);
+    // The GPS fixes of the same animal, beside the card: <card name>_gps.csv.
+    std::filesystem::path gps = argv[1];
+    gps.replace_filename(gps.stem().string() + "_gps.csv");
+    std::ofstream out(gps, std::ios::binary);
+    out << trevant::test::demo_gps_csv(hours);
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + gps.string());
+    std::printf("%s: GPS fixes every 10 s (GPS CSV)\n", gps.string().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

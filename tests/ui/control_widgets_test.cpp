@@ -1,6 +1,7 @@
 // The two-way binding of headless controls and their Qt widgets.
 #include "qt/control_widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,54 @@ class ControlWidgets : public testing::Test {
   }
   ControlRegistry registry_;
 };
+
+// A narrow box showed the end of a number the program wrote ("147695" of 0.147695): the box shows
+// it from its first digit.
+TEST_F(ControlWidgets, ANumberWrittenByTheProgramShowsFromItsFirstDigit) {
+  TextBox box(registry_, "fft_freq_tb", "0");
+  QWidget frame;
+  auto* edit = widget_of<QLineEdit>(box, frame);
+  edit->setFixedWidth(56);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (const char* text : {"0.147695", "32.9833333334", "-1234567.891011"}) {
+    box.set_text(text);
+    EXPECT_EQ(edit->text().toStdString(), text);
+    EXPECT_EQ(edit->cursorPosition(), 0) << text;  // the box scrolls to the cursor
+  }
+}
+
+// A page scrolled with the wheel changed every list and slider the pointer passed over: they take
+// the wheel only once they have the focus, and pass it on to the page before.
+TEST_F(ControlWidgets, ListsAndSlidersTakeTheWheelOnlyWithFocus) {
+  ComboBox combo(registry_, "opengl_3d_y_channel");
+  combo.set_items({"a", "b", "c"});
+  combo.set_selected_index(0);
+  TrackBar slider(registry_, "vedba_slider", 0, 10, 3);
+  QWidget frame;
+  auto* combo_widget = widget_of<QComboBox>(combo, frame);
+  auto* slider_widget = widget_of<QSlider>(slider, frame);
+  slider_widget->move(0, 40);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  auto wheel = [](QWidget* w) {
+    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  for (QWidget* w : std::initializer_list<QWidget*>{combo_widget, slider_widget}) {
+    EXPECT_NE(w->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << w->objectName().toStdString();
+    wheel(w);
+  }
+  EXPECT_EQ(combo.selected_index(), 0);
+  EXPECT_EQ(slider.value(), 3);
+  // With the focus the wheel works as ever.
+  QApplication::setActiveWindow(&frame);
+  combo_widget->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo_widget->hasFocus(); }));
+  wheel(combo_widget);
+  EXPECT_EQ(combo.selected_index(), 1);
+}
 
 TEST_F(ControlWidgets, ModelChangesReachTheWidget) {
   TextBox box(registry_, "textBox4", "0");

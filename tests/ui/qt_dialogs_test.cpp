@@ -106,6 +106,32 @@ TEST(QtDialogs, BalloonWithoutATrayBecomesAConsoleLine) {
   dialogs.set_console(&console);
   dialogs.tray_balloon("Marked events", "Feed connected");
   EXPECT_EQ(console.lines().back(), "Marked events: Feed connected");
+  // Without a tray no line tells the user to double-click its icon.
+  const std::size_t before = console.lines().size();
+  dialogs.tray_balloon("", "If minimised, double click the system tray icon to restore main control panel");
+  EXPECT_EQ(console.lines().size(), before);
+}
+
+// A short message's box is wide enough for its whole title (the window manager cut it to "t...").
+TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
+  qt::QtDialogs dialogs;
+  int title_width = 0, box_width = 0;
+  QString title;
+  when_modal([&](QWidget* w) {
+    title = w->windowTitle();
+    title_width = w->fontMetrics().horizontalAdvance(title);
+    box_width = w->width();
+    qobject_cast<QDialog*>(w)->accept();
+  });
+  static_cast<platform::Dialogs&>(dialogs).message("Done", "Interpolate pressure and mag on load?");
+  EXPECT_EQ(title, "Interpolate pressure and mag on load?");
+  EXPECT_GT(box_width, title_width + 100);
+  when_modal([&](QWidget* w) {
+    title = w->windowTitle();
+    qobject_cast<QDialog*>(w)->accept();
+  });
+  static_cast<platform::Dialogs&>(dialogs).message("File analysed");
+  EXPECT_EQ(title, "Trevant");
 }
 
 }  // namespace

@@ -148,8 +148,9 @@ void place_row_controls(App& app) {
     const std::string group = trace_title(row.channel);
     const int first = next_row[group];
     next_row[group] = first + 2;
-    add(row.show, "Show", group, first);
-    add(row.show2, "and", group, first);
+    // A trace with two switches (a group's and its own) is drawn while both are ticked.
+    add(row.show, row.show2 ? "Group switch (with Show):" : "Show", group, first);
+    add(row.show2, "Show", group, first);
     for (const char* sel : {row.sel, row.sel_raw, row.sel_avg}) {
       if (!sel) continue;
       add((std::string(sel) + "_1").c_str(), "Image 1", group, first);

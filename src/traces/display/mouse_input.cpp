@@ -202,8 +202,7 @@ void show_trace_notice(App& app, std::string text) {
 
 bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
   BookmarkState& bm = app.bookmarks;
-  const auto count = parse_int64(bm.number_of_bookmarks_tb.text());
-  bm.number_of_bookmarks_tb.set_text(std::to_string(count ? *count + 1 : 2));
+  // The count box shows the bookmarks held: a refused or duplicate bookmark leaves it as it is.
   if (bm.bookmark_index() >= bm.number_of_bookmarks) {
     if (!chord) app.dialogs.message(kBookmarksCreateLimitMessage);
     return false;

@@ -252,7 +252,7 @@ const std::vector<Group> kGroups = {
      {"disp_mag_vec_sum_text1", "disp_mag_vec_sum_text2", "disp_mag_vec_sum_sm_text1", "disp_mag_vec_sum_sm_text2"}},
     {"Temperature", {{"Temperature", 3}}, {"temp_val_Text", "temp2_val_Text"}},
     {"Pressure",
-     {{"Pressure", 3}, {"Pressume raw min / max", 2}},
+     {{"Pressure", 3}, {"Pressure raw min / max", 2}},
      {"press_val_Text", "press2_val_Text", "min_pressure_Text", "max_pressure_Text"}},
     {"Pressure smoothed",
      {{"Pressure smoothed", 3}, {"Pressure smoothed min / max", 2}},

@@ -646,6 +646,7 @@ void install_instance_lifecycle(App& app) {
   on(o.visual_instance_ok_button, visual_instance_ok_button_Click);
   on(o.enable_3d_rotation_button, autorotate_3d_views);
   on(app.legacy_3d.slide_external_button, slide_external_button_Click);
+  on(app.legacy_3d.sky_scraper_slide, slide_external_button_Click);  // the same slide from its page
   on(o.slide_pause_external_button, slide_pause_external_button_Click);
   on(o.onion_compost, onion_compost_Click);
   on(o.button1, button1_Click);
@@ -660,7 +661,6 @@ void install_instance_lifecycle(App& app) {
   on(o.opengl_mag_sphere_radius_set_button, opengl_mag_sphere_radius_set_button_Click);
   on(app.builders.opengl_even_select_reset, opengl_even_select_reset_after);
   o.opengl_2dhist_export_csv.clicked.connect([&app] { opengl_2dhist_export_csv_Click(app); });
-  on(app.legacy_3d.sky_scraper_slide, slide_click_function);
   on(o.sky_scraper_slide_stop, slide_pause_external_button_Click);
   // The older builders' buttons run their handlers; one not filled in yet says so.
   for (const Older3dPages::HookedButton& h : o.hooked_buttons())

@@ -40,8 +40,8 @@ void place_3d_view_page(App& app) {
       {&l.opengl_ball_radius, "Radius (1/200)", ball, 3},
       {&l.opengl_ball_opacity, "Opacity (%)", ball, 3},
       {&l.opengl_ball_monocol_slider, "Single colour (per mille of the map)", ball, 3},
-      {&l.sky_scraper_slide, "", slide, 0},
-      {&l.slide_external_button, "", slide, 0},
+      {&l.sky_scraper_slide, "Slide the view:", slide, 0},
+      {&l.slide_external_button, "(the main window's copy)", slide, 0},
       {&l.sky_scraper_calculate_start, "First event", slide, 1},
       {&l.sky_scraper_calculate_width, "Events in view", slide, 1},
   };

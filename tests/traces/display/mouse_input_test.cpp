@@ -276,6 +276,8 @@ TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
   EXPECT_EQ(app->store.at(CH_BOOKMARK_NUMBER, 500), 2);
   mouse(kMove, 500, 300, 25);
   EXPECT_EQ(app->bookmarks.bookmark_index(), 2);
+  // The count box counts the bookmarks held, not the chords ("Bookmarks: 3" with 2 bookmarks).
+  EXPECT_EQ(app->bookmarks.number_of_bookmarks_tb.text(), "2");
 }
 
 TEST_F(MouseInputTest, BannerBookmarkAndScreenshotRequestsAreCarriedOutOnTheNextMove) {

@@ -1,0 +1,155 @@
+// What a new user met at 1366 x 768: a main window that took no click after a GPS load, trace
+// windows off the screen and thrown back by the next load, and pages hidden under the 3-D view.
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "gps/gps_ops.h"
+#include "support/card_image.h"
+#include "support/gui_session.h"
+
+namespace trevant {
+namespace {
+
+const QRect kScreen(0, 0, test::GuiSession::kScreenWidth, test::GuiSession::kScreenHeight);
+
+// Clicks the window at `p` (window coordinates) as the mouse would: the click goes to whatever
+// widget lies on top there.
+void click_at(QWidget& window, QPoint p) {
+  QWidget* top = window.childAt(p);
+  ASSERT_NE(top, nullptr);
+  QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(&window, p));
+}
+
+// The page tab `index` of tabControl1 is clicked; true when its page is then shown.
+bool page_tab_takes_a_click(QWidget& window, int index) {
+  auto* tabs = window.findChild<QTabWidget*>("tabControl1");
+  if (!tabs) return false;
+  QTabBar* bar = tabs->tabBar();
+  const QPoint centre = bar->mapTo(&window, bar->tabRect(index).center());
+  click_at(window, centre);
+  QTest::qWait(20);
+  return tabs->currentIndex() == index;
+}
+
+TEST(NewUserGui, APageTabTakesAClickAfterEveryKindOfGpsLoad) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
+  App& app = s.app();
+  QWidget& window = s.shell->main_window();
+  const std::string good = s.dir.write("demo_gps.csv", test::demo_gps_csv(0.5)).string();
+  const std::string bad = s.dir.write("bad.csv", "these are no fixes\n").string();
+  const std::string dr = s.dir.write("dr.csv", "51.5,-3.9,7,8,9\n").string();
+  struct Load {
+    const char* what;
+    std::string file;
+    std::function<void()> press;
+  };
+  const std::vector<Load> loads{
+      {"a file without fixes", bad, [&] { preload_imu_mag_button_Click(app); }},
+      {"Preload IMU/Mag after the data", good, [&] { preload_imu_mag_button_Click(app); }},
+      {"Preload GPS data file", good, [&] { load_gps_raw_file_Click(app); }},
+      {"Preload DR data file", dr, [&] { load_dr_gps_raw_file_Click(app); }},
+  };
+  int tab = 1;
+  for (const Load& l : loads) {
+    s.dialogs.file_answers.push_back(l.file);
+    l.press();
+    QTest::qWait(50);
+    EXPECT_TRUE(page_tab_takes_a_click(window, tab)) << l.what;
+    tab = tab == 1 ? 2 : 1;
+  }
+  // The good file's fixes are in.
+  EXPECT_EQ(app.gps.table.GPS_coords > 0, true);
+  window.grab().save(QString::fromStdString((test::test_output_folder() / "new_user_after_gps.png").string()));
+}
+
+// The image windows of the trace display, by the names the code gives them.
+std::vector<QWidget*> image_windows() {
+  std::vector<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const std::string name = w->objectName().toStdString();
+    if (w->isVisible() && (name == "drawing" || name == "drawing2" || name == "overlay" || name == "fft")) out.push_back(w);
+  }
+  return out;
+}
+
+TEST(NewUserGui, EveryImageWindowIsInsideTheScreenAndStaysWhereTheUserPutItAcrossLoads) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
+  QTest::qWait(200);
+  std::vector<QWidget*> windows = image_windows();
+  ASSERT_GE(windows.size(), 3u);
+  for (QWidget* w : windows) {
+    EXPECT_TRUE(kScreen.contains(w->frameGeometry())) << w->objectName().toStdString() << " at "
+                                                      << w->frameGeometry().x() << ", " << w->frameGeometry().y() << " "
+                                                      << w->frameGeometry().width() << " x " << w->frameGeometry().height();
+    EXPECT_NE(w->windowTitle(), w->objectName()) << "a title the user understands";
+  }
+  // The user moves trace image 1; "Load data" again keeps it there.
+  QWidget* drawing = nullptr;
+  for (QWidget* w : windows)
+    if (w->objectName() == "drawing") drawing = w;
+  ASSERT_NE(drawing, nullptr);
+  drawing->move(40, 120);
+  QTest::qWait(100);
+  const QPoint moved = drawing->pos();
+  App& app = s.app();
+  s.dialogs.yes_no_answers.push_back(false);
+  auto* load = s.shell->main_window().findChild<QPushButton*>("convertnow");
+  ASSERT_NE(load, nullptr);
+  app.mainloop.split_loaded_tb_value = 0;
+  QTest::mouseClick(load, Qt::LeftButton);
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 1 && app.mainloop.redraw_screen == 0; }));
+  QTest::qWait(200);
+  EXPECT_EQ(drawing->pos(), moved);
+  for (QWidget* w : image_windows())
+    EXPECT_TRUE(kScreen.contains(w->frameGeometry())) << w->objectName().toStdString() << " after the second load";
+}
+
+// Every control of the Input/Output page can be clicked with the 3-D view shown: the pages end
+// above the view and scroll.
+TEST(NewUserGui, TheInputOutputPageStaysReachableWithThe3dViewShown) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
+  App& app = s.app();
+  QWidget& window = s.shell->main_window();
+  app.render.go_3d.click();
+  if (!app.render.render3d) GTEST_SKIP() << "no GL context here";
+  QTest::qWait(200);
+  QWidget* panel = window.findChild<QWidget*>("opengl_panel_cover");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->height(), 0);
+  app.main_window.tabControl1.set_selected_index(0);
+  app.main_window.tabControl2.set_selected_index(app.main_window.tabControl2.page_index("tab_file_select"));
+  auto* scroll = window.findChild<QScrollArea*>("tab_file_select_scroll");
+  ASSERT_NE(scroll, nullptr);
+  for (const char* name : {"convertnow", "next_portion", "split_set_button", "eventsperfile", "recalculate"}) {
+    auto* w = window.findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    scroll->ensureWidgetVisible(w);
+    QTest::qWait(20);
+    const QPoint centre = w->mapTo(&window, w->rect().center());
+    QWidget* top = window.childAt(centre);
+    EXPECT_TRUE(top == w || w->isAncestorOf(top)) << name << " lies under "
+                                                  << (top ? top->objectName().toStdString() : "nothing");
+  }
+  window.grab().save(QString::fromStdString((test::test_output_folder() / "new_user_3d_shown.png").string()));
+  app.render.go_3d.click();
+}
+
+}  // namespace
+}  // namespace trevant
