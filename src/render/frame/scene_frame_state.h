@@ -3,6 +3,8 @@
 // settings, read by the renderer.
 #pragma once
 
+#include <string>
+
 namespace trevant {
 
 // What the frame's set-up layers read besides the window and the instances.
@@ -38,6 +40,36 @@ struct SceneFrameState {
   float show_3d_cursor_size = 0.05f;
   bool opengl_window_enter = false;  // the mouse is inside the GL window
   int send_mouseX = 0, send_mouseY = 0;  // pixels from the window's top left
+
+  // ---- the add/change menu (open to add: InstanceScene::which_3d_main_menu) ----
+  bool which_3d_change_vis_ready_enabled = false;  // open to change the engaged instance's type
+  int which_3d_main_menu_selected = 0;             // the hovered line
+
+  // ---- keypads: the text typed so far and which keypad is open ----
+  std::string which_3d_input_string;
+  bool which_input_3d_string_neg = false;  // a minus has been typed
+  bool which_3d_set_2d3d_limits = false, which_3d_set_1d2d_hist_limits = false,
+       which_3d_set_dr_vedba_threshold_coeff = false, which_3d_set_dr_define_long_lat_alt = false;
+
+  // ---- limits panels: open flags, origins (scene units), chosen and hovered boxes (from 1; 0 none) ----
+  bool which_3d_view_2d3d_limits = false, which_3d_view_1d2d_hist_limits = false,
+       which_3d_view_dr_threshold_coeff = false, which_3d_dr_define_long_lat_alt = false;
+  double which_3d_2d3d_limits_panel_x = 0, which_3d_2d3d_limits_panel_y = 0;
+  double which_3d_1d2d_hist_limits_panel_x = 0, which_3d_1d2d_hist_limits_panel_y = 0;
+  double which_3d_dr_threshold_coeff_panel_x = 0, which_3d_dr_threshold_coeff_panel_y = 0;
+  double which_3d_dr_define_long_lat_alt_panel_x = 0, which_3d_dr_define_long_lat_alt_panel_y = 0;
+  int which_3d_view_2d3d_limits_box = 0, which_3d_view_1d2d_hist_limits_box = 0,
+      which_3d_view_dr_threshold_coeff_box = 0, which_3d_dr_define_long_lat_alt_box = 0;
+  int which_3d_view_2d3d_limits_box_ready = 0, which_3d_view_1d2d_hist_limits_box_ready = 0,
+      which_3d_view_dr_threshold_coeff_box_ready = 0, which_3d_dr_define_long_lat_alt_box_ready = 0;
+  int which_3d_view_dr_threshold_coeff_vedba_box_ready = 0;  // hovered tick box, from 1
+
+  // ---- the engaged instance's rotation sphere and axis gizmo ----
+  bool mouse_down_selected = false;  // the mouse holds an instance
+  bool which_3d_ortho_ready = false;  // the gizmo is hovered
+  float GLpersp_FOV = 45.0f;          // degrees
+  int sphere_num_points = 20;         // opengl_sphere_points_val
+  bool which_3d_mag_corr_bm_selection = false;  // the magnetometer bookmark-selection screen is open
 };
 
 }  // namespace trevant
