@@ -11,6 +11,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels_gl.h"
 
 namespace trevant {
@@ -293,6 +294,7 @@ void install_scene_frame(App& app) {
     if (layer.name == "global_buttons") layer.draw = global_buttons_layer;
   }
   install_scene_panels(app);
+  install_scene_info(app);
 }
 
 }  // namespace trevant

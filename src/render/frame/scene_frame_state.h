@@ -70,6 +70,21 @@ struct SceneFrameState {
   float GLpersp_FOV = 45.0f;          // degrees
   int sphere_num_points = 20;         // opengl_sphere_points_val
   bool which_3d_mag_corr_bm_selection = false;  // the magnetometer bookmark-selection screen is open
+
+  // ---- information layers ----
+  bool show_marked_events_pie_charts = false, pie_full = false;  // the view's pie, and the split's
+  int which_3d_selected = 0;  // 1-based selected instance; 0 none
+  bool which_3d_adjust_wheel_sensitivity = false;
+  bool which_3d_vis_selected_out_of_sphere = false;  // the mouse is outside the engaged sphere
+  // Notice hover flags, in the order of the notices, and the base-data notice's condition.
+  bool which_3d_bkgd2b_ready = false, which_3d_bkgd2c_ready = false, which_3d_bkgd2d_ready = false,
+       which_3d_bkgd3d_ready = false, which_3d_notice_dubai_ready = false;
+  bool acc_mag_rotation_corrected = false;
+  // The on-screen keyboard: open for a colour-map name or an instance name, the hovered key.
+  bool which_3d_colourmap_designer_name_map_selected = false, which_3d_name_instance_keyboard_selected = false;
+  bool which_3d_colourmap_designer_name_map_key_ready = false, which_3d_name_instance_keyboard_key_ready = false;
+  int which_3d_colourmap_name_x = 0, which_3d_colourmap_name_y = 0;
+  std::string which_3d_name_instance_chars, which_3d_colourname_name_chars;  // the names typed so far
 };
 
 }  // namespace trevant

@@ -263,7 +263,8 @@ Matrix4f turn_by_angles(float ax, float ay, float az) {
 }
 
 Matrix4f instance_turn(const Visualisation& v) {
-  if (turned_by_angles(v.type)) return turn_by_angles(v.rotation_angles[0], v.rotation_angles[1], v.rotation_angles[2]);
+  // A dead-reckoning instance aligned to all magnetometer data turns by its matrix.
+  if (turned_by_angles(v.type) && !(v.type == 11 && v.all_mag_alignment)) return turn_by_angles(v.rotation_angles[0], v.rotation_angles[1], v.rotation_angles[2]);
   return v.rotation_matrix;
 }
 
@@ -274,6 +275,41 @@ bool shows_rotation_sphere(const Visualisation& v) {
     case 4: case 6: case 7: case 10: case 11: case 16: return false;
     default: return !alt_view_histogram(v);
   }
+}
+
+bool shows_engaged_sphere(const Visualisation& v) {
+  if (v.hidden) return false;
+  switch (v.type) {
+    case 1: case 4: case 6: case 7: case 10: case 16: return false;
+    case 11: return v.all_mag_alignment;
+    default: return !alt_view_histogram(v);
+  }
+}
+
+bool shows_out_of_sphere_arrows(int type) { return type == 2 || type == 3 || type == 5 || type == 8 || type == 13; }
+
+std::vector<float> out_of_sphere_arrows(double radius) {
+  std::vector<float> xy;  // line pairs
+  const double r = radius + 0.15;
+  auto at = [](double rr, double deg, std::vector<float>& o) {
+    const double a = deg * std::numbers::pi / 180.0;
+    o.push_back(static_cast<float>(rr * std::cos(a)));
+    o.push_back(static_cast<float>(rr * std::sin(a)));
+  };
+  for (const double from : {22.0, 202.0}) {
+    for (double d = from; d < from + 44; d += 1) {
+      at(r, d, xy);
+      at(r, d + 1, xy);
+    }
+    // Arrow heads at both ends: from the arc's end back 5 degrees to radius - 0.05 and + 0.05.
+    for (const auto& [end, back] : {std::pair{from, from + 5}, std::pair{from + 44, from + 39}}) {
+      for (const double rr : {radius + 0.1, radius + 0.2}) {
+        at(r, end, xy);
+        at(rr, back, xy);
+      }
+    }
+  }
+  return xy;
 }
 
 std::vector<float> rotation_sphere_points(double radius, int sphere_num_points) {

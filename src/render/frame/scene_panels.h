@@ -105,7 +105,8 @@ int limits_box_at(const LimitsPanel& p, double x, double y);
 int limits_tick_at(const LimitsPanel& p, double x, double y);
 
 // ---- instance turns ----
-// Types drawn turned by their three rotation angles rather than by their rotation matrix.
+// Types drawn turned by their three rotation angles rather than by their rotation matrix (a
+// dead-reckoning instance aligned to all magnetometer data turns by its matrix).
 bool turned_by_angles(int type);
 // The turn by three angles (degrees): about x by the first, then about y by minus the second and
 // about z by minus the third, as GL composes them (column-major).
@@ -116,6 +117,14 @@ Matrix4f instance_turn(const Visualisation& v);
 // ---- rotation sphere ----
 // The sphere is drawn while an instance is held and engaged, for types that rotate freely.
 bool shows_rotation_sphere(const Visualisation& v);
+// The engaged instance's sphere of the information layer (not hidden; not types 1, 4, 6, 7, 10, 16,
+// a dead-reckoning instance only when aligned to all magnetometer data, no 3-D histogram in its
+// alternative view), and the types that show the out-of-sphere arrows.
+bool shows_engaged_sphere(const Visualisation& v);
+bool shows_out_of_sphere_arrows(int type);
+// The two out-of-sphere arcs (radius + 0.15, 22-66 and 202-246 degrees in 1-degree steps) with
+// arrow heads at their ends, as x, y line pairs.
+std::vector<float> out_of_sphere_arrows(double radius);
 // The dotted sphere: half-circles of points at steps pi / (2.5 n), each turned about x by
 // 180 / (2.5 n) degrees more, through 360 degrees; n is held to at least 1. x, y, z per point.
 std::vector<float> rotation_sphere_points(double radius, int sphere_num_points);

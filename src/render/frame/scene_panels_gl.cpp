@@ -14,19 +14,6 @@
 namespace trevant {
 namespace {
 
-// The engaged instance, or null.
-const Visualisation* engaged_instance(const App& app) {
-  const VisModelState& m = app.vis3d;
-  const int e = m.which_3d_engaged;
-  if (e < 1 || e > m.myVizCreated || e > static_cast<int>(m.myViz.size())) return nullptr;
-  return &m.myViz[static_cast<std::size_t>(e - 1)];
-}
-
-// A magnetometer-selection screen is open: the bookmark selection or the search map.
-bool magnetometer_screen_open(const App& app) {
-  return app.render.scene.which_3d_mag_corr_bm_selection || app.calibration.ellipsoid.max_ellipse;
-}
-
 // The perspective of the instances: field of view, window aspect, near 2 and far `perspective_far`.
 void perspective_projection(const render_frame_inputs& in) {
   const int h = std::max(in.opengl_3d_height_val, 1);
@@ -44,6 +31,17 @@ void cone_tip(GLUquadric* q) {
 }
 
 }  // namespace
+
+const Visualisation* engaged_instance(const App& app) {
+  const VisModelState& m = app.vis3d;
+  const int e = m.which_3d_engaged;
+  if (e < 1 || e > m.myVizCreated || e > static_cast<int>(m.myViz.size())) return nullptr;
+  return &m.myViz[static_cast<std::size_t>(e - 1)];
+}
+
+bool magnetometer_screen_open(const App& app) {
+  return app.render.scene.which_3d_mag_corr_bm_selection || app.calibration.ellipsoid.max_ellipse;
+}
 
 void draw_keypad(const WidgetContext& w, ScenePt centre, std::string_view typed, bool negative, double font_size) {
   const Rgb c = w.text;
@@ -169,7 +167,7 @@ void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs
   store_text_counters(buffers, out);
 }
 
-void draw_rotation_sphere(const render_frame_inputs& in, const Visualisation& v) {
+void draw_rotation_sphere(const render_frame_inputs& in, const Visualisation& v, float grey) {
   const SceneFrameState& s = in.app.render.scene;
   double k = 1;  // scene units to drawn units
   if (in.GLpersp) {
@@ -185,7 +183,6 @@ void draw_rotation_sphere(const render_frame_inputs& in, const Visualisation& v)
   glScaled(k, k, k);
   glMultMatrixf(turn.data());
   glScalef(v.scale, v.scale, v.scale);
-  const float grey = static_cast<float>(v.grey_level) / 100.0f;
   glColor4f(grey, grey, grey, 0.5f);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, xyz.data());
@@ -265,7 +262,7 @@ void axis_gizmo_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const WidgetContext w = frame_widget_context(in, buffers);
   {
     LayerDrawingState drawing;
-    if (app.render.scene.mouse_down_selected && shows_rotation_sphere(*v)) draw_rotation_sphere(in, *v);
+    if (app.render.scene.mouse_down_selected && shows_rotation_sphere(*v)) draw_rotation_sphere(in, *v, static_cast<float>(v->grey_level) / 100.0f);
   }
   if (app.vis3d.opengl_new_system_enable && shows_axis_gizmo(*v)) {
     LayerDrawingState drawing;

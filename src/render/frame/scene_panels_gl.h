@@ -12,6 +12,11 @@ namespace trevant {
 
 class App;
 
+// The engaged instance (which_3d_engaged within the created ones), or null.
+const Visualisation* engaged_instance(const App& app);
+// A magnetometer-selection screen is open: the bookmark selection or the search map.
+bool magnetometer_screen_open(const App& app);
+
 void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs& out);
 void axis_gizmo_layer(const render_frame_inputs& in, RenderOutputs& out);
 
@@ -21,7 +26,8 @@ void draw_limits(const WidgetContext& w, const LimitsPanel& p, int chosen, int h
 
 // The dotted rotation sphere and the axis gizmo of instance `v` (the gizmo leaves the viewport and
 // the orthographic projection of the scene).
-void draw_rotation_sphere(const render_frame_inputs& in, const Visualisation& v);
+// The sphere's grey is `grey` with alpha 0.5.
+void draw_rotation_sphere(const render_frame_inputs& in, const Visualisation& v, float grey);
 void draw_axis_gizmo(const render_frame_inputs& in, const WidgetContext& w, const Visualisation& v);
 
 // Plugs the two layers into the frame's layer list (a layer already plugged is left alone).

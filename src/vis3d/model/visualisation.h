@@ -303,6 +303,8 @@ struct VisViewsKept {
   bool perspective_boxes = false;  // the axis gizmo and perspective boxes are shown
   bool limits_linked = false;      // the axis limits are shared with the other linked instances
   bool all_mag_alignment = false;  // a dead-reckoning instance in magnetometer-alignment mode
+  std::int64_t split_origin = 0;   // the split the instance was built from
+  bool opt_1d2d_hist_full_range = false;  // the histogram shows the full range (limits_1d2d 4-7)
 };
 
 // ---- dead reckoning (type 11): the settings, with their creation values ----

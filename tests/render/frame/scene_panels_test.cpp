@@ -283,6 +283,9 @@ TEST(InstanceTurn, ThreeAnglesTurnAboutXThenMinusYByTheSecondThenMinusZByTheThir
     const bool angles = type == 4 || type == 6 || type == 7 || type == 9 || type == 11;
     EXPECT_EQ(instance_turn(v), angles ? turn_by_angles(0, 90, 0) : v.rotation_matrix) << type;
   }
+  v.type = 11;
+  v.all_mag_alignment = true;
+  EXPECT_EQ(instance_turn(v), v.rotation_matrix);
 }
 
 TEST(RotationSphere, PointsLieOnTheSphereAndZeroPointsIsHeldToOne) {
