@@ -11,30 +11,13 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/scene_info_gl.h"
+#include "render/frame/scene_panels_gl.h"
 
 namespace trevant {
 namespace {
 
 const SceneFrameState& scene_state(const render_frame_inputs& in) { return in.app.render.scene; }
-
-// Blending with source alpha and line smoothing while a layer draws.
-struct LayerDrawingState {
-  LayerDrawingState() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LINE_SMOOTH);
-    glLineWidth(1.0f);
-  }
-  ~LayerDrawingState() {
-    glDisable(GL_BLEND);
-    glDisable(GL_LINE_SMOOTH);
-    glLineWidth(1.0f);
-  }
-  LayerDrawingState(const LayerDrawingState&) = delete;
-  LayerDrawingState& operator=(const LayerDrawingState&) = delete;
-};
 
 void scene_projection(const render_frame_inputs& in) {
   ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
@@ -158,6 +141,21 @@ void draw_noise(const SceneFrameState& s, Rgb text) {
 }
 
 }  // namespace
+
+LayerDrawingState::LayerDrawingState() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_LINE_SMOOTH);
+  glLineWidth(1.0f);
+}
+
+LayerDrawingState::~LayerDrawingState() {
+  glDisable(GL_BLEND);
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(1.0f);
+}
 
 TextBuffers frame_text_buffers(RenderOutputs& out) {
   TextBuffers b;
@@ -295,6 +293,8 @@ void install_scene_frame(App& app) {
     if (layer.name == "backdrop_and_cursor") layer.draw = backdrop_and_cursor_layer;
     if (layer.name == "global_buttons") layer.draw = global_buttons_layer;
   }
+  install_scene_panels(app);
+  install_scene_info(app);
 }
 
 }  // namespace trevant

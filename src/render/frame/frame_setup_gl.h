@@ -15,6 +15,14 @@ void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs& out);
 void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs& out);
 void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out);
 
+// Blending with source alpha, line smoothing and an identity model-view while a layer draws.
+struct LayerDrawingState {
+  LayerDrawingState();
+  ~LayerDrawingState();
+  LayerDrawingState(const LayerDrawingState&) = delete;
+  LayerDrawingState& operator=(const LayerDrawingState&) = delete;
+};
+
 // The text buffers of a frame (from its outputs) and their counters written back.
 TextBuffers frame_text_buffers(RenderOutputs& out);
 void store_text_counters(const TextBuffers& b, RenderOutputs& out);
@@ -22,8 +30,8 @@ void store_text_counters(const TextBuffers& b, RenderOutputs& out);
 // and the mouse glyph.
 WidgetContext frame_widget_context(const render_frame_inputs& in, TextBuffers& buffers);
 
-// Fills the glyph table and plugs the three layers into the frame's layer list (a layer already
-// plugged is left alone). Once per App, before the frame driver plugs its own.
+// Fills the glyph table and plugs the three layers and the panels' layers (scene_panels_gl.h)
+// into the frame's layer list (a layer already plugged is left alone). Once per App, before the frame driver plugs its own.
 void install_scene_frame(App& app);
 
 }  // namespace trevant

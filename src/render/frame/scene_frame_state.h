@@ -3,6 +3,8 @@
 // settings, read by the renderer.
 #pragma once
 
+#include <string>
+
 namespace trevant {
 
 // What the frame's set-up layers read besides the window and the instances.
@@ -38,6 +40,51 @@ struct SceneFrameState {
   float show_3d_cursor_size = 0.05f;
   bool opengl_window_enter = false;  // the mouse is inside the GL window
   int send_mouseX = 0, send_mouseY = 0;  // pixels from the window's top left
+
+  // ---- the add/change menu (open to add: InstanceScene::which_3d_main_menu) ----
+  bool which_3d_change_vis_ready_enabled = false;  // open to change the engaged instance's type
+  int which_3d_main_menu_selected = 0;             // the hovered line
+
+  // ---- keypads: the text typed so far and which keypad is open ----
+  std::string which_3d_input_string;
+  bool which_input_3d_string_neg = false;  // a minus has been typed
+  bool which_3d_set_2d3d_limits = false, which_3d_set_1d2d_hist_limits = false,
+       which_3d_set_dr_vedba_threshold_coeff = false, which_3d_set_dr_define_long_lat_alt = false;
+
+  // ---- limits panels: open flags, origins (scene units), chosen and hovered boxes (from 1; 0 none) ----
+  bool which_3d_view_2d3d_limits = false, which_3d_view_1d2d_hist_limits = false,
+       which_3d_view_dr_threshold_coeff = false, which_3d_dr_define_long_lat_alt = false;
+  double which_3d_2d3d_limits_panel_x = 0, which_3d_2d3d_limits_panel_y = 0;
+  double which_3d_1d2d_hist_limits_panel_x = 0, which_3d_1d2d_hist_limits_panel_y = 0;
+  double which_3d_dr_threshold_coeff_panel_x = 0, which_3d_dr_threshold_coeff_panel_y = 0;
+  double which_3d_dr_define_long_lat_alt_panel_x = 0, which_3d_dr_define_long_lat_alt_panel_y = 0;
+  int which_3d_view_2d3d_limits_box = 0, which_3d_view_1d2d_hist_limits_box = 0,
+      which_3d_view_dr_threshold_coeff_box = 0, which_3d_dr_define_long_lat_alt_box = 0;
+  int which_3d_view_2d3d_limits_box_ready = 0, which_3d_view_1d2d_hist_limits_box_ready = 0,
+      which_3d_view_dr_threshold_coeff_box_ready = 0, which_3d_dr_define_long_lat_alt_box_ready = 0;
+  int which_3d_view_dr_threshold_coeff_vedba_box_ready = 0;  // hovered tick box, from 1
+
+  // ---- the engaged instance's rotation sphere and axis gizmo ----
+  bool mouse_down_selected = false;  // the mouse holds an instance
+  bool which_3d_ortho_ready = false;  // the gizmo is hovered
+  float GLpersp_FOV = 45.0f;          // degrees
+  int sphere_num_points = 20;         // opengl_sphere_points_val
+  bool which_3d_mag_corr_bm_selection = false;  // the magnetometer bookmark-selection screen is open
+
+  // ---- information layers ----
+  bool show_marked_events_pie_charts = false, pie_full = false;  // the view's pie, and the split's
+  int which_3d_selected = 0;  // 1-based selected instance; 0 none
+  bool which_3d_adjust_wheel_sensitivity = false;
+  bool which_3d_vis_selected_out_of_sphere = false;  // the mouse is outside the engaged sphere
+  // Notice hover flags, in the order of the notices, and the base-data notice's condition.
+  bool which_3d_bkgd2b_ready = false, which_3d_bkgd2c_ready = false, which_3d_bkgd2d_ready = false,
+       which_3d_bkgd3d_ready = false, which_3d_notice_dubai_ready = false;
+  bool acc_mag_rotation_corrected = false;
+  // The on-screen keyboard: open for a colour-map name or an instance name, the hovered key.
+  bool which_3d_colourmap_designer_name_map_selected = false, which_3d_name_instance_keyboard_selected = false;
+  bool which_3d_colourmap_designer_name_map_key_ready = false, which_3d_name_instance_keyboard_key_ready = false;
+  int which_3d_colourmap_name_x = 0, which_3d_colourmap_name_y = 0;
+  std::string which_3d_name_instance_chars, which_3d_colourname_name_chars;  // the names typed so far
 };
 
 }  // namespace trevant

@@ -249,8 +249,8 @@ void draw_limits_panel(const WidgetContext& w, Rgb c, bool header, std::string_v
   if (header) {
     colour(Rgb{0.7f * c.r, 0.5f * c.g, c.b});
     fill_rounded(rounded_bar(centre_x - 0.27, centre_y, button_width), z);
-    const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * 0.3;
-    text_at(w, menu_label, centre_x - 0.265, centre_y - cap_height / 2, z, 0.3, Rgb{0, 1, 0});
+    // Centred on the bar (a left-aligned header ran past the bar's right end).
+    centred_text(w, menu_label, centre_x - 0.265, centre_y, z, 0.3, Rgb{0, 1, 0});
   }
   const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * font_size;
   text_at(w, input, centre_x + button_off_x, centre_y + button_off_y - cap_height / 2, z, font_size, c);

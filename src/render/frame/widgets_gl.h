@@ -80,7 +80,7 @@ void draw_button_panel(const WidgetContext& w, int which_3d_bkgd_enabled, Rgb co
 void draw_number_panel(const WidgetContext& w, Rgb colour, bool negative, bool bottom_number, double value,
                        bool header, std::string_view menu_label, double button_width, std::string_view input,
                        double centre_x, double centre_y, double button_off_x, double button_off_y, double font_size);
-// The header or one labelled line of a limits panel.
+// The header (its label centred on the bar) or one labelled line of a limits panel.
 void draw_limits_panel(const WidgetContext& w, Rgb colour, bool header, std::string_view menu_label,
                        double button_width, std::string_view input, double centre_x, double centre_y,
                        double button_off_x, double button_off_y, double font_size);

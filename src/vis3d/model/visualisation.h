@@ -37,6 +37,7 @@ inline constexpr std::size_t kHistogramBins2d = 90000;
 inline constexpr std::size_t kRowFlags = 300;
 inline constexpr std::size_t kLimits2d3d = 100;
 inline constexpr std::size_t kDrThresholdCoeffs = 22;
+inline constexpr std::size_t kLimits1d2d = 12;
 
 using Matrix4f = std::array<float, 16>;  // 4 x 4, column-major
 
@@ -286,6 +287,24 @@ struct VisViewsKept {
   bool bh_cascade_on = false;
   std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
   std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option: 0 off, 1 time, 2 distance
+  // The "By VeDBA coeff?" tick of each threshold row: byte 0 the common row, byte k + 1 the row of
+  // marked-event value k + 1 (the same pairs as dr_threshold_coeff).
+  std::array<std::uint8_t, kDrThresholdCoeffs / 2> view_dr_threshold_coeff_vedba_box{};
+  // The start position as it was when a typed start value was last stored.
+  double dr_start_long_stored = 0, dr_start_lat_stored = 0, dr_start_alt_stored = 0;
+  // The 1-D/2-D histogram's limits: data x and y minimum, maximum (0-3), the full range (4-7), the
+  // user's (8-11); the user's bin widths, and the user's limits in force.
+  std::array<double, kLimits1d2d> limits_1d2d{};
+  double user_bin_width_x = 0, user_bin_width_y = 0;
+  bool opt_1d2d_hist_lock_ranges = false;
+  // Degrees about x, y and z of the types turned by three angles (turn_by_angles).
+  std::array<float, 3> rotation_angles{};
+  std::int32_t grey_level = 0;  // percent: grey of the rotation sphere
+  bool perspective_boxes = false;  // the axis gizmo and perspective boxes are shown
+  bool limits_linked = false;      // the axis limits are shared with the other linked instances
+  bool all_mag_alignment = false;  // a dead-reckoning instance in magnetometer-alignment mode
+  std::int64_t split_origin = 0;   // the split the instance was built from
+  bool opt_1d2d_hist_full_range = false;  // the histogram shows the full range (limits_1d2d 4-7)
 };
 
 // ---- dead reckoning (type 11): the settings, with their creation values ----

@@ -1,0 +1,254 @@
+#include "render/frame/scene_info.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/frame/font.h"
+#include "render/frame/scene_panels.h"
+
+namespace trevant {
+namespace {
+
+constexpr std::array<std::string_view, kHelpLines> kHelp = {
+    "Right-click on background to obtain vis-menu",
+    "Right-click on Data (reset orientation) button for 3 sub-buttons",
+    "Right-click on top sub-button for more menu items",
+    "To autorotate a vis, left Alt and slow-drag the vis",
+    "To cancel an autorotate, right-click on its centre",
+    "To move a visual colourbar around, left Ctrl and drag it",
+    "To move a manual-entry values box, left Shift and drag it",
+    "Hover mouse over a button to show a graphic of its mouse interactions",
+    "(some buttons are a combination of left, right, and/or mousewheel)",
+    "To unhook from a vis, left-click then right-click on backdrop",
+    "Unhook from current vis to interact with the colourbar generator",
+    "Visuals can be rotation-linked by setting them to the same vis channel",
+    "(bottom menu button to enable, mousewheel to select channel)",
+    "Hold down left Alt to rotate plan-view with dead-reckoning visualisations",
+    "Hold down CTRL and SHIFT and rotate mouse wheel to adjust vis axes font size"};
+
+constexpr std::array<std::string_view, 48> kBase = {
+    "Accel vectorial sum", "Accel sm vectorial sum", "Geomag vectorial sum", "Geomag sm vectorial sum",
+    "Accel X", "Accel X smoothed", "Accel Y", "Accel Y smoothed", "Accel Z", "Accel Z smoothed", "Geomag X",
+    "Geomag X smoothed", "Geomag X Normalised", "Geomag X Median", "Geomag Y", "Geomag Y smoothed",
+    "Geomag Y Normalised", "Geomag Y Median", "Geomag Z", "Geomag Z smoothed", "Geomag Z Normalised",
+    "Geomag Z Median", "Temperature", "Pressure", "Pressure smoothed", "VeDBA", "VeDBA smoothed", "ODBA",
+    "ODBA smoothed", "VeSBA", "VeSBA smoothed", "VeSBA+", "VeSBA+ smoothed", "Angular velocity", "Analog",
+    "Analog smoothed", "Geomag vectorial sum", "Geomag vectorial sum smoothed", "Pitch", "Pitch smoothed", "Roll",
+    "Roll smoothed", "Heading", "Heading smoothed", "Longitude GPS", "Latitude GPS", "Altitude GPS", "Light level"};
+
+std::vector<std::string_view> base_then(std::initializer_list<std::string_view> more) {
+  std::vector<std::string_view> l(kBase.begin(), kBase.end());
+  l.insert(l.end(), more);
+  return l;
+}
+
+SceneLabelLists build_lists() {
+  SceneLabelLists l;
+  l.first_channel = base_then({"Time"});
+  l.first_channel_altitude = base_then({"Altitude", "Climb rate", "Time"});
+  l.second_channel = base_then({});
+  l.second_channel_altitude = base_then({"Altitude", "Climb rate", "Compass heading 3D"});
+  l.third_channel = base_then({"Altitude", "Climb rate"});
+  l.height_modulation = base_then({"Time"});
+  l.colour_by = base_then({"Time", "Marked Events", "Diff Pitch", "Diff Heading", "Diff O-Sphere (heading vs pitch)"});
+  l.colour_by[1] = "Accel vectorial smoothed sum";
+  l.height_sum = {"Point density", "Accel vectorial sum", "Accel sm vectorial sum", "Geomag vectorial sum",
+                  "Geomag sm vectorial sum", "VeDBA", "ODBA", "VeSBA", "Animal-g", "Diff Pitch", "Diff Heading",
+                  "Diff OSphere", "Diff Roll"};
+  l.vector = {"Acceleration raw", "Acceleration smoothed", "Geomagnetism raw", "Geomagnetism smoothed",
+              "Heading and pitch"};
+  l.channel_data = {"Accel smooth", "Geomag", "Geomag smooth"};
+  l.side_controls = {"(Data) Sources (right-click for more controls)", "(Data) point pixel/line size",
+                     "(Data) Pixel/line select", "(Sphere) Intensity", "(Sphere) Density", "(Sphere) Dot/Line size",
+                     "(Sphere) Colour", "(Vectors) Line thickness", "(Vectors) Invert colours", "(Vectors) Magnitude",
+                     "(Cogs) Opacity", "(Cogs) Divisions", "(Cogs) Thickness", "(Quads) Opacity", "(Quads) Colour",
+                     "(Quads) Size", "(XYZ) Scale", "(XYZ) Separation", "(XYZ) Translate", "(XYZ) Sphere",
+                     "Rotation sphere"};
+  l.data_sources = {" Acceleration", " Geomagnetism", " Accel smoothed", " Geomag median filtered",
+                    " Geomag normalised", " Accel normalised + height param: ", " Accel normalised",
+                    " Geomag smoothed", " Speed (geomag #2)"};
+  l.height_parameters = {" Accel normalised + height param: None (normalised)",
+                         " Accel normalised + height param: Pressure",
+                         " Accel normalised + height param: Smoothed pressure",
+                         " Accel normalised + height param: Temperature",
+                         " Accel normalised + height param: Time",
+                         " Accel normalised + height param: VeDBA",
+                         " Accel normalised + height param: VeSBA",
+                         " Accel normalised + height param: ODBA",
+                         " Accel normalised + height param: Animal-g",
+                         " Accel normalised + height param: Surfaced"};
+  l.histogram_side = {"(Data) Sources (right-click for more controls)", "Vertical scale adjust", "1D scale adjust",
+                      "X scale adjust"};
+  l.sphere_side = {"Data sources / control (right-click for more controls)", "Flatten sphere"};
+  l.axis_directions = {"X", "-X", "Y", "-Y", "Z", "-z"};
+  l.housings = {"Kestan", "Marlo", "Tivet", "Brisa"};
+  return l;
+}
+
+std::string number_text(double v) {
+  std::array<char, 32> b{};
+  const int n = general_9_digits(v, b);
+  return std::string(b.data(), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::span<const std::string_view, kHelpLines> help_page_lines() { return kHelp; }
+
+const SceneLabelLists& scene_label_lists() {
+  static const SceneLabelLists lists = build_lists();
+  return lists;
+}
+
+std::string_view label_entry(std::span<const std::string_view> list, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : std::string_view();
+}
+
+// ---- pies ----
+
+std::vector<PieSlice> pie_slices(std::span<const float> shares, std::span<const std::int32_t> sizes) {
+  std::vector<PieSlice> slices;
+  int start = 0;
+  const std::size_t n = std::min<std::size_t>(shares.size(), 10);
+  for (std::size_t v = 0; v < n; ++v) {
+    if (!(shares[v] > 0)) continue;
+    const int size = v < sizes.size() ? std::clamp(sizes[v], 0, kPieSteps) : 0;
+    PieSlice s;
+    s.value = static_cast<int>(v);
+    s.first = std::min(start, kPieSteps);
+    s.last = std::min(start + std::max(size - 1, 0), kPieSteps);
+    slices.push_back(s);
+    start += std::max(size - 1, 0);  // the next slice starts on this one's last step
+  }
+  if (!slices.empty()) slices.back().closed = true;
+  return slices;
+}
+
+ScenePt pie_rim(int step) {
+  const double a = 2 * 3.1416 * step / kPieSteps;
+  return {std::sin(a), std::cos(a)};
+}
+
+std::array<Rgb, 3> pie_colours(int value, std::span<const std::array<std::int32_t, 3>> colours) {
+  if (value <= 0) return {Rgb{0.5f, 0.5f, 0.5f}, Rgb{0.35f, 0.35f, 0.35f}, Rgb{0.425f, 0.425f, 0.425f}};
+  Rgb c{1, 1, 1};
+  if (static_cast<std::size_t>(value - 1) < colours.size()) {
+    const auto& e = colours[static_cast<std::size_t>(value - 1)];
+    c = {static_cast<float>(e[0]) / 255.0f, static_cast<float>(e[1]) / 255.0f, static_cast<float>(e[2]) / 255.0f};
+  }
+  const auto times = [&](float k) { return Rgb{c.r * k, c.g * k, c.b * k}; };
+  return {c, times(0.7f), times(0.85f)};
+}
+
+// ---- selected instance ----
+
+std::vector<std::string> selected_instance_lines(const Visualisation& v) {
+  static constexpr std::array<std::string_view, 17> kNames = {
+      "General",   "X-Y", "XYZ",           "XYZ+Height",     "1D/2D hist ", "Spherial hist", "Orientation/pitch",
+      "Rose",      "3D hist", "GPS",       "Point compass",  "Dead reckoning", "",          "Device orientation",
+      "",          "",    ""};
+  std::vector<std::string> l;
+  l.push_back("Split origin: " + std::to_string(v.split_origin));
+  l.push_back(std::string("This datafile? ") + (v.this_datafile ? "Yes" : "No"));
+  l.push_back("Data start: " + std::to_string(static_cast<std::int64_t>(v.start_event) + 1));
+  l.push_back("Data stop: " + std::to_string(static_cast<std::int64_t>(v.stop_event) + 1));
+  std::string_view name = v.type >= 0 && v.type < 17 ? kNames[static_cast<std::size_t>(v.type)] : std::string_view();
+  if (name.empty()) name = label_entry(main_menu_lines(false), v.type);
+  l.emplace_back(name);
+  if (v.type == 7) l.push_back("Hist max: " + std::to_string(v.rose_class_max_previous));
+  if (v.type == 4) {
+    l.push_back("Bins: " + std::to_string(v.bins_y) + (v.y_axis_enabled ? " x " + std::to_string(v.bins_x) : ""));
+    std::size_t first = 0;
+    std::string kind = "Local";
+    if (v.opt_1d2d_hist_lock_ranges) {
+      first = 8;
+      kind = "Locked";
+    } else if (v.opt_1d2d_hist_full_range) {
+      first = 4;
+      kind = "Full";
+    }
+    const auto& m = v.limits_1d2d;
+    l.push_back(kind + " X: " + number_text(m[first]) + " to " + number_text(m[first + 1]));
+    l.push_back(kind + " Y: " + number_text(m[first + 2]) + " to " + number_text(m[first + 3]));
+  }
+  return l;
+}
+
+ScenePt selected_box_corner(int type) {
+  if (type == 4) return {0.81, -0.415};
+  if (type == 7) return {0.6, -0.325};
+  return {0.6, -0.29};
+}
+
+// ---- k-means ----
+
+std::string kmeans_value_text(double value) {
+  std::string t = fit_number_text(to_string_with_precision(value, 6), value, kKmeansValueChars);
+  const bool exponent = t.find('e') != std::string::npos;
+  if (t.size() < static_cast<std::size_t>(kKmeansValueChars)) t.append(kKmeansValueChars - t.size(), exponent ? ' ' : '0');
+  return t;
+}
+
+std::string kmeans_node_line(double a, double b, double c) {
+  return kmeans_value_text(a) + "    " + kmeans_value_text(b) + "    " + kmeans_value_text(c);
+}
+
+std::vector<std::string> kmeans_stddev_lines(int k, std::span<const float> rms, std::span<const std::int32_t> counts) {
+  std::vector<std::string> l;
+  if (k <= 0) return l;
+  l.emplace_back("Node StdDev");
+  const std::size_t n = std::min({static_cast<std::size_t>(k), rms.size(), counts.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string line = "(" + std::to_string(i + 1) + "): ";
+    line += counts[i] == 0 ? std::string("0 datapoints") : number_text(rms[i]);
+    l.push_back(std::move(line));
+  }
+  return l;
+}
+
+// ---- notices ----
+
+bool orientation_axes_conflict(int a, int b, int c) {
+  const int x = a / 2, y = b / 2, z = c / 2;
+  return x == y || y == z || x == z;
+}
+
+std::vector<Notice> scene_notices(const NoticeInputs& in) {
+  std::vector<Notice> out;
+  int tracking = 0;
+  for (const Visualisation& v : in.created) tracking += v.type != 13 && v.tracking;
+  if (tracking > 0) {
+    const std::string tail = " that will update when changing viewing data-limits in 2D window (2D data tracking mode enabled)";
+    out.push_back({0.16, "Notice (data tracking)",
+                   tracking == 1 ? "Note that there is 1 visual" + tail
+                                 : "Note that there are " + std::to_string(tracking) + " visuals" + tail,
+                   in.hovered[0]});
+  }
+  const Visualisation* e = in.engaged;
+  if (e != nullptr && (e->type == 6 || e->type == 7 || e->type == 9 || e->type == 11))
+    out.push_back({0.24, "Notice (rotation)",
+                   "Current visualisation uses the alternative rotation method. Hold Alt and move mouse for 3rd axis "
+                   "rotation",
+                   in.hovered[1]});
+  if (e != nullptr && in.colourmap_designer)
+    out.push_back({0.32, "Notice (colourmap)",
+                   "To interact with the colourmap designer, please right-click on desktop to disassociate from any "
+                   "visuals",
+                   in.hovered[2]});
+  if (e != nullptr && e->type == 13 && orientation_axes_conflict(e->channel_x, e->channel_y, e->channel_z))
+    out.push_back({0.4, "Notice (orientation conflict)",
+                   "Current orientation visualisation attributes in conflict i.e. >1 axis same as another",
+                   in.hovered[3]});
+  if (in.acc_mag_rotation_corrected)
+    out.push_back({0.48, "Notice (acc/mag base data require updating)",
+                   "Acc/Mag data modified by Rotation Correction. Please update data by clicking the Resolution button "
+                   "to recalc base data",
+                   in.hovered[4]});
+  return out;
+}
+
+Rect notice_icon(double x0, double y0, double d) {
+  return {x0 - kNoticeHalfSize, y0 - d - kNoticeHalfSize, x0 + kNoticeHalfSize, y0 - d + kNoticeHalfSize};
+}
+
+}  // namespace trevant

@@ -1,0 +1,24 @@
+// The scene's information layers drawn with GL 1.1 (`help_designer_keyboard_panels`): the help
+// page, the marked-event pies, the on-screen keyboard, the selected instance's box, the wheel
+// sensitivity, the engaged instance's sphere with its out-of-sphere arrows and the notices. Their
+// texts and shapes are in scene_info.h.
+#pragma once
+
+#include "render/frame/frame_inputs.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/widgets_gl.h"
+
+namespace trevant {
+
+class App;
+
+void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOutputs& out);
+
+// One pie of `shares` and slice sizes at (x, y, z), tilted -60 degrees about x, scaled 0.25.
+void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes,
+              std::span<const std::array<std::int32_t, 3>> colours, double x, double y, double z);
+
+// Plugs the layer into the frame's layer list (a layer already plugged is left alone).
+void install_scene_info(App& app);
+
+}  // namespace trevant

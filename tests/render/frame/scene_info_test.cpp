@@ -1,0 +1,214 @@
+// The scene's information layers on plain values: the label lists, the help page, the pies'
+// slices, the selected instance's lines per type, the k-means texts and the notices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/frame/scene_info.h"
+
+namespace trevant {
+namespace {
+
+TEST(LabelLists, HaveTheirSizesAndTheirEntriesInOrder) {
+  const SceneLabelLists& l = scene_label_lists();
+  const struct {
+    const std::vector<std::string_view>* list;
+    std::size_t size;
+    int index;
+    std::string_view entry;
+  } cases[] = {
+      {&l.first_channel, 49, 48, "Time"},
+      {&l.first_channel_altitude, 51, 49, "Climb rate"},
+      {&l.second_channel, 48, 47, "Light level"},
+      {&l.second_channel_altitude, 51, 50, "Compass heading 3D"},
+      {&l.third_channel, 50, 48, "Altitude"},
+      {&l.height_modulation, 49, 0, "Accel vectorial sum"},
+      {&l.colour_by, 53, 1, "Accel vectorial smoothed sum"},
+      {&l.colour_by, 53, 52, "Diff O-Sphere (heading vs pitch)"},
+      {&l.height_sum, 13, 8, "Animal-g"},
+      {&l.vector, 5, 4, "Heading and pitch"},
+      {&l.channel_data, 3, 2, "Geomag smooth"},
+      {&l.side_controls, 21, 20, "Rotation sphere"},
+      {&l.data_sources, 9, 8, " Speed (geomag #2)"},
+      {&l.height_parameters, 10, 9, " Accel normalised + height param: Surfaced"},
+      {&l.histogram_side, 4, 3, "X scale adjust"},
+      {&l.sphere_side, 2, 1, "Flatten sphere"},
+      {&l.axis_directions, 6, 5, "-z"},
+      {&l.housings, 4, 2, "Tivet"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.list->size(), c.size) << c.entry;
+    EXPECT_EQ(label_entry(*c.list, c.index), c.entry);
+  }
+  // Only the colour-by list renames the base list's entry 1.
+  EXPECT_EQ(l.first_channel[1], "Accel sm vectorial sum");
+  // Built once: the same tables every time.
+  EXPECT_EQ(&scene_label_lists(), &l);
+  EXPECT_EQ(label_entry(l.housings, 4), "");
+  EXPECT_EQ(label_entry(l.housings, -1), "");
+  EXPECT_EQ(help_page_lines().size(), 15u);
+  EXPECT_EQ(help_page_lines()[0], "Right-click on background to obtain vis-menu");
+}
+
+TEST(PieSlices, ChainOnTheirLastStepsAndReadSizesOnlyWithinTheirArrays) {
+  const std::array<float, 10> shares = {0.5f, 0, 0.25f, 0.25f};
+  const std::array<std::int32_t, 10> sizes = {5000, 0, 2500, 2500};
+  const auto s = pie_slices(shares, sizes);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].value, 0);
+  EXPECT_EQ(s[0].first, 0);
+  EXPECT_EQ(s[0].last, 4999);
+  EXPECT_EQ(s[1].value, 2);
+  EXPECT_EQ(s[1].first, 4999);
+  EXPECT_EQ(s[1].last, 7498);
+  EXPECT_EQ(s[2].first, 7498);
+  EXPECT_TRUE(s[2].closed);
+  EXPECT_FALSE(s[0].closed);
+  // Only value 0: one closed slice, a whole grey disc.
+  const std::array<float, 1> zero = {1.0f};
+  const std::array<std::int32_t, 1> whole = {10000};
+  const auto disc = pie_slices(zero, whole);
+  ASSERT_EQ(disc.size(), 1u);
+  EXPECT_TRUE(disc[0].closed);
+  EXPECT_EQ(pie_colours(0, {})[0], (Rgb{0.5f, 0.5f, 0.5f}));
+  // Shares without sizes, and sizes past a turn, stay within the turn.
+  const std::array<std::int32_t, 1> huge = {99999};
+  const std::array<float, 3> three = {0.2f, 0.3f, 0.5f};
+  for (const PieSlice& p : pie_slices(three, huge)) {
+    EXPECT_LE(p.last, kPieSteps);
+    EXPECT_GE(p.last, p.first);
+  }
+  EXPECT_NEAR(pie_rim(0).y, 1, 1e-12);
+  EXPECT_NEAR(pie_rim(2500).x, 1, 1e-4);
+  // A value past the colour table is white rather than read past it.
+  EXPECT_EQ(pie_colours(9, {})[0], (Rgb{1, 1, 1}));
+}
+
+TEST(SelectedInstance, LinesPerType) {
+  Visualisation v;
+  v.split_origin = 3;
+  v.this_datafile = true;
+  v.start_event = 9;
+  v.stop_event = 99;
+  const struct {
+    int type;
+    std::string_view type_line;
+  } names[] = {{0, "General"}, {2, "XYZ"}, {4, "1D/2D hist "}, {11, "Dead reckoning"}, {12, "Rotation correction"},
+               {13, "Device orientation"}, {14, "Behavioural cascade"}, {15, "Full magnetometry"},
+               {16, "Parallel coordinates"}};
+  for (const auto& n : names) {
+    v.type = n.type;
+    const auto l = selected_instance_lines(v);
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[0], "Split origin: 3");
+    EXPECT_EQ(l[1], "This datafile? Yes");
+    EXPECT_EQ(l[2], "Data start: 10");
+    EXPECT_EQ(l[3], "Data stop: 100");
+    EXPECT_EQ(l[4], n.type_line);
+  }
+  v.type = 7;
+  v.rose_class_max_previous = 42;
+  EXPECT_EQ(selected_instance_lines(v).back(), "Hist max: 42");
+  v.type = 4;
+  v.bins_x = 30;
+  v.bins_y = 20;
+  v.y_axis_enabled = true;
+  v.limits_1d2d = {0, 1, 2, 3, 4, 5, 6, 7, 8.5, 9, 10, 11};
+  auto l = selected_instance_lines(v);
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[5], "Bins: 20 x 30");
+  EXPECT_EQ(l[6], "Local X: 0 to 1");
+  EXPECT_EQ(l[7], "Local Y: 2 to 3");
+  v.opt_1d2d_hist_full_range = true;
+  EXPECT_EQ(selected_instance_lines(v)[6], "Full X: 4 to 5");
+  v.opt_1d2d_hist_lock_ranges = true;
+  v.y_axis_enabled = false;
+  l = selected_instance_lines(v);
+  EXPECT_EQ(l[5], "Bins: 20");
+  EXPECT_EQ(l[6], "Locked X: 8.5 to 9");
+  EXPECT_EQ(l[7], "Locked Y: 10 to 11");
+  EXPECT_EQ(selected_box_corner(4).y, -0.415);
+  EXPECT_EQ(selected_box_corner(7).y, -0.325);
+}
+
+TEST(Kmeans, NodeValuesAreElevenCharactersAndTooWideOnesKeepTheirMagnitude) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {{1.5, "1.500000000"},     {-1.5, "-1.50000000"},   {123.456789123, "123.4567890"},
+               {0, "0.000000000"},      {12345678.9, "12345678.90"}, {1.5e15, "1.500000e15"}};
+  for (const auto& c : cases) EXPECT_EQ(kmeans_value_text(c.v), c.text) << c.v;
+  EXPECT_EQ(kmeans_node_line(1.5, 0, 2), "1.500000000    0.000000000    2.000000000");
+}
+
+TEST(Kmeans, ANodeWithoutMembersShowsZeroDatapointsAndNoNodesShowNoPanel) {
+  const std::array<float, 3> rms = {0.5f, 0.25f, 2};
+  const std::array<std::int32_t, 3> counts = {4, 0, 7};
+  const auto l = kmeans_stddev_lines(3, rms, counts);
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0], "Node StdDev");
+  EXPECT_EQ(l[1], "(1): 0.5");
+  EXPECT_EQ(l[2], "(2): 0 datapoints");
+  EXPECT_EQ(l[3], "(3): 2");
+  EXPECT_TRUE(kmeans_stddev_lines(0, rms, counts).empty());
+  EXPECT_EQ(kmeans_stddev_lines(50, rms, counts).size(), 4u);  // held to the arrays
+}
+
+TEST(Notices, TrackingIsSingularForOneAndCountsSeveralAndAnAxisNamedTwiceConflicts) {
+  std::vector<Visualisation> created(3);
+  created[0].tracking = true;
+  created[2].type = 13;
+  created[2].tracking = true;  // device orientation does not count
+  NoticeInputs in;
+  in.created = created;
+  auto n = scene_notices(in);
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_EQ(n[0].text(), "Notice (data tracking)");
+  in.hovered[0] = true;
+  n = scene_notices(in);
+  EXPECT_EQ(n[0].text(),
+            "Note that there is 1 visual that will update when changing viewing data-limits in 2D window (2D data "
+            "tracking mode enabled)");
+  created[1].tracking = true;
+  n = scene_notices(in);
+  EXPECT_EQ(n[0].text(),
+            "Note that there are 2 visuals that will update when changing viewing data-limits in 2D window (2D data "
+            "tracking mode enabled)");
+
+  const struct {
+    int x, y, z;
+    bool conflict;
+  } axes[] = {{0, 1, 2, true} /* X and -X */, {0, 2, 4, false}, {1, 3, 5, false}, {2, 4, 5, true}, {5, 2, 0, false}};
+  for (const auto& a : axes) {
+    Visualisation e;
+    e.type = 13;
+    e.channel_x = a.x;
+    e.channel_y = a.y;
+    e.channel_z = a.z;
+    NoticeInputs o;
+    o.engaged = &e;
+    const auto list = scene_notices(o);
+    const bool shown = !list.empty() && list[0].title == "Notice (orientation conflict)";
+    EXPECT_EQ(shown, a.conflict) << a.x << a.y << a.z;
+    if (shown) {
+      EXPECT_EQ(list[0].d, 0.4);
+    }
+  }
+  Visualisation dr;
+  dr.type = 11;
+  NoticeInputs o;
+  o.engaged = &dr;
+  o.colourmap_designer = true;
+  o.acc_mag_rotation_corrected = true;
+  const auto list = scene_notices(o);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].title, "Notice (rotation)");
+  EXPECT_EQ(list[1].title, "Notice (colourmap)");
+  EXPECT_EQ(list[2].d, 0.48);
+  EXPECT_TRUE(notice_icon(-1, 1, 0.16).contains(-1, 0.84));
+  EXPECT_FALSE(notice_icon(-1, 1, 0.16).contains(-1, 0.78));
+}
+
+}  // namespace
+}  // namespace trevant
