@@ -198,6 +198,7 @@ void colour_rule(const SplitView& split, const ColourInputs& in, const ColourLis
   double lo = 0, hi = 0;
   for_each_event([&](std::int64_t i) {
     const double x = value(i);
+    if (!std::isfinite(x)) return true;  // a value that is not a number sets no limit
     if (!seeded) lo = hi = x, seeded = true;
     lo = std::min(lo, x);
     hi = std::max(hi, x);

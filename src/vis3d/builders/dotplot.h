@@ -135,7 +135,8 @@ struct PointRows {
 };
 
 // The dot-plot colour rule over the events of [start_event, stop_event] that pass `filter`, in
-// point order. Writes limits_2d3d entries 6 and 7. A colour value that is not finite takes v = 1.
+// point order. Writes limits_2d3d entries 6 and 7 (values that are not finite set no limit). A
+// colour value that is not finite takes v = 1.
 void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,
                    Visualisation& v, PointRows rows);
 // The same rule over the events of the first point_count rows (start_event + reference). With

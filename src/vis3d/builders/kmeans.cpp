@@ -101,33 +101,61 @@ int kmeans_passes(Visualisation& v, const KmeansPoints& pts, std::span<std::int3
     ++passes;
     v.kmeans_running = true;
     std::copy_n(tags.begin(), n, work.kmeans_prev_node_tag.begin());
-    // Nearest centre: nodes in the outer loop, so the inner loop runs over contiguous points; a
-    // later node takes a point only when strictly nearer, so the lower node wins ties.
-    std::fill(best_d2.begin(), best_d2.end(), std::numeric_limits<double>::infinity());
-    std::fill(best.begin(), best.end(), 0);
-    for (int c = 0; c < k; ++c) {
-      const double ax = cx[idx(c)], ay = cy[idx(c)], az = cz[idx(c)];
-      double* bd = best_d2.data();
-      std::int32_t* bi = best.data();
-      for (std::size_t q = 0; q < n; ++q) {
-        const double d2 = (px[q] - ax) * (px[q] - ax) + (py[q] - ay) * (py[q] - ay) + (pz[q] - az) * (pz[q] - az);
-        const bool nearer = d2 < bd[q];
-        bd[q] = nearer ? d2 : bd[q];
-        bi[q] = nearer ? c : bi[q];
-      }
-    }
+    // Nearest centre: a later node takes a point only when strictly nearer, so the lower node
+    // wins ties.
+    // Blocks of points small enough to stay in the first-level cache: every node passes over the
+    // block, then the block's points take their nodes and enter the sums.
+    constexpr std::size_t kBlock = 512;
     std::int64_t changes = 0;
     std::array<double, kKmeansNodes> sx{}, sy{}, sz{};
     std::array<std::int32_t, kKmeansNodes> count{};
-    for (std::size_t q = 0; q < n; ++q) {
-      if (pts.excluded[q]) continue;
-      const std::int32_t c = best[q];
-      if (c != work.kmeans_prev_node_tag[q]) ++changes;
-      tags[q] = c;
-      work.kmeans_dist[q] = static_cast<float>(std::sqrt(best_d2[q]));
-      sx[idx(c)] += px[q], sy[idx(c)] += py[q], sz[idx(c)] += pz[q];
-      ++count[idx(c)];
+    double* bd = best_d2.data();
+    std::int32_t* bi = best.data();
+    for (std::size_t from = 0; from < n; from += kBlock) {
+      const std::size_t to = std::min(n, from + kBlock);
+      // Four points at a time against every node, their nearest so far held in registers.
+      constexpr std::size_t kLanes = 4;
+      std::size_t q0 = from;
+      for (; q0 + kLanes <= to; q0 += kLanes) {
+        double b[kLanes];
+        std::int32_t w[kLanes] = {0, 0, 0, 0};
+        for (std::size_t l = 0; l < kLanes; ++l) b[l] = std::numeric_limits<double>::infinity();
+        for (int c = 0; c < k; ++c) {
+          const double ax = cx[idx(c)], ay = cy[idx(c)], az = cz[idx(c)];
+          for (std::size_t l = 0; l < kLanes; ++l) {
+            const std::size_t q = q0 + l;
+            const double d2 = (px[q] - ax) * (px[q] - ax) + (py[q] - ay) * (py[q] - ay) + (pz[q] - az) * (pz[q] - az);
+            const bool nearer = d2 < b[l];
+            b[l] = nearer ? d2 : b[l];
+            w[l] = nearer ? c : w[l];
+          }
+        }
+        for (std::size_t l = 0; l < kLanes; ++l) bd[q0 + l] = b[l], bi[q0 + l] = w[l];
+      }
+      for (std::size_t q = q0; q < to; ++q) {
+        double b = std::numeric_limits<double>::infinity();
+        std::int32_t w = 0;
+        for (int c = 0; c < k; ++c) {
+          const double d2 = (px[q] - cx[idx(c)]) * (px[q] - cx[idx(c)]) + (py[q] - cy[idx(c)]) * (py[q] - cy[idx(c)]) +
+                            (pz[q] - cz[idx(c)]) * (pz[q] - cz[idx(c)]);
+          if (d2 < b) b = d2, w = c;
+        }
+        bd[q] = b, bi[q] = w;
+      }
+      for (std::size_t q = from; q < to; ++q) {
+        if (pts.excluded[q]) continue;
+        const std::int32_t c = bi[q];
+        changes += c != work.kmeans_prev_node_tag[q];
+        tags[q] = c;
+        sx[idx(c)] += px[q], sy[idx(c)] += py[q], sz[idx(c)] += pz[q];
+        ++count[idx(c)];
+      }
     }
+    // Distances to the nodes: every pass when a pass is shown, else once after the last.
+    auto distances = [&] {
+      for (std::size_t q = 0; q < n; ++q)
+        if (!pts.excluded[q]) work.kmeans_dist[q] = static_cast<float>(std::sqrt(bd[q]));
+    };
     v.kmeans_prev_x = v.kmeans_node_x, v.kmeans_prev_y = v.kmeans_node_y, v.kmeans_prev_z = v.kmeans_node_z;
     v.kmeans_nodes_filled = v.kmeans_nodes_empty = 0;
     for (std::size_t c = 0; c < static_cast<std::size_t>(k); ++c) {
@@ -148,6 +176,7 @@ int kmeans_passes(Visualisation& v, const KmeansPoints& pts, std::span<std::int3
     }
     const bool settled = static_cast<double>(changes) / static_cast<double>(n) < kKmeansStopRatio;
     if (settled || pass == kKmeansPasses - 1) v.kmeans_running = false;
+    if (each_pass || settled || pass == kKmeansPasses - 1) distances();
     if (each_pass) each_pass();
     if (settled) break;
   }
@@ -421,14 +450,31 @@ void neighbour_lists(std::span<const double> x, std::span<const double> y, std::
   std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     return std::tie(cells[idx(a)], a) < std::tie(cells[idx(b)], b);
   });
-  std::vector<Cell> sorted(n);
-  for (std::size_t r = 0; r < n; ++r) sorted[r] = cells[idx(order[r])];
+  // The distinct cells in order, the first sorted point of each, and how many of its points still
+  // have room in their lists.
+  std::vector<Cell> distinct;
+  std::vector<std::size_t> first;
+  std::vector<std::int32_t> open;
+  std::vector<std::int32_t> cell_index(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::size_t q = idx(order[r]);
+    if (distinct.empty() || distinct.back() != cells[q]) {
+      distinct.push_back(cells[q]);
+      first.push_back(r);
+      open.push_back(0);
+    }
+    ++open.back();
+    cell_index[q] = static_cast<std::int32_t>(distinct.size() - 1);
+  }
+  first.push_back(n);
+  std::vector<std::uint8_t> filled(n, 0);
   auto add = [&](std::size_t to, std::int32_t who) {
     std::int32_t* list = lists.data() + kNeighbours * to;
     for (int s = 0; s < kNeighbours; ++s) {
       if (list[s] == who) return;
       if (list[s] < 0) {
         list[s] = who;
+        if (s == kNeighbours - 1) filled[to] = 1, --open[idx(cell_index[to])];
         return;
       }
     }
@@ -436,16 +482,22 @@ void neighbour_lists(std::span<const double> x, std::span<const double> y, std::
   std::vector<std::int32_t> near;
   for (std::size_t q = 0; q < n; ++q) {
     near.clear();
+    // A pair of two full lists changes nothing: with this point's list full, only the cells with
+    // room are looked at.
+    const bool full = filled[q] != 0;
     const auto [cx, cy, cz] = cells[q];
     for (std::int64_t dx = -1; dx <= 1; ++dx)
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto from = std::lower_bound(sorted.begin(), sorted.end(), Cell{cx + dx, cy + dy, cz - 1});
-        const auto to = std::upper_bound(from, sorted.end(), Cell{cx + dx, cy + dy, cz + 1});
-        for (auto it = from; it != to; ++it) {
-          const std::int32_t j = order[static_cast<std::size_t>(it - sorted.begin())];
-          if (idx(j) == q) continue;
-          const double d2 = sq(x[q] - x[idx(j)]) + sq(y[q] - y[idx(j)]) + sq(z[q] - z[idx(j)]);
-          if (std::sqrt(d2) <= distance) near.push_back(j);
+        auto c = std::lower_bound(distinct.begin(), distinct.end(), Cell{cx + dx, cy + dy, cz - 1});
+        for (; c != distinct.end() && *c <= Cell{cx + dx, cy + dy, cz + 1}; ++c) {
+          const auto ci = static_cast<std::size_t>(c - distinct.begin());
+          if (full && open[ci] == 0) continue;
+          for (std::size_t r = first[ci]; r < first[ci + 1]; ++r) {
+            const std::int32_t j = order[r];
+            if (idx(j) == q || (full && filled[idx(j)])) continue;
+            const double d2 = sq(x[q] - x[idx(j)]) + sq(y[q] - y[idx(j)]) + sq(z[q] - z[idx(j)]);
+            if (std::sqrt(d2) <= distance) near.push_back(j);
+          }
         }
       }
     // The pairs in the order a comparison with every point meets them.

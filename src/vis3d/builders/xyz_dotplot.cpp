@@ -57,14 +57,14 @@ XyzAxes::XyzAxes(const XyzSources& sources, const Visualisation& v)
   for (int a = 0; a < 3; ++a) diff_[static_cast<std::size_t>(a)] = differential_row(s_, entry_[static_cast<std::size_t>(a)], a);
 }
 
-double XyzAxes::axis(int a, std::int64_t i, double f) const {
+inline double XyzAxes::axis(int a, std::int64_t i, double f, double& raw) const {
   const int e = entry_[static_cast<std::size_t>(a)];
   if (e >= 0 && e < 4) return readers_[static_cast<std::size_t>(a)](i);
   if (e >= 4 && e < kAxisChannels + 2) {
-    double value;
-    if (e == kXyzAltitudeSmooth) value = s_.split.at(CH_ALTITUDE_SMOOTH, i) / 100.0;
-    else if (e == kXyzAltitudeChange) value = s_.split.at(CH_ALTITUDE_CHANGE, i) / 100.0;
-    else value = readers_[static_cast<std::size_t>(a)](i);
+    if (e == kXyzAltitudeSmooth) raw = s_.split.at(CH_ALTITUDE_SMOOTH, i) / 100.0;
+    else if (e == kXyzAltitudeChange) raw = s_.split.at(CH_ALTITUDE_CHANGE, i) / 100.0;
+    else raw = readers_[static_cast<std::size_t>(a)](i);
+    double value = raw;
     // Entries 4 + 2a and 5 + 2a are the raw and static acceleration of this axis's own component.
     if (second_ && (e == 4 + 2 * a || e == 5 + 2 * a))
       value -= s_.second_smoothed[static_cast<std::size_t>(a) * static_cast<std::size_t>(s_.split.n) + static_cast<std::size_t>(i)];
@@ -75,29 +75,20 @@ double XyzAxes::axis(int a, std::int64_t i, double f) const {
   return d != nullptr ? d[i] : 0.0;
 }
 
-XyzValue XyzAxes::operator()(std::int64_t i) const {
+XyzValue XyzAxes::value(std::int64_t i, std::array<double, 3>& raw) const {
   const double f = depth_ ? s_.depth_diff[static_cast<std::size_t>(i)] * body_mass_ : 1.0;
   XyzValue p;
-  p.x = axis(0, i, f);
-  p.z = axis(2, i, f);
+  p.x = axis(0, i, f, raw[0]);
+  p.z = axis(2, i, f, raw[2]);
   if (heading_) {
     p.radius = p.z;
     const double h = s_.split.at(CH_HEADING_SMOOTH, i) / 4096.0 * kDegrees;
     p.y = std::cos(h);
     p.z = std::sin(h);
   } else {
-    p.y = axis(1, i, f);
+    p.y = axis(1, i, f, raw[1]);
   }
   return p;
-}
-
-bool XyzAxes::export_value(int a, std::int64_t i, float& out) const {
-  const int e = entry_[static_cast<std::size_t>(a)];
-  if (e < 4 || e >= kAxisChannels + 2) return false;
-  if (e == kXyzAltitudeSmooth) out = static_cast<float>(s_.split.at(CH_ALTITUDE_SMOOTH, i) / 100.0);
-  else if (e == kXyzAltitudeChange) out = static_cast<float>(s_.split.at(CH_ALTITUDE_CHANGE, i) / 100.0);
-  else out = static_cast<float>(readers_[static_cast<std::size_t>(a)](i));
-  return true;
 }
 
 ChannelAxesReader::ChannelAxesReader(const XyzSources& sources, const Visualisation& v)
@@ -184,6 +175,7 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
   for (auto* e : {&v.dotplot_export_x, &v.dotplot_export_y, &v.dotplot_export_z}) e->clear();
   v.dotplot_export_events.clear();
 
+  const bool export_x = axes.exported(0), export_y = axes.exported(1) && !axes.heading_circle(), export_z = axes.exported(2);
   double* xyz = rows.xyz.data();
   const bool keep_radius = in.radius.size() >= static_cast<std::size_t>(all);
   std::int64_t count = 0;
@@ -191,7 +183,8 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
   double r_lo = 0, r_hi = 0;
   for (std::int64_t i = start; i <= stop && count < all; ++i) {
     if (!filter.pass(i) || !node.pass(i)) continue;
-    const XyzValue p = axes(i);
+    std::array<double, 3> raw{};
+    const XyzValue p = axes.value(i, raw);
     // A value that is not a number (a NaN differential, a depth rate at pitch 0) leaves the event
     // out, so that it cannot turn the limits into NaN.
     if (!p.finite()) {
@@ -205,10 +198,9 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
     std::copy_n(c, 3, xyz + 3 * count);
     if (keep_radius) in.radius[static_cast<std::size_t>(count)] = p.radius;
     rows.reference[static_cast<std::size_t>(count)] = static_cast<std::int32_t>(i - start);
-    float e;
-    if (axes.export_value(0, i, e)) v.dotplot_export_x.push_back(e);
-    if (axes.export_value(1, i, e)) v.dotplot_export_y.push_back(e);
-    if (axes.export_value(2, i, e)) v.dotplot_export_z.push_back(e);
+    if (export_x) v.dotplot_export_x.push_back(static_cast<float>(raw[0]));
+    if (export_y) v.dotplot_export_y.push_back(static_cast<float>(raw[1]));
+    if (export_z) v.dotplot_export_z.push_back(static_cast<float>(raw[2]));
     if (v.second_smoothing) v.dotplot_export_events.push_back(static_cast<std::int32_t>(i));
     ++count;
   }
@@ -225,15 +217,22 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
 
   // Axis histograms; in the radius mode the z axis counts the radius, which its limits describe.
   std::array<float*, 3> hist = {v.axis_hist_x.data(), v.axis_hist_y.data(), v.axis_hist_z.data()};
-  for (std::size_t a = 0; a < 3; ++a) {
-    const double range = hi[a] - lo[a];
-    if (!(range > 0)) continue;
-    for (std::int64_t k = 0; k < count; ++k) {
-      const double value = a == 2 && radius_mode && keep_radius ? in.radius[static_cast<std::size_t>(k)] : xyz[3 * k + static_cast<std::int64_t>(a)];
-      const double b = std::clamp((value - lo[a]) / range * (bins - 1), 0.0, static_cast<double>(bins - 1));
-      hist[a][static_cast<std::size_t>(b)] += 1.0f;
+  std::array<double, 3> range{};
+  for (std::size_t a = 0; a < 3; ++a) range[a] = hi[a] - lo[a];
+  const double top = bins - 1;
+  const bool z_radius = radius_mode && keep_radius;
+  // Counted in integers (one histogram of 3 x kXyzMaxBins), then stored as the record's floats.
+  std::array<std::int32_t, 3 * kXyzMaxBins> counts{};
+  for (std::int64_t k = 0; k < count; ++k) {
+    const double value[3] = {xyz[3 * k], xyz[3 * k + 1], z_radius ? in.radius[static_cast<std::size_t>(k)] : xyz[3 * k + 2]};
+    for (std::size_t a = 0; a < 3; ++a) {
+      if (!(range[a] > 0)) continue;
+      const double b = std::min(std::max((value[a] - lo[a]) / range[a] * top, 0.0), top);
+      ++counts[a * kXyzMaxBins + static_cast<std::size_t>(b)];
     }
   }
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < static_cast<std::size_t>(bins); ++b) hist[a][b] = static_cast<float>(counts[a * kXyzMaxBins + b]);
   for (std::size_t a = 0; a < 3; ++a) {
     const auto [mn, mx] = std::minmax_element(hist[a], hist[a] + bins);
     v.axis_hist_limits[a] = *mn;

@@ -52,14 +52,19 @@ struct XyzValue {
 class XyzAxes {
  public:
   XyzAxes(const XyzSources& sources, const Visualisation& v);
-  XyzValue operator()(std::int64_t i) const;
-  // The axis's value / divisor before the second-smoothing subtraction and the depth factor, when
-  // its entry is 4 ... 49 (the export lists); false otherwise.
-  bool export_value(int axis, std::int64_t i, float& out) const;
+  XyzValue operator()(std::int64_t i) const {
+    std::array<double, 3> raw{};
+    return value(i, raw);
+  }
+  // The same, with each axis's value / divisor before the second-smoothing subtraction and the
+  // depth factor in `raw` (the export lists; meaningful where exported()).
+  XyzValue value(std::int64_t i, std::array<double, 3>& raw) const;
+  // The axis's entry is 4 ... 49: a channel over its divisor, written to the export lists.
+  bool exported(int axis) const { return entry_[static_cast<std::size_t>(axis)] >= 4 && entry_[static_cast<std::size_t>(axis)] < kAxisChannels + 2; }
   bool heading_circle() const { return heading_; }
 
  private:
-  double axis(int a, std::int64_t i, double f) const;
+  double axis(int a, std::int64_t i, double f, double& raw) const;
   XyzSources s_;
   std::array<int, 3> entry_{};
   std::array<AxisReader, 3> readers_;

@@ -399,6 +399,24 @@ TEST(XyzNotFinite, ADepthRateThatIsNotANumberLeavesItsEventOut) {
   EXPECT_DOUBLE_EQ(v.limits_2d3d[1], 2.0);
 }
 
+TEST(XyzNotFinite, ANanColourValueSetsNoColourLimit) {
+  const int n = 4;
+  Split s(n);
+  std::vector<double> diff = {std::numeric_limits<double>::quiet_NaN(), 2.0, 5.0, 3.0};
+  Visualisation v = xyz_instance(n);
+  v.colour_by_channel = true;
+  v.channel_colour = kXyzColourList.differential;  // differential row 0
+  std::vector<double> radius(n);
+  Rows rows(n);
+  XyzInputs in = inputs(s, radius);
+  in.sources.differentials = diff;
+  ColourInputs colours;
+  colours.differentials = diff;
+  build_dotplot_xyz(in, colours, v, rows.rows());
+  EXPECT_DOUBLE_EQ(v.limits_2d3d[6], 2.0);
+  EXPECT_DOUBLE_EQ(v.limits_2d3d[7], 5.0);
+}
+
 // ---- export lists and second smoothing ----
 
 TEST(XyzExport, ListsHoldTheChannelValuesBeforeTheSecondSmoothingAndTheDepthFactor) {
