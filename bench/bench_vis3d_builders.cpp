@@ -1,17 +1,25 @@
-// The builders at 1,000,000 events against bare passes over the same bytes: the X-Y dot plot and
-// the ball against a loop reading the two axis channels and writing the point rows; 18 point
+// The builders at 1,000,000 events against bare passes over the same bytes: the X-Y dot plot, the
+// XYZ dot plot and the ball against a loop reading the two axis channels and writing the point
+// rows (goal for the XYZ plot: within 3x); k-means of 1,000,000 points, k = 10, against a textbook
+// Lloyd's iteration of the same run (goal: within 2x and under 1 s); the neighbour check's grid
+// against all pairs at 20,000 points (goal: 100x) and at 100,000 points (goal: under 1 s); 18 point
 // instances swept; the pie counts against a plain count; the second smoothing against a bare pass
 // writing the same arrays; the strip conversion against a bare int-to-float conversion.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include "app/channel_table.h"
 #include "platform/parallel.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/strip_data.h"
+#include "vis3d/builders/xyz_dotplot.h"
 
 namespace trevant {
 namespace {
@@ -183,6 +191,164 @@ void BM_BareStripConversion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareStripConversion)->Unit(benchmark::kMillisecond);
+
+
+// ---- the XYZ dot plot, k-means and the neighbour check ----
+
+void BM_XyzDotPlot(benchmark::State& state) {
+  BenchRows rows;
+  std::vector<double> radius(kEvents);
+  Visualisation v = instance(2);
+  v.channel_z = 4;  // CH_ACC_X
+  v.axis_hist_bins = 100;
+  v.x_stretch = 1;
+  XyzInputs in;
+  in.sources.split = split().view();
+  in.radius = radius;
+  for (auto _ : state) {
+    build_dotplot_xyz(in, {}, v, rows.rows());
+    benchmark::DoNotOptimize(v.point_count);
+  }
+}
+BENCHMARK(BM_XyzDotPlot)->Unit(benchmark::kMillisecond);
+
+// A million points in ten loose clumps (argument 0), or spread evenly through the cube (1), where
+// the run takes its full 50 passes; seeds from a fixed generator.
+struct KmeansBench {
+  explicit KmeansBench(bool even) {
+    std::mt19937 rng(3);
+    std::normal_distribution<double> g(0, 0.15);
+    std::uniform_real_distribution<double> u(-0.8, 0.8);
+    double centres[10][3];
+    for (auto& c : centres)
+      for (double& a : c) a = u(rng);
+    pts.resize(static_cast<std::size_t>(kEvents));
+    for (std::size_t q = 0; q < pts.size(); ++q) {
+      const auto& c = centres[q % 10];
+      if (even) pts.x[q] = u(rng), pts.y[q] = u(rng), pts.z[q] = u(rng);
+      else pts.x[q] = c[0] + g(rng), pts.y[q] = c[1] + g(rng), pts.z[q] = c[2] + g(rng);
+      pts.event[q] = static_cast<std::int32_t>(q);
+    }
+  }
+  Visualisation seeded() const {
+    Visualisation v;
+    v.kmeans_k = 10;
+    std::vector<std::string> console;
+    auto rng = std::make_shared<std::mt19937>(8);
+    kmeans_seeds(v, [rng] { return static_cast<std::uint32_t>((*rng)()); }, console);
+    return v;
+  }
+  KmeansPoints pts;
+};
+
+const KmeansBench& kmeans_bench(std::int64_t even) {
+  static const KmeansBench clumps(false), spread(true);
+  return even ? spread : clumps;
+}
+
+void BM_Kmeans(benchmark::State& state) {
+  const KmeansBench& b = kmeans_bench(state.range(0));
+  const std::size_t n = b.pts.size();
+  std::vector<std::int32_t> tags(n);
+  KmeansWork w;
+  w.kmeans_prev_node_tag.assign(n, 0);
+  for (auto* f : {&w.kmeans_dist, &w.kmeans_dist_x, &w.kmeans_dist_y, &w.kmeans_dist_z}) f->assign(n, 0.0f);
+  w.kmeans_grey.assign(n, 0);
+  std::vector<double> rgba(4 * n);
+  const auto colours = kmeans_node_colours();
+  int passes = 0;
+  for (auto _ : state) {
+    Visualisation v = b.seeded();
+    std::fill(tags.begin(), tags.end(), 0);
+    passes = kmeans_passes(v, b.pts, tags, w);
+    kmeans_colours(v, b.pts, tags, colours, w, rgba);
+  }
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_Kmeans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Textbook Lloyd's of the same run: point by point, node by node, the same stop rule.
+void BM_TextbookLloyd(benchmark::State& state) {
+  const KmeansBench& b = kmeans_bench(state.range(0));
+  const std::size_t n = b.pts.size();
+  std::vector<int> labels(n);
+  int passes = 0;
+  for (auto _ : state) {
+    const Visualisation v = b.seeded();
+    double c[10][3];
+    for (std::size_t k = 0; k < 10; ++k) c[k][0] = v.kmeans_node_x[k], c[k][1] = v.kmeans_node_y[k], c[k][2] = v.kmeans_node_z[k];
+    std::fill(labels.begin(), labels.end(), 0);
+    passes = 0;
+    for (int pass = 0; pass < 50; ++pass) {
+      ++passes;
+      std::size_t changed = 0;
+      double sum[10][3] = {};
+      int count[10] = {};
+      for (std::size_t i = 0; i < n; ++i) {
+        int best = 0;
+        double best_d = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 10; ++k) {
+          const double dx = b.pts.x[i] - c[k][0], dy = b.pts.y[i] - c[k][1], dz = b.pts.z[i] - c[k][2];
+          const double d = dx * dx + dy * dy + dz * dz;
+          if (d < best_d) best_d = d, best = k;
+        }
+        changed += best != labels[i];
+        labels[i] = best;
+        sum[best][0] += b.pts.x[i], sum[best][1] += b.pts.y[i], sum[best][2] += b.pts.z[i];
+        ++count[best];
+      }
+      for (int k = 0; k < 10; ++k)
+        if (count[k] > 0)
+          for (int a = 0; a < 3; ++a) c[k][a] = sum[k][a] / count[k];
+      if (static_cast<double>(changed) / static_cast<double>(n) < 0.001) break;
+    }
+    benchmark::DoNotOptimize(labels.data());
+  }
+  state.counters["passes"] = passes;
+}
+BENCHMARK(BM_TextbookLloyd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+struct NeighbourPoints {
+  explicit NeighbourPoints(std::size_t n) : x(n), y(n), z(n), lists(4 * n) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (std::size_t q = 0; q < n; ++q) x[q] = u(rng), y[q] = u(rng), z[q] = u(rng);
+  }
+  std::vector<double> x, y, z;
+  std::vector<std::int32_t> lists;
+};
+constexpr double kNeighbourDistance = 0.2;  // the creation value
+
+void BM_NeighbourGrid(benchmark::State& state) {
+  NeighbourPoints p(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) neighbour_lists(p.x, p.y, p.z, kNeighbourDistance, p.lists);
+}
+BENCHMARK(BM_NeighbourGrid)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every point compared with every point, as the plain check does.
+void BM_NeighbourAllPairs(benchmark::State& state) {
+  NeighbourPoints p(static_cast<std::size_t>(state.range(0)));
+  const std::size_t n = p.x.size();
+  for (auto _ : state) {
+    std::fill(p.lists.begin(), p.lists.end(), -1);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        if (i == j) continue;
+        const double dx = p.x[i] - p.x[j], dy = p.y[i] - p.y[j], dz = p.z[i] - p.z[j];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) > kNeighbourDistance) continue;
+        for (std::size_t s = 0; s < 4; ++s) {
+          std::int32_t& e = p.lists[4 * i + s];
+          if (e == static_cast<std::int32_t>(j)) break;
+          if (e < 0) {
+            e = static_cast<std::int32_t>(j);
+            break;
+          }
+        }
+      }
+    benchmark::DoNotOptimize(p.lists.data());
+  }
+}
+BENCHMARK(BM_NeighbourAllPairs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace trevant

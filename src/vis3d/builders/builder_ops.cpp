@@ -15,16 +15,12 @@
 #include "analysis/vedba.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/item_lists_ops.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/model/labels.h"
 
 namespace trevant {
-namespace {
-
-bool valid_slot(int k) { return k >= 0 && k < kVisualisationSlots; }
-
-Visualisation& instance(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
 
 SplitView split_of(const App& app) {
   if (!app.store.split_ready()) return {};
@@ -52,13 +48,19 @@ PointRows point_rows(InstancePools& p) {
           p.new_3d_temp_data_array_origin.span(), p.new_3d_data_array_reference.span()};
 }
 
-int created(const App& app) { return std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots); }
-
 void call_builder(App& app, std::string_view name, int k) {
   if (name.empty()) return;
   auto it = app.builders.builder_table.find(name);
   if (it != app.builders.builder_table.end() && it->second) it->second(app, k);
 }
+
+namespace {
+
+bool valid_slot(int k) { return k >= 0 && k < kVisualisationSlots; }
+
+Visualisation& instance(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
+
+int created(const App& app) { return std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots); }
 
 // The common opening: tracking gate, white-line range, range clipped to the split, the start and
 // stop labels. False when the instance is not built.
@@ -131,6 +133,7 @@ void register_builders(App& app) {
   t["opengl_1d2d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d_dotplot_arrays_new_vis(a, k); };
   t["calculate_opengl_ball_array_new_vis"] = [](App& a, int k) { calculate_opengl_ball_array_new_vis(a, k); };
   t["create_dead_reckoned_arrays_new_vis"] = [](App& a, int k) { create_dead_reckoned_arrays_new_vis(a, k); };
+  t["opengl_1d2d3d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d3d_dotplot_arrays_new_vis(a, k); };
   // The other names stay empty until their builders exist.
   for (std::string_view name : kSweepBuilderNames) t.try_emplace(std::string(name));
 }
@@ -192,6 +195,12 @@ void plug_hooks(App& app) {
               }));
   chain<App&, int>(app.vis3d.rebuild_instance, std::function<void(App&, int)>([](App& a, int k) { rebuild_instance(a, k); }));
   chain<App&>(app.vis3d.create_marked_events_new_vis, std::function<void(App&)>([](App& a) { create_marked_events_new_vis(a); }));
+  chain<App&>(app.vis3d.opengl_1d2d3d_dotplot_colour_arrays, std::function<void(App&)>([](App& a) {
+                for (int k = 0; k < created(a); ++k) {
+                  const Visualisation& v = instance(a, k);
+                  if (v.tracking && (v.type == 2 || v.type == 12)) opengl_1d2d3d_dotplot_colour_arrays_new_vis(a, k);
+                }
+              }));
   chain<>(app.gps.sync.after_smooth_gps_vel, std::function<void()>([p] { rebuild_dead_reckoning_instances(*p); }));
 }
 

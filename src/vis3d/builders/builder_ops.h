@@ -46,6 +46,15 @@ void opengl_1d2d_dotplot_arrays_new_vis(App& app, int visual_val);
 void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_array_new_vis(App& app, int visual_val);
 void calculate_opengl_ball_colour_array_new_vis(App& app, int visual_val);
+// The XYZ dot plot (types 2 and 12): points, histograms, spheres, colours, then the clustering.
+void opengl_1d2d3d_dotplot_arrays_new_vis(App& app, int visual_val);
+void opengl_1d2d3d_dotplot_colour_arrays_new_vis(App& app, int visual_val);
+void opengl_1d2d3d_dotplot_arrays_new_vis_det_sphere_percentage(App& app, int visual_val);
+// k-means of an XYZ instance's points with its cluster numbers, marked events, bit layers, distant
+// loops and statistics.
+void _1d2d3d_dotplot_kmeans_check(App& app, int visual_val);
+// The neighbour check: every point's neighbour list, then "Done!" on the console.
+void _1d2d3d_dotplot_dbc_check(App& app, int visual_val);
 // Dead reckoning (type 11): the track of instance `visual_val` integrated over its range, corrected
 // against the GPS fixes when asked, and placed into its rows (dead_reckoning_ops.cpp).
 void create_dead_reckoned_arrays_new_vis(App& app, int visual_val);

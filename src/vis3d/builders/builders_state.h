@@ -16,6 +16,7 @@
 #include "platform/control.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/item_lists.h"
+#include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/pools.h"
 
@@ -77,6 +78,14 @@ struct BuildersState {
   // ---- dot plots ----
   std::array<double, 4> opengl_1d2d_dotplot_array_max_min{};  // x min, x max, y min, y max
   std::int32_t opengl_3d_dotplot_array_events = 0;
+  std::array<double, 6> opengl_3d_dotplot_graph_array_max_min{};  // x, y, z minimum and maximum
+  std::vector<double> opengl_3d_dotplot_array_radius;  // per point: the radius of the heading circle
+
+  // ---- k-means ----
+  std::array<float, 4 * kKmeansNodes> kmeans_node_colour = kmeans_node_colours();
+  // Random seeds: a fresh source each run (tests inject a fixed one).
+  RandomSourceMaker kmeans_random = default_random_source;
+  std::vector<std::int32_t> temporary_array;  // the marked events before clusters replaced them
 
   // ---- the vector store and what its transfers set ----
   ZeroedArray<double> pass_data;               // 27 per event, see dotplot.h

@@ -157,8 +157,13 @@ void colourmap_rgb(std::span<const double> bank, int map, double v, double rgb[3
   colourmap_entry_rgb(bank, map, static_cast<int>(999.0 * c), rgb);
 }
 
-void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,
-                   Visualisation& v, PointRows rows) {
+namespace {
+
+// The dot-plot colour rule; `for_each_event(fn)` calls fn(i) for the events of the points in
+// point order, and stops when fn returns false.
+template <class ForEachEvent>
+void colour_rule(const SplitView& split, const ColourInputs& in, const ColourList& list, Visualisation& v,
+                 PointRows rows, const ForEachEvent& for_each_event, std::span<float> histogram) {
   if (!v.tracking) return;
   const std::int64_t n = split.n;
   const std::int64_t all = rows_for(n, rows);
@@ -175,6 +180,7 @@ void point_colours(const SplitView& split, const EventFilter& filter, const Colo
   const std::int64_t start = v.start_event, stop = v.stop_event;
   const AxisReader axis(split, ch, in.mag);
   const std::int32_t* marked = split.channel(CH_MARKED_EVENTS);
+  const std::int32_t* altitude_change = split.channel(CH_ALTITUDE_CHANGE);
   const double* diff = nullptr;
   if (ch >= list.differential) {
     const std::size_t row = static_cast<std::size_t>(ch - list.differential);
@@ -184,40 +190,81 @@ void point_colours(const SplitView& split, const EventFilter& filter, const Colo
   auto value = [&](std::int64_t i) -> double {
     if (ch >= 0 && ch < kAxisChannels) return axis(i);
     if (list.marked >= 0 && ch == list.marked) return marked[i];
+    if (list.altitude_change >= 0 && ch == list.altitude_change) return altitude_change[i] / 100.0;
     if (ch == list.time_fraction) return static_cast<double>(i - start) / static_cast<double>(stop - start + 1);
     return diff != nullptr ? diff[i] : 0.0;
   };
   bool seeded = false;
   double lo = 0, hi = 0;
-  for (std::int64_t i = start; i <= stop; ++i) {
-    if (!filter.pass(i)) continue;
+  for_each_event([&](std::int64_t i) {
     const double x = value(i);
+    if (!std::isfinite(x)) return true;  // a value that is not a number sets no limit
     if (!seeded) lo = hi = x, seeded = true;
     lo = std::min(lo, x);
     hi = std::max(hi, x);
-  }
+    return true;
+  });
   if (seeded) {
     v.limits_2d3d[6] = lo;
     v.limits_2d3d[7] = hi;
   }
   if (v.full_colour) lo = v.limits_2d3d[14], hi = v.limits_2d3d[15];
   const std::int64_t count = std::min<std::int64_t>(v.point_count, all);
-  const bool recolour_marked = list.marked >= 0 && ch == list.marked && !v.full_colour;
+  const bool marked_entry = list.marked >= 0 && ch == list.marked;
+  const bool recolour_marked = marked_entry && (list.marked_unless_dyncolour ? !v.osphere_dyncolour : !v.full_colour);
+  const int bins = std::clamp<int>(v.axis_hist_bins, 1, static_cast<int>(kAxisHistCells));
+  if (!histogram.empty()) std::fill_n(histogram.begin(), std::min<std::size_t>(histogram.size(), static_cast<std::size_t>(bins)), 0.0f);
   std::int64_t k = 0;
-  for (std::int64_t i = start; i <= stop && k < count; ++i) {
-    if (!filter.pass(i)) continue;
+  for_each_event([&](std::int64_t i) {
+    if (k >= count) return false;
     double* out = rows.rgba.data() + 4 * k;
+    const double x = value(i);
+    if (!histogram.empty() && hi > lo && std::isfinite(x)) {
+      const double b = std::clamp((bins - 1) * (x - lo) / (hi - lo), 0.0, static_cast<double>(bins - 1));
+      histogram[static_cast<std::size_t>(b)] += 1.0f;
+    }
     if (recolour_marked) {
       marked_event_colour(marked[i], in.marked_colours, out);
     } else {
-      double c = lo == hi ? 1.0 : (value(i) - lo) / (hi - lo) * 0.999;
+      double c = lo == hi ? 1.0 : (x - lo) / (hi - lo) * 0.999;
       if (!std::isfinite(c)) c = 1.0;
       c = std::clamp(c, 0.0, 1.0);
       if (v.osphere_dyncolour) colourmap_rgb(in.working, 0, c, out);
       else colourmap_rgb(in.bank, v.colourmap_index, c, out);
     }
     ++k;
+    return true;
+  });
+  if (!histogram.empty()) {
+    const auto used = histogram.first(std::min<std::size_t>(histogram.size(), static_cast<std::size_t>(bins)));
+    const auto [mn, mx] = std::minmax_element(used.begin(), used.end());
+    v.axis_hist_limits[6] = *mn;
+    v.axis_hist_limits[7] = *mx;
   }
+}
+
+}  // namespace
+
+void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,
+                   Visualisation& v, PointRows rows) {
+  const std::int64_t start = v.start_event, stop = v.stop_event;
+  colour_rule(split, in, list, v, rows, [&](const auto& fn) {
+    for (std::int64_t i = start; i <= stop; ++i)
+      if (filter.pass(i) && !fn(i)) return;
+  }, {});
+}
+
+void point_colours_of_rows(const SplitView& split, const ColourInputs& in, const ColourList& list, Visualisation& v,
+                           PointRows rows, std::span<float> histogram) {
+  const std::int64_t count = std::clamp<std::int64_t>(v.point_count, 0, rows.rows());
+  const std::int64_t start = v.start_event;
+  colour_rule(split, in, list, v, rows, [&](const auto& fn) {
+    for (std::int64_t k = 0; k < count; ++k) {
+      const std::int64_t i = start + rows.reference[static_cast<std::size_t>(k)];
+      if (i < 0 || i >= split.n) continue;
+      if (!fn(i)) return;
+    }
+  }, histogram);
 }
 
 std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourInputs& colours, Visualisation& v,

@@ -111,9 +111,14 @@ struct ColourList {
   int marked = 48;        // marked-event value (-1: no such entry)
   int time_fraction = 49; // (i - start) / (stop - start + 1)
   int differential = 50;  // this entry and above: differential row (entry - differential)
+  int altitude_change = -1;  // altitude change / 100 (-1: no such entry)
+  // Marked events take their own colours unless the instance follows the working map (on), or
+  // unless it colours by user limits (off).
+  bool marked_unless_dyncolour = false;
 };
 inline constexpr ColourList kDotPlotColourList{48, 49, 50};
 inline constexpr ColourList kBallColourList{-1, 48, 49};
+inline constexpr ColourList kXyzColourList{49, 50, 51, 48, true};
 
 struct ColourInputs {
   std::span<const double> bank;     // colourmap_bank_array
@@ -130,9 +135,15 @@ struct PointRows {
 };
 
 // The dot-plot colour rule over the events of [start_event, stop_event] that pass `filter`, in
-// point order. Writes limits_2d3d entries 6 and 7. A colour value that is not finite takes v = 1.
+// point order. Writes limits_2d3d entries 6 and 7 (values that are not finite set no limit). A
+// colour value that is not finite takes v = 1.
 void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,
                    Visualisation& v, PointRows rows);
+// The same rule over the events of the first point_count rows (start_event + reference). With
+// `histogram` (kAxisHistCells cells, its first axis_hist_bins zeroed here) each colour value adds 1
+// to its bin; the smallest and largest count go to axis_hist_limits 6 and 7.
+void point_colours_of_rows(const SplitView& split, const ColourInputs& in, const ColourList& list, Visualisation& v,
+                           PointRows rows, std::span<float> histogram = {});
 
 // ---- type 1 ----
 struct DotPlotInputs {

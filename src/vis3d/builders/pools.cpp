@@ -50,6 +50,21 @@ std::size_t row_count(std::int64_t rows) { return rows > 0 ? static_cast<std::si
 
 }  // namespace
 
+std::size_t KmeansWork::bytes() const {
+  return kmeans_prev_node_tag.capacity() * sizeof(std::int32_t) +
+         (kmeans_dist.capacity() + kmeans_dist_x.capacity() + kmeans_dist_y.capacity() + kmeans_dist_z.capacity()) *
+             sizeof(float) +
+         kmeans_grey.capacity() + (neighbour_list.capacity() + visualisation_clusters_nodes.capacity()) * sizeof(std::int32_t);
+}
+
+void KmeansWork::clear() {
+  std::fill(kmeans_prev_node_tag.begin(), kmeans_prev_node_tag.end(), 0);
+  for (auto* f : {&kmeans_dist, &kmeans_dist_x, &kmeans_dist_y, &kmeans_dist_z}) std::fill(f->begin(), f->end(), 0.0f);
+  std::fill(kmeans_grey.begin(), kmeans_grey.end(), 0);
+  std::fill(neighbour_list.begin(), neighbour_list.end(), -1);
+  std::fill(visualisation_clusters_nodes.begin(), visualisation_clusters_nodes.end(), 0);
+}
+
 PoolNeeds pool_needs(int type) {
   PoolNeeds n;
   switch (type) {
@@ -107,6 +122,7 @@ std::size_t InstancePools::bytes() const {
   add(new_3d_data_array_dr_stack_colour);
   add(vedba_gps_spd_plot_data_colour);
   b += new_3d_data_array_gps.capacity() * sizeof(double);
+  b += kmeans.bytes();
   return b;
 }
 
@@ -203,6 +219,7 @@ void InstancePools::clear() {
   zero(vedba_gps_spd_plot_data);
   zero(vedba_gps_spd_plot_data_colour);
   new_3d_data_array_gps.clear();
+  kmeans.clear();
   dubai_min_array_new_vis.fill(0);
   dubai_max_array_new_vis.fill(0);
 }
@@ -284,6 +301,7 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   copy_or_zero(from.vedba_gps_spd_plot_data, to.vedba_gps_spd_plot_data);
   copy_or_zero(from.vedba_gps_spd_plot_data_colour, to.vedba_gps_spd_plot_data_colour);
   to.new_3d_data_array_gps = from.new_3d_data_array_gps;
+  to.kmeans = from.kmeans;
   to.dubai_min_array_new_vis = from.dubai_min_array_new_vis;
   to.dubai_max_array_new_vis = from.dubai_max_array_new_vis;
 }

@@ -57,6 +57,21 @@ inline constexpr std::size_t kSkyLayers = 13;
 inline constexpr std::size_t kSkyFacets = 55000;
 inline constexpr std::size_t kSkyCells = kSkyLayers * kSkyFacets;  // 715,000
 
+// The work rows of the k-means clustering and the neighbour check of a dot plot, beside its
+// pools: made the first time they run (`rows` each; the cluster numbers one per split event),
+// copied with the pools and zeroed with them.
+inline constexpr int kNeighbours = 4;
+struct KmeansWork {
+  std::vector<std::int32_t> kmeans_prev_node_tag;  // the tags before the last pass
+  std::vector<float> kmeans_dist;                  // distance of the point to its node
+  std::vector<float> kmeans_dist_x, kmeans_dist_y, kmeans_dist_z;  // the point's unscaled axis values
+  std::vector<std::uint8_t> kmeans_grey;           // 1: the point was greyed (no cluster)
+  std::vector<std::int32_t> neighbour_list;        // kNeighbours per point, -1 empty
+  std::vector<std::int32_t> visualisation_clusters_nodes;  // per split event: cluster from 1, 0 none
+  std::size_t bytes() const;
+  void clear();  // zeroes every value held (neighbour entries become -1)
+};
+
 // The pools a type uses.
 struct PoolNeeds {
   bool points = false;       // the seven point-row pools
@@ -86,6 +101,7 @@ struct InstancePools {
   ZeroedArray<float> new_3d_data_array_dr_height_map_colour, new_3d_data_array_dr_stack_colour,
       vedba_gps_spd_plot_data_colour;
   std::vector<double> new_3d_data_array_gps;  // the GPS overlay, 3 per fix
+  KmeansWork kmeans;
 
   // Bytes held.
   std::size_t bytes() const;

@@ -182,6 +182,8 @@ struct VisDotPlotCreation {
 
 struct VisDotPlotKept {
   std::vector<float> axis_hist_x, axis_hist_y, axis_hist_z, axis_hist_colour;  // kAxisHistCells each
+  // Smallest count of x, y, z, largest count of x, y, z, then smallest and largest of the colour.
+  std::array<float, 8> axis_hist_limits{};
 };
 
 // ---- k-means clustering and the include/exclude spheres ----
@@ -208,6 +210,10 @@ struct VisKmeansCreation {
   bool kmeans_add_node = false;
   bool sphere_percentage_refresh = false;
   bool kmeans_quads = false;
+  // Distant loops: their distance measure is the apex's distance from the sphere centre (on) or
+  // from its node centre over the axes switched on (off).
+  bool loop_sun_distance = false;  // creation value true
+  bool loop_axis_x = false, loop_axis_y = false, loop_axis_z = false;  // creation value true
 
   static VisKmeansCreation creation_values();
 };
@@ -225,6 +231,27 @@ struct VisKmeansKept {
   bool kmeans_running = false;
   double exclude_sphere_x = 0, exclude_sphere_y = 0, exclude_sphere_z = 0;
   bool kmeans_quads_xy = false, kmeans_quads_xz = false, kmeans_quads_yz = false;
+  // Per-node statistics of the last run without distant loops.
+  Nodes kmeans_mean_dist{}, kmeans_mean_x{}, kmeans_mean_y{}, kmeans_mean_z{};
+  Nodes kmeans_rms_dist{}, kmeans_sd_x{}, kmeans_sd_y{}, kmeans_sd_z{};
+};
+
+// ---- distant loops: excursions of the points out of the exclude sphere ----
+inline constexpr std::size_t kMaxLoops = 10000;
+struct VisLoopsKept {
+  std::int32_t loops_total = 0;
+  // Per loop, loops_total entries: the apex's event, its distance from the sphere centre, its axis
+  // values halved, VeDBA and VeSBA (g) at its event, and its node (from 0).
+  std::vector<std::int32_t> loop_event, loop_node;
+  std::vector<float> loop_distance, loop_x, loop_y, loop_z, loop_vedba, loop_vesba;
+  // Per node (kKmeansNodes): loops and their statistics.
+  std::int32_t loop_sphere_count = 0;  // highest loop_node + 1
+  float loop_sd_max = 0;
+  std::array<std::int32_t, kKmeansNodes> loop_node_count{};
+  using Nodes = std::array<float, kKmeansNodes>;
+  Nodes loop_mean_x{}, loop_mean_y{}, loop_mean_z{}, loop_mean_vedba{}, loop_mean_vesba{};
+  Nodes loop_vedba_var{}, loop_vesba_var{}, loop_vedba_sd{}, loop_vesba_sd{};
+  Nodes loop_dist_mean{}, loop_dist_var{}, loop_dist_sd{};
 };
 
 // ---- 1-D/2-D histogram ----
@@ -282,6 +309,7 @@ struct VisArcballKept {
 // ---- fields of the orientation sphere, cascade and dead-reckoning views read here ----
 struct VisViewsKept {
   bool osphere_dyncolour = false;  // the instance follows the working colour map
+  bool node_filter = false;        // only the events of the cascade node `cherry_address`
   std::int64_t cherry_address = 0;
   std::int32_t bh_root_number = 0;
   bool bh_cascade_on = false;
@@ -390,6 +418,7 @@ struct Visualisation : VisCoreCreation,
                        VisDotPlotKept,
                        VisKmeansCreation,
                        VisKmeansKept,
+                       VisLoopsKept,
                        VisHist1d2dCreation,
                        VisHist1d2dKept,
                        VisHist3dKept,

@@ -3,7 +3,11 @@
 // their refusal, publishing the marked events, and the sky-sphere selection controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/strip_data.h"
 
 namespace trevant {
@@ -407,6 +412,173 @@ TEST_F(ActuateSmoothingTest, AGroupWithoutSmoothingOnlyAsksForAFrameAndClearsIts
   EXPECT_EQ(a.vedba_slider.value(), before[0]);
   EXPECT_EQ(a.vedba_smoothing.value(), before[1]);
   EXPECT_EQ(a.magnetometer_smoothing.value(), before[2]);
+}
+
+
+// ---- the XYZ dot plot and its clustering ----
+
+class XyzOpsTest : public BuilderOpsTest {
+ protected:
+  void SetUp() override {
+    BuilderOpsTest::SetUp();
+    // A fixed generator: the same seeds at every run.
+    app->builders.kmeans_random = [](unsigned) -> RandomSource {
+      auto rng = std::make_shared<std::mt19937>(5);
+      return [rng] { return static_cast<std::uint32_t>((*rng)()); };
+    };
+  }
+  // Two clumps along x (temperature): events below half the split near 0, the rest near 10, with
+  // a node seeded at each (the first half is cluster 1, the second cluster 2).
+  void two_clumps(Visualisation& v) {
+    const std::int64_t n = app->store.target_events;
+    for (std::int64_t i = 0; i < n; ++i) app->store.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(i < n / 2 ? i : 1000 + i);
+    v.kmeans_manual_seed = 1;
+    v.kmeans_nodes_added = 2;
+    v.kmeans_manual_x[0] = 0;
+    v.kmeans_manual_x[1] = 5;
+  }
+  Visualisation& xyz(int type = 2) {
+    Visualisation& v = add(type);
+    v.channel_x = 22;
+    v.channel_y = 38;
+    v.channel_z = 47;
+    v.kmeans_enabled = true;
+    v.kmeans_manual_seed = 0;
+    v.kmeans_k = 2;
+    return v;
+  }
+  std::span<const std::int32_t> clusters(int k) { return app->builders.pools[k].kmeans.visualisation_clusters_nodes; }
+};
+
+TEST_F(XyzOpsTest, TypesTwoAndTwelveBuildThroughTheSweep) {
+  ASSERT_TRUE(app->builders.builder_table.at("opengl_1d2d3d_dotplot_arrays_new_vis"));
+  Visualisation& a = add(2);
+  Visualisation& b = add(12);
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  EXPECT_EQ(a.point_count, 40);
+  EXPECT_EQ(b.point_count, 40);
+  EXPECT_EQ(app->builders.opengl_3d_dotplot_array_events, 40);
+  EXPECT_DOUBLE_EQ(a.limits_2d3d[1], 39.0);  // temperature / 100 of the last event
+  EXPECT_NE(app->builders.pools.points(1)[3 * 39], 0.0);
+}
+
+TEST_F(XyzOpsTest, ValuesThatAreNotNumbersAreLeftOutAndCountedInOneConsoleLine) {
+  app->differentials.differential_channels_array.assign(40, 1.0);
+  app->differentials.differential_channels_array[3] = std::numeric_limits<double>::quiet_NaN();
+  app->differentials.differential_channels_array[9] = std::numeric_limits<double>::quiet_NaN();
+  Visualisation& v = xyz();
+  v.kmeans_enabled = false;
+  v.channel_z = 50;  // differential row 0
+  const std::size_t before = app->console.total_lines();
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  EXPECT_EQ(v.point_count, 38);
+  const auto& lines = app->console.lines();
+  const auto hits = std::count_if(lines.end() - static_cast<std::ptrdiff_t>(app->console.total_lines() - before), lines.end(),
+                                  [](const std::string& l) { return l.find("2 events left out") != std::string::npos; });
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(XyzOpsTest, WithTheWhiteLineWindowOnClusterNumbersLandOnTheInstancesOwnEvents) {
+  app->mainloop.Left_extreme_value = 10;
+  app->overlay.values_slider_value = 20;
+  app->overlay.values2_slider_value = 5;  // the left line right of the right one
+  Visualisation& v = xyz();
+  two_clumps(v);
+  v.white_line_window = true;
+  v.kmeans_auto_copy_marked = true;
+  v.convert_clusters_mode = 0;
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  ASSERT_EQ(v.start_event, 15);
+  ASSERT_EQ(v.stop_event, 30);
+  const auto c = clusters(0);
+  for (std::int64_t i = 0; i < 40; ++i) {
+    if (i >= 15 && i <= 30) EXPECT_GT(c[static_cast<std::size_t>(i)], 0) << i;
+    else EXPECT_EQ(c[static_cast<std::size_t>(i)], 0) << i;
+    EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, i), c[static_cast<std::size_t>(i)]) << i;
+  }
+  // The two clumps are the two clusters.
+  EXPECT_EQ(c[15], 1);
+  EXPECT_EQ(c[19], 1);
+  EXPECT_EQ(c[20], 2);
+  EXPECT_EQ(c[30], 2);
+  EXPECT_EQ(app->builders.temporary_array[1], 1) << "the marked events before the copy are kept";
+}
+
+TEST_F(XyzOpsTest, ConvertingClusterTwoToSevenMarksExactlyItsEventsAndRebuildsTheNextInstance) {
+  Visualisation& v = xyz();
+  two_clumps(v);
+  v.kmeans_auto_copy_marked = true;
+  v.convert_clusters_mode = 2;
+  v.convert_clusters_value = 7;
+  v.kmeans_is_consecutive_visual = true;
+  std::vector<int> rebuilt;
+  app->builders.builder_table["create_1d2d_hist_new_vis"] = [&rebuilt](App&, int k) { rebuilt.push_back(k); };
+  std::vector<std::int32_t> before(40);
+  for (int i = 0; i < 40; ++i) before[static_cast<std::size_t>(i)] = app->store.at(CH_MARKED_EVENTS, i);
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  const auto c = clusters(0);
+  int sevens = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::int32_t want = c[static_cast<std::size_t>(i)] == 2 ? 7 : before[static_cast<std::size_t>(i)];
+    EXPECT_EQ(app->store.at(CH_MARKED_EVENTS, i), want) << i;
+    sevens += c[static_cast<std::size_t>(i)] == 2;
+  }
+  EXPECT_EQ(sevens, 20);
+  EXPECT_EQ(rebuilt, (std::vector<int>{1}));
+}
+
+TEST_F(XyzOpsTest, ABitLayerRunSetsTheClusterLayersAndKeepsTheOtherLayers) {
+  for (int i = 0; i < 40; ++i) app->store.at(CH_BITWISE, i) = 0x0103;  // layers 1, 2 and 9
+  Visualisation& v = xyz();
+  two_clumps(v);
+  v.kmeans_auto_copy_bitwise = true;
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  const auto c = clusters(0);
+  for (int i = 0; i < 40; ++i) {
+    const std::int32_t layer = 1 << (c[static_cast<std::size_t>(i)] - 1);
+    EXPECT_EQ(app->store.at(CH_BITWISE, i), 0x0100 | layer) << i;
+  }
+  EXPECT_GT(app->mainloop.redraw_screen, 0);
+}
+
+TEST_F(XyzOpsTest, TheTenThousandthLoopShowsTheMessageAndTurnsClusteringOff) {
+  load(20011);
+  // In and out of a sphere about the origin at every other event.
+  for (std::int64_t i = 0; i < 20011; ++i) app->store.at(CH_TEMPERATURE, i) = i % 2 ? 100 : 0;
+  Visualisation& v = xyz();
+  v.channel_y = 47;  // a channel of zeros: only x moves
+  v.kmeans_k = 1;
+  v.distant_loops = true;
+  v.exclude_sphere = true;
+  v.exclude_sphere_diameter = 0.5;
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  EXPECT_EQ(v.loops_total, 10000);
+  EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{kTooManyLoops}));
+  EXPECT_FALSE(v.kmeans_enabled);
+}
+
+TEST_F(XyzOpsTest, TheNeighbourCheckRunsThroughTheSweepAndSaysDone) {
+  Visualisation& v = xyz();
+  v.kmeans_manual_seed = 2;
+  v.neighbour_distance = 1.2f;  // consecutive events lie 1 to 1.17 apart, the others 2 or more
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  EXPECT_EQ(app->console.lines().back(), "Done!");
+  const auto& lists = app->builders.pools[0].kmeans.neighbour_list;
+  EXPECT_EQ(lists[0], 1);
+  EXPECT_EQ(lists[1], -1);
+  EXPECT_EQ(lists[4 * 5], 4);
+  EXPECT_EQ(lists[4 * 5 + 1], 6);
+}
+
+TEST_F(XyzOpsTest, TheColourHookRecoloursTheXyzInstances) {
+  Visualisation& v = xyz();
+  v.kmeans_enabled = false;
+  opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
+  auto& rgba = app->builders.pools[0].new_3d_data_colour_array;
+  std::fill(rgba.data(), rgba.data() + rgba.size(), -1.0);
+  app->vis3d.opengl_1d2d3d_dotplot_colour_arrays(*app);
+  EXPECT_GE(rgba[0], 0.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(rgba[3]), v.point_alpha);
 }
 
 }  // namespace
