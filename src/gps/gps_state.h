@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gps/fix_table.h"
+#include "gps/gps_plate_state.h"
 #include "gps/gps_sync_state.h"
 #include "platform/control.h"
 
@@ -40,7 +41,8 @@ struct GpsState {
         multi_gps_colour_rect_view_rect(r, "multi_gps_colour_rect_view_rect"),
         rugby_set_combo(r, "rugby_set_combo"),
         sync(r),
-        terrain(r) {
+        terrain(r),
+        plate(r) {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &gps_environ_combo, &gps_environ_col_dyn_cb,
              &gps_environ_selecting_specific_behaviour_cb, &gps_environ_selecting_specific_behaviour_search,
@@ -100,6 +102,7 @@ struct GpsState {
 
   GpsSyncState sync;        // the fixes placed on the tag's events
   GpsTerrainState terrain;  // filter, resampler, track vertices and the elevation grid
+  GpsPlateState plate;      // the plate window "gps"
 };
 
 }  // namespace trevant

@@ -83,6 +83,16 @@ void recreate_plate_arrays(App& app) {
   tr.gps_inequalities_selected.assign(n, 0);
 }
 
+std::filesystem::path outputs_folder(const App& app) { return output_folder(app); }
+
+// With the operation trace capture on, a line with the process clock in seconds.
+void trace_clock(App& app, const std::string& what) {
+  if (app.op_trace.debug_capture_fn.checked())
+    app.trace(what + general_number(static_cast<double>(std::clock()) / CLOCKS_PER_SEC));
+}
+
+}  // namespace
+
 // Filter step 4 on the page: the ranges and the count, then the vertices.
 void show_rebuilt_table(App& app) {
   GpsSyncState& s = app.gps.sync;
@@ -95,16 +105,6 @@ void show_rebuilt_table(App& app) {
   recreate_plate_arrays(app);
   create_gps_3d_array_data(app);
 }
-
-std::filesystem::path outputs_folder(const App& app) { return output_folder(app); }
-
-// With the operation trace capture on, a line with the process clock in seconds.
-void trace_clock(App& app, const std::string& what) {
-  if (app.op_trace.debug_capture_fn.checked())
-    app.trace(what + general_number(static_cast<double>(std::clock()) / CLOCKS_PER_SEC));
-}
-
-}  // namespace
 
 // ---- split sync ----
 

@@ -40,6 +40,8 @@ void gps_mean_velocity_window_button_Click(App& app);
 // The track and its terrain.
 void gps_filter_limits_button_actual_function(App& app);
 void gps_resample_button_Click(App& app);
+// After the table was replaced: the range boxes, the count, the plate's arrays, the vertices.
+void show_rebuilt_table(App& app);
 void create_gps_3d_array_data(App& app);
 void list_gps_3d_data_button_Click(App& app);
 void preload_elevation_data_Click(App& app);

@@ -124,20 +124,19 @@ void rebuild_gps_table(FixTable& t) {
   finish_fix_table(t);
 }
 
-FixTable filter_gps_table(const FixTable& t, const GpsLimits& lim) {
+FixTable keep_gps_fixes(const FixTable& t, const std::vector<std::int64_t>& kept) {
   const std::int64_t n0 = std::min<std::int64_t>(file_count(t, 0), static_cast<std::int64_t>(t.gps_accum_time.size()));
-  std::vector<std::int64_t> kept;
-  for (std::int64_t i = 0; i < n0; ++i) {
-    const double lo = t.longitude(i), la = t.latitude(i);
-    if (lim.long_min <= lo && lo <= lim.long_max && lim.lat_min <= la && la <= lim.lat_max) kept.push_back(i);
-  }
-  const std::int64_t n = static_cast<std::int64_t>(kept.size());
+  std::vector<std::int64_t> in_range;
+  in_range.reserve(kept.size());
+  for (const std::int64_t i : kept)
+    if (i >= 0 && i < n0) in_range.push_back(i);
+  const std::int64_t n = static_cast<std::int64_t>(in_range.size());
   FixTable u;
   if (!make_like(t, n, u)) return u;
   const bool records = t.gps_array.size() >= static_cast<std::size_t>(n0);
   if (records) u.gps_array.reserve(static_cast<std::size_t>(n));
   for (std::int64_t j = 0; j < n; ++j) {
-    const std::int64_t i = kept[static_cast<std::size_t>(j)];
+    const std::int64_t i = in_range[static_cast<std::size_t>(j)];
     std::copy_n(t.gps_long_lat_height.begin() + 6 * i, 6, u.gps_long_lat_height.begin() + 6 * j);
     u.gps_accum_time[static_cast<std::size_t>(j)] = t.gps_accum_time[static_cast<std::size_t>(i)];
     copy_values(t, i, n0, u, j, n);
@@ -145,6 +144,16 @@ FixTable filter_gps_table(const FixTable& t, const GpsLimits& lim) {
   }
   rebuild_gps_table(u);
   return u;
+}
+
+FixTable filter_gps_table(const FixTable& t, const GpsLimits& lim) {
+  const std::int64_t n0 = std::min<std::int64_t>(file_count(t, 0), static_cast<std::int64_t>(t.gps_accum_time.size()));
+  std::vector<std::int64_t> kept;
+  for (std::int64_t i = 0; i < n0; ++i) {
+    const double lo = t.longitude(i), la = t.latitude(i);
+    if (lim.long_min <= lo && lo <= lim.long_max && lim.lat_min <= la && la <= lim.lat_max) kept.push_back(i);
+  }
+  return keep_gps_fixes(t, kept);
 }
 
 std::int64_t resample_pair_count(const FixTable& t, std::int64_t i) {

@@ -32,6 +32,9 @@ struct GpsLimits {
   double long_min = 0, lat_min = 0, long_max = 0, lat_max = 0;
 };
 FixTable filter_gps_table(const FixTable& t, const GpsLimits& lim);
+// The fixes of the first file at the given indices (in their order; indices outside the file are
+// passed over) with everything that belongs to them, rebuilt as one file as the filter does.
+FixTable keep_gps_fixes(const FixTable& t, const std::vector<std::int64_t>& kept);
 
 // The number of fixes that the pair (i, i + 1) yields: the seconds between them counted with
 // dates when they lie less than 3,600 s apart both by second of day and by date and second,

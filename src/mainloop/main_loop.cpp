@@ -19,6 +19,7 @@
 #include "calibration/rotation_files.h"
 #include "calibration/tdo_file.h"
 #include "gps/gps_export.h"
+#include "gps/gps_plate_ops.h"
 #include "gps/gps_sync_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
@@ -99,6 +100,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
   app_.speech.go_3d_function = [this] { go_no_go_3d(app_); };  // "show 3d" / "hide 3d"
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
+  install_gps_plate(app_, windows_);  // the plate window "gps", its redraw and per-pass steps
   install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
   install_special(app_, windows_);  // motion capture, experiment inputs, the network, the merge tool
   install_cytometry(app_, windows_);  // cytometry traces

@@ -97,6 +97,7 @@ inline std::vector<LoopStep> analysis_setup_steps() {
                            "tcp_feed_start",  // links, before the image windows
                            "image_windows",   // sizes, windows and their mouse handlers, bands
                            "spectrum_windows",  // "fft" and "fft_filtered_hist"
+                           "gps_plate_window",  // "gps" while GPS data are present
                            "init_3d_2d_strip_state", "visualisation_names", "overlay_values_lists",
                            "offset_boxes_editable", "update_bookmark_categories_list_function"})
     steps.push_back({name, {}, {}});
