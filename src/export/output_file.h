@@ -96,6 +96,9 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 // The same with a path chosen by the caller (the counter still advances after a write).
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer);
+// The same with the whole question given by the caller.
+OutputOutcome write_output_reported(App& app, const std::filesystem::path& path, const std::string& whole_question,
+                                    const std::function<bool(OutputFile&)>& writer);
 // Its core, for outputs that report success their own way: asks `question` (the whole text)
 // before replacing an existing file, writes and renames, and says so when the write failed; a
 // write that worked shows nothing and leaves the counter.
