@@ -315,6 +315,28 @@ TEST_F(DrExportsTest, FilesAreNamedByTheOutputRuleAndOnlyAWrittenFileAdvancesThe
   EXPECT_EQ(app->display.split_counter.text(), "9");
 }
 
+// The behaviour channel is rebuilt from the bookmarks before the labels read it: a bookmark made
+// since the last rebuild is labelled at once.
+TEST_F(DrExportsTest, LabelsReadTheBehaviourChannelRebuiltFromTheBookmarks) {
+  load_eastward(300);
+  app->mainloop.split_loaded_tb_value = 1;
+  Bookmark b;
+  b.start = 100;
+  b.stop = 199;
+  b.category = 2;
+  app->bookmarks.store.items.push_back(b);
+  Visualisation& v = add_dr(299);
+  v.dr_show_bookmark_categories = true;
+  v.dr_label_height = 0.25;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  const BookmarkState& bm = app->bookmarks;
+  ASSERT_EQ(bm.show_bookmark_category_labels.size(), 1u);
+  EXPECT_EQ(bm.show_bookmark_category_labels[0], 149);
+  EXPECT_EQ(bm.show_bookmark_category_labels_categ[0], 3);
+  EXPECT_EQ(bm.show_bookmark_category_labels_x[0], static_cast<float>(app->builders.pools[0].new_3d_data_array[3 * 149]));
+  EXPECT_EQ(bm.show_bookmark_category_labels_z[0], 0.25f);
+}
+
 TEST_F(DrExportsTest, DeferredFlagsRunOnTheEngagedDeadReckoningInstanceOnce) {
   load_eastward(20);
   add_dr(9);
