@@ -102,7 +102,12 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer) {
-  const OutputOutcome outcome = write_output_unreported(app, path, question + path.string(), writer);
+  return write_output_reported(app, path, question + path.string(), writer);
+}
+
+OutputOutcome write_output_reported(App& app, const std::filesystem::path& path, const std::string& whole_question,
+                                    const std::function<bool(OutputFile&)>& writer) {
+  const OutputOutcome outcome = write_output_unreported(app, path, whole_question, writer);
   if (outcome != OutputOutcome::Created) return outcome;
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);

@@ -74,6 +74,9 @@ OutputOutcome write_output(App& app, const OutputRequest& request, const std::fu
 // The same with a path chosen by the caller (the counter still advances after a write).
 OutputOutcome write_output_to(App& app, const std::filesystem::path& path, const std::string& question,
                               const std::function<bool(OutputFile&)>& writer);
+// The same with the whole question given by the caller.
+OutputOutcome write_output_reported(App& app, const std::filesystem::path& path, const std::string& whole_question,
+                                    const std::function<bool(OutputFile&)>& writer);
 // One question (the whole text) before replacing any file of a set, asked when any of them
 // exists. True when none exists or the user says yes.
 bool ask_overwrite_set(App& app, const std::string& question, std::span<const std::filesystem::path> files);

@@ -416,6 +416,21 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   f["press_sm_val_Text"] = pressure(st.at(CH_PRESSURE_SMOOTH, e1));
   f["press2_sm_val_Text"] = pressure(st.at(CH_PRESSURE_SMOOTH, e2));
 
+  // The dead-reckoned position at the lines: the export array of the last transfer (999 where the
+  // track has no position); 0 before any transfer.
+  const std::vector<double>& dr = app.builders.dr.new_3d_dr_array_export;
+  const auto dr_at = [&dr](std::int64_t e, std::size_t k) {
+    const auto i = static_cast<std::size_t>(4 * e) + k;
+    return i < dr.size() ? dr[i] : 0.0;
+  };
+  static constexpr const char* kDrBoxes[3][2] = {{"disp_dr_data_long_text1", "disp_dr_data_long_text2"},
+                                                 {"disp_dr_data_lat_text1", "disp_dr_data_lat_text2"},
+                                                 {"disp_dr_data_alt_text1", "disp_dr_data_alt_text2"}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    f[kDrBoxes[k][0]] = dr_at(e1, k);
+    f[kDrBoxes[k][1]] = dr_at(e2, k);
+  }
+
   // 3, 4. Minimum, maximum and mean between the lines.
   const std::int64_t lo = std::min(e1, e2), hi = std::max(e1, e2);
   const double count = static_cast<double>(hi - lo + 1);

@@ -1,4 +1,5 @@
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/dead_reckoning_exports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,7 @@ void install_vis_builders(App& app) {
   plug_steps(app);
   plug_hooks(app);
   install_3d_item_lists(app);
+  install_dr_exports(app);
   // The 3-D frame reads the vector store and the sky selection, and fills the store on show.
   Render3dState& r = app.render;
   r.transfer_acc_data_to_pass_data = [](App& a) { transfer_acc_data_to_pass_data(a); };

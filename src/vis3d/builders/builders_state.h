@@ -54,6 +54,13 @@ struct DrBuilderState {
   // The exports' and bookmark labels' steps after a build (instance slot from 0); empty: none.
   std::function<void(App&, int)> dr_show_bookmark_categs;
   std::function<void(App&, int)> dr_main_array_and_transfer_long_lat_alt;
+  // The per-event export array: longitude, latitude, altitude and present flag per event of the
+  // split; made at the first transfer.
+  std::vector<double> new_3d_dr_array_export;
+  // Exports the scene's mouse handlers ask for, run by run_dr_exports on the engaged instance.
+  bool export_dr_kml_data_new_vis_go = false;
+  bool export_dr_gps_correction_bearing_and_range_go = false;
+  bool export_dr_total_track_go = false;
 };
 
 struct BuildersState {

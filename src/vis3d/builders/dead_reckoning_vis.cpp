@@ -297,7 +297,9 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
   const DrScaleLabel box = dr_round_scale(longer);
   v.dr_axis_metres = static_cast<std::int32_t>(std::min<std::int64_t>(box.label, std::numeric_limits<std::int32_t>::max()));
   v.dr_axis_divisions = box.divisions;
-  const double xy_scale = box.label > 0 ? longer / static_cast<double>(box.label) : 1.0;
+  // The metres display mode draws the box at its rounded label: the extents shrink by extent / E.
+  const bool metres = v.dr_metres_display;
+  const double xy_scale = metres && box.label > 0 ? longer / static_cast<double>(box.label) : 1.0;
   double z_scale = 1.0;
   v.dr_extent_height = h.span();
   v.dr_height_axis_metres = 0;
@@ -309,7 +311,7 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
     v.dr_height_axis_metres = static_cast<std::int32_t>(std::min<std::int64_t>(hl.label, std::numeric_limits<std::int32_t>::max()));
     v.dr_height_axis_divisions = hl.divisions;
     v.dr_height_axis_floor = floor_even;
-    if (hl.label > 0) z_scale = h.span() / static_cast<double>(hl.label);
+    if (metres && hl.label > 0) z_scale = h.span() / static_cast<double>(hl.label);
   }
 
   // ---- normalisation: an axis without extent sits at 0 ----

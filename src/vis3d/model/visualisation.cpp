@@ -89,6 +89,8 @@ VisDeadReckoningCreation VisDeadReckoningCreation::creation_values() {
   c.dr_mono_colour_value = 1;
   c.dr_vedba_gps_spd_zero_origin = true;
   c.dr_correction_hair_length = 0.1;
+  c.dr_kml_pseudo_altitude = 1000;
+  c.dr_metres_display = true;
   return c;
 }
 

@@ -379,6 +379,12 @@ struct VisDeadReckoningCreation {
   bool dr_show_bookmark_categories = false;
   bool dr_store_in_main_array = false;
   bool bearing_error_roseplot = false;   // the next instance is a bearing-error rose plot of this one
+  std::int32_t dr_kml_pseudo_altitude = 0;  // metres added to every KML altitude
+  bool dr_kml_clamp_to_ground = false;
+  double dr_label_height = 0;            // scene height of the bookmark-category labels
+  // Metres display mode: the box scaled by the unrounded extent over its rounded label, and the
+  // export array in metres from the first event.
+  bool dr_metres_display = false;
 
   static VisDeadReckoningCreation creation_values();
 };
@@ -388,6 +394,7 @@ struct VisDeadReckoningKept {
   std::int64_t dr_split_number = 0;        // split the track was built on
   std::int32_t dr_start_offset = 0;        // start_event - Left_extreme_value of the last build
   double dr_end_long = 0, dr_end_lat = 0, dr_end_alt = 0;  // end position stored by a continuous export
+  std::int64_t dr_end_event = 0;                           // and the event it was taken at
   // Bounds of the track (longitudes after the stretch, latitudes after the aspect widening) and of
   // its heights and kept altitudes.
   double dr_long_min = 0, dr_long_max = 0, dr_lat_min = 0, dr_lat_max = 0;

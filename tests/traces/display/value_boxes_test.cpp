@@ -124,6 +124,27 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
   EXPECT_EQ(field("accx2_val_Text"), 30.0);
 }
 
+TEST_F(ValueBoxesTest, DeadReckonedBoxesShowTheExportArrayAtTheLines) {
+  split(50);
+  lines(3, 40);
+  pass();
+  EXPECT_EQ(field("disp_dr_data_long_text1"), 0.0);  // no track transferred yet
+  auto& a = app->builders.dr.new_3d_dr_array_export;
+  a.assign(4 * 50, 0.0);
+  for (std::size_t k = 0; k < 4 * 50; k += 4) a[k] = a[k + 1] = 999.0;
+  a[4 * 3] = -3.5;
+  a[4 * 3 + 1] = 51.25;
+  a[4 * 3 + 2] = 12.0;
+  pass();
+  EXPECT_EQ(field("disp_dr_data_long_text1"), -3.5);
+  EXPECT_EQ(field("disp_dr_data_lat_text1"), 51.25);
+  EXPECT_EQ(field("disp_dr_data_alt_text1"), 12.0);
+  EXPECT_EQ(field("disp_dr_data_long_text2"), 999.0);  // the track has no position there
+  a.resize(4 * 10);  // an array shorter than the split reads 0 past its end
+  pass();
+  EXPECT_EQ(field("disp_dr_data_lat_text2"), 0.0);
+}
+
 TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) {
   const std::int64_t n = kRangeSummariesFrom + 3000;
   split(n);

@@ -162,6 +162,24 @@ TEST(DrScene, BoxKeepsTheTracksProportionsAndItsPositions) {
   EXPECT_NEAR(sc.xyz[0], -w / 2000.0, 1e-3);  // the start is the box's western edge
 }
 
+// Outside the metres display mode the box is not drawn at its rounded label: the longer side
+// fills it whatever its metres.
+TEST(DrScene, ExtentOverLabelFactorOnlyInTheMetresDisplayMode) {
+  Split s(1371);
+  Visualisation v = dr_instance(s.n - 1);
+  const DeadReckonedTrack t = flat_track(s, std::vector<double>(1371, 90.0), 0.1, v);  // 137 m east
+  for (bool metres : {true, false}) {
+    v.dr_metres_display = metres;
+    Scene sc(t.point_count());
+    DrSceneInputs in;
+    in.split = s.view();
+    place_dead_reckoned_track(t, in, v, sc.rows());
+    EXPECT_EQ(v.dr_axis_metres, 140);
+    const double span = sc.xyz[3 * (t.point_count() - 1)] - sc.xyz[0];
+    EXPECT_NEAR(span, metres ? 2.0 * v.dr_extent_ew / 140.0 : 2.0, 1e-9) << metres;
+  }
+}
+
 // A track due north has no longitude extent: it is still placed (x = 0), not left in degrees.
 TEST(DrScene, AxisWithoutExtentSitsAtTheMiddle) {
   Split s(101);

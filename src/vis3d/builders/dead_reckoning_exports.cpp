@@ -1,0 +1,379 @@
+#include "vis3d/builders/dead_reckoning_exports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "bookmarks/bookmark_ops.h"
+#include "export/output_file.h"
+#include "gps/gps_export.h"
+#include "gps/gps_record.h"
+#include "vis3d/builders/builder_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kDigits = 12;
+
+void put(std::string& s, double v) {
+  char b[kSignificantChars];
+  s.append(b, significant_chars(b, v, kDigits));
+}
+
+// Longitude, latitude and whole-metre altitude followed by ".0", as KML coordinates.
+void put_coordinates(std::string& s, double lon, double lat, double alt) {
+  put(s, lon);
+  s += ',';
+  put(s, lat);
+  s += ',';
+  s += std::to_string(std::isfinite(alt) ? std::llround(std::clamp(alt, -1e15, 1e15)) : 0LL);
+  s += ".0";
+}
+
+void point_placemark(std::string& s, const char* name, double lon, double lat, double alt, bool absolute) {
+  s += "<Placemark>\n<name>";
+  s += name;
+  s += "</name>\n<tilt>0.5575073395506</tilt>\n";
+  if (absolute) s += "<altitudeMode>absolute</altitudeMode>\n";
+  s += "<Point>\n<coordinates>";
+  put_coordinates(s, lon, lat, alt);
+  s += "</coordinates>\n</Point>\n</Placemark>\n";
+}
+
+// h:m:s of a second of the day, unpadded.
+void put_time(std::string& s, std::int64_t second_of_day) {
+  s += std::to_string(second_of_day / 3600) + ':' + std::to_string(second_of_day % 3600 / 60) + ':' +
+       std::to_string(second_of_day % 60);
+}
+
+void put_fix_time_date(std::string& s, const FixTable& t, std::int32_t fix) {
+  const std::int64_t i = static_cast<std::int64_t>(fix) - 1;
+  const bool held = i >= 0 && static_cast<std::size_t>(i) < t.gps_accum_time.size() &&
+                    static_cast<std::size_t>(6 * i + 5) < t.gps_long_lat_height.size();
+  put_time(s, held ? t.gps_accum_time[static_cast<std::size_t>(i)] : 0);
+  s += ',';
+  for (int k = 3; k <= 5; ++k) {
+    const double v = held ? t.gps_long_lat_height[static_cast<std::size_t>(6 * i + k)] : 0.0;
+    s += std::to_string(std::isfinite(v) ? static_cast<long long>(v) : 0LL);
+    if (k < 5) s += '/';
+  }
+}
+
+Visualisation& instance(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
+bool is_slot(int k) { return k >= 0 && k < kVisualisationSlots; }
+
+std::span<const double> points_of(const App& app, int k) {
+  const InstancePools& p = app.builders.pools[k];
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(app.vis3d.myViz[static_cast<std::size_t>(k)].point_count, 0)),
+                                       std::min(p.dr_long_lat_alt.size() / 3, p.new_3d_data_array_reference.size()));
+  return {p.dr_long_lat_alt.data(), 3 * n};
+}
+std::span<const std::int32_t> references_of(const App& app, int k) {
+  return {app.builders.pools[k].new_3d_data_array_reference.data(), points_of(app, k).size() / 3};
+}
+
+std::filesystem::path dr_path(const App& app, const std::string& tag, const std::string& extension) {
+  return output_file_name(output_folder(app).string(), tag + app.display.split_filename.text(), "_data_",
+                          app.display.split_counter.text(), extension);
+}
+
+void write_dr_file(App& app, const std::filesystem::path& path, const std::string& kind, const std::string& text) {
+  write_output_reported(app, path, "Overwrite existing dead reckoned file? (" + path.string() + ", " + kind + ")",
+                        [&text](OutputFile& out) {
+                          out.write(text);
+                          return out.ok();
+                        });
+}
+
+std::vector<double>& export_array(App& app) {
+  auto& a = app.builders.dr.new_3d_dr_array_export;
+  const auto want = static_cast<std::size_t>(kDrExportWidth * std::max<std::int64_t>(app.store.target_events, 0));
+  if (a.size() != want) a.assign(want, 0.0);
+  return a;
+}
+
+}  // namespace
+
+void dr_clear_export_array(std::span<double> a) {
+  for (std::size_t i = 0; i + kDrExportWidth <= a.size(); i += kDrExportWidth) {
+    a[i] = kDrNoPosition;
+    a[i + 1] = kDrNoPosition;
+    a[i + 2] = 0.0;
+    a[i + 3] = kDrAbsent;
+  }
+}
+
+void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_alt,
+                          std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres) {
+  dr_clear_export_array(a);
+  const auto events = static_cast<std::int64_t>(a.size() / kDrExportWidth);
+  const auto points = static_cast<std::int64_t>(std::min(long_lat_alt.size() / 3, reference.size()));
+  for (std::int64_t p = 0; p < points; ++p) {
+    const std::int64_t e = start + reference[static_cast<std::size_t>(p)];
+    if (e < 0 || e >= events) continue;
+    double* r = a.data() + kDrExportWidth * e;
+    std::copy_n(long_lat_alt.data() + 3 * p, 3, r);
+    r[3] = kDrPoint;
+  }
+  start = std::max<std::int64_t>(start, 0);
+  stop = std::min(stop, events - 1);
+  for (std::int64_t e = start + 1; e <= stop; ++e) {
+    double* r = a.data() + kDrExportWidth * e;
+    const double* before = r - kDrExportWidth;
+    if (r[0] == kDrNoPosition && before[0] != kDrNoPosition) {
+      std::copy_n(before, 3, r);
+      r[3] = kDrFilled;
+    }
+  }
+  if (!metres || start > stop) return;
+  double* first = a.data() + kDrExportWidth * start;
+  const double lon0 = first[0], lat0 = first[1];
+  if (lon0 == kDrNoPosition) return;
+  for (std::int64_t e = start + 1; e <= stop; ++e) {
+    double* r = a.data() + kDrExportWidth * e;
+    if (r[0] == kDrNoPosition) continue;
+    const double lon = r[0], lat = r[1], mid = (lat + lat0) / 2.0;
+    const double ew = long_lat_to_distance(lon0, mid, lon, mid), ns = long_lat_to_distance(lon0, lat0, lon0, lat);
+    r[0] = lon < lon0 ? -ew : ew;
+    r[1] = lat < lat0 ? -ns : ns;
+  }
+  first[0] = first[1] = first[2] = 0.0;
+}
+
+std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop) {
+  static constexpr int kTime[7] = {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_DAY, CH_MONTH, CH_YEAR};
+  std::string s = kDrCsvHeader;
+  const auto events = std::min<std::int64_t>(static_cast<std::int64_t>(a.size() / kDrExportWidth), split.graph_data ? split.n : 0);
+  start = std::max<std::int64_t>(start, 0);
+  stop = std::min(stop, events);
+  if (start < stop) s.reserve(s.size() + static_cast<std::size_t>(stop - start) * 80);
+  for (std::int64_t e = start; e < stop; ++e) {
+    const double* r = a.data() + kDrExportWidth * e;
+    for (int k = 0; k < 3; ++k) {
+      put(s, r[k]);
+      s += ',';
+    }
+    for (int k = 0; k < 7; ++k) {
+      put(s, split.at(kTime[k], e));
+      s += k < 6 ? ',' : '\n';
+    }
+  }
+  return s;
+}
+
+std::int64_t dr_kml_step(std::int64_t points) { return 1 + std::max<std::int64_t>(points, 0) / 50000; }
+
+std::string dr_kml_text(const DrKmlInput& in) {
+  const auto n = static_cast<std::int64_t>(in.long_lat_alt.size() / 3);
+  const auto alt = [&in](double a) { return in.altitude_metres ? a + in.pseudo_altitude : double(in.pseudo_altitude); };
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://earth.google.com/kml/2.1\">\n<Document>\n<name>\n"
+      "~Dead reckoned data\n</name>\n<Folder>\n<name>Placemarks</name>\n";
+  if (n > 0) {
+    const double* p0 = in.long_lat_alt.data();
+    const double* pn = p0 + 3 * (n - 1);
+    point_placemark(s, "Start of dead-reckoning", p0[0], p0[1], alt(p0[2]), true);
+    point_placemark(s, "End of dead-reckoning", pn[0], pn[1], alt(pn[2]), true);
+  }
+  for (const DrKmlLabel& l : in.labels)
+    point_placemark(s, l.name.c_str(), l.lon, l.lat, in.pseudo_altitude + l.height, false);
+  s += "</Folder>\n<Placemark id=\"plot\">\n<name>\nge_plot\n</name>\n<visibility>\n1\n</visibility>\n<description>\n"
+       "<![CDATA[]]>\n</description>\n<Style>\n<LineStyle>\n<color>\nffffffff\n</color>\n<width>\n2.00\n</width>\n"
+       "</LineStyle>\n</Style>\n<LineString id=\"poly_plot\">\n<extrude>0</extrude>\n<tessellate>1</tessellate>\n";
+  s += !in.altitude_metres && in.clamp_to_ground ? "<altitudeMode>clampToGround</altitudeMode>\n"
+                                                 : "<altitudeMode>absolute</altitudeMode>\n";
+  s += "<coordinates>\n";
+  const std::int64_t step = dr_kml_step(n);
+  for (std::int64_t p = 0; p < n; p += step) {
+    const double* r = in.long_lat_alt.data() + 3 * p;
+    put_coordinates(s, r[0], r[1], alt(r[2]));
+    s += '\n';
+  }
+  s += "</coordinates>\n</LineString>\n</Placemark>\n</Document>\n</kml>\n";
+  return s;
+}
+
+std::string dr_correction_csv_text(const DrCorrectionLists& l, const FixTable& table) {
+  std::string s = "Dead reckoning bearing and range correction data - number of segments: " + std::to_string(l.size()) +
+                  "\nNumber,DR Bearing,GPS Bearing,Bearing correction,DR length,GPS length,Length ratio (DR/GPS),"
+                  "Range correction (normalised / adjusted),GPS segment start time,GPS segment start date,"
+                  "GPS segment stop time,GPS segment stop date\n";
+  const auto at = [](const std::vector<float>& v, std::size_t k) { return k < v.size() ? double(v[k]) : 0.0; };
+  for (std::size_t k = 0; k < l.size(); ++k) {
+    s += std::to_string(k) + ',';
+    const double dr = at(l.dr_distance, k), gps = at(l.gps_distance, k);
+    for (double v : {at(l.dr_bearing, k), at(l.gps_bearing, k), at(l.display_angle, k), dr, gps, dr / gps,
+                     at(l.range_difference, k)}) {
+      put(s, v);
+      s += ',';
+    }
+    put_fix_time_date(s, table, l.start_fix[k]);
+    s += ',';
+    put_fix_time_date(s, table, k < l.end_fix.size() ? l.end_fix[k] : 0);
+    s += '\n';
+  }
+  return s;
+}
+
+std::vector<DrLabelRun> dr_label_runs(std::span<const std::int32_t> behaviour, std::int64_t start, std::int64_t stop) {
+  std::vector<DrLabelRun> runs;
+  start = std::max<std::int64_t>(start, 0);
+  stop = std::min(stop, static_cast<std::int64_t>(behaviour.size()));
+  for (std::int64_t e = start; e < stop; ++e) {
+    const std::int32_t b = behaviour[static_cast<std::size_t>(e)];
+    if (b <= 0) continue;
+    std::int64_t end = e;
+    while (end + 1 < stop && behaviour[static_cast<std::size_t>(end + 1)] == b) ++end;
+    runs.push_back({e + (end - e) / 2, b});
+    e = end;
+  }
+  return runs;
+}
+
+std::int64_t dr_label_point(std::span<const std::int32_t> reference, std::int64_t start, std::int64_t event) {
+  const auto it = std::find_if(reference.begin(), reference.end(), [&](std::int32_t r) { return r + start >= event; });
+  return it == reference.end() ? 0 : it - reference.begin();
+}
+
+// ---- on the application object ----
+
+void dr_clear_main_array(App& app, int k) {
+  app.trace("dr_clear_main_array");
+  if (!is_slot(k)) return;
+  dr_clear_export_array(export_array(app));
+}
+
+void dr_main_array_and_transfer_long_lat_alt(App& app, int k) {
+  app.trace("dr_main_array_and_transfer_long_lat_alt");
+  if (!is_slot(k)) return;
+  const Visualisation& v = instance(app, k);
+  dr_fill_export_array(export_array(app), points_of(app, k), references_of(app, k), v.start_event, v.stop_event,
+                       v.dr_metres_display);
+}
+
+void which_3d_dr_export(App& app, int k) {
+  app.trace("which_3d_dr_export");
+  if (!is_slot(k)) return;
+  const Visualisation& v = instance(app, k);
+  const SplitView split{app.store.graph_data.data(), app.store.target_events};
+  const std::string text = dr_csv_text(export_array(app), split, v.start_event, v.stop_event);
+  write_dr_file(app, dr_path(app, "dead_reckoned_", ".csv"), "csv", text);
+}
+
+void export_dr_kml_data(App& app, int k) {
+  app.trace("export_dr_kml_data");
+  if (!is_slot(k)) return;
+  const Visualisation& v = instance(app, k);
+  DrKmlInput in;
+  in.long_lat_alt = points_of(app, k);
+  in.pseudo_altitude = v.dr_kml_pseudo_altitude;
+  in.altitude_metres = v.dr_altitude_metres;
+  in.clamp_to_ground = v.dr_kml_clamp_to_ground;
+  const BookmarkState& bm = app.bookmarks;
+  if (v.dr_show_bookmark_categories) {
+    const auto refs = references_of(app, k);
+    const std::size_t labels = std::min({bm.show_bookmark_category_labels.size(), bm.show_bookmark_category_labels_categ.size()});
+    for (std::size_t i = 0; i < labels; ++i) {
+      const int c = bm.show_bookmark_category_labels_categ[i] - 1;
+      if (c < 0 || c >= kBookmarkCategories || !bm.bookmark_categ_2d_enabled[static_cast<std::size_t>(c)]) continue;
+      const std::int64_t p = dr_label_point(refs, v.start_event, bm.show_bookmark_category_labels[i]);
+      if (3 * static_cast<std::size_t>(p) + 2 >= in.long_lat_alt.size()) continue;
+      const double* r = in.long_lat_alt.data() + 3 * p;
+      const std::string name =
+          static_cast<std::size_t>(c) < bm.bookmark_category_names.size() ? bm.bookmark_category_names[static_cast<std::size_t>(c)] : "";
+      in.labels.push_back({r[0], r[1], v.dr_label_height, name});
+    }
+  }
+  write_dr_file(app, dr_path(app, "dead_reckoned_", ".kml"), "kml", dr_kml_text(in));
+}
+
+void export_dr_correction_data(App& app, int k) {
+  app.trace("export_dr_correction_data");
+  if (!is_slot(k)) return;
+  const std::string text = dr_correction_csv_text(app.builders.dr.tracks[static_cast<std::size_t>(k)].lists, app.gps.table);
+  write_dr_file(app, dr_path(app, "dead_reckoning_bearing_range_correction_data_", ".csv"), "csv", text);
+}
+
+void dr_show_bookmark_categs(App& app, int k) {
+  app.trace("dr_show_bookmark_categs");
+  if (!is_slot(k)) return;
+  populate_behaviour_channel72_with_bookmark_categories(app);
+  BookmarkState& bm = app.bookmarks;
+  bm.show_bookmark_category_labels.clear();
+  bm.show_bookmark_category_labels_x.clear();
+  bm.show_bookmark_category_labels_y.clear();
+  bm.show_bookmark_category_labels_z.clear();
+  bm.show_bookmark_category_labels_categ.clear();
+  const Visualisation& v = instance(app, k);
+  const auto n = app.store.target_events;
+  if (app.store.graph_data.size() < static_cast<std::size_t>(kNumberOfChannels * std::max<std::int64_t>(n, 0))) return;
+  const std::span<const std::int32_t> behaviour = std::as_const(app.store).channel(CH_BEHAVIOUR);
+  const auto refs = references_of(app, k);
+  const double* xyz = app.builders.pools[k].new_3d_data_array.data();
+  for (const DrLabelRun& r : dr_label_runs(behaviour, v.start_event, v.stop_event)) {
+    const std::int64_t p = refs.empty() ? -1 : dr_label_point(refs, v.start_event, r.event);
+    bm.show_bookmark_category_labels.push_back(static_cast<int>(r.event));
+    bm.show_bookmark_category_labels_x.push_back(p >= 0 ? static_cast<float>(xyz[3 * p]) : 0.0f);
+    bm.show_bookmark_category_labels_y.push_back(p >= 0 ? static_cast<float>(xyz[3 * p + 1]) : 0.0f);
+    bm.show_bookmark_category_labels_z.push_back(static_cast<float>(v.dr_label_height));
+    bm.show_bookmark_category_labels_categ.push_back(r.categ);
+  }
+}
+
+bool continuous_calc_and_export_to_split_x_dr(App& app, int k) {
+  app.trace("continuous_calc_and_export_to_split_x_dr");
+  if (!is_slot(k)) return false;
+  Visualisation& v = instance(app, k);
+  const std::int64_t events = app.store.target_events;
+  const std::int64_t event_75_percent = events * 3 / 4;
+  if (events <= 0 || v.stop_event < event_75_percent) {
+    app.dialogs.message(
+        "Please ensure the end of the current dead-reckoned track is more than 75% through the split in order for its "
+        "coordinates to be passed onto subsequent splits");
+    return false;
+  }
+  DrBuilderState& d = app.builders.dr;
+  d.dr_continuous_export_running = true;
+  d.dr_engaged_instance = k;
+  dr_main_array_and_transfer_long_lat_alt(app, k);
+  const double* r = export_array(app).data() + kDrExportWidth * event_75_percent;
+  v.dr_end_long = r[0];
+  v.dr_end_lat = r[1];
+  v.dr_end_alt = r[2];
+  v.dr_end_event = event_75_percent;
+  // The whole split in view and the track rebuilt to its last event.
+  app.mainloop.Left_extreme_value = 0;
+  app.mainloop.Right_extreme_value = static_cast<std::int32_t>(std::min<std::int64_t>(events - 1, std::numeric_limits<std::int32_t>::max()));
+  v.stop_event = app.mainloop.Right_extreme_value;
+  create_dead_reckoned_arrays_new_vis(app, k);
+  app.mainloop.request_redraw();
+  return true;
+}
+
+void load_acc_mag_total_data(App& app, int k) {
+  app.trace("load_acc_mag_total_data");
+  if (!is_slot(k)) return;
+  app.console.write_line("All data DR!!!");
+}
+
+void run_dr_exports(App& app) {
+  DrBuilderState& d = app.builders.dr;
+  const int k = app.vis3d.which_3d_engaged - 1;
+  const bool kml = std::exchange(d.export_dr_kml_data_new_vis_go, false);
+  const bool correction = std::exchange(d.export_dr_gps_correction_bearing_and_range_go, false);
+  const bool total = std::exchange(d.export_dr_total_track_go, false);
+  if (!is_slot(k) || instance(app, k).type != 11) return;
+  if (kml) export_dr_kml_data(app, k);
+  if (correction) export_dr_correction_data(app, k);
+  if (total) load_acc_mag_total_data(app, k);
+}
+
+void install_dr_exports(App& app) {
+  app.builders.dr.dr_show_bookmark_categs = dr_show_bookmark_categs;
+  app.builders.dr.dr_main_array_and_transfer_long_lat_alt = dr_main_array_and_transfer_long_lat_alt;
+}
+
+}  // namespace trevant
