@@ -160,7 +160,7 @@ TEST_F(BookmarkFileOpsTest, TheBmkAndItsTextAreAskedOnceAndChangeTogether) {
   EXPECT_EQ(test::read_file(txt), "old txt");
   dialogs.yes_no_answers = {true};
   save_bookmarks(*app);
-  EXPECT_TRUE(dialogs.was_shown(kBmkSavedMessage));
+  EXPECT_TRUE(dialogs.was_shown(std::string(kBmkSavedMessage) + ":\n" + bmk.string() + "\n" + txt.string()));
   EXPECT_NE(test::read_file(bmk), "old bmk");
   EXPECT_NE(test::read_file(txt), "old txt");
 }

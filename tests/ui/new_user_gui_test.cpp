@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "gps/gps_ops.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
+#include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
@@ -122,13 +124,19 @@ TEST(NewUserGui, EveryImageWindowIsInsideTheScreenAndStaysWhereTheUserPutItAcros
 // Every control of the Input/Output page can be clicked with the 3-D view shown: the pages end
 // above the view and scroll.
 TEST(NewUserGui, TheInputOutputPageStaysReachableWithThe3dViewShown) {
+  // Mesa's software driver keeps a few per-context allocations for the process's life and is
+  // unloaded when the view's window closes; kept loaded, the leak check can name it and its
+  // suppression applies.
+  static void* const gl_driver =
+      dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+  (void)gl_driver;
   test::GuiSession s;
   ASSERT_TRUE(s.exposed);
   ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
   App& app = s.app();
   QWidget& window = s.shell->main_window();
   app.render.go_3d.click();
-  if (!app.render.render3d) GTEST_SKIP() << "no GL context here";
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
   QTest::qWait(200);
   QWidget* panel = window.findChild<QWidget*>("opengl_panel_cover");
   ASSERT_NE(panel, nullptr);
