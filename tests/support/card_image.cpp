@@ -541,7 +541,9 @@ std::string demo_gps_csv(double hours) {
   constexpr int kEvery = 10;  // seconds between fixes
   constexpr double kMetresPerDegree = 111195.0;
   const int days_in_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int day = 3, month = 6, year = 2025;
+  // The card keeps no calendar: the program dates its first day 01/02/2017, so the fixes carry
+  // the same dates and sync onto the card's events.
+  int day = 1, month = 2, year = 2017;
   long second_of_day = 22 * 3600 + 30 * 60;
   double lat = 51.621, lon = -3.944;
   std::string out = "date,time,latitude,longitude,height\n";
