@@ -18,15 +18,6 @@ void text(const WidgetContext& w, std::string_view s, double x, double y, double
   write_characters_to_screen(w.font, *w.buffers, 1.0f, 0, 1, 2, 1, 1, 1, c.r, c.g, c.b, 1.0f, s, x, y, z, size);
 }
 
-void quad(const Rect& r, double z) {
-  glBegin(GL_QUADS);
-  glVertex3d(r.x0, r.y0, z);
-  glVertex3d(r.x1, r.y0, z);
-  glVertex3d(r.x1, r.y1, z);
-  glVertex3d(r.x0, r.y1, z);
-  glEnd();
-}
-
 void frame_rect(const Rect& r, double z) {
   glBegin(GL_LINE_LOOP);
   glVertex3d(r.x0, r.y0, z);
@@ -38,7 +29,7 @@ void frame_rect(const Rect& r, double z) {
 
 void draw_help(const WidgetContext& w, double size) {
   glColor3f(0.02f, 0.02f, 0.02f);
-  quad({-2.5, -1.48, 0.4, 0.02}, kOverlayZ - 0.01);
+  quad_rect({-2.5, -1.48, 0.4, 0.02}, kOverlayZ - 0.01);
   const auto lines = help_page_lines();
   for (int k = 0; k < kHelpLines; ++k)
     text(w, lines[static_cast<std::size_t>(k)], -2.4, 0.1 - 0.1 * k, kOverlayZ, size, w.text);
@@ -49,7 +40,7 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
   const bool hovered = s.which_3d_colourmap_designer_name_map_key_ready || s.which_3d_name_instance_keyboard_key_ready;
   if (hovered) {
     glColor3f(w.text.r, w.text.g, w.text.b);
-    quad(keyboard_key(s.which_3d_colourmap_name_x, s.which_3d_colourmap_name_y), kOverlayZ - 0.01);
+    quad_rect(keyboard_key(s.which_3d_colourmap_name_x, s.which_3d_colourmap_name_y), kOverlayZ - 0.01);
   }
   glPushMatrix();
   glTranslated(0, 0, kOverlayZ - 0.02);
@@ -77,7 +68,7 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
 void draw_selected(const WidgetContext& w, const Visualisation& v, int background_mode) {
   const ScenePt corner = selected_box_corner(v.type);
   glColor3f(0.1f, 0.1f, 0.1f);
-  quad({v.pos_x + 0.08, v.pos_y + corner.y, v.pos_x + corner.x, v.pos_y - 0.08}, kOverlayZ - 0.01);
+  quad_rect({v.pos_x + 0.08, v.pos_y + corner.y, v.pos_x + corner.x, v.pos_y - 0.08}, kOverlayZ - 0.01);
   const Rgb c = background_mode == 3 ? Rgb{1, 1, 1} : w.text;
   double y = -0.12;
   for (const std::string& line : selected_instance_lines(v)) {
@@ -110,7 +101,7 @@ void draw_engaged_sphere(const render_frame_inputs& in, const WidgetContext& w, 
 
 void draw_notice_icon(const Rect& r, double z) {
   glColor3f(1, 0, 0);
-  quad(r, z);
+  quad_rect(r, z);
   glColor3f(1, 1, 1);
   glLineWidth(4.0f);
   glBegin(GL_LINES);

@@ -26,14 +26,6 @@ void fill_rect(const Rect& r, double z) {
   glEnd();
 }
 
-void quad_rect(const Rect& r, double z) {
-  glBegin(GL_QUADS);
-  glVertex3d(r.x0, r.y0, z);
-  glVertex3d(r.x1, r.y0, z);
-  glVertex3d(r.x1, r.y1, z);
-  glVertex3d(r.x0, r.y1, z);
-  glEnd();
-}
 
 void outline_rect(const Rect& r, double z) {
   glBegin(GL_LINE_STRIP);
@@ -100,6 +92,15 @@ void mouse_glyph(const WidgetContext& w, double z, Rgb c, double ox, double oy, 
 }
 
 }  // namespace
+
+void quad_rect(const Rect& r, double z) {
+  glBegin(GL_QUADS);
+  glVertex3d(r.x0, r.y0, z);
+  glVertex3d(r.x1, r.y0, z);
+  glVertex3d(r.x1, r.y1, z);
+  glVertex3d(r.x0, r.y1, z);
+  glEnd();
+}
 
 void button(const WidgetContext&, double z_range, bool, Rgb c, bool ready, double xx, double yy, double half_wid,
             double half_hei, bool delete_, bool tracking, bool on_hold, bool vis_rot, bool real_tracking) {

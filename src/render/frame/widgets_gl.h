@@ -66,6 +66,9 @@ void draw_mouse_vis_menus(const WidgetContext& w, double z_range, Rgb colour, do
 void draw_mouse(const WidgetContext& w, double z_range, Rgb colour, double scale, bool left, bool middle,
                 bool right);
 
+// A filled rectangle at z (one quad), in the current colour.
+void quad_rect(const Rect& r, double z);
+
 // Rounded bars (filled and outlined) at z.
 void fill_rounded(const RoundedBox& b, double z);
 void outline_rounded(const RoundedBox& b, double z);
