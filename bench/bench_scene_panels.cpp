@@ -4,6 +4,8 @@
 // keypad open, and the held instance's rotation sphere with the axis gizmo.
 #include <benchmark/benchmark.h>
 
+#include "bench_files.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -31,7 +33,7 @@ struct Scene {
     AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
-    e.settings_folder = std::filesystem::temp_directory_path() / "trevant_bench_scene_panels";
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_scene_panels";
     app = std::make_unique<App>(e);
     install_render_frame(*app, nullptr);
     app->render.OpenGL = &host;
