@@ -94,6 +94,8 @@ void install_vis_model(App& app) {
     redraw_colourmap_bands_assign_to_colourmap(a);
   });
   plug_step(ml.analysis_setup, "visualisation_names", [](App& a) { visualisation_names_setup(a); });
+  plug_step(ml.load_sequence, "create_3d_2d_smoothing_channels", [](App& a) { create_3d_2d_smoothing_channels(a); });
+  plug_step(ml.analysis_setup, "init_3d_2d_strip_state", [](App& a) { initialise_3d_2d_strip_state(a); });
   install_instance_lifecycle(app);
 }
 
@@ -253,5 +255,22 @@ void reconstruct_all_axes_labels_new_vis(App& app) {
 }
 
 void visualisation_names_setup(App& app) { app.vis3d.visualisation_names = visualisation_names_set_up(); }
+
+void create_3d_2d_smoothing_channels(App& app) {
+  app.trace("create_3d_2d_smoothing_channels");
+  VisModelState& m = app.vis3d;
+  create_3d_2d_smoothing_channels(m._3d_2d_smoothing_channels, m._3d_2d_channels_enabled);
+}
+
+void initialise_3d_2d_strip_state(App& app) {
+  app.trace("initialise_3d_2d_amp_offs_sliders");
+  initialise_3d_2d_amp_offs_sliders(app.builders._3d_2d_amp_offs_sliders);
+  VisModelState& m = app.vis3d;
+  const auto& names = overlay_display_select_names();
+  m._3d_2d_overlay_display_select_list.assign(names.begin(), names.end());
+  m._3d_2d_overlay_display_select_list_selected = overlay_display_select_start();
+  m._3d_2d_overlay_display_select_list_selected_integer = overlay_display_select_integer_start();
+  m._2d_trace_flags.fill(true);
+}
 
 }  // namespace trevant

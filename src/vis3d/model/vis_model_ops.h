@@ -44,4 +44,10 @@ void reconstruct_all_axes_labels_new_vis(App& app);
 // `visualisation_names`, set when an analysis starts.
 void visualisation_names_setup(App& app);
 
+// The 2-D strip's load step: the group names as glyph strings, groups 0-4 and 19 enabled.
+void create_3d_2d_smoothing_channels(App& app);
+// The strip's set-up step at the start of the analysis: 1,000 zeros and the 21 start records
+// (`initialise_3d_2d_amp_offs_sliders`), the values table's names and show flags, the trace flags.
+void initialise_3d_2d_strip_state(App& app);
+
 }  // namespace trevant

@@ -18,6 +18,7 @@
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/strip_groups.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
@@ -108,6 +109,12 @@ struct VisModelState {
   std::vector<std::int32_t> _3d_2d_smoothing_channels;  // group names as glyph strings, 5,000
   int _3d_2d_amp_offs_sliders_fields = 31;     // entries per group record
   int which_3d_2d_graphs_controls_total = 21;  // channel groups of the 2-D strip
+  std::vector<std::uint8_t> _3d_2d_channels_enabled;  // one byte per group, 5,000, made at each load
+  // The values table's groups: names, shown (0 hidden, 1 shown, 2 highlighted), as integers.
+  std::vector<std::string> _3d_2d_overlay_display_select_list;
+  std::vector<std::int32_t> _3d_2d_overlay_display_select_list_selected;
+  std::vector<std::uint8_t> _3d_2d_overlay_display_select_list_selected_integer;
+  std::array<bool, kTraceFlags> _2d_trace_flags{};  // all on at the start of the analysis
 
   // ---- the instance lifecycle and the older 3-D pages ----
   InstanceScene scene;
