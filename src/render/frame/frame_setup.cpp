@@ -49,7 +49,8 @@ ScenePt global_button_origin(int width, int height) {
   return {0.08 - (width / 2) / h * 3.0, (height / 2) / h * 3.0 - 0.08};
 }
 
-GlobalButtonInputs global_button_inputs(const SceneFrameState& s, bool full_opengl, bool strip_shown) {
+GlobalButtonInputs global_button_inputs(const SceneFrameState& s, const Strip2dState& strip, bool full_opengl,
+                                       bool strip_shown) {
   GlobalButtonInputs in;
   in.hovered = {s.which_3d_bkgd2_ready,         s.which_3d_bkgd7_ready,          s.which_3d_bkgd5_ready,
                 s.which_3d_bkgd6_ready,         s.which_3d_bkgd_ready,           s.which_3d_bkgd4_ready,
@@ -63,7 +64,7 @@ GlobalButtonInputs global_button_inputs(const SceneFrameState& s, bool full_open
   in.colour_save_invert = s.which_3d_colour_save_invert;
   in.show_3d_cursor = s.show_3d_cursor;
   in.strip_shown = strip_shown;
-  in.subsample_enabled = s.which_3d_2d_graphs_subsample_enabled;
+  in.subsample_enabled = strip.which_3d_2d_graphs_subsample_enabled;
   return in;
 }
 

@@ -55,7 +55,8 @@ struct GlobalButtonInputs {
   bool show_3d_cursor = false;
   bool strip_shown = false, subsample_enabled = false;
 };
-GlobalButtonInputs global_button_inputs(const SceneFrameState& s, bool full_opengl, bool strip_shown);
+GlobalButtonInputs global_button_inputs(const SceneFrameState& s, const Strip2dState& strip, bool full_opengl,
+                                       bool strip_shown);
 
 struct GlobalButtonRow {
   int k = 0;

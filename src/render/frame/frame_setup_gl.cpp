@@ -13,6 +13,8 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels_gl.h"
+#include "render/frame/strip_2d_gl.h"
+#include "render/frame/strip_geometry.h"
 
 namespace trevant {
 namespace {
@@ -224,6 +226,17 @@ void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
   if (s.show_3d_cursor && s.opengl_window_enter) draw_cursor(s, in.opengl_3d_width_val, in.opengl_3d_height_val);
 }
 
+void statistics_table_layer(const render_frame_inputs& in, RenderOutputs& out) {
+  if (!scene_state(in).pie_marked_events_stats) return;
+  TextBuffers buffers = frame_text_buffers(out);
+  const WidgetContext w = frame_widget_context(in, buffers);
+  {
+    LayerDrawingState drawing;
+    draw_marked_stats(in, w);
+  }
+  store_text_counters(buffers, out);
+}
+
 void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;
   const SceneFrameState& s = scene_state(in);
@@ -232,10 +245,9 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const int width = in.opengl_3d_width_val, height = in.opengl_3d_height_val;
   {
     LayerDrawingState drawing;
-    if (s.pie_marked_events_stats) draw_marked_stats(in, w);
-
     const ScenePt origin = global_button_origin(width, height);
-    const GlobalButtonInputs inputs = global_button_inputs(s, app.render.full_opengl, app.builders.which_3d_show_2d_trace);
+    const GlobalButtonInputs inputs = global_button_inputs(s, app.render.strip, app.render.full_opengl,
+                                                             app.builders.which_3d_show_2d_trace);
     const auto rows = global_button_rows(inputs, origin);
     bool any_hovered = false;
     for (const GlobalButtonRow& r : rows) any_hovered = any_hovered || r.ready;
@@ -265,7 +277,11 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
              kGlobalButtonHalfSize, false, r.tracking, false, false, false);
       if (r.ready) draw_mouse(w, kOverlayZ, w.text, 1.0, r.left, r.middle, r.right);
     }
-    const HelpLines help = global_help_lines(rows, origin, in.GLpersp);
+    HelpLines help = global_help_lines(rows, origin, in.GLpersp);
+    // A hovered element of the 2-D strip writes its own help line in that place.
+    if (!any_hovered && app.builders.which_3d_show_2d_trace && s.opengl_window_enter &&
+        strip_hovered(app.render.strip) != StripHover::None)
+      help.count = 0;
     for (int i = 0; i < help.count; ++i) {
       const HelpLine& l = help.lines[static_cast<std::size_t>(i)];
       write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f, l.text,
@@ -291,8 +307,10 @@ void install_scene_frame(App& app) {
     if (layer.draw) continue;
     if (layer.name == "frame_set_up") layer.draw = frame_set_up_layer;
     if (layer.name == "backdrop_and_cursor") layer.draw = backdrop_and_cursor_layer;
+    if (layer.name == "statistics_table") layer.draw = statistics_table_layer;
     if (layer.name == "global_buttons") layer.draw = global_buttons_layer;
   }
+  install_strip_2d(app);
   install_scene_panels(app);
   install_scene_info(app);
 }

@@ -1,7 +1,8 @@
 // The set-up layers of every frame, drawn with GL 1.1: the clear colour, viewport and projection
-// (`frame_set_up`), the backdrop and the drawn cursor (`backdrop_and_cursor`), and the marked-event
-// statistics, the bar and row of global buttons with their help line and the background pattern
-// (`global_buttons`). The rules they draw by are in frame_setup.h.
+// (`frame_set_up`), the backdrop and the drawn cursor (`backdrop_and_cursor`), the marked-event
+// statistics (`statistics_table`), and the bar and row of global buttons with their help line and
+// the background pattern (`global_buttons`); the 2-D strip's controls lie between the last two.
+// The rules they draw by are in frame_setup.h.
 #pragma once
 
 #include "render/frame/frame_inputs.h"
@@ -13,6 +14,7 @@ class App;
 
 void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs& out);
 void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs& out);
+void statistics_table_layer(const render_frame_inputs& in, RenderOutputs& out);
 void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out);
 
 // Blending with source alpha, line smoothing and an identity model-view while a layer draws.

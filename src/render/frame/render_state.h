@@ -181,6 +181,8 @@ struct Render3dState {
 
   // Style, hover flags and drawn cursor of the frame's set-up layers.
   SceneFrameState scene;
+  // Settings, hover flags and bookmark read-out of the scene's 2-D strip.
+  Strip2dState strip;
 
   // The window object's last elevation colour.
   float elev_r = 0, elev_g = 0, elev_b = 0;

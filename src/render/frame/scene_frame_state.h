@@ -1,11 +1,59 @@
 // The style, hover flags and drawn cursor that the set-up layers of every 3-D frame read
-// (frame_setup.h): held on Render3dState, set by the scene's mouse handlers and the frame's
-// settings, read by the renderer.
+// (frame_setup.h), and the settings and hover flags of the scene's 2-D strip (strip_geometry.h):
+// held on Render3dState, set by the scene's mouse handlers and the frame's settings, read by the
+// renderer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace trevant {
+
+// The 2-D strip's settings (start values of the main window), its hover flags and the bookmark
+// read-out at the mouse. The strip's group records, the locked group and the marked-event band
+// ends are on BuildersState; whether the strip is shown is `BuildersState::which_3d_show_2d_trace`.
+struct Strip2dState {
+  // ---- extent, bands and values table ----
+  float _3d_2d_trace_width = 1.202f, _3d_2d_trace_left = 0.34f;
+  float _3d_white_lines_end1 = -0.58f, _3d_white_lines_end2 = -1.411f;  // white lines' vertical extent
+  float _3d_bookmarks_end1 = 0.25f, _3d_bookmarks_end2 = 0.35f;        // bookmark band
+  float _3d_2d_graphs_white_lines_fill_strength = 40;                 // percent
+  float _3d_2d_display_overlay_x = 0, _3d_2d_display_overlay_y = 0;
+  float which_3d_2d_overlay_display_scale = 0.6f;
+  bool which_3d_2d_graphs_subsample_enabled = true;
+  bool which_3d_2d_overlay_display_select_move_required = true;
+  bool _3d_2d_split_navigate_enabled = false, _3d_2d_display_overlay_enabled = false,
+       _3d_2d_display_overlay_controls_enabled = false, _3d_2d_display_overlay_opaque = false,
+       _3d_2d_reduce_vertical_height_to_one_third = false, _3d_2d_adjust_position = false,
+       which_3d_white_lines_adjust_height = false, which_3d_bookmarks_adjust_height = false,
+       which_3d_marked_events_adjust_height = false, which_3d_2d_graphs_controls_locked = false;
+  int which_3d_2d_graphs_controls = 0;          // middle row of the channel list
+  int which_3d_2d_overlay_display_select = 0;   // middle row of the values-table list
+  bool display_percentage_visuals_cb_val = false;  // the position box
+
+  // ---- hover flags (set by the scene's mouse handlers) ----
+  bool which_3d_2d_graphs_controls_ready = false, which_3d_2d_graphs_white_lines_controls_ready = false,
+       which_3d_2d_graphs_create_marked_events_controls_ready = false,
+       which_3d_2d_graphs_split_navigate_controls_ready = false,
+       which_3d_2d_graphs_display_overlay_controls_ready = false, which_3d_2d_graphs_adjust_position_ready = false,
+       which_3d_2d_graphs_bookmarks_controls_ready = false, which_3d_2d_graphs_marked_events_controls_ready = false,
+       which_3d_2d_graphs_controls_amplitude_ready = false, which_3d_2d_graphs_controls_offset_ready = false,
+       which_3d_2d_graphs_controls_smoothing_ready = false, which_3d_2d_graphs_split_navigate_split_hit_ready = false,
+       which_3d_2d_graphs_split_navigate_left_tri_ready = false,
+       which_3d_2d_graphs_split_navigate_right_tri_ready = false,
+       which_3d_2d_graphs_split_navigate_load_controls_ready = false,
+       which_3d_2d_graphs_split_navigate_cancel_controls_ready = false;
+  int which_3d_2d_graphs_split_navigate_split_hit_val = 0;  // hovered split, counted from 0
+
+  // ---- the bookmark under the mouse (set by the scene's mouse handlers) ----
+  bool bookmark_2d_indicator_found = false;
+  std::int64_t bookmark_2d_indicator_value = 0;  // bookmark number, from 0
+  int bookmark_2d_indicator_category = 0;
+  std::int64_t bookmark_2d_indicator_value_in_split_start = 0, bookmark_2d_indicator_value_in_split_stop = 0;
+  std::int64_t bookmark_2d_indicator_start = 0, bookmark_2d_indicator_stop = 0;  // whole-file events
+  bool opengl_mag_find_method_enable_bookmark_selection_cb_val = false;
+  bool bookmark_2d_indicator_selected_mag_correction_found = false, bookmark_2d_indicator_selected_mag_correction = false;
+};
 
 // What the frame's set-up layers read besides the window and the instances.
 struct SceneFrameState {
@@ -32,7 +80,6 @@ struct SceneFrameState {
   bool which_3d_enable_colourmap_designer = false;
   bool which_3d_show_3d_help = false;
   bool which_3d_enable_screen_capture = false;
-  bool which_3d_2d_graphs_subsample_enabled = false;
   bool pie_marked_events_stats = false;  // the marked-event table is shown
 
   // ---- the drawn cursor ----

@@ -597,4 +597,6 @@ ValueBoxesState* value_boxes_state(App& app) {
   return step && step->run ? it->second.get() : nullptr;
 }
 
+const ValueBoxesState* value_boxes_state(const App& app) { return value_boxes_state(const_cast<App&>(app)); }
+
 }  // namespace trevant

@@ -80,5 +80,6 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
 // gives the state to tests and to the overlay (null before installation).
 void install_value_boxes(App& app);
 ValueBoxesState* value_boxes_state(App& app);
+const ValueBoxesState* value_boxes_state(const App& app);
 
 }  // namespace trevant
