@@ -1,0 +1,179 @@
+// Drawn pixels of the scene's 2-D strip in an EGL surfaceless context with Mesa's software
+// renderer: the white lines on their columns, each enabled trace inside its band, a bookmark band,
+// and the strip's controls in their layer between the statistics table and the global buttons.
+// Skips when no GL context can be had.
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/channels.h"
+#include "render/frame/gl_frame_fixture.h"
+#include "render/frame/strip_geometry.h"
+#include "vis3d/model/strip_groups.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 500, kEvents = 1000;
+
+struct Strip2dGlTest : test::GlFrameFixture {
+  void SetUp() override {
+    show_view(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure()) return;
+    DataStore& st = app->store;
+    st.target_events = kEvents;
+    st.events_per_file = kEvents;
+    st.initial_events_per_file = kEvents;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+    app->mainloop.Left_extreme_value = 0;
+    app->mainloop.Right_extreme_value = kEvents - 1;
+    VisModelState& m = app->vis3d;
+    create_3d_2d_smoothing_channels(m._3d_2d_smoothing_channels, m._3d_2d_channels_enabled);
+    initialise_3d_2d_amp_offs_sliders(app->builders._3d_2d_amp_offs_sliders);
+    std::fill(m._3d_2d_channels_enabled.begin(), m._3d_2d_channels_enabled.end(), 0);
+    app->builders.which_3d_show_2d_trace = true;
+    // Vertices of every strip row at their u; y 0.
+    std::vector<float>& d = app->builders.graph_data_d;
+    d.assign(static_cast<std::size_t>(2 * 45 * kEvents), 0.0f);
+    for (int r = 0; r < 45; ++r)
+      for (int i = 0; i < kEvents; ++i)
+        d[static_cast<std::size_t>(2 * (r * kEvents + i))] = static_cast<float>((i / (kEvents - 1.0) - 0.5) * 4);
+    app->display.colourscheme_2d_array.assign(3 * 40, 0);
+  }
+  float& field(int g, int f) { return app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(31 * g + f)]; }
+  void set_row(int r, float (*y)(int)) {
+    for (int i = 0; i < kEvents; ++i) app->builders.graph_data_d[static_cast<std::size_t>(2 * (r * kEvents + i) + 1)] = y(i);
+  }
+  // Colour entry e as the scheme stores it: blue, green, red.
+  void entry(int e, int r, int g, int b) {
+    auto& c = app->display.colourscheme_2d_array;
+    c[static_cast<std::size_t>(3 * e)] = b;
+    c[static_cast<std::size_t>(3 * e + 1)] = g;
+    c[static_cast<std::size_t>(3 * e + 2)] = r;
+  }
+  cv::Mat frame(const char* name) {
+    capture_3d_actual_function(*app);
+    EXPECT_TRUE(app->render.ptr22 && !app->render.ptr22->empty());
+    cv::Mat img = app->render.ptr22 ? app->render.ptr22->clone() : cv::Mat();
+    if (!img.empty()) cv::imwrite((test::test_output_folder() / name).string(), img);
+    return img;
+  }
+  static int column(double x) { return static_cast<int>(x / 3.0 * kHeight + kWidth / 2.0); }
+  static int row(double y) { return static_cast<int>(kHeight / 2.0 - y / 3.0 * kHeight); }
+  // Rows and columns of the pixels that `is` picks.
+  struct Extent {
+    int count = 0, top = kHeight, bottom = -1, left = kWidth, right = -1;
+  };
+  template <class F>
+  static Extent extent(const cv::Mat& img, F is) {
+    Extent e;
+    for (int y = 0; y < img.rows; ++y)
+      for (int x = 0; x < img.cols; ++x)
+        if (is(img.at<cv::Vec3b>(y, x))) {
+          ++e.count;
+          e.top = std::min(e.top, y);
+          e.bottom = std::max(e.bottom, y);
+          e.left = std::min(e.left, x);
+          e.right = std::max(e.right, x);
+        }
+    return e;
+  }
+};
+
+TEST_F(Strip2dGlTest, WhiteLinesFallOnTheirColumns) {
+  app->overlay.values_slider_value = 750;  // either order
+  app->overlay.values2_slider_value = 250;
+  const cv::Mat img = frame("strip_white_lines.png");
+  ASSERT_FALSE(img.empty());
+  // Hand-worked: a = 2, width 1.202, left 0.34: X(0.25) a / 1.5 = -1.05337, X(0.75) a / 1.5 = 1.48132.
+  const int y = row(-1.0);
+  auto brightest = [&](int c) {
+    int best = 0;
+    for (int x = c - 1; x <= c + 1; ++x) best = std::max(best, static_cast<int>(img.at<cv::Vec3b>(y, x)[1]));
+    return best;
+  };
+  EXPECT_GT(brightest(column(-1.05337)), 60);
+  EXPECT_GT(brightest(column(1.48132)), 60);
+  // Between them the gap's fill (0, 0, 0.3) at 40 %; outside, the black of the clear colour.
+  const cv::Vec3b gap = img.at<cv::Vec3b>(y, column(0.2));
+  EXPECT_NEAR(gap[0], 31, 3);
+  EXPECT_EQ(gap[2], 0);
+  EXPECT_EQ(img.at<cv::Vec3b>(y, column(-1.3)), cv::Vec3b(0, 0, 0));
+  EXPECT_EQ(img.at<cv::Vec3b>(y, column(1.7)), cv::Vec3b(0, 0, 0));
+}
+
+TEST_F(Strip2dGlTest, EachEnabledTraceStaysInsideItsBand) {
+  VisModelState& m = app->vis3d;
+  m._3d_2d_channels_enabled[0] = m._3d_2d_channels_enabled[3] = 1;
+  for (int f : {12, 13, 18, 19, 20}) field(0, f) = 0;  // acceleration: raw X only
+  field(3, 18) = 0;                                     // pressure: raw only
+  entry(0, 255, 0, 0);   // raw X red
+  entry(20, 0, 255, 0);  // pressure green
+  set_row(0, [](int i) { return i % 2 == 0 ? 1.0f : -1.0f; });  // full-height zigzag
+  set_row(13, [](int) { return 4200.0f; });                     // 1000 above the pressure baseline
+  const cv::Mat img = frame("strip_traces.png");
+  ASSERT_FALSE(img.empty());
+  // Acceleration: offset 0.243 puts the band at 0.243 x 3 - 1.5 = -0.771, amplitude 0.087 either side.
+  const Extent acc = extent(img, [](cv::Vec3b p) { return p[2] > 100 && p[1] < 60 && p[0] < 60; });
+  EXPECT_GT(acc.count, 500);
+  EXPECT_GE(acc.top, row(-0.771 + 0.087) - 2);
+  EXPECT_LE(acc.bottom, row(-0.771 - 0.087) + 2);
+  EXPECT_LE(acc.bottom - acc.top, row(-0.858) - row(-0.684) + 4);
+  // The traces span the strip: X0 -+ 2 s = -2.3197 ... 2.7503 at a = 2.
+  EXPECT_NEAR(acc.left, column(-2.3197), 3);
+  EXPECT_NEAR(acc.right, column(2.7503), 3);
+  // Pressure: offset 0.17 gives -0.99; 1000 x 0.16 x 0.0001511 above it.
+  const Extent press = extent(img, [](cv::Vec3b p) { return p[1] > 50 && p[2] < 30 && p[0] < 30; });
+  EXPECT_GT(press.count, 500);
+  EXPECT_NEAR(press.top, row(-0.99 + 1000 * 0.16 * 0.0001511), 2);
+  EXPECT_NEAR(press.bottom, row(-0.99 + 1000 * 0.16 * 0.0001511), 2);
+  // A disabled group draws nothing, whatever its switches.
+  m._3d_2d_channels_enabled[3] = 0;
+  EXPECT_EQ(extent(frame("strip_traces_pressure_off.png"), [](cv::Vec3b p) { return p[1] > 50 && p[2] < 30 && p[0] < 30; }).count, 0);
+}
+
+TEST_F(Strip2dGlTest, BookmarkBandCoversItsEventsAndHidingBookmarksHidesIt) {
+  for (int i = 100; i < 200; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  // Event 150 at u = -1.3994: x = X0 + s u = -1.5584 at a = 2; the band from 0.25 to 0.35.
+  const cv::Point inside(column(-1.5584), row(0.3));
+  cv::Mat img = frame("strip_band.png");
+  ASSERT_FALSE(img.empty());
+  EXPECT_NEAR(img.at<cv::Vec3b>(inside)[0], 128, 3);  // (0.2, 0.2, 1) at half strength
+  EXPECT_NEAR(img.at<cv::Vec3b>(inside)[2], 25, 3);
+  EXPECT_EQ(img.at<cv::Vec3b>(row(0.4), column(-1.5584)), cv::Vec3b(0, 0, 0));
+  app->display.bookmarks_hide_cb_val = true;
+  img = frame("strip_band_hidden.png");
+  EXPECT_EQ(img.at<cv::Vec3b>(inside), cv::Vec3b(0, 0, 0));
+}
+
+TEST_F(Strip2dGlTest, StripControlsDrawBetweenTheStatisticsTableAndTheGlobalButtons) {
+  std::vector<std::string> names;
+  for (const RenderLayer& l : app->render.render_layers) names.push_back(l.name);
+  const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  EXPECT_LT(at("statistics_table"), at("strip_controls"));
+  EXPECT_EQ(at("strip_controls") + 1, at("global_buttons"));
+  EXPECT_LT(at("global_buttons"), static_cast<std::ptrdiff_t>(names.size()));
+  app->render.scene.opengl_window_enter = true;
+  const StripFrame f = strip_frame(kWidth, kHeight);
+  const StripButtonPlace values = strip_button_place(StripButton::ValuesTable, f);
+  const cv::Point centre(column(values.centre.x), row(values.centre.y));
+  cv::Mat img = frame("strip_controls.png");
+  ASSERT_FALSE(img.empty());
+  EXPECT_NE(img.at<cv::Vec3b>(centre), cv::Vec3b(0, 255, 0));
+  EXPECT_NE(img.at<cv::Vec3b>(centre), cv::Vec3b(0, 0, 0));
+  app->render.strip.which_3d_2d_graphs_display_overlay_controls_ready = true;
+  img = frame("strip_controls_hovered.png");
+  EXPECT_EQ(img.at<cv::Vec3b>(centre), cv::Vec3b(0, 255, 0));
+  // Off the strip, no controls.
+  app->builders.which_3d_show_2d_trace = false;
+  img = frame("strip_controls_off.png");
+  EXPECT_EQ(img.at<cv::Vec3b>(centre), cv::Vec3b(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace trevant
