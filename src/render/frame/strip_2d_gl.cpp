@@ -23,8 +23,8 @@ namespace {
 // Outlines and texts: white, black on the white background.
 Rgb white_or_black(int mode) { return mode == 3 ? Rgb{0, 0, 0} : Rgb{1, 1, 1}; }
 
-void text(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c, float alpha = 1) {
-  write_characters_to_screen(w.font, *w.buffers, 1.0f, 0, 1, 2, 1, 1, 1, c.r, c.g, c.b, alpha, s, x, y, z, size);
+void text(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
+  write_characters_to_screen(w.font, *w.buffers, 1.0f, 0, 1, 2, 1, 1, 1, c.r, c.g, c.b, 1.0f, s, x, y, z, size);
 }
 
 // A glyph string (a group's name) after `skip` characters from x.
@@ -244,31 +244,28 @@ void draw_traces(const App& app, const View& v, int mode) {
 void draw_view_bar_and_white_lines(const App& app, const View& v, int mode) {
   const Strip2dState& st = app.render.strip;
   const double w = st._3d_2d_trace_width, l = st._3d_2d_trace_left;
-  auto X = [&](double f) { return strip_fraction_x(f, w, l); };
   const Rgb wb = white_or_black(mode);
   glPushMatrix();
   glTranslated(0, 0, v.zs);
   glScaled(v.f.a / 1.5, 1, 1);
-  if (v.n > 0) {
-    const double n = static_cast<double>(v.n);
+  if (const auto bar = view_bar(v.left, v.right, v.n, w, l)) {
     if (subsampled_view(st.which_3d_2d_graphs_subsample_enabled, v.left, v.right, v.width)) glColor3f(1, 0.7f, 0.2f);
     else glColor3f(1, 0, 0);
-    const Rect bar{X(v.left / n), -1.5, X(v.right / n), -1.43};
-    quad_rect(bar, 0);
-    vline(bar.x0, bar.y0, bar.y1, 0);
+    quad_rect(*bar, 0);
+    vline(bar->x0, bar->y0, bar->y1, 0);
   }
   glColor3f(wb.r, wb.g, wb.b);
-  outline({X(0), -1.5, X(1), -1.43}, 0);
-  const std::int64_t count = v.right - v.left + 1;
-  if (count >= 1) {
-    const double N = static_cast<double>(count);
-    const double p1 = app.overlay.values_slider_value, p2 = app.overlay.values2_slider_value;
+  outline(view_bar_outline(w, l), 0);
+  const auto x1 = white_line_x(app.overlay.values_slider_value, v.left, v.right, w, l);
+  const auto x2 = white_line_x(app.overlay.values2_slider_value, v.left, v.right, w, l);
+  if (x1 && x2) {
+    const double top = st._3d_white_lines_end1, bottom = st._3d_white_lines_end2;
     glColor4f(0, 0, 0.3f, st._3d_2d_graphs_white_lines_fill_strength / 100.0f);
-    quad_rect({X(std::min(p1, p2) / N), st._3d_white_lines_end2, X(std::max(p1, p2) / N), st._3d_white_lines_end1}, 0);
+    quad_rect({std::min(*x1, *x2), bottom, std::max(*x1, *x2), top}, 0);
     if (mode == 3) glColor4f(0, 0, 0, 0.6f);
     else glColor4f(1, 1, 1, 0.6f);
-    vline(X(p1 / N), st._3d_white_lines_end2, st._3d_white_lines_end1, 0);
-    vline(X(p2 / N), st._3d_white_lines_end2, st._3d_white_lines_end1, 0);
+    vline(*x1, bottom, top, 0);
+    vline(*x2, bottom, top, 0);
   }
   glPopMatrix();
 }
@@ -282,19 +279,17 @@ void draw_values_table(const App& app, const WidgetContext& w, int mode) {
       m._3d_2d_overlay_display_select_list_selected, m._3d_2d_overlay_display_select_list_selected_integer,
       boxes->_3d_display_overlay_values_struct_values, boxes->_3d_display_overlay_values_struct_row_labels,
       st._3d_2d_display_overlay_x, st._3d_2d_display_overlay_y);
-  const double z = kOverlayZ, R = t.rows_total;
+  const double z = kOverlayZ;
   glPushMatrix();
   const double sc = st.which_3d_2d_overlay_display_scale;
   glScaled(sc, sc, 1);
   if (st._3d_2d_display_overlay_opaque) {
     glColor4f(0.01f, 0.05f, 0.2f, 0.3f);
-    quad_rect({t.ox, t.oy - 0.08 * R, t.ox + 3.2, t.oy + 0.08}, z - 0.01);
+    quad_rect(t.backdrop(), z - 0.01);
   }
   const Rgb header{1, 0.647f, 0};
-  text(w, "Item", t.ox, t.oy, z, 0.3, header);
-  text(w, "Left click", t.ox + 1.2, t.oy, z, 0.3, header);
-  text(w, "Right click", t.ox + 2.0, t.oy, z, 0.3, header);
-  text(w, "Difference", t.ox + 2.8, t.oy, z, 0.3, header);
+  const std::array<std::string_view, 4> headings{"Item", "Left click", "Right click", "Difference"};
+  for (std::size_t i = 0; i < headings.size(); ++i) text(w, headings[i], t.ox + kValuesTableColumns[i], t.oy, z, 0.3, header);
   const auto& values = boxes->_3d_display_overlay_values_struct_variables_values;
   const std::vector<std::string>& times = app.overlay.trace_slider_time_extd;
   for (const ValuesTableRow& r : t.rows) {
@@ -310,14 +305,15 @@ void draw_values_table(const App& app, const WidgetContext& w, int mode) {
       cells = values_table_cells(r, v);
     }
     for (std::size_t i = 0; i < 3; ++i)
-      if (!cells[i].empty()) text(w, cells[i], t.ox + (i == 0 ? 1.2 : i == 1 ? 2.0 : 2.8), r.y, z, 0.25, c);
+      if (!cells[i].empty()) text(w, cells[i], t.ox + kValuesTableColumns[i + 1], r.y, z, 0.25, c);
   }
   glColor4f(1, 0.647f, 0, 0.5f);
   glBegin(GL_LINES);
-  glVertex3d(t.ox, t.oy - 0.02, z);
-  glVertex3d(t.ox + 3.2, t.oy - 0.02, z);
-  glVertex3d(t.ox + 1.12, t.oy + 0.08, z);
-  glVertex3d(t.ox + 1.12, t.oy - 0.08 * R, z);
+  const Rect back = t.backdrop();
+  glVertex3d(back.x0, t.oy - 0.02, z);
+  glVertex3d(back.x1, t.oy - 0.02, z);
+  glVertex3d(t.ox + 1.12, back.y1, z);
+  glVertex3d(t.ox + 1.12, back.y0, z);
   glEnd();
   glPopMatrix();
 }
@@ -475,11 +471,13 @@ void draw_controls(const render_frame_inputs& in, const WidgetContext& w, const 
   const Rgb wb = white_or_black(mode);
   glLineWidth(3.0f);
   glColor3f(wb.r, wb.g, wb.b);
-  const double xb = v.f.xb();
-  if (st.which_3d_white_lines_adjust_height) draw_handle(xb, st._3d_white_lines_end1, st._3d_white_lines_end2);
+  if (st.which_3d_white_lines_adjust_height)
+    draw_handle(handle_x(StripHandle::WhiteLines, v.f), st._3d_white_lines_end1, st._3d_white_lines_end2);
   if (st.which_3d_marked_events_adjust_height)
-    draw_handle(xb + 0.08, app.builders._3d_marked_events_end1, app.builders._3d_marked_events_end2);
-  if (st.which_3d_bookmarks_adjust_height) draw_handle(xb + 0.08, st._3d_bookmarks_end1, st._3d_bookmarks_end2);
+    draw_handle(handle_x(StripHandle::MarkedEvents, v.f), app.builders._3d_marked_events_end1,
+                app.builders._3d_marked_events_end2);
+  if (st.which_3d_bookmarks_adjust_height)
+    draw_handle(handle_x(StripHandle::Bookmarks, v.f), st._3d_bookmarks_end1, st._3d_bookmarks_end2);
   glLineWidth(1.0f);
   if (st._3d_2d_display_overlay_controls_enabled) draw_values_list(app, w, in.GLpersp, mode);
   if (st.which_3d_2d_graphs_controls_ready && !st.which_3d_2d_graphs_controls_locked) draw_channel_list(app, w, v, mode);

@@ -219,6 +219,25 @@ Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered) {
   return button_rect(p.centre.x, p.centre.y, p.half_w, p.half_h, hovered);
 }
 
+std::optional<Rect> view_bar(std::int64_t left, std::int64_t right, std::int64_t n, double w, double l) {
+  if (n <= 0) return std::nullopt;
+  const double nd = static_cast<double>(n);
+  return Rect{strip_fraction_x(static_cast<double>(left) / nd, w, l), kViewBarBottom,
+              strip_fraction_x(static_cast<double>(right) / nd, w, l), kViewBarTop};
+}
+
+Rect view_bar_outline(double w, double l) {
+  return {strip_fraction_x(0, w, l), kViewBarBottom, strip_fraction_x(1, w, l), kViewBarTop};
+}
+
+std::optional<double> white_line_x(double p, std::int64_t left, std::int64_t right, double w, double l) {
+  const std::int64_t count = right - left + 1;
+  if (count < 1) return std::nullopt;
+  return strip_fraction_x(p / static_cast<double>(count), w, l);
+}
+
+double handle_x(StripHandle h, const StripFrame& f) { return h == StripHandle::WhiteLines ? f.xb() : f.xb() + 0.08; }
+
 std::vector<ListRow> values_list_rows(int select, int list_size) {
   std::vector<ListRow> rows;
   for (int j = -5; j <= 5; ++j) {

@@ -160,7 +160,20 @@ StripButtonPlace strip_button_place(StripButton b, const StripFrame& f);
 // The button's rectangle as drawn (grown 10 % while hovered).
 Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered);
 
-// Height handles: x of the white-line, marked-event and bookmark handles, tick half-width.
+// ---- view bar, white lines and height handles ----
+// The view bar X(Left / n) ... X(Right / n) and the whole extent's outline X(0) ... X(1), by
+// -1.5 ... -1.43, under scale (a / 1.5, 1, 1); no bar without events.
+inline constexpr double kViewBarBottom = -1.5, kViewBarTop = -1.43;
+std::optional<Rect> view_bar(std::int64_t left, std::int64_t right, std::int64_t target_events, double trace_width,
+                             double trace_left);
+Rect view_bar_outline(double trace_width, double trace_left);
+// A white line at position p within the view of N = Right - Left + 1 events: X(p / N); none for
+// an empty view.
+std::optional<double> white_line_x(double p, std::int64_t left, std::int64_t right, double trace_width,
+                                   double trace_left);
+// Height handles: the white lines' at xb, the marked events' and the bookmarks' at xb + 0.08.
+enum class StripHandle : std::uint8_t { WhiteLines, MarkedEvents, Bookmarks };
+double handle_x(StripHandle h, const StripFrame& f);
 inline constexpr double kHandleTick = 0.035;
 
 // ---- values-table list and channel list ----
@@ -208,7 +221,10 @@ struct ValuesTableLayout {
   double ox = 0, oy = 0;
   int rows_total = 0;  // R
   std::vector<ValuesTableRow> rows;
+  // The table's backdrop (ox, oy - 0.08 R) ... (ox + 3.2, oy + 0.08), before the table's scale.
+  Rect backdrop() const { return {ox, oy - 0.08 * rows_total, ox + 3.2, oy + 0.08}; }
 };
+inline constexpr std::array<double, 4> kValuesTableColumns{0.0, 1.2, 2.0, 2.8};  // from ox
 // The shown groups (selected entry not 0) in list order with their rows (kinds and labels of the
 // values table); kinds outside 1 ... 3 and missing lists count as no rows.
 ValuesTableLayout values_table_layout(std::span<const std::int32_t> selected, std::span<const std::uint8_t> integer,

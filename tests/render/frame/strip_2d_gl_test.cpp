@@ -14,6 +14,7 @@
 #include "app/channels.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/strip_geometry.h"
+#include "traces/display/value_boxes.h"
 #include "vis3d/model/strip_groups.h"
 
 namespace trevant {
@@ -25,6 +26,7 @@ struct Strip2dGlTest : test::GlFrameFixture {
   void SetUp() override {
     show_view(kWidth, kHeight);
     if (IsSkipped() || HasFatalFailure()) return;
+    install_value_boxes(*app);
     DataStore& st = app->store;
     st.target_events = kEvents;
     st.events_per_file = kEvents;
@@ -173,6 +175,83 @@ TEST_F(Strip2dGlTest, StripControlsDrawBetweenTheStatisticsTableAndTheGlobalButt
   app->builders.which_3d_show_2d_trace = false;
   img = frame("strip_controls_off.png");
   EXPECT_EQ(img.at<cv::Vec3b>(centre), cv::Vec3b(0, 0, 0));
+}
+
+// Everything of the strip at once, for a person to look at (test output "strip_everything.png").
+TEST_F(Strip2dGlTest, EverythingShownDrawsTheValuesTableListsAndLockedPanel) {
+  VisModelState& m = app->vis3d;
+  for (int g : {0, 1, 2, 3, 4, 19}) m._3d_2d_channels_enabled[static_cast<std::size_t>(g)] = 1;
+  const auto& names = overlay_display_select_names();
+  m._3d_2d_overlay_display_select_list.assign(names.begin(), names.end());
+  m._3d_2d_overlay_display_select_list_selected = overlay_display_select_start();
+  m._3d_2d_overlay_display_select_list_selected_integer = overlay_display_select_integer_start();
+  for (int e = 0; e < 40; ++e) entry(e, 60 + 5 * e, 255 - 5 * e, 120);
+  set_row(0, [](int i) { return static_cast<float>((i % 100) / 50.0 - 1.0); });
+  set_row(15, [](int i) { return static_cast<float>((i % 37) / 37.0 / 2000.0); });
+  for (int i = 300; i < 420; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  app->store.number_of_files = 3;
+  app->overlay.values_slider_value = 300;
+  app->overlay.values2_slider_value = 600;
+  Strip2dState& st = app->render.strip;
+  st._3d_2d_display_overlay_enabled = true;
+  st._3d_2d_display_overlay_opaque = true;
+  st._3d_2d_display_overlay_controls_enabled = true;
+  st._3d_2d_split_navigate_enabled = true;
+  st.display_percentage_visuals_cb_val = true;
+  st.which_3d_2d_graphs_controls_locked = true;
+  st.which_3d_2d_graphs_controls_smoothing_ready = true;
+  st.which_3d_white_lines_adjust_height = true;
+  app->render.scene.opengl_window_enter = true;
+  const cv::Mat img = frame("strip_everything.png");
+  ASSERT_FALSE(img.empty());
+  // The values list's panel is filled black inside a white outline at (-0.65 ... 1.05, -0.45 ... 0.48).
+  EXPECT_GT(img.at<cv::Vec3b>(row(0.48), column(0.9))[1], 100);
+  // The locked panel's amplitude track is white where no knob sits.
+  const StripFrame f = strip_frame(kWidth, kHeight);
+  EXPECT_EQ(img.at<cv::Vec3b>(row(-1.01), column(f.xs() + 0.25)), cv::Vec3b(255, 255, 255));
+}
+
+// Short or damaged strip state: nothing is read past its array (the sanitizers watch the frame).
+TEST_F(Strip2dGlTest, ShortOrDamagedStateDrawsWithoutReadingPastItsArrays) {
+  VisModelState& m = app->vis3d;
+  std::fill(m._3d_2d_channels_enabled.begin(), m._3d_2d_channels_enabled.end(), 1);
+  app->builders._3d_2d_amp_offs_sliders.resize(40);  // not even two records
+  m._3d_2d_smoothing_channels.resize(30);
+  m._3d_2d_smoothing_channels[25] = 999;  // a glyph count beyond the slot
+  app->builders.graph_data_d.resize(2 * kEvents + 7);  // one row and a bit
+  app->builders.graph_data_d2.assign(12, 0.5f);
+  app->builders.graph_data_d2c.assign(8, 1.0f);
+  app->builders.graph_data_d2c_count = 1000000;
+  app->display.colourscheme_2d_array.resize(5);
+  m._3d_2d_overlay_display_select_list = {"Default", "Default extra"};
+  m._3d_2d_overlay_display_select_list_selected = {2};
+  app->store.at(CH_BOOKMARK_NUMBER, 5) = 70000;  // a bookmark the store does not hold
+  app->store.at(CH_BOOKMARK_CATEGORY, 5) = -4;   // and a category outside 0 ... 13
+  app->display.colour_2D_by_category_cb_val = true;
+  app->store.number_of_files = 0;
+  app->render.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 40;
+  Strip2dState& st = app->render.strip;
+  st._3d_2d_split_navigate_enabled = true;
+  st._3d_2d_display_overlay_enabled = true;
+  st._3d_2d_display_overlay_controls_enabled = true;
+  st.which_3d_2d_overlay_display_select = 30;
+  st.which_3d_2d_graphs_controls_ready = true;
+  st.which_3d_2d_graphs_controls = 19;
+  st.display_percentage_visuals_cb_val = true;
+  st.bookmark_2d_indicator_found = true;
+  st.bookmark_2d_indicator_category = 500;
+  app->render.scene.opengl_window_enter = true;
+  EXPECT_FALSE(frame("strip_damaged.png").empty());
+  st.which_3d_2d_graphs_controls_locked = true;
+  for (int locked : {1, -3, 21, 99}) {
+    app->builders.which_3d_2d_graphs_controls_locked_val = locked;
+    EXPECT_FALSE(frame("strip_damaged_locked.png").empty()) << locked;
+  }
+  // A view reaching past the split and a one-event view.
+  app->mainloop.Right_extreme_value = 3 * kEvents;
+  EXPECT_FALSE(frame("strip_damaged_view.png").empty());
+  app->mainloop.Left_extreme_value = app->mainloop.Right_extreme_value = 10;
+  EXPECT_FALSE(frame("strip_one_event.png").empty());
 }
 
 }  // namespace
