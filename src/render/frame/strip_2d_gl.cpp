@@ -196,6 +196,9 @@ void draw_traces(const App& app, const View& v, int mode) {
   const double h3 = st._3d_2d_reduce_vertical_height_to_one_third ? 0.33 : 1.0;
   const std::vector<std::int32_t>& scheme = app.display.colourscheme_2d_array;
   const std::size_t vertices = b.graph_data_d.size() / 2;
+  // Plain one-pixel lines: a smoothed line costs the software renderer several times as much, and
+  // a strided trace of a long view is tens of thousands of short segments.
+  glDisable(GL_LINE_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, static_cast<GLsizei>(8 * k), b.graph_data_d.data());
   for (const StripTrace& t : strip_traces(mode)) {
@@ -239,6 +242,7 @@ void draw_traces(const App& app, const View& v, int mode) {
     }
   }
   glDisableClientState(GL_VERTEX_ARRAY);
+  glEnable(GL_LINE_SMOOTH);
 }
 
 void draw_view_bar_and_white_lines(const App& app, const View& v, int mode) {
