@@ -27,25 +27,6 @@ void fill_rect(const Rect& r, double z) {
 }
 
 
-void outline_rect(const Rect& r, double z) {
-  glBegin(GL_LINE_STRIP);
-  glVertex3d(r.x0, r.y0, z);
-  glVertex3d(r.x1, r.y0, z);
-  glVertex3d(r.x1, r.y1, z);
-  glVertex3d(r.x0, r.y1, z);
-  glVertex3d(r.x0, r.y0, z);
-  glEnd();
-}
-
-// A text in the x-y plane at (x, y, z) in `c`.
-void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
-  if (w.buffers == nullptr) return;
-  w.buffers->reset();
-  append_text(w.font, *w.buffers, s, x, y, z, size);
-  colour(c);
-  draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
-}
-
 // A text centred on (cx, cy): centred along x with the advance, the capital height halved along y.
 void centred_text(const WidgetContext& w, std::string_view s, double cx, double cy, double z, double size, Rgb c) {
   const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * size;
@@ -92,6 +73,24 @@ void mouse_glyph(const WidgetContext& w, double z, Rgb c, double ox, double oy, 
 }
 
 }  // namespace
+
+void outline_rect(const Rect& r, double z) {
+  glBegin(GL_LINE_STRIP);
+  glVertex3d(r.x0, r.y0, z);
+  glVertex3d(r.x1, r.y0, z);
+  glVertex3d(r.x1, r.y1, z);
+  glVertex3d(r.x0, r.y1, z);
+  glVertex3d(r.x0, r.y0, z);
+  glEnd();
+}
+
+void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
+  if (w.buffers == nullptr) return;
+  w.buffers->reset();
+  append_text(w.font, *w.buffers, s, x, y, z, size);
+  colour(c);
+  draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+}
 
 void quad_rect(const Rect& r, double z) {
   glBegin(GL_QUADS);

@@ -68,6 +68,10 @@ void draw_mouse(const WidgetContext& w, double z_range, Rgb colour, double scale
 
 // A filled rectangle at z (one quad), in the current colour.
 void quad_rect(const Rect& r, double z);
+// Its outline as one closed line strip, in the current colour.
+void outline_rect(const Rect& r, double z);
+// A text in the x-y plane from (x, y, z) at `size` in `c` (through the context's text buffers).
+void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c);
 
 // Rounded bars (filled and outlined) at z.
 void fill_rounded(const RoundedBox& b, double z);
