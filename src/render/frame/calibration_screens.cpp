@@ -78,27 +78,25 @@ LineStrips wire_globe(int n) {
   auto point = [&](double x, double y, double z) {
     g.xyz.insert(g.xyz.end(), {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
   };
-  // Latitude rings: polar angle p = k step while p < pi + step, around t while t < 2 pi + step.
-  for (int k = 0; k * step < kPi + step; ++k) {
+  // Latitude rings at polar angles k step (k = 0 ... n, the angles below pi + step), each round t =
+  // j step (j = 0 ... 2n, below 2 pi + step); counted in whole steps so rounding adds no ring.
+  for (int k = 0; k <= n; ++k) {
     const double p = k * step;
-    int count = 0;
-    for (int j = 0; j * step < 2 * kPi + step; ++j, ++count) {
+    for (int j = 0; j <= 2 * n; ++j) {
       const double t = j * step;
       point(kGlobeRadius * std::sin(p) * std::cos(t), kGlobeRadius * std::cos(p), kGlobeRadius * std::sin(p) * std::sin(t));
     }
-    g.counts.push_back(count);
+    g.counts.push_back(2 * n + 1);
   }
-  // Half-meridians turned about y by 180/n degrees each, for 360 degrees.
-  const double turn = 180.0 / n;
-  for (int m = 0; m * turn < 360.0; ++m) {
-    const double phi = m * turn * kPi / 180.0;
-    int count = 0;
-    for (int j = 0; j * step < kPi + step; ++j, ++count) {
+  // Half-meridians (t = 0 ... pi), turned about y by 180/n degrees each for 360 degrees: 2n of them.
+  for (int m = 0; m < 2 * n; ++m) {
+    const double phi = m * step;
+    for (int j = 0; j <= n; ++j) {
       const double t = j * step;
       const double y = kGlobeRadius * std::cos(t), z = kGlobeRadius * std::sin(t);
       point(z * std::sin(phi), y, z * std::cos(phi));
     }
-    g.counts.push_back(count);
+    g.counts.push_back(n + 1);
   }
   return g;
 }
