@@ -69,6 +69,32 @@ std::span<const double> pass_data_row(std::span<const double> pass_data, int row
   return pass_data.subspan(first, n);
 }
 
+std::vector<float> first_point_per_pixel(std::span<const double> xyz, std::int64_t first, std::int64_t count,
+                                         const std::array<double, 16>& m, int width, int height) {
+  std::vector<float> kept;
+  const std::int64_t n = std::min<std::int64_t>(count, static_cast<std::int64_t>(xyz.size() / 3) - first);
+  if (first < 0 || n <= 0 || width <= 0 || height <= 0) return kept;
+  std::vector<bool> taken(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::int64_t i = first; i < first + n; ++i) {
+    const double* p = &xyz[static_cast<std::size_t>(3 * i)];
+    const double x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    const double y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    const double z = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+    const double w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    bool keep = true;
+    if (w > 0 && std::abs(z) <= w) {
+      const double px = std::floor((x / w + 1) / 2 * width), py = std::floor((y / w + 1) / 2 * height);
+      if (px >= 0 && px < width && py >= 0 && py < height) {
+        const auto k = static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px);
+        keep = !taken[k];
+        taken[k] = true;
+      }
+    }
+    if (keep) kept.insert(kept.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+  }
+  return kept;
+}
+
 // ---- shapes ----
 
 LineStrips wire_globe(int n) {
@@ -121,6 +147,28 @@ std::vector<SearchCell> search_map_cells(int speed) {
     for (int a = -179; a < 180 - s; a += s)
       cells.push_back({a, b, static_cast<std::size_t>(a + 179) + 360 * static_cast<std::size_t>(b + 179)});
   return cells;
+}
+
+SearchMapImage search_map_image(std::span<const double> grid, int speed) {
+  const int s = std::max(speed, 1);
+  SearchMapImage img;
+  for (int a = -179; a < 180 - s; a += s) ++img.cells;
+  while (img.texture_side < img.cells) img.texture_side *= 2;
+  img.x0 = -179 / 180.0;
+  img.x1 = (-179 + img.cells * s) / 180.0;
+  const auto side = static_cast<std::size_t>(img.texture_side);
+  img.rgb.assign(side * side * 3, 0);
+  const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  for (const SearchCell& cell : search_map_cells(s)) {
+    const double v = cell.grid < grid.size() ? grid[cell.grid] : 0.0;
+    const Rgb k = v > 0 ? elevation_ramp(v) : Rgb{0.5f, 0.5f, 0.5f};
+    const auto i = static_cast<std::size_t>((cell.a + 179) / s), j = static_cast<std::size_t>((cell.b + 179) / s);
+    std::uint8_t* p = &img.rgb[3 * (j * side + i)];
+    p[0] = byte(k.r);
+    p[1] = byte(k.g);
+    p[2] = byte(k.b);
+  }
+  return img;
 }
 
 double square_marker(double v) { return std::clamp(v, -0.4, 0.4); }

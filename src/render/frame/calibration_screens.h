@@ -4,6 +4,7 @@
 // view buttons. The drawing (calibration_screens_gl.h) and the scene's mouse handlers use these.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,6 +50,13 @@ VertexRun view_run(std::int64_t left, std::int64_t right, std::int64_t row_event
 std::span<const double> pass_data_row(std::span<const double> pass_data, int row, std::int64_t row_events);
 inline constexpr int kMagnetometerRow = 7;
 
+// Opaque points of one colour and size that fall on the same pixel draw the same pixels: of the
+// `count` points (3 doubles each) from vertex `first`, those whose centre lands on a pixel no
+// earlier point took, under `clip` (projection times modelview, column-major) in a width x height
+// viewport. Points whose centre falls outside the window or the depth range are all kept.
+std::vector<float> first_point_per_pixel(std::span<const double> xyz, std::int64_t first, std::int64_t count,
+                                         const std::array<double, 16>& clip, int width, int height);
+
 // ---- shapes ----
 // The wire globe of radius 0.4 with n = `sphere_num_points` (held to at least 1): n + 1 latitude
 // rings of 2n + 1 points, then 2n half-meridians of n + 1 points, each a line strip; pi is 3.14.
@@ -70,6 +78,16 @@ struct SearchCell {
 };
 std::vector<SearchCell> search_map_cells(int speed);
 inline constexpr std::size_t kSearchGridCells = 360 * 360;
+// The same map as an image: cells x cells texels (cell (i, j) is the quad of the i-th a and the
+// j-th b, row j), each the ramp colour of its grid value or grey 0.5 for one not above 0, in an
+// RGB texture of texture_side (a power of two) texels a side; the map spans x0 ... x1 both ways
+// (before the screen's 0.4 scale).
+struct SearchMapImage {
+  int cells = 0, texture_side = 1;
+  double x0 = 0, x1 = 0;
+  std::vector<std::uint8_t> rgb;
+};
+SearchMapImage search_map_image(std::span<const double> grid, int speed);
 // A marker coordinate of the central square, held to +-0.4.
 double square_marker(double v);
 

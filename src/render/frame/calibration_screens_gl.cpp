@@ -99,6 +99,15 @@ void draw_axis_arrows(double zoom, bool invert) {
   glPopMatrix();
 }
 
+// a b, both 4 x 4 column-major.
+std::array<double, 16> times(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+  std::array<double, 16> r{};
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) r[static_cast<std::size_t>(4 * col + row)] += a[static_cast<std::size_t>(4 * k + row)] * b[static_cast<std::size_t>(4 * col + k)];
+  return r;
+}
+
 const LineStrips& globe(int n) {
   static thread_local int made = -1;
   static thread_local LineStrips g;
@@ -161,7 +170,16 @@ void draw_bookmark_screen(const Screen& c) {
   glPointSize(3.0f);
   glColor3f(0.5f, 0.5f, 0.5f);
   const VertexRun view = view_run(c.app.mainloop.Left_extreme_value, c.app.mainloop.Right_extreme_value, n);
-  draw_points(row, view.first, view.count);
+  // Opaque and of one colour and size, the view's points (it may hold millions) are drawn once per
+  // pixel they fall on.
+  std::array<double, 16> projection{}, modelview{};
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  const std::vector<float> once =
+      first_point_per_pixel(row, view.first, view.count, times(projection, modelview), c.in.opengl_3d_width_val, c.in.opengl_3d_height_val);
+  glDisable(GL_BLEND);
+  draw_points(once, static_cast<std::int64_t>(once.size() / 3));
+  glEnable(GL_BLEND);
   glPointSize(1.0f);
   glPopMatrix();
   glColor4f(0.4f, 0.4f, 0.4f, 0.5f);
@@ -183,29 +201,14 @@ void draw_bookmark_screen(const Screen& c) {
 void draw_search_map(const Screen& c) {
   const EllipsoidWork& e = c.app.calibration.ellipsoid;
   const std::vector<double>& grid = e.ellipsoid_mag_variance_calculating ? e.ellipsoid_range_search : e.ellipsoid_range_search_final;
-  const int speed = std::max(e.ellipse_cor_speed, 1);
-  const std::vector<SearchCell> cells = search_map_cells(speed);
-  std::vector<float> xy, rgb;
-  xy.reserve(cells.size() * 8);
-  rgb.reserve(cells.size() * 12);
-  for (const SearchCell& cell : cells) {
-    const double v = cell.grid < grid.size() ? grid[cell.grid] : 0.0;
-    const Rgb k = v > 0 ? elevation_ramp(v) : Rgb{0.5f, 0.5f, 0.5f};
-    const auto x0 = static_cast<float>(cell.a / 180.0), y0 = static_cast<float>(cell.b / 180.0);
-    const auto x1 = static_cast<float>((cell.a + speed) / 180.0), y1 = static_cast<float>((cell.b + speed) / 180.0);
-    xy.insert(xy.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
-    for (int i = 0; i < 4; ++i) rgb.insert(rgb.end(), {k.r, k.g, k.b});
-  }
+  // The cells are smaller than a pixel at speed 1 (358 x 358 of them): one texel each on a single
+  // textured quad, in place of a quad each.
+  const SearchMapImage img = search_map_image(grid, e.ellipse_cor_speed);
+  const double u = static_cast<double>(img.cells) / img.texture_side;
   glPushMatrix();
   glTranslated(0, 0, kScreenZ);
   glScaled(0.4, 0.4, 0.4);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, xy.data());
-  glColorPointer(3, GL_FLOAT, 0, rgb.data());
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(xy.size() / 2));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw_image_rect({img.x0, img.x0, img.x1, img.x1}, 0, img.rgb, img.texture_side, img.texture_side, u, u);
   glPopMatrix();
 }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "render/frame/font_gl.h"
@@ -102,13 +103,20 @@ void draw_notice_icon(const Rect& r, double z) {
   outline_rect(r, z);
 }
 
+// A colour map of up to 1,000 entries as one row (or column) of texels.
+constexpr int kBarTexels = 1024;
+
 void draw_info_box(const WidgetContext& w, const InfoBox& b, double size) {
   const Rgb t = w.text;
   glColor3f(t.r / 8, t.g / 8, t.b / 8);
   quad_rect(b.box, kOverlayZ - 0.01);
   glColor3f(t.r / 2, t.g / 2, t.b / 2);
   outline_rect(b.box, kOverlayZ - 0.005);
+  // Plain strokes: a fifty-node panel holds some 6,500 glyphs, and smoothed they cost four times
+  // the rest of the frame.
+  glDisable(GL_LINE_SMOOTH);
   for (const InfoLine& l : b.lines) text_at(w, l.text, l.x, l.y, kOverlayZ, size, t);
+  glEnable(GL_LINE_SMOOTH);
 }
 
 void draw_designer(const render_frame_inputs& in, const WidgetContext& w, bool engaged) {
@@ -116,26 +124,14 @@ void draw_designer(const render_frame_inputs& in, const WidgetContext& w, bool e
   const SceneFrameState& s = app.render.scene;
   const VisModelState& m = app.vis3d;
   const ColourmapDefinition def = m.designer_definition();
-  // The map being designed, one quad per entry.
+  // The map being designed: bar i in colour i, one texel each of a single image.
   if (m.colourmap_bank.size() >= static_cast<std::size_t>(kColourmapValues)) {
-    std::vector<float> xyz, rgb;
-    xyz.reserve(kDesignerBars * 12);
-    rgb.reserve(kDesignerBars * 12);
-    for (int i = 0; i < kDesignerBars; ++i) {
-      const Rect r = designer_bar(i);
-      const double* c = &m.colourmap_bank[static_cast<std::size_t>(3 * i)];
-      for (const ScenePt p : {ScenePt{r.x0, r.y0}, ScenePt{r.x1, r.y0}, ScenePt{r.x1, r.y1}, ScenePt{r.x0, r.y1}}) {
-        xyz.insert(xyz.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(kOverlayZ - 0.02)});
-        rgb.insert(rgb.end(), {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
-      }
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-    glColorPointer(3, GL_FLOAT, 0, rgb.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(xyz.size() / 3));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    std::vector<std::uint8_t> rgb(3 * kBarTexels, 0);
+    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(kDesignerBars); ++i)
+      rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(m.colourmap_bank[i], 0.0, 1.0) * 255));
+    const Rect first = designer_bar(0), last = designer_bar(kDesignerBars - 1);
+    draw_image_rect({first.x0, first.y0, last.x1, last.y1}, kOverlayZ - 0.02, rgb, kBarTexels, 1,
+                    static_cast<double>(kDesignerBars) / kBarTexels, 1);
   }
   glColor3f(0.4f, 0.4f, 0.4f);
   glBegin(GL_LINES);
@@ -201,26 +197,13 @@ void draw_designer(const render_frame_inputs& in, const WidgetContext& w, bool e
 void draw_colour_bar(const App& app, const WidgetContext& w, const Visualisation& v, double font_size) {
   const std::span<const double> map = colour_bar_map(v, app.vis3d.colourmap_bank_array, app.vis3d.colourmap_bank);
   if (map.empty()) return;  // a map index outside the bank
-  glPushMatrix();
-  glTranslated(v.pos_x - v.colourbar_drag_x, v.pos_y + v.colourbar_drag_y, 0);
-  std::vector<float> xyz, rgb;
-  xyz.reserve(kColourBarLines * 6);
-  rgb.reserve(kColourBarLines * 6);
-  for (int k = 0; k < kColourBarLines; ++k) {
-    const float y = static_cast<float>(k / 1000.0 - 0.5);
-    const double* c = &map[static_cast<std::size_t>(3 * k)];
-    xyz.insert(xyz.end(), {0.0f, y, static_cast<float>(kOverlayZ - 0.01), 0.1f, y, static_cast<float>(kOverlayZ - 0.01)});
-    for (int e = 0; e < 2; ++e) rgb.insert(rgb.end(), {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-  glColorPointer(3, GL_FLOAT, 0, rgb.data());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(xyz.size() / 3));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glPopMatrix();
   const double x = v.pos_x - v.colourbar_drag_x, y = v.pos_y + v.colourbar_drag_y;
+  // Entry k colours the row from k/1000 - 0.5 up: one texel each of a single image.
+  std::vector<std::uint8_t> rgb(3 * kBarTexels, 0);
+  for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(kColourBarLines); ++i)
+    rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(map[i], 0.0, 1.0) * 255));
+  draw_image_rect({x, y - 0.5, x + 0.1, y + 0.5}, kOverlayZ - 0.01, rgb, 1, kBarTexels, 1,
+                  static_cast<double>(kColourBarLines) / kBarTexels);
   const Rgb c = w.background_mode == 3 ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
   const ColourBarLabels l = colour_bar_labels(v, scene_label_lists().colour_by);
   if (l.range_error) {

@@ -101,6 +101,35 @@ void quad_rect(const Rect& r, double z) {
   glEnd();
 }
 
+void draw_image_rect(const Rect& r, double z, std::span<const std::uint8_t> rgb, int tex_w, int tex_h, double u1,
+                     double v1) {
+  if (tex_w <= 0 || tex_h <= 0 || rgb.size() < 3 * static_cast<std::size_t>(tex_w) * static_cast<std::size_t>(tex_h)) return;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tex_w, tex_h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex3d(r.x0, r.y0, z);
+  glTexCoord2d(u1, 0);
+  glVertex3d(r.x1, r.y0, z);
+  glTexCoord2d(u1, v1);
+  glVertex3d(r.x1, r.y1, z);
+  glTexCoord2d(0, v1);
+  glVertex3d(r.x0, r.y1, z);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+}
+
 void button(const WidgetContext&, double z_range, bool, Rgb c, bool ready, double xx, double yy, double half_wid,
             double half_hei, bool delete_, bool tracking, bool on_hold, bool vis_rot, bool real_tracking) {
   const ButtonLook k = button_look({ready, delete_, tracking, on_hold, vis_rot, real_tracking}, c, half_wid);

@@ -3,7 +3,9 @@
 // the central square's markers, the instruction lines and the view buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "render/frame/calibration_screens.h"
@@ -181,6 +183,83 @@ TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {
   EXPECT_TRUE(lower.contains(0, 1.5 - 0.73));
   EXPECT_FALSE(lower.contains(0, 1.5 - 0.65));
   EXPECT_NEAR(lower.width(), 0.14, 1e-12);
+}
+
+TEST(SearchMap, TheImageHoldsEveryCellsColourAtItsPlace) {
+  std::vector<double> grid(kSearchGridCells);
+  for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<double>(i % 101) / 100.0 - 0.2;
+  for (const int speed : {1, 7}) {
+    const SearchMapImage img = search_map_image(grid, speed);
+    const std::vector<SearchCell> cells = search_map_cells(speed);
+    ASSERT_EQ(static_cast<std::size_t>(img.cells) * static_cast<std::size_t>(img.cells), cells.size()) << speed;
+    EXPECT_EQ(img.texture_side & (img.texture_side - 1), 0) << "a power of two";
+    EXPECT_GE(img.texture_side, img.cells);
+    EXPECT_DOUBLE_EQ(img.x0, -179 / 180.0);
+    EXPECT_DOUBLE_EQ(img.x1, (cells.back().a + speed) / 180.0);
+    for (const SearchCell& c : cells) {
+      const std::size_t i = static_cast<std::size_t>((c.a + 179) / speed), j = static_cast<std::size_t>((c.b + 179) / speed);
+      const std::uint8_t* p = &img.rgb[3 * (j * static_cast<std::size_t>(img.texture_side) + i)];
+      const double v = grid[c.grid];
+      // The ramp's own stops, worked by hand: blue 0, cyan 0.25, green 0.5, yellow 0.75, red 1.
+      const double r = v <= 0 ? 0.5 : std::clamp(4 * v - 2, 0.0, 1.0);
+      const double g = v <= 0 ? 0.5 : (v < 0.25 ? 4 * v : v <= 0.75 ? 1.0 : std::max(0.0, 4 - 4 * v));
+      const double b = v <= 0 ? 0.5 : std::clamp(2 - 4 * v, 0.0, 1.0);
+      ASSERT_NEAR(p[0], r * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+      ASSERT_NEAR(p[1], g * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+      ASSERT_NEAR(p[2], b * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+    }
+  }
+  // A grid shorter than the map: the cells past it are grey.
+  const SearchMapImage short_grid = search_map_image(std::vector<double>(10, 0.5), 1);
+  EXPECT_EQ(short_grid.rgb[3 * 20], 128);
+}
+
+TEST(PointsPerPixel, KeepTheSamePixelsAsAllThePoints) {
+  // An orthographic view of +-2 on a 64 x 48 window, turned a little about z.
+  std::array<double, 16> clip{};
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  clip[0] = 0.5 * c;
+  clip[1] = 0.5 * s;
+  clip[4] = -0.5 * s;
+  clip[5] = 0.5 * c;
+  clip[10] = -0.1;
+  clip[15] = 1;
+  std::vector<double> xyz;
+  for (int i = 0; i < 20000; ++i) {
+    const double a = i * 0.731, r = 2.4 * std::fmod(i * 0.618, 1.0);
+    // Values a float holds exactly, so the kept copies land where the originals did; some lie
+    // beyond the window's edges and the depth range.
+    for (const double v : {r * std::cos(a), r * std::sin(a), (i % 50) * 0.5 - 12}) xyz.push_back(static_cast<float>(v));
+  }
+  // Every point's pixel (or "outside"), worked one by one.
+  auto pixel_of = [&](double x, double y, double z) -> long {
+    const double cx = clip[0] * x + clip[4] * y, cy = clip[1] * x + clip[5] * y, cz = clip[10] * z;
+    if (std::abs(cz) > 1) return -1;
+    const double px = std::floor((cx + 1) / 2 * 64), py = std::floor((cy + 1) / 2 * 48);
+    if (px < 0 || px >= 64 || py < 0 || py >= 48) return -1;
+    return static_cast<long>(py * 64 + px);
+  };
+  std::set<long> all, kept_pixels;
+  std::size_t outside = 0;
+  for (std::size_t p = 200 * 3; p < xyz.size(); p += 3) {
+    const long k = pixel_of(xyz[p], xyz[p + 1], xyz[p + 2]);
+    if (k < 0) ++outside;
+    else all.insert(k);
+  }
+  const std::vector<float> kept = first_point_per_pixel(xyz, 200, 100000, clip, 64, 48);
+  std::size_t kept_outside = 0;
+  for (std::size_t p = 0; p < kept.size(); p += 3) {
+    const long k = pixel_of(kept[p], kept[p + 1], kept[p + 2]);
+    if (k < 0) {
+      ++kept_outside;
+      continue;
+    }
+    EXPECT_TRUE(kept_pixels.insert(k).second) << "one point per pixel";
+  }
+  EXPECT_EQ(kept_pixels, all);
+  EXPECT_EQ(kept_outside, outside);
+  EXPECT_LT(kept.size() / 3, 20000u - 200u);
+  EXPECT_TRUE(first_point_per_pixel(xyz, 30000, 5, clip, 64, 48).empty());
 }
 
 }  // namespace
