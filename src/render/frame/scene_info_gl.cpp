@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
@@ -265,7 +266,7 @@ void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes
 void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;
   const SceneFrameState& s = app.render.scene;
-  const bool mag_screen = magnetometer_screen_open(app);
+  const bool mag_screen = open_calibration_screen(app) != CalibrationScreen::None;
   TextBuffers buffers = frame_text_buffers(out);
   const WidgetContext w = frame_widget_context(in, buffers);
   const int width = in.opengl_3d_width_val, height = std::max(in.opengl_3d_height_val, 1);

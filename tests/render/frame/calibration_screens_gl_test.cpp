@@ -179,5 +179,35 @@ TEST_F(CalibrationGlTest, DesignerDrawsTheWorkingMapAndItsStopButtons) {
   EXPECT_GT(lit_near(img, -1.2, 1.03, 0.03), 5);
 }
 
+TEST_F(CalibrationGlTest, SphereScreensDrawTheSphereAndSideBoxesAndReadCountsOnlyWithinTheirArrays) {
+  EllipsoidWork& e = app->calibration.ellipsoid;
+  e.mag_sphere_synth.clear();
+  for (int i = 0; i < 5304; ++i) {
+    const double a = i * 0.37, b = std::asin(2.0 * i / 5304 - 1);
+    for (const double v : {0.5 * std::cos(a) * std::cos(b), 0.5 * std::sin(b), 0.5 * std::sin(a) * std::cos(b)})
+      e.mag_sphere_synth.push_back(static_cast<float>(v));
+  }
+  app->render.scene.which_3d_mag_synth_intensity = 1.0f;
+  e.which_3d_mag_synth = true;
+  e.cloud_x = e.cloud_y = e.cloud_z = std::vector<double>(10, 0.1);
+  e.ellipsoid_correct_colour_point_counter = 1'000'000;  // more than the cloud holds
+  cv::Mat img = frame();
+  cv::imwrite((test::test_output_folder() / "calibration_synth.png").string(), img);
+  EXPECT_GT(lit_near(img, 0, 0, 0.55), 300);
+  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, 0.4)), cv::Vec3b(0, 0, 0)) << "the upper side box's left edge";
+  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, -0.4)), cv::Vec3b(0, 0, 0)) << "the lower side box's left edge";
+
+  // Several selections: a count beyond the array and a selection beyond the centre lists.
+  e.which_3d_multi_mag_synth = true;
+  e.all_mag_array_single.assign(30, 0.2f);
+  e.all_mag_array_single_size = 1'000'000;
+  e.all_mag_loaded_select_short_list = {0, 1};
+  app->calibration.all_mag_loaded_select_short_list_which_3d_mag_synth_x.assign(2, 0.1f);
+  e.all_mag_final_selected = 5;
+  img = frame();
+  EXPECT_GT(lit_near(img, 0, 0, 0.55), 300);
+  EXPECT_GT(lit_near(img, 0, kYt0 - 0.73, 0.05), 50) << "the cancel button";
+}
+
 }  // namespace
 }  // namespace trevant
