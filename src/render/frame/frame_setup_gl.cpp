@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_rules.h"
@@ -313,6 +314,7 @@ void install_scene_frame(App& app) {
   install_strip_2d(app);
   install_scene_panels(app);
   install_scene_info(app);
+  install_calibration_screens(app);
 }
 
 }  // namespace trevant

@@ -132,6 +132,28 @@ struct SceneFrameState {
   bool which_3d_colourmap_designer_name_map_key_ready = false, which_3d_name_instance_keyboard_key_ready = false;
   int which_3d_colourmap_name_x = 0, which_3d_colourmap_name_y = 0;
   std::string which_3d_name_instance_chars, which_3d_colourname_name_chars;  // the names typed so far
+
+  // ---- the colour-map designer: the hovered and the held stop button (from 1; 0 none), the five buttons ----
+  int which_3d_colourmap_controls_val = 0, which_3d_colourmap_controls_val_selected = 0;
+  bool which_3d_colourmap_controls_hold = false;
+  bool which_3d_colourmap_designer_store_map_ready = false, which_3d_colourmap_designer_import_map_ready = false,
+       which_3d_colourmap_designer_export_map_ready = false, which_3d_colourmap_designer_name_map_ready = false,
+       which_3d_colourmap_designer_show_custom_maps_ready = false,
+       which_3d_colourmap_designer_show_custom_maps_selected = false;
+
+  // ---- the calibration screens: zoom, view-button hover flags, the search map's square and the
+  // ellipsoid screen's sliders ----
+  double which_3d_mag_corr_bm_scale = 1.0;
+  bool which_3d_mag_corr_stage2_ready = false, which_3d_mag_corr_stage3_ready = false,
+       which_3d_mag_corr_synth_ready = false, which_3d_mag_corr_stage2_multi_synth_ready = false,
+       which_3d_mag_corr_stage2_multi_synth_cancel_ready = false, which_3d_mag_corr_stage2_synth_ready = false;
+  bool which_3d_mag_corr_bm_selection_in_square = false;
+  int max_ellipse_mousex = 0, max_ellipse_mousey = 0;  // the click in the square, pixels
+  int ellipsoid_correction_sep_val = 67, ellipsoid_correction_horiz_val = 50, ellipsoid_correction_vert_val = 50;
+  float opengl_sphere_thickness_val = 1.0f;
+  bool opengl_vectors_colour_invert_cb_val = false;
+  float which_3d_mag_synth_intensity = 0.5f;
+  double all_mag_synth_sphere_scale = 1.0;
 };
 
 }  // namespace trevant

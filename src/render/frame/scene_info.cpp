@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/frame/font.h"
+#include "vis3d/model/colourmaps.h"
 #include "render/frame/scene_panels.h"
 
 namespace trevant {
@@ -204,6 +205,225 @@ std::vector<std::string> kmeans_stddev_lines(int k, std::span<const float> rms, 
     l.push_back(std::move(line));
   }
   return l;
+}
+
+// ---- k-means panels ----
+
+namespace {
+
+struct BoxBuilder {
+  std::vector<InfoBox>& out;
+  void add(Rect r, double x, double y_first, std::vector<std::string> lines) {
+    InfoBox b{r, {}};
+    double y = y_first;
+    for (std::string& l : lines) {
+      b.lines.push_back({x, y, std::move(l)});
+      y -= 0.04;
+    }
+    out.push_back(std::move(b));
+  }
+};
+
+std::string doubled(std::string_view axis, double v) { return std::string(axis) + number_text(2.0 * v); }
+
+bool acceleration_axes(const Visualisation& v) {
+  return (v.channel_x == 4 || v.channel_x == 5) && (v.channel_y == 6 || v.channel_y == 7) &&
+         (v.channel_z == 8 || v.channel_z == 9);
+}
+
+}  // namespace
+
+std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0, double xl0) {
+  std::vector<InfoBox> out;
+  if (v.hidden) return out;
+  BoxBuilder b{out};
+  const int k = std::clamp(v.kmeans_k, 0, static_cast<int>(kKmeansNodes));
+  if (v.kmeans_add_node) {
+    const auto n = static_cast<std::size_t>(std::clamp(v.kmeans_nodes_added, 0, static_cast<int>(kKmeansNodes) - 1));
+    b.add({x0 - 0.02, y0 - 0.24, x0 + 0.32, y0 - 0.01}, x0, y0 - 0.06,
+          {"Add nodes", "Manual coords", doubled("X: ", v.kmeans_manual_x[n]), doubled("Y: ", v.kmeans_manual_y[n]),
+           doubled("Z: ", v.kmeans_manual_z[n])});
+  }
+  const bool clustering = v.kmeans_enabled && v.kmeans_manual_seed < 2 && k > 0;
+  if (clustering && !v.exclude_sphere && !v.include_sphere) {
+    const double y = y0 - 0.2;
+    InfoBox box{{x0 - 0.02, y - 0.16 - 0.09 * k, x0 + 1.06, y - 0.07}, {}};
+    box.lines.push_back({x0, y - 0.1, "Node mean Ch1  Node mean Ch2  Node mean Ch3"});
+    box.lines.push_back({x0, y - 0.14, "Variance Ch1   Variance Ch2   Variance Ch3"});
+    for (int n = 0; n < k; ++n) {
+      const auto i = static_cast<std::size_t>(n);
+      box.lines.push_back({x0, y - 0.2 - 0.09 * n, kmeans_node_line(v.kmeans_mean_x[i], v.kmeans_mean_y[i], v.kmeans_mean_z[i])});
+      box.lines.push_back({x0, y - 0.24 - 0.09 * n, kmeans_node_line(v.kmeans_sd_x[i], v.kmeans_sd_y[i], v.kmeans_sd_z[i])});
+    }
+    out.push_back(std::move(box));
+  }
+  if (clustering && v.scale_mode == 0 && !v.distant_loops && acceleration_axes(v)) {
+    const double up = k > 4 ? 0.04 * (k - 4) : 0.0;
+    b.add({xl0 + 0.44, y0 - 0.08 - 0.04 * k + up, xl0 + 0.88, y0 - 0.01 + up}, xl0 + 0.46, y0 - 0.05 + up,
+          kmeans_stddev_lines(k, v.kmeans_rms_dist, v.kmeans_count));
+  }
+  if (v.exclude_sphere) {
+    const double y = y0 - 0.2;
+    b.add({x0 - 0.02, y - 0.38, x0 + 0.32, y - 0.07}, x0, y - 0.1,
+          {"Exclude", "Sphere coords", doubled("X: ", v.exclude_sphere_x), doubled("Y: ", v.exclude_sphere_y),
+           doubled("Z: ", v.exclude_sphere_z), "r: " + number_text(v.exclude_sphere_diameter),
+           "%: " + number_text(v.sphere_percentage)});
+  }
+  if (v.include_sphere) {
+    const double y = y0 - 0.54;
+    b.add({x0 - 0.02, y - 0.18, x0 + 0.38, y - 0.07}, x0, y - 0.1,
+          {"Include spheres", "Radius " + number_text(v.include_sphere_diameter)});
+  }
+  if (v.distant_loops && k > 0 && v.exclude_sphere) {
+    int shown = 0;
+    for (std::size_t n = 0; n < kKmeansNodes; ++n) {
+      if (v.loop_node_count[n] <= 0) continue;
+      const double y = y0 - 0.54 - (v.include_sphere ? 0.14 : 0.0) - 0.3 * shown++;
+      b.add({x0 - 0.02, y - 0.34, x0 + 0.36, y - 0.07}, x0, y - 0.1,
+            {"Sphere/Node #" + std::to_string(n + 1), "X: " + number_text(v.loop_mean_x[n]),
+             "Y: " + number_text(v.loop_mean_y[n]), "Z: " + number_text(v.loop_mean_z[n]),
+             "Loop count: " + std::to_string(v.loop_node_count[n]), "SD: " + number_text(v.loop_dist_sd[n])});
+    }
+  }
+  return out;
+}
+
+// ---- the colour-map designer ----
+
+namespace {
+constexpr std::array<DesignerButton, kDesignerButtons> kDesignerButtonTable = {{{"Store current map", 0.95},
+                                                                             {"Import map", 0.87},
+                                                                             {"Export map", 0.79},
+                                                                             {"Set map name", 0.71},
+                                                                             {"Show custom maps", 0.63}}};
+std::int32_t definition_value(std::span<const std::int32_t> d, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < d.size() ? d[static_cast<std::size_t>(i)] : 0;
+}
+}  // namespace
+
+Rect designer_bar(int i) { return {-2 + 4.0 * i / 1000, 0.72, -2 + 4.0 * (i + 1) / 1000, 0.98}; }
+
+ScenePt designer_stop_button(std::span<const std::int32_t> definition, int k) {
+  const int stop = std::clamp(k, 0, kDesignerStopButtons - 1) / 3, colour = std::clamp(k, 0, kDesignerStopButtons - 1) % 3;
+  int entry = 0;
+  if (stop == kColourmapStops - 1) entry = kColourmapEntries - 1;
+  else if (stop > 0) entry = std::clamp(definition_value(definition, 3 * kColourmapStops + stop - 1), 0, kColourmapEntries - 1);
+  return {-2 + 4.0 * entry / 1000, 0.69 - 0.03 * colour};
+}
+
+Rect designer_stop_button_rect(std::span<const std::int32_t> definition, int k, bool hovered) {
+  const ScenePt c = designer_stop_button(definition, k);
+  return button_rect(c.x, c.y, kDesignerStopHalfSize, kDesignerStopHalfSize, hovered);
+}
+
+std::span<const DesignerButton, kDesignerButtons> designer_buttons() { return kDesignerButtonTable; }
+
+Rect designer_button_rect(int i, bool hovered) {
+  const double y = kDesignerButtonTable[static_cast<std::size_t>(std::clamp(i, 0, kDesignerButtons - 1))].y;
+  return button_rect(kDesignerButtonX, y, kDesignerButtonHalfSize, kDesignerButtonHalfSize, hovered);
+}
+
+std::string designer_title(bool name_set, std::string_view name, bool instance_engaged) {
+  std::string t = name_set ? "Click Store current map to save (" + std::string(name) + ")"
+                           : std::string("Click Set map name and then Store current map to save");
+  if (instance_engaged) t += " Deselect visual to adjust";
+  return t;
+}
+
+std::vector<std::string> designer_stop_value_lines(int controls_val, std::span<const std::int32_t> definition) {
+  if (controls_val < 1 || controls_val > kDesignerStopButtons) return {};
+  const int stop = (controls_val + 2) / 3;  // from 1
+  const int first = 3 * (stop - 1);
+  return {"Red:   " + std::to_string(definition_value(definition, first)),
+          "Green: " + std::to_string(definition_value(definition, first + 1)),
+          "Blue:  " + std::to_string(definition_value(definition, first + 2)), "(0 - 255 max)"};
+}
+
+// ---- colour bars ----
+
+bool shows_colour_bar(const Visualisation& v) {
+  return v.created && !v.hidden && ((v.toggle_view_colourmap && v.dr_colour_by_alt) || v.dr_correction_hairs);
+}
+
+std::span<const double> colour_bar_map(const Visualisation& v, std::span<const double> bank, std::span<const double> working) {
+  if (!v.dr_correction_hairs && v.osphere_dyncolour)
+    return working.size() >= static_cast<std::size_t>(kColourmapValues) ? working.first(kColourmapValues)
+                                                                         : std::span<const double>();
+  const int m = v.dr_correction_hairs ? 0 : v.colourmap_index;
+  if (m < 0 || m >= kColourmapBankMaps) return {};
+  const std::size_t first = static_cast<std::size_t>(m) * kColourmapValues;
+  if (bank.size() < first + kColourmapValues) return {};
+  return bank.subspan(first, kColourmapValues);
+}
+
+std::string glyph_label_text(const Visualisation& v, const LabelTable& table, int n, int a) {
+  const std::vector<std::int32_t>& cells = v.*table.field;
+  if (n < 0 || a < 0 || n >= table.labels_per_axis) return {};
+  const std::size_t first = static_cast<std::size_t>(table.axis_cells) * static_cast<std::size_t>(a) +
+                            static_cast<std::size_t>(table.slot_cells) * static_cast<std::size_t>(n);
+  if (first >= cells.size()) return {};
+  const int count = std::clamp(cells[first], 0, table.max_glyphs);
+  std::string t;
+  for (int i = 1; i <= count && first + static_cast<std::size_t>(i) < cells.size(); ++i)
+    t.push_back(static_cast<char>(reverse_form1_convert_ascii_to_font(cells[first + static_cast<std::size_t>(i)])));
+  return t;
+}
+
+ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::string_view> colour_by) {
+  ColourBarLabels l;
+  if (v.type == 11 && v.dr_correction_hairs) {
+    l.range_error = true;
+    l.upper = number_text(v.dr_range_error_max);
+    l.lower = number_text(v.dr_range_error_min);
+    return l;
+  }
+  if (v.type == 1 || v.type == 2) l.title = glyph_label_text(v, kDot1d2dColourLabels, v.channel_colour, 0);
+  if (v.type == 3) l.title = glyph_label_text(v, kDot3dColourLabels, v.channel_colour, 0);
+  if (v.type == 6) l.title = std::string(label_entry(colour_by, v.channel_x));
+  switch (v.type) {
+    case 1: case 2: case 3: case 6:
+      if (v.type == 6 && v.channel_x == 48) {
+        l.upper = std::to_string(static_cast<std::int64_t>(v.start_event) + 1);
+        l.lower = std::to_string(static_cast<std::int64_t>(v.stop_event) + 1);
+      } else {
+        l.upper = number_text(v.limits_2d3d[v.full_colour ? 15 : 7]);
+        l.lower = number_text(v.limits_2d3d[v.full_colour ? 14 : 6]);
+      }
+      break;
+    case 4:
+      l.upper = number_text(v.hist_max_height);
+      l.lower = "0";
+      break;
+    case 8:
+      l.upper = std::to_string(v.hist3d_max_count);
+      l.lower = std::to_string(v.hist3d_min_count);
+      break;
+    default:
+      break;
+  }
+  return l;
+}
+
+// ---- name tags ----
+
+std::string name_tag_text(int i, const Visualisation& v) {
+  std::string name = v.name;
+  if (v.type == 11 && v.all_mag_alignment) name = v.channel_x == 2 || v.channel_x == 3 ? "All mag data" : "All acc data";
+  return "(" + std::to_string(i + 1) + ") " + name;
+}
+
+ScenePt name_tag_centre(const Visualisation& v) {
+  double y = v.pos_y + 0.15 + v.scale + v.label_height;
+  const double yc = v.pos_y + 0.06 + v.scale + v.label_height;
+  if (yc + 0.1 > 1.45) y -= yc + 0.1 - 1.45;
+  return {v.pos_x, y};
+}
+
+// ---- rotation corrections ----
+
+std::string rotation_correction_line(const std::array<float, 3>& a) {
+  return "Xcorr " + to_string_with_precision(a[2], 6) + " Ycorr " + to_string_with_precision(a[1], 6) + " Zcorr " +
+         to_string_with_precision(a[0], 6);
 }
 
 // ---- notices ----

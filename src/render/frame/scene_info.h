@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/frame/widgets.h"
+#include "vis3d/model/labels.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
@@ -62,6 +63,72 @@ std::string kmeans_node_line(double a, double b, double c);
 // "Node StdDev" then "(n): " + the node's spread, or "0 datapoints" for a node without members;
 // nothing for k <= 0. k is held to the arrays' sizes.
 std::vector<std::string> kmeans_stddev_lines(int k, std::span<const float> rms, std::span<const std::int32_t> counts);
+
+// The k-means panels of an instance in info-box style: the add-node, node-mean, node-spread,
+// exclude-sphere, include-sphere and loop-node boxes that its settings ask for, with their lines
+// (scene units; x0, y0 the panels' origin). Nothing while the instance is hidden.
+struct InfoLine {
+  double x = 0, y = 0;
+  std::string text;
+};
+struct InfoBox {
+  Rect box;
+  std::vector<InfoLine> lines;
+};
+std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0, double xl0);
+
+// ---- the colour-map designer ----
+inline constexpr int kDesignerBars = 999;
+inline constexpr int kDesignerStopButtons = 3 * 7;  // red, green, blue of seven stops
+inline constexpr int kDesignerButtons = 5;
+inline constexpr double kDesignerStopHalfSize = 0.015, kDesignerButtonHalfSize = 0.03, kDesignerButtonX = 2.08;
+// Bar i of the designed map: x from -2 + 4i/1000 to -2 + 4(i + 1)/1000, y 0.72 ... 0.98.
+Rect designer_bar(int i);
+// The centre of stop button k (stop k div 3, colour k mod 3): at the x of its stop's entry on the
+// map (stop 1 at entry 0, stops 2-6 at the definition's positions, stop 7 at 999), the red one at
+// y 0.69, the green at 0.66 and the blue at 0.63, below the map.
+ScenePt designer_stop_button(std::span<const std::int32_t> definition, int k);
+Rect designer_stop_button_rect(std::span<const std::int32_t> definition, int k, bool hovered);
+// The five buttons: "Store current map", "Import map", "Export map", "Set map name", "Show custom maps".
+struct DesignerButton {
+  std::string_view label;
+  double y = 0;
+};
+std::span<const DesignerButton, kDesignerButtons> designer_buttons();
+Rect designer_button_rect(int i, bool hovered);
+std::string designer_title(bool name_set, std::string_view name, bool instance_engaged);
+// The hovered stop's values box: "Red:   ", "Green: ", "Blue:  " with the stop's three values, then
+// "(0 - 255 max)". Nothing for a hovered number outside the 21 buttons.
+std::vector<std::string> designer_stop_value_lines(int controls_val, std::span<const std::int32_t> definition);
+
+// ---- colour bars ----
+inline constexpr int kColourBarLines = 1000;
+// The map a colour bar shows (kColourmapValues doubles): the bank's first map for correction
+// hairs, the designer's map for a working-map instance, else map `colourmap_index` of the bank.
+// Empty (no bar) for a map index outside 0-49 or a map beyond the arrays.
+std::span<const double> colour_bar_map(const Visualisation& v, std::span<const double> bank, std::span<const double> working);
+bool shows_colour_bar(const Visualisation& v);
+// The bar's texts: the title (may be empty) and the upper and lower values.
+struct ColourBarLabels {
+  std::string title, upper, lower;
+  bool range_error = false;  // a dead-reckoning range-error bar: "Range error" above its values
+};
+ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::string_view> colour_by);
+// The text of label n of axis a in a glyph-string table of `v` ("" where none is written).
+std::string glyph_label_text(const Visualisation& v, const LabelTable& table, int n, int a);
+
+// ---- name tags ----
+// "(" + (i + 1) + ") " + the name (for a dead-reckoning instance aligned to all its data, "All mag
+// data" when its vector is a geomagnetism one, else "All acc data") and where the tag's bar is
+// centred.
+std::string name_tag_text(int i, const Visualisation& v);
+ScenePt name_tag_centre(const Visualisation& v);
+inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
+
+// ---- rotation corrections ----
+// "Xcorr " + third angle + " Ycorr " + second + " Zcorr " + first, six decimals.
+std::string rotation_correction_line(const std::array<float, 3>& angles);
+inline constexpr double kRotationCorrectionD = 0.64;  // its icon's depth below the top edge
 
 // ---- notices ----
 inline constexpr double kNoticeHalfSize = 0.03;

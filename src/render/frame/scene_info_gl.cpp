@@ -3,8 +3,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
@@ -14,25 +16,12 @@
 namespace trevant {
 namespace {
 
-void text(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
-  write_characters_to_screen(w.font, *w.buffers, 1.0f, 0, 1, 2, 1, 1, 1, c.r, c.g, c.b, 1.0f, s, x, y, z, size);
-}
-
-void frame_rect(const Rect& r, double z) {
-  glBegin(GL_LINE_LOOP);
-  glVertex3d(r.x0, r.y0, z);
-  glVertex3d(r.x1, r.y0, z);
-  glVertex3d(r.x1, r.y1, z);
-  glVertex3d(r.x0, r.y1, z);
-  glEnd();
-}
-
 void draw_help(const WidgetContext& w, double size) {
   glColor3f(0.02f, 0.02f, 0.02f);
   quad_rect({-2.5, -1.48, 0.4, 0.02}, kOverlayZ - 0.01);
   const auto lines = help_page_lines();
   for (int k = 0; k < kHelpLines; ++k)
-    text(w, lines[static_cast<std::size_t>(k)], -2.4, 0.1 - 0.1 * k, kOverlayZ, size, w.text);
+    text_at(w, lines[static_cast<std::size_t>(k)], -2.4, 0.1 - 0.1 * k, kOverlayZ, size, w.text);
 }
 
 void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
@@ -53,16 +42,16 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
   } rows[] = {{"QWERTYUIOP", 0.32}, {"ASDFGHJKL", 0.12}, {"ZXCVBNM-", -0.08}};
   for (const auto& r : rows)
     for (std::size_t i = 0; i < r.keys.size(); ++i)
-      text(w, r.keys.substr(i, 1), -2 + 0.2 * static_cast<double>(i) + 0.09, r.y, kOverlayZ, size, w.text);
-  text(w, "Del", -0.355, -0.08, kOverlayZ, 0.85 * size, w.text);
-  text(w, "Ent", -0.155, -0.08, kOverlayZ, 0.85 * size, w.text);
-  text(w, "Space", -0.185, 0.12, kOverlayZ, 0.85 * size, w.text);
+      text_at(w, r.keys.substr(i, 1), -2 + 0.2 * static_cast<double>(i) + 0.09, r.y, kOverlayZ, size, w.text);
+  text_at(w, "Del", -0.355, -0.08, kOverlayZ, 0.85 * size, w.text);
+  text_at(w, "Ent", -0.155, -0.08, kOverlayZ, 0.85 * size, w.text);
+  text_at(w, "Space", -0.185, 0.12, kOverlayZ, 0.85 * size, w.text);
   const Rgb half{w.text.r / 2, w.text.g / 2, w.text.b / 2};
   glColor3f(half.r, half.g, half.b);
-  frame_rect({-1.52, -0.35, -0.57, -0.25}, kOverlayZ);
+  outline_rect({-1.52, -0.35, -0.57, -0.25}, kOverlayZ);
   const std::string& typed =
       s.which_3d_name_instance_keyboard_selected ? s.which_3d_name_instance_chars : s.which_3d_colourname_name_chars;
-  text(w, typed, -1.49, -0.32, kOverlayZ, 0.85 * size, w.text);
+  text_at(w, typed, -1.49, -0.32, kOverlayZ, 0.85 * size, w.text);
 }
 
 void draw_selected(const WidgetContext& w, const Visualisation& v, int background_mode) {
@@ -72,7 +61,7 @@ void draw_selected(const WidgetContext& w, const Visualisation& v, int backgroun
   const Rgb c = background_mode == 3 ? Rgb{1, 1, 1} : w.text;
   double y = -0.12;
   for (const std::string& line : selected_instance_lines(v)) {
-    text(w, line, 0.09 + v.pos_x, y + v.pos_y, kOverlayZ, 0.2, c);
+    text_at(w, line, 0.09 + v.pos_x, y + v.pos_y, kOverlayZ, 0.2, c);
     y -= 0.04;
   }
 }
@@ -84,7 +73,7 @@ void draw_engaged_sphere(const render_frame_inputs& in, const WidgetContext& w, 
   const double size = v.rotation_sphere_size;
   if (v.type == 2) {
     const std::string s = "Sphere scale: " + to_string_with_precision(2.0 * size, 2);
-    text(w, s, v.pos_x - 0.4 - size, v.pos_y - 0.4 - size, kOverlayZ, 0.3, Rgb{0.7f, 0.7f, 0.7f});
+    text_at(w, s, v.pos_x - 0.4 - size, v.pos_y - 0.4 - size, kOverlayZ, 0.3, Rgb{0.7f, 0.7f, 0.7f});
   }
   if (in.app.render.scene.which_3d_vis_selected_out_of_sphere && shows_out_of_sphere_arrows(v.type)) {
     const std::vector<float> xy = out_of_sphere_arrows(size);
@@ -112,7 +101,130 @@ void draw_notice_icon(const Rect& r, double z) {
   glEnd();
   glLineWidth(1.0f);
   glColor3f(1, 0, 0);
-  frame_rect(r, z);
+  outline_rect(r, z);
+}
+
+// A colour map of up to 1,000 entries as one row (or column) of texels.
+constexpr int kBarTexels = 1024;
+
+void draw_info_box(const WidgetContext& w, const InfoBox& b, double size) {
+  const Rgb t = w.text;
+  glColor3f(t.r / 8, t.g / 8, t.b / 8);
+  quad_rect(b.box, kOverlayZ - 0.01);
+  glColor3f(t.r / 2, t.g / 2, t.b / 2);
+  outline_rect(b.box, kOverlayZ - 0.005);
+  // Plain strokes: a fifty-node panel holds some 6,500 glyphs, and smoothed they cost four times
+  // the rest of the frame.
+  glDisable(GL_LINE_SMOOTH);
+  for (const InfoLine& l : b.lines) text_at(w, l.text, l.x, l.y, kOverlayZ, size, t);
+  glEnable(GL_LINE_SMOOTH);
+}
+
+void draw_designer(const render_frame_inputs& in, const WidgetContext& w, bool engaged) {
+  const App& app = in.app;
+  const SceneFrameState& s = app.render.scene;
+  const VisModelState& m = app.vis3d;
+  const ColourmapDefinition def = m.designer_definition();
+  // The map being designed: bar i in colour i, one texel each of a single image.
+  if (m.colourmap_bank.size() >= static_cast<std::size_t>(kColourmapValues)) {
+    std::vector<std::uint8_t> rgb(3 * kBarTexels, 0);
+    for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(kDesignerBars); ++i)
+      rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(m.colourmap_bank[i], 0.0, 1.0) * 255));
+    const Rect first = designer_bar(0), last = designer_bar(kDesignerBars - 1);
+    draw_image_rect({first.x0, first.y0, last.x1, last.y1}, kOverlayZ - 0.02, rgb, kBarTexels, 1,
+                    static_cast<double>(kDesignerBars) / kBarTexels, 1);
+  }
+  glColor3f(0.4f, 0.4f, 0.4f);
+  glBegin(GL_LINES);
+  for (int k = 0; k < kDesignerStopButtons; k += 3) {
+    const double x = designer_stop_button(def, k).x;
+    glVertex3d(x, 0.63, kOverlayZ - 0.02);
+    glVertex3d(x, 0.715, kOverlayZ - 0.02);
+  }
+  glEnd();
+  text_at(w, designer_title(m.colourmap_name_set, in.colourmap_name_string_dyn, engaged), -1.53, 1.01, kOverlayZ,
+          s.which_3d_font_size, w.text);
+  const double z_s = strip_overlay_z(false, in.perspective_far);
+  for (int k = 0; k < kDesignerStopButtons; ++k) {
+    const ScenePt c = designer_stop_button(def, k);
+    FormulateButtonArgs a;
+    a.z_range = z_s;
+    a.colour = w.text;
+    a.ready = a.ready_mouse = k == s.which_3d_colourmap_controls_val - 1;
+    a.button3 = k == s.which_3d_colourmap_controls_val_selected - 1 && s.which_3d_colourmap_controls_hold;
+    a.xx = c.x;
+    a.yy = c.y;
+    a.size_xx = a.size_yy = kDesignerStopHalfSize;
+    a.mouse_buttons_x = c.x + 0.05;
+    a.mouse_buttons_y = c.y;
+    a.mouse1 = a.mouse2 = true;
+    formulate_button(w, a);
+  }
+  const bool ready[kDesignerButtons] = {s.which_3d_colourmap_designer_store_map_ready,
+                                        s.which_3d_colourmap_designer_import_map_ready,
+                                        s.which_3d_colourmap_designer_export_map_ready,
+                                        s.which_3d_colourmap_designer_name_map_ready,
+                                        s.which_3d_colourmap_designer_show_custom_maps_ready};
+  const bool held[kDesignerButtons] = {false, false, false, s.which_3d_colourmap_designer_name_map_selected,
+                                       s.which_3d_colourmap_designer_show_custom_maps_selected};
+  const auto buttons = designer_buttons();
+  for (int i = 0; i < kDesignerButtons; ++i) {
+    const DesignerButton& b = buttons[static_cast<std::size_t>(i)];
+    FormulateButtonArgs a;
+    a.z_range = kOverlayZ - 0.01;
+    a.colour = w.text;
+    a.ready = a.ready_mouse = ready[i];
+    a.button3 = held[i];
+    a.xx = kDesignerButtonX;
+    a.yy = b.y;
+    a.size_xx = a.size_yy = kDesignerButtonHalfSize;
+    a.mouse_buttons_x = kDesignerButtonX - 0.12;
+    a.mouse_buttons_y = b.y;
+    a.mouse1 = true;
+    formulate_button(w, a);
+    text_at(w, b.label, 2.15, b.y - 0.03, kOverlayZ, s.which_3d_font_size, w.text);
+  }
+  text_at(w, "Count  " + std::to_string(m.colourmaps_global_count), 2.15, 0.52, kOverlayZ, s.which_3d_font_size, w.text);
+  const std::vector<std::string> values = designer_stop_value_lines(s.which_3d_colourmap_controls_val, def);
+  if (!values.empty()) {
+    const ScenePt c = designer_stop_button(def, s.which_3d_colourmap_controls_val - 1);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    quad_rect({c.x + 0.08, c.y - 0.26, c.x + 0.4, c.y - 0.08}, kOverlayZ - 0.01);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      text_at(w, values[i], c.x + 0.09, c.y - 0.12 - 0.04 * static_cast<double>(i), kOverlayZ, 0.2, w.text);
+  }
+}
+
+void draw_colour_bar(const App& app, const WidgetContext& w, const Visualisation& v, double font_size) {
+  const std::span<const double> map = colour_bar_map(v, app.vis3d.colourmap_bank_array, app.vis3d.colourmap_bank);
+  if (map.empty()) return;  // a map index outside the bank
+  const double x = v.pos_x - v.colourbar_drag_x, y = v.pos_y + v.colourbar_drag_y;
+  // Entry k colours the row from k/1000 - 0.5 up: one texel each of a single image.
+  std::vector<std::uint8_t> rgb(3 * kBarTexels, 0);
+  for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(kColourBarLines); ++i)
+    rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(map[i], 0.0, 1.0) * 255));
+  draw_image_rect({x, y - 0.5, x + 0.1, y + 0.5}, kOverlayZ - 0.01, rgb, 1, kBarTexels, 1,
+                  static_cast<double>(kColourBarLines) / kBarTexels);
+  const Rgb c = w.background_mode == 3 ? Rgb{0, 0, 0} : Rgb{1, 1, 1};
+  const ColourBarLabels l = colour_bar_labels(v, scene_label_lists().colour_by);
+  if (l.range_error) {
+    text_at(w, l.upper, x, y + 0.55, kOverlayZ, font_size, c);
+    text_at(w, l.lower, x, y - 0.53, kOverlayZ, font_size, c);
+    text_at(w, "Range error", x - 0.03, y + 0.61, kOverlayZ, font_size, c);
+    return;
+  }
+  if (!l.title.empty()) text_at(w, l.title, x, y + 0.55, kOverlayZ, font_size, c);
+  text_at(w, l.upper, x + 0.2, y + 0.48, kOverlayZ, font_size, c);
+  text_at(w, l.lower, x + 0.2, y - 0.53, kOverlayZ, font_size, c);
+}
+
+void draw_name_tag(const WidgetContext& w, int i, const Visualisation& v) {
+  const std::string t = name_tag_text(i, v);
+  const double n = static_cast<double>(t.size());
+  const ScenePt c = name_tag_centre(v);
+  glColor3f(swapped(w.text).r, swapped(w.text).g, swapped(w.text).b);
+  outline_rounded(rounded_bar(c.x, c.y, (n - 1) * kNameTagHalfStep), kOverlayZ - 0.01);
+  text_at(w, t, c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, c.y - 0.0175, kOverlayZ, kNameTagSize, w.text);
 }
 
 }  // namespace
@@ -154,7 +266,7 @@ void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes
 void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;
   const SceneFrameState& s = app.render.scene;
-  const bool mag_screen = s.which_3d_mag_corr_bm_selection || app.calibration.ellipsoid.which_3d_multi_mag_synth;
+  const bool mag_screen = open_calibration_screen(app) != CalibrationScreen::None;
   TextBuffers buffers = frame_text_buffers(out);
   const WidgetContext w = frame_widget_context(in, buffers);
   const int width = in.opengl_3d_width_val, height = std::max(in.opengl_3d_height_val, 1);
@@ -174,12 +286,20 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
         if (s.pie_full) draw_pie(pie.piet_f, pie.piet_i, colours, xl0 + 2.3, -1.3, strip_overlay_z(false, in.perspective_far));
       }
       if (s.which_3d_colourmap_designer_name_map_selected || s.which_3d_name_instance_keyboard_selected) draw_keyboard(w, s);
+      if (s.which_3d_enable_colourmap_designer) draw_designer(in, w, engaged != nullptr);
+      if (engaged != nullptr)
+        for (const InfoBox& b : kmeans_panels(*engaged, xl0 + 0.08, yt0 - 0.8, xl0)) draw_info_box(w, b, 0.2);
       if (s.which_3d_selected > 0 && s.which_3d_selected <= static_cast<int>(created.size()) &&
           !s.which_3d_change_vis_ready_enabled)
         draw_selected(w, created[static_cast<std::size_t>(s.which_3d_selected - 1)], s.which_3d_bkgd_enabled);
       if (s.which_3d_adjust_wheel_sensitivity && engaged != nullptr)
-        text(w, "Mouse wheel sensitivity: " + std::to_string(engaged->mouse_sensitivity), 0, -1.0, kOverlayZ,
+        text_at(w, "Mouse wheel sensitivity: " + std::to_string(engaged->mouse_sensitivity), 0, -1.0, kOverlayZ,
              s.which_3d_font_size, w.text);
+      for (const Visualisation& v : created)
+        if (shows_colour_bar(v)) draw_colour_bar(app, w, v, s.which_3d_font_size);
+      for (std::size_t i = 0; i < created.size(); ++i)
+        if (created[i].created && !created[i].hidden && created[i].show_hide_label)
+          draw_name_tag(w, static_cast<int>(i), created[i]);
     }
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);
@@ -193,7 +313,15 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       const double x0 = xl0 + 0.08;
       for (const Notice& n : scene_notices(ni)) {
         draw_notice_icon(notice_icon(x0, yt0, n.d), kOverlayZ);
-        text(w, n.text(), x0 + 0.05, yt0 - n.d - 0.028, kOverlayZ, s.which_3d_font_size, w.text);
+        text_at(w, n.text(), x0 + 0.05, yt0 - n.d - 0.028, kOverlayZ, s.which_3d_font_size, w.text);
+      }
+      for (const Visualisation& v : created) {
+        if (!v.created || v.type != 12) continue;
+        draw_notice_icon(notice_icon(x0, yt0, kRotationCorrectionD), kOverlayZ);
+        text_at(w, rotation_correction_line(v.correction_angles), x0 + 0.05, yt0 - kRotationCorrectionD - 0.028,
+                kOverlayZ, 0.3, w.text);
+        text_at(w, "Ctrl + left-click to drag out the correction", x0 + 0.05, yt0 - kRotationCorrectionD - 0.108,
+                kOverlayZ, 0.3, w.text);
       }
     }
   }

@@ -40,7 +40,9 @@ const Visualisation* engaged_instance(const App& app) {
 }
 
 bool magnetometer_screen_open(const App& app) {
-  return app.render.scene.which_3d_mag_corr_bm_selection || app.calibration.ellipsoid.max_ellipse;
+  const EllipsoidWork& e = app.calibration.ellipsoid;
+  return app.render.scene.which_3d_mag_corr_bm_selection || e.max_ellipse || e.which_3d_mag_synth ||
+         e.which_3d_multi_mag_synth;
 }
 
 void draw_keypad(const WidgetContext& w, ScenePt centre, std::string_view typed, bool negative, double font_size) {

@@ -14,7 +14,7 @@ class App;
 
 // The engaged instance (which_3d_engaged within the created ones), or null.
 const Visualisation* engaged_instance(const App& app);
-// A magnetometer-selection screen is open: the bookmark selection or the search map.
+// A calibration screen is open: the bookmark selection, the search map or a synthetic sphere.
 bool magnetometer_screen_open(const App& app);
 
 void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs& out);

@@ -27,25 +27,6 @@ void fill_rect(const Rect& r, double z) {
 }
 
 
-void outline_rect(const Rect& r, double z) {
-  glBegin(GL_LINE_STRIP);
-  glVertex3d(r.x0, r.y0, z);
-  glVertex3d(r.x1, r.y0, z);
-  glVertex3d(r.x1, r.y1, z);
-  glVertex3d(r.x0, r.y1, z);
-  glVertex3d(r.x0, r.y0, z);
-  glEnd();
-}
-
-// A text in the x-y plane at (x, y, z) in `c`.
-void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
-  if (w.buffers == nullptr) return;
-  w.buffers->reset();
-  append_text(w.font, *w.buffers, s, x, y, z, size);
-  colour(c);
-  draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
-}
-
 // A text centred on (cx, cy): centred along x with the advance, the capital height halved along y.
 void centred_text(const WidgetContext& w, std::string_view s, double cx, double cy, double z, double size, Rgb c) {
   const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * size;
@@ -93,6 +74,24 @@ void mouse_glyph(const WidgetContext& w, double z, Rgb c, double ox, double oy, 
 
 }  // namespace
 
+void outline_rect(const Rect& r, double z) {
+  glBegin(GL_LINE_STRIP);
+  glVertex3d(r.x0, r.y0, z);
+  glVertex3d(r.x1, r.y0, z);
+  glVertex3d(r.x1, r.y1, z);
+  glVertex3d(r.x0, r.y1, z);
+  glVertex3d(r.x0, r.y0, z);
+  glEnd();
+}
+
+void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c) {
+  if (w.buffers == nullptr) return;
+  w.buffers->reset();
+  append_text(w.font, *w.buffers, s, x, y, z, size);
+  colour(c);
+  draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+}
+
 void quad_rect(const Rect& r, double z) {
   glBegin(GL_QUADS);
   glVertex3d(r.x0, r.y0, z);
@@ -100,6 +99,35 @@ void quad_rect(const Rect& r, double z) {
   glVertex3d(r.x1, r.y1, z);
   glVertex3d(r.x0, r.y1, z);
   glEnd();
+}
+
+void draw_image_rect(const Rect& r, double z, std::span<const std::uint8_t> rgb, int tex_w, int tex_h, double u1,
+                     double v1) {
+  if (tex_w <= 0 || tex_h <= 0 || rgb.size() < 3 * static_cast<std::size_t>(tex_w) * static_cast<std::size_t>(tex_h)) return;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tex_w, tex_h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex3d(r.x0, r.y0, z);
+  glTexCoord2d(u1, 0);
+  glVertex3d(r.x1, r.y0, z);
+  glTexCoord2d(u1, v1);
+  glVertex3d(r.x1, r.y1, z);
+  glTexCoord2d(0, v1);
+  glVertex3d(r.x0, r.y1, z);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
 }
 
 void button(const WidgetContext&, double z_range, bool, Rgb c, bool ready, double xx, double yy, double half_wid,

@@ -4,6 +4,7 @@
 // scene's mouse handlers hit-test with. Every function here needs a current GL context.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -68,6 +69,16 @@ void draw_mouse(const WidgetContext& w, double z_range, Rgb colour, double scale
 
 // A filled rectangle at z (one quad), in the current colour.
 void quad_rect(const Rect& r, double z);
+// Its outline as one closed line strip, in the current colour.
+void outline_rect(const Rect& r, double z);
+// A text in the x-y plane from (x, y, z) at `size` in `c` (through the context's text buffers).
+void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c);
+
+// An RGB image (tex_w x tex_h texels, rows bottom up, both powers of two) on the rectangle at z,
+// texel (0, 0) at its lower left and (u1, v1) of the texture at its upper right, each texel one
+// flat colour (nearest sampling). The texture lives for this one draw.
+void draw_image_rect(const Rect& r, double z, std::span<const std::uint8_t> rgb, int tex_w, int tex_h, double u1,
+                     double v1);
 
 // Rounded bars (filled and outlined) at z.
 void fill_rounded(const RoundedBox& b, double z);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/frame/scene_info.h"
+#include "vis3d/model/colourmaps.h"
 
 namespace trevant {
 namespace {
@@ -208,6 +209,201 @@ TEST(Notices, TrackingIsSingularForOneAndCountsSeveralAndAnAxisNamedTwiceConflic
   EXPECT_EQ(list[2].d, 0.48);
   EXPECT_TRUE(notice_icon(-1, 1, 0.16).contains(-1, 0.84));
   EXPECT_FALSE(notice_icon(-1, 1, 0.16).contains(-1, 0.78));
+}
+
+// The texts of the boxes, in order.
+std::vector<std::string> box_texts(const InfoBox& b) {
+  std::vector<std::string> t;
+  for (const InfoLine& l : b.lines) t.push_back(l.text);
+  return t;
+}
+
+TEST(KmeansPanels, ShowTheNodeMeansAndSpreadsOnlyWithNodesAndNoSphere) {
+  Visualisation v;
+  v.kmeans_enabled = true;
+  v.kmeans_k = 2;
+  v.kmeans_mean_x[0] = 1.5f;
+  v.kmeans_sd_z[1] = 0.25f;
+  const double x0 = -3.2, y0 = 0.7, xl0 = -3.28;
+  std::vector<InfoBox> boxes = kmeans_panels(v, x0, y0, xl0);
+  ASSERT_EQ(boxes.size(), 1u);  // not acceleration axes: no spread box
+  const std::vector<std::string> t = box_texts(boxes[0]);
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[0], "Node mean Ch1  Node mean Ch2  Node mean Ch3");
+  EXPECT_EQ(t[2], "1.500000000    0.000000000    0.000000000");
+  EXPECT_EQ(t[5], "0.000000000    0.000000000    0.250000000");
+  // Moved down by 0.2: node 1's spread line at y0 - 0.2 - 0.24 - 0.09.
+  EXPECT_NEAR(boxes[0].lines[5].y, y0 - 0.2 - 0.24 - 0.09, 1e-12);
+  EXPECT_NEAR(boxes[0].box.y0, y0 - 0.2 - 0.16 - 0.18, 1e-12);
+
+  v.kmeans_k = 0;
+  EXPECT_TRUE(kmeans_panels(v, x0, y0, xl0).empty()) << "kmeans_k 0 draws no node panel";
+  v.kmeans_k = 2;
+  v.hidden = true;
+  EXPECT_TRUE(kmeans_panels(v, x0, y0, xl0).empty());
+  v.hidden = false;
+  v.exclude_sphere = true;
+  v.exclude_sphere_x = 0.25;
+  v.sphere_percentage = 12.5f;
+  boxes = kmeans_panels(v, x0, y0, xl0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(box_texts(boxes[0]),
+            (std::vector<std::string>{"Exclude", "Sphere coords", "X: 0.5", "Y: 0", "Z: 0", "r: 0", "%: 12.5"}));
+}
+
+TEST(KmeansPanels, TheSpreadBoxNeedsAccelerationAxesAndRisesPastFourNodes) {
+  Visualisation v;
+  v.kmeans_enabled = true;
+  v.channel_x = 5;
+  v.channel_y = 6;
+  v.channel_z = 9;
+  v.include_sphere = true;  // the means box gives way; the spread box stays
+  v.include_sphere_diameter = 2;
+  const double y0 = 0.7, xl0 = -3.28;
+  for (const int k : {3, 6}) {
+    v.kmeans_k = k;
+    v.kmeans_count[1] = 0;
+    v.kmeans_count[0] = 5;
+    const std::vector<InfoBox> boxes = kmeans_panels(v, xl0 + 0.08, y0, xl0);
+    ASSERT_EQ(boxes.size(), 2u) << k;
+    const InfoBox& spread = boxes[0];
+    EXPECT_EQ(spread.lines.size(), static_cast<std::size_t>(k + 1));
+    EXPECT_EQ(spread.lines[2].text, "(2): 0 datapoints");
+    const double up = k > 4 ? 0.04 * (k - 4) : 0;
+    EXPECT_NEAR(spread.box.y1, y0 - 0.01 + up, 1e-12) << k;
+    EXPECT_NEAR(spread.box.y0, y0 - 0.08 - 0.04 * k + up, 1e-12) << k;
+    EXPECT_EQ(box_texts(boxes[1]), (std::vector<std::string>{"Include spheres", "Radius 2"}));
+  }
+  v.channel_y = 8;  // not an acceleration y channel
+  EXPECT_EQ(kmeans_panels(v, xl0 + 0.08, y0, xl0).size(), 1u);
+}
+
+TEST(KmeansPanels, LoopNodeBoxesStackBelowTheSpheres) {
+  Visualisation v;
+  v.kmeans_k = 3;
+  v.exclude_sphere = v.distant_loops = true;
+  v.loop_node_count[1] = 4;
+  v.loop_node_count[2] = 2;
+  v.loop_dist_sd[2] = 0.5f;
+  const double y0 = 0.7;
+  const std::vector<InfoBox> boxes = kmeans_panels(v, -3, y0, -3.08);
+  ASSERT_EQ(boxes.size(), 3u);  // the exclude sphere, nodes 2 and 3
+  EXPECT_EQ(boxes[1].lines[0].text, "Sphere/Node #2");
+  EXPECT_EQ(boxes[1].lines[4].text, "Loop count: 4");
+  EXPECT_EQ(boxes[2].lines[5].text, "SD: 0.5");
+  EXPECT_NEAR(boxes[2].box.y1 - boxes[1].box.y1, -0.3, 1e-12);
+}
+
+TEST(Designer, StopButtonsSitAtTheirStopsEntriesAndTheHoveredStopShowsItsValues) {
+  ColourmapDefinition def{};
+  for (int i = 0; i < 21; ++i) def[static_cast<std::size_t>(i)] = 10 * i;
+  def[21] = 166;
+  def[22] = 250;
+  def[25] = 900;
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 0).x, -2.0);
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 2).x, -2.0);  // the blue button of stop 1
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 6).x, -2 + 4.0 * 250 / 1000);
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 15).x, -2 + 4.0 * 900 / 1000);
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 20).x, -2 + 4.0 * 999 / 1000);
+  EXPECT_DOUBLE_EQ(designer_stop_button(def, 4).y, 0.66);
+  EXPECT_EQ(designer_stop_value_lines(4, def),
+            (std::vector<std::string>{"Red:   30", "Green: 40", "Blue:  50", "(0 - 255 max)"}));
+  EXPECT_EQ(designer_stop_value_lines(21, def)[2], "Blue:  200");
+  EXPECT_TRUE(designer_stop_value_lines(0, def).empty());
+  EXPECT_TRUE(designer_stop_value_lines(22, def).empty());
+  // Every bar lies on the map band; the last ends just short of x = 2.
+  EXPECT_DOUBLE_EQ(designer_bar(998).x1, 1.996);
+  EXPECT_TRUE(designer_button_rect(3, false).contains(2.08, 0.71));
+  EXPECT_EQ(designer_buttons()[4].label, "Show custom maps");
+  EXPECT_EQ(designer_title(false, "", false), "Click Set map name and then Store current map to save");
+  EXPECT_EQ(designer_title(true, "Dusk", true), "Click Store current map to save (Dusk) Deselect visual to adjust");
+}
+
+TEST(ColourBars, AMapIndexOutsideTheBankDrawsNoBar) {
+  std::vector<double> bank(kColourmapBankValues, 0.0), working(kColourmapValues, 0.5);
+  Visualisation v;
+  const struct {
+    int index;
+    bool hairs, dyn;
+    const double* first;  // the map's first value, or null for no bar
+  } cases[] = {{0, false, false, bank.data()},
+               {49, false, false, bank.data() + 49 * kColourmapValues},
+               {50, false, false, nullptr},
+               {-1, false, false, nullptr},
+               {50, true, false, bank.data()},  // correction hairs: the first map
+               {-1, false, true, working.data()}};
+  for (const auto& c : cases) {
+    v.colourmap_index = c.index;
+    v.dr_correction_hairs = c.hairs;
+    v.osphere_dyncolour = c.dyn;
+    const std::span<const double> m = colour_bar_map(v, bank, working);
+    if (c.first == nullptr) {
+      EXPECT_TRUE(m.empty()) << c.index;
+    } else {
+      EXPECT_EQ(m.data(), c.first) << c.index;
+      EXPECT_EQ(m.size(), static_cast<std::size_t>(kColourmapValues));
+    }
+  }
+  v.colourmap_index = 49;
+  v.dr_correction_hairs = v.osphere_dyncolour = false;
+  EXPECT_TRUE(colour_bar_map(v, std::span<const double>(bank).first(49 * kColourmapValues), working).empty());
+}
+
+TEST(ColourBars, LabelsPerType) {
+  Visualisation v;
+  v.limits_2d3d[6] = -2;
+  v.limits_2d3d[7] = 3.5;
+  v.limits_2d3d[14] = -20;
+  v.limits_2d3d[15] = 35;
+  v.type = 2;
+  EXPECT_EQ(colour_bar_labels(v, {}).upper, "3.5");
+  v.full_colour = true;
+  EXPECT_EQ(colour_bar_labels(v, {}).lower, "-20");
+  v.type = 6;
+  v.channel_x = 48;
+  v.start_event = 9;
+  v.stop_event = 99;
+  const ColourBarLabels six = colour_bar_labels(v, scene_label_lists().colour_by);
+  EXPECT_EQ(six.title, "Time");  // entry 48 of the colour-by list
+  EXPECT_EQ(six.upper, "10");
+  EXPECT_EQ(six.lower, "100");
+  v.type = 4;
+  v.hist_max_height = 12;
+  EXPECT_EQ(colour_bar_labels(v, {}).lower, "0");
+  v.type = 11;
+  v.dr_correction_hairs = true;
+  v.dr_range_error_max = 40;
+  EXPECT_TRUE(colour_bar_labels(v, {}).range_error);
+  EXPECT_EQ(colour_bar_labels(v, {}).upper, "40");
+  // A type-3 title read back from the instance's colour-label glyphs.
+  Visualisation three;
+  three.type = 3;
+  three.channel_colour = 2;
+  VisTable table(1);
+  table[0] = three;
+  translate_3d_col_chars_to_number_array(table, "VeDBA", 2, 0, 0);
+  EXPECT_EQ(colour_bar_labels(table[0], {}).title, "VeDBA");
+}
+
+TEST(NameTags, NumberTheNameAndStayBelowTheTopEdge) {
+  Visualisation v;
+  v.name = "Rose";
+  v.pos_y = 0.2;
+  v.scale = 0.5f;
+  EXPECT_EQ(name_tag_text(2, v), "(3) Rose");
+  EXPECT_NEAR(name_tag_centre(v).y, 0.2 + 0.15 + 0.5, 1e-6);
+  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 0.41
+  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - 0.41, 1e-6);
+  v.type = 11;
+  v.all_mag_alignment = true;
+  v.channel_x = 2;
+  EXPECT_EQ(name_tag_text(0, v), "(1) All mag data");
+  v.channel_x = 0;
+  EXPECT_EQ(name_tag_text(0, v), "(1) All acc data");
+}
+
+TEST(RotationCorrection, ReadsTheAnglesLastFirstWithSixDecimals) {
+  EXPECT_EQ(rotation_correction_line({1.0f, 2.5f, -3.0f}), "Xcorr -3.000000 Ycorr 2.500000 Zcorr 1.000000");
 }
 
 }  // namespace

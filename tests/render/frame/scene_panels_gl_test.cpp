@@ -168,8 +168,15 @@ TEST_F(ScenePanelsGlTest, RotationSphereIsDrawnWithinItsRadiusWhileTheInstanceIs
   v.type = 4;
   EXPECT_EQ(lit_in(frame(), around), 0);
   v.type = 2;
+  // Under the bookmark screen (which draws its own spheres there) the held sphere adds nothing.
   app->render.scene.which_3d_mag_corr_bm_selection = true;
-  EXPECT_EQ(lit_in(frame(), around), 0);
+  const int screen_only = [&] {
+    app->render.scene.mouse_down_selected = false;
+    const int n = lit_in(frame(), around);
+    app->render.scene.mouse_down_selected = true;
+    return n;
+  }();
+  EXPECT_EQ(lit_in(frame(), around), screen_only);
   app->render.scene.which_3d_mag_corr_bm_selection = false;
   app->render.scene.sphere_num_points = 0;
   EXPECT_GT(lit_in(frame(), around), 0);

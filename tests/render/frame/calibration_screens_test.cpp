@@ -1,0 +1,266 @@
+// The calibration screens on plain values: which screen is open, the split window and the
+// bookmarks screen 1 draws with the vertices it reads, the wire globe, the search map's cells,
+// the central square's markers, the instruction lines and the view buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "render/frame/calibration_screens.h"
+
+namespace trevant {
+namespace {
+
+TEST(CalibrationScreen, TheSeveralSelectionsViewThenTheSphereThenTheEllipsoidThenTheBookmarks) {
+  const struct {
+    bool bm, max_ellipse, synth, multi;
+    CalibrationScreen screen;
+  } cases[] = {
+      {false, false, false, false, CalibrationScreen::None},
+      {false, true, false, false, CalibrationScreen::None},
+      {true, false, false, false, CalibrationScreen::Bookmarks},
+      {true, true, false, false, CalibrationScreen::Ellipsoid},
+      {true, true, true, false, CalibrationScreen::Synth},
+      {true, true, true, true, CalibrationScreen::MultiSynth},
+      {false, false, false, true, CalibrationScreen::MultiSynth},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(calibration_screen(c.bm, c.max_ellipse, c.synth, c.multi), c.screen) << c.bm << c.max_ellipse << c.synth << c.multi;
+}
+
+TEST(CalibrationSplitWindow, OddSplitsStartOnWholeLengthsAndEvenOnesHalfWayAlong) {
+  EXPECT_EQ(calibration_split_window(1, 1000).w0, 0);
+  EXPECT_EQ(calibration_split_window(1, 1000).w1, 1000);
+  EXPECT_EQ(calibration_split_window(2, 1000).w0, 500);
+  EXPECT_EQ(calibration_split_window(3, 1000).w0, 1000);
+  EXPECT_EQ(calibration_split_window(4, 1001).w0, 1001 + 500);
+  EXPECT_EQ(calibration_split_window(4, 1001).w1, 1001 + 500 + 1001);
+  EXPECT_EQ(calibration_split_window(0, 1000).w1, 0);  // no split loaded
+}
+
+Bookmark mark(int start, int stop, int order) {
+  Bookmark b;
+  b.start = start;
+  b.stop = stop;
+  b.order = order;
+  return b;
+}
+
+TEST(Screen1Bookmarks, RunFromTheFirstToTheLastLyingInsideAndReadOnlyWithinTheSplitsRow) {
+  const EventWindow w = calibration_split_window(2, 1000);  // events 500 ... 1499
+  std::vector<Bookmark> items = {
+      mark(400, 600, 0),    // straddles the start, before the first inside one: not drawn
+      mark(600, 700, 1),    // inside
+      mark(1400, 1600, 2),  // straddles the end between two inside ones: drawn, held to the row
+      mark(1450, 1490, 3),  // inside: the last one
+      mark(1480, 1700, 4),  // after the last inside one: not drawn
+      mark(2000, 2100, 5),  // outside
+  };
+  EXPECT_TRUE(screen1_bookmarks(items, {}, w, 1000, false).empty()) << "no category list: no category is enabled";
+
+  bool flags[14];
+  std::fill(std::begin(flags), std::end(flags), true);
+  const std::vector<DrawnBookmark> drawn = screen1_bookmarks(items, flags, w, 1000, false);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].index, 1);
+  EXPECT_EQ(drawn[0].run.first, 100);  // 600 - 500
+  EXPECT_EQ(drawn[0].run.count, 99);   // stop - start - 1
+  EXPECT_EQ(drawn[1].index, 2);
+  EXPECT_EQ(drawn[1].run.first, 900);
+  EXPECT_EQ(drawn[1].run.count, 100);  // held at the row's end (1000 events), not 199
+  EXPECT_EQ(drawn[2].index, 3);
+  EXPECT_EQ(drawn[2].run.first, 950);
+  EXPECT_EQ(drawn[2].run.count, 39);
+
+  // A shorter last split: the row holds 950 events, so the last bookmark has none to read.
+  const std::vector<DrawnBookmark> short_split = screen1_bookmarks(items, flags, w, 950, false);
+  ASSERT_EQ(short_split.size(), 2u);
+  EXPECT_EQ(short_split[1].run.first + short_split[1].run.count, 950);
+}
+
+TEST(Screen1Bookmarks, SkipDisabledOnesCategoriesOffUnselectedOnesAndOrderNumbersBeyondTheStore) {
+  const EventWindow w{0, 1000};
+  std::vector<Bookmark> items = {mark(10, 20, 0), mark(30, 40, 1), mark(50, 60, 7), mark(70, 80, 3), mark(90, 99, 4)};
+  items[1].enabled = 0;
+  items[3].category = 5;
+  items[4].selected_mag_correction = 1;
+  items[0].selected_mag_correction = 1;
+  bool flags[14];
+  std::fill(std::begin(flags), std::end(flags), true);
+  flags[5] = false;
+  std::vector<int> shown;
+  for (const DrawnBookmark& d : screen1_bookmarks(items, flags, w, 1000, false)) shown.push_back(d.index);
+  EXPECT_EQ(shown, (std::vector<int>{0, 4}));  // 1 disabled, 2 orders beyond the store, 3 category off
+  shown.clear();
+  items[0].selected_mag_correction = 0;
+  for (const DrawnBookmark& d : screen1_bookmarks(items, flags, w, 1000, true)) shown.push_back(d.index);
+  EXPECT_EQ(shown, (std::vector<int>{4}));
+  // A category number outside the list counts as not enabled.
+  items[4].category = 14;
+  EXPECT_TRUE(screen1_bookmarks(items, flags, w, 1000, true).empty());
+}
+
+TEST(Screen1Bookmarks, NoneInsideTheWindowDrawsNone) {
+  bool flags[14];
+  std::fill(std::begin(flags), std::end(flags), true);
+  const std::vector<Bookmark> items = {mark(-5, 20, 0), mark(990, 1010, 1)};
+  EXPECT_TRUE(screen1_bookmarks(items, flags, {0, 1000}, 1000, false).empty());
+}
+
+TEST(PassDataRow, IsEmptyUnlessTheStoreHoldsTheWholeRow) {
+  const std::vector<double> store(9 * 3 * 10);
+  EXPECT_EQ(pass_data_row(store, 7, 10).size(), 30u);
+  EXPECT_EQ(pass_data_row(store, 7, 10).data(), store.data() + 7 * 30);
+  EXPECT_TRUE(pass_data_row(store, 8, 11).empty());  // the last row would end past the store
+  EXPECT_TRUE(pass_data_row(store, 7, 0).empty());
+  EXPECT_EQ(view_run(-5, 4, 10).first, 0);
+  EXPECT_EQ(view_run(-5, 4, 10).count, 5);
+  EXPECT_EQ(view_run(8, 40, 10).count, 2);
+  EXPECT_EQ(view_run(12, 40, 10).count, 0);
+}
+
+TEST(WireGlobe, CountsRingsAndMeridiansAndHoldsADensityOfZeroToOne) {
+  const struct {
+    int n;
+    std::size_t rings, ring_points, meridians, meridian_points;
+  } cases[] = {{4, 5, 9, 8, 5}, {20, 21, 41, 40, 21}, {0, 2, 3, 2, 2}, {-3, 2, 3, 2, 2}};
+  for (const auto& c : cases) {
+    const LineStrips g = wire_globe(c.n);
+    ASSERT_EQ(g.counts.size(), c.rings + c.meridians) << c.n;
+    for (std::size_t i = 0; i < g.counts.size(); ++i)
+      EXPECT_EQ(static_cast<std::size_t>(g.counts[i]), i < c.rings ? c.ring_points : c.meridian_points) << c.n << ' ' << i;
+    EXPECT_EQ(g.xyz.size(), 3 * (c.rings * c.ring_points + c.meridians * c.meridian_points)) << c.n;
+    for (std::size_t p = 0; p < g.xyz.size(); p += 3)
+      EXPECT_NEAR(std::hypot(g.xyz[p], g.xyz[p + 1], g.xyz[p + 2]), 0.4, 1e-6) << c.n;
+  }
+  // n = 4: the second ring lies at polar angle pi/4 (pi taken as 3.14).
+  const LineStrips g = wire_globe(4);
+  EXPECT_NEAR(g.xyz[3 * 9 + 1], 0.4 * std::cos(3.14 / 4), 1e-6);
+}
+
+TEST(SearchMap, SpeedZeroOrBelowFinishesAsSpeedOneAndCellsStayOnTheGrid) {
+  const std::vector<SearchCell> one = search_map_cells(1);
+  EXPECT_EQ(one.size(), 358u * 358u);  // -179 ... 178
+  EXPECT_EQ(search_map_cells(0).size(), one.size());
+  EXPECT_EQ(search_map_cells(-4).size(), one.size());
+  EXPECT_EQ(search_map_cells(2).size(), 179u * 179u);
+  EXPECT_EQ(search_map_cells(90).size(), 9u);  // -179, -89, 1 (91 is not below 90) each way
+  for (const SearchCell& c : one) ASSERT_LT(c.grid, kSearchGridCells);
+  EXPECT_EQ(one.front().grid, 0u);
+  EXPECT_EQ(one[1].a, -178);
+  EXPECT_EQ(one.back().grid, 357u + 360u * 357u);
+}
+
+TEST(CentralSquare, MarkersOutsideItAreHeldToItsEdge) {
+  const struct {
+    double in, out;
+  } cases[] = {{0.1, 0.1}, {0.5, 0.4}, {-2.0, -0.4}, {0.4, 0.4}, {-0.39, -0.39}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(square_marker(c.in), c.out) << c.in;
+}
+
+TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {
+  const ScreenTexts one = calibration_instructions(CalibrationScreen::Bookmarks);
+  ASSERT_EQ(one.lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(one.size_factor, 1.5);
+  EXPECT_DOUBLE_EQ(one.lines[2].dy, 0.32);
+  const ScreenTexts two = calibration_instructions(CalibrationScreen::Ellipsoid);
+  ASSERT_EQ(two.lines.size(), 8u);
+  EXPECT_DOUBLE_EQ(two.lines[2].dx, 0.5);
+  EXPECT_DOUBLE_EQ(two.lines[7].dy, 2.66);
+  const ScreenTexts three = calibration_instructions(CalibrationScreen::MultiSynth, 1, 4);
+  ASSERT_EQ(three.lines.size(), 7u);
+  EXPECT_EQ(three.lines[4].text,
+            "Ctrl + mousewheel on the yellow button to flip through all selected mag spheres (2 of 4)");
+  EXPECT_DOUBLE_EQ(three.lines[6].dy, 0.56);
+  EXPECT_EQ(calibration_instructions(CalibrationScreen::Synth).lines.size(), 4u);
+  EXPECT_EQ(calibration_view_buttons(CalibrationScreen::Bookmarks), 1);
+  EXPECT_EQ(calibration_view_buttons(CalibrationScreen::Ellipsoid), 2);
+  EXPECT_EQ(calibration_view_buttons(CalibrationScreen::MultiSynth), 2);
+  EXPECT_EQ(calibration_view_buttons(CalibrationScreen::Synth), 1);
+  const Rect lower = calibration_view_button(1.5, 1, false);
+  EXPECT_TRUE(lower.contains(0, 1.5 - 0.73));
+  EXPECT_FALSE(lower.contains(0, 1.5 - 0.65));
+  EXPECT_NEAR(lower.width(), 0.14, 1e-12);
+}
+
+TEST(SearchMap, TheImageHoldsEveryCellsColourAtItsPlace) {
+  std::vector<double> grid(kSearchGridCells);
+  for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<double>(i % 101) / 100.0 - 0.2;
+  for (const int speed : {1, 7}) {
+    const SearchMapImage img = search_map_image(grid, speed);
+    const std::vector<SearchCell> cells = search_map_cells(speed);
+    ASSERT_EQ(static_cast<std::size_t>(img.cells) * static_cast<std::size_t>(img.cells), cells.size()) << speed;
+    EXPECT_EQ(img.texture_side & (img.texture_side - 1), 0) << "a power of two";
+    EXPECT_GE(img.texture_side, img.cells);
+    EXPECT_DOUBLE_EQ(img.x0, -179 / 180.0);
+    EXPECT_DOUBLE_EQ(img.x1, (cells.back().a + speed) / 180.0);
+    for (const SearchCell& c : cells) {
+      const std::size_t i = static_cast<std::size_t>((c.a + 179) / speed), j = static_cast<std::size_t>((c.b + 179) / speed);
+      const std::uint8_t* p = &img.rgb[3 * (j * static_cast<std::size_t>(img.texture_side) + i)];
+      const double v = grid[c.grid];
+      // The ramp's own stops, worked by hand: blue 0, cyan 0.25, green 0.5, yellow 0.75, red 1.
+      const double r = v <= 0 ? 0.5 : std::clamp(4 * v - 2, 0.0, 1.0);
+      const double g = v <= 0 ? 0.5 : (v < 0.25 ? 4 * v : v <= 0.75 ? 1.0 : std::max(0.0, 4 - 4 * v));
+      const double b = v <= 0 ? 0.5 : std::clamp(2 - 4 * v, 0.0, 1.0);
+      ASSERT_NEAR(p[0], r * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+      ASSERT_NEAR(p[1], g * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+      ASSERT_NEAR(p[2], b * 255, 1.01) << speed << ' ' << c.a << ' ' << c.b << ' ' << v;
+    }
+  }
+  // A grid shorter than the map: the cells past it are grey.
+  const SearchMapImage short_grid = search_map_image(std::vector<double>(10, 0.5), 1);
+  EXPECT_EQ(short_grid.rgb[3 * 20], 128);
+}
+
+TEST(PointsPerPixel, KeepTheSamePixelsAsAllThePoints) {
+  // An orthographic view of +-2 on a 64 x 48 window, turned a little about z.
+  std::array<double, 16> clip{};
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  clip[0] = 0.5 * c;
+  clip[1] = 0.5 * s;
+  clip[4] = -0.5 * s;
+  clip[5] = 0.5 * c;
+  clip[10] = -0.1;
+  clip[15] = 1;
+  std::vector<double> xyz;
+  for (int i = 0; i < 20000; ++i) {
+    const double a = i * 0.731, r = 2.4 * std::fmod(i * 0.618, 1.0);
+    // Values a float holds exactly, so the kept copies land where the originals did; some lie
+    // beyond the window's edges and the depth range.
+    for (const double v : {r * std::cos(a), r * std::sin(a), (i % 50) * 0.5 - 12}) xyz.push_back(static_cast<float>(v));
+  }
+  // Every point's pixel (or "outside"), worked one by one.
+  auto pixel_of = [&](double x, double y, double z) -> long {
+    const double cx = clip[0] * x + clip[4] * y, cy = clip[1] * x + clip[5] * y, cz = clip[10] * z;
+    if (std::abs(cz) > 1) return -1;
+    const double px = std::floor((cx + 1) / 2 * 64), py = std::floor((cy + 1) / 2 * 48);
+    if (px < 0 || px >= 64 || py < 0 || py >= 48) return -1;
+    return static_cast<long>(py * 64 + px);
+  };
+  std::set<long> all, kept_pixels;
+  std::size_t outside = 0;
+  for (std::size_t p = 200 * 3; p < xyz.size(); p += 3) {
+    const long k = pixel_of(xyz[p], xyz[p + 1], xyz[p + 2]);
+    if (k < 0) ++outside;
+    else all.insert(k);
+  }
+  const std::vector<float> kept = first_point_per_pixel(xyz, 200, 100000, clip, 64, 48);
+  std::size_t kept_outside = 0;
+  for (std::size_t p = 0; p < kept.size(); p += 3) {
+    const long k = pixel_of(kept[p], kept[p + 1], kept[p + 2]);
+    if (k < 0) {
+      ++kept_outside;
+      continue;
+    }
+    EXPECT_TRUE(kept_pixels.insert(k).second) << "one point per pixel";
+  }
+  EXPECT_EQ(kept_pixels, all);
+  EXPECT_EQ(kept_outside, outside);
+  EXPECT_LT(kept.size() / 3, 20000u - 200u);
+  EXPECT_TRUE(first_point_per_pixel(xyz, 30000, 5, clip, 64, 48).empty());
+}
+
+}  // namespace
+}  // namespace trevant
