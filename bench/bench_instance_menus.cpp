@@ -82,6 +82,9 @@ void run(benchmark::State& state, int type) {
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same frame without a menu (an instance of type 0 engaged): the set-up layers alone.
+void BM_NoMenuBaseline(benchmark::State& state) { run(state, 0); }
+BENCHMARK(BM_NoMenuBaseline)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_MenuOfAnEngagedXyzPlot(benchmark::State& state) { run(state, 2); }
 BENCHMARK(BM_MenuOfAnEngagedXyzPlot)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_MenuOfAnEngagedBall(benchmark::State& state) { run(state, 3); }

@@ -16,16 +16,12 @@ namespace {
 
 void set_colour(Rgb c) { glColor3f(c.r, c.g, c.b); }
 
-// The text left-aligned in its bar, the capital height halved about the bar's centre line.
-void row_text(const WidgetContext& w, const MenuRow& r, double z, Rgb c) {
-  if (w.buffers == nullptr) return;
+// Appends the row's text, left-aligned in its bar, the capital height halved about the bar's
+// centre line.
+void append_row_text(const WidgetContext& w, const MenuRow& r) {
   const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * kMenuFontSize;
-  const Rect b = r.box.bounds();
-  w.buffers->reset();
-  append_text(w.font, *w.buffers, fitted_menu_text(r.text), b.x0 + kBarRadius, r.box.cy - cap_height / 2, z,
-              kMenuFontSize);
-  set_colour(c);
-  draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+  append_text(w.font, *w.buffers, fitted_menu_text(r.text), r.box.cx - r.box.corner_x, r.box.cy - cap_height / 2,
+              kOverlayZ, kMenuFontSize);
 }
 
 }  // namespace
@@ -40,41 +36,46 @@ std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width) {
 }
 
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
+  // In passes of one kind each, so the driver batches a pass into a few draws: the bars, their
+  // outlines, the held rows' outlines, the state buttons, then the texts by colour.
   const double z = kOverlayZ;
   const bool white = w.text_scheme == 5;
   const Rgb text = white ? Rgb{1, 1, 1} : w.text;
   const Rgb accent = white ? Rgb{1, 1, 1} : swapped(w.text);
   const Rgb button_colour = frame_button_colour(w.text_scheme);
+  glLineWidth(1.0f);
   for (const MenuRow& r : rows) {
-    glLineWidth(1.0f);
-    if (r.header) {
-      set_colour(kMenuHeaderBar);
-      fill_rounded(r.box, z);
-      row_text(w, r, z, Rgb{1, 1, 0});
-      continue;
-    }
-    if (r.lit) {
-      set_colour(accent);
-      fill_rounded(r.box, z);
-    } else {
-      set_colour(kMenuLineBar);
-      fill_rounded(r.box, z);
-      set_colour(accent);
-      outline_rounded(r.box, z);
-    }
-    if (r.held) {
-      glColor4f(kTrackingMagenta.r, kTrackingMagenta.g, kTrackingMagenta.b, kTrackingMagenta.a);
-      glLineWidth(3.0f);
-      outline_rounded(r.box, z);
-      glLineWidth(1.0f);
-    }
-    // The state button at the bar's right end: lit, held and chosen as the toolkit's buttons are.
+    set_colour(r.header ? kMenuHeaderBar : r.lit ? accent : kMenuLineBar);
+    fill_rounded(r.box, z);
+  }
+  set_colour(accent);
+  for (const MenuRow& r : rows)
+    if (!r.header && !r.lit) outline_rounded(r.box, z);
+  glLineWidth(3.0f);
+  glColor4f(kTrackingMagenta.r, kTrackingMagenta.g, kTrackingMagenta.b, kTrackingMagenta.a);
+  for (const MenuRow& r : rows)
+    if (!r.header && r.held) outline_rounded(r.box, z);
+  glLineWidth(1.0f);
+  // The state button at the bar's right end: lit, held and chosen as the toolkit's buttons are.
+  for (const MenuRow& r : rows) {
+    if (r.header) continue;
     const ScenePt b = menu_state_button(r);
     const bool delete_ = r.table_entry != nullptr && r.table_entry->hover == &InstanceMenuFlags::which_3d_delete_ready;
     button(w, z, false, button_colour, r.lit, b.x, b.y, kMenuStateButtonHalfSize, kMenuStateButtonHalfSize, delete_,
            r.chosen, r.held, false, false);
-    row_text(w, r, z, r.lit ? Rgb{0, 0, 0} : text);
   }
+  glLineWidth(1.0f);
+  if (w.buffers == nullptr) return;
+  const auto texts = [&](Rgb c, auto&& which) {
+    w.buffers->reset();
+    for (const MenuRow& r : rows)
+      if (which(r)) append_row_text(w, r);
+    set_colour(c);
+    draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+  };
+  texts(Rgb{1, 1, 0}, [](const MenuRow& r) { return r.header; });
+  texts(Rgb{0, 0, 0}, [](const MenuRow& r) { return !r.header && r.lit; });
+  texts(text, [](const MenuRow& r) { return !r.header && !r.lit; });
 }
 
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
