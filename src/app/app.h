@@ -43,6 +43,7 @@
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
 #include "render/frame/render_state.h"
+#include "render/menus/menus_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "special/special_state.h"
@@ -134,6 +135,7 @@ class App {
   SerialLinkState serial;     // serial link to a tag and realtime capture
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
   Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
+  InstanceMenusState menus;   // the 3-D instances' menus: the dead-reckoning block's rows
   CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
   SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
   BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data

@@ -74,23 +74,111 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
                         double w);
 
 // ---- the instance menu's flags ----
-// Every hover (`_ready`), hold (`_hold`) and selection (`_selected`) flag of the instance menu.
-// The frame's menus read them, the scene's mouse handlers set them, and one reset clears them:
-// a flag added here is cleared with the others.
-#define TREVANT_INSTANCE_MENU_FLAGS(X)                                                                   \
-  X(which_3d_reset_ready) X(which_3d_sphere_ready) X(which_3d_vector_ready) X(which_3d_cogs_ready)        \
-  X(which_3d_selected_ready1) X(which_3d_selected_ready2) X(which_3d_selected_ready3)                     \
-  X(which_3d_selected_ready4) X(which_3d_selected_ready5) X(which_3d_height_ready) X(which_3d_quads_ready) \
-  X(which_3d_xyz_ready) X(which_3d_tracking_ready) X(which_3d_jump_to_data_ready) X(which_3d_delete_ready) \
-  X(which_3d_cascade_root_ready) X(which_3d_channel_x_ready) X(which_3d_channel_y_ready)                  \
-  X(which_3d_channel_z_ready) X(which_3d_channel_colour_ready) X(which_3d_orientation_correct_ready)      \
-  X(which_3d_orientation_reset_ready) X(which_3d_orientation_apply_all_ready)                             \
-  X(which_3d_sphist_resolution_ready) X(which_3d_axes_limits_ready) X(which_3d_colour_limits_ready)       \
-  X(which_3d_full_colour_ready) X(which_3d_dynamic_colour_ready) X(which_3d_copy_ready)                   \
-  X(which_3d_show_hide_label_ready) X(which_3d_link_ready) X(which_3d_clear_the_board_ready)              \
-  X(which_3d_vis_selected_hold) X(which_3d_axes_limits_hold) X(which_3d_colour_limits_hold)               \
-  X(which_3d_channel_x_selected) X(which_3d_channel_y_selected) X(which_3d_channel_z_selected)            \
-  X(which_3d_channel_colour_selected) X(which_3d_axes_limits_selected) X(which_3d_colour_limits_selected)
+// Every hover (`_ready`), hold (`_hold`) and selection (`_selected`) flag of the instance menus.
+// The menus read them (src/render/menus), the scene's mouse handlers set them, and one reset clears
+// them: a flag added here is cleared with the others. First the flags of the menus of every type,
+// in the order the frame reads them (the hover flag of the vectors button is `which_3d_vector_ready`).
+#define TREVANT_INSTANCE_MENU_OWN_FLAGS(X)                                                                      \
+  X(which_3d_reset_ready) X(which_3d_sphere_ready) X(which_3d_vector_ready) X(which_3d_cogs_ready)              \
+  X(which_3d_reset_selected) X(which_3d_sphere_selected) X(which_3d_vector_selected) X(which_3d_cogs_selected)  \
+  X(which_3d_selected_ready1) X(which_3d_selected_ready2) X(which_3d_selected_ready3)                           \
+  X(which_3d_reset_ready_hold) X(which_3d_sphere_ready_hold) X(which_3d_vector_ready_hold)                      \
+  X(which_3d_cogs_ready_hold) X(which_3d_vis_height_selected_ready) X(which_3d_quads_selected)                  \
+  X(which_3d_quads_ready_hold) X(which_3d_quads_ready) X(which_3d_xyz_ready_hold) X(which_3d_xyz_ready)         \
+  X(which_3d_xyz_selected) X(which_3d_selected_ready4) X(which_3d_tracking_ready)                               \
+  X(which_3d_jump_to_data_ready) X(which_3d_delete_ready) X(which_3d_tracking_hold)                             \
+  X(which_3d_jump_to_data_hold) X(which_3d_delete_hold) X(which_3d_selected_reset_ready1_hold)                  \
+  X(which_3d_channel_x_selected_ready) X(which_3d_channel_y_selected_ready)                                     \
+  X(which_3d_channel_z_selected_ready) X(which_3d_channel_col_selected_ready)                                   \
+  X(which_3d_full_colour_selected_ready) X(which_3d_axes_limits_selected_ready) X(which_3d_AR_selected_ready)   \
+  X(which_3d_dyn_colour_selected_ready) X(which_3d_1d2d_hist_log_amp_ready) X(which_3d_1d2d_hist_surf_ready)    \
+  X(which_3d_1d2d_hist_opacity_ready) X(which_3d_1d2d_hist_black_border_ready)                                  \
+  X(which_3d_1d2d_hist_colour_map_selected_ready) X(which_3d_1d2d_hist_bins_x_selected_ready)                   \
+  X(which_3d_1d2d_hist_bins_y_selected_ready) X(which_3d_1d2d_hist_set_xy_range_selected_ready)                 \
+  X(which_3d_1d2d_hist_lock_ranges_selected_ready) X(which_3d_dubai_spike_intensity_blocks_ready)               \
+  X(which_3d_dubai_logarithmic_ready) X(which_3d_dubai_cal_scale_ready) X(which_3d_dubai_resolution_ready)      \
+  X(which_3d_dubai_dataset_select_ready) X(which_3d_dubai_height_select_ready)                                  \
+  X(which_3d_dubai_colourmap_select_ready) X(which_3d_dubai_threshold_ready) X(which_3d_dubai_vectors_ready)    \
+  X(which_3d_dubai_marked_events_ready) X(which_3d_dubai_vector_ready_hold) X(which_3d_clear_the_board_ready)   \
+  X(which_3d_osphere_ground_plane_ready) X(which_3d_osphere_colour_by_ready)                                    \
+  X(which_3d_osphere_dyncolour_ready) X(which_3d_osphere_pitch_arc_lines_ready)                                 \
+  X(which_3d_osphere_10_degree_ring_ready) X(which_3d_instance_labels_ready) X(which_3d_height_selected_ready)  \
+  X(which_3d_roseplot_interrogate_ready) X(which_3d_roseplot_line_thickness_ready)                              \
+  X(which_3d_roseplot_export_histogram_ready) X(which_3d_3d_hist_bins_selected_ready)                           \
+  X(which_3d_3d_hist_base_size_selected_ready) X(which_3d_copy_limits_selected_ready) X(which_3d_glyph_ready)   \
+  X(which_osphere_colour_limits_selected_ready) X(which_3d_copy_instance_ready)                                 \
+  X(which_3d_toggle_view_colourmap_ready) X(which_3d_show_hide_label_ready) X(which_3d_osphere_time_rad_ready)  \
+  X(which_3d_osphere_zero_pitch_ready) X(which_3d_vis_link_ready) X(which_3d_toggle_compass_flat_ready)         \
+  X(which_3d_compass_display_numerics_ready) X(which_3d_ball_height_adjust_ready) X(which_3d_selected_ready5)   \
+  X(which_3d_orientation_device_ready) X(which_3d_show_white_line_position_ready)                               \
+  X(which_3d_roseplot_heading_smoothed_ready) X(which_3d_roseplot_heading_mean_show_ready) X(which_3d_col_1)    \
+  X(which_3d_col_3) X(which_3d_col_4) X(which_3d_col_1_en) X(which_3d_col_3_en) X(which_3d_col_4_en)            \
+  X(which_3d_xyzplot_radius_ready) X(which_3d_xyzplot_stretch_x_axis_ready) X(which_3d_export_3dhist_ready)     \
+  X(which_3d_toggle_divide_ready) X(which_3d_1d2d_divide_x_ready) X(which_3d_1d2d_divide_y_ready)               \
+  X(which_3d_kmeans_cluster_ready) X(which_3d_kmeans_add_node_ready) X(which_3d_kmeans_delete_nodes_ready)      \
+  X(which_3d_auto_wobble_ready) X(which_3d_3d_xyzy_perspectives_ready) X(which_3d_kmeans_negate_sphere)         \
+  X(which_3d_kmeans_negate_sphere_distant_loops) X(which_3d_kmeans_negate_sphere_distant_loops_sd_choice)       \
+  X(which_3d_kmeans_negate_sphere_distant_loops_sd_axis1)                                                       \
+  X(which_3d_kmeans_negate_sphere_distant_loops_sd_axis2)                                                       \
+  X(which_3d_kmeans_negate_sphere_distant_loops_sd_axis3) X(which_3d_kmeans_negate_sphere_store_orbits_as_refs) \
+  X(which_3d_kmeans_negate_sphere_export_SD_references) X(which_3d_pitch_correct_rotate_ready)                  \
+  X(which_3d_kmeans_quads_XY_ready) X(which_3d_kmeans_quads_XZ_ready) X(which_3d_kmeans_quads_YZ_ready)         \
+  X(which_3d_all_orientation_device_ready) X(which_3d_1d2d_hist_cumu_freq_ready)                                \
+  X(which_3d_1d2d_export_1d_graph_and_cumu_freq_ready) X(which_3d_kmeans_posate_sphere)                         \
+  X(which_3d_export_cluster_stats) X(which_3d_convert_clusters_to_marked_events) X(which_3d_highlight_clusters) \
+  X(which_3d_consecutive_nodes) X(which_3d_list_orientation_corrections_ready)                                  \
+  X(which_3d_store_orientation_corrections_ready) X(which_3d_apply_to_me_orientation_corrections_ready)         \
+  X(which_3d_undo_all_orientation_corrections_ready) X(which_3d_undo_selected_orientation_corrections_ready)    \
+  X(which_3d_apply_to_all_orientation_corrections_ready) X(which_3d_cluster_honing)                             \
+  X(which_3d_1d2d_hist_backing_ready) X(which_3d_auto_rotate_ready) X(which_3d_3dhist_alt_view_ready)           \
+  X(which_3d_compass_orient_euler_ready) X(which_3d_generate_node_to_node_vis)                                  \
+  X(which_3d_node_to_node_select_start_node) X(which_3d_node_to_node_max_path_length)                           \
+  X(which_3d_node_to_node_persistence_scale) X(which_3d_node_to_node_extend_scale)                              \
+  X(which_3d_node_to_node_disc_thickness) X(which_3d_node_to_node_tabulate) X(which_3d_DBC_epsilon_ready)       \
+  X(which_3d_1d2d_find_convex_hull_ready) X(which_3d_mouse_sense_auto_ready)                                    \
+  X(which_3d_3d_plot_subtract_second_smoothed_acc) X(which_3d_mouse_export_3d_point_ready)                      \
+  X(which_3d_3d_plot_subtract_second_pitch_acc) X(which_3d_3d_plot_subtract_second_mass_acc)                    \
+  X(which_3d_node_to_node_export_pattern) X(which_3d_bh_root_create_ready) X(which_3d_bh_cell_size_ready)       \
+  X(which_3d_bh_export_structure_ready) X(which_3d_bh_angular_sep_ready) X(which_3d_bh_range_sep_ready)         \
+  X(which_3d_bh_create_sub_node_ready) X(which_3d_bh_import_structure_ready)                                    \
+  X(which_3d_bh_clear_behav_cascade_ready) X(which_3d_hide_vis_ready) X(which_3d_all_orientation_animal_ready)  \
+  X(which_3d_1d2d_hist_export_ready) X(which_3d_bh_delete_node_behav_cascade_ready)                             \
+  X(which_3d_bh_run_selected_behav_cascade_ready) X(which_3d_bh_address_rings_ready)                            \
+  X(which_3d_parallel_coords_opacity_ready) X(which_3d_parallel_coords_histograms_ready)                        \
+  X(which_3d_compass_animal_select_ready)
+// The GPS and dead-reckoning entries of the type 9 and type 11 menus.
+#define TREVANT_GPS_DR_MENU_FLAGS(X)                                                                            \
+  X(which_3d_gps_toggle_full_gps_ready) X(which_3d_gps_flatten_ready)                                           \
+  X(which_3d_gps_ground_grid_and_solid_ready) X(which_3d_gps_long_lat_labels_ready)                             \
+  X(which_3d_gps_shadow_ready) X(which_3d_gps_centralise_ready) X(which_3d_gps_hold_ready)                      \
+  X(which_3d_gps_colour_by_ready) X(which_3d_gps_colour_map_dyn_ready) X(which_3d_gps_vert_scale_ready)         \
+  X(which_3d_gps_alt_by_depth_ready) X(which_3d_gps_separate_ready)                                             \
+  X(which_3d_gps_elevation_grid_enable_and_stepping_ready)                                                      \
+  X(which_3d_gps_elevation_grid_black_grid_and_stepping_ready) X(which_3d_gps_elevation_grid_solid_ready)       \
+  X(which_3d_gps_elevation_grid_shaded_and_gradient_ready) X(which_3d_gps_elevation_grid_height_ready)          \
+  X(which_3d_gps_elevation_grid_sea_roughness_ready) X(which_3d_gps_elevation_grid_colourmap_dyn_ready)         \
+  X(which_3d_gps_elevation_grid_ground_offset_ready) X(which_3d_gps_auto_scale_ready)                           \
+  X(which_3d_gps_single_point_ready) X(which_3d_dr_use_pitch_ready) X(which_3d_dr_colour_by_alt_ready)          \
+  X(which_3d_dr_ground_grid_ready) X(which_3d_dr_solid_grid_ready) X(which_3d_dr_centralise_ready)              \
+  X(which_3d_dr_pitch_offset_ready) X(which_3d_dr_pressure_not_pitch_ready) X(which_3d_dr_vertical_scale_ready) \
+  X(which_3d_dr_show_white_line_position_ready) X(which_3d_dr_show_stack_ready)                                 \
+  X(which_3d_dr_vedba_limit_ready) X(which_3d_dr_vedba_threshold_coeff_ready) X(which_3d_dr_height_graph_ready) \
+  X(which_3d_dr_export_track_ready) X(which_3d_dr_marked_events_ready) X(which_3d_dr_define_long_lat_alt_ready) \
+  X(which_3d_dr_long_lat_labels_ready) X(which_3d_dr_vector_ring_cross_ready)                                   \
+  X(which_3d_dr_store_in_main_array_ready) X(which_3d_dr_clear_main_array_ready)                                \
+  X(which_3d_gps_vector_ring_cross_ready) X(which_3d_dr_overlay_gps_ready)                                      \
+  X(which_3d_dr_cont_calc_and_export_to_split_ready) X(which_3d_dr_compass_heading_correction_value_ready)      \
+  X(which_3d_dr_altitude_metres_ready) X(which_3d_dr_inherit_last_gps_ready)                                    \
+  X(which_3d_dr_gps_overlay_colour_ready) X(which_3d_dr_gps_stepping_ready)                                     \
+  X(which_3d_dr_gps_line_thickness_ready) X(which_3d_dr_gps_correction_ready)                                   \
+  X(which_3d_dr_gps_vedba_gps_spd_ready) X(which_3d_dr_scale_bar_ready)                                         \
+  X(which_3d_dr_graph_bearing_range_error_ready) X(which_3d_dr_smooth_raw_vedba_ready)                          \
+  X(which_3d_dr_wind_vector_ready) X(which_3d_dr_wind_vector_selected)                                          \
+  X(which_3d_dr_wind_vector_selected_ready) X(which_3d_dr_gps_first_last_only_ready)                            \
+  X(which_3d_dr_gps_ground_truth_marked_events_ready) X(which_3d_dr_backing_ready)                              \
+  X(which_3d_dr_show_bookmark_categories_ready) X(which_3d_dr_dyn_colour_selected_ready)                        \
+  X(which_3d_dr_DEM_ready) X(which_3d_dr_kml_export_ready) X(which_3d_dr_correction_hairs_ready)
+#define TREVANT_INSTANCE_MENU_FLAGS(X) TREVANT_INSTANCE_MENU_OWN_FLAGS(X) TREVANT_GPS_DR_MENU_FLAGS(X)
 
 struct InstanceMenuFlags {
 #define TREVANT_MENU_FLAG_FIELD(name) bool name = false;

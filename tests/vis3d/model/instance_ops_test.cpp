@@ -84,7 +84,7 @@ TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMou
   sc.which_3d_main_menu_x = 450;
   sc.which_3d_main_menu_y = 300;
   sc.which_3d_main_menu = true;
-  sc.menu.which_3d_copy_ready = true;
+  sc.menu.which_3d_copy_instance_ready = true;
   const int before = host.frames;
   ASSERT_TRUE(create(3));
   EXPECT_EQ(host.frames - before, 14);
@@ -94,7 +94,7 @@ TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMou
   EXPECT_EQ(v.pos_x, 0.0);
   EXPECT_EQ(v.pos_y, 0.0);
   EXPECT_EQ(v.name, "XYZ Norm'd + Height mod");
-  EXPECT_FALSE(sc.menu.which_3d_copy_ready);
+  EXPECT_FALSE(sc.menu.which_3d_copy_instance_ready);
   EXPECT_FALSE(sc.which_3d_main_menu);
   EXPECT_TRUE(sc.opengl_window_enter);
   EXPECT_TRUE(sc.my_viz_mouse_up_prepare);

@@ -1,0 +1,96 @@
+// Frames of the 3-D scene with the menu of an engaged instance at 1111 x 500 in an EGL surfaceless
+// context (Mesa's software renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn
+// through the frame driver with the set-up layers: the largest menu (the XYZ plot's, two columns)
+// with a hovered, a held and a chosen row, the ball's with its side buttons, and the dead-reckoning
+// block of 40 supplied rows. Goal: at least 100 frames/s.
+#include <benchmark/benchmark.h>
+
+#include "bench_files.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/scripted_dialogs.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/menus/instance_menus_gl.h"
+#include "support/egl_context.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWidth = 1111, kHeight = 500;
+
+struct Scene {
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+
+  explicit Scene(int type) {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_instance_menus";
+    app = std::make_unique<App>(e);
+    install_render_frame(*app, nullptr);
+    install_instance_menus(*app);
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
+    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
+    go_no_go_3d(*app);
+    app->vis3d.opengl_new_system_enable = true;
+    app->vis3d.myVizCreated = 1;
+    app->vis3d.which_3d_engaged = 1;
+    Visualisation& v = app->vis3d.myViz[0];
+    v.type = type;
+    v.created = true;
+    v.scale = 1;
+    v.channel_x = 4;
+    v.channel_y = 6;
+    v.channel_z = 8;
+    InstanceMenuFlags& f = app->vis3d.scene.menu;
+    f.which_3d_delete_ready = f.which_3d_sphere_ready_hold = f.which_3d_col_1_en = true;
+    app->menus.type11_menu_rows = [](const App&, int) {
+      std::vector<MenuTableRow> rows;
+      for (int i = 0; i < 40; ++i) rows.push_back({"Setting " + std::to_string(i), "12.5", i == 7});
+      return rows;
+    };
+  }
+  void frame() {
+    app->mainloop.opengl_state_change = true;
+    call_opengl_create(*app);
+    glFinish();
+  }
+};
+
+void run(benchmark::State& state, int type) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Scene s(type);
+  s.frame();  // the first frame makes the text buffers
+  s.frame();
+  for (auto _ : state) s.frame();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same frame without a menu (an instance of type 0 engaged): the set-up layers alone.
+void BM_NoMenuBaseline(benchmark::State& state) { run(state, 0); }
+BENCHMARK(BM_NoMenuBaseline)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MenuOfAnEngagedXyzPlot(benchmark::State& state) { run(state, 2); }
+BENCHMARK(BM_MenuOfAnEngagedXyzPlot)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MenuOfAnEngagedBall(benchmark::State& state) { run(state, 3); }
+BENCHMARK(BM_MenuOfAnEngagedBall)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MenuOfAnEngagedDeadReckoning(benchmark::State& state) { run(state, 11); }
+BENCHMARK(BM_MenuOfAnEngagedDeadReckoning)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,508 @@
+#include "render/menus/instance_menus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <limits>
+#include <type_traits>
+
+#include "render/frame/font.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_panels.h"
+
+namespace trevant {
+namespace {
+
+using F = InstanceMenuFlags;
+using V = Visualisation;
+using Table = std::vector<MenuEntry>;
+
+Table join(std::initializer_list<const Table*> parts) {
+  Table t;
+  for (const Table* p : parts) t.insert(t.end(), p->begin(), p->end());
+  return t;
+}
+
+// ---- the general buttons of every type ----
+const Table kGeneral = {
+    {.caption = "Reset orientation", .hover = &F::which_3d_reset_ready, .hold = &F::which_3d_reset_ready_hold,
+     .selected = &F::which_3d_reset_selected},
+    {.caption = "Rotate sub-button", .hover = &F::which_3d_selected_ready1,
+     .hold = &F::which_3d_selected_reset_ready1_hold},
+    {.caption = "Scale sub-button", .hover = &F::which_3d_selected_ready2, .field = &V::scale},
+    {.caption = "Move sub-button", .hover = &F::which_3d_selected_ready3},
+    {.caption = "More items", .hover = &F::which_3d_selected_ready4},
+    {.caption = "Rename", .hover = &F::which_3d_selected_ready5},
+    {.caption = "Tracking", .hover = &F::which_3d_tracking_ready, .hold = &F::which_3d_tracking_hold,
+     .field = &V::tracking},
+    {.caption = "Jump to data", .hover = &F::which_3d_jump_to_data_ready, .hold = &F::which_3d_jump_to_data_hold},
+    {.caption = "Delete", .hover = &F::which_3d_delete_ready, .hold = &F::which_3d_delete_hold},
+    {.caption = "Copy instance", .hover = &F::which_3d_copy_instance_ready},
+    {.caption = "Line up (clear the board)", .hover = &F::which_3d_clear_the_board_ready},
+    {.caption = "Label", .hover = &F::which_3d_show_hide_label_ready, .field = &V::show_hide_label},
+    {.caption = "Link", .hover = &F::which_3d_vis_link_ready, .field = &V::vis_link},
+    {.caption = "Hide", .hover = &F::which_3d_hide_vis_ready, .field = &V::hidden},
+    {.caption = "Axis labels", .hover = &F::which_3d_instance_labels_ready, .field = &V::instance_labels},
+    {.caption = "Glyph", .hover = &F::which_3d_glyph_ready, .field = &V::glyph},
+    {.caption = "Colour bar", .hover = &F::which_3d_toggle_view_colourmap_ready, .field = &V::toggle_view_colourmap},
+    {.caption = "Auto rotate", .hover = &F::which_3d_auto_rotate_ready, .field = &V::auto_rotate},
+    {.caption = "Auto wobble", .hover = &F::which_3d_auto_wobble_ready, .field = &V::auto_wobble},
+    {.caption = "Mouse sensitivity", .hover = &F::which_3d_mouse_sense_auto_ready, .field = &V::mouse_sensitivity},
+    {.caption = "White line position", .hover = &F::which_3d_show_white_line_position_ready,
+     .field = &V::show_white_line_position},
+};
+
+// ---- side buttons ----
+Table side_controls() {
+  Table t;
+  const int n = static_cast<int>(scene_label_lists().side_controls.size());
+  t.push_back({.caption_list = MenuList::SideControls, .caption_index = 0, .list = MenuList::DataSources,
+               .field = &V::channel_x});
+  for (int i = 1; i < n; ++i) t.push_back({.caption_list = MenuList::SideControls, .caption_index = i});
+  return t;
+}
+Table fixed_list(MenuList l, int n) {
+  Table t;
+  for (int i = 0; i < n; ++i) t.push_back({.caption_list = l, .caption_index = i});
+  return t;
+}
+const Table kSideBall = side_controls();
+const Table kSideHistogram = fixed_list(MenuList::HistogramSide, 4);
+const Table kSideSphere = fixed_list(MenuList::SphereSide, 2);
+const Table kNone;
+
+// ---- blocks shared by several types ----
+const Table kChannelX = {{.caption = "X: ", .hover = &F::which_3d_channel_x_selected_ready,
+                          .list = MenuList::FirstChannel, .field = &V::channel_x}};
+const Table kChannelY = {{.caption = "Y: ", .hover = &F::which_3d_channel_y_selected_ready,
+                          .list = MenuList::SecondChannel, .field = &V::channel_y}};
+const Table kChannelZ = {{.caption = "Z: ", .hover = &F::which_3d_channel_z_selected_ready,
+                          .list = MenuList::ThirdChannel, .field = &V::channel_z}};
+const Table kColourAndLimits = {
+    {.caption = "Colour channel", .hover = &F::which_3d_channel_col_selected_ready, .field = &V::channel_colour},
+    {.caption = "Colour map", .hover = &F::which_3d_dyn_colour_selected_ready, .field = &V::colourmap_index},
+    {.caption = "Full colour", .hover = &F::which_3d_full_colour_selected_ready, .field = &V::full_colour},
+    {.caption = "Axes limits", .hover = &F::which_3d_axes_limits_selected_ready, .field = &V::user_limits_set},
+    {.caption = "Scaling mode", .hover = &F::which_3d_AR_selected_ready, .field = &V::scale_mode},
+    {.caption = "Copy limits", .hover = &F::which_3d_copy_limits_selected_ready},
+    {.caption = "Colour 1", .hover = &F::which_3d_col_1, .selected = &F::which_3d_col_1_en},
+    {.caption = "Colour 3", .hover = &F::which_3d_col_3, .selected = &F::which_3d_col_3_en},
+    {.caption = "Colour 4", .hover = &F::which_3d_col_4, .selected = &F::which_3d_col_4_en},
+};
+const Table kDotPlot = {
+    {.caption = "Radius", .hover = &F::which_3d_xyzplot_radius_ready, .field = &V::xyzplot_radius},
+    {.caption = "Stretch X axis", .hover = &F::which_3d_xyzplot_stretch_x_axis_ready, .field = &V::x_stretch},
+    {.caption = "Perspective boxes", .hover = &F::which_3d_3d_xyzy_perspectives_ready,
+     .field = &V::perspective_boxes},
+    {.caption = "Subtract smoothed acc", .hover = &F::which_3d_3d_plot_subtract_second_smoothed_acc,
+     .field = &V::second_smoothing},
+    {.caption = "Pitch acc window", .hover = &F::which_3d_3d_plot_subtract_second_pitch_acc,
+     .field = &V::pitch_smoothing_window},
+    {.caption = "Body mass", .hover = &F::which_3d_3d_plot_subtract_second_mass_acc, .field = &V::body_mass},
+    {.caption = "Export point", .hover = &F::which_3d_mouse_export_3d_point_ready},
+};
+const Table kKmeans = {
+    {.caption = "K-means", .hover = &F::which_3d_kmeans_cluster_ready, .field = &V::kmeans_cluster},
+    {.caption = "Add node", .hover = &F::which_3d_kmeans_add_node_ready, .field = &V::kmeans_add_node},
+    {.caption = "Delete nodes", .hover = &F::which_3d_kmeans_delete_nodes_ready},
+    {.caption = "Exclude sphere", .hover = &F::which_3d_kmeans_negate_sphere, .field = &V::exclude_sphere},
+    {.caption = "Include sphere", .hover = &F::which_3d_kmeans_posate_sphere, .field = &V::include_sphere},
+    {.caption = "Distant loops", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops,
+     .field = &V::distant_loops},
+    {.caption = "Loop distance from centre", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_choice,
+     .field = &V::loop_sun_distance},
+    {.caption = "Loop axis X", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_axis1,
+     .field = &V::loop_axis_x},
+    {.caption = "Loop axis Y", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_axis2,
+     .field = &V::loop_axis_y},
+    {.caption = "Loop axis Z", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_axis3,
+     .field = &V::loop_axis_z},
+    {.caption = "Store orbits as references", .hover = &F::which_3d_kmeans_negate_sphere_store_orbits_as_refs},
+    {.caption = "Export SD references", .hover = &F::which_3d_kmeans_negate_sphere_export_SD_references},
+    {.caption = "Node quads XY", .hover = &F::which_3d_kmeans_quads_XY_ready, .field = &V::kmeans_quads_xy},
+    {.caption = "Node quads XZ", .hover = &F::which_3d_kmeans_quads_XZ_ready, .field = &V::kmeans_quads_xz},
+    {.caption = "Node quads YZ", .hover = &F::which_3d_kmeans_quads_YZ_ready, .field = &V::kmeans_quads_yz},
+    {.caption = "Export cluster stats", .hover = &F::which_3d_export_cluster_stats},
+    {.caption = "Clusters to marked events", .hover = &F::which_3d_convert_clusters_to_marked_events,
+     .field = &V::convert_clusters_mode},
+    {.caption = "Highlight clusters", .hover = &F::which_3d_highlight_clusters, .field = &V::kmeans_highlight},
+    {.caption = "Consecutive nodes", .hover = &F::which_3d_consecutive_nodes,
+     .field = &V::kmeans_is_consecutive_visual},
+    {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing},
+    {.caption = "Density epsilon", .hover = &F::which_3d_DBC_epsilon_ready, .field = &V::neighbour_distance},
+    {.caption = "Node-to-node view", .hover = &F::which_3d_generate_node_to_node_vis},
+    {.caption = "Start node", .hover = &F::which_3d_node_to_node_select_start_node},
+    {.caption = "Max path length", .hover = &F::which_3d_node_to_node_max_path_length},
+    {.caption = "Persistence scale", .hover = &F::which_3d_node_to_node_persistence_scale},
+    {.caption = "Extend scale", .hover = &F::which_3d_node_to_node_extend_scale},
+    {.caption = "Disc thickness", .hover = &F::which_3d_node_to_node_disc_thickness},
+    {.caption = "Tabulate paths", .hover = &F::which_3d_node_to_node_tabulate},
+    {.caption = "Export pattern", .hover = &F::which_3d_node_to_node_export_pattern},
+};
+
+// ---- per type ----
+const Table kXyOwn = join({&kChannelX, &kChannelY, &kColourAndLimits, &kDotPlot, &kKmeans});
+const Table kXyzOwn = join({&kChannelX, &kChannelY, &kChannelZ, &kColourAndLimits, &kDotPlot, &kKmeans});
+const Table kBall = {
+    {.caption = "Height: ", .hover = &F::which_3d_height_selected_ready, .list = MenuList::HeightModulation,
+     .field = &V::channel_y},
+    {.caption = "Height modulation", .hover = &F::which_3d_ball_height_adjust_ready, .field = &V::height_modulation},
+    {.caption = "Sphere", .hover = &F::which_3d_sphere_ready, .hold = &F::which_3d_sphere_ready_hold,
+     .selected = &F::which_3d_sphere_selected, .field = &V::sphere},
+    {.caption = "Vectors", .hover = &F::which_3d_vector_ready, .hold = &F::which_3d_vector_ready_hold,
+     .selected = &F::which_3d_vector_selected, .field = &V::vector},
+    {.caption = "Cogs", .hover = &F::which_3d_cogs_ready, .hold = &F::which_3d_cogs_ready_hold,
+     .selected = &F::which_3d_cogs_selected, .field = &V::cogs},
+    {.caption = "Quads", .hover = &F::which_3d_quads_ready, .hold = &F::which_3d_quads_ready_hold,
+     .selected = &F::which_3d_quads_selected, .field = &V::quads},
+    {.caption = "XYZ", .hover = &F::which_3d_xyz_ready, .hold = &F::which_3d_xyz_ready_hold,
+     .selected = &F::which_3d_xyz_selected, .field = &V::xyz},
+};
+const Table kHist1d2d = {
+    {.caption = "X: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::FirstChannelAltitude,
+     .field = &V::channel_x},
+    {.caption = "Y: ", .hover = &F::which_3d_channel_y_selected_ready, .list = MenuList::SecondChannelAltitude,
+     .field = &V::channel_y},
+    {.caption = "Vertical scale", .hover = &F::which_3d_vis_height_selected_ready},
+    {.caption = "Log amplitude", .hover = &F::which_3d_1d2d_hist_log_amp_ready, .field = &V::opt_1d2d_hist_log_amp},
+    {.caption = "Surface", .hover = &F::which_3d_1d2d_hist_surf_ready, .field = &V::opt_1d2d_hist_surf},
+    {.caption = "Opacity", .hover = &F::which_3d_1d2d_hist_opacity_ready},
+    {.caption = "Black border", .hover = &F::which_3d_1d2d_hist_black_border_ready,
+     .field = &V::opt_1d2d_hist_black_border},
+    {.caption = "Colour map", .hover = &F::which_3d_1d2d_hist_colour_map_selected_ready, .field = &V::colourmap_index},
+    {.caption = "Bins X", .hover = &F::which_3d_1d2d_hist_bins_x_selected_ready, .field = &V::bins_x},
+    {.caption = "Bins Y", .hover = &F::which_3d_1d2d_hist_bins_y_selected_ready, .field = &V::bins_y},
+    {.caption = "Set X-Y range", .hover = &F::which_3d_1d2d_hist_set_xy_range_selected_ready,
+     .field = &V::user_limits_set},
+    {.caption = "Lock ranges", .hover = &F::which_3d_1d2d_hist_lock_ranges_selected_ready,
+     .field = &V::opt_1d2d_hist_lock_ranges},
+    {.caption = "Cumulative frequency", .hover = &F::which_3d_1d2d_hist_cumu_freq_ready,
+     .field = &V::opt_1d2d_hist_cumu_freq},
+    {.caption = "Export 1D graph", .hover = &F::which_3d_1d2d_export_1d_graph_and_cumu_freq_ready},
+    {.caption = "Export histogram", .hover = &F::which_3d_1d2d_hist_export_ready},
+    {.caption = "Backing", .hover = &F::which_3d_1d2d_hist_backing_ready},
+    {.caption = "Convex hull", .hover = &F::which_3d_1d2d_find_convex_hull_ready, .field = &V::hull_and_levels},
+    {.caption = "Divide", .hover = &F::which_3d_toggle_divide_ready, .field = &V::toggle_divide},
+    {.caption = "Divide X", .hover = &F::which_3d_1d2d_divide_x_ready, .field = &V::bin_width_x},
+    {.caption = "Divide Y", .hover = &F::which_3d_1d2d_divide_y_ready, .field = &V::bin_width_y},
+};
+const Table kSphericalHist = {
+    {.caption = "Data: ", .hover = &F::which_3d_dubai_dataset_select_ready, .list = MenuList::Vector,
+     .field = &V::channel_x},
+    {.caption = "Height: ", .hover = &F::which_3d_dubai_height_select_ready, .list = MenuList::HeightSum,
+     .field = &V::channel_y},
+    {.caption = "Spike intensity blocks", .hover = &F::which_3d_dubai_spike_intensity_blocks_ready,
+     .field = &V::dubai_spike_intensity_blocks},
+    {.caption = "Logarithmic", .hover = &F::which_3d_dubai_logarithmic_ready, .field = &V::dubai_logarithmic},
+    {.caption = "Calibrated scale", .hover = &F::which_3d_dubai_cal_scale_ready},
+    {.caption = "Resolution", .hover = &F::which_3d_dubai_resolution_ready, .field = &V::dubai_resolution},
+    {.caption = "Colour map", .hover = &F::which_3d_dubai_colourmap_select_ready, .field = &V::colourmap_index},
+    {.caption = "Threshold", .hover = &F::which_3d_dubai_threshold_ready, .field = &V::dubai_threshold},
+    {.caption = "Vectors", .hover = &F::which_3d_dubai_vectors_ready, .hold = &F::which_3d_dubai_vector_ready_hold,
+     .field = &V::dubai_vectors},
+    {.caption = "Marked events", .hover = &F::which_3d_dubai_marked_events_ready, .field = &V::dubai_marked_events},
+};
+const Table kOrientationSphere = {
+    {.caption = "Colour by: ", .hover = &F::which_3d_osphere_colour_by_ready, .list = MenuList::ColourBy,
+     .field = &V::channel_x},
+    {.caption = "Ground plane", .hover = &F::which_3d_osphere_ground_plane_ready},
+    {.caption = "Dynamic colour", .hover = &F::which_3d_osphere_dyncolour_ready, .field = &V::osphere_dyncolour},
+    {.caption = "Pitch arc lines", .hover = &F::which_3d_osphere_pitch_arc_lines_ready},
+    {.caption = "10 degree ring", .hover = &F::which_3d_osphere_10_degree_ring_ready},
+    {.caption = "Time as radius", .hover = &F::which_3d_osphere_time_rad_ready, .field = &V::radius_inward},
+    {.caption = "Zero pitch", .hover = &F::which_3d_osphere_zero_pitch_ready},
+    {.caption = "Colour limits", .hover = &F::which_osphere_colour_limits_selected_ready,
+     .field = &V::user_limits_set},
+};
+const Table kRose = {
+    {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
+     .field = &V::channel_x},
+    {.caption = "Interrogate", .hover = &F::which_3d_roseplot_interrogate_ready},
+    {.caption = "Line thickness", .hover = &F::which_3d_roseplot_line_thickness_ready},
+    {.caption = "Export histogram", .hover = &F::which_3d_roseplot_export_histogram_ready},
+    {.caption = "Smoothed heading", .hover = &F::which_3d_roseplot_heading_smoothed_ready},
+    {.caption = "Mean heading", .hover = &F::which_3d_roseplot_heading_mean_show_ready},
+};
+const Table kHist3dOwn = {
+    {.caption = "Bins", .hover = &F::which_3d_3d_hist_bins_selected_ready, .field = &V::axis_hist_bins},
+    {.caption = "Base size", .hover = &F::which_3d_3d_hist_base_size_selected_ready},
+    {.caption = "Export histogram", .hover = &F::which_3d_export_3dhist_ready},
+    {.caption = "Alternative view", .hover = &F::which_3d_3dhist_alt_view_ready, .field = &V::opt_3dhist_alt_view},
+};
+const Table kHist3d = join({&kChannelX, &kChannelY, &kChannelZ, &kHist3dOwn});
+const Table kGps = {
+    {.caption = "Full GPS", .hover = &F::which_3d_gps_toggle_full_gps_ready},
+    {.caption = "Flatten", .hover = &F::which_3d_gps_flatten_ready},
+    {.caption = "Ground grid and solid", .hover = &F::which_3d_gps_ground_grid_and_solid_ready},
+    {.caption = "Longitude/latitude labels", .hover = &F::which_3d_gps_long_lat_labels_ready},
+    {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready},
+    {.caption = "Centralise", .hover = &F::which_3d_gps_centralise_ready},
+    {.caption = "Hold", .hover = &F::which_3d_gps_hold_ready},
+    {.caption = "Colour by", .hover = &F::which_3d_gps_colour_by_ready},
+    {.caption = "Dynamic colour map", .hover = &F::which_3d_gps_colour_map_dyn_ready},
+    {.caption = "Vertical scale", .hover = &F::which_3d_gps_vert_scale_ready},
+    {.caption = "Altitude by depth", .hover = &F::which_3d_gps_alt_by_depth_ready},
+    {.caption = "Separate", .hover = &F::which_3d_gps_separate_ready},
+    {.caption = "Elevation grid", .hover = &F::which_3d_gps_elevation_grid_enable_and_stepping_ready},
+    {.caption = "Elevation black grid", .hover = &F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready},
+    {.caption = "Elevation solid", .hover = &F::which_3d_gps_elevation_grid_solid_ready},
+    {.caption = "Elevation shaded", .hover = &F::which_3d_gps_elevation_grid_shaded_and_gradient_ready},
+    {.caption = "Elevation height", .hover = &F::which_3d_gps_elevation_grid_height_ready},
+    {.caption = "Sea roughness", .hover = &F::which_3d_gps_elevation_grid_sea_roughness_ready},
+    {.caption = "Elevation colour map", .hover = &F::which_3d_gps_elevation_grid_colourmap_dyn_ready,
+     .field = &V::elevation_colourmap_index},
+    {.caption = "Ground offset", .hover = &F::which_3d_gps_elevation_grid_ground_offset_ready},
+    {.caption = "Auto scale", .hover = &F::which_3d_gps_auto_scale_ready},
+    {.caption = "Single point", .hover = &F::which_3d_gps_single_point_ready},
+    {.caption = "Vector ring and cross", .hover = &F::which_3d_gps_vector_ring_cross_ready},
+};
+const Table kCompass = {
+    {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
+     .field = &V::channel_x},
+    {.caption = "Flat compass", .hover = &F::which_3d_toggle_compass_flat_ready},
+    {.caption = "Numbers", .hover = &F::which_3d_compass_display_numerics_ready},
+    {.caption = "Euler orientation", .hover = &F::which_3d_compass_orient_euler_ready},
+    {.caption = "Animal", .hover = &F::which_3d_compass_animal_select_ready, .field = &V::animal_mesh_index},
+};
+const Table kRotationCorrection = {
+    {.caption = "Pitch correction rotate", .hover = &F::which_3d_pitch_correct_rotate_ready,
+     .field = &V::pitch_correct_rotate},
+    {.caption = "List corrections", .hover = &F::which_3d_list_orientation_corrections_ready},
+    {.caption = "Store correction", .hover = &F::which_3d_store_orientation_corrections_ready},
+    {.caption = "Apply to me", .hover = &F::which_3d_apply_to_me_orientation_corrections_ready},
+    {.caption = "Undo all", .hover = &F::which_3d_undo_all_orientation_corrections_ready},
+    {.caption = "Undo selected", .hover = &F::which_3d_undo_selected_orientation_corrections_ready},
+    {.caption = "Apply to all", .hover = &F::which_3d_apply_to_all_orientation_corrections_ready,
+     .field = &V::apply_to_all_orientation_corrections},
+};
+const Table kDeviceOrientation = {
+    {.caption = "Surge: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::AxisDirections,
+     .field = &V::channel_x},
+    {.caption = "Heave: ", .hover = &F::which_3d_channel_y_selected_ready, .list = MenuList::AxisDirections,
+     .field = &V::channel_y},
+    {.caption = "Sway: ", .hover = &F::which_3d_channel_z_selected_ready, .list = MenuList::AxisDirections,
+     .field = &V::channel_z},
+    {.caption = "Housing: ", .hover = &F::which_3d_orientation_device_ready, .list = MenuList::Housings,
+     .field = &V::device_orientation_selection},
+    {.caption = "All orientations", .hover = &F::which_3d_all_orientation_device_ready,
+     .field = &V::all_orientation_device},
+    {.caption = "All orientations animal", .hover = &F::which_3d_all_orientation_animal_ready},
+};
+const Table kCascade = {
+    {.caption = "Create root", .hover = &F::which_3d_bh_root_create_ready, .field = &V::bh_root_number},
+    {.caption = "Cell size", .hover = &F::which_3d_bh_cell_size_ready},
+    {.caption = "Angular separation", .hover = &F::which_3d_bh_angular_sep_ready},
+    {.caption = "Range separation", .hover = &F::which_3d_bh_range_sep_ready},
+    {.caption = "Create sub-node", .hover = &F::which_3d_bh_create_sub_node_ready},
+    {.caption = "Delete node", .hover = &F::which_3d_bh_delete_node_behav_cascade_ready},
+    {.caption = "Run selected", .hover = &F::which_3d_bh_run_selected_behav_cascade_ready,
+     .field = &V::bh_cascade_on},
+    {.caption = "Address rings", .hover = &F::which_3d_bh_address_rings_ready},
+    {.caption = "Export structure", .hover = &F::which_3d_bh_export_structure_ready},
+    {.caption = "Import structure", .hover = &F::which_3d_bh_import_structure_ready},
+    {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready},
+};
+const Table kParallelOwn = {
+    {.caption = "Opacity", .hover = &F::which_3d_parallel_coords_opacity_ready, .field = &V::point_alpha},
+    {.caption = "Axis histograms", .hover = &F::which_3d_parallel_coords_histograms_ready,
+     .field = &V::axis_hist_bins},
+};
+const Table kParallel = join({&kChannelX, &kChannelY, &kChannelZ, &kParallelOwn});
+
+// The first row's centre of column c, counted from the right edge.
+double column_centre_x(double half_width, int c) {
+  const double half = kMenuRowHalfWidth + kBarRadius;  // the bar's rounded ends reach past its half-width
+  return half_width - kMenuRightMargin - half - c * (2 * half + kMenuColumnGap);
+}
+
+std::string_view caption_of(const MenuEntry& e) {
+  if (e.caption_list != MenuList::None) return label_entry(menu_list(e.caption_list), e.caption_index);
+  return e.caption;
+}
+
+}  // namespace
+
+std::span<const std::string_view> menu_list(MenuList l) {
+  const SceneLabelLists& s = scene_label_lists();
+  switch (l) {
+    case MenuList::FirstChannel: return s.first_channel;
+    case MenuList::FirstChannelAltitude: return s.first_channel_altitude;
+    case MenuList::SecondChannel: return s.second_channel;
+    case MenuList::SecondChannelAltitude: return s.second_channel_altitude;
+    case MenuList::ThirdChannel: return s.third_channel;
+    case MenuList::HeightModulation: return s.height_modulation;
+    case MenuList::ColourBy: return s.colour_by;
+    case MenuList::HeightSum: return s.height_sum;
+    case MenuList::Vector: return s.vector;
+    case MenuList::ChannelData: return s.channel_data;
+    case MenuList::SideControls: return s.side_controls;
+    case MenuList::DataSources: return s.data_sources;
+    case MenuList::HeightParameters: return s.height_parameters;
+    case MenuList::HistogramSide: return s.histogram_side;
+    case MenuList::SphereSide: return s.sphere_side;
+    case MenuList::AxisDirections: return s.axis_directions;
+    case MenuList::Housings: return s.housings;
+    case MenuList::None: break;
+  }
+  return {};
+}
+
+std::optional<std::int64_t> MenuField::index(const Visualisation& v) const {
+  return std::visit(
+      [&](auto m) -> std::optional<std::int64_t> {
+        using M = decltype(m);
+        if constexpr (std::is_same_v<M, std::monostate>) {
+          return std::nullopt;
+        } else {
+          const auto x = v.*m;
+          if constexpr (std::is_floating_point_v<std::remove_cv_t<decltype(x)>>) {
+            // Beyond 2^62 no list reaches; held there so the conversion is defined.
+            if (!std::isfinite(x) || std::fabs(x) > 4.6e18) return std::nullopt;
+            return static_cast<std::int64_t>(x);
+          } else {
+            return static_cast<std::int64_t>(x);
+          }
+        }
+      },
+      member);
+}
+
+std::string MenuField::text(const Visualisation& v) const {
+  return std::visit(
+      [&](auto m) -> std::string {
+        using M = decltype(m);
+        if constexpr (std::is_same_v<M, std::monostate>) {
+          return {};
+        } else {
+          const auto x = v.*m;
+          using X = std::remove_cv_t<decltype(x)>;
+          if constexpr (std::is_same_v<X, bool>) {
+            return x ? "On" : "Off";
+          } else if constexpr (std::is_floating_point_v<X>) {
+            std::array<char, 32> b{};
+            const int n = std::snprintf(b.data(), b.size(), "%.6g", static_cast<double>(x));
+            return std::string(b.data(), static_cast<std::size_t>(std::clamp(n, 0, 31)));
+          } else {
+            return std::to_string(x);
+          }
+        }
+      },
+      member);
+}
+
+std::string menu_entry_text(const MenuEntry& e, const Visualisation& v) {
+  std::string t(caption_of(e));
+  if (e.list != MenuList::None) {
+    const std::optional<std::int64_t> i = e.field.index(v);
+    if (!i || *i < 0 || *i > std::numeric_limits<int>::max()) return t;
+    const int k = static_cast<int>(*i);
+    std::string_view entry = label_entry(menu_list(e.list), k);
+    if (e.list == MenuList::DataSources && k == 5)
+      entry = label_entry(menu_list(MenuList::HeightParameters), v.channel_y);
+    t += entry;
+    return t;
+  }
+  if (!e.field.empty()) t += ": " + e.field.text(v);
+  return t;
+}
+
+bool has_instance_menu(int type) { return type >= 1 && type < kMainMenuLines; }
+
+std::span<const MenuEntry> general_menu_entries() { return kGeneral; }
+
+std::span<const MenuEntry> side_menu_entries(int type) {
+  switch (type) {
+    case 3: return kSideBall;
+    case 4: return kSideHistogram;
+    case 5:
+    case 6: return kSideSphere;
+    default: return kNone;
+  }
+}
+
+std::span<const MenuEntry> type_menu_entries(int type) {
+  switch (type) {
+    case 1: return kXyOwn;
+    case 2: return kXyzOwn;
+    case 3: return kBall;
+    case 4: return kHist1d2d;
+    case 5: return kSphericalHist;
+    case 6: return kOrientationSphere;
+    case 7: return kRose;
+    case 8: return kHist3d;
+    case 9: return kGps;
+    case 10: return kCompass;
+    case 12: return kRotationCorrection;
+    case 13: return kDeviceOrientation;
+    case 14: return kCascade;
+    case 16: return kParallel;
+    default: return kNone;  // 11: the supplied rows; 15: no options of its own
+  }
+}
+
+int menu_row_chars() {
+  // From the left rounded end to the state button, grown as when hovered, with a gap of 0.01.
+  const double usable = 2 * kMenuRowHalfWidth - 2 * kHoverGrowth * kMenuStateButtonHalfSize - 0.01;
+  return static_cast<int>(usable / (kGlyphAdvance * kMenuFontSize));
+}
+
+ScenePt menu_state_button(const MenuRow& r) {
+  return {r.box.cx + r.box.corner_x - kHoverGrowth * kMenuStateButtonHalfSize, r.box.cy};
+}
+
+std::string_view fitted_menu_text(std::string_view text) {
+  return text.substr(0, std::min(text.size(), static_cast<std::size_t>(menu_row_chars())));
+}
+
+std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMenuFlags& flags,
+                                        std::span<const MenuTableRow> dr_rows, double half_width) {
+  std::vector<MenuRow> rows;
+  if (!has_instance_menu(v.type)) return rows;
+  const int per_column = static_cast<int>(std::floor((kMenuTop - kMenuBottom) / kMenuRowStep + 1e-9)) + 1;
+  int placed = 0;
+  auto place = [&](MenuRow r) {
+    const int c = placed / per_column, k = placed % per_column;
+    r.box = rounded_bar(column_centre_x(half_width, c), kMenuTop - k * kMenuRowStep, kMenuRowHalfWidth);
+    rows.push_back(std::move(r));
+    ++placed;
+  };
+  auto on = [&](MenuFlag f) { return f != nullptr && flags.*f; };
+  auto table = [&](MenuSection section, std::string_view title, std::span<const MenuEntry> entries) {
+    if (entries.empty()) return;
+    place({.section = section, .header = true, .text = std::string(title)});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const MenuEntry& e = entries[i];
+      place({.section = section,
+             .entry = static_cast<int>(i),
+             .table_entry = &e,
+             .text = menu_entry_text(e, v),
+             .lit = on(e.hover),
+             .held = on(e.hold),
+             .chosen = on(e.selected)});
+    }
+  };
+  const std::string_view type_name = label_entry(main_menu_lines(false), v.type);
+  table(MenuSection::General, "General", general_menu_entries());
+  table(MenuSection::Side, "Side controls", side_menu_entries(v.type));
+  if (v.type == 11) {
+    if (!dr_rows.empty()) place({.section = MenuSection::Type, .header = true, .text = std::string(type_name)});
+    for (std::size_t i = 0; i < dr_rows.size(); ++i)
+      place({.section = MenuSection::Type,
+             .entry = static_cast<int>(i),
+             .text = dr_rows[i].label + ": " + dr_rows[i].value,
+             .lit = dr_rows[i].hovered});
+  } else {
+    table(MenuSection::Type, type_name, type_menu_entries(v.type));
+  }
+  return rows;
+}
+
+int menu_row_at(std::span<const MenuRow> rows, double x, double y) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (!rows[i].header && rows[i].box.contains(x, y)) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace trevant

@@ -1,0 +1,102 @@
+#include "render/menus/instance_menus_gl.h"
+
+#include <GL/gl.h>
+
+#include "app/app.h"
+#include "render/frame/font.h"
+#include "render/frame/font_gl.h"
+#include "render/frame/frame_gl.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/frame_setup_gl.h"
+#include "render/frame/scene_panels_gl.h"
+
+namespace trevant {
+namespace {
+
+void set_colour(Rgb c) { glColor3f(c.r, c.g, c.b); }
+
+// Appends the row's text, left-aligned in its bar, the capital height halved about the bar's
+// centre line.
+void append_row_text(const WidgetContext& w, const MenuRow& r) {
+  const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * kMenuFontSize;
+  append_text(w.font, *w.buffers, fitted_menu_text(r.text), r.box.cx - r.box.corner_x, r.box.cy - cap_height / 2,
+              kOverlayZ, kMenuFontSize);
+}
+
+}  // namespace
+
+std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width) {
+  const Visualisation* v = engaged_instance(app);
+  if (v == nullptr) return {};
+  std::vector<MenuTableRow> dr;
+  const InstanceMenusState& m = app.menus;
+  if (v->type == 11 && m.type11_menu_rows) dr = m.type11_menu_rows(app, app.vis3d.which_3d_engaged - 1);
+  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width);
+}
+
+void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
+  // In passes of one kind each, so the driver batches a pass into a few draws: the bars, their
+  // outlines, the held rows' outlines, the state buttons, then the texts by colour.
+  const double z = kOverlayZ;
+  const bool white = w.text_scheme == 5;
+  const Rgb text = white ? Rgb{1, 1, 1} : w.text;
+  const Rgb accent = white ? Rgb{1, 1, 1} : swapped(w.text);
+  const Rgb button_colour = frame_button_colour(w.text_scheme);
+  glLineWidth(1.0f);
+  for (const MenuRow& r : rows) {
+    set_colour(r.header ? kMenuHeaderBar : r.lit ? accent : kMenuLineBar);
+    fill_rounded(r.box, z);
+  }
+  set_colour(accent);
+  for (const MenuRow& r : rows)
+    if (!r.header && !r.lit) outline_rounded(r.box, z);
+  glLineWidth(3.0f);
+  glColor4f(kTrackingMagenta.r, kTrackingMagenta.g, kTrackingMagenta.b, kTrackingMagenta.a);
+  for (const MenuRow& r : rows)
+    if (!r.header && r.held) outline_rounded(r.box, z);
+  glLineWidth(1.0f);
+  // The state button at the bar's right end: lit, held and chosen as the toolkit's buttons are.
+  for (const MenuRow& r : rows) {
+    if (r.header) continue;
+    const ScenePt b = menu_state_button(r);
+    const bool delete_ = r.table_entry != nullptr && r.table_entry->hover == &InstanceMenuFlags::which_3d_delete_ready;
+    button(w, z, false, button_colour, r.lit, b.x, b.y, kMenuStateButtonHalfSize, kMenuStateButtonHalfSize, delete_,
+           r.chosen, r.held, false, false);
+  }
+  glLineWidth(1.0f);
+  if (w.buffers == nullptr) return;
+  const auto texts = [&](Rgb c, auto&& which) {
+    w.buffers->reset();
+    for (const MenuRow& r : rows)
+      if (which(r)) append_row_text(w, r);
+    set_colour(c);
+    draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+  };
+  texts(Rgb{1, 1, 0}, [](const MenuRow& r) { return r.header; });
+  texts(Rgb{0, 0, 0}, [](const MenuRow& r) { return !r.header && r.lit; });
+  texts(text, [](const MenuRow& r) { return !r.header && !r.lit; });
+}
+
+void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
+  const App& app = in.app;
+  if (!app.vis3d.opengl_new_system_enable || magnetometer_screen_open(app)) return;
+  const double half_width = scene_half_width(in.opengl_3d_width_val, in.opengl_3d_height_val);
+  const std::vector<MenuRow> rows = engaged_menu_rows(app, half_width);
+  if (rows.empty()) return;
+  TextBuffers buffers = frame_text_buffers(out);
+  const WidgetContext w = frame_widget_context(in, buffers);
+  ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
+  {
+    LayerDrawingState drawing;
+    draw_menu_rows(w, rows);
+  }
+  store_text_counters(buffers, out);
+}
+
+void install_instance_menus(App& app) {
+  for (RenderLayer& layer : app.render.render_layers)
+    if (layer.name == "instance_menus" && !layer.draw) layer.draw = instance_menus_layer;
+}
+
+}  // namespace trevant
