@@ -23,6 +23,7 @@ namespace {
 constexpr float kPointSize = 2.0f;
 constexpr float kHistogramCellSize = 3.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
+constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
 
 struct Context {
   const render_frame_inputs& in;
@@ -185,8 +186,10 @@ void draw_histogram_3d(const Context& c, int slot, const Visualisation& v) {
 }
 
 void draw_point_compass(const Context& c, const Visualisation& v) {
+  // The arrow (pointing towards -y) ahead of the animal.
   glPushMatrix();
-  glScaled(3, 3, 3);  // the arrow model is a third of the instance across
+  glTranslated(0, -kCompassArrowAhead, 0);
+  glScaled(kCompassArrowScale, kCompassArrowScale, kCompassArrowScale);
   draw_3d_arrow();
   glPopMatrix();
   const auto slot = animal_mesh_slot(v.animal_mesh_index, c.in.mesh_vertices);
@@ -198,13 +201,14 @@ void draw_point_compass(const Context& c, const Visualisation& v) {
   std::span<const std::uint32_t> inds = std::span<const std::uint32_t>(listed).first(listed.size() - listed.size() % 3);
   if (!indices_within(inds, vertex_count)) inds = checked = checked_triangles(listed, vertex_count);
   if (inds.empty()) return;
-  // The mesh fills the instance's cube.
+  // The mesh fills most of the instance's cube.
   float extent = 0;
   for (std::size_t i = 0; i < vertex_count * 3; ++i)
     if (std::isfinite(verts[i])) extent = std::max(extent, std::abs(verts[i]));
   if (extent <= 0) return;
+  const float k = static_cast<float>(kCompassMeshSize) / extent;
   glPushMatrix();
-  glScalef(1 / extent, 1 / extent, 1 / extent);
+  glScalef(k, k, k);
   glColor4f(0.6f, 0.6f, 0.6f, 0.8f);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, verts.data());
