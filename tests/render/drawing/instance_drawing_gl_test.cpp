@@ -17,6 +17,8 @@
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
 
 namespace trevant {
@@ -259,6 +261,47 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   EXPECT_GE(count_near(img, -1.2, 0, kRed), 2);    // the one whole point
   EXPECT_GT(changed(img, empty, 0, 0, 0.3), 100);  // the whole facets
   EXPECT_GT(changed(img, empty, 1.2 + 0.25, 0.25, 0.2), 0);  // the mesh's whole triangle
+}
+
+TEST_F(InstanceDrawingGlTest, TheBuiltXyDotPlotAndBallDrawTheirPoints) {
+  // A split of 200 events: temperature rising, pitch in steps, the acceleration turning; the
+  // built-in colour maps.
+  install_vis_builders(*app);
+  app->mainloop.control_caches.prime();
+  DataStore& st = app->store;
+  const std::int64_t n = 200;
+  st.target_events = st.events_per_file = st.initial_events_per_file = n;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    st.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(100 * i);
+    st.at(CH_PITCH, i) = static_cast<std::int32_t>(50 * (i % 17));
+    st.at(CH_ACC_STATIC_X, i) = static_cast<std::int32_t>(4096 * std::cos(i * 0.1));
+    st.at(CH_ACC_STATIC_Y, i) = static_cast<std::int32_t>(4096 * std::sin(i * 0.1));
+    st.at(CH_ACC_STATIC_Z, i) = static_cast<std::int32_t>(40 * (i % 50));
+  }
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+  app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
+  fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);
+  for (const auto& [type, x] : {std::pair{1, -0.8}, {3, 0.8}}) {
+    Visualisation& v = app->vis3d.myViz[static_cast<std::size_t>(app->vis3d.myVizCreated++)];
+    assign_creation_values(v);
+    v.type = type;
+    v.pos_x = x;
+    v.start_event = 0;
+    v.stop_event = static_cast<std::int32_t>(n - 1);
+    v.scale_mode = 1;  // normalised to the data limits
+    v.channel_x = type == 1 ? 22 : 0;  // the ball: the static acceleration
+    v.channel_y = 38;
+  }
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  ASSERT_GT(app->vis3d.myViz[0].point_count, 100);
+  ASSERT_GT(app->vis3d.myViz[1].point_count, 100);
+  const cv::Mat built = frame("instance_built_xy_and_ball.png");
+  for (Visualisation& v : app->vis3d.myViz) v.point_count = 0;
+  const cv::Mat frames_only = frame();
+  EXPECT_GT(changed(built, frames_only, -0.8, 0, 0.7), 100);
+  EXPECT_GT(changed(built, frames_only, 0.8, 0, 0.7), 100);
 }
 
 }  // namespace
