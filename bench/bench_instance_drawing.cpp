@@ -2,7 +2,8 @@
 // renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn through the frame driver from
 // pools filled as a builder would: one XYZ dot plot of 1,000,000 points as client arrays and, in
 // the same run, the same points in immediate mode; 18 instances of 10,000 points with their axis
-// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells.
+// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells; and the frame
+// without instances, for comparison.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -124,6 +125,12 @@ void run(benchmark::State& state, Fill fill) {
   for (auto _ : state) s.frame();
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// The frame without instances: what every frame below costs besides its instances.
+void BM_NoInstances(benchmark::State& state) {
+  run(state, [](Scene&) {});
+}
+BENCHMARK(BM_NoInstances)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_XyzPlotMillionPointsClientArrays(benchmark::State& state) {
   run(state, [](Scene& s) {

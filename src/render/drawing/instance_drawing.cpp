@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/frame/font.h"
 #include "vis3d/builders/pools.h"
 #include "vis3d/model/colourmaps.h"
 
@@ -89,6 +90,24 @@ std::vector<AxisLabel> axis_labels(const Visualisation& v) {
   }
   return l;
 }
+
+AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked) {
+  AxisLimits l;
+  switch (v.type) {
+    case 1: l.axes = 2; break;
+    case 2: case 8: case 12: case 15: l.axes = 3; break;
+    default: return l;
+  }
+  const bool common = v.limits_linked && linked.any;
+  for (std::size_t a = 0; a < static_cast<std::size_t>(l.axes); ++a) {
+    l.values[2 * a] = common ? linked.limits[2 * a] : v.limits_2d3d[2 * a];
+    l.values[2 * a + 1] = common ? linked.limits[2 * a + 1] : v.limits_2d3d[2 * a + 1];
+    l.shown[a] = std::isfinite(l.values[2 * a]) && std::isfinite(l.values[2 * a + 1]);
+  }
+  return l;
+}
+
+std::string limit_text(double value) { return fit_number_text(to_string_with_precision(value, 3), value, 7); }
 
 bool drawable_glyph(std::int32_t glyph) { return glyph >= 0 && glyph < 85; }
 

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "render/frame/scene_panels.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/visualisation.h"
 
@@ -51,6 +53,19 @@ struct AxisLabel {
 std::vector<AxisLabel> axis_labels(const Visualisation& v);
 // A glyph of the stroke font; glyphs outside 0 ... 84 are left out of a label.
 bool drawable_glyph(std::int32_t glyph);
+
+// The minimum and maximum printed at the two ends of each axis (x, y, z in turn): the record's
+// data limits (`limits_2d3d` pairs), or the common limits of the linked instances while the
+// instance is linked. Two axes for the X-Y dot plot, three for the XYZ plots and the 3-D
+// histogram, none for the other types; an axis whose limits are not finite prints none.
+struct AxisLimits {
+  int axes = 0;
+  std::array<double, 6> values{};
+  std::array<bool, 3> shown{};
+};
+AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked);
+// The text of one limit: 3 decimals in at most 7 characters.
+std::string limit_text(double value);
 
 // ---- pools ----
 // Points a block draws: `point_count` held to the rows the pools hold (3 values per point, 4 per

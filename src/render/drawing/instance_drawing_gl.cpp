@@ -23,6 +23,7 @@ namespace {
 constexpr float kPointSize = 2.0f;
 constexpr float kHistogramCellSize = 3.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
+constexpr double kLimitOffset = -0.06;  // the limits sit beside their axis ends
 constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
 
 struct Context {
@@ -71,6 +72,25 @@ void draw_axis_labels(const Context& c, const Visualisation& v) {
   c.text.reset();
   for (const AxisLabel& l : axis_labels(v))
     append_glyphs(c, label_glyphs(v, *l.table, l.label, l.axis), l.at[0], l.at[1], l.at[2], size);
+  draw_appended_text(c);
+}
+
+// The limits at the two ends of each axis.
+void draw_axis_limits(const Context& c, const Visualisation& v, const CommonLimits& linked) {
+  const AxisLimits l = axis_limits(v, linked);
+  const double size = c.w.font_size * kLabelSize;
+  c.text.reset();
+  for (int a = 0; a < l.axes; ++a) {
+    const auto i = static_cast<std::size_t>(a);
+    if (!l.shown[i]) continue;
+    for (int end = 0; end < 2; ++end) {
+      std::array<double, 3> at{};
+      at[i] = end == 0 ? -1 : 1;
+      at[(i + 1) % 3] += kLimitOffset;
+      append_text(c.w.font, c.text, limit_text(l.values[2 * i + static_cast<std::size_t>(end)]), at[0], at[1], at[2],
+                  size);
+    }
+  }
   draw_appended_text(c);
 }
 
@@ -302,6 +322,8 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const WidgetContext w = frame_widget_context(in, buffers);
   const Context c{in, app, w, buffers};
   const int created = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  const CommonLimits linked =
+      common_linked_limits(std::span<const Visualisation>(m.myViz).first(static_cast<std::size_t>(created)));
   {
     LayerDrawingState drawing;
     for (int slot = 0; slot < created; ++slot) {
@@ -318,6 +340,7 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
       draw_frame(instance_frame(v.type), w.text);
       draw_block(c, slot, v);
       draw_axis_labels(c, v);
+      draw_axis_limits(c, v, linked);
       place_instance(in, v, false);
       draw_time_labels(c, v);
     }

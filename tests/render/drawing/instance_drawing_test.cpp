@@ -102,6 +102,31 @@ TEST(InstanceLabels, GlyphCodesOutsideTheFontAreNotDrawn) {
   EXPECT_FALSE(drawable_glyph(std::numeric_limits<std::int32_t>::min()));
 }
 
+TEST(InstanceLabels, ALinkedInstancePrintsTheCommonLimitsAndAnUnlinkedOneItsOwn) {
+  Visualisation v;
+  v.type = 2;
+  v.limits_2d3d[0] = -2, v.limits_2d3d[1] = 3, v.limits_2d3d[4] = std::nan("");
+  CommonLimits linked;
+  linked.any = true;
+  linked.limits = {-10, 10, -20, 20, -30, 30, 0, 1};
+  AxisLimits l = axis_limits(v, linked);
+  ASSERT_EQ(l.axes, 3);
+  EXPECT_EQ(l.values[0], -2);
+  EXPECT_EQ(l.values[1], 3);
+  EXPECT_TRUE(l.shown[0]);
+  EXPECT_FALSE(l.shown[2]);  // a limit that is not a number prints nothing
+  v.limits_linked = true;
+  l = axis_limits(v, linked);
+  EXPECT_EQ(l.values, (std::array<double, 6>{-10, 10, -20, 20, -30, 30}));
+  EXPECT_TRUE(l.shown[2]);
+  v.type = 1;
+  EXPECT_EQ(axis_limits(v, linked).axes, 2);
+  v.type = 5;
+  EXPECT_EQ(axis_limits(v, linked).axes, 0);
+  EXPECT_EQ(limit_text(-2.5), "-2.500");
+  EXPECT_LE(limit_text(123456789.0).size(), 7u);
+}
+
 // ---- pools ----
 
 TEST(InstancePools, PointCountsAreHeldToThePoolRows) {
