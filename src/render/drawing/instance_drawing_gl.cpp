@@ -86,7 +86,7 @@ void draw_axis_limits(const Context& c, const Visualisation& v, const CommonLimi
     for (int end = 0; end < 2; ++end) {
       std::array<double, 3> at{};
       at[i] = end == 0 ? -1 : 1;
-      at[(i + 1) % 3] += kLimitOffset;
+      at[i == 1 ? 0 : 1] += kLimitOffset;  // beside the axis: below x and z, left of y
       append_text(c.w.font, c.text, limit_text(l.values[2 * i + static_cast<std::size_t>(end)]), at[0], at[1], at[2],
                   size);
     }

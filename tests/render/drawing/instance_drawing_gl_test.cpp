@@ -223,7 +223,7 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   const cv::Mat empty = frame();
   // A point count far past the pool rows.
   Visualisation& p = add(2, -1.2, 0, 0.5f);
-  points(0, {{0, 0, 0, 1, 0, 0}}, 1);
+  points(0, {{0.4, 0.4, 0, 1, 0, 0}}, 1);
   p.point_count = 50'000'000;
   p.colourmap_index = 1 << 30;
   // Label glyphs and counts from a damaged record.
@@ -258,7 +258,7 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   h.hull_points_y = {0};
   app->builders.pools[4].provide(pool_needs(4), 16, failed);
   const cv::Mat img = frame("instance_hostile.png");
-  EXPECT_GE(count_near(img, -1.2, 0, kRed), 2);    // the one whole point
+  EXPECT_GE(count_near(img, -1.2 + 0.2, 0.2, kRed), 2);  // the one whole point
   EXPECT_GT(changed(img, empty, 0, 0, 0.3), 100);  // the whole facets
   EXPECT_GT(changed(img, empty, 1.2 + 0.25, 0.25, 0.2), 0);  // the mesh's whole triangle
 }
