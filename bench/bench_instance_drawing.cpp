@@ -97,7 +97,7 @@ void immediate_mode_layer(const render_frame_inputs& in, RenderOutputs&) {
   const App& app = in.app;
   LayerDrawingState drawing;
   const Visualisation& v = app.vis3d.myViz[0];
-  place_instance(in, v);
+  place_instance(in, v, instances_projection(in));
   const std::span<const double> xyz = app.builders.pools.points(0), rgba = app.builders.pools.colours(0);
   const std::int64_t n = drawable_points(v.point_count, xyz.size(), rgba.size());
   glPointSize(2.0f);

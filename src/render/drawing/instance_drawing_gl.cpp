@@ -60,26 +60,23 @@ void append_glyphs(const Context& c, std::span<const std::int32_t> glyphs, doubl
   }
 }
 
+// Draws what was appended, in the text colour; nothing when nothing was (every draw costs the
+// software renderer a pass over its buffers).
 void draw_appended_text(const Context& c) {
-  glColor3f(c.w.text.r, c.w.text.g, c.w.text.b);
-  glLineWidth(1.0f);
-  draw_text_buffers(c.text, 0, 1, 2, 1, 1, 1);
+  if (c.text.strip_counter > 0) {
+    glColor3f(c.w.text.r, c.w.text.g, c.w.text.b);
+    draw_text_buffers(c.text, 0, 1, 2, 1, 1, 1);
+  }
   c.text.reset();
 }
 
-void draw_axis_labels(const Context& c, const Visualisation& v) {
+// The axis labels, and the limits at the two ends of each axis, as one block of text.
+void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimits& linked) {
   const double size = c.w.font_size * kLabelSize;
   c.text.reset();
   for (const AxisLabel& l : axis_labels(v))
     append_glyphs(c, label_glyphs(v, *l.table, l.label, l.axis), l.at[0], l.at[1], l.at[2], size);
-  draw_appended_text(c);
-}
-
-// The limits at the two ends of each axis.
-void draw_axis_limits(const Context& c, const Visualisation& v, const CommonLimits& linked) {
   const AxisLimits l = axis_limits(v, linked);
-  const double size = c.w.font_size * kLabelSize;
-  c.text.reset();
   for (int a = 0; a < l.axes; ++a) {
     const auto i = static_cast<std::size_t>(a);
     if (!l.shown[i]) continue;
@@ -283,25 +280,21 @@ void draw_block(const Context& c, int slot, const Visualisation& v) {
   }
 }
 
-void perspective_projection(const render_frame_inputs& in) {
+}  // namespace
+
+double instances_projection(const render_frame_inputs& in) {
+  ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
+  if (!in.GLpersp) return 1;
   const int h = std::max(in.opengl_3d_height_val, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(in.app.render.scene.GLpersp_FOV, static_cast<double>(in.opengl_3d_width_val) / h, kGizmoNear,
                  in.perspective_far);
   glMatrixMode(GL_MODELVIEW);
+  return gizmo_scale(in.app.render.scene.GLpersp_FOV, in.perspective_far);
 }
 
-}  // namespace
-
-double place_instance(const render_frame_inputs& in, const Visualisation& v, bool turned) {
-  double k = 1;  // scene units to drawn units
-  if (in.GLpersp) {
-    perspective_projection(in);
-    k = gizmo_scale(in.app.render.scene.GLpersp_FOV, in.perspective_far);
-  } else {
-    ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
-  }
+void place_instance(const render_frame_inputs& in, const Visualisation& v, double k, bool turned) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslated(v.pos_x * k, v.pos_y * k, strip_overlay_z(in.GLpersp, in.perspective_far));
@@ -311,7 +304,6 @@ double place_instance(const render_frame_inputs& in, const Visualisation& v, boo
     glMultMatrixf(turn.data());
   }
   glScalef(v.scale, v.scale, v.scale);
-  return k;
 }
 
 void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
@@ -326,6 +318,7 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
       common_linked_limits(std::span<const Visualisation>(m.myViz).first(static_cast<std::size_t>(created)));
   {
     LayerDrawingState drawing;
+    const double k = instances_projection(in);
     for (int slot = 0; slot < created; ++slot) {
       const Visualisation& v = m.myViz[static_cast<std::size_t>(slot)];
       const InstanceBlock block = instance_block(v.type);
@@ -334,15 +327,17 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
         if (v.hidden || !app.drawing.draw_type11_block) continue;
         ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
         app.drawing.draw_type11_block(in, slot);
+        instances_projection(in);  // the block may have changed the projection
         continue;
       }
-      place_instance(in, v);
+      place_instance(in, v, k);
       draw_frame(instance_frame(v.type), w.text);
       draw_block(c, slot, v);
-      draw_axis_labels(c, v);
-      draw_axis_limits(c, v, linked);
-      place_instance(in, v, false);
-      draw_time_labels(c, v);
+      draw_axis_labels(c, v, linked);
+      if (v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0) {
+        place_instance(in, v, k, false);
+        draw_time_labels(c, v);
+      }
     }
   }
   ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);

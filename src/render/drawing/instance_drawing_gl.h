@@ -13,10 +13,12 @@ struct Visualisation;
 
 void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out);
 
-// Loads the turn and placement of instance `v` into the model-view (with `turned` off, position
-// and scale only) after the projection of the frame (orthographic, or the perspective with
-// GLpersp). Returns the scene-to-drawn unit of the projection.
-double place_instance(const render_frame_inputs& in, const Visualisation& v, bool turned = true);
+// Sets the projection the instances are drawn in (the scene's orthographic one, or the
+// perspective with GLpersp) and returns its scene-to-drawn unit.
+double instances_projection(const render_frame_inputs& in);
+// Loads the placement and turn of instance `v` into the model-view (with `turned` off, position
+// and scale only); `k` is the unit instances_projection gave.
+void place_instance(const render_frame_inputs& in, const Visualisation& v, double k, bool turned = true);
 
 // Plugs the layer into the frame's layer list (a layer already plugged is left alone).
 void install_instance_drawing(App& app);
