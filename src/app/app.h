@@ -42,6 +42,7 @@
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
+#include "render/drawing/drawing_state.h"
 #include "render/frame/render_state.h"
 #include "render/menus/menus_state.h"
 #include "special/cyto_state.h"
@@ -136,6 +137,7 @@ class App {
   NetworkFeedState network;   // marked-event feed and the Network in/out test link
   Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
   InstanceMenusState menus;   // the 3-D instances' menus: the dead-reckoning block's rows
+  InstanceDrawingState drawing;  // the 3-D instances' drawing: hooks of the blocks drawn elsewhere
   CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
   SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
   BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data

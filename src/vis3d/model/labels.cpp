@@ -82,6 +82,22 @@ bool translate_label(Visualisation& v, const LabelTable& t, std::string_view tex
   return true;
 }
 
+std::span<const std::int32_t> glyph_string(std::span<const std::int32_t> cells) {
+  if (cells.empty()) return {};
+  const std::int32_t n = cells[0];
+  if (n < 0 || static_cast<std::size_t>(n) >= cells.size()) return {};
+  return cells.subspan(1, static_cast<std::size_t>(n));
+}
+
+std::span<const std::int32_t> label_glyphs(const Visualisation& v, const LabelTable& t, int n, int a) {
+  const int start = label_start(t, n, a);
+  const std::vector<std::int32_t>& cells = v.*t.field;
+  if (start < 0 || static_cast<std::size_t>(start) + static_cast<std::size_t>(t.max_glyphs) + 1 > cells.size())
+    return {};
+  return glyph_string(std::span<const std::int32_t>(cells).subspan(static_cast<std::size_t>(start),
+                                                                    static_cast<std::size_t>(t.max_glyphs) + 1));
+}
+
 namespace {
 
 void translate_in_slot(VisTable& myViz, const LabelTable& t, std::string_view text, int n, int a, int v) {

@@ -61,6 +61,15 @@ int write_glyph_string(std::string_view text, std::span<std::int32_t> out);
 // False (nothing written) when the label lies outside the table.
 bool translate_label(Visualisation& v, const LabelTable& table, std::string_view text, int n, int a);
 
+// The glyphs of label n of axis a of `table` in record `v`, as the drawing reads them: empty
+// when the label lies outside the table, the table was never written, or the stored count lies
+// outside 0 ... max_glyphs. Glyph codes are returned as stored (a damaged one may lie outside
+// the font).
+std::span<const std::int32_t> label_glyphs(const Visualisation& v, const LabelTable& table, int n, int a);
+// The glyphs of a glyph string held in `cells` (count, then glyphs); empty when the count lies
+// outside 0 ... cells.size() - 1.
+std::span<const std::int32_t> glyph_string(std::span<const std::int32_t> cells);
+
 // The named translators: (text, label position n, axis a, instance slot v). A slot outside the
 // table writes nothing.
 void translate_chars_to_number_array(VisTable& myViz, std::string_view text, int n, int a, int v);

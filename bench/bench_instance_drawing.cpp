@@ -1,0 +1,183 @@
+// Frames of the 3-D instances at 1111 x 500 in an EGL surfaceless context (Mesa's software
+// renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn through the frame driver from
+// pools filled as a builder would: one XYZ dot plot of 1,000,000 points as client arrays and, in
+// the same run, the same points in immediate mode; 18 instances of 10,000 points with their axis
+// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells; and the frame
+// without instances, for comparison.
+#include <benchmark/benchmark.h>
+
+#include "bench_files.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "platform/scripted_dialogs.h"
+#include "render/drawing/instance_drawing.h"
+#include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_setup_gl.h"
+#include "support/egl_context.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/labels.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWidth = 1111, kHeight = 500;
+
+template <class Record>
+void set_hist3d_bins(Record& v, int n) {
+  if constexpr (requires { v.hist3d_bins; }) v.hist3d_bins = n;
+}
+
+struct Scene {
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+
+  Scene() {
+    AppEnvironment e;
+    e.dialogs = &dialogs;
+    e.console_echo = false;
+    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_instance_drawing";
+    app = std::make_unique<App>(e);
+    install_render_frame(*app, nullptr);
+    install_instance_drawing(*app);
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
+    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
+    go_no_go_3d(*app);
+    app->vis3d.opengl_new_system_enable = true;
+    app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
+    fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);
+    reconstruct_all_axes_labels(app->vis3d.myViz, {});
+  }
+  Visualisation& add(int type, double x, double y, float scale) {
+    Visualisation& v = app->vis3d.myViz[static_cast<std::size_t>(app->vis3d.myVizCreated++)];
+    assign_creation_values(v);
+    v.type = type;
+    v.pos_x = x, v.pos_y = y;
+    v.scale = scale;
+    v.channel_x = 4, v.channel_y = 5, v.channel_z = 6, v.channel_colour = 48;
+    return v;
+  }
+  // A cloud of `n` points on a turning spiral, coloured along it.
+  void points(int k, std::int64_t n) {
+    std::string failed;
+    InstancePools& p = app->builders.pools[k];
+    p.provide(pool_needs(2), n, failed);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / static_cast<double>(n);
+      const auto r = static_cast<std::size_t>(i);
+      p.new_3d_data_array[3 * r] = std::cos(200 * t) * (0.3 + 0.7 * t);
+      p.new_3d_data_array[3 * r + 1] = std::sin(200 * t) * (0.3 + 0.7 * t);
+      p.new_3d_data_array[3 * r + 2] = 2 * t - 1;
+      p.new_3d_data_colour_array[4 * r] = t;
+      p.new_3d_data_colour_array[4 * r + 1] = 1 - t;
+      p.new_3d_data_colour_array[4 * r + 2] = 0.5;
+      p.new_3d_data_colour_array[4 * r + 3] = 0.5;
+    }
+    app->vis3d.myViz[static_cast<std::size_t>(k)].point_count = static_cast<std::int32_t>(n);
+  }
+  void frame() {
+    app->mainloop.opengl_state_change = true;
+    call_opengl_create(*app);
+    glFinish();
+  }
+};
+
+// The same instance drawn point by point between glBegin and glEnd.
+void immediate_mode_layer(const render_frame_inputs& in, RenderOutputs&) {
+  const App& app = in.app;
+  LayerDrawingState drawing;
+  const Visualisation& v = app.vis3d.myViz[0];
+  place_instance(in, v, instances_projection(in));
+  const std::span<const double> xyz = app.builders.pools.points(0), rgba = app.builders.pools.colours(0);
+  const std::int64_t n = drawable_points(v.point_count, xyz.size(), rgba.size());
+  glPointSize(2.0f);
+  glBegin(GL_POINTS);
+  for (std::int64_t i = 0; i < n; ++i) {
+    glColor4dv(rgba.data() + 4 * i);
+    glVertex3dv(xyz.data() + 3 * i);
+  }
+  glEnd();
+  glPointSize(1.0f);
+}
+
+template <class Fill>
+void run(benchmark::State& state, Fill fill) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Scene s;
+  fill(s);
+  s.frame();  // the first frame makes the text buffers
+  s.frame();
+  for (auto _ : state) s.frame();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The frame without instances: what every frame below costs besides its instances.
+void BM_NoInstances(benchmark::State& state) {
+  run(state, [](Scene&) {});
+}
+BENCHMARK(BM_NoInstances)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_XyzPlotMillionPointsClientArrays(benchmark::State& state) {
+  run(state, [](Scene& s) {
+    s.add(2, 0, 0, 1.0f);
+    s.points(0, 1'000'000);
+  });
+}
+BENCHMARK(BM_XyzPlotMillionPointsClientArrays)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_XyzPlotMillionPointsImmediateMode(benchmark::State& state) {
+  run(state, [](Scene& s) {
+    s.add(2, 0, 0, 1.0f);
+    s.points(0, 1'000'000);
+    for (RenderLayer& l : s.app->render.render_layers)
+      if (l.name == "instance_drawing") l.draw = immediate_mode_layer;
+  });
+}
+BENCHMARK(BM_XyzPlotMillionPointsImmediateMode)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EighteenInstancesOf10000PointsWithLabels(benchmark::State& state) {
+  run(state, [](Scene& s) {
+    for (int k = 0; k < kVisualisationSlots; ++k) {
+      s.add(2, -2.7 + 0.6 * (k % 9), k < 9 ? 0.6 : -0.6, 0.25f);
+      s.points(k, 10'000);
+    }
+    s.app->vis3d.which_3d_engaged = 1;
+  });
+}
+BENCHMARK(BM_EighteenInstancesOf10000PointsWithLabels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Histogram3d50Cubed(benchmark::State& state) {
+  run(state, [](Scene& s) {
+    Visualisation& v = s.add(8, 0, 0, 1.0f);
+    set_hist3d_bins(v, 50);
+    const int n = hist3d_bins_of(v);
+    std::string failed;
+    InstancePools& p = s.app->builders.pools[0];
+    p.provide(pool_needs(8), 16, failed);
+    // 125,000 occupied cells: the whole 50-bin cube, or its first 50 bins along each axis of a
+    // larger grid.
+    for (int z = 0; z < 50; ++z)
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+          p.opengl_3d_graph_array_new_vis[static_cast<std::size_t>((z * n + y) * n + x)] = 1 + (x + y + z) % 17;
+  });
+}
+BENCHMARK(BM_Histogram3d50Cubed)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trevant

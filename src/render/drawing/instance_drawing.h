@@ -1,0 +1,154 @@
+// The drawing of the 3-D instances without GL: which block each type draws, its frame and axis
+// labels, and the checks every value read from a record, a pool or a list passes before it is
+// drawn. The GL side is instance_drawing_gl.h; tests reach these rules on plain values.
+//
+// An instance is drawn in its own coordinates: the data fill the cube -1 ... 1 on each axis, and
+// the placement (position, scale and turn of the record) takes that cube into the scene. Each
+// instance first draws its frame (axis lines through the origin, the 2-D types x and y only) and
+// the axis labels its type reads from the record's glyph tables, then its block over the pools.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "render/frame/scene_panels.h"
+#include "vis3d/model/labels.h"
+#include "vis3d/model/visualisation.h"
+
+namespace trevant {
+
+// ---- blocks ----
+enum class InstanceBlock : std::uint8_t {
+  None,                // type 0 ("Removed") and codes with no type: nothing at all
+  FrameOnly,           // a type whose pools do not exist yet: frame and labels
+  Points,              // types 1, 2, 3, 6, 12, 15: the point rows with their colours
+  Histogram1d2d,       // type 4: bars of bin_heights
+  SphericalHistogram,  // type 5: facets of the subdivided icosahedron
+  RosePlot,            // type 7: sectors per class
+  Histogram3d,         // type 8: occupied cells
+  PointCompass,        // type 10: arrow and animal mesh
+  DeadReckoning,       // type 11: the dead-reckoning block (a hook; skipped while hidden)
+  DeviceOrientation,   // type 13: the housing in each of the 24 orientations
+};
+InstanceBlock instance_block(int type);
+
+enum class InstanceFrame : std::uint8_t { None, Axes2d, Axes3d };
+InstanceFrame instance_frame(int type);
+
+// ---- labels ----
+// One axis label: the glyph table, the label (list position) and axis block, and where it is
+// written in the instance's coordinates.
+struct AxisLabel {
+  const LabelTable* table = nullptr;
+  int label = 0, axis = 0;
+  std::array<double, 3> at{};
+};
+// The labels an instance prints: each axis's channel name at the end of its axis, the colour
+// channel's name below the frame, the orientation sphere's six axis names, the device
+// orientation's housing name.
+std::vector<AxisLabel> axis_labels(const Visualisation& v);
+// A glyph of the stroke font; glyphs outside 0 ... 84 are left out of a label.
+bool drawable_glyph(std::int32_t glyph);
+
+// The minimum and maximum printed at the two ends of each axis (x, y, z in turn): the record's
+// data limits (`limits_2d3d` pairs), or the common limits of the linked instances while the
+// instance is linked. Two axes for the X-Y dot plot, three for the XYZ plots and the 3-D
+// histogram, none for the other types; an axis whose limits are not finite prints none.
+struct AxisLimits {
+  int axes = 0;
+  std::array<double, 6> values{};
+  std::array<bool, 3> shown{};
+};
+AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked);
+// The text of one limit: 3 decimals in at most 7 characters.
+std::string limit_text(double value);
+
+// ---- pools ----
+// Points a block draws: `point_count` held to the rows the pools hold (3 values per point, 4 per
+// colour; no colour pool holds nothing); a negative count draws none.
+std::int64_t drawable_points(std::int64_t point_count, std::size_t point_values, std::size_t colour_values);
+// A colour-map index that names a map of the bank (0 ... 49); others are not looked up.
+bool colourmap_index_valid(int index);
+// Entry of `map` for v in 0 ... 1 (trunc(999 v)); grey v when the map index is not valid or the
+// bank does not hold it.
+std::array<float, 3> colourmap_colour(std::span<const double> bank, int map, double v);
+
+// ---- index lists ----
+// True when every index of `indices` lies below `vertex_count`.
+bool indices_within(std::span<const std::uint32_t> indices, std::size_t vertex_count);
+// The whole triangles (3 indices each) of `indices` whose corners all lie below `vertex_count`;
+// a trailing part-triangle is dropped.
+std::vector<std::uint32_t> checked_triangles(std::span<const std::uint32_t> indices, std::size_t vertex_count);
+
+// ---- meshes and housings ----
+inline constexpr int kAnimalMeshes = 9;
+// The mesh slot (from 0) of `animal_mesh_index` (1 ... 9), or nothing for an index outside that
+// range, a mesh not loaded or one without a whole vertex.
+std::optional<std::size_t> animal_mesh_slot(int animal_mesh_index, const std::vector<std::vector<float>>& meshes);
+// The housing choices of `device_orientation_selection`: 0 ... 3.
+bool housing_choice_valid(int device_orientation_selection);
+
+// One device orientation's placement of the housing: up to two turns (degrees about axis 0 x,
+// 1 y, 2 z), from the five integers of its entry (turn count, angle, axis, angle, axis).
+struct OrientationTurns {
+  int count = 0;
+  std::array<float, 2> degrees{};
+  std::array<int, 2> axis{};
+};
+inline constexpr int kDeviceOrientationCount = 24;
+inline constexpr int kOrientationEntryValues = 5;
+// Nothing for an orientation outside the table or an entry with a count outside 0 ... 2 or an
+// axis outside 0 ... 2.
+std::optional<OrientationTurns> orientation_turns(std::span<const std::int32_t> table, int orientation);
+// The centre of orientation k's housing in the instance: a grid of 6 columns and 4 rows.
+std::array<double, 2> orientation_cell_centre(int orientation);
+inline constexpr double kOrientationCellStep = 0.33, kOrientationHousingScale = 0.75;
+
+// ---- the histograms ----
+inline constexpr int kHistogramSide = 300;  // the 1-D/2-D histogram's bins are a 300 x 300 grid
+// Bars of the 1-D/2-D histogram: `bins_x` x `bins_y` bins (row times bins_x + column) held to
+// what `heights` holds and to the grid; each occupied bin one quad, x and y in -1 ... 1 and the
+// height (over the highest bin) along z; a 1-D histogram (`two_d` off) stands its bars along y.
+// 4 corners x 3 values per bar in `xyz`, its height fraction per bar in `level`.
+struct HistogramBars {
+  std::vector<float> xyz;
+  std::vector<float> level;
+};
+HistogramBars histogram_bars(std::span<const double> heights, int bins_x, int bins_y, bool two_d);
+
+inline constexpr int kHist3dSide = 100;  // the pool holds 100 x 100 x 100 cells
+// Bins per axis of a 3-D histogram record: its `hist3d_bins` where the record holds one, else the
+// pool's side.
+template <class Record>
+int hist3d_bins_of(const Record& v) {
+  if constexpr (requires { v.hist3d_bins; })
+    return v.hist3d_bins;
+  else
+    return kHist3dSide;
+}
+// The occupied cells of an n-cubed histogram (bin (ix, iy, iz) at (iz n + iy) n + ix), n held to
+// what `counts` holds: the cell centres in -1 ... 1 (3 values each) and each count over the
+// largest.
+struct Hist3dCells {
+  std::vector<float> xyz;
+  std::vector<float> level;
+};
+Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n);
+
+// ---- the rose plot ----
+inline constexpr int kRoseClasses = 10, kRoseBins = 144;
+// Class c's sectors as triangles (centre and two rim points, x y pairs): bin b spans the angles
+// 2.5 b to 2.5 (b + 1) degrees clockwise from +y, its radius the bin's height over `class_max`.
+// Nothing for a class outside 0 ... 9, a class_max of 0 or less, or heights the pool lacks.
+std::vector<float> rose_sectors(std::span<const double> heights, int rose_class, int class_max);
+
+// ---- the spherical histogram ----
+// Facet f of layer `layer` over the facets the index list holds: its value over the layer's
+// largest, one per facet; empty for a layer outside 0 ... 12 or values the pool lacks.
+std::vector<float> sky_facet_levels(std::span<const double> sky, int layer, std::size_t facets);
+
+}  // namespace trevant

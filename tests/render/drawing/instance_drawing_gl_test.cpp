@@ -1,0 +1,308 @@
+// Drawn pixels of the 3-D instances in an EGL surfaceless context with Mesa's software renderer,
+// the pools filled directly as a builder would: points land where the instance's turn, scale and
+// position take them; instances draw in slot order and only the created ones; a hidden
+// dead-reckoning instance is skipped; each pool kind draws its block where its bins lie; all 24
+// device orientations show a housing; hostile index lists, glyph codes, counts and map indices
+// draw nothing of theirs (and stay sanitizer-clean). Skips when no GL context can be had.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "render/drawing/instance_drawing.h"
+#include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/gl_frame_fixture.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/labels.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWidth = 800, kHeight = 500;
+
+// Sets the 3-D histogram's bins per axis where the record holds them.
+template <class Record>
+void set_hist3d_bins(Record& v, int n) {
+  if constexpr (requires { v.hist3d_bins; }) v.hist3d_bins = n;
+}
+
+struct InstanceDrawingGlTest : test::GlFrameFixture {
+  void SetUp() override {
+    show_view(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure()) return;
+    app->vis3d.opengl_new_system_enable = true;
+    install_instance_drawing(*app);
+  }
+  Visualisation& add(int type, double x = 0, double y = 0, float scale = 1) {
+    const int k = app->vis3d.myVizCreated++;
+    Visualisation& v = app->vis3d.myViz[static_cast<std::size_t>(k)];
+    v.type = type;
+    v.created = true;
+    v.scale = scale;
+    v.pos_x = x, v.pos_y = y;
+    v.rotation_matrix = kIdentity4f;
+    return v;
+  }
+  // Point rows of slot k: (x, y, z, r, g, b) each, alpha 1.
+  void points(int k, const std::vector<std::array<double, 6>>& p, std::int64_t rows = 16) {
+    std::string failed;
+    InstancePools& pools = app->builders.pools[k];
+    pools.provide(pool_needs(2), rows, failed);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      for (std::size_t c = 0; c < 3; ++c) pools.new_3d_data_array[3 * i + c] = p[i][c];
+      for (std::size_t c = 0; c < 3; ++c) pools.new_3d_data_colour_array[4 * i + c] = p[i][3 + c];
+      pools.new_3d_data_colour_array[4 * i + 3] = 1;
+    }
+    app->vis3d.myViz[static_cast<std::size_t>(k)].point_count = static_cast<std::int32_t>(p.size());
+  }
+  cv::Mat frame(const char* name = nullptr) {
+    capture_3d_actual_function(*app);
+    EXPECT_TRUE(app->render.ptr22 && !app->render.ptr22->empty());
+    if (!app->render.ptr22) return {};
+    cv::Mat img = app->render.ptr22->clone();
+    if (name) cv::imwrite((test::test_output_folder() / name).string(), img);
+    return img;
+  }
+  static cv::Point pixel(double x, double y) {
+    return {static_cast<int>(std::lround(x / 3.0 * kHeight + kWidth / 2.0)),
+            static_cast<int>(std::lround(kHeight / 2.0 - y / 3.0 * kHeight))};
+  }
+  // Pixels within `r` pixels of scene point (x, y) of exactly colour `c` (blue, green, red).
+  static int count_near(const cv::Mat& img, double x, double y, cv::Vec3b c, int r = 2) {
+    const cv::Point p = pixel(x, y);
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int px = p.x + dx, py = p.y + dy;
+        if (px >= 0 && py >= 0 && px < img.cols && py < img.rows) n += img.at<cv::Vec3b>(py, px) == c;
+      }
+    return n;
+  }
+  // Pixels in the scene box around (x, y) of half-size h that differ from `base`.
+  static int changed(const cv::Mat& img, const cv::Mat& base, double x, double y, double h) {
+    const cv::Point a = pixel(x - h, y + h), b = pixel(x + h, y - h);
+    int n = 0;
+    for (int py = std::max(a.y, 0); py <= std::min(b.y, img.rows - 1); ++py)
+      for (int px = std::max(a.x, 0); px <= std::min(b.x, img.cols - 1); ++px)
+        n += img.at<cv::Vec3b>(py, px) != base.at<cv::Vec3b>(py, px);
+    return n;
+  }
+  const cv::Vec3b kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlue{255, 0, 0};
+};
+
+TEST_F(InstanceDrawingGlTest, APointAtXUnderAQuarterTurnAboutZLandsOnYAtTheInstancesPlace) {
+  Visualisation& v = add(2, 0.5, -0.3, 0.8f);
+  v.rotation_matrix = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 90 degrees about z
+  points(0, {{1, 0, 0, 1, 0, 0}});
+  const cv::Mat img = frame("instance_point_turned.png");
+  EXPECT_GE(count_near(img, 0.5, -0.3 + 0.8, kRed), 2);
+  // Not where the unturned point would lie.
+  EXPECT_EQ(count_near(img, 0.5 + 0.8, -0.3, kRed, 4), 0);
+}
+
+TEST_F(InstanceDrawingGlTest, TypesTurnedByAnglesFollowTheirAnglesNotTheirMatrix) {
+  Visualisation& v = add(6, 0, 0, 1);
+  v.rotation_angles = {0, 0, -90};  // minus the third angle about z: a quarter turn anticlockwise
+  v.rotation_matrix = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the other way
+  points(0, {{1, 0, 0, 1, 0, 0}});
+  const cv::Mat img = frame();
+  EXPECT_GE(count_near(img, 0, 1, kRed), 2);
+  EXPECT_EQ(count_near(img, 0, -1, kRed, 4), 0);
+}
+
+TEST_F(InstanceDrawingGlTest, InstancesDrawInSlotOrderAndOnlyTheCreatedOnes) {
+  add(2);
+  add(2);
+  points(0, {{0.2, 0.2, 0, 1, 0, 0}});
+  points(1, {{0.2, 0.2, 0, 0, 1, 0}});  // the same place: the later slot lies on top
+  Visualisation& third = app->vis3d.myViz[2];  // a record past myVizCreated
+  third = app->vis3d.myViz[0];
+  points(2, {{-0.4, -0.4, 0, 0, 0, 1}});
+  const cv::Mat img = frame();
+  EXPECT_GE(count_near(img, 0.2, 0.2, kGreen), 2);
+  EXPECT_EQ(count_near(img, 0.2, 0.2, kRed), 0);
+  EXPECT_EQ(count_near(img, -0.4, -0.4, kBlue, 4), 0);
+}
+
+TEST_F(InstanceDrawingGlTest, AHiddenDeadReckoningInstanceIsSkippedAndOthersReachTheHook) {
+  std::vector<int> called;
+  app->drawing.draw_type11_block = [&](const render_frame_inputs&, int slot) { called.push_back(slot); };
+  add(11).hidden = true;
+  add(2);
+  add(11);
+  frame();
+  EXPECT_EQ(called, std::vector<int>{2});
+  // No hook: nothing drawn, nothing called.
+  app->drawing.draw_type11_block = {};
+  frame();
+}
+
+TEST_F(InstanceDrawingGlTest, RemovedAndUnknownTypesDrawNothingAndAnUnbuiltInstanceItsFrameAndLabels) {
+  const cv::Mat empty = frame();
+  add(0);
+  add(17);
+  add(-3);
+  EXPECT_EQ(cv::countNonZero(cv::Mat(empty != frame()).reshape(1)), 0);
+  app->vis3d.myVizCreated = 0;
+  reconstruct_all_axes_labels(app->vis3d.myViz, {});
+  Visualisation& v = add(2, 0, 0, 0.8f);
+  v.channel_x = 48;  // "Altitude" past the x axis's end
+  const cv::Mat unbuilt = frame("instance_unbuilt.png");
+  EXPECT_GT(changed(unbuilt, empty, 0.4, 0, 0.05), 0);          // the x axis
+  EXPECT_GT(changed(unbuilt, empty, 0.8 * 1.08 + 0.2, 0, 0.2), 20);  // its label
+}
+
+TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
+  const cv::Mat empty = frame();
+  std::string failed;
+  // Type 4: one bin of a 2 x 2 grid, top right (row 1, column 1), seen from above.
+  Visualisation& h = add(4, -1.4, 0.6, 0.4f);
+  h.bins_x = h.bins_y = 2;
+  h.y_axis_enabled = true;
+  app->builders.pools[0].provide(pool_needs(4), 16, failed);
+  app->builders.pools[0].bin_heights[3] = 5;
+  // Type 7: class 0 pointing east.
+  Visualisation& r = add(7, 0, 0.6, 0.4f);
+  r.rose_class_max = 10;
+  app->builders.pools[1].provide(pool_needs(7), 16, failed);
+  app->builders.pools[1].bin_heights[36] = 10;
+  // Type 8: the cell at the far corner (+x, -y) of a 4-bin cube.
+  Visualisation& c = add(8, 1.4, 0.6, 0.4f);
+  set_hist3d_bins(c, 4);
+  app->builders.pools[2].provide(pool_needs(8), 16, failed);
+  const int n = hist3d_bins_of(c);
+  app->builders.pools[2].opengl_3d_graph_array_new_vis[static_cast<std::size_t>(n - 1)] = 3;  // (n - 1, 0, 0)
+  const cv::Mat img = frame("instance_blocks.png");
+  EXPECT_GT(changed(img, empty, -1.4 + 0.2, 0.6 + 0.2, 0.08), 30);  // the lit bin
+  EXPECT_EQ(changed(img, empty, -1.4 - 0.2, 0.6 - 0.2, 0.08), 0);   // an empty one
+  EXPECT_GT(changed(img, empty, 0 + 0.3, 0.6, 0.05), 20);           // the rose's eastern sector
+  EXPECT_EQ(changed(img, empty, 0 - 0.2, 0.6 + 0.1, 0.05), 0);
+  const double cell = 1 - 1.0 / n;
+  EXPECT_GT(changed(img, empty, 1.4 + 0.4 * cell, 0.6 - 0.4 * cell, 0.02), 0);
+}
+
+TEST_F(InstanceDrawingGlTest, TheSphericalHistogramLightsItsFacetsOnTheSphere) {
+  const cv::Mat empty = frame();
+  Visualisation& v = add(5, 0, 0, 0.8f);
+  v.dubai_resolution = 0;
+  std::string failed;
+  app->builders.pools[0].provide(pool_needs(5), 16, failed);
+  for (std::size_t f = 0; f < 1280; ++f) app->builders.pools[0].sky_sphere_new_vis[f] = 1;
+  const cv::Mat img = frame("instance_sky.png");
+  EXPECT_GT(changed(img, empty, 0, 0, 0.5), 1000);
+  EXPECT_EQ(changed(img, empty, 0, 0.8 * 1.25, 0.05), 0);  // outside the sphere
+}
+
+TEST_F(InstanceDrawingGlTest, AllTwentyFourDeviceOrientationsShowAHousing) {
+  const cv::Mat empty = frame();
+  Visualisation& v = add(13, 0, 0, 1.4f);
+  v.device_24_orientation = 30;  // no such cell: none is framed
+  for (int choice = 0; choice < 4; ++choice) {
+    v.device_orientation_selection = choice;
+    const cv::Mat img = frame(choice == 0 ? "instance_orientations.png" : nullptr);
+    for (int k = 0; k < kDeviceOrientationCount; ++k) {
+      const auto c = orientation_cell_centre(k);
+      EXPECT_GT(changed(img, empty, 1.4 * c[0], 1.4 * c[1], 0.1), 40) << "housing " << choice << " orientation " << k;
+    }
+  }
+  v.device_orientation_selection = 4;
+  const cv::Mat none = frame();
+  for (int k = 0; k < kDeviceOrientationCount; ++k) {
+    const auto c = orientation_cell_centre(k);
+    EXPECT_EQ(changed(none, empty, 1.4 * c[0], 1.4 * c[1], 0.1), 0) << k;
+  }
+}
+
+TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
+  const cv::Mat empty = frame();
+  // A point count far past the pool rows.
+  Visualisation& p = add(2, -1.2, 0, 0.5f);
+  points(0, {{0.4, 0.4, 0, 1, 0, 0}}, 1);
+  p.point_count = 50'000'000;
+  p.colourmap_index = 1 << 30;
+  // Label glyphs and counts from a damaged record.
+  p.channel_x = -7;
+  p.channel_y = 1 << 30;
+  translate_label(p, kDot3dZLabels, "Depth", 0, 0);
+  p.dot_3d_z_label_glyphs[1] = 1000;
+  p.dot_3d_z_label_glyphs[2] = -5;
+  p.start_time_glyphs[0] = 1000;
+  p.stop_time_glyphs = {3, 85, -1, 26};
+  // Icosahedron indices past its vertices and a part triangle.
+  Render3dState& r = app->render;
+  r.icosohedron_inds.insert(r.icosohedron_inds.end(), {0, 1, 1u << 31, 5, 0xFFFFFFFFu, 2, 7});
+  Visualisation& s = add(5, 0, 0, 0.5f);
+  s.dubai_resolution = 12;
+  s.colourmap_index = -4;
+  std::string failed;
+  app->builders.pools[1].provide(pool_needs(5), 16, failed);
+  app->builders.pools[1].sky_sphere_new_vis[12 * 55000] = 1;
+  // An animal mesh with indices past its vertices, and one outside 1-9.
+  r.mesh_vertices = {{0, 0, 0, 1, 0, 0, 0, 1, 0}};
+  r.meshVertIndices = {{0, 1, 2, 0, 1, 3, 9, 9, 9, 2}};
+  Visualisation& m = add(10, 1.2, 0, 0.5f);
+  m.animal_mesh_index = 1;
+  add(10, 1.2, -1, 0.3f).animal_mesh_index = 10;
+  // Histogram bins past its grid.
+  Visualisation& h = add(4, 0, -1, 0.3f);
+  h.bins_x = 1 << 20;
+  h.bins_y = 1 << 20;
+  h.y_axis_enabled = true;
+  h.hull_points_x = {0, 1, 2};
+  h.hull_points_y = {0};
+  app->builders.pools[4].provide(pool_needs(4), 16, failed);
+  const cv::Mat img = frame("instance_hostile.png");
+  EXPECT_GE(count_near(img, -1.2 + 0.2, 0.2, kRed), 2);  // the one whole point
+  EXPECT_GT(changed(img, empty, 0, 0, 0.3), 100);  // the whole facets
+  EXPECT_GT(changed(img, empty, 1.2 + 0.25, 0.25, 0.2), 0);  // the mesh's whole triangle
+}
+
+TEST_F(InstanceDrawingGlTest, TheBuiltXyDotPlotAndBallDrawTheirPoints) {
+  // A split of 200 events: temperature rising, pitch in steps, the acceleration turning; the
+  // built-in colour maps.
+  install_vis_builders(*app);
+  app->mainloop.control_caches.prime();
+  DataStore& st = app->store;
+  const std::int64_t n = 200;
+  st.target_events = st.events_per_file = st.initial_events_per_file = n;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    st.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(100 * i);
+    st.at(CH_PITCH, i) = static_cast<std::int32_t>(50 * (i % 17));
+    st.at(CH_ACC_STATIC_X, i) = static_cast<std::int32_t>(4096 * std::cos(i * 0.1));
+    st.at(CH_ACC_STATIC_Y, i) = static_cast<std::int32_t>(4096 * std::sin(i * 0.1));
+    st.at(CH_ACC_STATIC_Z, i) = static_cast<std::int32_t>(40 * (i % 50));
+  }
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+  app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
+  fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);
+  for (const auto& [type, x] : {std::pair{1, -0.8}, {3, 0.8}}) {
+    Visualisation& v = app->vis3d.myViz[static_cast<std::size_t>(app->vis3d.myVizCreated++)];
+    assign_creation_values(v);
+    v.type = type;
+    v.pos_x = x;
+    v.start_event = 0;
+    v.stop_event = static_cast<std::int32_t>(n - 1);
+    v.scale_mode = 1;  // normalised to the data limits
+    v.channel_x = type == 1 ? 22 : 0;  // the ball: the static acceleration
+    v.channel_y = 38;
+  }
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  ASSERT_GT(app->vis3d.myViz[0].point_count, 100);
+  ASSERT_GT(app->vis3d.myViz[1].point_count, 100);
+  const cv::Mat built = frame("instance_built_xy_and_ball.png");
+  for (Visualisation& v : app->vis3d.myViz) v.point_count = 0;
+  const cv::Mat frames_only = frame();
+  EXPECT_GT(changed(built, frames_only, -0.8, 0, 0.7), 100);
+  EXPECT_GT(changed(built, frames_only, 0.8, 0, 0.7), 100);
+}
+
+}  // namespace
+}  // namespace trevant

@@ -1,0 +1,296 @@
+// The instance drawing's rules on plain values: which types draw a block, the labels read from the
+// record's glyph tables, and the checks on counts, map indices, index lists, meshes, housings and
+// orientation entries that keep damaged records and pools from reaching GL.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "render/drawing/instance_drawing.h"
+#include "render/frame/font.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/labels.h"
+
+namespace trevant {
+namespace {
+
+// ---- blocks ----
+
+TEST(InstanceBlocks, RemovedAndUnknownTypesDrawNothingNotEvenAFrame) {
+  for (int type : {0, -1, 17, 49, 51, 1000}) {
+    EXPECT_EQ(instance_block(type), InstanceBlock::None) << type;
+    EXPECT_EQ(instance_frame(type), InstanceFrame::None) << type;
+  }
+}
+
+TEST(InstanceBlocks, TypesWithoutPoolsYetDrawTheirFrameOnly) {
+  for (int type : {9, 14, 16, 50}) {
+    EXPECT_EQ(instance_block(type), InstanceBlock::FrameOnly) << type;
+    EXPECT_NE(instance_frame(type), InstanceFrame::None) << type;
+  }
+}
+
+TEST(InstanceBlocks, EachPoolKindHasItsBlock) {
+  for (int type : {1, 2, 3, 6, 12, 15}) EXPECT_EQ(instance_block(type), InstanceBlock::Points) << type;
+  EXPECT_EQ(instance_block(4), InstanceBlock::Histogram1d2d);
+  EXPECT_EQ(instance_block(5), InstanceBlock::SphericalHistogram);
+  EXPECT_EQ(instance_block(7), InstanceBlock::RosePlot);
+  EXPECT_EQ(instance_block(8), InstanceBlock::Histogram3d);
+  EXPECT_EQ(instance_block(10), InstanceBlock::PointCompass);
+  EXPECT_EQ(instance_block(11), InstanceBlock::DeadReckoning);
+  EXPECT_EQ(instance_block(13), InstanceBlock::DeviceOrientation);
+  EXPECT_EQ(instance_frame(1), InstanceFrame::Axes2d);
+  EXPECT_EQ(instance_frame(2), InstanceFrame::Axes3d);
+}
+
+// ---- labels ----
+
+TEST(InstanceLabels, TheXyzPlotPrintsTheNamesItsChannelsSelect) {
+  VisTable viz(1);
+  reconstruct_all_axes_labels(viz, {});
+  Visualisation& v = viz[0];
+  v.type = 2;
+  v.channel_x = 0, v.channel_y = 4, v.channel_z = 48, v.channel_colour = 49;
+  std::vector<std::string> texts;
+  for (const AxisLabel& l : axis_labels(v)) {
+    std::string s;
+    for (const std::int32_t g : label_glyphs(v, *l.table, l.label, l.axis))
+      s += static_cast<char>(reverse_form1_convert_ascii_to_font(g));
+    texts.push_back(s);
+  }
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[2], "Altitude");  // z entry 48 of the dot-plot list
+  EXPECT_EQ(texts[3], "Marked Events");  // colour entry 49
+  EXPECT_FALSE(texts[0].empty());
+}
+
+TEST(InstanceLabels, ALabelIndexOutsideItsListPrintsNothing) {
+  VisTable viz(1);
+  reconstruct_all_axes_labels(viz, {});
+  const Visualisation& v = viz[0];
+  for (int n : {-1, kDot3dXLabels.labels_per_axis, 1 << 30, std::numeric_limits<int>::min()})
+    EXPECT_TRUE(label_glyphs(v, kDot3dXLabels, n, 0).empty()) << n;
+  // An axis the table has no block for.
+  EXPECT_TRUE(label_glyphs(v, kDot3dXLabels, 0, 7).empty());
+  // A table never written.
+  EXPECT_TRUE(label_glyphs(Visualisation{}, kHist3dLabels, 0, 0).empty());
+}
+
+TEST(InstanceLabels, ADamagedGlyphCountPrintsNothing) {
+  Visualisation v;
+  translate_label(v, kDot3dXLabels, "Pitch", 0, 0);
+  ASSERT_EQ(label_glyphs(v, kDot3dXLabels, 0, 0).size(), 5u);
+  for (std::int32_t count : {-1, kDot3dXLabels.max_glyphs + 1, std::numeric_limits<std::int32_t>::max()}) {
+    v.dot_3d_x_label_glyphs[0] = count;
+    EXPECT_TRUE(label_glyphs(v, kDot3dXLabels, 0, 0).empty()) << count;
+  }
+  std::array<std::int32_t, 50> times{};
+  times[0] = 50;  // one more than the cells hold
+  EXPECT_TRUE(glyph_string(times).empty());
+  times[0] = 49;
+  EXPECT_EQ(glyph_string(times).size(), 49u);
+}
+
+TEST(InstanceLabels, GlyphCodesOutsideTheFontAreNotDrawn) {
+  EXPECT_TRUE(drawable_glyph(0));
+  EXPECT_TRUE(drawable_glyph(84));
+  EXPECT_FALSE(drawable_glyph(85));
+  EXPECT_FALSE(drawable_glyph(-1));
+  EXPECT_FALSE(drawable_glyph(std::numeric_limits<std::int32_t>::min()));
+}
+
+TEST(InstanceLabels, ALinkedInstancePrintsTheCommonLimitsAndAnUnlinkedOneItsOwn) {
+  Visualisation v;
+  v.type = 2;
+  v.limits_2d3d[0] = -2, v.limits_2d3d[1] = 3, v.limits_2d3d[4] = std::nan("");
+  CommonLimits linked;
+  linked.any = true;
+  linked.limits = {-10, 10, -20, 20, -30, 30, 0, 1};
+  AxisLimits l = axis_limits(v, linked);
+  ASSERT_EQ(l.axes, 3);
+  EXPECT_EQ(l.values[0], -2);
+  EXPECT_EQ(l.values[1], 3);
+  EXPECT_TRUE(l.shown[0]);
+  EXPECT_FALSE(l.shown[2]);  // a limit that is not a number prints nothing
+  v.limits_linked = true;
+  l = axis_limits(v, linked);
+  EXPECT_EQ(l.values, (std::array<double, 6>{-10, 10, -20, 20, -30, 30}));
+  EXPECT_TRUE(l.shown[2]);
+  v.type = 1;
+  EXPECT_EQ(axis_limits(v, linked).axes, 2);
+  v.type = 5;
+  EXPECT_EQ(axis_limits(v, linked).axes, 0);
+  EXPECT_EQ(limit_text(-2.5), "-2.500");
+  EXPECT_LE(limit_text(123456789.0).size(), 7u);
+}
+
+// ---- pools ----
+
+TEST(InstancePools, PointCountsAreHeldToThePoolRows) {
+  struct Case {
+    std::int64_t count;
+    std::size_t points, colours;
+    std::int64_t drawn;
+  };
+  const Case cases[] = {
+      {10, 30, 40, 10},                   // the rows hold every point
+      {1'000'000, 30, 40, 10},            // a count past the rows
+      {10, 30, 0, 0},                     // no colour pool
+      {10, 0, 40, 0},                     // no point pool (builder never ran)
+      {10, 31, 23, 5},                    // part rows are not drawn
+      {-5, 30, 40, 0},                    // a negative count
+      {std::numeric_limits<std::int32_t>::max(), 300, 400, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawable_points(c.count, c.points, c.colours), c.drawn) << c.count << " " << c.points << " " << c.colours;
+}
+
+TEST(InstancePools, AColourMapIndexOutsideTheBankIsNotLookedUp) {
+  std::vector<double> bank(kColourmapBankValues, 0.25);
+  // Map 49's last entry is red.
+  const std::size_t last = (49u * kColourmapEntries + 999u) * 3u;
+  bank[last] = 1, bank[last + 1] = 0, bank[last + 2] = 0;
+  EXPECT_EQ(colourmap_colour(bank, 49, 1.0), (std::array<float, 3>{1, 0, 0}));
+  EXPECT_EQ(colourmap_colour(bank, 0, 0.5), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+  for (int map : {-1, 50, 1 << 24, std::numeric_limits<int>::min()}) {
+    EXPECT_FALSE(colourmap_index_valid(map));
+    EXPECT_EQ(colourmap_colour(bank, map, 0.5), (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << map;
+  }
+  // A bank not made yet.
+  EXPECT_EQ(colourmap_colour({}, 3, 1.0), (std::array<float, 3>{1, 1, 1}));
+  EXPECT_EQ(colourmap_colour(bank, 3, std::nan("")), colourmap_colour(bank, 3, 1.0));
+}
+
+// ---- index lists ----
+
+TEST(InstanceIndexLists, TrianglesNamingAVertexPastTheListAreDropped) {
+  const std::vector<std::uint32_t> inds{0, 1, 2, 2, 3, 4, 0, 9, 1, 4, 3, 0xFFFFFFFFu, 1, 2};
+  EXPECT_FALSE(indices_within(inds, 5));
+  EXPECT_EQ(checked_triangles(inds, 5), (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 4}));
+  EXPECT_TRUE(indices_within(std::vector<std::uint32_t>{0, 1, 2}, 3));
+  EXPECT_TRUE(checked_triangles(inds, 0).empty());
+}
+
+TEST(InstanceMeshes, AnAnimalMeshIndexOutsideOneToNineOrAnEmptyMeshDrawsNothing) {
+  std::vector<std::vector<float>> meshes(9, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+  meshes[3].clear();
+  EXPECT_EQ(animal_mesh_slot(1, meshes), 0u);
+  EXPECT_EQ(animal_mesh_slot(9, meshes), 8u);
+  for (int index : {0, 10, -1, 4}) EXPECT_FALSE(animal_mesh_slot(index, meshes)) << index;
+  meshes.resize(2);  // fewer meshes were found than the index names
+  EXPECT_FALSE(animal_mesh_slot(5, meshes));
+}
+
+TEST(InstanceHousings, AHousingChoiceOutsideZeroToThreeDrawsNothing) {
+  for (int c = 0; c <= 3; ++c) EXPECT_TRUE(housing_choice_valid(c));
+  for (int c : {-1, 4, 100}) EXPECT_FALSE(housing_choice_valid(c));
+}
+
+TEST(InstanceOrientations, TheTableEntriesGiveTheirTurnsAndDamagedOnesNone) {
+  // Orientation 0: no turn; 1: 90 about x; 5: 90 about x then -90 about z.
+  const std::vector<std::int32_t> table{0, 0, 0, 0, 0, 1, 90, 0, 0, 0, 3, 0, 0, 0, 0, 1, 10, 7, 0, 0,
+                                        1, 45, 1, 0, 0, 2, 90, 0, -90, 2};
+  auto t = orientation_turns(table, 0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->count, 0);
+  t = orientation_turns(table, 1);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->count, 1);
+  EXPECT_EQ(t->degrees[0], 90);
+  EXPECT_EQ(t->axis[0], 0);
+  t = orientation_turns(table, 5);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->count, 2);
+  EXPECT_EQ(t->degrees[1], -90);
+  EXPECT_EQ(t->axis[1], 2);
+  EXPECT_FALSE(orientation_turns(table, 2));   // three turns
+  EXPECT_FALSE(orientation_turns(table, 3));   // axis 7
+  EXPECT_FALSE(orientation_turns(table, 6));   // past the table
+  EXPECT_FALSE(orientation_turns(table, -1));
+  EXPECT_FALSE(orientation_turns(table, 24));
+}
+
+TEST(InstanceOrientations, TheTwentyFourCellsLieApartInsideTheInstance) {
+  for (int a = 0; a < kDeviceOrientationCount; ++a) {
+    const auto ca = orientation_cell_centre(a);
+    EXPECT_LE(std::abs(ca[0]) + kOrientationCellStep / 2, 1.0 + 1e-9);
+    EXPECT_LE(std::abs(ca[1]) + kOrientationCellStep / 2, 1.0 + 1e-9);
+    for (int b = a + 1; b < kDeviceOrientationCount; ++b) {
+      const auto cb = orientation_cell_centre(b);
+      EXPECT_GE(std::max(std::abs(ca[0] - cb[0]), std::abs(ca[1] - cb[1])), kOrientationCellStep - 1e-9);
+    }
+  }
+}
+
+// ---- histograms ----
+
+TEST(InstanceHistograms, BarsStandWhereTheirBinLiesAndReachTheirShareOfTheHighest) {
+  std::vector<double> heights(300 * 300, 0.0);
+  heights[1 * 4 + 3] = 2;  // row 1, column 3 of a 4 x 2 grid
+  heights[0] = 4;
+  const HistogramBars b = histogram_bars(heights, 4, 2, true);
+  ASSERT_EQ(b.level.size(), 2u);
+  EXPECT_FLOAT_EQ(b.level[0], 1.0f);
+  EXPECT_FLOAT_EQ(b.level[1], 0.5f);
+  // The second bar: x 0.5 ... 1, y 0 ... 1, at height 0.5.
+  const std::vector<float> second(b.xyz.begin() + 12, b.xyz.end());
+  EXPECT_EQ(second, (std::vector<float>{0.5f, 0, 0.5f, 1, 0, 0.5f, 1, 1, 0.5f, 0.5f, 1, 0.5f}));
+}
+
+TEST(InstanceHistograms, BinCountsPastThePoolOrTheGridDrawNothing) {
+  const std::vector<double> small(100, 1.0);
+  EXPECT_TRUE(histogram_bars(small, 20, 20, true).level.empty());  // 400 bins, 100 held
+  const std::vector<double> full(300 * 300, 1.0);
+  for (auto [x, y] : {std::pair{0, 5}, {5, -1}, {301, 2}, {2, 301}, {1 << 20, 1 << 20}})
+    EXPECT_TRUE(histogram_bars(full, x, y, true).level.empty()) << x << " " << y;
+  EXPECT_EQ(histogram_bars(full, 300, 300, true).level.size(), 90000u);
+  std::vector<double> odd(10, std::numeric_limits<double>::quiet_NaN());
+  odd[2] = 1;
+  EXPECT_EQ(histogram_bars(odd, 10, 0, false).level.size(), 1u);  // 1-D ignores bins_y
+}
+
+TEST(InstanceHistograms, Hist3dCellsFollowTheBuildersIndexAndStayInsideTheCube) {
+  const int n = 4;
+  std::vector<std::int32_t> counts(100 * 100 * 100, 0);
+  counts[(3 * n + 1) * n + 2] = 8;  // bin (2, 1, 3)
+  counts[0] = 2;
+  const Hist3dCells c = hist3d_cells(counts, n);
+  ASSERT_EQ(c.level.size(), 2u);
+  EXPECT_FLOAT_EQ(c.level[0], 0.25f);
+  EXPECT_EQ(std::vector<float>(c.xyz.begin() + 3, c.xyz.end()), (std::vector<float>{0.25f, -0.25f, 0.75f}));
+  EXPECT_TRUE(hist3d_cells(counts, 101).level.empty());
+  EXPECT_TRUE(hist3d_cells(counts, 0).level.empty());
+  EXPECT_TRUE(hist3d_cells(std::vector<std::int32_t>(63, 1), 4).level.empty());  // 64 cells, 63 held
+}
+
+TEST(InstanceRose, SectorsTurnClockwiseFromNorthAndDamagedClassesDrawNothing) {
+  std::vector<double> heights(10 * 144, 0.0);
+  heights[2 * 144 + 36] = 5;  // class 2, the bin from 90 degrees: east
+  const std::vector<float> t = rose_sectors(heights, 2, 10);
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_NEAR(t[2], 0.5, 1e-6);  // radius 5 / 10 towards +x
+  EXPECT_NEAR(t[3], 0.0, 1e-6);
+  EXPECT_TRUE(rose_sectors(heights, 2, 0).empty());
+  EXPECT_TRUE(rose_sectors(heights, 10, 10).empty());
+  EXPECT_TRUE(rose_sectors(heights, -1, 10).empty());
+  EXPECT_TRUE(rose_sectors(std::vector<double>(144 * 2), 2, 10).empty());
+}
+
+TEST(InstanceSky, FacetLevelsComeFromTheChosenLayerAndDamagedLayersGiveNone) {
+  std::vector<double> sky(13 * 55000, 0.0);
+  sky[2 * 55000 + 7] = 4;
+  sky[2 * 55000 + 8] = 2;
+  const std::vector<float> l = sky_facet_levels(sky, 2, 1280);
+  ASSERT_EQ(l.size(), 1280u);
+  EXPECT_FLOAT_EQ(l[7], 1.0f);
+  EXPECT_FLOAT_EQ(l[8], 0.5f);
+  EXPECT_TRUE(sky_facet_levels(sky, 13, 1280).empty());
+  EXPECT_TRUE(sky_facet_levels(sky, -1, 1280).empty());
+  EXPECT_TRUE(sky_facet_levels({}, 0, 1280).empty());
+}
+
+}  // namespace
+}  // namespace trevant
