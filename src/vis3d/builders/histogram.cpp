@@ -570,17 +570,17 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
   v.hist3d_range = lim;
   const bool ranges = (seeded || r.locked) && lim[1] - lim[0] != 0 && lim[3] - lim[2] != 0 && lim[5] - lim[4] != 0;
   if (ranges) {
-    std::array<double, 3> scale{};
-    for (std::size_t a = 0; a < 3; ++a) scale[a] = static_cast<double>(n - 1) / (lim[2 * a + 1] - lim[2 * a]);
-    const double top = static_cast<double>(n);
+    std::array<double, 3> range{};
+    for (std::size_t a = 0; a < 3; ++a) range[a] = lim[2 * a + 1] - lim[2 * a];
+    const double top = static_cast<double>(n), last = static_cast<double>(n - 1);
     for (std::int64_t i = v.start_event; i <= v.stop_event; ++i) {
       if (!in.filter.pass(i)) continue;
       const double x = in.x(i), y = in.y(i), z = in.z(i);
       if (r.locked && !(x >= lim[0] && x <= lim[1] && y >= lim[2] && y <= lim[3] && z >= lim[4] && z <= lim[5])) {
         if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) continue;  // outside the user limits
       }
-      const double fx = (x + half[0] - lim[0]) * scale[0], fy = (y + half[1] - lim[2]) * scale[1],
-                   fz = (z + half[2] - lim[4]) * scale[2];
+      const double fx = (x + half[0] - lim[0]) / range[0] * last, fy = (y + half[1] - lim[2]) / range[1] * last,
+                   fz = (z + half[2] - lim[4]) / range[2] * last;
       // Checked before the conversion: a value that is not a number has no bin.
       if (!(fx >= 0 && fx < top && fy >= 0 && fy < top && fz >= 0 && fz < top)) {
         ++r.out_of_bounds;
