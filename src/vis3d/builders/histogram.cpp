@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "app/channels.h"
+#include "platform/parallel.h"
 
 namespace trevant {
 namespace {
@@ -34,6 +36,51 @@ void for_each_run(std::span<const std::int32_t> clusters, std::int64_t start, st
 bool run_lengths_known(const Hist1d2dInput& in) { return !in.first_instance && !in.clusters.empty(); }
 
 double grown(double lo, double hi) { return hi + 0.0001 * (hi - lo); }
+
+constexpr std::int64_t kEventPart = 1 << 16;  // events of one part of a parallel pass
+
+// Minimum and maximum of K values over the events of [start, stop] for which take(i, p) gives
+// true (filling p), in parts on several threads: {lo, hi} per value; false when no event gave any.
+template <int K, class Take>
+bool value_limits(std::int64_t start, std::int64_t stop, const Take& take, std::array<double, 2 * K>& lim) {
+  std::mutex m;
+  bool any = false;
+  platform::parallel_ranges(start, stop + 1, kEventPart, [&](std::int64_t b, std::int64_t e) {
+    std::array<double, 2 * K> l{};
+    bool seeded = false;
+    double p[K];
+    for (std::int64_t i = b; i < e; ++i) {
+      if (!take(i, p)) continue;
+      for (int a = 0; a < K; ++a) {
+        if (!seeded) l[2 * a] = l[2 * a + 1] = p[a];
+        l[2 * a] = std::min(l[2 * a], p[a]);
+        l[2 * a + 1] = std::max(l[2 * a + 1], p[a]);
+      }
+      seeded = true;
+    }
+    if (!seeded) return;
+    const std::lock_guard<std::mutex> lock(m);
+    for (int a = 0; a < K; ++a) {
+      if (!any) lim[2 * a] = l[2 * a], lim[2 * a + 1] = l[2 * a + 1];
+      lim[2 * a] = std::min(lim[2 * a], l[2 * a]);
+      lim[2 * a + 1] = std::max(lim[2 * a + 1], l[2 * a + 1]);
+    }
+    any = true;
+  });
+  return any;
+}
+
+// The bin of every event of [start, stop] (bin_of(i): the bin, or a negative code), worked out in
+// parts on several threads, then counted in one pass: add(code) for each event.
+template <class BinOf, class Add>
+void bin_events(std::int64_t start, std::int64_t stop, const BinOf& bin_of, const Add& add) {
+  if (stop < start) return;
+  std::vector<std::int32_t> code(static_cast<std::size_t>(stop - start + 1));
+  platform::parallel_ranges(start, stop + 1, kEventPart, [&](std::int64_t b, std::int64_t e) {
+    for (std::int64_t i = b; i < e; ++i) code[static_cast<std::size_t>(i - start)] = bin_of(i);
+  });
+  for (const std::int32_t c : code) add(c);
+}
 
 // Floor of a / b for b != 0.
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -79,17 +126,14 @@ bool hist_limits(const Hist1d2dInput& in, Visualisation& v, std::vector<std::str
   hold_histogram_settings(v);
   const bool standard = in.rule == HistRule::Standard;
   const bool x_values = in.x_kind == HistX::Value;
-  bool seeded = false;
-  double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
-  for (std::int64_t i = v.start_event; i <= v.stop_event; ++i) {
-    if (!in.filter.pass(i) || !in.node.pass(i)) continue;
-    const double x = x_values ? in.x(i) : 0.0, y = in.y(i);
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;  // a value that is not a number sets no limit
-    if (!seeded) x_lo = x_hi = x, y_lo = y_hi = y, seeded = true;
-    x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);
-    y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
-  }
+  std::array<double, 4> data{};
+  const bool seeded = value_limits<2>(v.start_event, v.stop_event, [&](std::int64_t i, double* p) {
+    if (!in.filter.pass(i) || !in.node.pass(i)) return false;
+    p[0] = x_values ? in.x(i) : 0.0, p[1] = in.y(i);
+    return std::isfinite(p[0]) && std::isfinite(p[1]);  // a value that is not a number sets no limit
+  }, data);
   if (!seeded) return false;
+  double x_lo = data[0], x_hi = data[1], y_lo = data[2], y_hi = data[3];
   if (in.x_kind == HistX::Time) {
     x_lo = 0, x_hi = v.bins_x - 1;
   } else if (in.x_kind == HistX::Consecutive) {
@@ -213,11 +257,11 @@ void count_1d2d(const Hist1d2dInput& in, const Visualisation& v, std::span<doubl
   const HistBinner bin(in, v);
   if (!bin.counts_events()) return;
   double* c = counts.data();
-  for (std::int64_t i = start; i <= stop; ++i) {
-    if (!in.filter.pass(i) || !in.node.pass(i)) continue;
-    const std::int64_t b = bin(i);
+  bin_events(start, stop, [&](std::int64_t i) {
+    return in.filter.pass(i) && in.node.pass(i) ? static_cast<std::int32_t>(bin(i)) : -1;
+  }, [c](std::int32_t b) {
     if (b >= 0) c[b] += 1;
-  }
+  });
 }
 
 double hist_heights(std::span<const double> counts, bool log, std::span<double> heights) {
@@ -543,21 +587,12 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
   const std::int64_t n = v.hist3d_bins;
   const auto n3 = std::min({static_cast<std::size_t>(n * n * n), bins.size(), target.size()});
   std::fill_n(bins.begin(), n3, 0);
-  const AxisReader* axes[3] = {&in.x, &in.y, &in.z};
   std::array<double, 6> data{};
-  bool seeded = false;
-  for (std::int64_t i = v.start_event; i <= v.stop_event; ++i) {
-    if (!in.filter.pass(i)) continue;
-    double p[3];
-    for (int a = 0; a < 3; ++a) p[a] = (*axes[a])(i);
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-    for (std::size_t a = 0; a < 3; ++a) {
-      if (!seeded) data[2 * a] = data[2 * a + 1] = p[a];
-      data[2 * a] = std::min(data[2 * a], p[a]);
-      data[2 * a + 1] = std::max(data[2 * a + 1], p[a]);
-    }
-    seeded = true;
-  }
+  const bool seeded = value_limits<3>(v.start_event, v.stop_event, [&](std::int64_t i, double* p) {
+    if (!in.filter.pass(i)) return false;
+    p[0] = in.x(i), p[1] = in.y(i), p[2] = in.z(i);
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  }, data);
   r.data_limits = data;
   if (seeded) std::copy(data.begin(), data.end(), v.limits_2d3d.begin());
   if (!v.morph_origin_ready) std::fill_n(origin.begin(), std::min(n3, origin.size()), 0.0);
@@ -570,25 +605,28 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
   v.hist3d_range = lim;
   const bool ranges = (seeded || r.locked) && lim[1] - lim[0] != 0 && lim[3] - lim[2] != 0 && lim[5] - lim[4] != 0;
   if (ranges) {
-    std::array<double, 3> range{};
-    for (std::size_t a = 0; a < 3; ++a) range[a] = lim[2 * a + 1] - lim[2 * a];
-    const double top = static_cast<double>(n), last = static_cast<double>(n - 1);
-    for (std::int64_t i = v.start_event; i <= v.stop_event; ++i) {
-      if (!in.filter.pass(i)) continue;
+    std::array<double, 3> scale{};
+    for (std::size_t a = 0; a < 3; ++a) scale[a] = static_cast<double>(n - 1) / (lim[2 * a + 1] - lim[2 * a]);
+    const double top = static_cast<double>(n);
+    constexpr std::int32_t kSkipped = -1, kOutOfBounds = -2;
+    const bool locked = r.locked;
+    std::int32_t* cube = bins.data();
+    bin_events(v.start_event, v.stop_event, [&](std::int64_t i) -> std::int32_t {
+      if (!in.filter.pass(i)) return kSkipped;
       const double x = in.x(i), y = in.y(i), z = in.z(i);
-      if (r.locked && !(x >= lim[0] && x <= lim[1] && y >= lim[2] && y <= lim[3] && z >= lim[4] && z <= lim[5])) {
-        if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) continue;  // outside the user limits
-      }
-      const double fx = (x + half[0] - lim[0]) / range[0] * last, fy = (y + half[1] - lim[2]) / range[1] * last,
-                   fz = (z + half[2] - lim[4]) / range[2] * last;
+      if (locked && !(x >= lim[0] && x <= lim[1] && y >= lim[2] && y <= lim[3] && z >= lim[4] && z <= lim[5]) &&
+          std::isfinite(x) && std::isfinite(y) && std::isfinite(z))
+        return kSkipped;  // outside the user limits
+      const double fx = (x + half[0] - lim[0]) * scale[0], fy = (y + half[1] - lim[2]) * scale[1],
+                   fz = (z + half[2] - lim[4]) * scale[2];
       // Checked before the conversion: a value that is not a number has no bin.
-      if (!(fx >= 0 && fx < top && fy >= 0 && fy < top && fz >= 0 && fz < top)) {
-        ++r.out_of_bounds;
-        continue;
-      }
-      const std::int64_t at = (static_cast<std::int64_t>(fz) * n + static_cast<std::int64_t>(fy)) * n + static_cast<std::int64_t>(fx);
-      ++bins[static_cast<std::size_t>(at)];
-    }
+      if (!(fx >= 0 && fx < top && fy >= 0 && fy < top && fz >= 0 && fz < top)) return kOutOfBounds;
+      return static_cast<std::int32_t>((static_cast<std::int64_t>(fz) * n + static_cast<std::int64_t>(fy)) * n +
+                                       static_cast<std::int64_t>(fx));
+    }, [&](std::int32_t at) {
+      if (at >= 0) ++cube[at];
+      else if (at == kOutOfBounds) ++r.out_of_bounds;
+    });
   }
   v.morph_origin_ready = true;
   for (std::size_t c = 0; c < n3; ++c) target[c] = bins[c];
