@@ -4,7 +4,12 @@
 // Lloyd's iteration of the same run (goal: within 2x and under 1 s); the neighbour check's grid
 // against all pairs at 20,000 points (goal: 100x) and at 100,000 points (goal: under 1 s); 18 point
 // instances swept; the pie counts against a plain count; the second smoothing against a bare pass
-// writing the same arrays; the strip conversion against a bare int-to-float conversion.
+// writing the same arrays; the strip conversion against a bare int-to-float conversion. The
+// histograms at 1,000,000 events: 2-D counting against a bare pass binning the two channels (goal:
+// within 2x), the 3-D histogram against a bare pass plus zeroing n^3 bins (goal: within 2x), the
+// day-series variants against their normal builders (goal: within 1.5x); hull, curves and islands
+// of a 300 x 300 grid (goal: under 5 ms); islands by one fill against re-scanning passes on a grid
+// of many small islands (goal: at least 10x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,8 +19,11 @@
 #include <vector>
 
 #include "app/channel_table.h"
+#include "island_rescan.h"
 #include "platform/parallel.h"
+#include "vis3d/builders/day_series.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/histogram.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/strip_data.h"
@@ -349,6 +357,172 @@ void BM_NeighbourAllPairs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NeighbourAllPairs)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- histograms ----
+
+constexpr int kTemperatureEntry = 22, kPitchEntry = 38, kAccXEntry = 4;
+
+Visualisation histogram(int type) {
+  Visualisation v = instance(type);
+  v.bins_x = 300, v.bins_y = 300, v.y_axis_enabled = true;
+  v.hist3d_bins = 100;
+  v.channel_x = kTemperatureEntry, v.channel_y = kPitchEntry, v.channel_z = kAccXEntry;
+  return v;
+}
+
+// The day store holding the three channels the histograms read, as slots 0, 1, 2.
+const std::vector<double>& day_store() {
+  static const std::vector<double> s = [] {
+    std::vector<double> d(3 * static_cast<std::size_t>(kEvents) * 5);
+    const SplitView sv = split().view();
+    const AxisReader axes[3] = {AxisReader(sv, kTemperatureEntry, {}), AxisReader(sv, kPitchEntry, {}), AxisReader(sv, kAccXEntry, {})};
+    for (std::size_t c = 0; c < 3; ++c)
+      for (std::int64_t i = 0; i < kEvents; ++i) d[(c * kEvents + static_cast<std::size_t>(i)) * 5 + 1] = axes[c](i);
+    return d;
+  }();
+  return s;
+}
+
+void BM_Hist2dCount(benchmark::State& state) {
+  const bool day = state.range(0) != 0;
+  const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+  Visualisation v = histogram(4);
+  Hist1d2dInput in(split().view(), selected, 0);
+  if (day) {
+    in.rule = HistRule::DaySeries;
+    in.x = day_slot_axis(day_store(), kEvents, 3, 0);
+    in.y = day_slot_axis(day_store(), kEvents, 3, 1);
+  } else {
+    in.x = AxisReader(split().view(), kTemperatureEntry, {});
+    in.y = AxisReader(split().view(), kPitchEntry, {});
+  }
+  std::vector<double> counts(kBinHeightsHistogram);
+  std::vector<std::string> console;
+  hist_limits(in, v, console);
+  for (auto _ : state) {
+    count_1d2d(in, v, counts);
+    benchmark::DoNotOptimize(counts.data());
+  }
+  state.SetLabel(day ? "day series" : "normal");
+}
+BENCHMARK(BM_Hist2dCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The reference: read the two channels, bin them and count.
+void BM_BareHist2dPass(benchmark::State& state) {
+  const std::int32_t* a = split().view().channel(CH_TEMPERATURE);
+  const std::int32_t* b = split().view().channel(CH_PITCH);
+  std::vector<double> counts(kBinHeightsHistogram);
+  const double wx = 8192 / 100.0 / 300, wy = 8192 / 500.0 / 300;
+  for (auto _ : state) {
+    std::fill(counts.begin(), counts.end(), 0.0);
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      const auto x = static_cast<std::int64_t>(a[i] / 100.0 / wx), y = static_cast<std::int64_t>(b[i] / 500.0 / wy);
+      counts[static_cast<std::size_t>(std::min<std::int64_t>(y, 299) * 300 + std::min<std::int64_t>(x, 299))] += 1;
+    }
+    benchmark::DoNotOptimize(counts.data());
+  }
+}
+BENCHMARK(BM_BareHist2dPass)->Unit(benchmark::kMillisecond);
+
+void BM_Hist3d(benchmark::State& state) {
+  const bool day = state.range(0) != 0;
+  const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+  Visualisation v = histogram(8);
+  Hist3dInput in(split().view(), selected, 0);
+  for (int a = 0; a < 3; ++a) {
+    const int entry = a == 0 ? kTemperatureEntry : a == 1 ? kPitchEntry : kAccXEntry;
+    (a == 0 ? in.x : a == 1 ? in.y : in.z) =
+        day ? day_slot_axis(day_store(), kEvents, 3, a) : AxisReader(split().view(), entry, {});
+  }
+  std::vector<std::int32_t> bins(kHist3dBins);
+  std::vector<double> target(kHist3dBins), origin(kHist3dBins);
+  for (auto _ : state) benchmark::DoNotOptimize(build_hist3d(in, v, bins, target, origin));
+  state.SetLabel(day ? "day series" : "normal");
+}
+BENCHMARK(BM_Hist3d)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The reference: zero the n^3 bins, read the three channels, bin them and count, copy the counts.
+void BM_BareHist3dPass(benchmark::State& state) {
+  const SplitView sv = split().view();
+  const std::int32_t* c[3] = {sv.channel(CH_TEMPERATURE), sv.channel(CH_PITCH), sv.channel(CH_ACC_X)};
+  const double div[3] = {100, 500, 4096};
+  std::vector<std::int32_t> bins(kHist3dBins);
+  std::vector<double> target(kHist3dBins);
+  for (auto _ : state) {
+    std::fill(bins.begin(), bins.end(), 0);
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      std::int64_t at = 0;
+      for (int a = 2; a >= 0; --a) at = at * 100 + std::min<std::int64_t>(static_cast<std::int64_t>(c[a][i] / div[a] * 99 / (8192 / div[a])), 99);
+      ++bins[static_cast<std::size_t>(at)];
+    }
+    for (std::size_t k = 0; k < bins.size(); ++k) target[k] = bins[k];
+    benchmark::DoNotOptimize(target.data());
+  }
+}
+BENCHMARK(BM_BareHist3dPass)->Unit(benchmark::kMillisecond);
+
+// The day-series dot plot against the normal one (BM_DotPlot).
+void BM_DayDotPlot(benchmark::State& state) {
+  BenchRows rows;
+  const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+  Visualisation v = instance(1);
+  v.channel_x = 0, v.channel_y = 1;
+  const DaySeriesInputs in{split().view(), selected, day_store(), kEvents, 3};
+  for (auto _ : state) benchmark::DoNotOptimize(build_day_dotplot_1d2d(in, {}, v, rows.rows()));
+}
+BENCHMARK(BM_DayDotPlot)->Unit(benchmark::kMillisecond);
+
+// A 300 x 300 surface of hills: the hull, its water-level curves and the islands at half height.
+void BM_HullCurvesIslands(benchmark::State& state) {
+  Visualisation v = histogram(4);
+  v.hull_and_levels = v.islands_enabled = v.water_mark = true;
+  v.water_level = 50;
+  std::vector<double> h(kBinHeightsHistogram);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x)
+      h[static_cast<std::size_t>(y * 300 + x)] = std::max(0.0, std::round(40 * std::sin(x * 0.07) * std::cos(y * 0.05)));
+  v.hist_max_height = *std::max_element(h.begin(), h.end());
+  for (auto _ : state) {
+    hist_hull(v, h);
+    hist_water_curves(v, h);
+    hist_islands(v, h);
+    benchmark::DoNotOptimize(v.islands_present);
+  }
+}
+BENCHMARK(BM_HullCurvesIslands)->Unit(benchmark::kMillisecond);
+
+// Islands of single bins every other row and column: 2,500 islands on 100 x 100.
+std::vector<double> speckled() {
+  std::vector<double> h(100 * 100, 0.0);
+  for (int y = 0; y < 100; y += 2)
+    for (int x = 0; x < 100; x += 2) h[static_cast<std::size_t>(y * 100 + x)] = 1;
+  return h;
+}
+
+void BM_IslandsFill(benchmark::State& state) {
+  Visualisation v = histogram(4);
+  v.bins_x = v.bins_y = 100;
+  v.water_mark = true;
+  v.water_level = 0;
+  v.hist_max_height = 1;
+  const std::vector<double> h = speckled();
+  for (auto _ : state) {
+    hist_islands(v, h);
+    benchmark::DoNotOptimize(v.islands_present);
+  }
+}
+BENCHMARK(BM_IslandsFill)->Unit(benchmark::kMillisecond);
+
+void BM_IslandsRescanning(benchmark::State& state) {
+  const std::vector<double> h = speckled();
+  std::vector<std::int32_t> mask(h.size());
+  for (std::size_t c = 0; c < h.size(); ++c) mask[c] = h[c] > 0;
+  for (auto _ : state) {
+    int islands = 0;
+    benchmark::DoNotOptimize(test::islands_by_rescanning(mask, 100, 100, islands));
+  }
+}
+BENCHMARK(BM_IslandsRescanning)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

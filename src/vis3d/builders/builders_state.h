@@ -128,6 +128,13 @@ struct BuildersState {
   // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----
   Legacy3dItemLists item_lists;
 
+  // ---- histograms: the main window's copies of the last 1-D/2-D and 3-D histogram built ----
+  std::vector<double> opengl_1d2d_hist_graph_array_log;  // heights, row-major as the counts
+  double opengl_1d2d_histplot_max_height = 0, opengl_1d2d_histplot_max_height_full_norm = 0;
+  double var_1d2d_hist_x_min = 0, var_1d2d_hist_x_max = 0, var_1d2d_hist_y_min = 0, var_1d2d_hist_y_max = 0;
+  std::array<double, 6> opengl_3d_graph_array_max_min{}, opengl_3d_graph_array_hist_max_min{},
+      opengl_3d_graph_array_full_max_min{};
+
   // ---- builders by name: the sweep and the mouse handlers call through this table; the
   // builders of later types plug themselves in ----
   std::map<std::string, std::function<void(App&, int)>, std::less<>> builder_table;

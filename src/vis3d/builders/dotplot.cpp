@@ -93,6 +93,24 @@ AxisReader::AxisReader(const SplitView& split, int index, const MagnetometerOffs
   }
 }
 
+AxisReader AxisReader::channel(const std::int32_t* values, double divisor) {
+  AxisReader r;
+  if (values == nullptr || divisor == 0) return r;
+  r.kind_ = Kind::Channel;
+  r.c_[0] = values;
+  r.div_ = 1.0 / divisor;
+  return r;
+}
+
+AxisReader AxisReader::doubles(const double* values, std::int64_t stride) {
+  AxisReader r;
+  if (values == nullptr) return r;
+  r.kind_ = Kind::Doubles;
+  r.d_ = values;
+  r.stride_ = stride;
+  return r;
+}
+
 EventFilter::EventFilter(const SplitView& split, std::span<const std::uint8_t> sky_selected, int filter)
     : sky_cell(split.channel(CH_SKY_SPHERE_CELL)),
       marked(split.channel(CH_MARKED_EVENTS)),
@@ -163,7 +181,8 @@ namespace {
 // point order, and stops when fn returns false.
 template <class ForEachEvent>
 void colour_rule(const SplitView& split, const ColourInputs& in, const ColourList& list, Visualisation& v,
-                 PointRows rows, const ForEachEvent& for_each_event, std::span<float> histogram) {
+                 PointRows rows, const ForEachEvent& for_each_event, std::span<float> histogram,
+                 const AxisReader* source = nullptr) {
   if (!v.tracking) return;
   const std::int64_t n = split.n;
   const std::int64_t all = rows_for(n, rows);
@@ -188,6 +207,7 @@ void colour_rule(const SplitView& split, const ColourInputs& in, const ColourLis
       diff = in.differentials.data() + row * static_cast<std::size_t>(n);
   }
   auto value = [&](std::int64_t i) -> double {
+    if (source != nullptr) return (*source)(i);
     if (ch >= 0 && ch < kAxisChannels) return axis(i);
     if (list.marked >= 0 && ch == list.marked) return marked[i];
     if (list.altitude_change >= 0 && ch == list.altitude_change) return altitude_change[i] / 100.0;
@@ -210,7 +230,7 @@ void colour_rule(const SplitView& split, const ColourInputs& in, const ColourLis
   }
   if (v.full_colour) lo = v.limits_2d3d[14], hi = v.limits_2d3d[15];
   const std::int64_t count = std::min<std::int64_t>(v.point_count, all);
-  const bool marked_entry = list.marked >= 0 && ch == list.marked;
+  const bool marked_entry = source == nullptr && list.marked >= 0 && ch == list.marked;
   const bool recolour_marked = marked_entry && (list.marked_unless_dyncolour ? !v.osphere_dyncolour : !v.full_colour);
   const int bins = std::clamp<int>(v.axis_hist_bins, 1, static_cast<int>(kAxisHistCells));
   if (!histogram.empty()) std::fill_n(histogram.begin(), std::min<std::size_t>(histogram.size(), static_cast<std::size_t>(bins)), 0.0f);
@@ -252,6 +272,15 @@ void point_colours(const SplitView& split, const EventFilter& filter, const Colo
     for (std::int64_t i = start; i <= stop; ++i)
       if (filter.pass(i) && !fn(i)) return;
   }, {});
+}
+
+void point_colours_from(const SplitView& split, const EventFilter& filter, const AxisReader& source,
+                        const ColourInputs& in, Visualisation& v, PointRows rows) {
+  const std::int64_t start = v.start_event, stop = v.stop_event;
+  colour_rule(split, in, kDotPlotColourList, v, rows, [&](const auto& fn) {
+    for (std::int64_t i = start; i <= stop; ++i)
+      if (filter.pass(i) && !fn(i)) return;
+  }, {}, &source);
 }
 
 void point_colours_of_rows(const SplitView& split, const ColourInputs& in, const ColourList& list, Visualisation& v,

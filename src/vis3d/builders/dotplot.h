@@ -36,26 +36,36 @@ struct MagnetometerOffsets {
   double x = 0, y = 0, z = 0;
 };
 
-// One entry of the common axis list, read event by event.
+// One entry of the common axis list, read event by event; or, made by the two factories, one
+// channel over a divisor, or a row of doubles read with a stride (a differential row, a slot of
+// the day store).
 class AxisReader {
  public:
+  AxisReader() = default;  // reads 0
   // index outside 0 ... 47 reads 0.
   AxisReader(const SplitView& split, int index, const MagnetometerOffsets& off);
+  // Channel values / divisor (a null channel reads 0).
+  static AxisReader channel(const std::int32_t* values, double divisor);
+  // values[i * stride] (null values read 0).
+  static AxisReader doubles(const double* values, std::int64_t stride);
   double operator()(std::int64_t i) const {
     if (kind_ == Kind::Magnitude) {
       const double a = (c_[0][i] - off_[0]) * div_, b = (c_[1][i] - off_[1]) * div_, d = (c_[2][i] - off_[2]) * div_;
       return std::sqrt(a * a + b * b + d * d);
     }
     if (kind_ == Kind::Channel) return (c_[0][i] - off_[0]) * div_;
+    if (kind_ == Kind::Doubles) return d_[i * stride_];
     return 0.0;
   }
 
  private:
-  enum class Kind { Zero, Channel, Magnitude };
+  enum class Kind { Zero, Channel, Magnitude, Doubles };
   Kind kind_ = Kind::Zero;
   std::array<const std::int32_t*, 3> c_{};
   std::array<double, 3> off_{};
   double div_ = 0;  // 1 / divisor
+  const double* d_ = nullptr;
+  std::int64_t stride_ = 1;
 };
 
 // The event filter: sky-sphere cell selected and the marked-event test. A cell value outside the
@@ -139,6 +149,10 @@ struct PointRows {
 // colour value that is not finite takes v = 1.
 void point_colours(const SplitView& split, const EventFilter& filter, const ColourInputs& in, const ColourList& list,
                    Visualisation& v, PointRows rows);
+// The same rule with the colour value read from `source` (a day-store slot) in place of the
+// colour list's entry; marked events take no colours of their own.
+void point_colours_from(const SplitView& split, const EventFilter& filter, const AxisReader& source,
+                        const ColourInputs& in, Visualisation& v, PointRows rows);
 // The same rule over the events of the first point_count rows (start_event + reference). With
 // `histogram` (kAxisHistCells cells, its first axis_hist_bins zeroed here) each colour value adds 1
 // to its bin; the smallest and largest count go to axis_hist_limits 6 and 7.

@@ -78,6 +78,7 @@ PoolNeeds pool_needs(int type) {
     case 4:
       n.tags = true;
       n.bin_heights = kBinHeightsHistogram;
+      n.bin_morph = true;
       break;
     case 7:
       n.bin_heights = kBinHeightsRose;
@@ -105,6 +106,8 @@ std::size_t InstancePools::bytes() const {
   add(new_3d_data_array_info);
   add(kmeans_node_tag);
   add(bin_heights);
+  add(bin_heights_target);
+  add(bin_heights_origin);
   add(opengl_3d_graph_array_new_vis);
   add(opengl_3d_graph_array_new_vis_temp);
   add(opengl_3d_graph_array_new_vis_temp_origin);
@@ -133,6 +136,8 @@ bool InstancePools::holds(const PoolNeeds& needs, std::int64_t r) const {
     return false;
   if (needs.tags && kmeans_node_tag.size() != n) return false;
   if (bin_heights.size() < needs.bin_heights) return false;
+  if (needs.bin_morph && (bin_heights_target.size() < needs.bin_heights || bin_heights_origin.size() < needs.bin_heights))
+    return false;
   if (needs.hist3d && opengl_3d_graph_array_new_vis.size() != kHist3dBins) return false;
   if (needs.sky && sky_sphere_new_vis.size() != kSkyCells) return false;
   if (needs.dr && (rows != r || dr_long_lat_alt.size() != 3 * n || new_3d_data_array_dr_stack_colour.size() != 8 * n))
@@ -154,6 +159,11 @@ void InstancePools::provide(const PoolNeeds& needs, std::int64_t r, std::string&
   }
   if (needs.points || needs.tags || !kmeans_node_tag.empty()) make(kmeans_node_tag, n, "kmeans_node_tag", failed, fail_for_tests);
   if (needs.bin_heights > bin_heights.size()) make(bin_heights, needs.bin_heights, "bin_heights", failed, fail_for_tests);
+  if (needs.bin_morph || !bin_heights_target.empty()) {
+    const std::size_t m = std::max(needs.bin_heights, bin_heights_target.size());
+    make(bin_heights_target, m, "bin_heights_target", failed, fail_for_tests);
+    make(bin_heights_origin, m, "bin_heights_origin", failed, fail_for_tests);
+  }
   if (needs.hist3d) {
     make(opengl_3d_graph_array_new_vis, kHist3dBins, "opengl_3d_graph_array_new_vis", failed, fail_for_tests);
     make(opengl_3d_graph_array_new_vis_temp, kHist3dBins, "opengl_3d_graph_array_new_vis_temp", failed, fail_for_tests);
@@ -185,6 +195,8 @@ std::size_t InstancePools::bytes_to_provide(const PoolNeeds& needs, std::int64_t
   if (needs.points || !new_3d_data_array.empty()) want += n * (13 * sizeof(double) + 2 * sizeof(std::int32_t));
   if (needs.points || needs.tags || !kmeans_node_tag.empty()) want += n * sizeof(std::int32_t);
   want += std::max(needs.bin_heights, bin_heights.size()) * sizeof(double);
+  if (needs.bin_morph || !bin_heights_target.empty())
+    want += 2 * std::max(needs.bin_heights, bin_heights_target.size()) * sizeof(double);
   if (needs.hist3d || !opengl_3d_graph_array_new_vis.empty())
     want += kHist3dBins * (sizeof(std::int32_t) + 2 * sizeof(double));
   if (needs.sky || !sky_sphere_new_vis.empty()) want += kSkyCells * (2 * sizeof(double) + 2);
@@ -202,6 +214,8 @@ void InstancePools::clear() {
   zero(new_3d_data_array_info);
   zero(kmeans_node_tag);
   zero(bin_heights);
+  zero(bin_heights_target);
+  zero(bin_heights_origin);
   zero(opengl_3d_graph_array_new_vis);
   zero(opengl_3d_graph_array_new_vis_temp);
   zero(opengl_3d_graph_array_new_vis_temp_origin);
@@ -246,6 +260,8 @@ std::span<const double> BuilderPools::morph_origin(int k) const {
   return view((*this)[k].new_3d_temp_data_array_origin);
 }
 std::span<const double> BuilderPools::bin_heights(int k) const { return view((*this)[k].bin_heights); }
+std::span<const double> BuilderPools::bin_heights_target(int k) const { return view((*this)[k].bin_heights_target); }
+std::span<const double> BuilderPools::bin_heights_origin(int k) const { return view((*this)[k].bin_heights_origin); }
 std::span<const std::int32_t> BuilderPools::hist3d(int k) const {
   return view((*this)[k].opengl_3d_graph_array_new_vis);
 }
@@ -271,6 +287,7 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   needs.points = !from.new_3d_data_array.empty();
   needs.tags = !from.kmeans_node_tag.empty();
   needs.bin_heights = from.bin_heights.size();
+  needs.bin_morph = !from.bin_heights_target.empty();
   needs.hist3d = !from.opengl_3d_graph_array_new_vis.empty();
   needs.sky = !from.sky_sphere_new_vis.empty();
   needs.dr = !from.dr_long_lat_alt.empty();
@@ -284,6 +301,8 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   copy_or_zero(from.new_3d_data_array_info, to.new_3d_data_array_info);
   copy_or_zero(from.kmeans_node_tag, to.kmeans_node_tag);
   copy_or_zero(from.bin_heights, to.bin_heights);
+  copy_or_zero(from.bin_heights_target, to.bin_heights_target);
+  copy_or_zero(from.bin_heights_origin, to.bin_heights_origin);
   copy_or_zero(from.opengl_3d_graph_array_new_vis, to.opengl_3d_graph_array_new_vis);
   copy_or_zero(from.opengl_3d_graph_array_new_vis_temp, to.opengl_3d_graph_array_new_vis_temp);
   copy_or_zero(from.opengl_3d_graph_array_new_vis_temp_origin, to.opengl_3d_graph_array_new_vis_temp_origin);

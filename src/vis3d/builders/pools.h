@@ -16,6 +16,8 @@
 //   new_3d_temp_data_array_origin  double, 3 per row: the morph start
 //   bin_heights                    double: the 1-D/2-D histogram's bins (type 4, 300 x 300) or the
 //                                  rose's 10 classes of 144 bins (type 7)
+//   bin_heights_target, bin_heights_origin  double: the histogram's morph target and start, as
+//                                  many as bin_heights (type 4)
 //   opengl_3d_graph_array_new_vis (int32), ..._temp, ..._temp_origin (double): 100 x 100 x 100
 //                                  bins of the 3-D histogram (type 8)
 //   sky_sphere_new_vis, sky_sphere_log_new_vis (double), sky_sphere_selected_new_vis,
@@ -77,6 +79,7 @@ struct PoolNeeds {
   bool points = false;       // the seven point-row pools
   bool tags = false;         // kmeans_node_tag alone (histograms select events through it)
   std::size_t bin_heights = 0;
+  bool bin_morph = false;    // bin_heights_target and bin_heights_origin beside bin_heights
   bool hist3d = false;
   bool sky = false;
   bool dr = false;           // the dead-reckoning rows
@@ -90,6 +93,7 @@ struct InstancePools {
       new_3d_temp_data_array_origin;
   ZeroedArray<std::int32_t> new_3d_data_array_reference, new_3d_data_array_info, kmeans_node_tag;
   ZeroedArray<double> bin_heights;
+  ZeroedArray<double> bin_heights_target, bin_heights_origin;
   ZeroedArray<std::int32_t> opengl_3d_graph_array_new_vis;
   ZeroedArray<double> opengl_3d_graph_array_new_vis_temp, opengl_3d_graph_array_new_vis_temp_origin;
   ZeroedArray<double> sky_sphere_new_vis, sky_sphere_log_new_vis;
@@ -138,6 +142,8 @@ class BuilderPools {
   std::span<const double> morph_target(int k) const;      // new_3d_temp_data_array
   std::span<const double> morph_origin(int k) const;      // new_3d_temp_data_array_origin
   std::span<const double> bin_heights(int k) const;
+  std::span<const double> bin_heights_target(int k) const;
+  std::span<const double> bin_heights_origin(int k) const;
   std::span<const std::int32_t> hist3d(int k) const;      // opengl_3d_graph_array_new_vis
   std::span<const double> hist3d_target(int k) const;     // opengl_3d_graph_array_new_vis_temp
   std::span<const double> hist3d_origin(int k) const;     // opengl_3d_graph_array_new_vis_temp_origin

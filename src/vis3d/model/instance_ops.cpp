@@ -45,6 +45,11 @@ std::span<const T> whole_const(const ZeroedArray<T>& a) {
 
 void set_flags(std::span<std::uint8_t> flags) { std::fill(flags.begin(), flags.end(), std::uint8_t{1}); }
 
+// Bins of a 1-D/2-D histogram: bins_x by bins_y, each held to 1 ... 300.
+std::size_t histogram_bins(const Visualisation& v) {
+  return static_cast<std::size_t>(std::clamp(v.bins_x, 1, 300)) * static_cast<std::size_t>(std::clamp(v.bins_y, 1, 300));
+}
+
 // Morph step of instance k at progress p with weight w.
 void blend_instance(App& app, int k, double w) {
   Visualisation& v = slot(app, k);
@@ -60,15 +65,16 @@ void blend_instance(App& app, int k, double w) {
     }
     return;
   }
-  const std::size_t n = v.type == 4 ? static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0))
-                                    : 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
+  if (v.type == 4) {
+    // The histogram's heights blend between their own morph start and target.
+    const std::size_t n = std::min(histogram_bins(v), p.bin_heights.size());
+    blend_values(whole(p.bin_heights), whole_const(p.bin_heights_origin), whole_const(p.bin_heights_target), n, w);
+    v.hist_max_height = n > 0 ? std::max(0.0, *std::max_element(p.bin_heights.data(), p.bin_heights.data() + n)) : 0.0;
+    return;
+  }
+  const std::size_t n = 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
   blend_values(whole(p.new_3d_data_array), whole_const(p.new_3d_temp_data_array_origin),
                whole_const(p.new_3d_temp_data_array), n, w);
-  if (v.type == 4) {
-    const std::size_t m = std::min(static_cast<std::size_t>(std::max<std::int64_t>(app.store.events_per_file, 0)),
-                                   p.new_3d_data_array.size());
-    v.hist_max_height = m > 0 ? *std::max_element(p.new_3d_data_array.data(), p.new_3d_data_array.data() + m) : 0.0;
-  }
 }
 
 // The morph's end: the origin becomes the target and the shown values the target.
@@ -80,9 +86,12 @@ void finish_morph(App& app, int k) {
                                    p.opengl_3d_graph_array_new_vis_temp_origin.size());
     std::copy_n(p.opengl_3d_graph_array_new_vis_temp.data(), n, p.opengl_3d_graph_array_new_vis_temp_origin.data());
     blend_instance(app, k, 0.0);
+  } else if (v.type == 4) {
+    const std::size_t m = std::min({histogram_bins(v), p.bin_heights_target.size(), p.bin_heights_origin.size()});
+    std::copy_n(p.bin_heights_target.data(), m, p.bin_heights_origin.data());
+    blend_instance(app, k, 0.0);
   } else {
-    const std::size_t n = v.type == 4 ? static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0))
-                                      : 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
+    const std::size_t n = 3 * static_cast<std::size_t>(std::max(v.point_count, 0));
     const std::size_t m = std::min({n, p.new_3d_temp_data_array.size(), p.new_3d_temp_data_array_origin.size()});
     std::copy_n(p.new_3d_temp_data_array.data(), m, p.new_3d_temp_data_array_origin.data());
     blend_instance(app, k, 0.0);

@@ -80,8 +80,10 @@ struct VisCoreCreation {
   std::int32_t channel_x = 0, channel_y = 0, channel_z = 0, channel_colour = 0;
   bool channel_y_2 = false;
   std::int32_t colourmap_index = 0;
-  bool user_limits_set = false, row_marked_event_value = false, select_island_request = false,
-       tag_islands_request = false, select_bins_request = false, islands_enabled = false;
+  bool user_limits_set = false;
+  std::uint8_t row_marked_event_value = 0;  // marked-event value of the histogram's marked rows; 0 none
+  bool select_island_request = false, tag_islands_request = false, select_bins_request = false,
+       islands_enabled = false;
   std::int32_t selection_tag = 0;
   bool morph_origin_ready = false;
   float neighbour_distance = 0;
@@ -285,6 +287,26 @@ struct VisHist3dKept {
   std::int32_t hist3d_max_count = 0, hist3d_min_count = 0;
 };
 
+// ---- what the histograms' builders read and write beyond the groups above ----
+struct VisHistogramBuildKept {
+  // 1-D/2-D histogram: its settings,
+  bool opt_1d2d_find_convex_hull = false;
+  std::int32_t water_level = 0;      // percent of the highest bin (0-100)
+  std::int32_t island_selected = 0;  // the island a selection takes: island number island_selected + 1
+  // the hull and its curves (hull_area: bins inside the hull; hull_total: sum of the heights),
+  double hull_centre_x = 0, hull_centre_y = 0, hull_total = 0;
+  std::int32_t hull_area = 0, water_level_count = 0;
+  std::int32_t islands_present = 0;
+  // and the cumulative frequency of the first row.
+  double cumulative_max = 0, cumulative_95 = 0, cumulative_rise_95 = 0, cumulative_95_bin = 0;
+  // 3-D histogram: bins per axis (1-100), the user limits in force, half a bin per axis and the
+  // minimum and maximum of x, y, z the bins span.
+  std::int32_t hist3d_bins = 0;
+  bool limits_locked = false;
+  double hist3d_half_bin_x = 0, hist3d_half_bin_y = 0, hist3d_half_bin_z = 0;
+  std::array<double, 6> hist3d_range{};
+};
+
 // ---- axis labels as glyph strings (see labels.h); none is set at creation ----
 struct VisLabelsKept {
   std::array<std::int32_t, 50> start_time_glyphs{};
@@ -435,6 +457,7 @@ struct Visualisation : VisCoreCreation,
                        VisHist1d2dCreation,
                        VisHist1d2dKept,
                        VisHist3dKept,
+                       VisHistogramBuildKept,
                        VisLabelsKept,
                        VisArcballKept,
                        VisViewsKept,

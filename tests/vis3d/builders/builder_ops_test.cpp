@@ -226,9 +226,11 @@ TEST_F(BuilderOpsTest, ThreePointInstancesHoldAboutThreeHundredFiftyMegabytesNot
   rebuild_tracking_instances(*app, SweepVariant::Standard);
   EXPECT_GT(app->builders.pools[0].bytes(), 0u);
   EXPECT_GT(app->builders.pools[1].bytes(), 0u);
-  EXPECT_EQ(app->builders.pools[2].bytes(), 0u);  // no 3-D histogram builder yet
+  // The 3-D histogram holds its cube and the cube's morph target and start, and no point rows.
+  const std::size_t cube = kHist3dBins * (sizeof(std::int32_t) + 2 * sizeof(double));
+  EXPECT_EQ(app->builders.pools[2].bytes(), cube);
   EXPECT_EQ(app->builders.pools[3].bytes(), 0u);
-  EXPECT_EQ(app->builders.pools.bytes(), 2 * 40 * (13 * sizeof(double) + 3 * sizeof(std::int32_t)));
+  EXPECT_EQ(app->builders.pools.bytes(), 2 * 40 * (13 * sizeof(double) + 3 * sizeof(std::int32_t)) + cube);
   EXPECT_EQ(pool_needs(5).sky, true);
   EXPECT_EQ(kSkyCells, 715000u);  // log flags too: 13 x 55,000
 }

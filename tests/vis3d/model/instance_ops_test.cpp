@@ -172,6 +172,39 @@ TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAnd
   EXPECT_EQ(host.frames - frames, 1);
 }
 
+// A type-4 morph blended point rows the histogram does not hold and then set its height to 0.
+TEST_F(InstanceOpsTest, ATypeFourMorphEndsOnTheNewHeightsWithTheLargestAsItsHeight) {
+  load(6);
+  for (std::int64_t i = 0; i < 6; ++i) app->store.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(100 * (i / 4));
+  ASSERT_TRUE(create(4));
+  Visualisation& v = viz(0);
+  v.tracking = true;
+  v.start_event = 0, v.stop_event = 5;
+  v.channel_x = v.channel_y = 22;  // temperature / 100: 0, 0, 0, 0, 1, 1
+  v.bins_x = 2, v.bins_y = 1, v.y_axis_enabled = false;
+  v.opt_1d2d_hist_log_amp = false;
+  rebuild_instance(*app, 0);
+  v.transition_progress = 0;
+  for (int pass = 0; pass < 20; ++pass) check_3d_transitions(*app);
+  InstancePools& p = app->builders.pools[0];
+  EXPECT_EQ(p.bin_heights[0], 4.0);
+  // New data: a finished morph left its start to be zeroed by the next build, so the morph rises
+  // from 0 to 1, 5.
+  for (std::int64_t i = 0; i < 6; ++i) app->store.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(i == 0 ? 0 : 100);
+  rebuild_instance(*app, 0);
+  v.transition_progress = 0;
+  for (int pass = 1; pass <= 20; ++pass) {
+    check_3d_transitions(*app);
+    if (pass == 10) {
+      EXPECT_NEAR(p.bin_heights[1], 2.5, 1e-9);  // halfway
+      EXPECT_EQ(v.hist_max_height, 2.5);
+    }
+  }
+  EXPECT_EQ(p.bin_heights[0], 1.0);
+  EXPECT_EQ(p.bin_heights[1], 5.0);
+  EXPECT_EQ(v.hist_max_height, 5.0);
+}
+
 // A morph whose point count ran past its pools wrote beyond them.
 TEST_F(InstanceOpsTest, AMorphBlendsOnlyWithinThePools) {
   load(4);
