@@ -362,7 +362,7 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
   EXPECT_EQ(o.sky_scraper_calculate.back_colour(), (platform::Colour{0, 255, 0}));
   EXPECT_EQ(o.sky_scraper_vector_select.items().size(), 9u);
   EXPECT_EQ(o.combo_data_set.items().size(), 9u);
-  EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_channel_names());
+  EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_osphere_colour_names());
   EXPECT_EQ(o.opengl_distance_selection.items().size(), legacy_channel_names().size() + 1);
   // The sky-scraper colour map moved to the sky-scraper page.
   EXPECT_EQ(app->vis3d.opengl_dubai_colourmap.placement().parent, kVis3dSkyScraperPage);
