@@ -14,18 +14,15 @@ struct Extents {
   double h_range() const { return h_hi - h_lo > 0 ? h_hi - h_lo : 1.0; }
 };
 
+// Extents over fixes first ... last (first <= last), seeded with the first.
 Extents extents(std::span<const double> t, std::int64_t first, std::int64_t last) {
-  Extents e;
-  for (std::int64_t n = first; n <= last; ++n) {
-    const double lon = t[static_cast<std::size_t>(6 * n)], lat = t[static_cast<std::size_t>(6 * n + 1)],
-                 h = t[static_cast<std::size_t>(6 * n + 2)];
-    if (n == first) {
-      e = {lon, lon, lat, lat, h, h};
-      continue;
-    }
-    e.lon_lo = std::min(e.lon_lo, lon), e.lon_hi = std::max(e.lon_hi, lon);
-    e.lat_lo = std::min(e.lat_lo, lat), e.lat_hi = std::max(e.lat_hi, lat);
-    e.h_lo = std::min(e.h_lo, h), e.h_hi = std::max(e.h_hi, h);
+  const double* f = t.data() + 6 * first;
+  Extents e{f[0], f[0], f[1], f[1], f[2], f[2]};
+  for (std::int64_t n = first + 1; n <= last; ++n) {
+    f += 6;
+    e.lon_lo = std::min(e.lon_lo, f[0]), e.lon_hi = std::max(e.lon_hi, f[0]);
+    e.lat_lo = std::min(e.lat_lo, f[1]), e.lat_hi = std::max(e.lat_hi, f[1]);
+    e.h_lo = std::min(e.h_lo, f[2]), e.h_hi = std::max(e.h_hi, f[2]);
   }
   return e;
 }
@@ -51,7 +48,7 @@ GpsGraphBounds build_gps_graph(const GpsGraphInputs& in, Visualisation& v, GpsGr
   v.gps_single_point_index = static_cast<std::int32_t>(std::clamp<std::int64_t>(v.gps_single_point_index, first, last));
 
   const Extents all = extents(in.long_lat_height, 0, n - 1);
-  const Extents view = extents(in.long_lat_height, view_first, view_last);
+  const Extents view = view_first == 0 && view_last == n - 1 ? all : extents(in.long_lat_height, view_first, view_last);
   b = {all.lon_lo, all.lon_hi, all.lat_lo, all.lat_hi, all.h_lo, all.h_hi, 1, 1};
   const bool whole = v.gps_toggle_full_gps || !(v.gps_centralise && v.gps_auto_scale);
   const Extents& e = whole ? all : view;
@@ -64,12 +61,15 @@ GpsGraphBounds build_gps_graph(const GpsGraphInputs& in, Visualisation& v, GpsGr
   rows.shadow.assign(static_cast<std::size_t>(3 * n), 0.0);
   rows.colour.assign(static_cast<std::size_t>(4 * n), 1.0);
   double* p = rows.position.data();
-  for (std::int64_t f = first; f <= last; ++f) {
-    const double* fix = in.long_lat_height.data() + 6 * f;
-    const std::int64_t r = f - first;
-    p[3 * r] = ((fix[0] - e.lon_lo) / e.lon_range() * 2 - 1) * b.gps_long_fact;
-    p[3 * r + 1] = ((fix[1] - e.lat_lo) / e.lat_range() * 2 - 1) * b.gps_lat_fact;
-    p[3 * r + 2] = v.gps_flatten ? 0.0 : (fix[2] - e.h_lo) / e.h_range() * v.gps_vertical_scale / 100.0;
+  const double lon_lo = e.lon_lo, lat_lo = e.lat_lo, h_lo = e.h_lo;
+  const double lon_range = e.lon_range(), lat_range = e.lat_range(), h_range = e.h_range();
+  const double vertical = v.gps_vertical_scale / 100.0;
+  const bool flat = v.gps_flatten;
+  const double* fix = in.long_lat_height.data() + 6 * first;
+  for (std::int64_t r = 0; r < drawn; ++r, fix += 6) {
+    p[3 * r] = ((fix[0] - lon_lo) / lon_range * 2 - 1) * b.gps_long_fact;
+    p[3 * r + 1] = ((fix[1] - lat_lo) / lat_range * 2 - 1) * b.gps_lat_fact;
+    p[3 * r + 2] = flat ? 0.0 : (fix[2] - h_lo) / h_range * vertical;
   }
   if (v.gps_centralise && !v.gps_toggle_full_gps && !v.gps_auto_scale) {
     double lo[3], hi[3];
@@ -88,10 +88,11 @@ GpsGraphBounds build_gps_graph(const GpsGraphInputs& in, Visualisation& v, GpsGr
     const double sx = p[3 * r], sy = p[3 * r + 1];
     for (std::int64_t k = 0; k < drawn; ++k) p[3 * k] -= sx, p[3 * k + 1] -= sy;
   }
+  double* shadow = rows.shadow.data();
   for (std::int64_t r = 0; r < drawn; ++r) {
-    rows.shadow[static_cast<std::size_t>(3 * r)] = p[3 * r];
-    rows.shadow[static_cast<std::size_t>(3 * r + 1)] = p[3 * r + 1];
-    rows.shadow[static_cast<std::size_t>(3 * r + 2)] = 0.0;
+    shadow[3 * r] = p[3 * r];
+    shadow[3 * r + 1] = p[3 * r + 1];
+    shadow[3 * r + 2] = 0.0;
   }
   return b;
 }

@@ -21,18 +21,20 @@ int class_of(int filter, std::int32_t m) {
   return -1;
 }
 
-int bin_of(double heading) {
-  return std::clamp(static_cast<int>(wrapped_heading(heading) / 2.5), 0, kRoseBins - 1);
-}
+// The bin of a heading already in [0, 360).
+int bin_of(double heading) { return std::clamp(static_cast<int>(heading / 2.5), 0, kRoseBins - 1); }
 
 struct Direction {
   double s = 0, c = 0;
   std::int64_t n = 0;
-  void add(double degrees) {
-    s += std::sin(degrees * kDegrees);
-    c += std::cos(degrees * kDegrees);
+  void add(double degrees) { add(std::sin(degrees * kDegrees), std::cos(degrees * kDegrees)); }
+  void add(double sine, double cosine) {
+    s += sine;
+    c += cosine;
     ++n;
   }
+  // The doubled angle of one with this sine and cosine (the axial form).
+  void add_doubled(double sine, double cosine) { add(2 * sine * cosine, cosine * cosine - sine * sine); }
   // Mean angle in [0, 360) and its r.
   void mean(double& angle, double& r) const {
     const double S = n > 0 ? s / static_cast<double>(n) : 0.0, C = n > 0 ? c / static_cast<double>(n) : 0.0;
@@ -44,6 +46,7 @@ struct Direction {
 }  // namespace
 
 double wrapped_heading(double degrees) {
+  if (degrees >= 0 && degrees < 360) return degrees;
   if (!std::isfinite(degrees)) return 0.0;
   double h = std::fmod(degrees, 360.0);
   if (h < 0) h += 360.0;
@@ -63,13 +66,12 @@ void build_rose(const RoseInputs& in, Visualisation& v, std::span<double> bin_he
     for (std::size_t j = 0; j < n; ++j) {
       const double a = in.dr_bearings[j];
       if (!std::isfinite(a) || !std::isfinite(in.gps_bearings[j])) continue;
-      bin_heights[static_cast<std::size_t>(filter_class * kRoseBins + bin_of(a))] +=
+      bin_heights[static_cast<std::size_t>(filter_class * kRoseBins + bin_of(wrapped_heading(a)))] +=
           1000.0 * std::abs(a - static_cast<double>(in.gps_bearings[j]));
       ++v.rose_class_total[static_cast<std::size_t>(filter_class)];
-      dir[static_cast<std::size_t>(filter_class)].add(wrapped_heading(a));
-      double d = 2 * wrapped_heading(a);
-      if (d > 360) d -= 360;
-      axial.add(d);
+      const double h = wrapped_heading(a), sh = std::sin(h * kDegrees), ch = std::cos(h * kDegrees);
+      dir[static_cast<std::size_t>(filter_class)].add(sh, ch);
+      axial.add_doubled(sh, ch);
     }
   } else if (in.split.graph_data != nullptr) {
     const int ch = v.roseplot_heading_smoothed ? CH_HEADING_SMOOTH : CH_HEADING;
@@ -77,15 +79,12 @@ void build_rose(const RoseInputs& in, Visualisation& v, std::span<double> bin_he
     for (std::int64_t i = first; i <= last; ++i) {
       const int m = class_of(filter, in.split.at(CH_MARKED_EVENTS, i));
       if (m < 0) continue;
-      const double h = wrapped_heading(in.split.at(ch, i) / 4096.0);
+      const double h = wrapped_heading(in.split.at(ch, i) / 4096.0), sh = std::sin(h * kDegrees), chh = std::cos(h * kDegrees);
       bin_heights[static_cast<std::size_t>(m * kRoseBins + bin_of(h))] += 1.0;
       ++v.rose_class_total[static_cast<std::size_t>(m)];
-      dir[static_cast<std::size_t>(m)].add(h);
-      if (m == filter_class) {
-        double d = 2 * h;
-        if (d > 360) d -= 360;
-        axial.add(d);
-      }
+      dir[static_cast<std::size_t>(m)].add(sh, chh);
+      // The axial mean doubles the heading (less 360 above 360: the same sine and cosine).
+      if (m == filter_class) axial.add_doubled(sh, chh);
     }
   }
   // Fold the 144 bins of 2.5 degrees into 72 sectors of 5: sector 0 is centred on north.

@@ -24,6 +24,8 @@ std::array<double, 3> triple(const SplitView& s, int c, std::int64_t i, double o
   return {(s.at(c, i) - ox) / 4096.0, (s.at(c + 1, i) - oy) / 4096.0, (s.at(c + 2, i) - oz) / 4096.0};
 }
 
+void build_cell_index(FacetGeometry& g);
+
 }  // namespace
 
 int held_sky_resolution(int resolution) { return std::clamp(resolution, kSkyResolutionMin, kSkyResolutionMax); }
@@ -41,6 +43,8 @@ FacetGeometry facet_geometry(int resolution) {
     if (!(t < kPi)) break;
     const auto n = static_cast<std::int32_t>(r * std::sin(t));
     g.ring_polar.push_back(t);
+    g.ring_sin.push_back(std::sin(t));
+    g.ring_cos.push_back(std::cos(t));
     g.ring_facets.push_back(n);
     g.ring_first.push_back(g.facets());
     const double a_step = n > 0 ? kTwoPi / n : 0.0;
@@ -52,14 +56,14 @@ FacetGeometry facet_geometry(int resolution) {
       g.facet_ring.push_back(ring);
     }
   }
+  build_cell_index(g);
   return g;
 }
 
 bool FacetGeometry::accepts(std::int32_t f, double x, double y, double z) const {
   const double len = length(x, y, z);
   if (!(len > 0) || !std::isfinite(len)) return false;
-  const double* d = direction.data() + 3 * static_cast<std::size_t>(f);
-  return d[0] * x + d[1] * y + d[2] * z > cos_acceptance * len;
+  return accepts(f, x, y, z, len);
 }
 
 std::array<double, 3> orientation_direction(double pitch_degrees, double heading_degrees) {
@@ -87,8 +91,10 @@ std::array<double, 3> sky_vector(const SplitView& split, int which, const Magnet
 }
 
 std::int32_t facet_of_brute_force(const FacetGeometry& g, double x, double y, double z) {
+  const double len = length(x, y, z);
+  if (!(len > 0) || !std::isfinite(len)) return -1;
   for (std::int32_t f = 0; f < g.facets(); ++f)
-    if (g.accepts(f, x, y, z)) return f;
+    if (g.accepts(f, x, y, z, len)) return f;
   return -1;
 }
 
@@ -100,50 +106,111 @@ void assign_facets_brute_force(const FacetGeometry& g, std::span<const double> v
       if (facet[i] < 0 && g.accepts(f, vectors[3 * i], vectors[3 * i + 1], vectors[3 * i + 2])) facet[i] = f;
 }
 
-std::int32_t facet_of(const FacetGeometry& g, double x, double y, double z) {
-  const double len = length(x, y, z);
-  if (!(len > 0) || !std::isfinite(len) || g.facets() == 0) return -1;
-  // The event's polar angle from the axis (-1, 0, 0) and its azimuth about it.
-  const double theta = std::acos(std::clamp(-x / len, -1.0, 1.0));
+namespace {
+
+// Every facet whose direction lies within `half` (radians) of the unit vector (x, y, z), and a few
+// just beyond it: per ring only the azimuths that can be that close are looked at.
+void facets_near(const FacetGeometry& g, double x, double y, double z, double half, std::vector<std::int32_t>& out) {
+  const double cos_theta = std::clamp(-x, -1.0, 1.0);
+  const double theta = std::acos(cos_theta);
+  const double sin_theta = std::sqrt(std::max(0.0, 1.0 - cos_theta * cos_theta));
   double phi = std::atan2(z, y);
   if (phi < 0) phi += kTwoPi;
-  const double sin_theta = std::sin(theta), cos_theta = std::cos(theta);
   const int r = g.resolution;
   const double step = kTwoPi / r, first_t = kPi / r;
-  const double reach = g.acceptance + kWindowMargin;
-  // Rings whose polar angle lies within the acceptance angle of the event's: no other ring can
-  // hold a facet close enough.
-  const int ring_lo = std::max(0, static_cast<int>(std::ceil((theta - reach - first_t) / step)));
-  const int ring_hi = std::min(g.rings() - 1, static_cast<int>(std::floor((theta + reach - first_t) / step)));
+  const double cos_half = std::cos(std::min(half, kPi));
+  const int ring_lo = std::max(0, static_cast<int>(std::ceil((theta - half - first_t) / step)));
+  const int ring_hi = std::min(g.rings() - 1, static_cast<int>(std::floor((theta + half - first_t) / step)));
   for (int ring = ring_lo; ring <= ring_hi; ++ring) {
     const std::int32_t n = g.ring_facets[static_cast<std::size_t>(ring)];
     if (n == 0) continue;
-    const double t = g.ring_polar[static_cast<std::size_t>(ring)];
-    const double st = std::sin(t), ct = std::cos(t);
-    // cos(angle) = cos t cos theta + sin t sin theta cos(a - phi) must exceed the acceptance
-    // cosine: |a - phi| below acos(q).
+    const double st = g.ring_sin[static_cast<std::size_t>(ring)], ct = g.ring_cos[static_cast<std::size_t>(ring)];
+    // cos(angle) = cos t cos theta + sin t sin theta cos(a - phi) above cos(half): |a - phi| below
+    // acos(q).
     const double denom = st * sin_theta;
     std::int64_t k_lo = 0, k_hi = n - 1;
     if (denom > 1e-12) {
-      const double q = (g.cos_acceptance - ct * cos_theta) / denom;
+      const double q = (cos_half - ct * cos_theta) / denom;
       if (q > 1.0 + 1e-9) continue;
       if (q > -1.0) {
-        const double half = std::acos(std::min(q, 1.0)) + kWindowMargin;
+        const double window = std::acos(std::min(q, 1.0)) + kWindowMargin;
         const double a_step = kTwoPi / n;
-        k_lo = static_cast<std::int64_t>(std::ceil((phi - half) / a_step));
-        k_hi = static_cast<std::int64_t>(std::floor((phi + half) / a_step));
+        k_lo = static_cast<std::int64_t>(std::ceil((phi - window) / a_step));
+        k_hi = static_cast<std::int64_t>(std::floor((phi + window) / a_step));
         if (k_hi - k_lo + 1 >= n) k_lo = 0, k_hi = n - 1;
       }
     }
-    // The lowest accepting facet of the ring (the window may wrap past azimuth 0).
-    std::int32_t best = -1;
-    for (std::int64_t k = k_lo; k <= k_hi; ++k) {
-      const auto kk = static_cast<std::int32_t>(((k % n) + n) % n);
-      if (best >= 0 && kk >= best) continue;
-      if (g.accepts(g.ring_first[static_cast<std::size_t>(ring)] + kk, x, y, z)) best = kk;
-    }
-    if (best >= 0) return g.ring_first[static_cast<std::size_t>(ring)] + best;
+    for (std::int64_t k = k_lo; k <= k_hi; ++k)
+      out.push_back(g.ring_first[static_cast<std::size_t>(ring)] + static_cast<std::int32_t>(((k % n) + n) % n));
   }
+}
+
+// The cube-map cell of a non-zero vector: the face of its largest component, then the gnomonic
+// coordinates of the other two in `cells` steps each.
+inline int cube_cell(double x, double y, double z, int cells) {
+  const double ax = std::abs(x), ay = std::abs(y), az = std::abs(z);
+  int face;
+  double m, u, v;
+  if (ax >= ay && ax >= az) face = x > 0 ? 0 : 1, m = ax, u = y, v = z;
+  else if (ay >= az) face = y > 0 ? 2 : 3, m = ay, u = x, v = z;
+  else face = z > 0 ? 4 : 5, m = az, u = x, v = y;
+  const int i = std::clamp(static_cast<int>((u / m + 1.0) * 0.5 * cells), 0, cells - 1);
+  const int j = std::clamp(static_cast<int>((v / m + 1.0) * 0.5 * cells), 0, cells - 1);
+  return (face * cells + i) * cells + j;
+}
+
+// The direction of face f at gnomonic coordinates (u, v), as a unit vector.
+std::array<double, 3> cube_point(int face, double u, double v) {
+  std::array<double, 3> d{};
+  const double s = face % 2 == 0 ? 1.0 : -1.0;
+  if (face < 2) d = {s, u, v};
+  else if (face < 4) d = {u, s, v};
+  else d = {u, v, s};
+  const double l = length(d[0], d[1], d[2]);
+  return {d[0] / l, d[1] / l, d[2] / l};
+}
+
+// For every cube-map cell the facets, lowest first, that an event inside it could fall in: those
+// within the acceptance angle plus the cell's own radius (centre to its farthest corner) of the
+// cell's centre. An event's first accepting facet is then the first of its cell's list that
+// accepts it.
+void build_cell_index(FacetGeometry& g) {
+  const int cells = std::clamp((g.resolution + 2) / 3, 4, 128);
+  g.cube_cells = cells;
+  const int total = 6 * cells * cells;
+  g.cell_start.assign(static_cast<std::size_t>(total) + 1, 0);
+  g.cell_facets.clear();
+  std::vector<std::int32_t> near;
+  for (int face = 0; face < 6; ++face)
+    for (int i = 0; i < cells; ++i)
+      for (int j = 0; j < cells; ++j) {
+        const double u0 = -1.0 + 2.0 * i / cells, u1 = -1.0 + 2.0 * (i + 1) / cells;
+        const double v0 = -1.0 + 2.0 * j / cells, v1 = -1.0 + 2.0 * (j + 1) / cells;
+        const auto c = cube_point(face, (u0 + u1) / 2, (v0 + v1) / 2);
+        double radius = 0;
+        for (const auto& [u, v] : {std::pair{u0, v0}, std::pair{u0, v1}, std::pair{u1, v0}, std::pair{u1, v1}}) {
+          const auto k = cube_point(face, u, v);
+          radius = std::max(radius, std::acos(std::clamp(c[0] * k[0] + c[1] * k[1] + c[2] * k[2], -1.0, 1.0)));
+        }
+        near.clear();
+        facets_near(g, c[0], c[1], c[2], g.acceptance + radius + 1e-7, near);
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        g.cell_facets.insert(g.cell_facets.end(), near.begin(), near.end());
+        g.cell_start[static_cast<std::size_t>((face * cells + i) * cells + j) + 1] =
+            static_cast<std::int32_t>(g.cell_facets.size());
+      }
+}
+
+}  // namespace
+
+std::int32_t facet_of(const FacetGeometry& g, double x, double y, double z) {
+  const double len = length(x, y, z);
+  if (!(len > 0) || !std::isfinite(len) || g.cube_cells == 0) return -1;
+  const auto cell = static_cast<std::size_t>(cube_cell(x, y, z, g.cube_cells));
+  const std::int32_t* f = g.cell_facets.data();
+  for (std::int32_t k = g.cell_start[cell], end = g.cell_start[cell + 1]; k < end; ++k)
+    if (g.accepts(f[k], x, y, z, len)) return f[k];
   return -1;
 }
 

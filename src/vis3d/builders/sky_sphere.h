@@ -32,12 +32,18 @@ inline constexpr int kLegacySkyLayers = 12;
 struct FacetGeometry {
   int resolution = 0;
   std::vector<double> ring_polar;         // t of each ring
+  std::vector<double> ring_sin, ring_cos; // sin t and cos t of each ring
   std::vector<std::int32_t> ring_facets;  // facets of each ring (`sky_sphere_ring_count`)
   std::vector<std::int32_t> ring_first;   // number of each ring's first facet
   std::vector<double> direction;          // 3 per facet, in the event's frame (unit length)
   std::vector<std::int32_t> facet_ring;   // ring of each facet
   double cos_acceptance = 0;              // cos(asin(2pi/R)), 0 where 2pi/R reaches 1
   double acceptance = 0;                  // the angle itself, radians
+  // The index of the fast assignment: the sphere as a cube of 6 x cube_cells x cube_cells cells,
+  // each with the facets (lowest first) an event inside it could fall in, at
+  // cell_facets[cell_start[c] ... cell_start[c + 1]).
+  int cube_cells = 0;
+  std::vector<std::int32_t> cell_start, cell_facets;
 
   std::int32_t facets() const { return static_cast<std::int32_t>(facet_ring.size()); }
   int rings() const { return static_cast<int>(ring_facets.size()); }
@@ -49,6 +55,11 @@ struct FacetGeometry {
   // The acceptance test itself: cosine between facet f and (x, y, z) above cos_acceptance. A
   // zero or non-finite vector belongs to no facet.
   bool accepts(std::int32_t f, double x, double y, double z) const;
+  // The same with the vector's length sqrt(x x + y y + z z) already taken (finite and above 0).
+  bool accepts(std::int32_t f, double x, double y, double z, double len) const {
+    const double* d = direction.data() + 3 * static_cast<std::size_t>(f);
+    return d[0] * x + d[1] * y + d[2] * z > cos_acceptance * len;
+  }
 };
 
 // `resolution` is held to kSkyResolutionMin ... kSkyResolutionMax first.
@@ -66,9 +77,9 @@ std::array<double, 3> sky_vector(const SplitView& split, int which, const Magnet
 // sphere turns it: x'' = cos p cos h, y'' = sin p, z'' = cos p sin h.
 std::array<double, 3> orientation_direction(double pitch_degrees, double heading_degrees);
 
-// Facet of every event from `first` to `last` (inclusive) into `facet` (index from 0, -1: none);
-// events whose `taken` flag is set keep what they hold. Fast: per event only the rings and
-// azimuths within the acceptance angle are tried, lowest facet first. `progress(done, total)`
+// Facet of every event from `first` to `last` (inclusive) into `facet` (index from 0, -1: none).
+// Fast: per event only the candidates of its cube-map cell are tried, lowest facet first (the
+// candidates were found once per geometry by the rings and azimuths within reach of the cell). `progress(done, total)`
 // is called every `progress_every` events and may return false to stop (the events not reached
 // keep -1). Returns false when stopped.
 using FacetProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
