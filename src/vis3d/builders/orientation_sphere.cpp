@@ -83,6 +83,7 @@ void build_orientation_sphere(const OsphereInputs& in, OsphereWork work, const C
 
 void orientation_sphere_colours(const OsphereInputs& in, const ColourInputs& colours, Visualisation& v, PointRows rows) {
   const SplitView& split = in.split;
+  if (split.graph_data == nullptr || split.n <= 0) return;
   const std::int64_t count = std::clamp<std::int64_t>(v.point_count, 0, rows.rows());
   const std::int64_t start = v.start_event;
   double rgb[3];

@@ -30,6 +30,17 @@ void build_cell_index(FacetGeometry& g);
 
 int held_sky_resolution(int resolution) { return std::clamp(resolution, kSkyResolutionMin, kSkyResolutionMax); }
 
+std::int32_t sky_facet_count(int resolution) {
+  const int r = held_sky_resolution(resolution);
+  std::int32_t facets = 0;
+  for (int ring = 0;; ++ring) {
+    const double t = kPi / r + ring * (kTwoPi / r);
+    if (!(t < kPi)) break;
+    facets += static_cast<std::int32_t>(r * std::sin(t));
+  }
+  return facets;
+}
+
 FacetGeometry facet_geometry(int resolution) {
   FacetGeometry g;
   const int r = held_sky_resolution(resolution);

@@ -64,6 +64,9 @@ struct FacetGeometry {
 
 // `resolution` is held to kSkyResolutionMin ... kSkyResolutionMax first.
 FacetGeometry facet_geometry(int resolution);
+// The number of facets alone (what facet_geometry(resolution).facets() gives), without the
+// directions and the index.
+std::int32_t sky_facet_count(int resolution);
 int held_sky_resolution(int resolution);
 
 // The vectors facets are assigned from: 3 per event.

@@ -156,7 +156,7 @@ void sky_scraper_adjust_range_actual_function_new_vis(App& app, int k) {
   in.marked_only = v.dubai_marked_events;
   in.marked_value = v.dubai_marked_value;
   const std::span<const std::int32_t> facet_of_event = p.dubai_facet_new_vis;
-  const auto facets = facet_geometry(v.dubai_resolution).facets();
+  const std::int32_t facets = sky_facet_count(v.dubai_resolution);
   const SkyLayers out{p.sky_sphere_new_vis.span(), p.sky_sphere_log_new_vis.span(), p.sky_sphere_log_bool_new_vis.span(),
                       p.dubai_min_array_new_vis, p.dubai_max_array_new_vis};
   const SkyLayerResult r = fill_sky_layers(

@@ -52,6 +52,7 @@ TEST(SkyFacets, ResolutionIsHeldSoTheFacetsFitTheLayers) {
     EXPECT_EQ(g.resolution, c.held) << c.asked;
     EXPECT_LE(g.facets(), static_cast<std::int32_t>(kSkyFacets)) << c.asked;
     EXPECT_GT(g.facets(), 0) << c.asked;
+    EXPECT_EQ(sky_facet_count(c.asked), g.facets()) << c.asked;
     // Below R = 7 the acceptance sine would exceed 1: the half sphere is accepted, no NaN.
     EXPECT_TRUE(std::isfinite(g.cos_acceptance)) << c.asked;
   }

@@ -423,14 +423,17 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
 
 TEST_F(InstanceOpsTest, AnOlderBuilderButtonRunsItsHandlerOrSaysOnTheConsoleThatItIsNotThere) {
   Older3dPages& o = app->vis3d.older;
+  int without_handler = 0;
   for (const Older3dPages::HookedButton& h : o.hooked_buttons()) {
-    ASSERT_FALSE(*h.handler) << h.button->name();
+    if (*h.handler) continue;  // filled by a builder that exists
+    ++without_handler;
     const std::size_t before = app->console.total_lines();
     h.button->set_enabled(true);  // "Create urchin" waits for the magnitudes
     h.button->click();
     ASSERT_EQ(app->console.total_lines(), before + 1) << h.button->name();
     EXPECT_NE(app->console.lines().back().find(h.button->text()), std::string::npos) << h.button->name();
   }
+  EXPECT_GT(without_handler, 0);
   int runs = 0;
   o.nop_capture_Click = [&](App&) { ++runs; };
   const std::size_t before = app->console.total_lines();
