@@ -10,6 +10,7 @@
 // day-series variants against their normal builders (goal: within 1.5x); hull, curves and islands
 // of a 300 x 300 grid (goal: under 5 ms); islands by one fill against re-scanning passes on a grid
 // of many small islands (goal: at least 10x).
+// The spherical histogram, orientation sphere, rose and GPS track: goals at their benchmarks below.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,8 +25,12 @@
 #include "vis3d/builders/day_series.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/histogram.h"
+#include "vis3d/builders/gps_graph.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/marked_stats.h"
+#include "vis3d/builders/orientation_sphere.h"
+#include "vis3d/builders/rose.h"
+#include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/builders/xyz_dotplot.h"
 
@@ -523,6 +528,202 @@ void BM_IslandsRescanning(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IslandsRescanning)->Unit(benchmark::kMillisecond);
+// ---- spherical histogram, orientation sphere, rose and GPS track ----
+// Facet assignment by candidate rings and azimuths per event (lowest matching facet wins) at
+// R = 100: 1,000,000 events (goal: under 1 s) and 10,000 events against every facet in turn over
+// every event still without one (goal: 100x); the layers, the orientation sphere, the rose and
+// the GPS track each against a bare pass over their inputs (goal: within 3x).
+
+const std::vector<double>& unit_vectors() {
+  static const std::vector<double> v = [] {
+    std::vector<double> out(static_cast<std::size_t>(3 * kEvents));
+    std::mt19937_64 rng(2);
+    std::normal_distribution<double> normal;
+    for (double& x : out) x = normal(rng);
+    return out;
+  }();
+  return v;
+}
+
+void BM_FacetAssignment(benchmark::State& state) {
+  const FacetGeometry g = facet_geometry(100);
+  const std::int64_t n = state.range(0);
+  const double* v = unit_vectors().data();
+  std::vector<std::int32_t> facet(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    assign_facets(g, [v](std::int64_t i) { return std::array<double, 3>{v[3 * i], v[3 * i + 1], v[3 * i + 2]}; }, 0,
+                  n - 1, facet);
+    benchmark::DoNotOptimize(facet.data());
+  }
+}
+BENCHMARK(BM_FacetAssignment)->Arg(10000)->Arg(kEvents)->Unit(benchmark::kMillisecond);
+
+void BM_FacetBruteForce(benchmark::State& state) {
+  const FacetGeometry g = facet_geometry(100);
+  const std::int64_t n = state.range(0);
+  const std::span<const double> v(unit_vectors().data(), static_cast<std::size_t>(3 * n));
+  std::vector<std::int32_t> facet(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    assign_facets_brute_force(g, v, facet);
+    benchmark::DoNotOptimize(facet.data());
+  }
+}
+BENCHMARK(BM_FacetBruteForce)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The facets with their cell index, made once per assignment.
+void BM_FacetGeometry(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(facet_geometry(static_cast<int>(state.range(0))).facets());
+}
+BENCHMARK(BM_FacetGeometry)->Arg(100)->Arg(415)->Unit(benchmark::kMillisecond);
+
+const std::vector<std::int32_t>& event_facets() {
+  static const std::vector<std::int32_t> f = [] {
+    std::vector<std::int32_t> out(static_cast<std::size_t>(kEvents));
+    for (std::int64_t i = 0; i < kEvents; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i % 3000);
+    return out;
+  }();
+  return f;
+}
+
+void BM_SkyLayers(benchmark::State& state) {
+  std::vector<double> sky(kSkyCells), log(kSkyCells), mn(kSkyLayers), mx(kSkyLayers);
+  std::vector<std::uint8_t> present(kSkyCells);
+  const SkyLayerInputs in{split().view(), {}, 0, kEvents - 1, false, 0};
+  const std::int32_t* f = event_facets().data();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(fill_sky_layers(in, [f](std::int64_t i) { return f[i]; }, 3000, {sky, log, present, mn, mx}));
+}
+BENCHMARK(BM_SkyLayers)->Unit(benchmark::kMillisecond);
+
+// Reads the 20 channels the layers read and adds them at the event's facet.
+void BM_BareSkyLayersPass(benchmark::State& state) {
+  std::vector<double> sky(kSkyCells);
+  const SplitView s = split().view();
+  const int channels[] = {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_ACC_STATIC_X, CH_ACC_STATIC_Y, CH_ACC_STATIC_Z, CH_MAG_X,
+                          CH_MAG_Y, CH_MAG_Z, CH_MAG_SMOOTH_X, CH_MAG_SMOOTH_Y, CH_MAG_SMOOTH_Z, CH_VEDBA, CH_ODBA,
+                          CH_VESBA, CH_VESBA_PLUS, CH_OSPHERE_WORK1, CH_OSPHERE_WORK2, CH_OSPHERE_WORK3, CH_ROLL};
+  const std::int32_t* f = event_facets().data();
+  for (auto _ : state) {
+    std::fill(sky.begin(), sky.end(), 0.0);
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      double sum = 1;
+      for (int c : channels) sum += s.at(c, i);
+      for (std::size_t l = 0; l < kSkyLayers; ++l) sky[l * kSkyFacets + static_cast<std::size_t>(f[i])] += sum;
+    }
+    benchmark::DoNotOptimize(sky.data());
+  }
+}
+BENCHMARK(BM_BareSkyLayersPass)->Unit(benchmark::kMillisecond);
+
+void BM_OrientationSphere(benchmark::State& state) {
+  BenchRows rows;
+  std::vector<std::int32_t> w1(kEvents), w2(kEvents), w3(kEvents);
+  Visualisation v = instance(6);
+  OsphereInputs in;
+  in.split = split().view();
+  for (auto _ : state) {
+    build_orientation_sphere(in, {w1, w2, w3}, {}, v, rows.rows());
+    benchmark::DoNotOptimize(v.point_count);
+  }
+}
+BENCHMARK(BM_OrientationSphere)->Unit(benchmark::kMillisecond);
+
+// Reads pitch and heading, turns (1, 0, 0) by them and writes the rows and three channels.
+void BM_BareOrientationPass(benchmark::State& state) {
+  BenchRows rows;
+  std::vector<std::int32_t> w1(kEvents), w2(kEvents), w3(kEvents);
+  const std::int32_t* p = split().view().channel(CH_PITCH);
+  const std::int32_t* h = split().view().channel(CH_HEADING);
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      const double a = p[i] * 3.490658503988659e-05, b = h[i] * 4.261057744125812e-06;
+      const double c = std::cos(a);
+      rows.xyz[3 * i] = 0.5 * c * std::cos(b);
+      rows.xyz[3 * i + 1] = 0.5 * std::sin(a);
+      rows.xyz[3 * i + 2] = 0.5 * c * std::sin(b);
+      rows.reference[i] = static_cast<std::int32_t>(i);
+      w1[i] = p[i], w2[i] = h[i], w3[i] = static_cast<std::int32_t>(c);
+    }
+    std::copy(rows.xyz.begin(), rows.xyz.end(), rows.target.begin());
+    for (std::int64_t i = 0; i < kEvents; ++i) rows.rgba[4 * i + 3] = 1.0;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareOrientationPass)->Unit(benchmark::kMillisecond);
+
+void BM_Rose(benchmark::State& state) {
+  std::vector<double> bins(kBinHeightsRose);
+  Visualisation v = instance(7);
+  const RoseInputs in{split().view(), 0, kEvents - 1, false, {}, {}};
+  for (auto _ : state) {
+    build_rose(in, v, bins);
+    benchmark::DoNotOptimize(bins.data());
+  }
+}
+BENCHMARK(BM_Rose)->Unit(benchmark::kMillisecond);
+
+// Reads heading and marked events and counts each heading in its bin with its sine and cosine.
+void BM_BareRosePass(benchmark::State& state) {
+  std::vector<double> bins(kBinHeightsRose);
+  const std::int32_t* h = split().view().channel(CH_HEADING);
+  const std::int32_t* m = split().view().channel(CH_MARKED_EVENTS);
+  for (auto _ : state) {
+    double s = 0, c = 0;
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      const double d = h[i] / 4096.0;
+      bins[static_cast<std::size_t>(m[i] % 10 * 144 + static_cast<int>(d / 2.5) % 144)] += 1;
+      s += std::sin(d * 0.017453292519943295), c += std::cos(d * 0.017453292519943295);
+    }
+    benchmark::DoNotOptimize(s + c);
+  }
+}
+BENCHMARK(BM_BareRosePass)->Unit(benchmark::kMillisecond);
+
+const std::vector<double>& gps_fixes() {
+  static const std::vector<double> t = [] {
+    std::vector<double> out(static_cast<std::size_t>(6 * kEvents));
+    for (std::int64_t k = 0; k < kEvents; ++k) {
+      out[static_cast<std::size_t>(6 * k)] = 10 + 1e-6 * static_cast<double>(k % 977);
+      out[static_cast<std::size_t>(6 * k + 1)] = 50 + 1e-6 * static_cast<double>(k % 1013);
+      out[static_cast<std::size_t>(6 * k + 2)] = static_cast<double>(k % 50);
+    }
+    return out;
+  }();
+  return t;
+}
+
+void BM_GpsGraph(benchmark::State& state) {
+  Visualisation v = instance(9);
+  v.gps_vertical_scale = 100;
+  v.gps_toggle_full_gps = true;
+  GpsGraphRows rows;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(build_gps_graph({gps_fixes(), kEvents, 1, kEvents}, v, rows));
+    benchmark::DoNotOptimize(rows.position.data());
+  }
+}
+BENCHMARK(BM_GpsGraph)->Unit(benchmark::kMillisecond);
+
+// Reads the three values of each fix, finds their extents and writes position, shadow and colour.
+void BM_BareGpsPass(benchmark::State& state) {
+  GpsGraphRows rows;
+  const std::vector<double>& t = gps_fixes();
+  for (auto _ : state) {
+    rows.position.assign(static_cast<std::size_t>(3 * kEvents), 0.0);
+    rows.shadow.assign(static_cast<std::size_t>(3 * kEvents), 0.0);
+    rows.colour.assign(static_cast<std::size_t>(4 * kEvents), 1.0);
+    double lo = t[0], hi = t[0];
+    for (std::int64_t k = 0; k < kEvents; ++k) lo = std::min(lo, t[static_cast<std::size_t>(6 * k)]), hi = std::max(hi, t[static_cast<std::size_t>(6 * k)]);
+    for (std::int64_t k = 0; k < kEvents; ++k)
+      for (int a = 0; a < 3; ++a) {
+        const double x = (t[static_cast<std::size_t>(6 * k + a)] - lo) / (hi - lo);
+        rows.position[static_cast<std::size_t>(3 * k + a)] = x;
+        rows.shadow[static_cast<std::size_t>(3 * k + a)] = a == 2 ? 0.0 : x;
+      }
+    benchmark::DoNotOptimize(rows.position.data());
+  }
+}
+BENCHMARK(BM_BareGpsPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -156,7 +156,7 @@ std::vector<std::string> selected_instance_lines(const Visualisation& v) {
   std::string_view name = v.type >= 0 && v.type < 17 ? kNames[static_cast<std::size_t>(v.type)] : std::string_view();
   if (name.empty()) name = label_entry(main_menu_lines(false), v.type);
   l.emplace_back(name);
-  if (v.type == 7) l.push_back("Hist max: " + std::to_string(v.rose_class_max_previous));
+  if (v.type == 7) l.push_back("Hist max: " + std::to_string(v.rose_class_max_previous[0]));
   if (v.type == 4) {
     l.push_back("Bins: " + std::to_string(v.bins_y) + (v.y_axis_enabled ? " x " + std::to_string(v.bins_x) : ""));
     std::size_t first = 0;

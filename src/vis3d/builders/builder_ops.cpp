@@ -19,6 +19,7 @@
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/histogram_ops.h"
 #include "vis3d/builders/item_lists_ops.h"
+#include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/model/labels.h"
 
@@ -214,6 +215,7 @@ void install_vis_builders(App& app) {
   if (b.installed) return;
   b.installed = true;
   register_builders(app);
+  install_sphere_rose_gps_builders(app);
   register_caches_and_buttons(app);
   plug_steps(app);
   plug_hooks(app);

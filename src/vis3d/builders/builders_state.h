@@ -17,6 +17,7 @@
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/builders/kmeans.h"
+#include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/pools.h"
 
@@ -124,6 +125,10 @@ struct BuildersState {
 
   // ---- dead reckoning ----
   DrBuilderState dr;
+
+  // ---- the older pages' sky-scraper, ball, orientation colours and capture (and the
+  // spherical histogram's main-window values) ----
+  LegacyViewsState legacy;
 
   // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----
   Legacy3dItemLists item_lists;

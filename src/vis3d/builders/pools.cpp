@@ -125,6 +125,8 @@ std::size_t InstancePools::bytes() const {
   add(new_3d_data_array_dr_stack_colour);
   add(vedba_gps_spd_plot_data_colour);
   b += new_3d_data_array_gps.capacity() * sizeof(double);
+  b += (new_3d_data_array_shadow_gps.capacity() + new_3d_data_array_gps_colour.capacity()) * sizeof(double);
+  b += dubai_facet_new_vis.capacity() * sizeof(std::int32_t);
   b += kmeans.bytes();
   return b;
 }
@@ -233,6 +235,9 @@ void InstancePools::clear() {
   zero(vedba_gps_spd_plot_data);
   zero(vedba_gps_spd_plot_data_colour);
   new_3d_data_array_gps.clear();
+  new_3d_data_array_shadow_gps.clear();
+  new_3d_data_array_gps_colour.clear();
+  dubai_facet_new_vis.clear();
   kmeans.clear();
   dubai_min_array_new_vis.fill(0);
   dubai_max_array_new_vis.fill(0);
@@ -280,6 +285,10 @@ std::span<const std::uint8_t> BuilderPools::sky_log_present(int k) const {
   return view((*this)[k].sky_sphere_log_bool_new_vis);
 }
 
+std::span<const double> BuilderPools::gps(int k) const { return (*this)[k].new_3d_data_array_gps; }
+std::span<const double> BuilderPools::gps_shadow(int k) const { return (*this)[k].new_3d_data_array_shadow_gps; }
+std::span<const double> BuilderPools::gps_colour(int k) const { return (*this)[k].new_3d_data_array_gps_colour; }
+
 void copy_instance_pools(const InstancePools& from, InstancePools& to, std::string& failed,
                          std::string_view fail_for_tests) {
   if (&from == &to) return;
@@ -320,6 +329,9 @@ void copy_instance_pools(const InstancePools& from, InstancePools& to, std::stri
   copy_or_zero(from.vedba_gps_spd_plot_data, to.vedba_gps_spd_plot_data);
   copy_or_zero(from.vedba_gps_spd_plot_data_colour, to.vedba_gps_spd_plot_data_colour);
   to.new_3d_data_array_gps = from.new_3d_data_array_gps;
+  to.new_3d_data_array_shadow_gps = from.new_3d_data_array_shadow_gps;
+  to.new_3d_data_array_gps_colour = from.new_3d_data_array_gps_colour;
+  to.dubai_facet_new_vis = from.dubai_facet_new_vis;
   to.kmeans = from.kmeans;
   to.dubai_min_array_new_vis = from.dubai_min_array_new_vis;
   to.dubai_max_array_new_vis = from.dubai_max_array_new_vis;

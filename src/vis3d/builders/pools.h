@@ -33,6 +33,11 @@
 //   new_3d_data_array_dr_stack_colour        float, 8
 //   vedba_gps_spd_plot_data                  double, 2; vedba_gps_spd_plot_data_colour float, 4
 // and, per fix of the overlay, new_3d_data_array_gps (double, 3; sized at each build).
+// The GPS track (type 9) holds, per fix of the table (sized to GPS_coords at each build, the drawn
+// fixes from row 0): new_3d_data_array_gps (double, 3), new_3d_data_array_shadow_gps (double, 3:
+// the point on the ground plane) and new_3d_data_array_gps_colour (double, 4).
+// The spherical histogram (type 5) keeps beside its layers the facet of every split event,
+// dubai_facet_new_vis (int32: facet number + 1, 0 for none; sized at each assignment).
 //
 // The renderer reads an instance's pools through the span accessors below; an instance without a
 // pool gives an empty span.
@@ -105,6 +110,8 @@ struct InstancePools {
   ZeroedArray<float> new_3d_data_array_dr_height_map_colour, new_3d_data_array_dr_stack_colour,
       vedba_gps_spd_plot_data_colour;
   std::vector<double> new_3d_data_array_gps;  // the GPS overlay, 3 per fix
+  std::vector<double> new_3d_data_array_shadow_gps, new_3d_data_array_gps_colour;  // 3 and 4 per fix
+  std::vector<std::int32_t> dubai_facet_new_vis;  // per split event: facet + 1, 0 none
   KmeansWork kmeans;
 
   // Bytes held.
@@ -151,6 +158,9 @@ class BuilderPools {
   std::span<const double> sky_log(int k) const;           // sky_sphere_log_new_vis
   std::span<const std::uint8_t> sky_selected(int k) const;
   std::span<const std::uint8_t> sky_log_present(int k) const;  // sky_sphere_log_bool_new_vis
+  std::span<const double> gps(int k) const;          // new_3d_data_array_gps, 3 per fix
+  std::span<const double> gps_shadow(int k) const;   // new_3d_data_array_shadow_gps, 3 per fix
+  std::span<const double> gps_colour(int k) const;   // new_3d_data_array_gps_colour, 4 per fix
 
  private:
   std::vector<InstancePools> slots_;

@@ -16,6 +16,10 @@ namespace trevant {
 // The legacy channel table the ball's height and colour and the orientation sphere's colour
 // choose from (older_3d_pages.cpp).
 const std::vector<std::string>& legacy_channel_names();
+// The ball's colour list: the table up to 29, then the time.
+const std::vector<std::string>& legacy_ball_colour_names();
+// The orientation sphere's colour list: the table, then time, heading and the three changes.
+const std::vector<std::string>& legacy_osphere_colour_names();
 
 struct Legacy3dControls {
   explicit Legacy3dControls(platform::ControlRegistry& r)
@@ -52,7 +56,7 @@ struct Legacy3dControls {
         sky_scraper_calculate_width(r, "sky_scraper_calculate_width", "1000") {
     opengl_ball_which.set_items({"Static acceleration", "Magnetic field", "Smoothed magnetic field"});
     opengl_ball_height.set_items(legacy_channel_names());
-    opengl_ball_colour.set_items(legacy_channel_names());
+    opengl_ball_colour.set_items(legacy_ball_colour_names());
     for (platform::ListControl* c : {&opengl_ball_which, &opengl_ball_height, &opengl_ball_colour}) c->set_selected_index(0);
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &opengl_display_raw, &opengl_display_second_mag_sphere_norm, &opengl_sphere, &opengl_sphere2,

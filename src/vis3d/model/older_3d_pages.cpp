@@ -10,7 +10,25 @@ const std::vector<std::string>& legacy_channel_names() {
       "Pressure", "Accel X", "Accel Y", "Accel Z", "Static accel X", "Static accel Y", "Static accel Z", "Geomag X",
       "Geomag Y", "Geomag Z", "Geomag X smoothed", "Geomag Y smoothed", "Geomag Z smoothed", "Geomag X Normalised",
       "Geomag Y Normalised", "Geomag Z Normalised", "Angular velocity", "Spare 115", "Analog", "Analog smoothed",
-      "Geomag vectorial sum", "Geomag vectorial sum smoothed"};
+      "Geomag vectorial sum", "Geomag vectorial sum smoothed", "Geomag vectorial sum difference", "VeDBA smoothed"};
+  return names;
+}
+
+const std::vector<std::string>& legacy_ball_colour_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n(legacy_channel_names().begin(), legacy_channel_names().end() - 1);
+    n.push_back("Time");
+    return n;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& legacy_osphere_colour_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = legacy_channel_names();
+    for (const char* extra : {"Time", "Heading", "Pitch change", "Heading change", "Orientation cosine"}) n.push_back(extra);
+    return n;
+  }();
   return names;
 }
 
@@ -165,6 +183,13 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
       opengl_distance_selection_range_button_invert(r, "opengl_distance_selection_range_button_invert",
                                                     "Invert the radius"),
       set_visual_height_bc_button(r, "set_visual_height_bc_button", "Cascade height from horizontal lines"),
+      opengl_even_sphere_marexp_bldr_marked_only_cb(r, "opengl_even_sphere_marexp_bldr_marked_only_cb",
+                                                    "Marked events only"),
+      opengl_even_sphere_by_marked_events_cb(r, "opengl_even_sphere_by_marked_events_cb", "Only the marked-event value"),
+      opengl_even_sphere_by_marked_events_combo(r, "opengl_even_sphere_by_marked_events_combo"),
+      sky_channel_select(r, "sky_channel_select"),
+      opengl_osphere_abs_diff_hdg_pitch_cb(r, "opengl_osphere_abs_diff_hdg_pitch_cb",
+                                           "Absolute pitch and heading changes"),
       opengl_osphere_col_cb(r, "opengl_osphere_col_cb", "Colour by channel"),
       opengl_osphere_col_by_combo(r, "opengl_osphere_col_by_combo"),
       osphere_col_lock_cb(r, "osphere_col_lock_cb", "Lock the colour range"),
@@ -206,9 +231,14 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
   std::vector<std::string> distance{"Unit sphere"};
   for (const std::string& n : legacy_channel_names()) distance.push_back(n);
   opengl_distance_selection.set_items(std::move(distance));
-  opengl_osphere_col_by_combo.set_items(legacy_channel_names());
+  opengl_osphere_col_by_combo.set_items(legacy_osphere_colour_names());
+  opengl_even_sphere_by_marked_events_combo.set_items({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  sky_channel_select.set_items({"Events", "Acceleration length", "Static acceleration length", "Magnetic field length",
+                                "Smoothed magnetic field length", "VeDBA", "ODBA", "VeSBA", "VeSBA+", "Pitch change",
+                                "Heading change", "Orientation cosine"});
   for (platform::ComboBox* l : {&urchins_select, &combo_data_set, &two_vec_diff_select_combo,
-                                &sky_scraper_vector_select, &opengl_distance_selection, &opengl_osphere_col_by_combo})
+                                &sky_scraper_vector_select, &opengl_distance_selection, &opengl_osphere_col_by_combo,
+                                &opengl_even_sphere_by_marked_events_combo, &sky_channel_select})
     l->set_selected_index(0);
   sky_scraper_calculate.set_back_colour(platform::Colour{0, 255, 0});
   for (platform::Control* c : all()) c->set_tool_tip(c->name());
@@ -271,7 +301,9 @@ std::vector<platform::Control*> Older3dPages::all() {
       &osphere_col_R_start_tb, &osphere_col_R_stop_tb, &osphere_col_AR_start_tb, &osphere_col_AR_stop_tb,
       &osphere_col_FR_start_tb, &osphere_col_FR_stop_tb, &osphere_col_range_copy_button,
       &osphere_col_range_set_button, &nop_red_tb, &nop_green_tb, &nop_blue_tb, &nop_capture, &nop_colour_set_button,
-      &nop_clear, &nop_import, &nop_export};
+      &nop_clear, &nop_import, &nop_export, &opengl_even_sphere_marexp_bldr_marked_only_cb,
+      &opengl_even_sphere_by_marked_events_cb, &opengl_even_sphere_by_marked_events_combo, &sky_channel_select,
+      &opengl_osphere_abs_diff_hdg_pitch_cb};
   for (const auto& [control, group] : display_switches()) c.push_back(control);
   return c;
 }

@@ -158,6 +158,13 @@ struct Older3dPages {
   platform::ComboBox opengl_distance_selection;            // the second sphere's radius channel
   platform::CheckBox opengl_distance_selection_range_button_invert;  // larger values nearer the centre
   platform::Button set_visual_height_bc_button;            // cascade height from the horizontal lines
+  // Which events the facets count: marked events only, or only one marked-event value (combo
+  // entry + 1).
+  platform::CheckBox opengl_even_sphere_marexp_bldr_marked_only_cb, opengl_even_sphere_by_marked_events_cb;
+  platform::ComboBox opengl_even_sphere_by_marked_events_combo;
+  platform::ComboBox sky_channel_select;  // the layer shown and exported (`sky_channel`)
+  // The orientation-change channels are written as absolute values.
+  platform::CheckBox opengl_osphere_abs_diff_hdg_pitch_cb;
 
   // ---- orientation-sphere colours and vector marks ----
   platform::CheckBox opengl_osphere_col_cb;      // colour the orientation sphere by a channel
@@ -203,6 +210,9 @@ struct Older3dPages {
   int opengl_osphere_col_by_combo_val = 0, opengl_osphere_col_map_combo_val = 0;
   bool opengl_osphere_col_cb_val = false, osphere_col_lock_cb_val = false,
        opengl_distance_selection_range_button_invert_val = false;
+  bool opengl_even_sphere_marexp_bldr_marked_only_cb_val = false, opengl_even_sphere_by_marked_events_cb_val = false,
+       opengl_osphere_abs_diff_hdg_pitch_cb_val = false;
+  int opengl_even_sphere_by_marked_events_combo_val = 0;
 
   // ---- the older builders (Parts of the legacy views fill these; empty ones do nothing) ----
   std::function<void(App&)> opengl_pressure_range_calculate, find_low_angle_acc, find_low_angle_acc_single_vector,

@@ -94,6 +94,12 @@ VisDeadReckoningCreation VisDeadReckoningCreation::creation_values() {
   return c;
 }
 
+VisSphereRoseGpsCreation VisSphereRoseGpsCreation::creation_values() {
+  VisSphereRoseGpsCreation c;
+  c.gps_vertical_scale = 100;
+  return c;
+}
+
 void assign_creation_values(Visualisation& v) {
   static_cast<VisCoreCreation&>(v) = VisCoreCreation::creation_values();
   static_cast<VisListsCreation&>(v) = VisListsCreation::creation_values();
@@ -101,6 +107,7 @@ void assign_creation_values(Visualisation& v) {
   static_cast<VisKmeansCreation&>(v) = VisKmeansCreation::creation_values();
   static_cast<VisHist1d2dCreation&>(v) = VisHist1d2dCreation::creation_values();
   static_cast<VisDeadReckoningCreation&>(v) = VisDeadReckoningCreation::creation_values();
+  static_cast<VisSphereRoseGpsCreation&>(v) = VisSphereRoseGpsCreation::creation_values();
 }
 
 namespace {

@@ -38,6 +38,7 @@ inline constexpr std::size_t kRowFlags = 300;
 inline constexpr std::size_t kLimits2d3d = 100;
 inline constexpr std::size_t kDrThresholdCoeffs = 22;
 inline constexpr std::size_t kLimits1d2d = 12;
+inline constexpr std::size_t kRoseClassCount = 10;
 
 using Matrix4f = std::array<float, 16>;  // 4 x 4, column-major
 
@@ -143,9 +144,10 @@ struct VisCoreKept {
   double bin_width_x = 0, bin_width_y = 0;
   std::int32_t device_24_orientation = 0;
   std::int32_t device_orientation_selection = 0;
-  std::int32_t rose_class_max_previous = 0, rose_class_max = 0, rose_class_total = 0;
+  // Per marked-event class of the rose plot (class 0: every event, or the filter's value).
+  std::array<std::int32_t, kRoseClassCount> rose_class_max_previous{}, rose_class_max{}, rose_class_total{};
   std::int32_t point_count = 0;
-  double rose_mean_angle = 0, rose_mean_r = 0;
+  std::array<double, kRoseClassCount> rose_mean_angle{}, rose_mean_r{};
 };
 
 // ---- per-instance lists of the builders: empty at creation ----
@@ -446,6 +448,28 @@ struct VisDeadReckoningKept {
   double dr_range_error_min = 0, dr_range_error_max = 0, dr_range_error_mean = 0;
 };
 
+// ---- orientation sphere (type 6), rose plot (type 7) and GPS track (type 9) settings ----
+struct VisSphereRoseGpsCreation {
+  bool osphere_zero_pitch = false;         // every point on the equator (pitch ignored)
+  bool osphere_time_rad = false;           // the radius grows with time
+  bool roseplot_heading_smoothed = false;  // the rose counts the smoothed heading
+  bool gps_toggle_full_gps = false;        // the whole track instead of the fixes in the view
+  bool gps_flatten = false;                // height 0
+  bool gps_centralise = false, gps_auto_scale = false;
+  std::int32_t gps_vertical_scale = 0;     // percent (creation value 100)
+  bool gps_single_point = false;           // the fix gps_single_point_index at the origin
+  std::int32_t gps_single_point_index = 0;
+
+  static VisSphereRoseGpsCreation creation_values();
+};
+
+// ---- GPS track: what the last build drew ----
+struct VisGpsKept {
+  std::int32_t gps_fix_count = 0;        // GPS_coords at the build
+  std::int32_t gps_first = 0, gps_last = 0;  // table rows (from 0) of the first and last fix drawn
+  std::int32_t gps_segment_count = 0;
+};
+
 struct Visualisation : VisCoreCreation,
                        VisCoreKept,
                        VisListsCreation,
@@ -462,7 +486,9 @@ struct Visualisation : VisCoreCreation,
                        VisArcballKept,
                        VisViewsKept,
                        VisDeadReckoningCreation,
-                       VisDeadReckoningKept {};
+                       VisDeadReckoningKept,
+                       VisSphereRoseGpsCreation,
+                       VisGpsKept {};
 
 // Assigns the creation groups of `v` their creation values; every other field keeps what the
 // slot held. The arguments of the creation (type, axes, range, position) are set afterwards by

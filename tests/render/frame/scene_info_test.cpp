@@ -109,7 +109,7 @@ TEST(SelectedInstance, LinesPerType) {
     EXPECT_EQ(l[4], n.type_line);
   }
   v.type = 7;
-  v.rose_class_max_previous = 42;
+  v.rose_class_max_previous[0] = 42;
   EXPECT_EQ(selected_instance_lines(v).back(), "Hist max: 42");
   v.type = 4;
   v.bins_x = 30;

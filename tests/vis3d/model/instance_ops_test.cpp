@@ -395,7 +395,7 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
   EXPECT_EQ(o.sky_scraper_calculate.back_colour(), (platform::Colour{0, 255, 0}));
   EXPECT_EQ(o.sky_scraper_vector_select.items().size(), 9u);
   EXPECT_EQ(o.combo_data_set.items().size(), 9u);
-  EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_channel_names());
+  EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_osphere_colour_names());
   EXPECT_EQ(o.opengl_distance_selection.items().size(), legacy_channel_names().size() + 1);
   // The sky-scraper colour map moved to the sky-scraper page.
   EXPECT_EQ(app->vis3d.opengl_dubai_colourmap.placement().parent, kVis3dSkyScraperPage);
@@ -456,14 +456,17 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
 
 TEST_F(InstanceOpsTest, AnOlderBuilderButtonRunsItsHandlerOrSaysOnTheConsoleThatItIsNotThere) {
   Older3dPages& o = app->vis3d.older;
+  int without_handler = 0;
   for (const Older3dPages::HookedButton& h : o.hooked_buttons()) {
-    ASSERT_FALSE(*h.handler) << h.button->name();
+    if (*h.handler) continue;  // filled by a builder that exists
+    ++without_handler;
     const std::size_t before = app->console.total_lines();
     h.button->set_enabled(true);  // "Create urchin" waits for the magnitudes
     h.button->click();
     ASSERT_EQ(app->console.total_lines(), before + 1) << h.button->name();
     EXPECT_NE(app->console.lines().back().find(h.button->text()), std::string::npos) << h.button->name();
   }
+  EXPECT_GT(without_handler, 0);
   int runs = 0;
   o.nop_capture_Click = [&](App&) { ++runs; };
   const std::size_t before = app->console.total_lines();
