@@ -60,13 +60,14 @@ struct DrSceneGlTest : test::GlFrameFixture {
     return {static_cast<int>(std::lround(x / 3.0 * kHeight + kWidth / 2.0)),
             static_cast<int>(std::lround(kHeight / 2.0 - y / 3.0 * kHeight))};
   }
-  // The pixel of column x near row y (5 pixels each way) closest to `rgb`, and its distance.
+  // The distance (sum over red, green, blue) to `rgb` of the closest pixel within 5 pixels of `at`.
   static double nearest(const cv::Mat& img, cv::Point at, cv::Vec3b rgb) {
     double best = 1e9;
-    for (int dy = -5; dy <= 5; ++dy) {
-      const cv::Vec3b c = img.at<cv::Vec3b>(at.y + dy, at.x);
-      best = std::min(best, std::abs(c[2] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[0] - rgb[2]) + 0.0);
-    }
+    for (int dy = -5; dy <= 5; ++dy)
+      for (int dx = -5; dx <= 5; ++dx) {
+        const cv::Vec3b c = img.at<cv::Vec3b>(at.y + dy, at.x + dx);
+        best = std::min(best, std::abs(c[2] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[0] - rgb[2]) + 0.0);
+      }
     return best;
   }
 };
@@ -75,7 +76,7 @@ TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
   Visualisation& v = app->vis3d.myViz[0];
   DrBuilderState& d = app->builders.dr;
   v.dr_correction_hairs = true;
-  d.dr_correction_hairs_3d = {0, -0.5f, 0, 0, -0.9f, 0};
+  d.dr_correction_hairs_3d = {0.1025f, -0.5f, 0, 0.1025f, -0.9f, 0};  // through pixel centres
   d.dr_correction_hairs_3d_colour = {0, 1, 0, 1, 0, 1, 0, 1};
   d.dr_correction_hairs_count = 1;
   v.dr_overlay_gps = true;
@@ -90,7 +91,7 @@ TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
   EXPECT_LT(nearest(img, pixel(-0.45, 0), {255, 0, 0}), 60);
   EXPECT_LT(nearest(img, pixel(0.45, 0), {0, 0, 255}), 60);
   // The hair, green.
-  EXPECT_LT(nearest(img, pixel(0, -0.7), {0, 255, 0}), 60);
+  EXPECT_LT(nearest(img, pixel(0.1025, -0.7), {0, 255, 0}), 60);
   // The overlay joined by its strip.
   EXPECT_LT(nearest(img, pixel(0, 0.5), {204, 128, 179}), 90);
   // Nothing where nothing was asked for.
@@ -100,7 +101,7 @@ TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
   v.hidden = true;
   const cv::Mat none = frame();
   EXPECT_GT(nearest(none, pixel(-0.45, 0), {255, 0, 0}), 200);
-  EXPECT_GT(nearest(none, pixel(0, -0.7), {0, 255, 0}), 200);
+  EXPECT_GT(nearest(none, pixel(0.1025, -0.7), {0, 255, 0}), 200);
   // Another type: nothing either.
   v.hidden = false;
   v.type = 2;
