@@ -1,7 +1,7 @@
 // The dead-reckoning view's outputs at 1,000,000 events or points: the DR CSV's text written to a
 // file against one buffered write of the same bytes, and one drawing of a 1,000,000-point track
 // (the view's whole block, in an EGL surfaceless context with Mesa's software renderer) against
-// one bare glDrawArrays of the same arrays.
+// one bare glDrawArrays of the same arrays in the same drawing state.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -139,6 +139,10 @@ void run_scene(benchmark::State& state, bool bare) {
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (bare) {
+      // The drawing state every scene layer draws in (blending, smoothed lines).
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glEnable(GL_LINE_SMOOTH);
       glMatrixMode(GL_MODELVIEW);
       glLoadIdentity();
       glTranslated(0, 0, -6);
@@ -149,6 +153,8 @@ void run_scene(benchmark::State& state, bool bare) {
       glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(kEvents));
       glDisableClientState(GL_COLOR_ARRAY);
       glDisableClientState(GL_VERTEX_ARRAY);
+      glDisable(GL_LINE_SMOOTH);
+      glDisable(GL_BLEND);
     } else {
       draw_dead_reckoning_scene(in, 0);
     }

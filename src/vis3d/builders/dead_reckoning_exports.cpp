@@ -1,6 +1,8 @@
 #include "vis3d/builders/dead_reckoning_exports.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -144,6 +146,48 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
   first[0] = first[1] = first[2] = 0.0;
 }
 
+char* dr_number_chars(char* out, double v) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto general = [&] { return std::to_chars(out, out + 32, v, std::chars_format::general, kDigits).ptr; };
+  const double a = std::fabs(v);
+  if (!(a >= 1e-4 && a < 1e11)) return general();  // NaN fails the test too
+  // The decimal exponent e (-4 ... 10) and the decimals d that leave 12 digits before the point.
+  int e = 0;
+  if (a >= 1.0) {
+    while (e < 10 && a >= kPow10[e + 1]) ++e;
+  } else {
+    e = -1;
+    while (e > -4 && a * kPow10[-e] < 1.0) --e;
+  }
+  const int d = kDigits - 1 - e;
+  const double x = a * kPow10[d];
+  const double r = std::nearbyint(x);
+  // Near a tie (the product's rounding error is below 3e-4 at 1e12), or an exponent one off, or a
+  // carry into a thirteenth digit: the exact path.
+  if (std::fabs(std::fabs(x - r) - 0.5) < 1e-3 || r < 1e11 || r >= 1e12) return general();
+  char digits[12];
+  auto m = static_cast<std::uint64_t>(r);
+  for (int i = 11; i >= 0; --i, m /= 10) digits[i] = static_cast<char>('0' + m % 10);
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  const int whole = std::max(kDigits - d, 0);  // digits before the point
+  if (whole == 0) {
+    *p++ = '0';
+  } else {
+    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+    p += whole;
+  }
+  int last = kDigits;  // one past the last digit that is not a trailing zero
+  while (last > whole && digits[last - 1] == '0') --last;
+  if (last > whole) {
+    *p++ = '.';
+    for (int k = 0; k < d - kDigits; ++k) *p++ = '0';  // zeros after the point below 1
+    std::memcpy(p, digits + whole, static_cast<std::size_t>(last - whole));
+    p += last - whole;
+  }
+  return p;
+}
+
 std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop) {
   static constexpr int kTime[7] = {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_DAY, CH_MONTH, CH_YEAR};
   std::string s = kDrCsvHeader;
@@ -153,14 +197,18 @@ std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::
   if (start < stop) s.reserve(s.size() + static_cast<std::size_t>(stop - start) * 80);
   for (std::int64_t e = start; e < stop; ++e) {
     const double* r = a.data() + kDrExportWidth * e;
+    char line[3 * 33 + 7 * 12];
+    char* p = line;
     for (int k = 0; k < 3; ++k) {
-      put(s, r[k]);
-      s += ',';
+      p = dr_number_chars(p, r[k]);
+      *p++ = ',';
     }
+    // The date and time channels hold whole numbers: written as such, as 12 digits write them.
     for (int k = 0; k < 7; ++k) {
-      put(s, split.at(kTime[k], e));
-      s += k < 6 ? ',' : '\n';
+      p = std::to_chars(p, p + 11, static_cast<std::int32_t>(split.at(kTime[k], e))).ptr;
+      *p++ = k < 6 ? ',' : '\n';
     }
+    s.append(line, p);
   }
   return s;
 }

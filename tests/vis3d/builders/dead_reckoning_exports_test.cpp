@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <limits>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -81,6 +84,24 @@ TEST(DrCsv, GoldenTextWithTwelveSignificantDigitsAndTheEventsTime) {
             "999,999,0,13,5,7,25,2,11,2024\n");
   // A range past the split is held to it.
   EXPECT_EQ(dr_csv_text(a, split, 2, 50), std::string(kDrCsvHeader) + "1,2,3,13,5,7,50,2,11,2024\n");
+}
+
+// The CSV's own 12-digit writer against the library's general format: the same text for values
+// of every size the exports meet, ties, powers of ten and values that round up a digit.
+TEST(DrCsv, TwelveDigitWriterEqualsTheGeneralFormat) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<double> values{0.0, -0.0, 1.0, 10.0, 1e-4, 9.99999999999e-5, 1e-5, 1e11, 99999999999.95, 0.1, 0.5,
+                             0.125, 2.5e-3, 999999999999.5, 12345678901.25, -3.0000000000005, 51.00000000000049,
+                             std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 5e-324};
+  for (int k = 0; k < 200000; ++k) values.push_back(unit(gen) * std::pow(10.0, static_cast<int>(gen() % 20) - 6));
+  for (int k = 0; k < 2000; ++k) values.push_back(std::round(unit(gen) * 1e6) / 8);  // exact halves and eighths
+  for (const double v : values) {
+    char a[40], b[40];
+    const std::string mine(a, dr_number_chars(a, v));
+    const std::string want(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 12).ptr);
+    ASSERT_EQ(mine, want) << v;
+  }
 }
 
 TEST(DrKml, GoldenDocumentWithWholeMetreAltitudesAndALabel) {
