@@ -145,7 +145,11 @@ void run_scene(benchmark::State& state, bool bare) {
       glEnable(GL_LINE_SMOOTH);
       glMatrixMode(GL_MODELVIEW);
       glLoadIdentity();
+      // The instance's place, view angles and scale at creation, as the view draws it.
       glTranslated(0, 0, -6);
+      glRotated(-75, 1, 0, 0);
+      glRotated(-315, 0, 0, 1);
+      glScaled(0.7, 0.7, 0.7);
       glEnableClientState(GL_VERTEX_ARRAY);
       glEnableClientState(GL_COLOR_ARRAY);
       glVertexPointer(3, GL_DOUBLE, 0, p.new_3d_data_array.data());
