@@ -184,6 +184,7 @@ void master_row(std::string& line, const DataStore& st, const std::vector<TextCo
       case ColumnKind::DecimalSecs:
         p = format_scaled(at(CH_SECOND) * 1000 + at(CH_MILLISECOND), 1000, 3, p);
         break;
+      case ColumnKind::DeadReckoned: p = format_dead_reckoned(ctx.dr_export, i, c.channel, p); break;
     }
     line.append(buf, p);
     if (k + 1 < columns.size()) line += '\t';
@@ -224,6 +225,7 @@ TextExportContext master_context(const App& app) {
   const RawFileState& rf = app.io.raw_files;
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
   ctx.raw_ident = rf.raw_ident_array;
+  ctx.dr_export = app.builders.dr.new_3d_dr_array_export;
   return ctx;
 }
 

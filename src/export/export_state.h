@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/control.h"
 
 namespace trevant {
+
+class App;
 
 // One check box of "what is saved": its control name, caption and `save_*_val` flag.
 struct SaveOptionBox {
@@ -78,6 +81,7 @@ inline const std::vector<SaveOptionBox>& save_option_boxes() {
       {"save_marked_events", "Marked event", &SaveOptions::save_marked_events_val},
       {"save_cumulative_heading", "Cumulative heading", &SaveOptions::save_cumulative_heading_val},
       {"save_cyto", "Cyto", &SaveOptions::save_cyto_val},
+      {"save_dr_data", "DR long/lat/alt", &SaveOptions::save_dr_data_val},
   };
   return boxes;
 }
@@ -131,6 +135,11 @@ struct ExportState {
   std::vector<std::uint8_t> bookmark_mark_bookmarked_data;
   bool bookmark_export_in_range_and_category = false;
   bool export_all_data_running = false;  // "Save all splits" is going through the file
+  // Moves what each split of a batch export saves along (the continuous dead-reckoning export plugs
+  // it in): runs before the split's save; false makes that split the batch's last. Cleared, with
+  // the end hook, when the batch ends.
+  std::function<bool(App&)> batch_before_save;
+  std::function<void(App&)> batch_ended;
   bool handlers_connected = false;       // connect_export_handlers ran
 
   // The save page's table: the range and kind of output, the output file's tag, the actions,

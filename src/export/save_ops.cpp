@@ -37,6 +37,7 @@ TextExportContext text_context(const App& app) {
   const RawFileState& rf = app.io.raw_files;
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
   ctx.raw_ident = rf.raw_ident_array;
+  ctx.dr_export = app.builders.dr.new_3d_dr_array_export;
   return ctx;
 }
 
@@ -133,7 +134,7 @@ OutputOutcome save(App& app) {
   return outcome;
 }
 
-void export_all_data_actual(App& app) {
+void export_all_data_actual(App& app, bool from_current_split) {
   app.trace("export_all_data_actual");
   if (app.mainloop.phase != LoopPhase::Polling) {
     app.console.write_line("Load a file before saving all of its splits");
@@ -142,8 +143,16 @@ void export_all_data_actual(App& app) {
   app.exporting.export_all_data_running = true;
   app.mainloop.load_and_save_all_data = true;
   app.mainloop.export_all_bookmarks_all_splits = true;
+  if (from_current_split) return;  // the loop's next pass saves the loaded split
   app.io.selecting_data_split_value = 1;
   app.mainloop.load_new_data = true;
+}
+
+std::int64_t batch_last_split(const App& app) {
+  const std::int64_t per = app.store.initial_events_per_file;
+  const std::int64_t events = platform::parse_int64(app.io.textBox4.text()).value_or(0);
+  const std::int64_t k = per > 0 && events > 0 ? (events - 1) / per + 1 : 0;
+  return k > 0 ? 2 * k - 1 : 1;
 }
 
 void export_split_step(App& app) {
@@ -152,19 +161,23 @@ void export_split_step(App& app) {
     export_all_bookmarks_all_splits_function(app);
     return;
   }
+  const bool go_on = e.batch_before_save ? e.batch_before_save(app) : true;
   const OutputOutcome o = save(app);
-  // The loop moves on two splits at a time and stops after the last; so does the batch. A
-  // failed write stops it: every later split would fail the same way.
-  const std::int64_t per = app.store.initial_events_per_file;
-  const std::int64_t events = platform::parse_int64(app.io.textBox4.text()).value_or(0);
-  const std::int64_t k = per > 0 && events > 0 ? (events - 1) / per + 1 : 0;
-  const std::int64_t last = k > 0 ? 2 * k - 1 : 1;
-  if (o == OutputOutcome::Failed || app.mainloop.split_loaded_tb_value + 2 > last) {
+  // The loop moves on two splits at a time (or the stride a caller set) and stops after the last;
+  // so does the batch. A failed write stops it: every later split would fail the same way.
+  MainLoopState& ml = app.mainloop;
+  const std::int64_t stride = std::max<std::int64_t>(ml.export_all_split_stride, 1);
+  if (o == OutputOutcome::Failed || !go_on || ml.split_loaded_tb_value + stride > batch_last_split(app)) {
     e.export_all_data_running = false;
-    if (o == OutputOutcome::Failed) {
-      app.mainloop.load_and_save_all_data = false;
-      app.mainloop.export_all_bookmarks_all_splits = false;
+    if (o == OutputOutcome::Failed || !go_on) {
+      ml.load_and_save_all_data = false;
+      ml.export_all_bookmarks_all_splits = false;
     }
+    ml.export_all_split_stride = 2;
+    const auto ended = std::move(e.batch_ended);
+    e.batch_before_save = {};
+    e.batch_ended = {};
+    if (ended) ended(app);
   }
 }
 

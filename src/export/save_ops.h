@@ -27,8 +27,13 @@ EventRange save_range(const App& app);
 OutputOutcome save(App& app);
 
 // "Save all splits": the save writer over the splits of the file that do not overlap (1, 3, 5,
-// ...), one output per split. The main loop loads each in turn and runs the export step.
-void export_all_data_actual(App& app);
+// ...), one output per split. The main loop loads each in turn and runs the export step. With
+// `from_current_split` the loaded split is saved first, as it is, and the batch goes on from it
+// (`export_all_split_stride` splits at a time).
+void export_all_data_actual(App& app, bool from_current_split = false);
+
+// The file's last split (2k - 1 for k splits of `initial_events_per_file` events); 1 when unknown.
+std::int64_t batch_last_split(const App& app);
 
 // The main loop's step for each split of its export loop: the batch save while one runs, else
 // the bookmark export.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "app/channel_table.h"
@@ -81,6 +82,13 @@ char* format_scaled(std::int32_t v, std::int64_t scale, int decimals, char* out)
     out += decimals;
   }
   return out;
+}
+
+char* format_dead_reckoned(std::span<const double> dr_export, std::int64_t i, int k, char* out) {
+  const std::size_t at = 4 * static_cast<std::size_t>(std::max<std::int64_t>(i, 0)) + static_cast<std::size_t>(k);
+  double v = at < dr_export.size() && i >= 0 ? dr_export[at] : (k < 2 ? 999.0 : 0.0);
+  if (!std::isfinite(v)) v = 0.0;
+  return std::to_chars(out, out + 32, v, std::chars_format::general, 12).ptr;
 }
 
 std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportContext& ctx) {
@@ -190,6 +198,9 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_activity_val, "Activity", CH_ACTIVITY);
   c.ch(o.save_marked_events_val, "Marked event", CH_MARKED_EVENTS);
   c.ch(o.save_cumulative_heading_val, "Cumulative heading", CH_CUMULATIVE_HEADING);
+  static constexpr const char* kDr[3] = {"DR Long", "DR Lat", "DR Alt"};
+  for (int k = 0; k < 3; ++k)
+    if (o.save_dr_data_val) c.list.push_back({kDr[k], ColumnKind::DeadReckoned, k, 1, 0});
   // The cytometry columns share their channels with the magnetometer's undo copies: counts as read.
   for (int k = 0; k < 4; ++k) c.raw(o.save_cyto_val, "Cyto Ch" + std::to_string(k), CH_CYTO_1 + k);
   return std::move(c.list);
@@ -275,6 +286,7 @@ std::int64_t write_text_export(OutputFile& out, DataStore& st, const std::vector
                                 static_cast<std::int64_t>(second[i]) * 1000 + ms[i], INT32_MIN, INT32_MAX)),
                             1000, 3, p);
           break;
+        case ColumnKind::DeadReckoned: p = format_dead_reckoned(ctx.dr_export, i, c.channel, p); break;
       }
     }
     *p++ = '\n';

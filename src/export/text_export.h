@@ -75,6 +75,7 @@ struct SaveOptions {
   bool save_marked_events_val = false;
   bool save_cumulative_heading_val = false;
   bool save_cyto_val = false;  // the four cytometry channels
+  bool save_dr_data_val = false;  // the dead-reckoned longitude, latitude and altitude
 
   bool wildboar_format = false;  // the compact column set
 };
@@ -88,6 +89,9 @@ struct TextExportContext {
   std::span<const std::int32_t> raw_ident;    // "Raw file ident" (own raw types 5, 6), per file event
   bool raw_ident_column = false;
   std::int64_t first_counter = 1;             // the "Counter" column's first value
+  // The dead-reckoning export array: longitude, latitude, altitude and a present flag per split
+  // event; events it does not reach read as no position (999, 999, 0).
+  std::span<const double> dr_export;
 };
 
 enum class ColumnKind : std::uint8_t {
@@ -102,6 +106,7 @@ enum class ColumnKind : std::uint8_t {
   Time,            // hh:mm:ss
   TimeMs,          // hh:mm:ss.ddd
   DecimalSecs,     // second + millisecond / 1000
+  DeadReckoned,    // value `channel` (0 longitude, 1 latitude, 2 altitude) of the export array, 12 digits
 };
 
 struct TextColumn {
@@ -119,6 +124,10 @@ std::string text_title_line(const std::vector<TextColumn>& columns);
 // Writes channel value v / scale with `decimals` decimals (C locale, rounded half away from 0)
 // into out; returns the end. out needs 32 chars.
 char* format_scaled(std::int32_t v, std::int64_t scale, int decimals, char* out);
+
+// Writes value k (0 longitude, 1 latitude, 2 altitude) of event i of the dead-reckoning export
+// array with 12 significant digits into out; returns the end. out needs 32 chars.
+char* format_dead_reckoned(std::span<const double> dr_export, std::int64_t i, int k, char* out);
 
 // Writes the title line and the rows of the range; with `skip` (one flag per split event, the
 // bookmarked-data flags) the events whose flag is set are left out. Marks every written event

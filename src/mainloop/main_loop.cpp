@@ -510,8 +510,8 @@ bool MainLoop::answer_requests() {
   // not overlap it loads, until the last split of the file.
   if (ml.load_and_save_all_data && ml.export_all_bookmarks_all_splits) {
     run("export_all_bookmarks_all_splits_function");
-    const std::int64_t next = ml.split_loaded_tb_value + 2;
-    if (ml.split_loaded_tb_value >= 1 && next <= last_split()) {
+    const std::int64_t next = ml.split_loaded_tb_value + std::max<std::int64_t>(ml.export_all_split_stride, 1);
+    if (ml.load_and_save_all_data && ml.split_loaded_tb_value >= 1 && next <= last_split()) {
       app_.io.selecting_data_split_value = next;
       return true;
     }

@@ -244,6 +244,9 @@ struct MainLoopState {
   // Batch runs that load split after split.
   bool load_and_save_all_data = false;
   bool export_all_bookmarks_all_splits = false;
+  // Splits the export loop moves on after each: 2 (the splits that do not overlap); the continuous
+  // dead-reckoning export moves 1, half a split, so each track starts where the last one's end was kept.
+  std::int64_t export_all_split_stride = 2;
 
   // Trace images: `image_width` x `image_height` from width_textbox and height_textbox.
   int image_width = 1600;

@@ -162,6 +162,36 @@ TEST_F(SaveTest, TextExportOfEachRangeReadsBackInPhysicalUnits) {
   }
 }
 
+// The dead-reckoned columns come last before nothing else asked for, with the export array's
+// longitude, latitude and altitude in 12 digits; events the array does not reach (a track
+// transferred on a shorter split) read as no position.
+TEST_F(SaveTest, DeadReckonedColumnsReadTheExportArray) {
+  load(*app, 10);
+  ExportState& e = app->exporting;
+  for (auto& b : e.option_boxes) b->set_checked(false);
+  for (auto& b : e.option_boxes)
+    if (b->name() == "save_dr_data" || b->name() == "save_cumulative_heading") b->set_checked(true);
+  e.save_split_cb.set_checked(true);
+  auto& dr = app->builders.dr.new_3d_dr_array_export;
+  dr.assign(4 * 8, 0.0);
+  for (int i = 0; i < 8; ++i) {
+    dr[static_cast<std::size_t>(4 * i)] = -3.123456789012345 + i;
+    dr[static_cast<std::size_t>(4 * i + 1)] = 51.5;
+    dr[static_cast<std::size_t>(4 * i + 2)] = 12;
+    dr[static_cast<std::size_t>(4 * i + 3)] = 1;
+  }
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+  const Table t = read_table(out("1"));
+  EXPECT_EQ(t.titles, (std::vector<std::string>{"Cumulative heading", "DR Long", "DR Lat", "DR Alt"}));
+  ASSERT_EQ(t.rows.size(), 10u);
+  EXPECT_EQ(t.rows[0][1], "-3.12345678901");
+  EXPECT_EQ(t.rows[7][1], "3.87654321099");
+  EXPECT_EQ(t.rows[7][2], "51.5");
+  EXPECT_EQ(t.rows[7][3], "12");
+  EXPECT_EQ((std::vector<std::string>{t.rows[9][1], t.rows[9][2], t.rows[9][3]}),
+            (std::vector<std::string>{"999", "999", "0"}));
+}
+
 TEST_F(SaveTest, NonBookmarkedDataLeavesFlaggedEventsOut) {
   load(*app, 50);
   app->exporting.save_split_cb.set_checked(true);

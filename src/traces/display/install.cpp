@@ -37,7 +37,8 @@ constexpr const char* kCheckedAtStart[] = {"CB1", "accx_checked", "accy_checked"
 // Switches and sliders the painter reads beside those of the rows.
 constexpr const char* kExtraChecks[] = {"CB4_autoscale", "inv_pressure_cb", "pitch_roll_heading_2d_circular_cb",
                                         "sd_card_resets_cb", "exp_builder_marked_events_cb", "expbldrsel_1",
-                                        "expbldrsel_2", "vedbasel_1", "vedbasel_2", "graph_bitwise_cb"};
+                                        "expbldrsel_2", "vedbasel_1", "vedbasel_2", "graph_bitwise_cb",
+                                        "disp_dr_data"};
 constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low", "filter_high", "bitwise_offset_slider",
                                       "combined_analogue_sep_slider"};
 constexpr const char* kGpsRangeBoxes[] = {"gps_3dwindow_range_start", "gps_3dwindow_range_stop",
@@ -185,6 +186,7 @@ void place_row_controls(App& app) {
   add("graph_bitwise_cb", "Show the bitwise layers", bitwise, 0);
   add("bitwise_offset_slider", "Lowest layer above the base line (pixels):", bitwise, 1);
   add("combined_analogue_sep_slider", "Layer spacing (pixels):", bitwise, 1);
+  add("disp_dr_data", "Dead-reckoned track marks (green: point, blue: filled)", other, 5);
   // Anything else the rows made, by its designer name.
   for (const auto& c : app.display.row_controls) add(c->name().c_str(), c->name().c_str(), other, 8);
   platform::place_rows("tab_traces", rows);

@@ -222,6 +222,12 @@ bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord) {
     return false;
   app.mainloop.request_redraw();
   if (chord) app.console.write_line("Bookmark added: " + std::to_string(bm.bookmark_index()));
+  // A dead-reckoning view in the scene labels its track by the bookmark categories: the new
+  // bookmark's label appears at once.
+  const int engaged = app.vis3d.which_3d_engaged - 1;
+  if (engaged >= 0 && engaged < kVisualisationSlots && app.vis3d.myViz[static_cast<std::size_t>(engaged)].type == 11 &&
+      app.builders.dr.dr_show_bookmark_categs)
+    app.builders.dr.dr_show_bookmark_categs(app, engaged);
   return true;
 }
 

@@ -372,6 +372,29 @@ void draw_sd_resets(const PaintContext& c, std::int64_t step) {
   }
 }
 
+// Dead-reckoning state (undersampled mode, image 1): per column of the view, a green dot at H/6
+// where the export array holds a track point and a blue one 5 pixels lower where the position was
+// filled from the point before.
+void draw_dr_state(const PaintContext& c, std::int64_t step) {
+  if (!c.on("disp_dr_data")) return;
+  const std::vector<double>& dr = c.app.builders.dr.new_3d_dr_array_export;
+  const std::int64_t events = std::min<std::int64_t>(static_cast<std::int64_t>(dr.size() / 4), c.N);
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  for (std::int64_t i = c.L; i < c.R && i < events; i += step) {
+    const int x = c.x_of(i);
+    if (x < 0 || x >= c.W) continue;
+    const double present = dr[static_cast<std::size_t>(4 * i + 3)];
+    if (present == 1.0) flags[static_cast<std::size_t>(x)] |= 1;
+    else if (present == 2.0) flags[static_cast<std::size_t>(x)] |= 2;
+  }
+  const int y = c.H / 6;
+  for (int x = 0; x < c.W; ++x) {
+    const std::uint8_t f = flags[static_cast<std::size_t>(x)];
+    if (f & 1) cv::line(*c.img1, {x, y}, {x, y}, cv::Scalar(0, 255, 0), 4, kTraceLineType);
+    if (f & 2) cv::line(*c.img1, {x, y + 5}, {x, y + 5}, cv::Scalar(255, 0, 0), 4, kTraceLineType);
+  }
+}
+
 }  // namespace
 
 cv::Scalar marked_event_colour(const PaintContext& c, int m) {
@@ -636,6 +659,7 @@ void display_undersampled_data(App& app) {
   const std::int64_t s = undersampling_step(c);
   draw_sd_resets(c, s);
   draw_bitwise_layers(c);
+  draw_dr_state(c, s);
   draw_gps_fixes(c);
   draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
   draw_differentials(c, s);

@@ -62,6 +62,11 @@ struct DrBuilderState {
   bool export_dr_kml_data_new_vis_go = false;
   bool export_dr_gps_correction_bearing_and_range_go = false;
   bool export_dr_total_track_go = false;
+  // The continuous export: the split it started on and the last split it carries the track to.
+  std::int64_t dr_continuous_first_split = 0, dr_continuous_last_split = 0;
+  // Hover flags of the dead-reckoning menu's rows (`which_3d_dr_<item>_ready`), by item; the
+  // scene mouse sets them, the menu lights the row.
+  std::map<std::string, bool, std::less<>> which_3d_dr_ready;
 };
 
 struct BuildersState {

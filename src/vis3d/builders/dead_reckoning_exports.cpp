@@ -1,6 +1,8 @@
 #include "vis3d/builders/dead_reckoning_exports.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "export/output_file.h"
+#include "export/save_ops.h"
 #include "gps/gps_export.h"
 #include "gps/gps_record.h"
 #include "vis3d/builders/builder_ops.h"
@@ -80,8 +83,8 @@ std::filesystem::path dr_path(const App& app, const std::string& tag, const std:
                           app.display.split_counter.text(), extension);
 }
 
-void write_dr_file(App& app, const std::filesystem::path& path, const std::string& kind, const std::string& text) {
-  write_output_reported(app, path, "Overwrite existing dead reckoned file? (" + path.string() + ", " + kind + ")",
+OutputOutcome write_dr_file(App& app, const std::filesystem::path& path, const std::string& kind, const std::string& text) {
+  return write_output_reported(app, path, "Overwrite existing dead reckoned file? (" + path.string() + ", " + kind + ")",
                         [&text](OutputFile& out) {
                           out.write(text);
                           return out.ok();
@@ -143,6 +146,48 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
   first[0] = first[1] = first[2] = 0.0;
 }
 
+char* dr_number_chars(char* out, double v) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto general = [&] { return std::to_chars(out, out + 32, v, std::chars_format::general, kDigits).ptr; };
+  const double a = std::fabs(v);
+  if (!(a >= 1e-4 && a < 1e11)) return general();  // NaN fails the test too
+  // The decimal exponent e (-4 ... 10) and the decimals d that leave 12 digits before the point.
+  int e = 0;
+  if (a >= 1.0) {
+    while (e < 10 && a >= kPow10[e + 1]) ++e;
+  } else {
+    e = -1;
+    while (e > -4 && a * kPow10[-e] < 1.0) --e;
+  }
+  const int d = kDigits - 1 - e;
+  const double x = a * kPow10[d];
+  const double r = std::nearbyint(x);
+  // Near a tie (the product's rounding error is below 3e-4 at 1e12), or an exponent one off, or a
+  // carry into a thirteenth digit: the exact path.
+  if (std::fabs(std::fabs(x - r) - 0.5) < 1e-3 || r < 1e11 || r >= 1e12) return general();
+  char digits[12];
+  auto m = static_cast<std::uint64_t>(r);
+  for (int i = 11; i >= 0; --i, m /= 10) digits[i] = static_cast<char>('0' + m % 10);
+  char* p = out;
+  if (v < 0) *p++ = '-';
+  const int whole = std::max(kDigits - d, 0);  // digits before the point
+  if (whole == 0) {
+    *p++ = '0';
+  } else {
+    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+    p += whole;
+  }
+  int last = kDigits;  // one past the last digit that is not a trailing zero
+  while (last > whole && digits[last - 1] == '0') --last;
+  if (last > whole) {
+    *p++ = '.';
+    for (int k = 0; k < d - kDigits; ++k) *p++ = '0';  // zeros after the point below 1
+    std::memcpy(p, digits + whole, static_cast<std::size_t>(last - whole));
+    p += last - whole;
+  }
+  return p;
+}
+
 std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop) {
   static constexpr int kTime[7] = {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_DAY, CH_MONTH, CH_YEAR};
   std::string s = kDrCsvHeader;
@@ -152,14 +197,18 @@ std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::
   if (start < stop) s.reserve(s.size() + static_cast<std::size_t>(stop - start) * 80);
   for (std::int64_t e = start; e < stop; ++e) {
     const double* r = a.data() + kDrExportWidth * e;
+    char line[3 * 33 + 7 * 12];
+    char* p = line;
     for (int k = 0; k < 3; ++k) {
-      put(s, r[k]);
-      s += ',';
+      p = dr_number_chars(p, r[k]);
+      *p++ = ',';
     }
+    // The date and time channels hold whole numbers: written as such, as 12 digits write them.
     for (int k = 0; k < 7; ++k) {
-      put(s, split.at(kTime[k], e));
-      s += k < 6 ? ',' : '\n';
+      p = std::to_chars(p, p + 11, static_cast<std::int32_t>(split.at(kTime[k], e))).ptr;
+      *p++ = k < 6 ? ',' : '\n';
     }
+    s.append(line, p);
   }
   return s;
 }
@@ -287,7 +336,9 @@ void export_dr_kml_data(App& app, int k) {
       in.labels.push_back({r[0], r[1], v.dr_label_height, name});
     }
   }
-  write_dr_file(app, dr_path(app, "dead_reckoned_", ".kml"), "kml", dr_kml_text(in));
+  // A written document greys the save button (light grey), as the GPS exports do theirs.
+  if (write_dr_file(app, dr_path(app, "dead_reckoned_", ".kml"), "kml", dr_kml_text(in)) == OutputOutcome::Created)
+    app.io.save_data_button.set_back_colour(platform::Colour{211, 211, 211});
 }
 
 void export_dr_correction_data(App& app, int k) {
@@ -323,13 +374,137 @@ void dr_show_bookmark_categs(App& app, int k) {
   }
 }
 
+namespace {
+
+// The track's integrated position (degrees, kept altitude) at split event `event`: that of its
+// last point at or before the event, as the export array fills it; false before the first point.
+bool dr_track_position_at(const App& app, int k, std::int64_t event, double out[3]) {
+  const auto pts = points_of(app, k);
+  const auto refs = references_of(app, k);
+  const std::int64_t start = app.vis3d.myViz[static_cast<std::size_t>(k)].start_event;
+  const auto it = std::upper_bound(refs.begin(), refs.end(), event - start,
+                                   [](std::int64_t e, std::int32_t r) { return e < r; });
+  if (it == refs.begin()) return false;
+  std::copy_n(pts.data() + 3 * ((it - refs.begin()) - 1), 3, out);
+  return true;
+}
+
+void keep_end_position(App& app, int k, std::int64_t event) {
+  Visualisation& v = instance(app, k);
+  double p[3];
+  if (!dr_track_position_at(app, k, event, p)) return;
+  v.dr_end_long = p[0];
+  v.dr_end_lat = p[1];
+  v.dr_end_alt = p[2];
+  v.dr_end_event = event;
+}
+
+std::int64_t event_75_percent(const App& app) {
+  return app.mainloop.event_75_percent > 0 ? app.mainloop.event_75_percent : 3 * (app.store.target_events / 4);
+}
+
+// The whole split in view.
+void view_whole_split(App& app) {
+  const std::int64_t events = app.store.target_events;
+  app.mainloop.Left_extreme_value = 0;
+  app.mainloop.Right_extreme_value =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(events - 1, 0, std::numeric_limits<std::int32_t>::max()));
+  app.mainloop.target_range = app.mainloop.Right_extreme_value + 1;
+}
+
+// The white lines (and so the saved range) on split events a and b, the whole split in view.
+void white_lines_on(App& app, std::int64_t a, std::int64_t b) {
+  view_whole_split(app);
+  OverlayState& ov = app.overlay;
+  const auto put = [&app](platform::TrackBar& bar, std::int32_t& value, std::int64_t e) {
+    const int iv = static_cast<int>(std::clamp<std::int64_t>(e, 0, app.mainloop.Right_extreme_value));
+    if (iv > bar.maximum()) bar.set_range(bar.minimum(), iv);
+    bar.set_value(iv);
+    value = iv;
+  };
+  put(ov.values_slider, ov.values_slider_value, a);
+  put(ov.values2_slider, ov.values2_slider_value, b);
+  app.mainloop.white_lines_changed = true;
+  app.mainloop.request_redraw();
+}
+
+// The first event from `from` on that carries a GPS fix, searched until 1,000 events before the
+// split's end; -1 when there is none.
+std::int64_t fix_event_from(const App& app, std::int64_t from) {
+  const std::int64_t n = app.store.target_events;
+  if (n <= 0 || app.store.graph_data.size() < static_cast<std::size_t>(kNumberOfChannels) * static_cast<std::size_t>(n))
+    return -1;
+  const auto fix = std::as_const(app.store).channel(CH_GPS_FIX_NUMBER);
+  for (std::int64_t e = std::max<std::int64_t>(from, 0); e < n - 1000; ++e)
+    if (fix[static_cast<std::size_t>(e)] > 0) return e;
+  return -1;
+}
+
+void end_continuous_export(App& app) {
+  DrBuilderState& d = app.builders.dr;
+  d.dr_continuous_export_running = false;
+  d.dr_continuous_export_across_splits = false;
+  d.dr_continuous_first_split = d.dr_continuous_last_split = 0;
+}
+
+// Before each split's save of the continuous export: on the starting split the saved range ends
+// at the first fix from three quarters through; on each later split the track is rebuilt from
+// the kept end position over the next range, stored in the export array, and its end kept for
+// the split after. False on the export's last split.
+bool continuous_dr_split_step(App& app) {
+  DrBuilderState& d = app.builders.dr;
+  const int k = d.dr_engaged_instance;
+  if (!is_slot(k) || !d.dr_continuous_export_running) return false;
+  Visualisation& v = instance(app, k);
+  const std::int64_t n = app.store.target_events;
+  const std::int64_t split = app.mainloop.split_loaded_tb_value;
+  const std::int64_t e75 = event_75_percent(app);
+  const std::int64_t file_last = batch_last_split(app);
+  const std::int64_t last = d.dr_continuous_last_split > 0 ? std::min(d.dr_continuous_last_split, file_last) : file_last;
+  const auto note = [&app, split](const std::string& why) {
+    app.console.write_line("Continuous dead reckoning ends at split " + std::to_string(split) + ": " + why);
+  };
+  if (split == d.dr_continuous_first_split) {
+    std::int64_t end = fix_event_from(app, e75);
+    const bool found = end >= 0;
+    if (!found) end = e75;
+    dr_main_array_and_transfer_long_lat_alt(app, k);
+    keep_end_position(app, k, end);
+    white_lines_on(app, v.start_event, end);
+    if (!found) note("no GPS fix from three quarters through the split");
+    else if (split >= last) note("it is the last split");
+    return found && split < last;
+  }
+  const bool final = split >= last;
+  const std::int64_t per = app.store.initial_events_per_file;
+  const std::int64_t start = v.dr_inherit_last_gps ? v.stop_event - per / 2 : n / 4;
+  std::int64_t stop = final ? n - 1 : fix_event_from(app, e75);
+  const bool found = final || stop >= 0;
+  if (!found) stop = e75;
+  v.start_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, 0, std::max<std::int64_t>(n - 1, 0)));
+  v.stop_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(stop, v.start_event, std::max<std::int64_t>(n - 1, 0)));
+  v.dr_start_long = v.dr_end_long;
+  v.dr_start_lat = v.dr_end_lat;
+  v.dr_start_alt = v.dr_end_alt;
+  view_whole_split(app);
+  d.dr_continuous_export_across_splits = true;
+  create_dead_reckoned_arrays_new_vis(app, k);
+  dr_main_array_and_transfer_long_lat_alt(app, k);
+  if (!final) keep_end_position(app, k, v.stop_event);
+  white_lines_on(app, v.start_event, v.stop_event);
+  if (!found) note("no GPS fix from three quarters through the split");
+  return found && !final;
+}
+
+}  // namespace
+
 bool continuous_calc_and_export_to_split_x_dr(App& app, int k) {
   app.trace("continuous_calc_and_export_to_split_x_dr");
   if (!is_slot(k)) return false;
   Visualisation& v = instance(app, k);
   const std::int64_t events = app.store.target_events;
-  const std::int64_t event_75_percent = events * 3 / 4;
-  if (events <= 0 || v.stop_event < event_75_percent) {
+  const std::int64_t e75 = event_75_percent(app);
+  if (events <= 0 || v.stop_event < e75) {
     app.dialogs.message(
         "Please ensure the end of the current dead-reckoned track is more than 75% through the split in order for its "
         "coordinates to be passed onto subsequent splits");
@@ -338,18 +513,33 @@ bool continuous_calc_and_export_to_split_x_dr(App& app, int k) {
   DrBuilderState& d = app.builders.dr;
   d.dr_continuous_export_running = true;
   d.dr_engaged_instance = k;
+  d.dr_continuous_first_split = app.mainloop.split_loaded_tb_value;
+  d.dr_continuous_last_split = v.dr_continuous_to_split;
   dr_main_array_and_transfer_long_lat_alt(app, k);
-  const double* r = export_array(app).data() + kDrExportWidth * event_75_percent;
-  v.dr_end_long = r[0];
-  v.dr_end_lat = r[1];
-  v.dr_end_alt = r[2];
-  v.dr_end_event = event_75_percent;
+  // The end position in degrees whatever the display mode: the next split's track starts there.
+  keep_end_position(app, k, e75);
   // The whole split in view and the track rebuilt to its last event.
-  app.mainloop.Left_extreme_value = 0;
-  app.mainloop.Right_extreme_value = static_cast<std::int32_t>(std::min<std::int64_t>(events - 1, std::numeric_limits<std::int32_t>::max()));
+  view_whole_split(app);
   v.stop_event = app.mainloop.Right_extreme_value;
   create_dead_reckoned_arrays_new_vis(app, k);
   app.mainloop.request_redraw();
+  // The batch export from this split on, one split (half a split of events) at a time, saving
+  // between the white lines that each split's step places.
+  ExportState& e = app.exporting;
+  e.save_split_cb.set_checked(false);
+  e.extremes_cb.set_checked(false);
+  e.save_between_white_lines_cb.set_checked(true);
+  e.textBox15.set_text("ac-");
+  e.batch_before_save = continuous_dr_split_step;
+  e.batch_ended = end_continuous_export;
+  app.mainloop.export_all_split_stride = 1;
+  export_all_data_actual(app, true);
+  if (!e.export_all_data_running) {  // nothing loaded to go on from
+    e.batch_before_save = {};
+    e.batch_ended = {};
+    app.mainloop.export_all_split_stride = 2;
+    end_continuous_export(app);
+  }
   return true;
 }
 

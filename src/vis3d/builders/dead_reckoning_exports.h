@@ -38,6 +38,10 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
 
 // The DR CSV: the header and one line per event of [start, stop) with the array's position and the
 // event's time and date channels.
+// v with 12 significant digits as the general format writes it (fixed between 1e-4 and 1e12,
+// trailing zeros dropped); out needs 32 chars. Returns the end.
+char* dr_number_chars(char* out, double v);
+
 inline constexpr const char* kDrCsvHeader = "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n";
 std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop);
 

@@ -91,6 +91,20 @@ VisDeadReckoningCreation VisDeadReckoningCreation::creation_values() {
   c.dr_correction_hair_length = 0.1;
   c.dr_kml_pseudo_altitude = 1000;
   c.dr_metres_display = true;
+  c.view_angle_x = -75;
+  c.view_angle_z = 315;
+  c.dr_primitive = 1;
+  c.dr_point_size = 2;
+  c.dr_line_width = 1;
+  c.dr_shadow_colour_value = 100;
+  c.dr_label_decimals = 4;
+  c.dr_side_plot_x = 1.0;
+  c.dr_side_plot_y = 1.2;
+  c.dr_side_plot_size = 0.5;
+  c.dr_wind_control_x = -1.2;
+  c.dr_wind_control_y = -0.8;
+  c.dr_overlay_colour_value = 750;
+  c.dr_overlay_thickness = 2;
   return c;
 }
 

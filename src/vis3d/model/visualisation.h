@@ -415,6 +415,27 @@ struct VisDeadReckoningCreation {
   // Metres display mode: the box scaled by the unrounded extent over its rounded label, and the
   // export array in metres from the first event.
   bool dr_metres_display = false;
+  // The continuous export carries the track on up to this split (0: to the file's last split).
+  std::int64_t dr_continuous_to_split = 0;
+  // The scene drawing: the three view angles (degrees about x, y and z), the track's primitive
+  // (0 points, 1 line strip, 2 lines), point size and line width.
+  float view_angle_x = 0, view_angle_y = 0, view_angle_z = 0;
+  std::int32_t dr_primitive = 0;
+  float dr_point_size = 0, dr_line_width = 0;
+  bool dr_shadow = false;                // the track again on the ground
+  bool dr_shadow_mono = false;           // the shadow in one colour: the engaged instance's shadow colour
+  std::int32_t dr_shadow_colour_value = 0;  // colour-map position / 1000
+  bool dr_dem = false;                   // the elevation mesh under the track
+  bool dr_backing_box = false;
+  std::int32_t dr_backing_box_variant = 0;  // 0 plain walls, 1 emphasised edges
+  bool dr_solid_grid = false, dr_ground_grid = false;
+  bool dr_long_lat_labels_2 = false;     // axes, axis titles and grid labels
+  std::int32_t dr_label_decimals = 0;    // decimal places of degree labels
+  bool dr_show_text_orientations = false;  // grid positions labelled 1 - ... 8 - and 1A - ... 8E -
+  double dr_side_plot_x = 0, dr_side_plot_y = 0, dr_side_plot_size = 0;  // offsets and size of the side plots
+  double dr_wind_control_x = 0, dr_wind_control_y = 0;  // drift control, scene units from the instance
+  std::int32_t dr_overlay_colour_value = 0;  // GPS overlay colour: colour-map position / 1000
+  float dr_overlay_thickness = 0;            // GPS overlay line width
 
   static VisDeadReckoningCreation creation_values();
 };

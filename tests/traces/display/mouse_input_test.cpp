@@ -280,6 +280,30 @@ TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
   EXPECT_EQ(app->bookmarks.number_of_bookmarks_tb.text(), "2");
 }
 
+// A new bookmark relabels the engaged dead-reckoning view's track at once; a view of another
+// type, or none engaged, is left alone.
+TEST_F(MouseInputTest, ANewBookmarkRelabelsTheEngagedDeadReckoningView) {
+  load();
+  std::vector<int> relabelled;
+  app->builders.dr.dr_show_bookmark_categs = [&relabelled](App&, int k) { relabelled.push_back(k); };
+  app->vis3d.myViz[2].type = 11;
+  app->vis3d.myViz[0].type = 2;
+  app->overlay.values_slider_value = 30;
+  app->overlay.values2_slider_value = 10;
+  mouse(kMove, 400, 300, 26);  // no instance engaged
+  app->vis3d.which_3d_engaged = 1;
+  app->overlay.values2_slider_value = 11;
+  mouse(kMove, 400, 300, 26);  // an instance of type 2
+  EXPECT_TRUE(relabelled.empty());
+  app->vis3d.which_3d_engaged = 3;
+  app->overlay.values2_slider_value = 12;
+  mouse(kMove, 400, 300, 26);
+  ASSERT_EQ(app->bookmarks.bookmark_index(), 3);
+  EXPECT_EQ(relabelled, std::vector<int>{2});
+  mouse(kMove, 400, 300, 26);  // a duplicate adds nothing and relabels nothing
+  EXPECT_EQ(relabelled, std::vector<int>{2});
+}
+
 TEST_F(MouseInputTest, BannerBookmarkAndScreenshotRequestsAreCarriedOutOnTheNextMove) {
   load();
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

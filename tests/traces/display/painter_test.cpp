@@ -349,6 +349,44 @@ TEST_F(PainterTest, BitwiseLayersAreDrawnAtTheirHeightsInTheirColours) {
   EXPECT_TRUE(rows_with(img1(), x, bgr(10, 100, 200)).empty());
 }
 
+// The dead-reckoning export array's present flags, as the undersampled painter marks them: a
+// green dot at H/6 over a track point, a blue one 5 pixels lower over a filled event, nothing
+// where the track has no position, nothing unless asked, and nothing in the raw mode.
+TEST_F(PainterTest, DeadReckoningStateMarksPointsGreenAndFilledEventsBlue) {
+  auto& dr = app->builders.dr.new_3d_dr_array_export;
+  dr.assign(4 * 1000, 0.0);
+  for (std::int64_t i = 200; i < 300; ++i) dr[static_cast<std::size_t>(4 * i + 3)] = 1;
+  for (std::int64_t i = 600; i < 700; ++i) dr[static_cast<std::size_t>(4 * i + 3)] = 2;
+  const int y = 120 / 6;
+  const cv::Vec3b green = bgr(0, 255, 0), blue = bgr(255, 0, 0);
+  const int point_x = trace_x(250, 0, 1000, 200), filled_x = trace_x(650, 0, 1000, 200), none_x = trace_x(450, 0, 1000, 200);
+  paint(display_undersampled_data);
+  EXPECT_EQ(count_colour(img1(), green), 0);
+  check("disp_dr_data", true);
+  paint(display_undersampled_data);
+  const auto rows = [&](int x, cv::Vec3b c) { return rows_with(img1(), x, c); };
+  ASSERT_FALSE(rows(point_x, green).empty());
+  EXPECT_LE(rows(point_x, green).front(), y);
+  EXPECT_GE(rows(point_x, green).back(), y);
+  EXPECT_LT(rows(point_x, green).back(), y + 4);
+  EXPECT_TRUE(rows(point_x, blue).empty());
+  ASSERT_FALSE(rows(filled_x, blue).empty());
+  EXPECT_LE(rows(filled_x, blue).front(), y + 5);
+  EXPECT_GE(rows(filled_x, blue).back(), y + 5);
+  EXPECT_TRUE(rows(filled_x, green).empty());
+  EXPECT_TRUE(rows(none_x, green).empty());
+  EXPECT_TRUE(rows(none_x, blue).empty());
+  EXPECT_TRUE(rows_with(img2(), point_x, green).empty());  // image 1 only
+  paint(display_raw_data);
+  EXPECT_EQ(count_colour(img1(), green), 0);
+  // An array shorter than the split (the track was transferred on a smaller split) is read only
+  // as far as it goes.
+  dr.resize(4 * 260);
+  paint(display_undersampled_data);
+  EXPECT_FALSE(rows(point_x, green).empty());
+  EXPECT_TRUE(rows(filled_x, blue).empty());
+}
+
 }  // namespace
 }  // namespace trevant
 

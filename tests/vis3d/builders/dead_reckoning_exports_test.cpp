@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <limits>
+#include <charconv>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <sstream>
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "export/save_ops.h"
 #include "gps/dead_reckoning.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -79,6 +84,24 @@ TEST(DrCsv, GoldenTextWithTwelveSignificantDigitsAndTheEventsTime) {
             "999,999,0,13,5,7,25,2,11,2024\n");
   // A range past the split is held to it.
   EXPECT_EQ(dr_csv_text(a, split, 2, 50), std::string(kDrCsvHeader) + "1,2,3,13,5,7,50,2,11,2024\n");
+}
+
+// The CSV's own 12-digit writer against the library's general format: the same text for values
+// of every size the exports meet, ties, powers of ten and values that round up a digit.
+TEST(DrCsv, TwelveDigitWriterEqualsTheGeneralFormat) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<double> values{0.0, -0.0, 1.0, 10.0, 1e-4, 9.99999999999e-5, 1e-5, 1e11, 99999999999.95, 0.1, 0.5,
+                             0.125, 2.5e-3, 999999999999.5, 12345678901.25, -3.0000000000005, 51.00000000000049,
+                             std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 5e-324};
+  for (int k = 0; k < 200000; ++k) values.push_back(unit(gen) * std::pow(10.0, static_cast<int>(gen() % 20) - 6));
+  for (int k = 0; k < 2000; ++k) values.push_back(std::round(unit(gen) * 1e6) / 8);  // exact halves and eighths
+  for (const double v : values) {
+    char a[40], b[40];
+    const std::string mine(a, dr_number_chars(a, v));
+    const std::string want(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 12).ptr);
+    ASSERT_EQ(mine, want) << v;
+  }
 }
 
 TEST(DrKml, GoldenDocumentWithWholeMetreAltitudesAndALabel) {
@@ -203,6 +226,7 @@ class DrExportsTest : public testing::Test {
     app->io.textBox3.set_text(dir.path().string());
     app->display.split_filename.set_text("tag1");
     app->display.split_counter.set_text("7");
+    app->mainloop.phase = LoopPhase::Polling;  // a file is loaded: batch exports may start
   }
   void load_eastward(std::int64_t n) {
     DataStore& st = app->store;
@@ -374,6 +398,142 @@ TEST_F(DrExportsTest, ATrackEndingBeforeThreeQuartersCannotBeContinued) {
   EXPECT_NEAR(v.dr_end_lat, 51.0, 1e-9);
   EXPECT_EQ(v.stop_event, 99);
   EXPECT_EQ(app->mainloop.Right_extreme_value, 99);
+}
+
+// In the metres display mode the export array holds metres, but the end position a continuous
+// export keeps is where the next split's track starts: it stays in degrees.
+TEST_F(DrExportsTest, AContinuousExportKeepsTheEndPositionInDegreesInTheMetresMode) {
+  load_eastward(100);
+  Visualisation& v = add_dr(80);
+  v.dr_metres_display = true;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  ASSERT_TRUE(continuous_calc_and_export_to_split_x_dr(*app, 0));
+  const double deg = 75.0 / kDeadReckoningRadius / std::cos(51.0 * std::numbers::pi / 180) * 180 / std::numbers::pi;
+  EXPECT_NEAR(v.dr_end_long, -3.0 + deg, 1e-9);
+  EXPECT_NEAR(v.dr_end_lat, 51.0, 1e-9);
+}
+
+// The continuous export through the batch export's split steps, as the main loop runs them: a
+// file of 16,000 events in splits of 8,000 (splits 1, 2, 3, each half a split after the last),
+// an eastward walk of 1 m per event and a GPS fix at whole-file events 2,000, 6,000, 10,000 and
+// 14,000. Each split's track starts where the last one's end was kept, so the saved dead-reckoned
+// longitudes continue across the three files as one walk.
+class DrContinuousTest : public DrExportsTest {
+ protected:
+  static constexpr std::int64_t kPer = 8000, kTotal = 16000;
+  void SetUp() override {
+    DrExportsTest::SetUp();
+    app->io.textBox4.set_text(std::to_string(kTotal));
+    ExportState& e = app->exporting;
+    for (auto& b : e.option_boxes)
+      b->set_checked(b->name() == "save_total_event_number" || b->name() == "save_dr_data");
+  }
+  void load_split(std::int64_t s, bool fixes = true) {
+    load_eastward(kPer);
+    app->store.initial_events_per_file = kPer;
+    const std::int64_t first = split_start_event(s, kPer);
+    for (std::int64_t i = 0; i < kPer; ++i)
+      app->store.at(CH_GPS_FIX_NUMBER, i) = fixes && (first + i) % 4000 == 2000 ? static_cast<std::int32_t>((first + i) / 4000 + 1) : 0;
+    app->mainloop.split_loaded_tb_value = s;
+    app->mainloop.event_25_percent = kPer / 4;
+    app->mainloop.event_75_percent = 3 * (kPer / 4);
+  }
+  // What the main loop does while the batch runs: the split's step, then the next split.
+  std::vector<std::int64_t> run_batch() {
+    std::vector<std::int64_t> saved;
+    for (int guard = 0; guard < 10 && app->mainloop.load_and_save_all_data; ++guard) {
+      const std::string before = app->display.split_counter.text();
+      export_split_step(*app);
+      if (app->display.split_counter.text() != before) saved.push_back(app->mainloop.split_loaded_tb_value);
+      const std::int64_t next = app->mainloop.split_loaded_tb_value + app->mainloop.export_all_split_stride;
+      if (!app->mainloop.load_and_save_all_data || next > batch_last_split(*app)) break;
+      load_split(next);
+    }
+    return saved;
+  }
+  // Whole-file event -> DR longitude of a saved file.
+  std::map<std::int64_t, double> longitudes(const std::string& counter) {
+    std::istringstream in(read(dir.path() / ("tag1ac-" + counter + ".txt")));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Total Event no.\tDR Long\tDR Lat\tDR Alt");
+    std::map<std::int64_t, double> m;
+    while (std::getline(in, line)) {
+      std::istringstream f(line);
+      std::int64_t e = 0;
+      double lon = 0;
+      f >> e >> lon;
+      m[e] = lon;
+    }
+    return m;
+  }
+  static double east(double metres) {
+    return -3.0 + metres / kDeadReckoningRadius / std::cos(51.0 * std::numbers::pi / 180) * 180 / std::numbers::pi;
+  }
+};
+
+TEST_F(DrContinuousTest, PositionsAreCarriedAcrossThreeSplits) {
+  load_split(1);
+  Visualisation& v = add_dr(6500);
+  v.dr_metres_display = false;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  ASSERT_TRUE(continuous_calc_and_export_to_split_x_dr(*app, 0));
+  EXPECT_EQ(app->exporting.textBox15.text(), "ac-");
+  EXPECT_EQ(run_batch(), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_FALSE(app->builders.dr.dr_continuous_export_running);
+  EXPECT_FALSE(app->exporting.export_all_data_running);
+  EXPECT_FALSE(app->mainloop.load_and_save_all_data);
+  EXPECT_EQ(app->mainloop.export_all_split_stride, 2);
+
+  // Split 1 saves its track up to the fix at three quarters; splits 2 and 3 start there.
+  const auto one = longitudes("7"), two = longitudes("8"), three = longitudes("9");
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  ASSERT_FALSE(three.empty());
+  EXPECT_EQ(one.begin()->first, 0);
+  EXPECT_EQ(one.rbegin()->first, 6000);
+  EXPECT_EQ(two.begin()->first, 6000);
+  EXPECT_EQ(two.rbegin()->first, 10000);
+  EXPECT_EQ(three.begin()->first, 10000);
+  EXPECT_EQ(three.rbegin()->first, 15999);  // the last split runs to its end
+  EXPECT_NEAR(two.begin()->second, one.rbegin()->second, 1e-9);
+  EXPECT_NEAR(three.begin()->second, two.rbegin()->second, 1e-9);
+  for (const auto* file : {&one, &two, &three})
+    for (const std::int64_t e : {file->begin()->first, file->rbegin()->first, (file->begin()->first + file->rbegin()->first) / 2})
+      EXPECT_NEAR(file->at(e), east(static_cast<double>(e)), 1e-7) << e;
+  EXPECT_NEAR(v.dr_start_long, east(10000), 1e-7);
+}
+
+// A split without a fix from three quarters on cannot hand its end on: the export saves what it
+// has and ends with a console note, keeping the end position.
+TEST_F(DrContinuousTest, RunningOutOfFixesEndsTheExportWithANote) {
+  load_split(1, false);
+  Visualisation& v = add_dr(6500);
+  v.dr_metres_display = false;
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  ASSERT_TRUE(continuous_calc_and_export_to_split_x_dr(*app, 0));
+  EXPECT_EQ(run_batch(), std::vector<std::int64_t>{1});
+  EXPECT_EQ(app->console.lines().back(),
+            "Continuous dead reckoning ends at split 1: no GPS fix from three quarters through the split");
+  EXPECT_FALSE(app->builders.dr.dr_continuous_export_running);
+  EXPECT_FALSE(app->mainloop.load_and_save_all_data);
+  EXPECT_EQ(v.dr_end_event, 6000);
+  EXPECT_NEAR(v.dr_end_long, east(6000), 1e-7);
+}
+
+// A written KML document greys the save button; a declined one leaves it as it was.
+TEST_F(DrExportsTest, AWrittenKmlDocumentGreysTheSaveButton) {
+  load_eastward(20);
+  add_dr(9);
+  create_dead_reckoned_arrays_new_vis(*app, 0);
+  const platform::Colour before = app->io.save_data_button.back_colour();
+  std::ofstream(dir.path() / "dead_reckoned_tag1_data_7.kml") << "kept";
+  dialogs.yes_no_answers.push_back(false);
+  export_dr_kml_data(*app, 0);
+  EXPECT_EQ(app->io.save_data_button.back_colour(), before);
+  dialogs.yes_no_answers.push_back(true);
+  export_dr_kml_data(*app, 0);
+  EXPECT_EQ(app->io.save_data_button.back_colour(), (platform::Colour{211, 211, 211}));
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// Drawn pixels of the dead-reckoning view in an EGL surfaceless context with Mesa's software
+// renderer, the view plugged into the frame's instance layer as the instance drawing loop does:
+// the track in its own colours, the correction hairs in theirs, the GPS overlay joined by its
+// (0.8, 0.5, 0.7) strip, and nothing for a hidden instance. Also the dead-reckoning menu's table.
+// Skips when no GL context can be had.
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/frame/dead_reckoning_scene_gl.h"
+#include "render/frame/gl_frame_fixture.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kWidth = 600, kHeight = 600;
+
+template <class T>
+ZeroedArray<T> array_of(std::initializer_list<T> values) {
+  ZeroedArray<T> a(values.size());
+  std::copy(values.begin(), values.end(), a.data());
+  return a;
+}
+
+struct DrSceneGlTest : test::GlFrameFixture {
+  void SetUp() override {
+    show_view(kWidth, kHeight);
+    if (IsSkipped() || HasFatalFailure()) return;
+    app->vis3d.opengl_new_system_enable = true;
+    for (RenderLayer& l : app->render.render_layers)
+      if (l.name == "instance_drawing")
+        l.draw = [](const render_frame_inputs& in, RenderOutputs&) {
+          for (int k = 0; k < kVisualisationSlots; ++k) draw_dead_reckoning_scene(in, k);
+        };
+    Visualisation& v = app->vis3d.myViz[0];
+    assign_creation_values(v);
+    v.type = 11;
+    v.scale = 1;
+    v.view_angle_x = v.view_angle_y = v.view_angle_z = 0;  // the ground plane faces the viewer
+    v.dr_use_pitch_2 = false;
+    v.dr_line_width = 3;
+    app->vis3d.myVizCreated = 1;
+    // A track across the middle, red at its west end and blue at its east end.
+    InstancePools& p = app->builders.pools[0];
+    p.new_3d_data_array = array_of<double>({-0.5, 0, 0, 0.5, 0, 0});
+    p.new_3d_data_colour_array = array_of<double>({1, 0, 0, 1, 0, 0, 1, 1});
+    v.point_count = 2;
+  }
+  cv::Mat frame() {
+    capture_3d_actual_function(*app);
+    EXPECT_TRUE(app->render.ptr22 && !app->render.ptr22->empty());
+    return app->render.ptr22 ? app->render.ptr22->clone() : cv::Mat();
+  }
+  // Scene (x, y) at the instance's depth to the captured image's pixel (3 scene units high).
+  static cv::Point pixel(double x, double y) {
+    return {static_cast<int>(std::lround(x / 3.0 * kHeight + kWidth / 2.0)),
+            static_cast<int>(std::lround(kHeight / 2.0 - y / 3.0 * kHeight))};
+  }
+  // The distance (sum over red, green, blue) to `rgb` of the closest pixel within 5 pixels of `at`.
+  static double nearest(const cv::Mat& img, cv::Point at, cv::Vec3b rgb) {
+    double best = 1e9;
+    for (int dy = -5; dy <= 5; ++dy)
+      for (int dx = -5; dx <= 5; ++dx) {
+        const cv::Vec3b c = img.at<cv::Vec3b>(at.y + dy, at.x + dx);
+        best = std::min(best, std::abs(c[2] - rgb[0]) + std::abs(c[1] - rgb[1]) + std::abs(c[0] - rgb[2]) + 0.0);
+      }
+    return best;
+  }
+};
+
+TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
+  Visualisation& v = app->vis3d.myViz[0];
+  DrBuilderState& d = app->builders.dr;
+  v.dr_correction_hairs = true;
+  d.dr_correction_hairs_3d = {0.1025f, -0.5f, 0, 0.1025f, -0.9f, 0};  // through pixel centres
+  d.dr_correction_hairs_3d_colour = {0, 1, 0, 1, 0, 1, 0, 1};
+  d.dr_correction_hairs_count = 1;
+  v.dr_overlay_gps = true;
+  v.dr_gps_correction = true;
+  v.dr_gps_undersample = 1;
+  app->builders.pools[0].new_3d_data_array_gps = {-0.6, 0.5, 0, 0.6, 0.5, 0};
+  v.dr_gps_overlay_count = 2;
+  v.dr_overlay_thickness = 1;
+  const cv::Mat img = frame();
+  cv::imwrite((test::test_output_folder() / "dr_scene.png").string(), img);
+  // The track: red towards its west end, blue towards its east end.
+  EXPECT_LT(nearest(img, pixel(-0.45, 0), {255, 0, 0}), 60);
+  EXPECT_LT(nearest(img, pixel(0.45, 0), {0, 0, 255}), 60);
+  // The hair, green.
+  EXPECT_LT(nearest(img, pixel(0.1025, -0.7), {0, 255, 0}), 60);
+  // The overlay joined by its strip.
+  EXPECT_LT(nearest(img, pixel(0, 0.5), {204, 128, 179}), 90);
+  // Nothing where nothing was asked for.
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(0, -1.2)), img.at<cv::Vec3b>(pixel(-1.3, -1.3)));
+
+  // Hidden: nothing of it.
+  v.hidden = true;
+  const cv::Mat none = frame();
+  EXPECT_GT(nearest(none, pixel(-0.45, 0), {255, 0, 0}), 200);
+  EXPECT_GT(nearest(none, pixel(0.1025, -0.7), {0, 255, 0}), 200);
+  // Another type: nothing either.
+  v.hidden = false;
+  v.type = 2;
+  EXPECT_GT(nearest(frame(), pixel(-0.45, 0), {255, 0, 0}), 200);
+}
+
+TEST(DrSceneMenu, RowsShowTheInstancesValuesAndLightTheHoveredOne) {
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  const auto app = test::make_test_app(dialogs, dir.path() / "VELM");
+  Visualisation& v = app->vis3d.myViz[1];
+  assign_creation_values(v);
+  EXPECT_TRUE(dr_scene_menu_rows(*app, 1).empty());  // not a dead-reckoning view
+  v.type = 11;
+  v.dr_kml_pseudo_altitude = 1200;
+  const std::vector<std::string> items = dr_scene_menu_items();
+  std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, 1);
+  ASSERT_EQ(rows.size(), items.size());
+  const auto row = [&](const std::string& item) {
+    const auto it = std::find(items.begin(), items.end(), item);
+    EXPECT_NE(it, items.end()) << item;
+    return rows[static_cast<std::size_t>(it - items.begin())];
+  };
+  EXPECT_EQ(row("kml_pseudo_altitude").label, "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: ");
+  EXPECT_EQ(row("kml_pseudo_altitude").value, "1200");
+  EXPECT_EQ(row("use_pitch_2").value, "(Enabled)");
+  EXPECT_EQ(row("stack_source").value, "Altitude (Pressure) selected");
+  for (const DrMenuRow& r : rows) EXPECT_FALSE(r.hovered) << r.label;
+  app->builders.dr.which_3d_dr_ready["kml_pseudo_altitude"] = true;
+  rows = dr_scene_menu_rows(*app, 1);
+  EXPECT_TRUE(row("kml_pseudo_altitude").hovered);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const DrMenuRow& r) { return r.hovered; }), 1);
+  EXPECT_TRUE(dr_scene_menu_rows(*app, kVisualisationSlots).empty());
+}
+
+}  // namespace
+}  // namespace trevant
