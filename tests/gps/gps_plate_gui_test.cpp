@@ -1,6 +1,7 @@
 // The GPS plate in the running program under a display: GPS fixes preloaded, the demo card
 // loaded, "GPS manipulation box" ticked on the GPS page shows the plate in the real window "gps"
 // inside the screen, and a click on its drawn "Close" button switches it off.
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "mainloop/image_windows.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
+#include "support/shown_image.h"
 
 namespace trevant {
 namespace {
@@ -40,16 +42,23 @@ TEST(GpsPlateGui, TickingTheBoxShowsThePlateOnScreenAndItsCloseButtonSwitchesItO
   const QRect frame = window->frameGeometry();
   EXPECT_TRUE(QRect(0, 0, test::GuiSession::kScreenWidth, test::GuiSession::kScreenHeight).contains(frame))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-  if (QScreen* screen = QGuiApplication::primaryScreen())
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
     EXPECT_TRUE(screen->grabWindow(0).save(QString::fromStdString((test::test_output_folder() / "gps_plate.png").string())));
+  }
+
+  auto* graphics = window->findChild<QGraphicsView*>();
+  ASSERT_NE(graphics, nullptr);
+  QWidget* view = graphics->viewport();
+  // The window shows the plate as drawn.
+  const GpsPlateState& p = app.gps.plate;
+  ASSERT_TRUE(p.image && !p.image->ptr.empty());
+  EXPECT_TRUE(test::wait_for([&] { return test::shown_difference(view, p.image->ptr) < 8; }));
 
   // "Close", drawn at the bottom right of the plate; the picture may be shown scaled.
-  QWidget* view = window->childAt(window->rect().center());
-  ASSERT_NE(view, nullptr);
-  const GpsPlateState& p = app.gps.plate;
   const double sx = static_cast<double>(view->width()) / p.gps_image_width;
   const double sy = static_cast<double>(view->height()) / p.gps_image_height;
-  const QPoint close(static_cast<int>((p.gps_image_width / 2 + 470) * sx), static_cast<int>((p.gps_image_height / 2 + 245) * sy));
+  const QPoint close(static_cast<int>((p.gps_image_width / 2 + 470 + 0.5) * sx),
+                     static_cast<int>((p.gps_image_height / 2 + 245 + 0.5) * sy));
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, close);
   EXPECT_TRUE(test::wait_for([&] { return !app.gps.plate.gps_table.checked() && !app.gps.plate.gps_table_val; }));
 }
