@@ -202,6 +202,7 @@ void draw_gps_plate_image(cv::Mat& image, GpsPlateState& p, const GpsPlateView& 
   std::vector<double>& thin = *v.thinned;
   rot.assign(static_cast<std::size_t>(2 * n), 0.0);
   thin.clear();
+  thin.reserve(static_cast<std::size_t>(2 * n));
   std::vector<cv::Point> at(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     const double x = t.gps_offset[static_cast<std::size_t>(2 * i)], y = t.gps_offset[static_cast<std::size_t>(2 * i + 1)];
