@@ -170,6 +170,7 @@ void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
   app.io.number_GPS.set_text(std::to_string(g.table.GPS_coords));
   for (platform::ComboBox* c : {&g.gps_environ_combo, &g.opengl_gps_colour, &g.gps_environ_selecting_specific_behaviour_combo})
     c->clear_items();
+  for (const char* e : kGpsColourFixedEntries) g.opengl_gps_colour.add_item(e);
   const GpsSource s = g.table.source;
   if (s == GpsSource::Bab || s == GpsSource::MultiBab || s == GpsSource::Rugby) {
     enable_environ_selectors(app);

@@ -36,8 +36,21 @@ std::string clock_text(std::int32_t s) {
   return b;
 }
 
+constexpr int kFont = cv::FONT_HERSHEY_COMPLEX;
+
 void text(cv::Mat& m, const std::string& s, int x, int y, double scale, const cv::Scalar& c) {
-  cv::putText(m, s, cv::Point(x, y), cv::FONT_HERSHEY_COMPLEX, scale, c, 1, cv::LINE_AA);
+  cv::putText(m, s, cv::Point(x, y), kFont, scale, c, 1, cv::LINE_AA);
+}
+
+int text_width(const std::string& s, double scale) {
+  int base = 0;
+  return cv::getTextSize(s, kFont, scale, 1, &base).width;
+}
+
+// The largest scale up to `scale` at which `s` is at most `width` pixels wide.
+double fitting_scale(const std::string& s, double scale, int width) {
+  while (scale > 0.2 && text_width(s, scale) > width) scale -= 0.01;
+  return scale;
 }
 
 struct Button {
@@ -48,7 +61,7 @@ struct Button {
 // Left to right along the bottom edge, then the strip beside the table.
 constexpr Button kButtons[] = {
     {GpsPlateHit::ShowRemoved, -495, -363, 240, 255}, {GpsPlateHit::Resync, -353, -248, 240, 255},
-    {GpsPlateHit::Update, -238, -155, 240, 255},      {GpsPlateHit::JoinLines, -145, -65, 240, 255},
+    {GpsPlateHit::Update, -244, -149, 232, 257},      {GpsPlateHit::JoinLines, -145, -65, 240, 255},
     {GpsPlateHit::ScrollArrow, -50, 0, 232, 257},     {GpsPlateHit::Clear, 80, 168, 240, 255},
     {GpsPlateHit::Save, 178, 235, 240, 255},          {GpsPlateHit::LinkExtremes, 245, 345, 240, 255},
     {GpsPlateHit::Close, 445, 495, 235, 255},         {GpsPlateHit::ScrollStrip, -40, -10, -220, 220},
@@ -61,11 +74,23 @@ const Button& button(GpsPlateHit h) {
   return kButtons[0];
 }
 
+// A button with its caption inside it: on one line when it fits, else on two lines when the
+// button is tall enough, else smaller.
 void draw_button(cv::Mat& m, int cx, int cy, GpsPlateHit h, const std::string& caption) {
   const Button& b = button(h);
   cv::rectangle(m, cv::Point(cx + b.x0, cy + b.y0), cv::Point(cx + b.x1, cy + b.y1), cv::Scalar(90, 60, 60), cv::FILLED);
   cv::rectangle(m, cv::Point(cx + b.x0, cy + b.y0), cv::Point(cx + b.x1, cy + b.y1), kFrame, 1);
-  text(m, caption, cx + b.x0 + 4, cy + b.y1 - 4, 0.3, kWhite);
+  constexpr double kScale = 0.3;
+  const int room = b.x1 - b.x0 - 6, x = cx + b.x0 + 3;
+  if (const std::size_t cut = caption.rfind(' ');
+      text_width(caption, kScale) > room && b.y1 - b.y0 >= 22 && cut != std::string::npos) {
+    const std::string first = caption.substr(0, cut), second = caption.substr(cut + 1);
+    const double s = std::min(fitting_scale(first, kScale, room), fitting_scale(second, kScale, room));
+    text(m, first, x, cy + b.y0 + 10, s, kWhite);
+    text(m, second, x, cy + b.y1 - 4, s, kWhite);
+    return;
+  }
+  text(m, caption, x, cy + b.y1 - 4, fitting_scale(caption, kScale, room), kWhite);
 }
 
 bool enabled(const FixTable& t, std::int64_t i) {
@@ -142,10 +167,14 @@ void draw_gps_plate_image(cv::Mat& image, GpsPlateState& p, const GpsPlateView& 
 
   cv::rectangle(image, cv::Point(cx - 500, cy - 260), cv::Point(cx + 500, cy + 260), cv::Scalar(38, 18, 18), cv::FILLED);
   cv::rectangle(image, cv::Point(cx - 500, cy - 260), cv::Point(cx + 500, cy + 260), kFrame, 1);
+  // Column starts; the distance column sits a little right of the date's so that a whole date fits,
+  // and every cell is drawn no wider than its column (up to the scroll strip for the last).
   const std::pair<const char*, int> titles[] = {{"Counter", -490}, {"Longitude", -430}, {"Latitude", -360},
                                                 {"Alt (m)", -290},   {"Time", -230},      {"Date", -160},
-                                                {"Dist (m)", -110}};
-  for (const auto& [s, x] : titles) text(image, s, cx + x, cy - 240, 0.35, kWhite);
+                                                {"Dist (m)", -98}};
+  const auto column_room = [&titles](int k) { return (k + 1 < 7 ? titles[k + 1].second : -40) - titles[k].second - 4; };
+  for (int k = 0; k < 7; ++k)
+    text(image, titles[k].first, cx + titles[k].second, cy - 240, fitting_scale(titles[k].first, 0.35, column_room(k)), kWhite);
 
   // The table.
   p.coord_ctr = gps_plate_first_row(p.gps_plate_select_pos, H, n);
@@ -160,7 +189,7 @@ void draw_gps_plate_image(cv::Mat& image, GpsPlateState& p, const GpsPlateView& 
                                  number8(t.height(i)), clock_text(t.gps_accum_time[static_cast<std::size_t>(i)]),
                                  std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year),
                                  number8(t.gps_dist[static_cast<std::size_t>(i)] * 1000)};
-    for (int k = 0; k < 7; ++k) text(image, cells[k], cx + titles[k].second, y, scale, c);
+    for (int k = 0; k < 7; ++k) text(image, cells[k], cx + titles[k].second, y, fitting_scale(cells[k], scale, column_room(k)), c);
   }
 
   // The plan view.
@@ -173,6 +202,7 @@ void draw_gps_plate_image(cv::Mat& image, GpsPlateState& p, const GpsPlateView& 
   std::vector<double>& thin = *v.thinned;
   rot.assign(static_cast<std::size_t>(2 * n), 0.0);
   thin.clear();
+  thin.reserve(static_cast<std::size_t>(2 * n));
   std::vector<cv::Point> at(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     const double x = t.gps_offset[static_cast<std::size_t>(2 * i)], y = t.gps_offset[static_cast<std::size_t>(2 * i + 1)];

@@ -1,13 +1,16 @@
 #include "gps/gps_plate_ops.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app.h"
+#include "app/hooks.h"
 #include "gps/gps_export.h"
+#include "gps/gps_map.h"
 #include "gps/gps_ops.h"
 #include "gps/gps_plate.h"
 #include "gps/gps_sync_ops.h"
@@ -15,11 +18,15 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "render/frame/frame_driver.h"
 
 namespace trevant {
 namespace {
 
 constexpr int kLargestPlateSide = 16384;
+// The main window without the map.
+constexpr int kMapHiddenWidth = 1150;
+constexpr int kMapHiddenHeight = 247;
 
 int plate_side(const platform::TextBox& box) {
   const auto v = platform::parse_int(box.text());
@@ -227,30 +234,207 @@ void gps_controls_checks(App& app) {
   if (p.gps_table.checked() && !p.draw_gps_plate_not && app.gps.table.GPS_coords > 0) draw_gps_plate(app);
 }
 
+void graph_gps_button_Click(App& app) {
+  app.trace("graph_gps_button_Click");
+  app.mainloop.gps_graph_clicked = true;
+}
+
+void gps_map_button_Click(App& app) {
+  app.trace("gps_map_button_Click");
+  if (app.gps.table.GPS_coords <= 0) {
+    app.dialogs.message(kNoGpsFixesLoaded, "GPS map", platform::MessageIcon::Warning);
+    return;
+  }
+  const GpsSyncState& s = app.gps.sync;
+  const GpsMapAddress a = gps_map_address(app.gps.plate.gps_map_address_tb.text(), s.gps_ptp_latitude.text(),
+                                          s.gps_ptp_longitude.text());
+  if (a.url.empty()) {
+    app.dialogs.message(a.error, "GPS map", platform::MessageIcon::Warning);
+    return;
+  }
+  switch_3d_view_off(app);
+  if (!app.dialogs.open_url(a.url))
+    app.dialogs.message("No web browser took the GPS map's address:\n" + a.url, "GPS map", platform::MessageIcon::Warning);
+}
+
+void gps_hide_button_Click(App& app) {
+  app.trace("gps_hide_button_Click");
+  Render3dState& r = app.render;
+  // The 3-D view, when shown since, keeps the size it needs.
+  if (r.render3d || r.OpenGL == nullptr) return;
+  r.main_window_width = kMapHiddenWidth;
+  r.main_window_height = kMapHiddenHeight;
+  r.OpenGL->resize_main_window(kMapHiddenWidth, kMapHiddenHeight);
+}
+
+namespace {
+
+void slider_only_redraw(App& a) {
+  a.mainloop.values_slider_movement_only = true;
+  a.mainloop.request_redraw();
+}
+
+// The track vertices again, after a setting that shapes them changed.
+void reshape_track(App& a) {
+  if (a.gps.table.GPS_coords > 0) create_gps_3d_array_data(a);
+  slider_only_redraw(a);
+}
+
+// The column chosen in the environment list, or -1.
+int environ_column(const App& a) {
+  const int k = a.gps.gps_environ_combo.selected_index();
+  return k >= 0 && k < kGpsEnvironColumns ? k : -1;
+}
+
+}  // namespace
+
+void add_gps_scene_rows(App& app) {
+  GpsSceneControls& sc = app.gps.scene;
+  GpsTerrainState& tr = app.gps.terrain;
+  ControlCacheTable& t = app.mainloop.control_caches;
+  App* a = &app;
+  const auto redraw = [a] { slider_only_redraw(*a); };
+  // Settings that only the drawing reads: remembered, then a redraw.
+  for (const auto& [box, cache] : std::initializer_list<std::pair<platform::CheckBox*, bool*>>{
+           {&sc.opengl_gps_colour_full_range, &sc.opengl_gps_colour_full_range_val},
+           {&sc.opengl_gps_colour_by_cb, &sc.opengl_gps_colour_by_cb_val},
+           {&sc.opengl_gps_colourmap_dyn_cb, &sc.opengl_gps_colourmap_dyn_cb_val},
+           {&sc.opengl_gps_elevation_cb, &sc.opengl_gps_elevation_cb_val},
+           {&sc.opengl_gps_elevation_solid_cb, &sc.opengl_gps_elevation_solid_cb_val},
+           {&sc.opengl_gps_elevation_shaded_cb, &sc.opengl_gps_elevation_shaded_cb_val},
+           {&sc.opengl_gps_elevation_colourmap_dyn_cb, &sc.opengl_gps_elevation_colourmap_dyn_cb_val},
+           {&sc.opengl_gps_elevation_black_grid_cb, &sc.opengl_gps_elevation_black_grid_cb_val},
+           {&sc.opengl_gps_elevation_transparent_cb, &sc.opengl_gps_elevation_transparent_cb_val},
+           {&sc.opengl_gps_elevation_underside_cb, &sc.opengl_gps_elevation_underside_cb_val},
+           {&sc.opengl_gps_elevation_wireframe_cb, &sc.opengl_gps_elevation_wireframe_cb_val},
+           {&sc.opengl_gps_elevation_full_shadow_cb, &sc.opengl_gps_elevation_full_shadow_cb_val},
+           {&sc.opengl_gps_environ_colour_bar_cb, &sc.opengl_gps_environ_colour_bar_cb_val}})
+    t.add_checked(*box, *cache, redraw);
+  t.add_value(sc.opengl_gps_elevation_grid_thinning_slider, sc.opengl_gps_elevation_grid_thinning_slider_val, redraw);
+  t.add_value(sc.opengl_gps_rotate_x, sc.opengl_gps_rotate_x_val, redraw);
+  t.add_value(sc.opengl_gps_rotate_z, sc.opengl_gps_rotate_z_val, redraw);
+  t.add_selected(app.gps.opengl_gps_colour, sc.opengl_gps_colour_val, redraw);
+  t.add_selected(app.vis3d.opengl_gps_colourmap, sc.opengl_gps_colourmap_val, redraw);
+  t.add_selected(app.vis3d.opengl_gps_elevation_colourmap_combo, sc.opengl_gps_elevation_colourmap_combo_val, redraw);
+  // Tortuosity: kept for the scene.
+  t.add_checked(sc.gps_tortuosity_cb, sc.gps_tortuosity_cb_val);
+  t.add_text(sc.gps_tortuosity_window_tb, sc.gps_tortuosity_window_tb_val);
+  // Settings that shape the track's vertices or the mesh's sea.
+  t.add_value(sc.opengl_gps_elevation_sea_roughness_slider, tr.opengl_gps_elevation_sea_roughness_slider_val, [a] {
+    if (a->gps.terrain.elevation_data_loaded) elevation_adjust_sea_roughness(*a);
+    reshape_track(*a);
+  });
+  const auto reshape = [a] { reshape_track(*a); };
+  t.add_checked(sc.opengl_gps_altitude_by_depth_cb, tr.opengl_gps_altitude_by_depth_cb_val, reshape);
+  t.add_checked(sc.opengl_gps_altitude_by_depth_and_land_cb, tr.opengl_gps_altitude_by_depth_and_land_cb_val, reshape);
+  t.add_value(sc.opengl_gps_altitude_by_depth_slider, tr.opengl_gps_altitude_by_depth_slider_val, reshape);
+  t.add_value(sc.opengl_gps_elevation_scale_down_slider, tr.opengl_gps_elevation_scale_down_slider_val, reshape);
+  // The environment columns: choosing one shows its remembered colour map and dynamic flag;
+  // changing either remembers it for the chosen column.
+  t.add_selected(app.gps.gps_environ_combo, sc.gps_environ_combo_val, [a] {
+    const int k = environ_column(*a);
+    if (k >= 0) {
+      const GpsSceneControls& c = a->gps.scene;
+      a->vis3d.gps_environ_col_combo.set_selected_index(c.gps_environ_colourmap[static_cast<std::size_t>(k)]);
+      a->gps.gps_environ_col_dyn_cb.set_checked(c.gps_environ_dyn[static_cast<std::size_t>(k)]);
+    }
+    slider_only_redraw(*a);
+  });
+  t.add_selected(app.vis3d.gps_environ_col_combo, sc.gps_environ_col_combo_val, [a] {
+    if (const int k = environ_column(*a); k >= 0)
+      a->gps.scene.gps_environ_colourmap[static_cast<std::size_t>(k)] = a->gps.scene.gps_environ_col_combo_val;
+    slider_only_redraw(*a);
+  });
+  t.add_checked(app.gps.gps_environ_col_dyn_cb, sc.gps_environ_col_dyn_cb_val, [a] {
+    if (const int k = environ_column(*a); k >= 0)
+      a->gps.scene.gps_environ_dyn[static_cast<std::size_t>(k)] = a->gps.scene.gps_environ_col_dyn_cb_val;
+    slider_only_redraw(*a);
+  });
+  // A new GPS file starts with no remembered colours.
+  chain(app.gps.after_gps_load, [a](bool) {
+    GpsSceneControls& c = a->gps.scene;
+    c.gps_environ_colourmap.fill(-1);
+    c.gps_environ_dyn.fill(false);
+  });
+}
+
 void install_gps_plate(App& app, ImageWindows& windows) {
   ImageWindows* w = &windows;
   GpsPlateState& p = app.gps.plate;
-  p.show = [w](const GpsPlateImage& im) {
-    if (w->exists(kGpsWindow) && !im.ptr.empty()) w->show(kGpsWindow, im.ptr);
-  };
-  p.gps_table.set_tool_tip("gps_table");
-  p.gps_width_textbox.set_tool_tip("gps_width_textbox");
-  p.gps_height_textbox.set_tool_tip("gps_height_textbox");
-  platform::place_rows(kGpsPage, {
-      {&p.gps_table, "", "GPS plate", 0},
-      {&p.gps_width_textbox, "Width (pixels):", "GPS plate", 1},
-      {&p.gps_height_textbox, "Height (pixels):", "GPS plate", 1},
-  });
-  MainLoopState& ml = app.mainloop;
-  plug_step(ml.analysis_setup, "gps_plate_window", [w](App& a) {
-    if (!a.io.gps) return;
-    GpsPlateState& q = a.gps.plate;
-    q.gps_image_width = plate_side(q.gps_width_textbox);
-    q.gps_image_height = plate_side(q.gps_height_textbox);
+  App* a = &app;
+  // The window at the plate's size, below the trace window, with the plate's mouse handler.
+  const auto open_window = [w, a] {
+    const GpsPlateState& q = a->gps.plate;
     w->create(kGpsWindow, q.gps_image_width, q.gps_image_height);
     w->resize(kGpsWindow, q.gps_image_width, q.gps_image_height);
-    w->move(kGpsWindow, 0, a.mainloop.image_height + 40);  // below the trace window
-    w->set_mouse_handler(kGpsWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_gps(a.mainloop.mouse, e); });
+    w->move(kGpsWindow, 0, a->mainloop.image_height + 40);
+    w->set_mouse_handler(kGpsWindow, [a](const ImageMouseEvent& e) { CallBackFunc_gps(a->mainloop.mouse, e); });
+  };
+  p.show = [w, a, open_window](const GpsPlateImage& im) {
+    if (im.ptr.empty()) return;
+    // Fixes read after the split was loaded ("Preload IMU/Mag") find no window yet: the plate
+    // makes its own when it is switched on.
+    if (!w->exists(kGpsWindow)) {
+      if (!a->gps.plate.gps_table_val) return;
+      open_window();
+    }
+    w->show(kGpsWindow, im.ptr);
+  };
+  p.gps_table.set_tool_tip("Shows the window \"gps\": a table of the fixes beside a plan view of the track");
+  p.graph_gps_button.set_tool_tip("Redraws the traces and the scene with the GPS data");
+  p.gps_map_button.set_tool_tip("Opens the web map at the point-to-point fix in the default browser");
+  p.gps_hide_button.set_tool_tip("Returns the main window to its size without the map");
+  p.gps_map_address_tb.set_tool_tip("The map's web address: {lat}, {lon} and {zoom} are filled in");
+  const std::string plate = "GPS plate", map = "Web map";
+  platform::place_rows(kGpsPage, {
+      {&p.gps_table, "", plate, 0},
+      {&p.graph_gps_button, "", plate, 0},
+      {&p.gps_width_textbox, "Width (pixels):", plate, 1},
+      {&p.gps_height_textbox, "Height (pixels):", plate, 1},
+      {&p.gps_map_button, "", map, 0},
+      {&p.gps_hide_button, "", map, 0},
+      {&p.gps_map_address_tb, "Address", map, 1},
+  });
+  GpsSceneControls& sc = app.gps.scene;
+  const std::string track = "Track in the scene", terrain = "Terrain in the scene", heights = "Track heights";
+  platform::place_rows(kGpsTerrainPage, {
+      {&sc.opengl_gps_colour_by_cb, "", track, 0},
+      {&sc.opengl_gps_colour_full_range, "", track, 0},
+      {&sc.opengl_gps_colourmap_dyn_cb, "", track, 1},
+      {&sc.opengl_gps_environ_colour_bar_cb, "", track, 1},
+      {&sc.opengl_gps_rotate_x, "Tilt, 0.1 deg", track, 2},
+      {&sc.opengl_gps_rotate_z, "Turn, 0.1 deg", track, 3},
+      {&sc.gps_tortuosity_cb, "", track, 4},
+      {&sc.gps_tortuosity_window_tb, "Tortuosity window, fixes", track, 4},
+      {&sc.opengl_gps_elevation_cb, "", terrain, 3},
+      {&sc.opengl_gps_elevation_solid_cb, "", terrain, 3},
+      {&sc.opengl_gps_elevation_shaded_cb, "", terrain, 3},
+      {&sc.opengl_gps_elevation_wireframe_cb, "", terrain, 4},
+      {&sc.opengl_gps_elevation_black_grid_cb, "", terrain, 4},
+      {&sc.opengl_gps_elevation_underside_cb, "", terrain, 4},
+      {&sc.opengl_gps_elevation_transparent_cb, "", terrain, 5},
+      {&sc.opengl_gps_elevation_full_shadow_cb, "", terrain, 5},
+      {&sc.opengl_gps_elevation_colourmap_dyn_cb, "", terrain, 5},
+      {&sc.opengl_gps_elevation_grid_thinning_slider, "Grid lines, every", terrain, 6},
+      {&sc.opengl_gps_elevation_sea_roughness_slider, "Sea roughness", terrain, 7},
+      {&sc.opengl_gps_altitude_by_depth_cb, "", heights, 0},
+      {&sc.opengl_gps_altitude_by_depth_and_land_cb, "", heights, 0},
+      {&sc.opengl_gps_altitude_by_depth_slider, "Depth per scene unit, m", heights, 1},
+      {&sc.opengl_gps_elevation_scale_down_slider, "Height per scene unit, m", heights, 2},
+  });
+  p.graph_gps_button.clicked.connect([&app] { graph_gps_button_Click(app); });
+  p.gps_map_button.clicked.connect([&app] { gps_map_button_Click(app); });
+  p.gps_hide_button.clicked.connect([&app] { gps_hide_button_Click(app); });
+  add_gps_scene_rows(app);
+  MainLoopState& ml = app.mainloop;
+  // "Graph GPS" asks for a full redraw: the traces and the scene take the GPS data as they stand.
+  plug_step(ml.requests, "graph_gps", [](App& a) { a.mainloop.request_redraw(2); });
+  plug_step(ml.analysis_setup, "gps_plate_window", [open_window](App& app_) {
+    if (!app_.io.gps) return;
+    GpsPlateState& q = app_.gps.plate;
+    q.gps_image_width = plate_side(q.gps_width_textbox);
+    q.gps_image_height = plate_side(q.gps_height_textbox);
+    open_window();
   });
   plug_step(ml.redraw_sequence, "draw_gps_plate", [](App& a) {
     const GpsPlateState& q = a.gps.plate;

@@ -12,19 +12,33 @@
 
 namespace trevant {
 
-struct GpsPlateImage;  // gps/gps_plate.h (the OpenCV image)
+struct GpsPlateImage;
+
+// A public map that needs no key, with a marker on the fix.
+inline constexpr const char* kDefaultGpsMapAddress =
+    "https://www.openstreetmap.org/?mlat={lat}&mlon={lon}#map={zoom}/{lat}/{lon}";  // gps/gps_plate.h (the OpenCV image)
 
 struct GpsPlateState {
   explicit GpsPlateState(platform::ControlRegistry& r)
       : gps_table(r, "gps_table", "GPS manipulation box"),
         gps_width_textbox(r, "gps_width_textbox", "1040"),
-        gps_height_textbox(r, "gps_height_textbox", "560") {}
+        gps_height_textbox(r, "gps_height_textbox", "560"),
+        graph_gps_button(r, "graph_gps_button", "Graph GPS"),
+        gps_map_button(r, "gps_map_button", "Show GPS map"),
+        gps_hide_button(r, "gps_hide_button", "Hide GPS map"),
+        gps_map_address_tb(r, "gps_map_address_tb", kDefaultGpsMapAddress) {}
   GpsPlateState(const GpsPlateState&) = delete;
   GpsPlateState& operator=(const GpsPlateState&) = delete;
 
   platform::CheckBox gps_table;  // the plate is shown while ticked (only with fixes loaded)
   platform::TextBox gps_width_textbox;
   platform::TextBox gps_height_textbox;
+  platform::Button graph_gps_button;  // sets gps_graph_clicked
+  // The web map: the default browser opens the address made from the template's {lat}, {lon}
+  // and {zoom} at the point-to-point fix.
+  platform::Button gps_map_button;
+  platform::Button gps_hide_button;
+  platform::TextBox gps_map_address_tb;
   bool gps_table_val = false;
 
   int gps_image_width = 1040;

@@ -11,10 +11,14 @@
 
 #include "gps/fix_table.h"
 #include "gps/gps_plate_state.h"
+#include "gps/gps_scene_state.h"
 #include "gps/gps_sync_state.h"
 #include "platform/control.h"
 
 namespace trevant {
+
+// The track colour list's entries before the environment columns of a loaded file.
+inline constexpr const char* kGpsColourFixedEntries[] = {"Temperature", "Pressure", "Smoothed VeDBA", "Altitude"};
 
 struct GpsState {
   explicit GpsState(platform::ControlRegistry& r)
@@ -42,12 +46,14 @@ struct GpsState {
         rugby_set_combo(r, "rugby_set_combo"),
         sync(r),
         terrain(r),
-        plate(r) {
+        plate(r),
+        scene(r) {
     for (platform::Control* c : std::initializer_list<platform::Control*>{
              &gps_environ_combo, &gps_environ_col_dyn_cb,
              &gps_environ_selecting_specific_behaviour_cb, &gps_environ_selecting_specific_behaviour_search,
              &multi_gps_enable_cb})
       c->set_enabled(false);
+    for (const char* e : kGpsColourFixedEntries) opengl_gps_colour.add_item(e);
     rugby_set_combo.set_visible(false);
     gps_resample_tb.set_read_only(true);
     multi_gps_num_files_tb.set_read_only(true);
@@ -103,6 +109,7 @@ struct GpsState {
   GpsSyncState sync;        // the fixes placed on the tag's events
   GpsTerrainState terrain;  // filter, resampler, track vertices and the elevation grid
   GpsPlateState plate;      // the plate window "gps"
+  GpsSceneControls scene;   // how the track and its terrain show in the 3-D scene
 };
 
 }  // namespace trevant

@@ -410,6 +410,7 @@ void gps_resample_button_Click(App& app) {
   }
   app.gps.table = std::move(*u);
   show_rebuilt_table(app);
+  app.gps.scene.opengl_gps_altitude_by_depth_cb.set_checked(false);
   app.gps.terrain.opengl_gps_altitude_by_depth_cb_val = false;
   app.gps.sync.gps_link_extremes_cb.set_checked(false);
   app.gps.sync.gps_link_extremes_cb_val = false;
@@ -497,6 +498,17 @@ void preload_elevation_data_Click(App& app) {
   }
   tr.opengl_gps_elevation_ground_offset_tb.set_text("2");
   tr.opengl_gps_elevation_ground_offset_tb_val = 2;
+  // The scene shows the terrain: track coloured by pressure over its whole range, the mesh solid
+  // and shaded, seen from above at an angle.
+  GpsSceneControls& sc = app.gps.scene;
+  for (platform::CheckBox* c : {&sc.opengl_gps_colour_full_range, &sc.opengl_gps_colour_by_cb, &sc.opengl_gps_elevation_cb,
+                                &sc.opengl_gps_elevation_solid_cb, &sc.opengl_gps_elevation_shaded_cb})
+    c->set_checked(true);
+  sc.opengl_gps_rotate_x.set_value(2800);
+  sc.opengl_gps_rotate_z.set_value(450);
+  const auto& colours = app.gps.opengl_gps_colour.items();
+  if (const auto p = std::find(colours.begin(), colours.end(), "Pressure"); p != colours.end())
+    app.gps.opengl_gps_colour.set_selected_index(static_cast<int>(p - colours.begin()));
   b.set_back_colour(kColourGainsboro);
   b.set_enabled(false);
   create_elevation_matrix(app);

@@ -123,10 +123,12 @@ inline std::vector<LoopStep> load_steps() {
 // subsystems (each checks its own switch).
 inline std::vector<LoopStep> per_pass_check_steps() {
   std::vector<LoopStep> steps;
-  for (const char* name : {"check_for_mouse_clicks", "check_for_mouse_clicks_2", "client_limits_exchange",
-                           "speech_actions", "tcp_white_line_message", "vicon_controls_checks",
-                           "fly_wire_controls_checks", "brain_controls_checks", "cyto_match_map",
-                           "gps_controls_checks", "urchin_controls_checks", "check_3d_transitions"})
+  // The GPS plate reads its codes (30-38) before the trace windows' dispatcher, which clears
+  // every code it leaves.
+  for (const char* name : {"gps_controls_checks", "check_for_mouse_clicks", "check_for_mouse_clicks_2",
+                           "client_limits_exchange", "speech_actions", "tcp_white_line_message",
+                           "vicon_controls_checks", "fly_wire_controls_checks", "brain_controls_checks",
+                           "cyto_match_map", "urchin_controls_checks", "check_3d_transitions"})
     steps.push_back({name, {}, {}});
   return steps;
 }

@@ -1,5 +1,5 @@
 // Every question to the user goes through this interface: message boxes, yes/no questions,
-// file and folder choice, colour choice and the tray balloon. The Qt implementation lives in
+// file and folder choice, colour choice, the tray balloon and web addresses for the browser. The Qt implementation lives in
 // src/qt; ScriptedDialogs answers from a queue and records every text it was shown, for tests.
 #pragma once
 
@@ -49,6 +49,9 @@ class Dialogs {
   virtual std::optional<Colour> choose_colour(Colour initial) = 0;
   // The tray icon's balloon message.
   virtual void tray_balloon(const std::string& title, const std::string& text) = 0;
+  // Hands a web address to the user's default browser (never through a shell); false when no
+  // browser took it.
+  virtual bool open_url(const std::string& url) = 0;
 };
 
 }  // namespace trevant::platform

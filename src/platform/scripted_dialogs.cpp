@@ -50,6 +50,11 @@ void ScriptedDialogs::tray_balloon(const std::string& title, const std::string& 
   shown.push_back({Kind::TrayBalloon, text, title, MessageIcon::Information, {}});
 }
 
+bool ScriptedDialogs::open_url(const std::string& url) {
+  shown.push_back({Kind::OpenUrl, url, {}, MessageIcon::None, {}});
+  return browser_opens;
+}
+
 std::vector<std::string> ScriptedDialogs::messages() const {
   std::vector<std::string> out;
   for (const auto& s : shown)
@@ -61,6 +66,13 @@ std::vector<std::string> ScriptedDialogs::questions() const {
   std::vector<std::string> out;
   for (const auto& s : shown)
     if (s.kind == Kind::YesNo) out.push_back(s.text);
+  return out;
+}
+
+std::vector<std::string> ScriptedDialogs::opened_urls() const {
+  std::vector<std::string> out;
+  for (const auto& s : shown)
+    if (s.kind == Kind::OpenUrl) out.push_back(s.text);
   return out;
 }
 

@@ -12,10 +12,10 @@ namespace trevant::platform {
 
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { Message, YesNo, OpenFile, ChooseFolder, ChooseColour, TrayBalloon };
+  enum class Kind { Message, YesNo, OpenFile, ChooseFolder, ChooseColour, TrayBalloon, OpenUrl };
   struct Shown {
     Kind kind;
-    std::string text;     // message or question text; title of a file/folder dialog
+    std::string text;     // message or question text; title of a file/folder dialog; the web address
     std::string caption;  // caption of a message; balloon title
     MessageIcon icon = MessageIcon::None;
     OpenFileRequest request;  // for OpenFile
@@ -27,11 +27,14 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> choose_folder(const std::string& title, const std::string& initial_folder) override;
   std::optional<Colour> choose_colour(Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
+  bool open_url(const std::string& url) override;
 
   // Answers, taken in order.
   std::deque<bool> yes_no_answers;
   std::deque<std::optional<std::string>> file_answers;    // open_file and choose_folder
   std::deque<std::optional<Colour>> colour_answers;
+
+  bool browser_opens = true;  // what open_url answers
 
   std::vector<Shown> shown;
   int unanswered = 0;  // questions asked with no queued answer
@@ -39,6 +42,7 @@ class ScriptedDialogs : public Dialogs {
   // Texts of the messages (Kind::Message) in order; convenient for assertions.
   std::vector<std::string> messages() const;
   std::vector<std::string> questions() const;
+  std::vector<std::string> opened_urls() const;
   bool was_shown(const std::string& text) const;
   void clear() { shown.clear(); unanswered = 0; }
 };

@@ -50,6 +50,7 @@ std::string window_title(const std::string& name) {
       {"fft", "Spectrum (FFT)"},
       {"fft_filtered_hist", "Spectrum sweep histogram"},
       {"vicon", "Motion capture"},
+      {"gps", "GPS plate"},
       {"Cyto_histogram", "Cytometry histogram"},
       {"cell_width_peak", "Cell width against peak"},
       {"cell_width_area", "Cell width against area"},

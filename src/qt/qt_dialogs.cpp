@@ -1,6 +1,7 @@
 #include "qt/qt_dialogs.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 #include <algorithm>
 #include <iostream>
@@ -155,6 +157,13 @@ void QtDialogs::tray_balloon(const std::string& title, const std::string& text) 
     tray_->show();
   }
   tray_->showMessage(q(title), q(text));
+}
+
+bool QtDialogs::open_url(const std::string& url) {
+  // Web addresses only: the desktop's opener would also start programs for file addresses.
+  const QUrl u(q(url), QUrl::StrictMode);
+  if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) return false;
+  return QDesktopServices::openUrl(u);
 }
 
 void QtDialogs::hide_tray_icon() {

@@ -37,6 +37,7 @@ class QtDialogs : public platform::Dialogs {
   std::optional<std::string> choose_folder(const std::string& title, const std::string& initial_folder) override;
   std::optional<platform::Colour> choose_colour(platform::Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
+  bool open_url(const std::string& url) override;
   // Hides the tray icon (when leaving the program).
   void hide_tray_icon();
 

@@ -172,9 +172,11 @@ TEST_F(GpsPage, AfterLoadHookTellsWhichButtonLoaded) {
 
 TEST_F(GpsPage, BabFillsTheEnvironmentLists) {
   load(dir.write("e.bab", "date,time,lat,lon,alt,temp,depth\n01/01/2020,00:00:01,1,2,3,10,100\n"));
-  for (platform::ComboBox* c : {&app->gps.gps_environ_combo, &app->gps.opengl_gps_colour,
-                                &app->gps.gps_environ_selecting_specific_behaviour_combo})
+  for (platform::ComboBox* c : {&app->gps.gps_environ_combo, &app->gps.gps_environ_selecting_specific_behaviour_combo})
     EXPECT_EQ(c->items(), (std::vector<std::string>{"temp", "depth"}));
+  // The track colour list holds the tag's channels first.
+  EXPECT_EQ(app->gps.opengl_gps_colour.items(),
+            (std::vector<std::string>{"Temperature", "Pressure", "Smoothed VeDBA", "Altitude", "temp", "depth"}));
   EXPECT_EQ(app->gps.gps_environ_combo.selected_index(), 0);
   EXPECT_TRUE(app->gps.gps_environ_col_dyn_cb.enabled());
   EXPECT_TRUE(app->gps.gps_environ_selecting_specific_behaviour_search.enabled());

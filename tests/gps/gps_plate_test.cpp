@@ -151,6 +151,36 @@ TEST_F(GpsPlate, OneAndThreeFixesDrawTheirRowsAndDots) {
   }
 }
 
+// Captions ran past their buttons ("Update/remove selected" over "Join up lines") and dates into
+// the distances: every caption stays in its button and every cell in its column.
+TEST_F(GpsPlate, CaptionsStayInTheirButtonsAndCellsInTheirColumns) {
+  load(100);
+  const int cy = 280, cx = 520;
+  for (const bool toggled : {false, true}) {
+    if (toggled) {
+      click(1, cx - 400, cy + 247);  // "Reshow selected points"
+      click(1, cx - 100, cy + 247);  // "Un-join lines"
+      click(1, cx + 300, cy + 247);  // "Unlink extremes"
+    }
+    const cv::Mat& m = image();
+    int outside = 0, inside = 0;
+    for (int y = cy + 233; y <= cy + 258; ++y)
+      for (int x = 0; x < m.cols; ++x) {
+        const cv::Vec3b v = m.at<cv::Vec3b>(y, x);
+        if (v[0] < 160 || v[1] < 160 || v[2] < 160) continue;
+        const GpsPlateHit h = gps_plate_hit(x, y, 1040, 560);
+        (h == GpsPlateHit::None || h == GpsPlateHit::PlanView || h == GpsPlateHit::Table ? outside : inside)++;
+      }
+    EXPECT_EQ(outside, 0) << (toggled ? "toggled captions" : "first captions");
+    EXPECT_GT(inside, 200);
+  }
+  // A selected row is drawn larger; the date still ends before the distance column.
+  click(40, cx - 400, cy - 230 + 12 * 3 + 6);
+  cv::Mat lit;
+  cv::inRange(image()(cv::Rect(cx - 100, cy - 232, 2, 460)), cv::Scalar(0, 60, 0), cv::Scalar(255, 255, 255), lit);
+  EXPECT_EQ(cv::countNonZero(lit), 0);
+}
+
 TEST_F(GpsPlate, ThePlateCannotBeSwitchedOnWithoutFixes) {
   app->io.gps = true;
   app->gps.plate.gps_table.set_checked(true);

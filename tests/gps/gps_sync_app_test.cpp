@@ -230,6 +230,32 @@ TEST_F(GpsSyncApp, ACancelledOrDamagedElevationLoadClaimsNoGrid) {
   EXPECT_EQ(app->gps.terrain.mesh.elevation_vertices, 6);
 }
 
+TEST_F(GpsSyncApp, TheElevationLoadShowsTheTerrainOnlyWhenTheGridIsRead) {
+  GpsSceneControls& sc = app->gps.scene;
+  const auto ticked = [&sc] {
+    int n = 0;
+    for (const platform::CheckBox* c : {&sc.opengl_gps_colour_full_range, &sc.opengl_gps_colour_by_cb, &sc.opengl_gps_elevation_cb,
+                                        &sc.opengl_gps_elevation_solid_cb, &sc.opengl_gps_elevation_shaded_cb})
+      n += c->checked();
+    return n;
+  };
+  const auto bad = dir.path() / "bad.csv";
+  std::ofstream(bad) << "5,5\n0,1,0,1\n0,0,1\n";
+  dialogs.file_answers.push_back(bad.string());
+  app->io.preload_elevation_data.click();
+  EXPECT_EQ(ticked(), 0);
+  EXPECT_EQ(sc.opengl_gps_rotate_x.value(), 0);
+  const auto good = dir.path() / "good.csv";
+  std::ofstream(good) << "2,2\n-4,-3,51,52,\n0,0,1\n0,0,2\n0,0,3\n0,0,4\n";
+  dialogs.file_answers.push_back(good.string());
+  app->io.preload_elevation_data.click();
+  EXPECT_EQ(ticked(), 5);
+  EXPECT_EQ(sc.opengl_gps_rotate_x.value(), 2800);
+  EXPECT_EQ(sc.opengl_gps_rotate_z.value(), 450);
+  EXPECT_EQ(app->gps.opengl_gps_colour.selected_item(), "Pressure");
+  EXPECT_EQ(app->gps.terrain.opengl_gps_elevation_ground_offset_tb.text(), "2");
+}
+
 TEST_F(GpsSyncApp, GridFilesAndTheElevationFileFromTheServiceAnswer) {
   GpsTerrainState& t = app->gps.terrain;
   t.gps_long_min_lim_val_tb.set_text("-4");
