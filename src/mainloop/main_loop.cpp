@@ -34,6 +34,7 @@
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
 #include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/menus/instance_menus_gl.h"
 #include "special/cyto_ops.h"
@@ -102,6 +103,9 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
   install_instance_menus(app_);           // the engaged instance's menu in its layer
   install_instance_drawing(app_);         // the layer that draws the 3-D instances
+  // The dead-reckoning instance's scene and its menu block.
+  app_.drawing.draw_type11_block = [](const render_frame_inputs& in, int slot) { draw_dead_reckoning_scene(in, slot); };
+  app_.menus.type11_menu_rows = [](const App& a, int slot) { return dr_scene_menu_rows(a, slot); };
   app_.speech.go_3d_function = [this] { go_no_go_3d(app_); };  // "show 3d" / "hide 3d"
   install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
   install_gps_plate(app_, windows_);  // the plate window "gps", its redraw and per-pass steps

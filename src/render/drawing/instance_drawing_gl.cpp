@@ -327,7 +327,13 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
         if (v.hidden || !app.drawing.draw_type11_block) continue;
         ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
         app.drawing.draw_type11_block(in, slot);
-        instances_projection(in);  // the block may have changed the projection
+        // The block leaves blending and smoothing off and may change the projection: the later
+        // instances get the layer's state back.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_LINE_SMOOTH);
+        glLineWidth(1.0f);
+        instances_projection(in);
         continue;
       }
       place_instance(in, v, k);

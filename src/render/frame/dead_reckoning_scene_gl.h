@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/frame/frame_inputs.h"
+#include "render/menus/menus_state.h"
 
 namespace trevant {
 
@@ -22,11 +23,8 @@ class App;
 // GL context; leaves blending and line smoothing off and the model-view at identity.
 void draw_dead_reckoning_scene(const render_frame_inputs& in, int slot);
 
-struct DrMenuRow {
-  std::string label;
-  std::string value;
-  bool hovered = false;
-};
+// A row of the menu's dead-reckoning block: label, value and hover.
+using DrMenuRow = MenuTableRow;
 // The rows of the dead-reckoning menu of instance `slot` (empty for another type or slot). The
 // hover flags are `which_3d_dr_ready` by the row's item name (dr_scene_menu_items()).
 std::vector<DrMenuRow> dr_scene_menu_rows(const App& app, int slot);
