@@ -48,13 +48,6 @@ const std::array<DistanceChannel, kDistanceSelections>& distance_channels() {
   return t;
 }
 
-const std::vector<std::string>& distance_selection_names() {
-  static const std::vector<std::string> names{"Unit sphere", "Pressure", "Smoothed pressure", "Temperature",
-                                              "(none)",      "VeDBA",    "VeSBA",             "ODBA",
-                                              "VeSBA+",      "Marked events"};
-  return names;
-}
-
 std::vector<double> acc_magnitudes(const SplitView& split, int source) {
   std::vector<double> out(static_cast<std::size_t>(std::max<std::int64_t>(split.n, 0)), 0.0);
   if (split.graph_data == nullptr) return out;

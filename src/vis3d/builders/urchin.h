@@ -34,14 +34,13 @@ struct UrchinRange {
   std::int64_t length() const { return stop - start + 1; }
 };
 
-// The channel and divisor of each distance selection (entry 4 is kept empty).
+// The channel and divisor of each distance selection, in the order of `opengl_distance_selection`
+// (entry 4 is kept empty).
 struct DistanceChannel {
   int channel = -1;  // -1: none
   int divisor = 1;
 };
 const std::array<DistanceChannel, kDistanceSelections>& distance_channels();
-// The distance selections' names, in the order of the selection box.
-const std::vector<std::string>& distance_selection_names();
 
 struct UrchinState {
   std::vector<double> acc_magnitude;  // per event of the split

@@ -261,8 +261,6 @@ void install_urchin(App& app) {
   o.find_low_angle_acc_single_vector = find_low_angle_acc_single_vector;
   o.opengl_pressure_range_calculate = opengl_pressure_range_calculate;
   o.opengl_gsphere_histograms = opengl_gsphere_histograms;
-  o.opengl_distance_selection.set_items(distance_selection_names());
-  o.opengl_distance_selection.set_selected_index(0);
   MainLoopState& ml = app.mainloop;
   plug_step(ml.post_load_pipeline, "calculate_min_max_pressure", calculate_min_max_pressure);
   plug_step(ml.post_load_pipeline, "opengl_pressure_range_calculate", opengl_pressure_range_calculate);

@@ -203,9 +203,10 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
                                        "Smoothed magnetic field", "Fly 1 acceleration", "Fly 2 acceleration",
                                        "Fly 1 smoothed acceleration", "Fly 2 smoothed acceleration",
                                        "Orientation (pitch and heading)"});
-  std::vector<std::string> distance{"Unit sphere"};
-  for (const std::string& n : legacy_channel_names()) distance.push_back(n);
-  opengl_distance_selection.set_items(std::move(distance));
+  // The unit sphere, then the channels the distance-selection vector can scale its radius by
+  // (entry 4 is kept empty).
+  opengl_distance_selection.set_items({"Unit sphere", "Pressure", "Smoothed pressure", "Temperature", "(none)", "VeDBA",
+                                       "VeSBA", "ODBA", "VeSBA+", "Marked events"});
   opengl_osphere_col_by_combo.set_items(legacy_channel_names());
   for (platform::ComboBox* l : {&urchins_select, &combo_data_set, &two_vec_diff_select_combo,
                                 &sky_scraper_vector_select, &opengl_distance_selection, &opengl_osphere_col_by_combo})
