@@ -34,17 +34,7 @@ double offset_box_g(const platform::TextBox& box) {
   return *v;
 }
 
-// Channels 0-2 from the raw acceleration less the offsets in the boxes, truncated per event.
-void apply_acc_offsets(App& app) {
-  AnalysisState& a = app.analysis;
-  const platform::TextBox* boxes[3] = {&a.acc_cor_x, &a.acc_cor_y, &a.acc_cor_z};
-  for (int k = 0; k < 3; ++k) {
-    const double off = offset_box_g(*boxes[k]) * 4096.0;
-    auto raw = app.store.channel(CH_ACC_RAW_X + k);
-    auto out = app.store.channel(CH_ACC_X + k);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = trunc_to_i32(static_cast<double>(raw[i]) - off);
-  }
-}
+void apply_acc_offsets(App& app) { acc_from_raw(app, 0, std::numeric_limits<std::int64_t>::max()); }
 
 // Step 2: the offset sliders against their boxes. True when channels 0-2 were rewritten.
 bool accelerometer_offsets(App& app) {
@@ -290,6 +280,19 @@ int smoothing_box_value(const platform::TextBox& box) {
 }
 
 }  // namespace
+
+void acc_from_raw(App& app, std::int64_t start, std::int64_t stop) {
+  AnalysisState& a = app.analysis;
+  const platform::TextBox* boxes[3] = {&a.acc_cor_x, &a.acc_cor_y, &a.acc_cor_z};
+  for (int k = 0; k < 3; ++k) {
+    const double off = offset_box_g(*boxes[k]) * 4096.0;
+    auto raw = app.store.channel(CH_ACC_RAW_X + k);
+    auto out = app.store.channel(CH_ACC_X + k);
+    const auto n = static_cast<std::int64_t>(out.size());
+    for (std::int64_t i = std::clamp<std::int64_t>(start, 0, n); i < std::clamp<std::int64_t>(stop, 0, n); ++i)
+      out[static_cast<std::size_t>(i)] = trunc_to_i32(static_cast<double>(raw[static_cast<std::size_t>(i)]) - off);
+  }
+}
 
 double acc_offset_g(int slider) { return (slider - 250) / 1000.0; }
 

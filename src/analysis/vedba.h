@@ -21,6 +21,10 @@ class App;
 // smoothed magnetometer, the vector sums, then the hooks of the GPS and the heading.
 void recalc_vedba(App& app, WindowSums how = WindowSums::Sliding);
 
+// Channels 0-2 over events start to stop - 1: the raw acceleration less the offsets in the
+// boxes, truncated per event.
+void acc_from_raw(App& app, std::int64_t start, std::int64_t stop);
+
 // Smoothed copies (integer running means).
 void calc_smooth_vedba(App& app, WindowSums how = WindowSums::Sliding);           // 9 -> 111
 void calc_smooth_odba(App& app, WindowSums how = WindowSums::Sliding);            // 57 -> 128

@@ -55,6 +55,7 @@ std::string window_title(const std::string& name) {
       {"cell_width_peak", "Cell width against peak"},
       {"cell_width_area", "Cell width against area"},
       {"cell_graph", "Cell graph"},
+      {"urchin", "Urchin histograms"},
   };
   const auto it = titles.find(name);
   return it == titles.end() ? name : it->second;

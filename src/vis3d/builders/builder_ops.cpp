@@ -21,6 +21,7 @@
 #include "vis3d/builders/item_lists_ops.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/builders/strip_data.h"
+#include "vis3d/builders/urchin_ops.h"
 #include "vis3d/model/labels.h"
 
 namespace trevant {
@@ -221,6 +222,7 @@ void install_vis_builders(App& app) {
   plug_hooks(app);
   install_3d_item_lists(app);
   install_dr_exports(app);
+  install_urchin(app);
   // The 3-D frame reads the vector store and the sky selection, and fills the store on show.
   Render3dState& r = app.render;
   r.transfer_acc_data_to_pass_data = [](App& a) { transfer_acc_data_to_pass_data(a); };
@@ -390,6 +392,7 @@ void transfer_mag_data_to_pass_data(App& app) {
   if (ensure_pass_data(app)) {
     const MagnetometerOffsets speed{app.derived.magspdxoff, app.derived.magspdyoff, app.derived.magspdzoff};
     fill_pass_data_mag(split_of(app), mag_offsets(app), speed, b.pass_data.span());
+    if (app.vis3d.older.opengl_pressure_range_calculate) app.vis3d.older.opengl_pressure_range_calculate(app);
   }
   b.opengl_size_val = 0;
   app.mainloop.request_redraw();

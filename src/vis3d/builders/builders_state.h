@@ -20,6 +20,7 @@
 #include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/pools.h"
+#include "vis3d/builders/urchin.h"
 
 namespace trevant {
 
@@ -134,6 +135,11 @@ struct BuildersState {
   // ---- the older pages' sky-scraper, ball, orientation colours and capture (and the
   // spherical histogram's main-window values) ----
   LegacyViewsState legacy;
+
+  // ---- the urchin, the low-angle marks, the loop lengths and the distance-selection vector ----
+  UrchinState urchin;
+  // Shows the urchin's histograms in their image window (the main loop sets it).
+  std::function<void(const cv::Mat&)> show_urchin_histograms;
 
   // ---- the older 3-D plots' channel lists (with the differentials after each processing) ----
   Legacy3dItemLists item_lists;

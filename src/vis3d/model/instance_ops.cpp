@@ -591,7 +591,12 @@ void register_urchin_caches(App& app) {
   t.add_value(o.opengl_solid_sphere_patches_to_draw, o.opengl_solid_sphere_patches_to_draw_val, redraw);
   t.add_checked(o.opengl_even_sphere, o.opengl_even_sphere_val, redraw);
   t.add_checked(o.opengl_even_sphere_log, o.opengl_even_sphere_log_val, redraw);
-  t.add_selected(o.opengl_distance_selection, o.opengl_distance_selection_val, redraw);
+  // The distance-selection vector follows its channel and direction.
+  auto distance = [&app, &o] {
+    if (o.opengl_pressure_range_calculate) o.opengl_pressure_range_calculate(app);
+    redraw_request(app);
+  };
+  t.add_selected(o.opengl_distance_selection, o.opengl_distance_selection_val, distance);
   auto osphere_colours = [&app] {
     if (app.vis3d.create_osphere_array_colour) app.vis3d.create_osphere_array_colour(app);
     redraw_request(app);
@@ -601,7 +606,7 @@ void register_urchin_caches(App& app) {
   t.add_selected(app.vis3d.opengl_osphere_col_map_combo, o.opengl_osphere_col_map_combo_val, osphere_colours);
   t.add_checked(o.osphere_col_lock_cb, o.osphere_col_lock_cb_val, osphere_colours);
   t.add_checked(o.opengl_distance_selection_range_button_invert, o.opengl_distance_selection_range_button_invert_val,
-                redraw);
+                distance);
   // The ball: its colours follow every setting they read.
   Legacy3dControls& l = app.legacy_3d;
   auto ball = [&app] {

@@ -150,27 +150,32 @@ void InstanceMenuFlags::clear() {
   for (auto& [name, flag] : all()) *flag = false;
 }
 
-int gsphere_points(float angle_degrees) {
+std::vector<std::array<double, 3>> gsphere_directions(float angle_degrees) {
   // The angle is held in single precision; the constants and the divisions are double.
   constexpr double pi = 3.14159, two_pi = 6.28318;
-  if (!(angle_degrees > 0.0f) || !std::isfinite(angle_degrees)) return 0;
+  std::vector<std::array<double, 3>> dirs;
+  if (!(angle_degrees > 0.0f) || !std::isfinite(angle_degrees)) return dirs;
   const float A = static_cast<float>(angle_degrees / 180.0 * pi);
-  if (!(A > 0.0f)) return 0;
+  if (!(A > 0.0f)) return dirs;
   // Above 180 degrees one patch covers the sphere: one latitude row.
   const int n = std::max(static_cast<int>(two_pi / (2.0 * A)), 1);
   const float s = static_cast<float>(A + (pi - n * static_cast<double>(A)) / n);
-  int total = 0;
   for (float theta = 0.0f; theta < pi; theta += s) {
-    const int m = static_cast<int>(std::sin(theta) * two_pi / A);
-    int row = 0;
+    const double st = std::sin(static_cast<double>(theta)), ct = std::cos(static_cast<double>(theta));
+    const int m = static_cast<int>(st * two_pi / A);
+    const std::size_t row_start = dirs.size();
     if (m > 0) {
       const float t = static_cast<float>(A + (two_pi - m * static_cast<double>(A)) / m);
-      for (float phi = 0.0f; phi < two_pi - A; phi += t) ++row;
+      for (float phi = 0.0f; phi < two_pi - A; phi += t)
+        dirs.push_back({std::cos(static_cast<double>(phi)) * st, ct, -(std::sin(static_cast<double>(phi)) * st)});
     }
-    total += std::max(row, 1);
+    // A row too small for one step (the pole) holds its first direction alone.
+    if (dirs.size() == row_start) dirs.push_back({st, ct, 0.0});
   }
-  return total;
+  return dirs;
 }
+
+int gsphere_points(float angle_degrees) { return static_cast<int>(gsphere_directions(angle_degrees).size()); }
 
 FacetChoices facet_choices() {
   FacetChoices c;

@@ -191,8 +191,11 @@ struct InstanceMenuFlags {
 };
 
 // ---- the urchin's facets ----
-// Facets of a sphere cut into patches of `angle_degrees` (single precision, 3.14159 and 6.28318
-// as pi and 2 pi). An angle of 0 or less, or not a number, gives 0.
+// The urchin's directions for patches of `angle_degrees` (single precision, 3.14159 and 6.28318
+// as pi and 2 pi): rows of polar angle from the pole (0, 1, 0), each with as many azimuths as fit.
+// An angle of 0 or less, or not a number, gives none.
+std::vector<std::array<double, 3>> gsphere_directions(float angle_degrees);
+// How many: the facets of the sphere.
 int gsphere_points(float angle_degrees);
 // The facet choices of `opengl_facets_combo`: per choice the facet count, then the two
 // acceptance-angle slider values (quarter degrees).

@@ -228,9 +228,10 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
                                        "Smoothed magnetic field", "Fly 1 acceleration", "Fly 2 acceleration",
                                        "Fly 1 smoothed acceleration", "Fly 2 smoothed acceleration",
                                        "Orientation (pitch and heading)"});
-  std::vector<std::string> distance{"Unit sphere"};
-  for (const std::string& n : legacy_channel_names()) distance.push_back(n);
-  opengl_distance_selection.set_items(std::move(distance));
+  // The unit sphere, then the channels the distance-selection vector can scale its radius by
+  // (entry 4 is kept empty).
+  opengl_distance_selection.set_items({"Unit sphere", "Pressure", "Smoothed pressure", "Temperature", "(none)", "VeDBA",
+                                       "VeSBA", "ODBA", "VeSBA+", "Marked events"});
   opengl_osphere_col_by_combo.set_items(legacy_osphere_colour_names());
   opengl_even_sphere_by_marked_events_combo.set_items({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
   sky_channel_select.set_items({"Events", "Acceleration length", "Static acceleration length", "Magnetic field length",

@@ -396,7 +396,7 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
   EXPECT_EQ(o.sky_scraper_vector_select.items().size(), 9u);
   EXPECT_EQ(o.combo_data_set.items().size(), 9u);
   EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_osphere_colour_names());
-  EXPECT_EQ(o.opengl_distance_selection.items().size(), legacy_channel_names().size() + 1);
+  EXPECT_EQ(o.opengl_distance_selection.items().size(), 10u);  // the unit sphere and nine channels
   // The sky-scraper colour map moved to the sky-scraper page.
   EXPECT_EQ(app->vis3d.opengl_dubai_colourmap.placement().parent, kVis3dSkyScraperPage);
 
@@ -458,7 +458,7 @@ TEST_F(InstanceOpsTest, AnOlderBuilderButtonRunsItsHandlerOrSaysOnTheConsoleThat
   Older3dPages& o = app->vis3d.older;
   int without_handler = 0;
   for (const Older3dPages::HookedButton& h : o.hooked_buttons()) {
-    if (*h.handler) continue;  // filled by a builder that exists
+    *h.handler = nullptr;  // as before its builder is there
     ++without_handler;
     const std::size_t before = app->console.total_lines();
     h.button->set_enabled(true);  // "Create urchin" waits for the magnitudes
