@@ -292,6 +292,7 @@ void add_gps_scene_rows(App& app) {
   GpsSceneControls& sc = app.gps.scene;
   GpsTerrainState& tr = app.gps.terrain;
   ControlCacheTable& t = app.mainloop.control_caches;
+  const std::size_t first_row = t.size();
   App* a = &app;
   const auto redraw = [a] { slider_only_redraw(*a); };
   // Settings that only the drawing reads: remembered, then a redraw.
@@ -350,6 +351,9 @@ void add_gps_scene_rows(App& app) {
       a->gps.scene.gps_environ_dyn[static_cast<std::size_t>(k)] = a->gps.scene.gps_environ_col_dyn_cb_val;
     slider_only_redraw(*a);
   });
+  // The caches start at their controls' values, so the first pass finds no change (and does not
+  // turn a pending full redraw into a slider-only one).
+  t.prime_from(first_row);
   // A new GPS file starts with no remembered colours.
   chain(app.gps.after_gps_load, [a](bool) {
     GpsSceneControls& c = a->gps.scene;

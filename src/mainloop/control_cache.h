@@ -75,6 +75,10 @@ class ControlCacheTable {
   void prime() {
     for (auto& r : rows_) r.prime();
   }
+  // The same for the rows from `first` on (rows a subsystem just added for its controls).
+  void prime_from(std::size_t first) {
+    for (std::size_t i = first; i < rows_.size(); ++i) rows_[i].prime();
+  }
 
   // One pass over the table; returns the number of rows whose control had changed.
   int run_pass() {
