@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "app/channels.h"
@@ -130,16 +131,18 @@ void parallel_coordinates_recolour(const Visualisation& v, ParallelLines& lines)
 
 namespace {
 
-// Population variance of the collected values (0 for none).
-double population_variance(const std::vector<double>& x) {
-  if (x.empty()) return 0.0;
-  double mean = 0;
-  for (double d : x) mean += d;
-  mean /= static_cast<double>(x.size());
-  double sum = 0;
-  for (double d : x) sum += (d - mean) * (d - mean);
-  return sum / static_cast<double>(x.size());
-}
+// Running population variance (divided by the count; 0 for no values).
+struct RunningVariance {
+  std::int64_t n = 0;
+  double mean = 0, m2 = 0;
+  void add(double x) {
+    ++n;
+    const double d = x - mean;
+    mean += d / static_cast<double>(n);
+    m2 += d * (x - mean);
+  }
+  double variance() const { return n > 0 ? m2 / static_cast<double>(n) : 0.0; }
+};
 
 void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
@@ -152,7 +155,6 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
   const std::int64_t stop = in.stop;
   const std::int32_t s = v.node_to_node_start_node;
   const std::int32_t max_length = v.node_to_node_max_length;
-  std::array<std::vector<double>, 3> collected;
   std::int64_t e = in.start;
   while (e < stop - 1) {
     if (marked[e] != s) {
@@ -168,15 +170,15 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
     std::int32_t followed = s;
     bool closed = false, ended = false;
     while (c <= max_length && e <= stop && !closed) {
-      for (auto& x : collected) x.clear();
+      std::array<RunningVariance, 3> collected{};
       // The range is tested before the event is read: the stop event is the last one read.
       while (e <= stop && marked[e] == followed) {
         ++runs.back();
-        for (std::size_t k = 0; k < 3; ++k) collected[k].push_back(acc[k][e] / kCountsPerG);
+        for (std::size_t k = 0; k < 3; ++k) collected[k].add(acc[k][e] / kCountsPerG);
         ++e;
       }
       variances.back() = static_cast<float>(
-          (population_variance(collected[0]) + population_variance(collected[1]) + population_variance(collected[2])) / 3.0);
+          (collected[0].variance() + collected[1].variance() + collected[2].variance()) / 3.0);
       if (e == stop + 1) {
         ended = true;
         break;
@@ -205,6 +207,14 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
   }
 }
 
+struct PathHash {
+  std::size_t operator()(const std::vector<std::int32_t>& p) const {
+    std::size_t h = p.size();
+    for (std::int32_t x : p) h = h * 1000003u ^ static_cast<std::uint32_t>(x);
+    return h;
+  }
+};
+
 void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
   v.node_to_node_assigned.clear();
   v.node_to_node_unique.clear();
@@ -225,24 +235,22 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
   v.node_to_node_unique.push_back(entry(paths[0]));
   say(in, "");
   say(in, "");
+  // Unique paths are distinct, so the first equal one is the only equal one: a lookup by the path
+  // finds it without comparing against every unique path before it.
+  std::unordered_map<std::vector<std::int32_t>, std::int32_t, PathHash> index;
+  index.emplace(paths[0], 0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::vector<std::int32_t> wanted = entry(paths[i]);
-    bool found = false;
-    for (std::size_t j = 0; j + 1 < v.node_to_node_unique.size(); ++j) {
-      if (v.node_to_node_unique[j + 1] != wanted) continue;
-      v.node_to_node_assigned[i] = 1;
-      v.node_to_node_sequence_unique.push_back(static_cast<std::int32_t>(j));
+    const auto [it, added] = index.emplace(paths[i], static_cast<std::int32_t>(v.node_to_node_unique.size() - 1));
+    const auto j = static_cast<std::size_t>(it->second);
+    v.node_to_node_assigned[i] = 1;
+    v.node_to_node_sequence_unique.push_back(it->second);
+    if (!added) {
       ++v.node_to_node_unique_instances[j];
       say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
-      found = true;
-      break;
+      continue;
     }
-    if (found) continue;
     say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
-    const std::size_t j = v.node_to_node_unique.size() - 1;
-    v.node_to_node_unique.push_back(wanted);
-    v.node_to_node_sequence_unique.push_back(static_cast<std::int32_t>(j));
-    v.node_to_node_assigned[i] = 1;
+    v.node_to_node_unique.push_back(entry(paths[i]));
     say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
     v.node_to_node_unique_instances.push_back(1);
   }

@@ -237,7 +237,7 @@ RunPaths run_split(const std::vector<int>& m, std::int64_t stop, int s, int L) {
   return out;
 }
 
-TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplit) {
+TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplitAndALinearGrouping) {
   std::mt19937 rng(51);
   for (int trial = 0; trial < 200; ++trial) {
     std::vector<int> m(static_cast<std::size_t>(10 + rng() % 60));
@@ -250,6 +250,25 @@ TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplit) {
     const RunPaths want = run_split(m, stop, 1, L);
     ASSERT_EQ(v.node_to_node_sequences, want.nodes) << "trial " << trial;
     ASSERT_EQ(v.node_to_node_run_lengths, want.runs) << "trial " << trial;
+    // Grouping by comparing each path with every unique path in turn.
+    Lists unique;
+    std::vector<std::int32_t> of, instances{0};
+    for (const auto& path : want.nodes) {
+      const auto at = std::find(unique.begin(), unique.end(), path);
+      if (at == unique.end()) {
+        of.push_back(static_cast<std::int32_t>(unique.size()));
+        if (!unique.empty()) instances.push_back(0);
+        unique.push_back(path);
+      } else {
+        of.push_back(static_cast<std::int32_t>(at - unique.begin()));
+      }
+      ++instances[static_cast<std::size_t>(of.back())];
+    }
+    if (!want.nodes.empty()) {
+      ASSERT_EQ(v.node_to_node_unique.size(), unique.size() + 1) << "trial " << trial;
+    }
+    ASSERT_EQ(v.node_to_node_sequence_unique, of) << "trial " << trial;
+    ASSERT_EQ(v.node_to_node_unique_instances, instances) << "trial " << trial;
   }
 }
 
