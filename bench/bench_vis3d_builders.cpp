@@ -11,6 +11,8 @@
 // of a 300 x 300 grid (goal: under 5 ms); islands by one fill against re-scanning passes on a grid
 // of many small islands (goal: at least 10x).
 // The spherical histogram, orientation sphere, rose and GPS track: goals at their benchmarks below.
+// Node-to-node paths at 1,000,000 events against a bare pass over the marked-event and acceleration
+// channels (goal: within 2x); recolouring the parallel coordinates of 10,000 events (goal: under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,10 +31,12 @@
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/orientation_sphere.h"
+#include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/builders/xyz_dotplot.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {
@@ -724,6 +728,53 @@ void BM_BareGpsPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareGpsPass)->Unit(benchmark::kMillisecond);
+
+void BM_NodeToNode(benchmark::State& state) {
+  const SplitView v = split().view();
+  for (auto _ : state) {
+    Visualisation vis;
+    vis.node_to_node_start_node = 1;
+    vis.node_to_node_start_set = true;
+    build_node_to_node({v, 0, kEvents - 1, nullptr}, vis);
+    benchmark::DoNotOptimize(vis.node_to_node_sequences.data());
+  }
+}
+BENCHMARK(BM_NodeToNode)->Unit(benchmark::kMillisecond);
+
+// A bare pass: runs of the marked-event channel with the acceleration sums of each run.
+void BM_BareNodePass(benchmark::State& state) {
+  const SplitView v = split().view();
+  const std::int32_t* m = v.channel(CH_MARKED_EVENTS);
+  const std::int32_t *x = v.channel(CH_ACC_X), *y = v.channel(CH_ACC_Y), *z = v.channel(CH_ACC_Z);
+  for (auto _ : state) {
+    std::vector<double> sums;
+    double s = 0, s2 = 0;
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      const double a = x[i] / 4096.0, b = y[i] / 4096.0, c = z[i] / 4096.0;
+      s += a + b + c;
+      s2 += a * a + b * b + c * c;
+      if (i + 1 < kEvents && m[i + 1] != m[i]) {
+        sums.push_back(s2 - s * s);
+        s = s2 = 0;
+      }
+    }
+    benchmark::DoNotOptimize(sums.data());
+  }
+}
+BENCHMARK(BM_BareNodePass)->Unit(benchmark::kMillisecond);
+
+void BM_ParallelRecolour(benchmark::State& state) {
+  Visualisation vis;
+  assign_creation_values(vis);
+  ParallelLines lines;
+  build_parallel_coords(split().view(), 0, 10000, vis, lines);
+  vis.parallel_selection[0] = {0.5f, -0.5f};
+  for (auto _ : state) {
+    parallel_coordinates_recolour(vis, lines);
+    benchmark::DoNotOptimize(lines.parallel_coords_c.data());
+  }
+}
+BENCHMARK(BM_ParallelRecolour)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

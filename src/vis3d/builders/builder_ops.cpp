@@ -19,6 +19,7 @@
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/histogram_ops.h"
 #include "vis3d/builders/item_lists_ops.h"
+#include "vis3d/builders/parallel_node_ops.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/builders/urchin_ops.h"
@@ -139,6 +140,7 @@ void register_builders(App& app) {
   t["create_dead_reckoned_arrays_new_vis"] = [](App& a, int k) { create_dead_reckoned_arrays_new_vis(a, k); };
   t["opengl_1d2d3d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d3d_dotplot_arrays_new_vis(a, k); };
   register_histogram_builders(app);
+  register_parallel_node_builders(app);
   // The other names stay empty until their builders exist.
   for (std::string_view name : kSweepBuilderNames) t.try_emplace(std::string(name));
 }

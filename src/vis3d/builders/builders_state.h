@@ -19,6 +19,7 @@
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/marked_stats.h"
+#include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/pools.h"
 #include "vis3d/builders/urchin.h"
 
@@ -150,6 +151,9 @@ struct BuildersState {
   double var_1d2d_hist_x_min = 0, var_1d2d_hist_x_max = 0, var_1d2d_hist_y_min = 0, var_1d2d_hist_y_max = 0;
   std::array<double, 6> opengl_3d_graph_array_max_min{}, opengl_3d_graph_array_hist_max_min{},
       opengl_3d_graph_array_full_max_min{};
+
+  // ---- parallel coordinates: the lines of the type-16 instance built last ----
+  ParallelLines parallel;
 
   // ---- builders by name: the sweep and the mouse handlers call through this table; the
   // builders of later types plug themselves in ----

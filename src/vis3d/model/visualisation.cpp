@@ -114,6 +114,10 @@ VisSphereRoseGpsCreation VisSphereRoseGpsCreation::creation_values() {
   return c;
 }
 
+VisParallelNodeCreation VisParallelNodeCreation::creation_values() {
+  return {};
+}
+
 void assign_creation_values(Visualisation& v) {
   static_cast<VisCoreCreation&>(v) = VisCoreCreation::creation_values();
   static_cast<VisListsCreation&>(v) = VisListsCreation::creation_values();
@@ -122,6 +126,7 @@ void assign_creation_values(Visualisation& v) {
   static_cast<VisHist1d2dCreation&>(v) = VisHist1d2dCreation::creation_values();
   static_cast<VisDeadReckoningCreation&>(v) = VisDeadReckoningCreation::creation_values();
   static_cast<VisSphereRoseGpsCreation&>(v) = VisSphereRoseGpsCreation::creation_values();
+  static_cast<VisParallelNodeCreation&>(v) = VisParallelNodeCreation::creation_values();
 }
 
 namespace {
@@ -145,6 +150,13 @@ std::size_t record_bytes(const Visualisation& v) {
                         &v.orientation_label_glyphs, &v.orientation_device_label_glyphs, &v.loop_event, &v.loop_node})
     n += held(*i);
   n += held(v.hist_bin_selected);
+  for (const auto* l : {&v.node_to_node_sequences, &v.node_to_node_run_lengths, &v.node_to_node_unique}) {
+    n += held(*l);
+    for (const auto& e : *l) n += held(e);
+  }
+  n += held(v.node_to_node_variances);
+  for (const auto& e : v.node_to_node_variances) n += held(e);
+  n += held(v.node_to_node_unique_instances) + held(v.node_to_node_sequence_unique) + held(v.node_to_node_assigned);
   for (const auto& s : v.kmeans_cluster_names) n += sizeof(s) + s.capacity();
   return n;
 }

@@ -491,6 +491,39 @@ struct VisGpsKept {
   std::int32_t gps_segment_count = 0;
 };
 
+// ---- parallel coordinates (type 16) and node-to-node sequences (type 50): settings ----
+inline constexpr int kParallelAxes = 6;
+inline constexpr int kParallelBins = 100;
+struct VisParallelNodeCreation {
+  float parallel_alpha = 0.1f;  // alpha of every line vertex (0.01 ... 1)
+  std::int32_t parallel_axis_count = kParallelAxes;
+  std::int32_t parallel_selected_axis = 0;  // the axis whose band the mouse moves
+  // Per axis the band's upper and lower limit in line units -1 ... 1 (the whole axis: 1, -1).
+  std::array<std::array<float, 2>, kParallelAxes> parallel_selection{
+      {{1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, -1.0f}}};
+  std::int32_t node_to_node_start_node = 1;  // 1 ... 20
+  bool node_to_node_start_set = false;       // the builder has chosen the start node
+  std::int32_t node_to_node_max_length = 5;  // 2 ... 20 nodes counted in one path
+
+  static VisParallelNodeCreation creation_values();
+};
+
+// ---- parallel coordinates and node-to-node sequences: what the last build made ----
+struct VisParallelNodeKept {
+  std::int32_t parallel_vertex_count = 0;  // two per segment
+  std::array<std::array<float, 2>, kParallelAxes> parallel_axis_range{};  // minimum, maximum in g
+  std::array<std::array<std::int32_t, kParallelBins>, kParallelAxes> parallel_axis_hist{};
+  std::array<std::int32_t, kParallelAxes> parallel_axis_max_count{};
+  std::vector<std::vector<std::int32_t>> node_to_node_sequences;    // each path's node values
+  std::vector<std::vector<std::int32_t>> node_to_node_run_lengths;  // events each node lasted
+  std::vector<std::vector<float>> node_to_node_variances;           // mean acceleration variance
+  // Entry 0 is the placeholder [1]; entry j + 1 is unique path j as (length, nodes...).
+  std::vector<std::vector<std::int32_t>> node_to_node_unique;
+  std::vector<std::int32_t> node_to_node_unique_instances;  // paths equal to unique path j
+  std::vector<std::int32_t> node_to_node_sequence_unique;   // per path, its unique path
+  std::vector<std::uint8_t> node_to_node_assigned;          // per path, assigned to a unique path
+};
+
 struct Visualisation : VisCoreCreation,
                        VisCoreKept,
                        VisListsCreation,
@@ -509,7 +542,9 @@ struct Visualisation : VisCoreCreation,
                        VisDeadReckoningCreation,
                        VisDeadReckoningKept,
                        VisSphereRoseGpsCreation,
-                       VisGpsKept {};
+                       VisGpsKept,
+                       VisParallelNodeCreation,
+                       VisParallelNodeKept {};
 
 // Assigns the creation groups of `v` their creation values; every other field keeps what the
 // slot held. The arguments of the creation (type, axes, range, position) are set afterwards by
