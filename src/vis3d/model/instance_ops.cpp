@@ -183,12 +183,12 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   sc.my_viz_mouse_up_prepare_type = rq.type;
   m.which_3d_engaged = n;
   // Grow into place.
-  sc.opengl_window_enter = false;
+  app.render.scene.opengl_window_enter = false;  // the one flag the drawn cursor reads
   for (const float s : grow_scales()) {
     v.scale = s;
     request_3d_frame(app);
   }
-  sc.opengl_window_enter = true;
+  app.render.scene.opengl_window_enter = true;
   clear_instance_pools(app, k);
   set_flags(whole(pools.sky_sphere_selected_new_vis));
   return true;
