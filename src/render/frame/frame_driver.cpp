@@ -167,15 +167,6 @@ void older_scene_sliders(App& app) {
   r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
 }
 
-// The pixel position of every created instance from its scene position at the window's size
-// now, so hit tests never read a position from another size.
-void place_instances(App& app) {
-  VisModelState& m = app.vis3d;
-  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
-  for (int k = 0; k < n; ++k)
-    place_on_screen(m.myViz[static_cast<std::size_t>(k)], app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
-}
-
 // The instance system draws on request only: the frame owed to a new window is drawn at once,
 // and the timer runs while auto-spin is on.
 void draw_owed_frame(App& app) {
@@ -249,7 +240,7 @@ void hide_view(App& app) {
   r.render3d = false;
   r.opengl_3d_width_val = kDefaultGlWidth;
   r.opengl_3d_height_val = kDefaultGlHeight;
-  place_instances(app);
+  place_instances_on_screen(app);
   set_markers(r);
   place_panel(app, 0, 0);
   r.main_window_width = kMainWindowWidth;
@@ -369,6 +360,13 @@ void clamp_instance_positions(App& app) {
 
 }  // namespace
 
+void place_instances_on_screen(App& app) {
+  VisModelState& m = app.vis3d;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k)
+    place_on_screen(m.myViz[static_cast<std::size_t>(k)], app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
+}
+
 std::string split_start_label(const App& app, std::int64_t sel) {
   const DataStore& st = app.store;
   std::int64_t e = split_first_event(sel, st.initial_events_per_file);
@@ -459,7 +457,7 @@ render_frame_inputs::render_frame_inputs(const App& a, const std::vector<std::ve
 bool call_opengl_create(App& app) {
   Render3dState& r = app.render;
   clamp_instance_positions(app);
-  place_instances(app);
+  place_instances_on_screen(app);
   const bool autospin = app.legacy_3d.opengl_autospin.checked();
   if (!r.render3d || r.OpenGL == nullptr ||
       !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))

@@ -125,10 +125,7 @@ void request_3d_frame(App& app) {
   call_opengl_create(app);
 }
 
-void calculate_xy_object_position(App& app) {
-  const Render3dState& r = app.render;
-  for (int k = 0; k < created(app.vis3d); ++k) place_on_screen(slot(app, k), r.opengl_3d_width_val, r.opengl_3d_height_val);
-}
+void calculate_xy_object_position(App& app) { place_instances_on_screen(app); }
 
 void which_3d_reset_menu_selections(App& app) { app.vis3d.scene.menu.clear(); }
 
