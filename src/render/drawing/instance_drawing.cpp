@@ -228,17 +228,17 @@ Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n) {
   return c;
 }
 
-std::vector<float> rose_sectors(std::span<const double> heights, int rose_class, int class_max) {
+std::vector<float> rose_sectors(std::span<const double> heights, int rose_class) {
   std::vector<float> t;
-  if (rose_class < 0 || rose_class >= kRoseClasses || class_max <= 0) return t;
-  const auto first = static_cast<std::size_t>(rose_class) * kRoseBins;
-  if (first + kRoseBins > heights.size()) return t;
-  const double step = 2 * std::numbers::pi / kRoseBins;
-  for (std::size_t b = 0; b < static_cast<std::size_t>(kRoseBins); ++b) {
-    const double h = heights[first + b];
+  if (rose_class < 0 || rose_class >= kRoseClasses) return t;
+  const auto first = static_cast<std::size_t>(rose_class) * kRoseSectors;
+  if (first + kRoseSectors > heights.size()) return t;
+  const double step = 2 * std::numbers::pi / kRoseSectors;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(kRoseSectors); ++k) {
+    const double h = heights[first + k];
     if (!std::isfinite(h) || h <= 0) continue;
-    const double r = std::min(h / class_max, 1.0);
-    const double a0 = static_cast<double>(b) * step, a1 = a0 + step;
+    const double r = std::min(h, 1.0);
+    const double a0 = (static_cast<double>(k) - 0.5) * step, a1 = a0 + step;
     t.insert(t.end(), {0.0f, 0.0f, static_cast<float>(r * std::sin(a0)), static_cast<float>(r * std::cos(a0)),
                        static_cast<float>(r * std::sin(a1)), static_cast<float>(r * std::cos(a1))});
   }

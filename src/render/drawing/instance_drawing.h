@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/frame/scene_panels.h"
+#include "vis3d/builders/rose.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/visualisation.h"
 
@@ -140,11 +141,11 @@ struct Hist3dCells {
 Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n);
 
 // ---- the rose plot ----
-inline constexpr int kRoseClasses = 10, kRoseBins = 144;
-// Class c's sectors as triangles (centre and two rim points, x y pairs): bin b spans the angles
-// 2.5 b to 2.5 (b + 1) degrees clockwise from +y, its radius the bin's height over `class_max`.
-// Nothing for a class outside 0 ... 9, a class_max of 0 or less, or heights the pool lacks.
-std::vector<float> rose_sectors(std::span<const double> heights, int rose_class, int class_max);
+// Class c's sectors as triangles (centre and two rim points, x y pairs), from the builder's
+// layout (rose.h): sector k of the class at c x 72 + k spans 5 k - 2.5 to 5 k + 2.5 degrees
+// clockwise from +y, its radius the sector's height (already over its class's largest, held to 1).
+// Nothing for a class outside 0 ... 9 or heights the pool lacks.
+std::vector<float> rose_sectors(std::span<const double> heights, int rose_class);
 
 // ---- the spherical histogram ----
 // Facet f of layer `layer` over the facets the index list holds: its value over the layer's

@@ -171,7 +171,7 @@ void draw_rose(const Context& c, int slot, const Visualisation& v) {
   const std::span<const double> heights = c.app.builders.pools.bin_heights(slot);
   const auto& colours = c.app.bookmarks.marked_events_colours_array;
   for (int k = 0; k < kRoseClasses; ++k) {
-    const std::vector<float> t = rose_sectors(heights, k, v.rose_class_max);
+    const std::vector<float> t = rose_sectors(heights, k);
     if (t.empty()) continue;
     // Class 0 holds every event; class k the events marked k.
     if (k == 0 || static_cast<std::size_t>(k - 1) >= colours.size()) {

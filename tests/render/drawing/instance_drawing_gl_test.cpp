@@ -168,10 +168,9 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   app->builders.pools[0].provide(pool_needs(4), 16, failed);
   app->builders.pools[0].bin_heights[3] = 5;
   // Type 7: class 0 pointing east.
-  Visualisation& r = add(7, 0, 0.6, 0.4f);
-  r.rose_class_max = 10;
+  add(7, 0, 0.6, 0.4f);
   app->builders.pools[1].provide(pool_needs(7), 16, failed);
-  app->builders.pools[1].bin_heights[36] = 10;
+  app->builders.pools[1].bin_heights[18] = 1;  // the sector centred on 90 degrees, at the rim
   // Type 8: the cell at the far corner (+x, -y) of a 4-bin cube.
   Visualisation& c = add(8, 1.4, 0.6, 0.4f);
   set_hist3d_bins(c, 4);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -267,16 +268,18 @@ TEST(InstanceHistograms, Hist3dCellsFollowTheBuildersIndexAndStayInsideTheCube) 
 }
 
 TEST(InstanceRose, SectorsTurnClockwiseFromNorthAndDamagedClassesDrawNothing) {
-  std::vector<double> heights(10 * 144, 0.0);
-  heights[2 * 144 + 36] = 5;  // class 2, the bin from 90 degrees: east
-  const std::vector<float> t = rose_sectors(heights, 2, 10);
-  ASSERT_EQ(t.size(), 6u);
-  EXPECT_NEAR(t[2], 0.5, 1e-6);  // radius 5 / 10 towards +x
-  EXPECT_NEAR(t[3], 0.0, 1e-6);
-  EXPECT_TRUE(rose_sectors(heights, 2, 0).empty());
-  EXPECT_TRUE(rose_sectors(heights, 10, 10).empty());
-  EXPECT_TRUE(rose_sectors(heights, -1, 10).empty());
-  EXPECT_TRUE(rose_sectors(std::vector<double>(144 * 2), 2, 10).empty());
+  std::vector<double> heights(10 * 72, 0.0);
+  heights[2 * 72 + 18] = 0.5;  // class 2, the sector centred on 90 degrees: east
+  heights[2 * 72 + 0] = 7.0;   // the sector centred on north, held to the rim
+  const std::vector<float> t = rose_sectors(heights, 2);
+  ASSERT_EQ(t.size(), 12u);
+  EXPECT_NEAR(t[2], -std::sin(2.5 * std::numbers::pi / 180), 1e-6);  // north: from -2.5 degrees, radius 1
+  EXPECT_NEAR(t[3], std::cos(2.5 * std::numbers::pi / 180), 1e-6);
+  EXPECT_NEAR((t[8] + t[10]) / 2, 0.5 * std::cos(2.5 * std::numbers::pi / 180), 1e-6);  // east, radius 0.5
+  EXPECT_NEAR((t[9] + t[11]) / 2, 0.0, 1e-6);
+  EXPECT_TRUE(rose_sectors(heights, 10).empty());
+  EXPECT_TRUE(rose_sectors(heights, -1).empty());
+  EXPECT_TRUE(rose_sectors(std::vector<double>(72 * 2), 2).empty());
 }
 
 TEST(InstanceSky, FacetLevelsComeFromTheChosenLayerAndDamagedLayersGiveNone) {
