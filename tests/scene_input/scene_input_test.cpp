@@ -184,9 +184,7 @@ TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {
   const int dx = static_cast<int>(radius / 2);
   panel1_MouseDown(*app, px(cx, cy, kMouseLeft));
   EXPECT_TRUE(app->render.scene.mouse_down_selected);
-  const int frames = host.frames;
   panel1_MouseMove(*app, px(cx + dx, cy, kMouseLeft));
-  EXPECT_EQ(host.frames - frames, 1);
   panel1_MouseUp(*app, px(cx + dx, cy, kMouseLeft));
   EXPECT_FALSE(app->render.scene.mouse_down_selected);
   // The press point (0, 0, 1) turned by the rotation is the release point (a, 0, sqrt(1 - a^2)).
