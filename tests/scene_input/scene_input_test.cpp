@@ -176,7 +176,7 @@ TEST_F(SceneInputTest, ARightClickOpensTheAddMenuThereAndItsXyzLineCreatesAnEnga
 
 TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {
   show();
-  create_through_menu(555, 250, 2);
+  create_through_menu(300, 250, 2);  // left of the engaged menu
   Visualisation& v = viz(0);
   const double radius = rotation_sphere_radius(v, kH);
   ASSERT_GT(radius, 20);
