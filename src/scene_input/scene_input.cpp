@@ -1,7 +1,8 @@
 #include "scene_input/scene_input.h"
 
+#include <algorithm>
 #include <cmath>
-#include <string_view>
+#include <span>
 #include <vector>
 
 #include "app/app.h"
@@ -97,9 +98,26 @@ bool hover_global_buttons(App& app, ScenePt p) {
   return k >= 0;
 }
 
+// Every hover flag of the menu tables of every type, once.
+const std::vector<MenuFlag>& menu_hover_flags() {
+  static const std::vector<MenuFlag> flags = [] {
+    std::vector<MenuFlag> f;
+    auto add = [&f](std::span<const MenuEntry> entries) {
+      for (const MenuEntry& e : entries)
+        if (e.hover != nullptr && std::find(f.begin(), f.end(), e.hover) == f.end()) f.push_back(e.hover);
+    };
+    add(general_menu_entries());
+    for (int type = 0; type <= kVisualisationTypeCount; ++type) {
+      add(side_menu_entries(type));
+      add(type_menu_entries(type));
+    }
+    return f;
+  }();
+  return flags;
+}
+
 void clear_menu_hover(InstanceMenuFlags& flags) {
-  for (auto& [name, flag] : flags.all())
-    if (std::string_view(name).ends_with("_ready")) *flag = false;
+  for (const MenuFlag f : menu_hover_flags()) flags.*f = false;
 }
 
 // Lights exactly the engaged instance's menu row under the point; the row, or -1.

@@ -67,8 +67,8 @@ class SceneInputTest : public testing::Test {
   Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
   std::vector<std::string> lit_menu_flags() {
     std::vector<std::string> lit;
-    for (auto& [name, flag] : app->vis3d.scene.menu.all())
-      if (*flag && std::string_view(name).ends_with("_ready")) lit.emplace_back(name);
+    for (auto& [name, flag] : app->vis3d.scene.menu.all())  // nothing is held or chosen here
+      if (*flag) lit.emplace_back(name);
     return lit;
   }
   int lit_global_buttons() {
@@ -165,12 +165,12 @@ TEST_F(SceneInputTest, ARightClickOpensTheAddMenuThereAndItsXyzLineCreatesAnEnga
   // A right click over the instance opens no menu; one on the background does, a second closes it.
   click(px(300, 200, kMouseRight));
   EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
-  click(px(900, 400, kMouseRight));
+  click(px(100, 450, kMouseRight));  // bottom left: no instance, button or menu there
   EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);
-  click(px(900, 400, kMouseRight));
+  click(px(100, 450, kMouseRight));
   EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
   // The "Removed" line creates nothing.
-  create_through_menu(900, 400, 0);
+  create_through_menu(100, 450, 0);
   EXPECT_EQ(app->vis3d.myVizCreated, 1);
 }
 
@@ -287,11 +287,13 @@ TEST_F(SceneInputTest, HitTestsReadPixelPositionsOfTheWindowSizeNowNotAStaleOne)
   request_3d_frame(*app);
   EXPECT_EQ(v.screen_x, 722);  // trunc(500 x 1 / 3 + 555.5)
   EXPECT_EQ(v.screen_y, 333);  // trunc(500 - (500 x -0.5 / 3 + 250))
-  go_no_go_3d(*app);  // hidden: the window takes its default size
+  app->render.opengl_3d_width_val = 800;  // the window made narrower
+  request_3d_frame(*app);
+  EXPECT_EQ(v.screen_x, 566);  // trunc(500 x 1 / 3 + 400)
+  go_no_go_3d(*app);  // hidden: the window takes its default size, 1111 x 500
   ASSERT_FALSE(app->render.render3d);
-  const int w = app->render.opengl_3d_width_val, h = app->render.opengl_3d_height_val;
-  ASSERT_NE(w, kW);
-  EXPECT_EQ(v.screen_x, static_cast<int>(std::trunc(h * 1.0 / 3.0 + w / 2.0)));
+  ASSERT_EQ(app->render.opengl_3d_width_val, kW);
+  EXPECT_EQ(v.screen_x, 722);
 }
 
 TEST_F(SceneInputTest, ShowingTheViewWithTheInstanceSystemOnDrawsItsFirstFrameAtOnce) {
