@@ -1,6 +1,8 @@
 #include "qt/gl_host.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
@@ -10,6 +12,7 @@
 #include "app/app.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_gl.h"
+#include "scene_input/scene_input.h"
 
 namespace trevant::qt {
 
@@ -35,6 +38,7 @@ COpenGL::COpenGL(QWidget* panel, int width, int height) : QOpenGLWidget(panel), 
   // schedule; the default update behaviour clears that framebuffer before every paint, which
   // would show black once the first frame had been composed.
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+  setMouseTracking(true);  // moves without a button held light the hover flags
   // Sized in device pixels: the GL surface is width x height whatever the screen's scale.
   const double ratio = panel ? panel->devicePixelRatioF() : 1.0;
   resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
@@ -54,6 +58,55 @@ void COpenGL::resizeGL(int, int) {
 
 // Frames are drawn on request (QtGlHost::draw_frame); a paint shows the last one.
 void COpenGL::paintGL() {}
+
+namespace {
+
+SceneMouse scene_mouse(const QWidget& w, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  const double ratio = w.devicePixelRatioF();
+  SceneMouse m;
+  m.x = static_cast<int>(std::floor(at.x() * ratio));
+  m.y = static_cast<int>(std::floor(at.y() * ratio));
+  if (buttons & Qt::LeftButton) m.buttons |= kMouseLeft;
+  if (buttons & Qt::RightButton) m.buttons |= kMouseRight;
+  if (buttons & Qt::MiddleButton) m.buttons |= kMouseMiddle;
+  m.ctrl = mods & Qt::ControlModifier;
+  m.shift = mods & Qt::ShiftModifier;
+  m.alt = mods & Qt::AltModifier;
+  return m;
+}
+
+}  // namespace
+
+void COpenGL::mousePressEvent(QMouseEvent* e) {
+  if (scene) panel1_MouseDown(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers()));
+}
+
+void COpenGL::mouseMoveEvent(QMouseEvent* e) {
+  if (scene) panel1_MouseMove(*scene, scene_mouse(*this, e->localPos(), e->buttons(), e->modifiers()));
+}
+
+void COpenGL::mouseReleaseEvent(QMouseEvent* e) {
+  if (scene) panel1_MouseUp(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers()));
+}
+
+void COpenGL::wheelEvent(QWheelEvent* e) {
+  // 120 eighths of a degree make a notch; smaller deltas add up until they do.
+  wheel_rest_ += e->angleDelta().y();
+  const int steps = wheel_rest_ / 120;
+  wheel_rest_ -= steps * 120;
+  if (!scene || steps == 0) return;
+  SceneMouse m = scene_mouse(*this, e->position(), e->buttons(), e->modifiers());
+  m.wheel_steps = steps;
+  panel1_MouseWheel(*scene, m);
+}
+
+void COpenGL::enterEvent(QEvent*) {
+  if (scene) scene_mouse_enter(*scene);
+}
+
+void COpenGL::leaveEvent(QEvent*) {
+  if (scene) scene_mouse_leave(*scene);
+}
 
 QtGlHost::QtGlHost(App& app, QWidget* main_window, QWidget* panel)
     : app_(app), main_window_(main_window), panel_(panel) {
@@ -78,7 +131,12 @@ GlFailure QtGlHost::create(const GlWindowRequest& q) {
   panel_->raise();
   panel_->show();
   gl_ = std::make_unique<COpenGL>(panel_, q.width, q.height);
-  gl_->on_new_framebuffer = [this] { app_.mainloop.opengl_state_change = true; };
+  gl_->on_new_framebuffer = [this] {
+    app_.mainloop.opengl_state_change = true;
+    // Without the timer nothing else would draw into the new (blank) framebuffer.
+    if (!timer_.isActive()) QTimer::singleShot(0, gl_.get(), [this] { call_opengl_create(app_); });
+  };
+  gl_->scene = &app_;
   gl_->move(0, 0);
   gl_->show();  // the context is made here once the main window is on screen
   if (!gl_->isValid()) QCoreApplication::processEvents();

@@ -31,14 +31,24 @@ class COpenGL : public QOpenGLWidget {
   std::function<void()> on_new_framebuffer;
   int gl_width() const { return width_; }
   int gl_height() const { return height_; }
+  // The scene whose mouse handlers take this window's mouse events; none: they are dropped.
+  App* scene = nullptr;
 
  protected:
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  // Forwarded to the scene's handlers (scene_input.h) in device pixels.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void enterEvent(QEvent* e) override;
+  void leaveEvent(QEvent* e) override;
 
  private:
   int width_, height_;
+  int wheel_rest_ = 0;  // eighths of a degree not yet a whole notch (touchpads send small deltas)
 };
 
 class QtGlHost : public GlHost {

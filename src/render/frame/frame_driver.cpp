@@ -25,6 +25,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
+#include "vis3d/model/lifecycle.h"
 
 namespace trevant {
 namespace {
@@ -166,6 +167,18 @@ void older_scene_sliders(App& app) {
   r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
 }
 
+// The instance system draws on request only: the frame owed to a new window is drawn at once,
+// and the timer runs while auto-spin is on.
+void draw_owed_frame(App& app) {
+  Render3dState& r = app.render;
+  if (!app.vis3d.opengl_new_system_enable || r.OpenGL == nullptr) return;
+  if (app.legacy_3d.opengl_autospin.checked()) {
+    r.timer_enabled = true;
+    r.OpenGL->set_timer(true, r.timer_interval_ms);
+  }
+  if (call_opengl_create(app)) r.big_loop = r.read_pixels ? 0 : 1;
+}
+
 void show_view(App& app) {
   Render3dState& r = app.render;
   older_scene_view_defaults(app);
@@ -213,6 +226,7 @@ void show_view(App& app) {
   resize_capture_image(app);
   r.big_loop = 0;
   r.opengl_started = true;
+  draw_owed_frame(app);
 }
 
 void hide_view(App& app) {
@@ -226,6 +240,7 @@ void hide_view(App& app) {
   r.render3d = false;
   r.opengl_3d_width_val = kDefaultGlWidth;
   r.opengl_3d_height_val = kDefaultGlHeight;
+  place_instances_on_screen(app);
   set_markers(r);
   place_panel(app, 0, 0);
   r.main_window_width = kMainWindowWidth;
@@ -345,6 +360,13 @@ void clamp_instance_positions(App& app) {
 
 }  // namespace
 
+void place_instances_on_screen(App& app) {
+  VisModelState& m = app.vis3d;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k)
+    place_on_screen(m.myViz[static_cast<std::size_t>(k)], app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
+}
+
 std::string split_start_label(const App& app, std::int64_t sel) {
   const DataStore& st = app.store;
   std::int64_t e = split_first_event(sel, st.initial_events_per_file);
@@ -379,6 +401,7 @@ void recreate_3d_window(App& app) {
     return;
   }
   r.big_loop = 0;
+  draw_owed_frame(app);
 }
 
 void resize_3d_window(App& app) {
@@ -434,6 +457,7 @@ render_frame_inputs::render_frame_inputs(const App& a, const std::vector<std::ve
 bool call_opengl_create(App& app) {
   Render3dState& r = app.render;
   clamp_instance_positions(app);
+  place_instances_on_screen(app);
   const bool autospin = app.legacy_3d.opengl_autospin.checked();
   if (!r.render3d || r.OpenGL == nullptr ||
       !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))

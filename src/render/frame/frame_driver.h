@@ -38,6 +38,9 @@ void call_3d_render_routine(App& app);
 // Draws a frame when the view is on and the gate is open: a change, a mouse move, a full redraw
 // owed, or auto-spin. True when a frame was drawn.
 bool call_opengl_create(App& app);
+// The pixel position (`screen_x`, `screen_y`) of every created instance at the window's size now;
+// every frame request and the hide start with it, so hit tests never read a stale position.
+void place_instances_on_screen(App& app);
 // Destroys the GL window and makes it anew at the size the main window leaves for it.
 void resize_3d_window(App& app);
 // The main loop's per-pass check: while the view is shown, a main window whose size is no longer

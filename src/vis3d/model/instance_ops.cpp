@@ -125,10 +125,7 @@ void request_3d_frame(App& app) {
   call_opengl_create(app);
 }
 
-void calculate_xy_object_position(App& app) {
-  const Render3dState& r = app.render;
-  for (int k = 0; k < created(app.vis3d); ++k) place_on_screen(slot(app, k), r.opengl_3d_width_val, r.opengl_3d_height_val);
-}
+void calculate_xy_object_position(App& app) { place_instances_on_screen(app); }
 
 void which_3d_reset_menu_selections(App& app) { app.vis3d.scene.menu.clear(); }
 
@@ -183,12 +180,12 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   sc.my_viz_mouse_up_prepare_type = rq.type;
   m.which_3d_engaged = n;
   // Grow into place.
-  sc.opengl_window_enter = false;
+  app.render.scene.opengl_window_enter = false;  // the one flag the drawn cursor reads
   for (const float s : grow_scales()) {
     v.scale = s;
     request_3d_frame(app);
   }
-  sc.opengl_window_enter = true;
+  app.render.scene.opengl_window_enter = true;
   clear_instance_pools(app, k);
   set_flags(whole(pools.sky_sphere_selected_new_vis));
   return true;

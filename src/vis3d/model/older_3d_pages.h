@@ -34,7 +34,6 @@ struct InstanceScene {
   int which_3d_main_menu_x = 0, which_3d_main_menu_y = 0;  // pixels of the click that opened the menu
   bool which_3d_main_menu = false, which_3d_main_menu_ready = false;
   bool which_3d_background_mag_sphere_ready = false;  // the main menu's magnetometer-sphere button
-  bool opengl_window_enter = false;  // the mouse is inside the GL window
   bool my_viz_mouse_up_prepare = false;
   int my_viz_mouse_up_prepare_instance = 0, my_viz_mouse_up_prepare_type = 0;
   std::array<double, 3 * kVisualisationSlots> which_3d_delta_to_clear_board{};

@@ -4,9 +4,17 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMouseEvent>
+
 #include "app/app.h"
+#include "qt/gl_host.h"
+#include "render/frame/frame_setup.h"
+#include "scene_input/scene_input.h"
 #include "support/gui_session.h"
 #include "vis3d/model/instance_ops.h"
 #include "support/skip_or_fail.h"
@@ -60,6 +68,46 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
 
   QTest::mouseClick(show, Qt::LeftButton);
   EXPECT_FALSE(app.render.render3d);
+}
+
+TEST(InstancesGui, TheMouseOnTheGlWindowLightsAGlobalButtonAndARightClickOpensTheAddMenu) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  App& app = s.app();
+  app.render.opengl_3d_width.set_text("320");
+  app.render.opengl_3d_height.set_text("200");
+  app.vis3d.older.enabled_new_3d_button.click();
+  auto* show = qobject_cast<QAbstractButton*>(s.shell->main_window().widget_for("go_3d"));
+  ASSERT_NE(show, nullptr);
+  show_tabs_above(show, s.shell->main_window());
+  ASSERT_TRUE(test::wait_for([&] { return show->isVisible(); }, 2000));
+  QTest::mouseClick(show, Qt::LeftButton);
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
+  auto* host = dynamic_cast<qt::QtGlHost*>(app.render.OpenGL);
+  ASSERT_NE(host, nullptr);
+  qt::COpenGL* gl = host->widget();
+  ASSERT_NE(gl, nullptr);
+  ASSERT_TRUE(test::wait_for([&] { return gl->isVisible(); }, 2000));
+  QTest::qWait(100);
+  EXPECT_GE(app.render.frames_drawn, 1);  // the owed first frame
+  const QImage before = gl->grabFramebuffer();
+
+  // Global button 4 (background), in pixels of the 320 x 200 window.
+  const ScenePt origin = global_button_origin(320, 200);
+  const QPoint button(static_cast<int>(std::lround((origin.x + 4 * kGlobalButtonStep) * 200 / 3.0 + 160)),
+                      static_cast<int>(std::lround(100 - origin.y * 200 / 3.0)));
+  const int frames = app.render.frames_drawn;
+  QMouseEvent move(QEvent::MouseMove, button, gl->mapToGlobal(button), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(gl, &move);
+  EXPECT_TRUE(app.render.scene.which_3d_bkgd_ready);
+  EXPECT_EQ(app.render.frames_drawn - frames, 1);
+  EXPECT_NE(gl->grabFramebuffer(), before);  // the button and its help line are drawn lit
+
+  QTest::mouseClick(gl, Qt::RightButton, Qt::NoModifier, QPoint(200, 150));
+  EXPECT_TRUE(app.vis3d.scene.which_3d_main_menu);
+  EXPECT_EQ(app.vis3d.scene.which_3d_main_menu_x, 200);
+  EXPECT_EQ(app.vis3d.scene.which_3d_main_menu_y, 150);
+  QTest::mouseClick(show, Qt::LeftButton);
 }
 
 }  // namespace

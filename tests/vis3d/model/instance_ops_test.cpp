@@ -96,7 +96,7 @@ TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMou
   EXPECT_EQ(v.name, "XYZ Norm'd + Height mod");
   EXPECT_FALSE(sc.menu.which_3d_copy_instance_ready);
   EXPECT_FALSE(sc.which_3d_main_menu);
-  EXPECT_TRUE(sc.opengl_window_enter);
+  EXPECT_TRUE(app->render.scene.opengl_window_enter);  // the one flag the drawn cursor reads
   EXPECT_TRUE(sc.my_viz_mouse_up_prepare);
   EXPECT_EQ(sc.my_viz_mouse_up_prepare_instance, 0);
   EXPECT_EQ(sc.my_viz_mouse_up_prepare_type, 3);

@@ -1,0 +1,311 @@
+#include "scene_input/scene_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/frame/widgets.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/instance_ops.h"
+
+namespace trevant {
+
+std::array<GlobalHoverFlag, kGlobalButtons> global_hover_flags() {
+  return {&SceneFrameState::which_3d_bkgd2_ready,          &SceneFrameState::which_3d_bkgd7_ready,
+          &SceneFrameState::which_3d_bkgd5_ready,          &SceneFrameState::which_3d_bkgd6_ready,
+          &SceneFrameState::which_3d_bkgd_ready,           &SceneFrameState::which_3d_bkgd4_ready,
+          &SceneFrameState::which_3d_bkgd_mag_corr_ready,  &SceneFrameState::which_3d_bkgd_pie_chart_ready,
+          &SceneFrameState::which_3d_bkgd_acc_sm_sphere_ready, &SceneFrameState::which_3d_bkgd_mag_sm_sphere_ready,
+          &SceneFrameState::which_3d_bkgd3_ready};
+}
+
+int global_button_at(const std::array<GlobalButtonRow, kGlobalButtons>& rows, double x, double y) {
+  for (const GlobalButtonRow& r : rows)
+    if (button_rect(r.centre.x, r.centre.y, kGlobalButtonHalfSize, kGlobalButtonHalfSize, false).contains(x, y))
+      return r.k;
+  return -1;
+}
+
+namespace {
+
+int width_of(const App& app) { return app.render.opengl_3d_width_val; }
+int height_of(const App& app) { return app.render.opengl_3d_height_val; }
+
+// The view is shown, has a size, and the pixel lies inside it.
+bool inside_window(const App& app, const SceneMouse& m) {
+  const int w = width_of(app), h = height_of(app);
+  return app.render.render3d && w > 0 && h > 0 && m.x >= 0 && m.y >= 0 && m.x < w && m.y < h;
+}
+
+ScenePt scene_point(const App& app, const SceneMouse& m) {
+  return frame_pixel_to_scene(m.x, m.y, width_of(app), height_of(app));
+}
+
+Visualisation* instance(App& app, int k) {
+  VisModelState& vm = app.vis3d;
+  if (k < 0 || k >= vm.myVizCreated || k >= static_cast<int>(vm.myViz.size())) return nullptr;
+  return &vm.myViz[static_cast<std::size_t>(k)];
+}
+
+Visualisation* engaged(App& app) {
+  if (!app.vis3d.opengl_new_system_enable) return nullptr;
+  return instance(app, app.vis3d.which_3d_engaged - 1);
+}
+
+// The arc-ball point of the mouse on instance `v`'s rotation sphere (y upwards).
+vec sphere_point_of(const App& app, const Visualisation& v, const SceneMouse& m, bool* outside) {
+  return sphere_point(m.x - v.screen_x, v.screen_y - m.y, rotation_sphere_radius(v, height_of(app)), outside);
+}
+
+// The instance whose rotation sphere holds the mouse, the engaged one first; -1 for none.
+int instance_under(App& app, const SceneMouse& m) {
+  if (!app.vis3d.opengl_new_system_enable) return -1;
+  const int first = app.vis3d.which_3d_engaged - 1;
+  if (const Visualisation* v = instance(app, first)) {
+    bool out = false;
+    (void)sphere_point_of(app, *v, m, &out);
+    if (!out) return first;
+  }
+  for (int k = 0; k < app.vis3d.myVizCreated; ++k) {
+    const Visualisation* v = instance(app, k);
+    if (v == nullptr || v->type == 0) continue;
+    bool out = false;
+    (void)sphere_point_of(app, *v, m, &out);
+    if (!out) return k;
+  }
+  return -1;
+}
+
+std::array<GlobalButtonRow, kGlobalButtons> global_rows(const App& app) {
+  const SceneFrameState& s = app.render.scene;
+  const GlobalButtonInputs in =
+      global_button_inputs(s, app.render.strip, app.render.full_opengl, app.builders.which_3d_show_2d_trace);
+  return global_button_rows(in, global_button_origin(width_of(app), height_of(app)));
+}
+
+// Lights exactly the global button under the point; true when one is.
+bool hover_global_buttons(App& app, ScenePt p) {
+  const int k = global_button_at(global_rows(app), p.x, p.y);
+  const auto flags = global_hover_flags();
+  for (int i = 0; i < kGlobalButtons; ++i) app.render.scene.*flags[static_cast<std::size_t>(i)] = i == k;
+  return k >= 0;
+}
+
+// Every hover flag of the menu tables of every type, once.
+const std::vector<MenuFlag>& menu_hover_flags() {
+  static const std::vector<MenuFlag> flags = [] {
+    std::vector<MenuFlag> f;
+    auto add = [&f](std::span<const MenuEntry> entries) {
+      for (const MenuEntry& e : entries)
+        if (e.hover != nullptr && std::find(f.begin(), f.end(), e.hover) == f.end()) f.push_back(e.hover);
+    };
+    add(general_menu_entries());
+    for (int type = 0; type <= kVisualisationTypeCount; ++type) {
+      add(side_menu_entries(type));
+      add(type_menu_entries(type));
+    }
+    return f;
+  }();
+  return flags;
+}
+
+void clear_menu_hover(InstanceMenuFlags& flags) {
+  for (const MenuFlag f : menu_hover_flags()) flags.*f = false;
+}
+
+// Lights exactly the engaged instance's menu row under the point; the row, or -1.
+int hover_instance_menu(App& app, ScenePt p) {
+  InstanceMenuFlags& flags = app.vis3d.scene.menu;
+  clear_menu_hover(flags);
+  if (engaged(app) == nullptr) return -1;
+  const std::vector<MenuRow> rows = engaged_menu_rows(app, scene_half_width(width_of(app), height_of(app)));
+  const int i = menu_row_at(rows, p.x, p.y);
+  if (i < 0) return -1;
+  const MenuEntry* e = rows[static_cast<std::size_t>(i)].table_entry;
+  if (e != nullptr && e->hover != nullptr) flags.*(e->hover) = true;
+  return i;
+}
+
+ScenePt main_menu_centre(const App& app) {
+  const InstanceScene& sc = app.vis3d.scene;
+  return frame_pixel_to_scene(sc.which_3d_main_menu_x, sc.which_3d_main_menu_y, width_of(app), height_of(app));
+}
+
+// The add menu's line under the point, lit; -1 for none or a closed menu.
+int hover_main_menu(App& app, ScenePt p) {
+  InstanceScene& sc = app.vis3d.scene;
+  if (!sc.which_3d_main_menu) return -1;
+  const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
+  sc.which_3d_main_menu_ready = line >= 0;
+  if (line >= 0) app.render.scene.which_3d_main_menu_selected = line;
+  return line;
+}
+
+void close_main_menu(App& app) {
+  app.vis3d.scene.which_3d_main_menu = false;
+  app.vis3d.scene.which_3d_main_menu_ready = false;
+}
+
+// The hover flags for the mouse at `p`: the add menu over everything, then the global buttons,
+// then the engaged instance's menu.
+void hover_at(App& app, ScenePt p) {
+  if (hover_main_menu(app, p) >= 0) {
+    hover_global_buttons(app, {1e9, 1e9});
+    clear_menu_hover(app.vis3d.scene.menu);
+    return;
+  }
+  if (hover_global_buttons(app, p)) {
+    clear_menu_hover(app.vis3d.scene.menu);
+    return;
+  }
+  hover_instance_menu(app, p);
+}
+
+// Each handler's tail: the morphs step, and one frame is requested.
+void end_change(App& app) {
+  check_3d_transitions(app);
+  request_3d_frame(app);
+}
+
+// A left click on global button k.
+void global_button_click(App& app, int k, const SceneMouse& m) {
+  SceneFrameState& s = app.render.scene;
+  switch (k) {
+    case 0: button8_Click(app); break;
+    case 1:
+      if (m.ctrl)
+        s.show_3d_cursor = !s.show_3d_cursor;
+      else
+        s.which_3d_text_colour_switch = (s.which_3d_text_colour_switch + 1) % 6;
+      break;
+    case 2: s.which_3d_enable_colourmap_designer = !s.which_3d_enable_colourmap_designer; break;
+    case 3: s.which_3d_show_3d_help = !s.which_3d_show_3d_help; break;
+    case 5: capture_3d_actual_function(app); break;
+    case 7: s.show_marked_events_pie_charts = !s.show_marked_events_pie_charts; break;
+    case 10: app.builders.which_3d_show_2d_trace = !app.builders.which_3d_show_2d_trace; break;
+    default: break;  // the background, calibration and smoothed-sphere buttons come later
+  }
+}
+
+void press_left(App& app, const SceneMouse& m, ScenePt p) {
+  InstanceScene& sc = app.vis3d.scene;
+  if (sc.which_3d_main_menu) {
+    const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
+    const int type = main_menu_line_type(app.io.quillan, line);
+    if (type >= 1) {
+      CreationRequest rq;
+      rq.type = type;
+      app.render.scene.which_3d_main_menu_selected = line;
+      (void)create_new_visualisation(app, rq);  // refused at a full table or a second type 16
+    }
+    close_main_menu(app);
+    return;
+  }
+  if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0) {
+    global_button_click(app, b, m);
+    return;
+  }
+  if (hover_instance_menu(app, p) >= 0) return;
+  const int k = instance_under(app, m);
+  if (k < 0) return;
+  app.vis3d.which_3d_engaged = k + 1;
+  Visualisation& v = *instance(app, k);
+  bool out = false;
+  const vec press = sphere_point_of(app, v, m, &out);
+  app.render.scene.which_3d_vis_selected_out_of_sphere = out;
+  begin_drag(app.vis3d.scene.arcball, v, press);
+  app.render.scene.mouse_down_selected = true;
+}
+
+void press_right(App& app, const SceneMouse& m, ScenePt p) {
+  InstanceScene& sc = app.vis3d.scene;
+  if (!app.vis3d.opengl_new_system_enable) return;
+  if (sc.which_3d_main_menu) {  // a second right click closes the menu
+    close_main_menu(app);
+    return;
+  }
+  if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
+  sc.which_3d_main_menu = true;
+  sc.which_3d_main_menu_ready = false;
+  sc.which_3d_main_menu_x = m.x;
+  sc.which_3d_main_menu_y = m.y;
+  which_3d_reset_menu_selections(app);
+}
+
+}  // namespace
+
+void panel1_MouseDown(App& app, const SceneMouse& m) {
+  if (!inside_window(app, m)) return;
+  const ScenePt p = scene_point(app, m);
+  app.render.scene.send_mouseX = m.x;
+  app.render.scene.send_mouseY = m.y;
+  if (m.buttons & kMouseLeft)
+    press_left(app, m, p);
+  else if (m.buttons & kMouseRight)
+    press_right(app, m, p);
+  end_change(app);
+}
+
+void panel1_MouseMove(App& app, const SceneMouse& m) {
+  SceneFrameState& s = app.render.scene;
+  const bool dragging = s.mouse_down_selected && (m.buttons & kMouseLeft);
+  if (!dragging && !inside_window(app, m)) return;
+  if (!app.render.render3d) return;
+  s.send_mouseX = m.x;
+  s.send_mouseY = m.y;
+  s.opengl_window_enter = true;
+  app.render.mouse_move = 1;
+  if (dragging) {
+    if (Visualisation* v = engaged(app)) {
+      bool out = false;
+      const vec curr = sphere_point_of(app, *v, m, &out);
+      s.which_3d_vis_selected_out_of_sphere = out;
+      drag_instance(app.vis3d.scene.arcball, *v, curr);
+    }
+  } else {
+    hover_at(app, scene_point(app, m));
+  }
+  end_change(app);
+}
+
+void panel1_MouseWheel(App& app, const SceneMouse& m) {
+  if (!inside_window(app, m) || m.wheel_steps == 0) return;
+  // Ctrl + Shift with nothing engaged makes the GL window anew.
+  if (m.ctrl && m.shift && engaged(app) == nullptr) {
+    recreate_3d_window(app);
+    end_change(app);
+    return;
+  }
+  end_change(app);
+}
+
+void panel1_MouseUp(App& app, const SceneMouse& m) {
+  if (!app.render.render3d) return;
+  SceneFrameState& s = app.render.scene;
+  const bool was_dragging = s.mouse_down_selected;
+  s.mouse_down_selected = false;
+  s.which_3d_vis_selected_out_of_sphere = false;
+  if (!was_dragging && !inside_window(app, m)) return;
+  end_change(app);
+}
+
+void scene_mouse_enter(App& app) {
+  app.render.scene.opengl_window_enter = true;
+  if (app.render.render3d) request_3d_frame(app);
+}
+
+void scene_mouse_leave(App& app) {
+  app.render.scene.opengl_window_enter = false;
+  hover_global_buttons(app, {1e9, 1e9});
+  clear_menu_hover(app.vis3d.scene.menu);
+  if (app.render.render3d) request_3d_frame(app);
+}
+
+}  // namespace trevant

@@ -1,0 +1,317 @@
+// The scene's mouse handlers on a headless application object: the pixel-to-scene rule, the hover
+// flags of every geometry table, the right click that opens the add menu and the line that
+// creates an instance there, the arc-ball drag, and the frames each change asks for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_input.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = 1111, kH = 500;
+
+class SceneInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.path() / "VELM");
+    install_vis_builders(*app);
+    install_render_frame(*app, nullptr);
+    install_vis_model(*app);
+    app->mainloop.control_caches.prime();
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text(std::to_string(kW));
+    app->render.opengl_3d_height.set_text(std::to_string(kH));
+  }
+  void show(bool instance_system = true) {
+    app->vis3d.opengl_new_system_enable = instance_system;
+    go_no_go_3d(*app);
+    ASSERT_TRUE(app->render.render3d);
+    ASSERT_EQ(app->render.opengl_3d_width_val, kW);
+  }
+  // The pixel of a scene point (the inverse of the frame's rule, rounded).
+  SceneMouse at(ScenePt p, unsigned buttons = 0) {
+    SceneMouse m;
+    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
+    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
+    m.buttons = buttons;
+    return m;
+  }
+  SceneMouse px(int x, int y, unsigned buttons = 0) {
+    SceneMouse m;
+    m.x = x;
+    m.y = y;
+    m.buttons = buttons;
+    return m;
+  }
+  void click(const SceneMouse& m) {
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+  }
+  Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
+  std::vector<std::string> lit_menu_flags() {
+    std::vector<std::string> lit;
+    for (auto& [name, flag] : app->vis3d.scene.menu.all())  // nothing is held or chosen here
+      if (*flag) lit.emplace_back(name);
+    return lit;
+  }
+  int lit_global_buttons() {
+    int n = 0;
+    for (const GlobalHoverFlag f : global_hover_flags()) n += app->render.scene.*f ? 1 : 0;
+    return n;
+  }
+  // Right click on the background at (x, y), then a click on the add menu's line.
+  void create_through_menu(int x, int y, int line) {
+    click(px(x, y, kMouseRight));
+    ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu);
+    const ScenePt centre = frame_pixel_to_scene(x, y, kW, kH);
+    const RoundedBox box = main_menu_line_box(centre, line);
+    panel1_MouseMove(*app, at({box.cx, box.cy}));
+    click(at({box.cx, box.cy}, kMouseLeft));
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+};
+
+TEST(ScenePixels, CornersAndCentreMapToTheSceneForWideAndTallWindows) {
+  struct Case {
+    int w, h, px, py;
+    double x, y;
+  };
+  // Worked by hand: x = (px - w/2) / h * 3, y = -(py - h/2) / h * 3, halves in whole pixels.
+  const Case cases[] = {
+      {1111, 500, 0, 0, -555 * 3.0 / 500, 1.5},
+      {1111, 500, 1110, 0, 555 * 3.0 / 500, 1.5},
+      {1111, 500, 0, 499, -555 * 3.0 / 500, -249 * 3.0 / 500},
+      {1111, 500, 1110, 499, 555 * 3.0 / 500, -249 * 3.0 / 500},
+      {1111, 500, 555, 250, 0, 0},
+      {500, 1111, 0, 0, -250 * 3.0 / 1111, 555 * 3.0 / 1111},
+      {500, 1111, 499, 0, 249 * 3.0 / 1111, 555 * 3.0 / 1111},
+      {500, 1111, 0, 1110, -250 * 3.0 / 1111, -555 * 3.0 / 1111},
+      {500, 1111, 499, 1110, 249 * 3.0 / 1111, -555 * 3.0 / 1111},
+      {500, 1111, 250, 555, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ScenePt p = frame_pixel_to_scene(c.px, c.py, c.w, c.h);
+    EXPECT_NEAR(p.x, c.x, 1e-12) << c.w << "x" << c.h << " at " << c.px << "," << c.py;
+    EXPECT_NEAR(p.y, c.y, 1e-12) << c.w << "x" << c.h << " at " << c.px << "," << c.py;
+  }
+}
+
+TEST_F(SceneInputTest, EachGlobalButtonLightsAloneUnderTheMouseAndGoesOutAway) {
+  show();
+  const GlobalButtonInputs in =
+      global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl, false);
+  const auto rows = global_button_rows(in, global_button_origin(kW, kH));
+  const auto flags = global_hover_flags();
+  for (const GlobalButtonRow& r : rows) {
+    panel1_MouseMove(*app, at(r.centre));
+    EXPECT_TRUE(app->render.scene.*flags[static_cast<std::size_t>(r.k)]) << "button " << r.k;
+    EXPECT_EQ(lit_global_buttons(), 1) << "button " << r.k;
+    // Just beyond its square (half size 0.03) on the far side from the row.
+    panel1_MouseMove(*app, at({r.centre.x, r.centre.y - 0.05}));
+    EXPECT_EQ(lit_global_buttons(), 0) << "button " << r.k;
+  }
+}
+
+TEST_F(SceneInputTest, EachRowOfTheEngagedMenuLightsExactlyItsFlagAndNothingOutsideIt) {
+  show();
+  create_through_menu(300, 250, 2);
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  int tried = 0;
+  for (const MenuRow& r : rows) {
+    if (r.header || r.table_entry == nullptr || r.table_entry->hover == nullptr) continue;
+    panel1_MouseMove(*app, at({r.box.cx, r.box.cy}));
+    const std::vector<std::string> lit = lit_menu_flags();
+    ASSERT_EQ(lit.size(), 1u) << r.text;
+    EXPECT_TRUE(app->vis3d.scene.menu.*(r.table_entry->hover)) << r.text;
+    ++tried;
+  }
+  EXPECT_GT(tried, 5);
+  panel1_MouseMove(*app, px(20, kH - 20));  // the bottom-left corner: no menu there
+  EXPECT_TRUE(lit_menu_flags().empty());
+}
+
+TEST_F(SceneInputTest, ARightClickOpensTheAddMenuThereAndItsXyzLineCreatesAnEngagedTypeTwoAtThatPoint) {
+  show();
+  create_through_menu(300, 200, 2);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  ASSERT_EQ(app->vis3d.myVizCreated, 1);
+  EXPECT_EQ(viz(0).type, 2);
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 1);
+  EXPECT_NEAR(viz(0).screen_x, 300, 1);
+  EXPECT_NEAR(viz(0).screen_y, 200, 1);
+  EXPECT_TRUE(app->render.scene.opengl_window_enter);  // the one flag the drawn cursor reads
+  // A right click over the instance opens no menu; one on the background does, a second closes it.
+  click(px(300, 200, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  click(px(100, 450, kMouseRight));  // bottom left: no instance, button or menu there
+  EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);
+  click(px(100, 450, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  // The "Removed" line creates nothing.
+  create_through_menu(100, 450, 0);
+  EXPECT_EQ(app->vis3d.myVizCreated, 1);
+}
+
+TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {
+  show();
+  create_through_menu(300, 250, 2);  // left of the engaged menu
+  Visualisation& v = viz(0);
+  const double radius = rotation_sphere_radius(v, kH);
+  ASSERT_GT(radius, 20);
+  const int cx = v.screen_x, cy = v.screen_y;
+  const int dx = static_cast<int>(radius / 2);
+  panel1_MouseDown(*app, px(cx, cy, kMouseLeft));
+  EXPECT_TRUE(app->render.scene.mouse_down_selected);
+  panel1_MouseMove(*app, px(cx + dx, cy, kMouseLeft));
+  panel1_MouseUp(*app, px(cx + dx, cy, kMouseLeft));
+  EXPECT_FALSE(app->render.scene.mouse_down_selected);
+  // The press point (0, 0, 1) turned by the rotation is the release point (a, 0, sqrt(1 - a^2)).
+  const double a = dx / radius;
+  const Matrix4f& m = v.rotation_matrix;
+  const double turned[3] = {m[8], m[9], m[10]};  // column-major: the matrix times (0, 0, 1)
+  EXPECT_NEAR(turned[0], a, 1e-5);
+  EXPECT_NEAR(turned[1], 0, 1e-5);
+  EXPECT_NEAR(turned[2], std::sqrt(1 - a * a), 1e-5);
+}
+
+TEST_F(SceneInputTest, EveryChangeEndsWithOneFrameAndEventsOutsideTheWindowDoNothing) {
+  show();
+  int frames = host.frames;
+  panel1_MouseMove(*app, px(600, 300));
+  EXPECT_EQ(host.frames - frames, 1);
+  frames = host.frames;
+  panel1_MouseDown(*app, px(-1, 10, kMouseRight));
+  panel1_MouseDown(*app, px(10, kH, kMouseRight));
+  SceneMouse wheel = px(kW, 10);
+  wheel.wheel_steps = 1;
+  panel1_MouseWheel(*app, wheel);
+  EXPECT_EQ(host.frames, frames);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  app->render.opengl_3d_width_val = 0;  // a zero-sized window
+  panel1_MouseMove(*app, px(0, 0));
+  panel1_MouseDown(*app, px(0, 0, kMouseRight));
+  EXPECT_EQ(host.frames, frames);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+}
+
+TEST_F(SceneInputTest, CtrlShiftWheelWithNothingEngagedMakesTheWindowAnew) {
+  show();
+  const int creates = host.creates;
+  SceneMouse m = px(600, 300);
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(host.creates, creates);
+  m.ctrl = m.shift = true;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(host.creates, creates + 1);
+}
+
+TEST_F(SceneInputTest, EnterAndLeaveSetTheCursorFlagAndLeavingPutsTheHoverOut) {
+  show();
+  scene_mouse_enter(*app);
+  EXPECT_TRUE(app->render.scene.opengl_window_enter);
+  const auto rows = global_button_rows(
+      global_button_inputs(app->render.scene, app->render.strip, false, false), global_button_origin(kW, kH));
+  panel1_MouseMove(*app, at(rows[3].centre));
+  EXPECT_EQ(lit_global_buttons(), 1);
+  scene_mouse_leave(*app);
+  EXPECT_FALSE(app->render.scene.opengl_window_enter);
+  EXPECT_EQ(lit_global_buttons(), 0);
+}
+
+TEST_F(SceneInputTest, AClickOnAGlobalButtonTogglesTheStateItShows) {
+  show();
+  struct Case {
+    int k;
+    bool* state;
+  };
+  SceneFrameState& s = app->render.scene;
+  const Case cases[] = {{2, &s.which_3d_enable_colourmap_designer},
+                        {3, &s.which_3d_show_3d_help},
+                        {7, &s.show_marked_events_pie_charts},
+                        {10, &app->builders.which_3d_show_2d_trace}};
+  for (const Case& c : cases) {
+    const auto rows = global_button_rows(
+        global_button_inputs(s, app->render.strip, app->render.full_opengl, app->builders.which_3d_show_2d_trace),
+        global_button_origin(kW, kH));
+    const bool before = *c.state;
+    const int frames = host.frames;
+    panel1_MouseDown(*app, at(rows[static_cast<std::size_t>(c.k)].centre, kMouseLeft));
+    EXPECT_NE(*c.state, before) << "button " << c.k;
+    EXPECT_EQ(host.frames - frames, 1) << "button " << c.k;
+    EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  }
+  const auto rows = global_button_rows(global_button_inputs(s, app->render.strip, false, false),
+                                       global_button_origin(kW, kH));
+  const int scheme = s.which_3d_text_colour_switch;
+  panel1_MouseDown(*app, at(rows[1].centre, kMouseLeft));
+  EXPECT_EQ(s.which_3d_text_colour_switch, (scheme + 1) % 6);
+  SceneMouse ctrl = at(rows[1].centre, kMouseLeft);
+  ctrl.ctrl = true;
+  const bool cursor = s.show_3d_cursor;
+  panel1_MouseDown(*app, ctrl);
+  EXPECT_NE(s.show_3d_cursor, cursor);
+  EXPECT_EQ(s.which_3d_text_colour_switch, (scheme + 1) % 6);
+}
+
+// ---- faults of the frame request and the view's switch ----
+
+TEST_F(SceneInputTest, HitTestsReadPixelPositionsOfTheWindowSizeNowNotAStaleOne) {
+  show();
+  create_through_menu(555, 250, 2);
+  Visualisation& v = viz(0);
+  v.pos_x = 1.0;
+  v.pos_y = -0.5;
+  request_3d_frame(*app);
+  EXPECT_EQ(v.screen_x, 722);  // trunc(500 x 1 / 3 + 555.5)
+  EXPECT_EQ(v.screen_y, 333);  // trunc(500 - (500 x -0.5 / 3 + 250))
+  app->render.opengl_3d_width_val = 800;  // the window made narrower
+  request_3d_frame(*app);
+  EXPECT_EQ(v.screen_x, 566);  // trunc(500 x 1 / 3 + 400)
+  go_no_go_3d(*app);  // hidden: the window takes its default size, 1111 x 500
+  ASSERT_FALSE(app->render.render3d);
+  ASSERT_EQ(app->render.opengl_3d_width_val, kW);
+  EXPECT_EQ(v.screen_x, 722);
+}
+
+TEST_F(SceneInputTest, ShowingTheViewWithTheInstanceSystemOnDrawsItsFirstFrameAtOnce) {
+  show(true);
+  EXPECT_EQ(host.frames, 1);
+  EXPECT_FALSE(host.timer_enabled);  // nothing spins: no timer, no idle frames
+  go_no_go_3d(*app);
+  app->legacy_3d.opengl_autospin.set_checked(true);
+  go_no_go_3d(*app);
+  EXPECT_EQ(host.frames, 2);
+  EXPECT_TRUE(host.timer_enabled);  // auto-spin runs on the timer
+}
+
+TEST_F(SceneInputTest, TheOlderSceneStillDrawsOnItsTimer) {
+  show(false);
+  EXPECT_EQ(host.frames, 0);
+  EXPECT_TRUE(host.timer_enabled);
+}
+
+}  // namespace
+}  // namespace trevant
