@@ -287,6 +287,10 @@ void enable_new_3d_system(App& app) {
   app.trace("enable_new_3d_system");
   VisModelState& m = app.vis3d;
   m.opengl_new_system_enable = !m.opengl_new_system_enable;
+  // The button says which way the system is: the scene looks the same either way until an
+  // instance is made.
+  m.older.enabled_new_3d_button.set_text(m.opengl_new_system_enable ? "Instance 3D system: on"
+                                                                    : "Instance 3D system: off");
   m.scene.opengl_auto_stretch_x = false;
   if (m.opengl_new_system_enable) {
     create_new_3d_undulation_array(app);

@@ -39,7 +39,7 @@ using platform::TextBox;
 using platform::TrackBar;
 
 Older3dPages::Older3dPages(platform::ControlRegistry& r)
-    : enabled_new_3d_button(r, "enabled_new_3d_button", "Instance 3D system"),
+    : enabled_new_3d_button(r, "enabled_new_3d_button", "Instance 3D system: off"),
       button8(r, "button8", "Full-window 3D"),
       visual_instance_ok_button(r, "visual_instance_ok_button", "OK"),
       enable_3d_rotation_button(r, "enable_3d_rotation_button", "Rotate"),

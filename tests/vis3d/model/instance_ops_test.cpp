@@ -258,14 +258,17 @@ TEST_F(InstanceOpsTest, TheInstanceSystemSwitchResetsTheArcballAndMakesTheWindow
   viz(4).scale = 9;
   viz(4).rotation_matrix[1] = 0.5f;
   const int creates = host.creates;
+  EXPECT_EQ(app->vis3d.older.enabled_new_3d_button.text(), "Instance 3D system: off");
   app->vis3d.older.enabled_new_3d_button.click();
   EXPECT_TRUE(app->vis3d.opengl_new_system_enable);
+  EXPECT_EQ(app->vis3d.older.enabled_new_3d_button.text(), "Instance 3D system: on");
   EXPECT_EQ(viz(4).scale, 1.0f);
   EXPECT_EQ(viz(4).rotation_matrix, kIdentity4f);
   EXPECT_EQ(host.creates, creates + 1);
   EXPECT_EQ(app->builders.new_3d_undulation_array.size(), 30u);
   app->vis3d.older.enabled_new_3d_button.click();
   EXPECT_FALSE(app->vis3d.opengl_new_system_enable);
+  EXPECT_EQ(app->vis3d.older.enabled_new_3d_button.text(), "Instance 3D system: off");
   EXPECT_EQ(host.creates, creates + 1);
 }
 
