@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -84,21 +85,8 @@ BENCHMARK(BM_BufferedWriteOfTheSameBytes)->Unit(benchmark::kMillisecond)->UseRea
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-struct Scene {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
-  Scene() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_dead_reckoning_scene";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+struct Scene : trevant::bench::ShownScene {
+  Scene() : ShownScene("trevant_bench_dead_reckoning_scene", kWidth, kHeight) {
     Visualisation& v = app->vis3d.myViz[0];
     assign_creation_values(v);
     v.type = 11;

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -31,28 +32,8 @@ namespace {
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-template <class Record>
-void set_hist3d_bins(Record& v, int n) {
-  if constexpr (requires { v.hist3d_bins; }) v.hist3d_bins = n;
-}
-
-struct Scene {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
-
-  Scene() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_instance_drawing";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    install_instance_drawing(*app);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+struct Scene : trevant::bench::ShownScene {
+  Scene() : ShownScene("trevant_bench_instance_drawing", kWidth, kHeight, [](App& a) { install_instance_drawing(a); }) {
     app->vis3d.opengl_new_system_enable = true;
     app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
     fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);
@@ -164,8 +145,8 @@ BENCHMARK(BM_EighteenInstancesOf10000PointsWithLabels)->UseRealTime()->Unit(benc
 void BM_Histogram3d50Cubed(benchmark::State& state) {
   run(state, [](Scene& s) {
     Visualisation& v = s.add(8, 0, 0, 1.0f);
-    set_hist3d_bins(v, 50);
-    const int n = hist3d_bins_of(v);
+    v.hist3d_bins = 50;
+    const int n = v.hist3d_bins;
     std::string failed;
     InstancePools& p = s.app->builders.pools[0];
     p.provide(pool_needs(8), 16, failed);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -26,23 +27,8 @@ namespace {
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-struct Scene {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
-
-  explicit Scene(int type) {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_instance_menus";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    install_instance_menus(*app);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+struct Scene : trevant::bench::ShownScene {
+  explicit Scene(int type) : ShownScene("trevant_bench_instance_menus", kWidth, kHeight, [](App& a) { install_instance_menus(a); }) {
     app->vis3d.opengl_new_system_enable = true;
     app->vis3d.myVizCreated = 1;
     app->vis3d.which_3d_engaged = 1;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -27,23 +28,10 @@ namespace {
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-struct Scene {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
+struct Scene : trevant::bench::ShownScene {
   std::vector<std::string> lines;
 
-  explicit Scene(int glyphs) {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_scene_frame";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+  explicit Scene(int glyphs) : ShownScene("trevant_bench_scene_frame", kWidth, kHeight) {
     app->vis3d.opengl_new_system_enable = true;
     // Lines of 30 characters up to the glyph count.
     for (int n = 0; n < glyphs; n += 30) lines.push_back(std::string("Pitch -12.5 deg; VeDBA 0.3125g").substr(0, static_cast<std::size_t>(std::min(30, glyphs - n))));

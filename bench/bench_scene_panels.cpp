@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -30,23 +31,10 @@ namespace {
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-struct Scene {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
+struct Scene : trevant::bench::ShownScene {
   std::vector<double> pass;  // the builders' vector store of the bookmark screen
 
-  Scene() {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_scene_panels";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+  Scene() : ShownScene("trevant_bench_scene_panels", kWidth, kHeight) {
     app->vis3d.opengl_new_system_enable = true;
     app->vis3d.myVizCreated = 1;
     app->vis3d.which_3d_engaged = 1;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "bench_shown_scene.h"
 
 #include <GL/gl.h>
 
@@ -30,24 +31,9 @@ namespace {
 
 constexpr int kWidth = 1111, kHeight = 500;
 
-struct Strip {
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
-
+struct Strip : trevant::bench::ShownScene {
   // A split of `events` with `rows` strip rows filled (a slow sine per row).
-  Strip(std::int64_t events, int rows) {
-    AppEnvironment e;
-    e.dialogs = &dialogs;
-    e.console_echo = false;
-    e.settings_folder = trevant::bench::bench_folder() / "trevant_bench_strip_2d";
-    app = std::make_unique<App>(e);
-    install_render_frame(*app, nullptr);
-    install_value_boxes(*app);
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kWidth));
-    app->render.opengl_3d_height.set_text(std::to_string(kHeight));
-    go_no_go_3d(*app);
+  Strip(std::int64_t events, int rows) : ShownScene("trevant_bench_strip_2d", kWidth, kHeight, [](App& a) { install_value_boxes(a); }) {
     app->vis3d.opengl_new_system_enable = true;
     DataStore& st = app->store;
     st.target_events = events;

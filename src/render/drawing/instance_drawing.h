@@ -122,15 +122,6 @@ struct HistogramBars {
 HistogramBars histogram_bars(std::span<const double> heights, int bins_x, int bins_y, bool two_d);
 
 inline constexpr int kHist3dSide = 100;  // the pool holds 100 x 100 x 100 cells
-// Bins per axis of a 3-D histogram record: its `hist3d_bins` where the record holds one, else the
-// pool's side.
-template <class Record>
-int hist3d_bins_of(const Record& v) {
-  if constexpr (requires { v.hist3d_bins; })
-    return v.hist3d_bins;
-  else
-    return kHist3dSide;
-}
 // The occupied cells of an n-cubed histogram (bin (ix, iy, iz) at (iz n + iy) n + ix), n held to
 // what `counts` holds: the cell centres in -1 ... 1 (3 values each) and each count over the
 // largest.

@@ -196,7 +196,7 @@ void draw_rose(const Context& c, int slot, const Visualisation& v) {
 }
 
 void draw_histogram_3d(const Context& c, int slot, const Visualisation& v) {
-  const Hist3dCells cells = hist3d_cells(c.app.builders.pools.hist3d(slot), hist3d_bins_of(v));
+  const Hist3dCells cells = hist3d_cells(c.app.builders.pools.hist3d(slot), v.hist3d_bins);
   glPointSize(kHistogramCellSize);
   draw_levelled(c, GL_POINTS, cells.xyz, cells.level, 1, v.colourmap_index, 1.0f);
   glPointSize(1.0f);

@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 500;
 
-// Sets the 3-D histogram's bins per axis where the record holds them.
-template <class Record>
-void set_hist3d_bins(Record& v, int n) {
-  if constexpr (requires { v.hist3d_bins; }) v.hist3d_bins = n;
-}
-
 struct InstanceDrawingGlTest : test::GlFrameFixture {
   void SetUp() override {
     show_view(kWidth, kHeight);
@@ -173,9 +167,9 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   app->builders.pools[1].bin_heights[18] = 1;  // the sector centred on 90 degrees, at the rim
   // Type 8: the cell at the far corner (+x, -y) of a 4-bin cube.
   Visualisation& c = add(8, 1.4, 0.6, 0.4f);
-  set_hist3d_bins(c, 4);
+  c.hist3d_bins = 4;
   app->builders.pools[2].provide(pool_needs(8), 16, failed);
-  const int n = hist3d_bins_of(c);
+  const int n = c.hist3d_bins;
   app->builders.pools[2].opengl_3d_graph_array_new_vis[static_cast<std::size_t>(n - 1)] = 3;  // (n - 1, 0, 0)
   const cv::Mat img = frame("instance_blocks.png");
   EXPECT_GT(changed(img, empty, -1.4 + 0.2, 0.6 + 0.2, 0.08), 30);  // the lit bin
