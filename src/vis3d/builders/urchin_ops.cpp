@@ -46,6 +46,13 @@ std::int64_t range_box(const platform::TextBox& box, std::int64_t bad, std::int6
   return std::clamp<std::int64_t>(v ? *v : bad, 0, n);
 }
 
+// Range 1 or 2 from its boxes, clipped to the split of n events.
+UrchinRange urchin_range(const App& app, int which, std::int64_t n) {
+  const Render3dState& r = app.render;
+  return which == 1 ? UrchinRange{range_box(r.urchin1_start, 0, n), range_box(r.urchin1_stop, n, n)}
+                    : UrchinRange{range_box(r.urchin2_start, 0, n), range_box(r.urchin2_stop, n, n)};
+}
+
 void show_range(platform::TextBox& start, platform::TextBox& stop, UrchinRange r) {
   start.set_text(std::to_string(r.start));
   stop.set_text(std::to_string(r.stop));
@@ -99,9 +106,7 @@ void gsphere_create_urchin_Click(App& app) {
   o.opengl_which_hist.set_value(0);
   o.opengl_which_hist_val = 0;
   o.opengl_gs_accep_angle.set_text(platform::format_shortest(angle));
-  const Render3dState& r = app.render;
-  const UrchinRange r1{range_box(r.urchin1_start, 0, n), range_box(r.urchin1_stop, n, n)};
-  const UrchinRange r2{range_box(r.urchin2_start, 0, n), range_box(r.urchin2_stop, n, n)};
+  const UrchinRange r1 = urchin_range(app, 1, n), r2 = urchin_range(app, 2, n);
   UrchinSettings s;
   s.max_amplitude = *largest;
   s.bins = o.opengl_gs_hist_bins_val * 10;
@@ -133,7 +138,7 @@ void apply_urchin2_offset_Click(App& app) {
   if (!app.store.split_ready()) return;
   Older3dPages& o = app.vis3d.older;
   const std::int64_t n = app.store.target_events;
-  const UrchinRange r{range_box(app.render.urchin2_start, 0, n), range_box(app.render.urchin2_stop, n, n)};
+  const UrchinRange r = urchin_range(app, 2, n);
   platform::TextBox* boxes[3] = {&o.opengl_urchin_offset_rot_x_tb, &o.opengl_urchin_offset_rot_y_tb,
                                  &o.opengl_urchin_offset_rot_z_tb};
   double deg[3];
@@ -213,8 +218,7 @@ void find_low_angle_acc_single_vector(App& app) {
   if (u.gsphere_vectors.empty() || static_cast<std::int64_t>(u.acc_magnitude.size()) != n) return;
   const auto d = static_cast<std::size_t>(
       std::clamp<int>(o.opengl_which_hist_val, 0, static_cast<int>(u.gsphere_vectors.size()) - 1));
-  const UrchinRange r1{range_box(app.render.urchin1_start, 0, n), range_box(app.render.urchin1_stop, n, n)};
-  const UrchinRange r2{range_box(app.render.urchin2_start, 0, n), range_box(app.render.urchin2_stop, n, n)};
+  const UrchinRange r1 = urchin_range(app, 1, n), r2 = urchin_range(app, 2, n);
   single_direction_marks(split_of(app), u.acc_magnitude, u.gsphere_vectors[d],
                          urchin_accept_cosine(o.opengl_gs_angle2_val), o.opengl_gs_hist_bins_val * 10, r1, r2,
                          app.store.channel(CH_LOW_ANGLE_MARK), u);
