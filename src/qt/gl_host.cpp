@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "qt/screen_fit.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_gl.h"
 #include "scene_input/scene_input.h"
@@ -189,7 +190,10 @@ void QtGlHost::set_timer(bool enabled, int interval_ms) {
 }
 
 void QtGlHost::resize_main_window(int width, int height) {
-  if (main_window_) main_window_->resize(width, height);
+  if (!main_window_) return;
+  main_window_->resize(width, height);
+  // A taller window (the 3-D view shown) moves up rather than run below the screen.
+  if (main_window_->isVisible()) keep_on_screen(*main_window_);
 }
 
 void QtGlHost::main_window_size(int& width, int& height) const {

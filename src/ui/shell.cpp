@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/allocation.h"
 #include "app/app.h"
@@ -15,6 +17,7 @@
 #include "qt/qt_audio.h"
 #include "qt/qt_dialogs.h"
 #include "qt/qt_serial.h"
+#include "qt/screen_fit.h"
 #include "qt/slot_guard.h"
 #include "ui/main_window.h"
 
@@ -39,6 +42,7 @@ Shell::Shell(const ShellOptions& options) {
     env.screen_height = options.screen_height;
     screen_area &= QRect(0, 0, options.screen_width, options.screen_height);
   }
+  screen_area_ = screen_area;
   env.console_echo = options.console_echo;
   env.settings_folder = options.settings_folder;
 
@@ -92,9 +96,22 @@ Shell::~Shell() {
 }
 
 void Shell::show() {
+  // The main window starts in the top-left corner of the screen (the image windows are placed
+  // beside or below it); once the window manager has framed the windows, both are kept wholly
+  // on the screen, so the main window's lower rows never run below a small screen, and the
+  // console goes below the main window.
+  if (!screen_area_.isEmpty()) main_window_->move(screen_area_.topLeft());
   if (console_window_) console_window_->show();
   main_window_->show();
   main_window_->raise();
+  QTimer::singleShot(300, main_window_.get(), [this] {
+    qt::keep_on_screen(*main_window_, screen_area_);
+    if (console_window_) {  // below the main window, where it hides no control
+      QWidget& console = *console_window_->widget();
+      console.move(main_window_->frameGeometry().left(), main_window_->frameGeometry().bottom() + 1);
+      qt::keep_on_screen(console, screen_area_);
+    }
+  });
 }
 
 }  // namespace trevant::ui

@@ -4,6 +4,8 @@
 // and settings folder.
 #pragma once
 
+#include <QRect>
+
 #include <filesystem>
 #include <memory>
 
@@ -63,6 +65,7 @@ class Shell {
   std::unique_ptr<MainLoop> main_loop_;
   std::unique_ptr<qt::LoopDriver> loop_driver_;
   std::unique_ptr<qt::QtGlHost> gl_host_;
+  QRect screen_area_;  // the screen's available area, or the size the options give
 };
 
 }  // namespace trevant::ui

@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "gps/gps_ops.h"
+#include "qt/screen_fit.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
@@ -156,7 +157,33 @@ TEST(NewUserGui, TheInputOutputPageStaysReachableWithThe3dViewShown) {
                                                   << (top ? top->objectName().toStdString() : "nothing");
   }
   window.grab().save(QString::fromStdString((test::test_output_folder() / "new_user_3d_shown.png").string()));
+  // The taller window of the 3-D view stays on the screen.
+  EXPECT_TRUE(kScreen.contains(window.frameGeometry()))
+      << window.frameGeometry().y() << " + " << window.frameGeometry().height();
   app.render.go_3d.click();
+}
+
+TEST(NewUserGui, TheMainWindowStartsWhollyOnTheScreen) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  ASSERT_TRUE(test::wait_for([&] { return kScreen.contains(window.frameGeometry()); }))
+      << window.frameGeometry().x() << ", " << window.frameGeometry().y() << " " << window.frameGeometry().width()
+      << " x " << window.frameGeometry().height();
+}
+
+TEST(ScreenFit, AFrameIsMovedInsideTheAreaAsLittleAsPossible) {
+  const QRect area(0, 0, 1366, 768);
+  struct Case {
+    QRect frame;
+    QPoint to;
+  };
+  for (const Case& c : {Case{{2, 535, 1150, 268}, {2, 500}},      // runs below: moved up only
+                        Case{{10, 10, 300, 200}, {10, 10}},       // inside: stays
+                        Case{{1200, -40, 300, 200}, {1066, 0}},   // off the right and the top
+                        Case{{-50, 100, 2000, 900}, {0, 0}}}) {   // larger than the area: top-left inside
+    EXPECT_EQ(qt::fitted_position(c.frame, area), c.to) << c.frame.x() << ", " << c.frame.y();
+  }
 }
 
 }  // namespace
