@@ -1,6 +1,7 @@
 #include "qt/gl_host.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QOpenGLContext>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "mainloop/mouse_codes.h"
 #include "qt/screen_fit.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_gl.h"
@@ -40,6 +42,7 @@ COpenGL::COpenGL(QWidget* panel, int width, int height) : QOpenGLWidget(panel), 
   // would show black once the first frame had been composed.
   setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   setMouseTracking(true);  // moves without a button held light the hover flags
+  setFocusPolicy(Qt::StrongFocus);  // the A key reaches the window
   // Sized in device pixels: the GL surface is width x height whatever the screen's scale.
   const double ratio = panel ? panel->devicePixelRatioF() : 1.0;
   resize(static_cast<int>(std::lround(width / ratio)), static_cast<int>(std::lround(height / ratio)));
@@ -62,7 +65,8 @@ void COpenGL::paintGL() {}
 
 namespace {
 
-SceneMouse scene_mouse(const QWidget& w, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+SceneMouse scene_mouse(const QWidget& w, QPointF at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                       bool alt_stand_in) {
   const double ratio = w.devicePixelRatioF();
   SceneMouse m;
   m.x = static_cast<int>(std::floor(at.x() * ratio));
@@ -72,22 +76,22 @@ SceneMouse scene_mouse(const QWidget& w, QPointF at, Qt::MouseButtons buttons, Q
   if (buttons & Qt::MiddleButton) m.buttons |= kMouseMiddle;
   m.ctrl = mods & Qt::ControlModifier;
   m.shift = mods & Qt::ShiftModifier;
-  m.alt = mods & Qt::AltModifier;
+  m.alt = with_alt_stand_in((mods & Qt::AltModifier) ? kMouseFlagAlt : 0, alt_stand_in) != 0;
   return m;
 }
 
 }  // namespace
 
 void COpenGL::mousePressEvent(QMouseEvent* e) {
-  if (scene) panel1_MouseDown(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers()));
+  if (scene) panel1_MouseDown(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers(), alt_stand_in_));
 }
 
 void COpenGL::mouseMoveEvent(QMouseEvent* e) {
-  if (scene) panel1_MouseMove(*scene, scene_mouse(*this, e->localPos(), e->buttons(), e->modifiers()));
+  if (scene) panel1_MouseMove(*scene, scene_mouse(*this, e->localPos(), e->buttons(), e->modifiers(), alt_stand_in_));
 }
 
 void COpenGL::mouseReleaseEvent(QMouseEvent* e) {
-  if (scene) panel1_MouseUp(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers()));
+  if (scene) panel1_MouseUp(*scene, scene_mouse(*this, e->localPos(), e->button(), e->modifiers(), alt_stand_in_));
 }
 
 void COpenGL::wheelEvent(QWheelEvent* e) {
@@ -96,7 +100,7 @@ void COpenGL::wheelEvent(QWheelEvent* e) {
   const int steps = wheel_rest_ / 120;
   wheel_rest_ -= steps * 120;
   if (!scene || steps == 0) return;
-  SceneMouse m = scene_mouse(*this, e->position(), e->buttons(), e->modifiers());
+  SceneMouse m = scene_mouse(*this, e->position(), e->buttons(), e->modifiers(), alt_stand_in_);
   m.wheel_steps = steps;
   panel1_MouseWheel(*scene, m);
 }
@@ -107,6 +111,21 @@ void COpenGL::enterEvent(QEvent*) {
 
 void COpenGL::leaveEvent(QEvent*) {
   if (scene) scene_mouse_leave(*scene);
+}
+
+void COpenGL::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != kAltStandInKey) return QOpenGLWidget::keyPressEvent(e);
+  alt_stand_in_ = true;
+}
+
+void COpenGL::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() != kAltStandInKey) return QOpenGLWidget::keyReleaseEvent(e);
+  if (!e->isAutoRepeat()) alt_stand_in_ = false;
+}
+
+void COpenGL::focusOutEvent(QFocusEvent* e) {
+  alt_stand_in_ = false;  // the release may go to another window
+  QOpenGLWidget::focusOutEvent(e);
 }
 
 QtGlHost::QtGlHost(App& app, QWidget* main_window, QWidget* panel)

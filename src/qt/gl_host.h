@@ -45,10 +45,15 @@ class COpenGL : public QOpenGLWidget {
   void wheelEvent(QWheelEvent* e) override;
   void enterEvent(QEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  // Holding A stands in for Alt, as in the trace windows (many desktops take Alt with a click).
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   int width_, height_;
   int wheel_rest_ = 0;  // eighths of a degree not yet a whole notch (touchpads send small deltas)
+  bool alt_stand_in_ = false;  // the A key is held
 };
 
 class QtGlHost : public GlHost {

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/orientation.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_calibration_input.h"
+#include "scene_input/scene_global_buttons.h"
+#include "scene_input/scene_keypads.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -156,6 +160,7 @@ void close_main_menu(App& app) {
 // The hover flags for the mouse at `p`: the add menu over everything, then the global buttons,
 // then the engaged instance's menu.
 void hover_at(App& app, ScenePt p) {
+  scene_limits_hover(app, p);
   if (hover_main_menu(app, p) >= 0) {
     hover_global_buttons(app, {1e9, 1e9});
     clear_menu_hover(app.vis3d.scene.menu);
@@ -170,6 +175,7 @@ void hover_at(App& app, ScenePt p) {
 
 // Each handler's tail: the morphs step, and one frame is requested.
 void end_change(App& app) {
+  advance_background_fade(app);
   check_3d_transitions(app);
   request_3d_frame(app);
 }
@@ -187,10 +193,14 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
       break;
     case 2: s.which_3d_enable_colourmap_designer = !s.which_3d_enable_colourmap_designer; break;
     case 3: s.which_3d_show_3d_help = !s.which_3d_show_3d_help; break;
+    case 4: toggle_background(app); break;
     case 5: capture_3d_actual_function(app); break;
+    case 6: toggle_mag_correction_screen(app); break;
     case 7: s.show_marked_events_pie_charts = !s.show_marked_events_pie_charts; break;
+    case 8: (void)create_smoothed_sphere(app, false); break;
+    case 9: (void)create_smoothed_sphere(app, true); break;
     case 10: app.builders.which_3d_show_2d_trace = !app.builders.which_3d_show_2d_trace; break;
-    default: break;  // the background, calibration and smoothed-sphere buttons come later
+    default: break;
   }
 }
 
@@ -212,10 +222,12 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     global_button_click(app, b, m);
     return;
   }
+  if (scene_calibration_press(app, m, p) || scene_keypad_press(app, p)) return;
   if (hover_instance_menu(app, p) >= 0) return;
   const int k = instance_under(app, m);
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;
+  (void)device_orientation_from_scene(app, k);  // only a matched device orientation applies
   Visualisation& v = *instance(app, k);
   bool out = false;
   const vec press = sphere_point_of(app, v, m, &out);
@@ -231,6 +243,8 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
     close_main_menu(app);
     return;
   }
+  if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0 && global_button_right_click(app, b)) return;
+  if (scene_calibration_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -262,6 +276,10 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
   s.send_mouseY = m.y;
   s.opengl_window_enter = true;
   app.render.mouse_move = 1;
+  if (scene_calibration_move(app, m, scene_point(app, m))) {
+    end_change(app);
+    return;
+  }
   if (dragging) {
     if (Visualisation* v = engaged(app)) {
       bool out = false;
@@ -277,6 +295,13 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
 
 void panel1_MouseWheel(App& app, const SceneMouse& m) {
   if (!inside_window(app, m) || m.wheel_steps == 0) return;
+  const ScenePt p = scene_point(app, m);
+  const int button = global_button_at(global_rows(app), p.x, p.y);
+  if ((button >= 0 && global_button_wheel(app, button, m)) || scene_calibration_wheel(app, m) ||
+      scene_device_orientation_wheel(app, instance_under(app, m), m)) {
+    end_change(app);
+    return;
+  }
   // Ctrl + Shift with nothing engaged makes the GL window anew.
   if (m.ctrl && m.shift && engaged(app) == nullptr) {
     recreate_3d_window(app);
@@ -293,6 +318,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
   if (!was_dragging && !inside_window(app, m)) return;
+  scene_instance_release(app, m, instance_under(app, m), was_dragging);
   end_change(app);
 }
 

@@ -109,19 +109,42 @@ int keypad_key_at(ScenePt centre, double x, double y) {
   return -1;
 }
 
-double keypad_value(std::string_view typed) {
+std::optional<double> keypad_number(std::string_view typed) {
   double v = 0;
   const char* end = typed.data() + typed.size();
   const auto [p, ec] = std::from_chars(typed.data(), end, v);
-  if (ec != std::errc() || p != end || !std::isfinite(v)) return 0;
+  if (typed.empty() || ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
   return v;
 }
+
+double keypad_value(std::string_view typed) { return keypad_number(typed).value_or(0); }
 
 bool keypad_minus(std::string_view typed, bool negative) { return negative || (!typed.empty() && typed.front() == '-'); }
 
 std::string keypad_value_line(std::string_view typed, bool negative) {
   return value_line_text(keypad_value(typed), keypad_minus(typed, negative));
 }
+
+std::span<const ScenePanelState, kScenePanels> scene_panel_states() {
+  using S = SceneFrameState;
+  static constexpr std::array<ScenePanelState, kScenePanels> kStates = {{
+      {ScenePanel::Limits2d3d, &S::which_3d_set_2d3d_limits, &S::which_3d_view_2d3d_limits,
+       &S::which_3d_2d3d_limits_panel_x, &S::which_3d_2d3d_limits_panel_y, &S::which_3d_view_2d3d_limits_box,
+       &S::which_3d_view_2d3d_limits_box_ready},
+      {ScenePanel::Hist1d2d, &S::which_3d_set_1d2d_hist_limits, &S::which_3d_view_1d2d_hist_limits,
+       &S::which_3d_1d2d_hist_limits_panel_x, &S::which_3d_1d2d_hist_limits_panel_y,
+       &S::which_3d_view_1d2d_hist_limits_box, &S::which_3d_view_1d2d_hist_limits_box_ready},
+      {ScenePanel::DrThreshold, &S::which_3d_set_dr_vedba_threshold_coeff, &S::which_3d_view_dr_threshold_coeff,
+       &S::which_3d_dr_threshold_coeff_panel_x, &S::which_3d_dr_threshold_coeff_panel_y,
+       &S::which_3d_view_dr_threshold_coeff_box, &S::which_3d_view_dr_threshold_coeff_box_ready},
+      {ScenePanel::DrStart, &S::which_3d_set_dr_define_long_lat_alt, &S::which_3d_dr_define_long_lat_alt,
+       &S::which_3d_dr_define_long_lat_alt_panel_x, &S::which_3d_dr_define_long_lat_alt_panel_y,
+       &S::which_3d_dr_define_long_lat_alt_box, &S::which_3d_dr_define_long_lat_alt_box_ready},
+  }};
+  return kStates;
+}
+
+ScenePt panel_origin(const SceneFrameState& s, const ScenePanelState& p) { return {s.*p.origin_x, s.*p.origin_y}; }
 
 // ---- limits panels ----
 

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/frame/scene_frame_state.h"
 #include "render/frame/widgets.h"
 #include "vis3d/model/visualisation.h"
 
@@ -50,12 +52,30 @@ ScenePt keypad_centre(ScenePanel panel, ScenePt origin);
 RoundedBox keypad_key_box(ScenePt centre, int key);
 // The key under (x, y), or -1.
 int keypad_key_at(ScenePt centre, double x, double y);
+// The typed text as a number in the C locale's form ("-1.5", "2e3"); none for an empty text, one
+// that is not wholly a number, or one that is not finite ("1e999", "nan", "inf").
+std::optional<double> keypad_number(std::string_view typed);
 // The value of the typed text: 0 for an empty text or one that is not wholly a number.
 double keypad_value(std::string_view typed);
 // A minus has been typed: the keypad's flag, or the text starts with one.
 bool keypad_minus(std::string_view typed, bool negative);
 // The value line: the minus rule of the toolkit ("-0." while only a minus is typed).
 std::string keypad_value_line(std::string_view typed, bool negative);
+
+// Where each of the four panels keeps its state on SceneFrameState: its keypad's and its limits
+// panel's open flags, its origin, and its chosen and hovered value boxes (from 1; 0 none).
+struct ScenePanelState {
+  ScenePanel panel = ScenePanel::Limits2d3d;
+  bool SceneFrameState::*keypad_open = nullptr;
+  bool SceneFrameState::*limits_open = nullptr;
+  double SceneFrameState::*origin_x = nullptr;
+  double SceneFrameState::*origin_y = nullptr;
+  int SceneFrameState::*box = nullptr;
+  int SceneFrameState::*box_ready = nullptr;
+};
+inline constexpr int kScenePanels = 4;
+std::span<const ScenePanelState, kScenePanels> scene_panel_states();
+ScenePt panel_origin(const SceneFrameState& s, const ScenePanelState& p);
 
 // ---- limits panels ----
 inline constexpr double kLimitsRowStep = 0.08;

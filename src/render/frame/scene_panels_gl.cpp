@@ -116,46 +116,14 @@ void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs
   // Limits panels of the engaged instance, then the keypads over them, then the menu.
   if (v != nullptr) {
     const std::span<const std::string> names = app.bookmarks.bookmark_category_names;
-    if (s.which_3d_view_2d3d_limits)
-      draw_limits(w,
-                  limits_panel(ScenePanel::Limits2d3d,
-                               {s.which_3d_2d3d_limits_panel_x, s.which_3d_2d3d_limits_panel_y}, *v, names),
-                  s.which_3d_view_2d3d_limits_box, s.which_3d_view_2d3d_limits_box_ready, 0);
-    if (s.which_3d_view_1d2d_hist_limits)
-      draw_limits(w,
-                  limits_panel(ScenePanel::Hist1d2d,
-                               {s.which_3d_1d2d_hist_limits_panel_x, s.which_3d_1d2d_hist_limits_panel_y}, *v, names),
-                  s.which_3d_view_1d2d_hist_limits_box, s.which_3d_view_1d2d_hist_limits_box_ready, 0);
-    if (s.which_3d_view_dr_threshold_coeff)
-      draw_limits(w,
-                  limits_panel(ScenePanel::DrThreshold,
-                               {s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y}, *v,
-                               names),
-                  s.which_3d_view_dr_threshold_coeff_box, s.which_3d_view_dr_threshold_coeff_box_ready,
-                  s.which_3d_view_dr_threshold_coeff_vedba_box_ready);
-    if (s.which_3d_dr_define_long_lat_alt)
-      draw_limits(w,
-                  limits_panel(ScenePanel::DrStart,
-                               {s.which_3d_dr_define_long_lat_alt_panel_x, s.which_3d_dr_define_long_lat_alt_panel_y},
-                               *v, names),
-                  s.which_3d_dr_define_long_lat_alt_box, s.which_3d_dr_define_long_lat_alt_box_ready, 0);
+    for (const ScenePanelState& p : scene_panel_states())
+      if (s.*p.limits_open)
+        draw_limits(w, limits_panel(p.panel, panel_origin(s, p), *v, names), s.*p.box, s.*p.box_ready,
+                    p.panel == ScenePanel::DrThreshold ? s.which_3d_view_dr_threshold_coeff_vedba_box_ready : 0);
   }
-  const struct {
-    bool open;
-    ScenePanel panel;
-    ScenePt origin;
-  } keypads[] = {
-      {s.which_3d_set_2d3d_limits, ScenePanel::Limits2d3d, {s.which_3d_2d3d_limits_panel_x, s.which_3d_2d3d_limits_panel_y}},
-      {s.which_3d_set_1d2d_hist_limits, ScenePanel::Hist1d2d,
-       {s.which_3d_1d2d_hist_limits_panel_x, s.which_3d_1d2d_hist_limits_panel_y}},
-      {s.which_3d_set_dr_vedba_threshold_coeff, ScenePanel::DrThreshold,
-       {s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y}},
-      {s.which_3d_set_dr_define_long_lat_alt, ScenePanel::DrStart,
-       {s.which_3d_dr_define_long_lat_alt_panel_x, s.which_3d_dr_define_long_lat_alt_panel_y}},
-  };
-  for (const auto& k : keypads)
-    if (k.open)
-      draw_keypad(w, keypad_centre(k.panel, k.origin), s.which_3d_input_string, s.which_input_3d_string_neg,
+  for (const ScenePanelState& p : scene_panel_states())
+    if (s.*p.keypad_open)
+      draw_keypad(w, keypad_centre(p.panel, panel_origin(s, p)), s.which_3d_input_string, s.which_input_3d_string_neg,
                   s.which_3d_font_size);
 
   if (scene.which_3d_main_menu || s.which_3d_change_vis_ready_enabled) {

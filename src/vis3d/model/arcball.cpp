@@ -94,4 +94,35 @@ void reset_rotation(ArcballState& ab, Visualisation& v) {
   v.rotation_matrix = v.rotation_matrix_last = v.rotation_matrix_next = kIdentity4f;
 }
 
+namespace {
+
+struct SetFields {
+  vec& start;
+  vec& curr;
+  Matrix4f& next;
+  Matrix4f& current;
+  Matrix4f& last;
+};
+
+SetFields fields(ArcballState& ab, ArcballSet set) {
+  if (set == ArcballSet::Second) return {ab.ab_start2, ab.ab_curr2, ab.ab_next2, ab.ab_quat2, ab.ab_last2};
+  return {ab.mag_corr_ab_start, ab.mag_corr_ab_curr, ab.mag_corr_ab_next, ab.mag_corr_quat, ab.mag_corr_quat_last};
+}
+
+}  // namespace
+
+void begin_drag(ArcballState& ab, ArcballSet set, const vec& press) {
+  const SetFields f = fields(ab, set);
+  f.last = f.current;
+  f.start = press;
+  f.curr = press;
+}
+
+void drag_set(ArcballState& ab, ArcballSet set, const vec& curr) {
+  const SetFields f = fields(ab, set);
+  f.curr = curr;
+  drag_rotation(f.start, f.curr, f.next);
+  quatnext(f.current, f.last, f.next);
+}
+
 }  // namespace trevant

@@ -55,4 +55,12 @@ void drag_instance(ArcballState& ab, Visualisation& v, const vec& curr);
 // After a rotation was applied to the data: the arc-ball and the instance's matrices identity.
 void reset_rotation(ArcballState& ab, Visualisation& v);
 
+// The second rotation of an instance (`ab_quat2` ...) and the magnetometer-correction view
+// (`mag_corr_quat` ...) turn the same way as the first: the press keeps the rotation at the press
+// and the press point; a move turns the kept rotation by the rotation carrying the press point
+// onto the current point.
+enum class ArcballSet : unsigned char { Second, MagCorrection };
+void begin_drag(ArcballState& ab, ArcballSet set, const vec& press);
+void drag_set(ArcballState& ab, ArcballSet set, const vec& curr);
+
 }  // namespace trevant
