@@ -249,7 +249,9 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
   const std::optional<RowHit> hit = row_under(app, p);
   if (!hit || hit->row.table_entry == nullptr || m.wheel_steps == 0) return false;
-  return step_row(app, hit->row, hit->slot, m.wheel_steps);
+  if (!step_row(app, hit->row, hit->slot, m.wheel_steps)) return false;
+  (void)scene_menu_release(app);  // no button is released after a wheel step: rebuild now
+  return true;
 }
 
 bool scene_menu_release(App& app) {

@@ -64,7 +64,7 @@ double menu_field_value(const MenuEntry& e, const Visualisation& v);
 // the right button steps a number or channel down. True when a row lay under the mouse.
 bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p);
 // The wheel over a row of the engaged instance's menu steps its number or channel by the
-// notches. True when it stepped one.
+// notches and rebuilds the instance at once. True when it stepped one.
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p);
 // The mouse-up: the rebuild a menu action or a creation prepared. True when one ran.
 bool scene_menu_release(App& app);

@@ -230,13 +230,17 @@ TEST_F(SceneMenuTest, SettingsWithRangesStayInsideThemAtBothEnds) {
   }
 }
 
-TEST_F(SceneMenuTest, TheWheelStepsTheHoveredChannelByItsNotches) {
+TEST_F(SceneMenuTest, TheWheelStepsTheHoveredChannelByItsNotchesAndRebuildsAtOnce) {
+  int builds = 0;
+  app->builders.builder_table["opengl_1d2d3d_dotplot_arrays_new_vis"] = [&builds](App&, int) { ++builds; };
   ASSERT_TRUE(create(2));
   viz(0).channel_y = 10;
   wheel(row("Y: "), 3);
   EXPECT_EQ(viz(0).channel_y, 13);
+  EXPECT_EQ(builds, 1);  // no release follows a wheel step
   wheel(row("Y: "), -5);
   EXPECT_EQ(viz(0).channel_y, 8);
+  EXPECT_EQ(builds, 2);
 }
 
 TEST_F(SceneMenuTest, CopyFromTheMenuAddsACopyAndLineUpPlacesEveryInstance) {
