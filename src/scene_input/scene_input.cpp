@@ -16,6 +16,7 @@
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
+#include "scene_input/scene_menu_actions.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -223,7 +224,10 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     return;
   }
   if (scene_calibration_press(app, m, p) || scene_keypad_press(app, p)) return;
-  if (hover_instance_menu(app, p) >= 0) return;
+  if (hover_instance_menu(app, p) >= 0) {
+    scene_menu_press(app, m, p);
+    return;
+  }
   const int k = instance_under(app, m);
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;
@@ -245,6 +249,7 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   }
   if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0 && global_button_right_click(app, b)) return;
   if (scene_calibration_press(app, m, p)) return;
+  if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -308,6 +313,7 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
     end_change(app);
     return;
   }
+  (void)scene_menu_wheel(app, m, scene_point(app, m));
   end_change(app);
 }
 
@@ -319,6 +325,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   s.which_3d_vis_selected_out_of_sphere = false;
   if (!was_dragging && !inside_window(app, m)) return;
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
+  (void)scene_menu_release(app);
   end_change(app);
 }
 
