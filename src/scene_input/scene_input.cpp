@@ -12,6 +12,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -212,6 +213,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     global_button_click(app, b, m);
     return;
   }
+  if (hover_instance_menu(app, p) >= 0 && full_mag_menu_click(app)) return;
   if (hover_instance_menu(app, p) >= 0) return;
   const int k = instance_under(app, m);
   if (k < 0) return;
@@ -280,6 +282,10 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   // Ctrl + Shift with nothing engaged makes the GL window anew.
   if (m.ctrl && m.shift && engaged(app) == nullptr) {
     recreate_3d_window(app);
+    end_change(app);
+    return;
+  }
+  if (hover_instance_menu(app, scene_point(app, m)) >= 0 && full_mag_menu_wheel(app, m.wheel_steps)) {
     end_change(app);
     return;
   }

@@ -15,6 +15,7 @@
 #include "gps/dead_reckoning.h"
 #include "platform/control.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/legacy_views.h"
@@ -159,6 +160,9 @@ struct BuildersState {
   // builders of later types plug themselves in ----
   std::map<std::string, std::function<void(App&, int)>, std::less<>> builder_table;
   bool installed = false;
+
+  // ---- full magnetometry (type 15): the whole-file load, its spheres and tick marks ----
+  FullMagState full_mag;
 };
 
 }  // namespace trevant
