@@ -13,6 +13,8 @@
 // The spherical histogram, orientation sphere, rose and GPS track: goals at their benchmarks below.
 // Node-to-node paths at 1,000,000 events against a bare pass over the marked-event and acceleration
 // channels (goal: within 2x); recolouring the parallel coordinates of 10,000 events (goal: under 5 ms).
+// Full magnetometry: spacing 1,000,000 whole-file samples afresh from the loaded copy against a bare
+// copy of the same floats (goal: within 2x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "platform/parallel.h"
 #include "vis3d/builders/day_series.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/histogram.h"
 #include "vis3d/builders/gps_graph.h"
 #include "vis3d/builders/kmeans.h"
@@ -775,6 +778,48 @@ void BM_ParallelRecolour(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParallelRecolour)->Unit(benchmark::kMillisecond);
+
+// Whole-file samples on a ring with some drift, spheres of 20,000 samples.
+FullMagState& full_mag_bench_state() {
+  static FullMagState s = [] {
+    FullMagState f;
+    f.loaded.allocate(kEvents);
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      float* m = f.loaded.all_mag_array.data() + 3 * i;
+      m[0] = static_cast<float>(0.4 * std::cos(i * 0.001) + 1e-7 * static_cast<double>(i));
+      m[1] = static_cast<float>(0.4 * std::sin(i * 0.001));
+      m[2] = static_cast<float>(0.2 * std::sin(i * 0.0003));
+    }
+    f.all_mag_sphere_data_size = 20000;
+    return f;
+  }();
+  return s;
+}
+
+void BM_FullMagSpacing(benchmark::State& state) {
+  FullMagState& s = full_mag_bench_state();
+  Visualisation v = instance(15);
+  v.all_mag_total = static_cast<std::int32_t>(kEvents);
+  const MagnetometerOffsets off{100, -200, 300};
+  int axis = 0;
+  for (auto _ : state) {
+    v.all_mag_axis = axis++ % 3;
+    full_mag_apply_spacing(s, v, off);
+    benchmark::DoNotOptimize(s.loaded.all_mag_array.data());
+  }
+}
+BENCHMARK(BM_FullMagSpacing)->Unit(benchmark::kMillisecond);
+
+// A bare copy of the loaded samples into the spaced half.
+void BM_BareFullMagCopy(benchmark::State& state) {
+  FullMagState& s = full_mag_bench_state();
+  float* a = s.loaded.all_mag_array.data();
+  for (auto _ : state) {
+    std::copy_n(a, 3 * kEvents, a + 3 * kEvents);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BareFullMagCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -564,7 +564,8 @@ bool transfer_sphere(const FullMagSpheres& v, std::int64_t sphere, std::vector<f
   count = last ? total - from : per;
   single.assign(static_cast<std::size_t>(count) * 3, 0.0f);
   const double shift = static_cast<double>(sphere) * v.spacing;
-  const std::size_t axis = v.spacing_axis == 1 ? 1 : 0;
+  // The spheres are spread along x, y or z; an axis outside those is held to them.
+  const auto axis = static_cast<std::size_t>(std::clamp(v.spacing_axis, 0, 2));
   for (std::int64_t i = 0; i < count; ++i)
     for (std::size_t k = 0; k < 3; ++k) {
       double p = v.points[static_cast<std::size_t>(from + i) * 3 + k];

@@ -148,7 +148,7 @@ struct FullMagSpheres {
   std::span<const float> points;    // 3 per point, every sphere after the other
   std::int64_t points_per_sphere = 0;
   double spacing = 0;               // display distance between neighbouring spheres
-  int spacing_axis = 0;             // 0 x, 1 y
+  int spacing_axis = 0;             // 0 x, 1 y, 2 z
   std::span<const std::uint8_t> selected;  // one per sphere
 };
 std::vector<std::int32_t> selected_sphere_list(std::span<const std::uint8_t> selected);

@@ -76,7 +76,8 @@ inline std::vector<LoopStep> post_load_pipeline_steps() {
            // GPS
            "set_rugby_gps_timing", "sync_gps_data", "create_gps_3d_array_data",
            // 3-D data
-           "tracking_instances_whole_split", "rebuild_sweep", "create_marked_events_new_vis",
+           "tracking_instances_whole_split", "rebuild_sweep", "full_mag_release_other_file",
+           "create_marked_events_new_vis",
            "transfer_graph_data_to_double", "calculate_min_max_pressure", "opengl_pressure_range_calculate",
            "find_low_angle_acc", "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array",
            "slide_click_function",

@@ -17,6 +17,7 @@
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
 #include "scene_input/scene_menu_actions.h"
+#include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -225,7 +226,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
   }
   if (scene_calibration_press(app, m, p) || scene_keypad_press(app, p)) return;
   if (hover_instance_menu(app, p) >= 0) {
-    scene_menu_press(app, m, p);
+    if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
   }
   const int k = instance_under(app, m);
@@ -310,6 +311,10 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   // Ctrl + Shift with nothing engaged makes the GL window anew.
   if (m.ctrl && m.shift && engaged(app) == nullptr) {
     recreate_3d_window(app);
+    end_change(app);
+    return;
+  }
+  if (hover_instance_menu(app, scene_point(app, m)) >= 0 && full_mag_menu_wheel(app, m.wheel_steps)) {
     end_change(app);
     return;
   }

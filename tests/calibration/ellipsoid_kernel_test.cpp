@@ -267,6 +267,22 @@ TEST(EllipsoidKernels, SyntheticSphereAndSpheresOfTheFullMagnetometry) {
   EXPECT_FALSE(transfer_sphere(v, 3, single, count, last));
 }
 
+// Spheres spread along z had their spacing added back to x.
+TEST(EllipsoidKernels, ASphereSpreadAlongZGetsItsSpacingBackOnZ) {
+  std::vector<float> pts;
+  for (int i = 0; i < 6; ++i) pts.insert(pts.end(), {0.5f, 0.25f, -3.0f * static_cast<float>(i / 3)});
+  const std::vector<std::uint8_t> sel{1, 1};
+  const FullMagSpheres v{pts, 3, 3.0, 2, sel};
+  std::vector<float> single;
+  std::int64_t count = 0;
+  bool last = false;
+  ASSERT_TRUE(transfer_sphere(v, 1, single, count, last));
+  ASSERT_EQ(single.size(), 9u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ((std::vector<float>(single.begin() + 3 * i, single.begin() + 3 * i + 3)),
+              (std::vector<float>{0.5f, 0.25f, 0.0f}));
+}
+
 // The split's last event was left without the interpolated offset.
 TEST(EllipsoidKernels, InterpolatedOffsetsReachTheSplitsLastEvent) {
   const std::vector<std::int32_t> events{100, 200, 400};

@@ -357,7 +357,7 @@ TEST_F(MainLoopTest, ThePostLoadPipelineRunsInItsOrder) {
       "calculate_pam_actual", "acc_smoothing_level_adjusted", "recalc_vedba", "smooth_acc_for_compass_heading",
       "calculate_magnetic_heading", "rotate_correct_whole", "orientation_scene_apply_button_actual",
       "set_start_date", "set_rugby_gps_timing", "sync_gps_data", "create_gps_3d_array_data", "tracking_instances_whole_split",
-      "rebuild_sweep", "create_marked_events_new_vis", "transfer_graph_data_to_double",
+      "rebuild_sweep", "full_mag_release_other_file", "create_marked_events_new_vis", "transfer_graph_data_to_double",
       "calculate_min_max_pressure", "opengl_pressure_range_calculate", "find_low_angle_acc",
       "opengl_gsphere_histograms", "calculate_opengl_ball_colour_array", "slide_click_function",
       "create_2d_colourscheme_array", "reset_slider_bars", "turning_points", "sound_check_range",

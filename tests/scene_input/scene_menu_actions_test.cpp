@@ -306,6 +306,51 @@ TEST_F(SceneMenuTest, ExportsAreAskedForOnMouseDownAndACtrlClickOnTheHullAsksFor
   EXPECT_EQ(raised(), std::vector<std::string>{"which_3d_1d2d_hist_export_ready_go"});
 }
 
+TEST_F(SceneMenuTest, TheLimitsRowsOpenTheirPanelOnTheSceneWhoseValueBoxesOpenTheKeypad) {
+  struct Case {
+    int type;
+    const char* caption;
+    bool SceneFrameState::* open;
+    bool SceneFrameState::* keypad;
+    ScenePanel panel;
+    double SceneFrameState::* x;
+    double SceneFrameState::* y;
+  };
+  using S = SceneFrameState;
+  for (const Case& c : {Case{2, "Axes limits", &S::which_3d_view_2d3d_limits, &S::which_3d_set_2d3d_limits,
+                             ScenePanel::Limits2d3d, &S::which_3d_2d3d_limits_panel_x, &S::which_3d_2d3d_limits_panel_y},
+                        Case{4, "Set X-Y range", &S::which_3d_view_1d2d_hist_limits, &S::which_3d_set_1d2d_hist_limits,
+                             ScenePanel::Hist1d2d, &S::which_3d_1d2d_hist_limits_panel_x,
+                             &S::which_3d_1d2d_hist_limits_panel_y}}) {
+    SCOPED_TRACE(c.caption);
+    ASSERT_TRUE(create(c.type));  // engaged
+    SceneFrameState& s = app->render.scene;
+    click(row(c.caption));
+    ASSERT_TRUE(s.*c.open);
+    const ScenePt origin{s.*c.x, s.*c.y};
+    EXPECT_GT(origin.x, -1.5 * kW / kH);  // on the scene
+    EXPECT_LT(origin.y, 1.5);
+    // A value box of the open panel opens its keypad.
+    const LimitsPanel panel = limits_panel(c.panel, origin, viz(app->vis3d.which_3d_engaged - 1), {});
+    const LimitsRow* editable = nullptr;
+    for (const LimitsRow& r : panel.rows)
+      if (r.left_box > 0 && editable == nullptr) editable = &r;
+    ASSERT_NE(editable, nullptr);
+    const RoundedBox box = limits_value_box(panel, *editable, false);
+    SceneMouse m;
+    m.x = static_cast<int>(std::lround(box.cx * kH / 3.0 + kW / 2.0));
+    m.y = static_cast<int>(std::lround(kH / 2.0 - box.cy * kH / 3.0));
+    m.buttons = kMouseLeft;
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+    EXPECT_TRUE(s.*c.keypad);
+    s.*c.keypad = false;
+    // The row again closes the panel.
+    click(row(c.caption));
+    EXPECT_FALSE(s.*c.open);
+  }
+}
+
 // A distant-loop store of `loops` loops over the first nodes, with per-node statistics.
 void fill_loops(Visualisation& v, int loops, int stored) {
   v.loops_total = loops;

@@ -118,6 +118,23 @@ void draw_points(const Context& c, int slot, const Visualisation& v) {
   glPointSize(1.0f);
 }
 
+// The full-magnetometry spheres' tick marks (two segments per sphere, green when selected).
+void draw_full_mag_ticks(const Context& c) {
+  const FullMagState& s = c.app.builders.full_mag;
+  const std::size_t vertices =
+      std::min(s.all_mag_array_selected_indicator.size() / 3, s.all_mag_array_selected_indicator_col.size() / 4);
+  if (vertices < 2) return;
+  glLineWidth(2.0f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, s.all_mag_array_selected_indicator.data());
+  glColorPointer(4, GL_FLOAT, 0, s.all_mag_array_selected_indicator_col.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices - vertices % 2));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glLineWidth(1.0f);
+}
+
 // Coloured primitives from `xyz` (3 per vertex) with one colour-map colour per `per` vertices.
 void draw_levelled(const Context& c, GLenum mode, std::span<const float> xyz, std::span<const float> level, int per,
                    int map, float alpha) {
@@ -266,7 +283,10 @@ void draw_device_orientations(const Context& c, const Visualisation& v) {
 
 void draw_block(const Context& c, int slot, const Visualisation& v) {
   switch (instance_block(v.type)) {
-    case InstanceBlock::Points: draw_points(c, slot, v); break;
+    case InstanceBlock::Points:
+      draw_points(c, slot, v);
+      if (v.type == kFullMagType && v.all_mag_loaded) draw_full_mag_ticks(c);
+      break;
     case InstanceBlock::Histogram1d2d: draw_histogram_1d2d(c, slot, v); break;
     case InstanceBlock::SphericalHistogram: draw_spherical_histogram(c, slot, v); break;
     case InstanceBlock::RosePlot: draw_rose(c, slot, v); break;

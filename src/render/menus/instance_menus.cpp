@@ -313,6 +313,14 @@ const Table kParallelOwn = {
      .field = &V::axis_hist_bins},
 };
 const Table kParallel = join({&kChannelX, &kChannelY, &kChannelZ, &kParallelOwn});
+const Table kFullMag = {
+    {.caption = "Load whole file", .hover = &F::which_3d_all_mag_load_ready, .field = &V::all_mag_loaded},
+    {.caption = "Keep every", .hover = &F::which_3d_all_mag_keep_every_ready, .field = &V::all_mag_keep_every},
+    {.caption = "Spacing", .hover = &F::which_3d_all_mag_spacing_ready, .field = &V::all_mag_spacing},
+    {.caption = "Axis: ", .hover = &F::which_3d_all_mag_axis_ready, .list = MenuList::SpacingAxes,
+     .field = &V::all_mag_axis},
+};
+constexpr std::string_view kSpacingAxes[] = {"X", "Y", "Z"};
 
 // The first row's centre of column c, counted from the right edge.
 double column_centre_x(double half_width, int c) {
@@ -347,6 +355,7 @@ std::span<const std::string_view> menu_list(MenuList l) {
     case MenuList::SphereSide: return s.sphere_side;
     case MenuList::AxisDirections: return s.axis_directions;
     case MenuList::Housings: return s.housings;
+    case MenuList::SpacingAxes: return kSpacingAxes;
     case MenuList::None: break;
   }
   return {};
@@ -440,8 +449,9 @@ std::span<const MenuEntry> type_menu_entries(int type) {
     case 12: return kRotationCorrection;
     case 13: return kDeviceOrientation;
     case 14: return kCascade;
+    case 15: return kFullMag;
     case 16: return kParallel;
-    default: return kNone;  // 11: the supplied rows; 15: no options of its own
+    default: return kNone;  // 11: the supplied rows
   }
 }
 

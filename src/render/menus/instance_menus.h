@@ -46,6 +46,7 @@ enum class MenuList : std::uint8_t {
   SphereSide,
   AxisDirections,
   Housings,
+  SpacingAxes,  // the full-magnetometry spheres' axis: "X", "Y", "Z"
 };
 std::span<const std::string_view> menu_list(MenuList l);
 

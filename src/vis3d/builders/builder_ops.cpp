@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/builders/histogram_ops.h"
 #include "vis3d/builders/item_lists_ops.h"
 #include "vis3d/builders/parallel_node_ops.h"
@@ -141,6 +142,7 @@ void register_builders(App& app) {
   t["opengl_1d2d3d_dotplot_arrays_new_vis"] = [](App& a, int k) { opengl_1d2d3d_dotplot_arrays_new_vis(a, k); };
   register_histogram_builders(app);
   register_parallel_node_builders(app);
+  register_full_mag_builders(app);
   // The other names stay empty until their builders exist.
   for (std::string_view name : kSweepBuilderNames) t.try_emplace(std::string(name));
 }

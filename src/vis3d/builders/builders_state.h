@@ -15,6 +15,7 @@
 #include "gps/dead_reckoning.h"
 #include "platform/control.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/legacy_views.h"
@@ -172,6 +173,9 @@ struct BuildersState {
   bool export_3d_dotplot_cluster_stats_go = false;
   bool which_3d_mouse_export_3d_point_ready_go = false;
   bool which_3d_1d2d_hist_export_ready_go = false;
+
+  // ---- full magnetometry (type 15): the whole-file load, its spheres and tick marks ----
+  FullMagState full_mag;
 };
 
 }  // namespace trevant

@@ -150,7 +150,9 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
   X(which_3d_1d2d_hist_export_ready) X(which_3d_bh_delete_node_behav_cascade_ready)                             \
   X(which_3d_bh_run_selected_behav_cascade_ready) X(which_3d_bh_address_rings_ready)                            \
   X(which_3d_parallel_coords_opacity_ready) X(which_3d_parallel_coords_histograms_ready)                        \
-  X(which_3d_compass_animal_select_ready)
+  X(which_3d_compass_animal_select_ready)                                                                       \
+  X(which_3d_all_mag_load_ready) X(which_3d_all_mag_keep_every_ready) X(which_3d_all_mag_spacing_ready)         \
+  X(which_3d_all_mag_axis_ready)
 // The GPS and dead-reckoning entries of the type 9 and type 11 menus.
 #define TREVANT_GPS_DR_MENU_FLAGS(X)                                                                            \
   X(which_3d_gps_toggle_full_gps_ready) X(which_3d_gps_flatten_ready)                                           \

@@ -118,6 +118,8 @@ VisParallelNodeCreation VisParallelNodeCreation::creation_values() {
   return {};
 }
 
+VisFullMagCreation VisFullMagCreation::creation_values() { return {}; }
+
 void assign_creation_values(Visualisation& v) {
   static_cast<VisCoreCreation&>(v) = VisCoreCreation::creation_values();
   static_cast<VisListsCreation&>(v) = VisListsCreation::creation_values();
@@ -127,6 +129,7 @@ void assign_creation_values(Visualisation& v) {
   static_cast<VisDeadReckoningCreation&>(v) = VisDeadReckoningCreation::creation_values();
   static_cast<VisSphereRoseGpsCreation&>(v) = VisSphereRoseGpsCreation::creation_values();
   static_cast<VisParallelNodeCreation&>(v) = VisParallelNodeCreation::creation_values();
+  static_cast<VisFullMagCreation&>(v) = VisFullMagCreation::creation_values();
 }
 
 namespace {

@@ -535,6 +535,23 @@ struct VisParallelNodeKept {
   std::vector<std::uint8_t> node_to_node_assigned;          // per path, assigned to a unique path
 };
 
+// ---- full magnetometry (type 15): settings ----
+struct VisFullMagCreation {
+  float all_mag_spacing = 1.0f;        // distance between neighbouring spheres, scene units
+  std::int32_t all_mag_keep_every = 1;  // keep every n-th sector of the file (at least 1)
+  std::int32_t all_mag_axis = 0;        // the axis the spheres are spread along: 0 x, 1 y, 2 z
+
+  static VisFullMagCreation creation_values();
+};
+
+// ---- full magnetometry: what the last load and spacing left ----
+struct VisFullMagKept {
+  std::int32_t all_mag_total = 0;         // kept samples of the whole file
+  std::int32_t all_mag_sphere_count = 0;  // spheres of those samples (a last partial one counts)
+  std::int32_t all_mag_axis_applied = 0;  // the axis of the spacing now applied
+  bool all_mag_loaded = false;
+};
+
 struct Visualisation : VisCoreCreation,
                        VisCoreKept,
                        VisListsCreation,
@@ -555,7 +572,9 @@ struct Visualisation : VisCoreCreation,
                        VisSphereRoseGpsCreation,
                        VisGpsKept,
                        VisParallelNodeCreation,
-                       VisParallelNodeKept {};
+                       VisParallelNodeKept,
+                       VisFullMagCreation,
+                       VisFullMagKept {};
 
 // Assigns the creation groups of `v` their creation values; every other field keeps what the
 // slot held. The arguments of the creation (type, axes, range, position) are set afterwards by

@@ -50,8 +50,8 @@ TEST(InstanceMenuTables, EveryHoverHoldAndSelectionFlagHasAnEntryInAMenuTable) {
     EXPECT_TRUE(found) << name;
     ++checked;
   }
-  // The 168 flags of the menus and the GPS view's 23.
-  EXPECT_EQ(checked, 168 + 23);
+  // The 168 flags of the menus, the full magnetometry's 4 and the GPS view's 23.
+  EXPECT_EQ(checked, 168 + 4 + 23);
 }
 
 TEST(InstanceMenuTables, EachEntryShowsItsFieldAsItsState) {
@@ -107,6 +107,7 @@ TEST(InstanceMenuTables, ALabelListPrintsTheEntryTheFieldSelects) {
       {13, "Heave: ", &Visualisation::channel_y, 5, "Heave: -z"},
       {13, "Housing: ", &Visualisation::device_orientation_selection, 2, "Housing: Tivet"},
       {7, "Data: ", &Visualisation::channel_x, 2, "Data: Geomag smooth"},
+      {15, "Axis: ", &Visualisation::all_mag_axis, 2, "Axis: Z"},
   };
   for (const Case& c : cases) {
     Visualisation v = of_type(c.type);

@@ -1,0 +1,131 @@
+// The full-magnetometry view reached with the mouse: the add menu's "Full magnetometry" line makes a
+// type-15 instance, a click on its menu's "Load whole file" row loads the file's card image, and the
+// wheel over its "Spacing" row spreads the spheres further.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_input.h"
+#include "support/sector_builder.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/full_mag.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = 1111, kH = 500;
+
+class FullMagSceneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.path() / "config");
+    install_vis_builders(*app);
+    install_render_frame(*app, nullptr);
+    install_vis_model(*app);
+    app->mainloop.control_caches.prime();
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text(std::to_string(kW));
+    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    // A card of 12 sectors of 54 samples.
+    std::string bytes(1024, '\0');
+    for (int s = 0; s < 12; ++s) {
+      test::SectorBuilder b(test::SectorLayout::SWx);
+      for (int j = 0; j < 54; ++j) b.sample(j).mag = {static_cast<std::int16_t>(100 * s), 0, 550};
+      const auto sec = b.bytes();
+      bytes.append(reinterpret_cast<const char*>(sec.data()), sec.size());
+    }
+    CardFormat& f = app->io;
+    f.calc_pressure_mag_on_load = f.issue3b = true;
+    f.g_range_coeff = 1.0 / 256;
+    app->io.textBox2.set_text(dir.write("card.txt", bytes).string());
+    DataStore& st = app->store;
+    st.total_events = 12 * 54;
+    st.initial_events_per_file = 54;
+    st.target_events = st.events_per_file = 648;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * st.target_events));
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+  }
+  SceneMouse at(ScenePt p, unsigned buttons = 0) {
+    SceneMouse m;
+    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
+    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
+    m.buttons = buttons;
+    return m;
+  }
+  void click(const SceneMouse& m) {
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+  }
+  // The centre of the engaged menu's row whose text begins with `text`.
+  ScenePt row(const std::string& text) {
+    for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH)))
+      if (!r.header && r.text.rfind(text, 0) == 0) return {r.box.cx, r.box.cy};
+    ADD_FAILURE() << "no row " << text;
+    return {1e9, 1e9};
+  }
+  std::vector<std::string> row_texts() {
+    std::vector<std::string> t;
+    for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH)))
+      if (r.section == MenuSection::Type) t.push_back(r.text);
+    return t;
+  }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+};
+
+TEST_F(FullMagSceneTest, TheAddMenuMakesTheViewAndItsMenuLoadsAndSpacesTheWholeFile) {
+  // Right click on the background, then the add menu's line 15.
+  SceneMouse right = at({-2, 0}, kMouseRight);
+  click(right);
+  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu);
+  const RoundedBox line = main_menu_line_box(frame_pixel_to_scene(right.x, right.y, kW, kH), kFullMagType);
+  panel1_MouseMove(*app, at({line.cx, line.cy}));
+  click(at({line.cx, line.cy}, kMouseLeft));
+  ASSERT_EQ(app->vis3d.myVizCreated, 1);
+  Visualisation& v = app->vis3d.myViz[0];
+  ASSERT_EQ(v.type, kFullMagType);
+  EXPECT_EQ(row_texts(), (std::vector<std::string>{"Full magnetometry", "Load whole file: Off", "Keep every: 1",
+                                                   "Spacing: 1", "Axis: X"}));
+
+  const ScenePt load = row("Load whole file");
+  panel1_MouseMove(*app, at(load));
+  click(at(load, kMouseLeft));
+  EXPECT_TRUE(dialogs.messages().empty());
+  ASSERT_TRUE(v.all_mag_loaded);
+  EXPECT_EQ(v.all_mag_total, 648);
+  EXPECT_EQ(v.all_mag_sphere_count, 12);
+  EXPECT_EQ(v.point_count, 648);
+  EXPECT_EQ(row_texts()[1], "Load whole file: On");
+
+  const ScenePt spacing = row("Spacing");
+  SceneMouse wheel = at(spacing);
+  panel1_MouseMove(*app, wheel);
+  wheel.wheel_steps = 5;
+  panel1_MouseWheel(*app, wheel);
+  EXPECT_FLOAT_EQ(v.all_mag_spacing, 1.5f);
+  // Sample 0 of sphere 11 now sits 11 x 1.5 along -x from its loaded place.
+  const FullMagState& s = app->builders.full_mag;
+  EXPECT_FLOAT_EQ(full_mag_spaced(s, v)[3 * 11 * 54], s.loaded.all_mag_array[3 * 11 * 54] - 16.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(app->builders.pools[0].new_3d_data_array[3 * 11 * 54]),
+                  full_mag_spaced(s, v)[3 * 11 * 54]);
+}
+
+}  // namespace
+}  // namespace trevant
