@@ -12,9 +12,11 @@
 namespace trevant {
 namespace {
 
+// The designer answers while it is shown and no instance is engaged (its title asks to deselect
+// one; the engaged instance's menu lies over the designer's buttons).
 bool designer_shown(const App& app) {
   return app.render.render3d && app.vis3d.opengl_new_system_enable && app.render.scene.which_3d_enable_colourmap_designer &&
-         !app.vis3d.scene.which_3d_main_menu;
+         !app.vis3d.scene.which_3d_main_menu && app.vis3d.which_3d_engaged == 0;
 }
 
 // The designer button (0 ... 4) under p, or -1.
@@ -31,9 +33,6 @@ int stop_at(const App& app, ScenePt p) {
     if (designer_stop_button_rect(def, k, false).contains(p.x, p.y)) return k;
   return -1;
 }
-
-// The designer adjusts while no instance is engaged (its title asks to deselect one).
-bool stops_adjustable(const App& app) { return app.vis3d.which_3d_engaged == 0; }
 
 platform::TrackBar& colour_slider(App& app, int k) {
   VisModelState& m = app.vis3d;
@@ -94,7 +93,7 @@ bool scene_designer_press(App& app, const SceneMouse& m, ScenePt p) {
     case 4: s.which_3d_colourmap_designer_show_custom_maps_selected = !s.which_3d_colourmap_designer_show_custom_maps_selected; break;
     default: {
       const int k = stop_at(app, p);
-      if (k < 0 || !stops_adjustable(app)) return false;
+      if (k < 0) return false;
       s.which_3d_colourmap_controls_val_selected = k + 1;
       s.which_3d_colourmap_controls_hold = true;
       break;
@@ -113,7 +112,7 @@ bool scene_designer_move(App& app, const SceneMouse& m, ScenePt p) {
 }
 
 bool scene_designer_wheel(App& app, const SceneMouse& m, ScenePt p) {
-  if (!designer_shown(app) || m.wheel_steps == 0 || !stops_adjustable(app)) return false;
+  if (!designer_shown(app) || m.wheel_steps == 0) return false;
   const int k = stop_at(app, p);
   if (k < 0) return false;
   platform::TrackBar& slider = colour_slider(app, k);

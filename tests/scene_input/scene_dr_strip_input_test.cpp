@@ -22,6 +22,7 @@
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_dr_input.h"
+#include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "support/temp_dir.h"
@@ -34,35 +35,17 @@
 namespace trevant {
 namespace {
 
-constexpr int kW = 1111, kH = 500;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class SceneDrStripTest : public testing::Test {
+class SceneDrStripTest : public test::SceneFixture {
  protected:
   void SetUp() override {
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_vis_builders(*app);
-    install_render_frame(*app, nullptr);
-    install_vis_model(*app);
-    app->mainloop.control_caches.prime();
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kW));
-    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    SceneFixture::SetUp();
     app->vis3d.opengl_new_system_enable = true;
     go_no_go_3d(*app);
     app->op_trace.debug_capture_fn.set_checked(true);
     // The dead-reckoning menu block, as the main loop supplies it.
     app->menus.type11_menu_rows = [](const App& a, int slot) { return dr_scene_menu_rows(a, slot); };
-  }
-  SceneMouse at(ScenePt p, unsigned buttons = 0) {
-    SceneMouse m;
-    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
-    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
-    m.buttons = buttons;
-    return m;
-  }
-  void click(SceneMouse m) {
-    panel1_MouseDown(*app, m);
-    panel1_MouseUp(*app, m);
   }
   // An engaged instance of `type` centred at pixel (x, y).
   Visualisation& create(int type, int x, int y) {
@@ -114,11 +97,6 @@ class SceneDrStripTest : public testing::Test {
     return app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(g * kStripFields + f)];
   }
   ScenePt centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
-
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
 };
 
 // ---- dead reckoning ----
@@ -487,10 +465,13 @@ TEST_F(SceneDrStripTest, DraggingAStopMovesItsPositionAndTheWheelStepsItsColourR
   panel1_MouseWheel(*app, w);
   EXPECT_EQ(m.opengl_colourmap_red_slider_val[0], 138);
   EXPECT_NEAR(m.colourmap_bank[0], 138 / 255.0, 1e-9);
-  // With an instance engaged the stops stay.
+  // With an instance engaged (its menu lies over the designer's buttons) the designer is still.
   create(2, 250, 250);
   panel1_MouseWheel(*app, w);
   EXPECT_EQ(m.opengl_colourmap_red_slider_val[0], 138);
+  const int stored = count_ops("opengl_colourmap_add_new_actual");
+  click(at({kDesignerButtonX, designer_buttons()[0].y}, kMouseLeft));
+  EXPECT_EQ(count_ops("opengl_colourmap_add_new_actual"), stored);
 }
 
 }  // namespace
