@@ -14,9 +14,11 @@
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_calibration_input.h"
+#include "scene_input/scene_dr_input.h"
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
 #include "scene_input/scene_menu_actions.h"
+#include "scene_input/scene_strip_input.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
@@ -238,6 +240,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
   const vec press = sphere_point_of(app, v, m, &out);
   app.render.scene.which_3d_vis_selected_out_of_sphere = out;
   begin_drag(app.vis3d.scene.arcball, v, press);
+  scene_dr_begin_drag(app, v, m);
   app.render.scene.mouse_down_selected = true;
 }
 
@@ -266,6 +269,7 @@ void panel1_MouseDown(App& app, const SceneMouse& m) {
   const ScenePt p = scene_point(app, m);
   app.render.scene.send_mouseX = m.x;
   app.render.scene.send_mouseY = m.y;
+  if (scene_strip_press(app, m, p) || scene_designer_press(app, m, p) || scene_dr_press(app, m, p)) return;
   if (m.buttons & kMouseLeft)
     press_left(app, m, p);
   else if (m.buttons & kMouseRight)
@@ -292,9 +296,13 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
       const vec curr = sphere_point_of(app, *v, m, &out);
       s.which_3d_vis_selected_out_of_sphere = out;
       drag_instance(app.vis3d.scene.arcball, *v, curr);
+      scene_dr_drag(app, *v, m);
     }
   } else {
-    hover_at(app, scene_point(app, m));
+    const ScenePt p = scene_point(app, m);
+    if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
+    hover_at(app, p);
+    scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
   }
   end_change(app);
 }
@@ -318,6 +326,9 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
     end_change(app);
     return;
   }
+  if (const ScenePt p = scene_point(app, m);
+      scene_strip_wheel(app, m, p) || scene_designer_wheel(app, m, p) || scene_dr_wheel(app, m, p))
+    return;
   (void)scene_menu_wheel(app, m, scene_point(app, m));
   end_change(app);
 }
@@ -328,6 +339,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   const bool was_dragging = s.mouse_down_selected;
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
+  scene_strip_release(app), scene_designer_release(app), scene_dr_release(app);
   if (!was_dragging && !inside_window(app, m)) return;
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);
@@ -343,6 +355,7 @@ void scene_mouse_leave(App& app) {
   app.render.scene.opengl_window_enter = false;
   hover_global_buttons(app, {1e9, 1e9});
   clear_menu_hover(app.vis3d.scene.menu);
+  scene_strip_hover(app, {1e9, 1e9}), scene_designer_hover(app, {1e9, 1e9}), scene_dr_hover(app, {1e9, 1e9});
   if (app.render.render3d) request_3d_frame(app);
 }
 

@@ -14,6 +14,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -25,46 +26,16 @@
 namespace trevant {
 namespace {
 
-constexpr int kW = 1111, kH = 500;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class SceneInputTest : public testing::Test {
+class SceneInputTest : public test::SceneFixture {
  protected:
-  void SetUp() override {
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_vis_builders(*app);
-    install_render_frame(*app, nullptr);
-    install_vis_model(*app);
-    app->mainloop.control_caches.prime();
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kW));
-    app->render.opengl_3d_height.set_text(std::to_string(kH));
-  }
   void show(bool instance_system = true) {
     app->vis3d.opengl_new_system_enable = instance_system;
     go_no_go_3d(*app);
     ASSERT_TRUE(app->render.render3d);
     ASSERT_EQ(app->render.opengl_3d_width_val, kW);
   }
-  // The pixel of a scene point (the inverse of the frame's rule, rounded).
-  SceneMouse at(ScenePt p, unsigned buttons = 0) {
-    SceneMouse m;
-    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
-    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
-    m.buttons = buttons;
-    return m;
-  }
-  SceneMouse px(int x, int y, unsigned buttons = 0) {
-    SceneMouse m;
-    m.x = x;
-    m.y = y;
-    m.buttons = buttons;
-    return m;
-  }
-  void click(const SceneMouse& m) {
-    panel1_MouseDown(*app, m);
-    panel1_MouseUp(*app, m);
-  }
-  Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
   std::vector<std::string> lit_menu_flags() {
     std::vector<std::string> lit;
     for (auto& [name, flag] : app->vis3d.scene.menu.all())  // nothing is held or chosen here
@@ -85,11 +56,6 @@ class SceneInputTest : public testing::Test {
     panel1_MouseMove(*app, at({box.cx, box.cy}));
     click(at({box.cx, box.cy}, kMouseLeft));
   }
-
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
 };
 
 TEST(ScenePixels, CornersAndCentreMapToTheSceneForWideAndTallWindows) {

@@ -500,6 +500,9 @@ const std::vector<MenuItem>& menu_items() {
       {"overlay_thickness", "GPS line thickness: ", [](const Visualisation& v) { return num(v.dr_overlay_thickness); }},
       {"continuous_to_split", "Continuous calc of DR from this point and export to split ", [](const Visualisation& v) {
          return v.dr_continuous_to_split > 0 ? num(static_cast<double>(v.dr_continuous_to_split)) : std::string("last"); }},
+      {"export", "Export dead-reckoned track", [](const Visualisation&) { return std::string("CSV (Shift: whole track)"); }},
+      {"kml_export", "Left click to export DR track as a .kml file (Google Earth)", [](const Visualisation&) {
+         return std::string("Ctrl + Left click to export correction data to file"); }},
   };
   return items;
 }

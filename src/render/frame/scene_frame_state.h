@@ -53,6 +53,10 @@ struct Strip2dState {
   std::int64_t bookmark_2d_indicator_start = 0, bookmark_2d_indicator_stop = 0;  // whole-file events
   bool opengl_mag_find_method_enable_bookmark_selection_cb_val = false;
   bool bookmark_2d_indicator_selected_mag_correction_found = false, bookmark_2d_indicator_selected_mag_correction = false;
+
+  // ---- the locked panel's slider held by the mouse (set by the scene's mouse handlers) ----
+  bool which_3d_2d_graphs_controls_amplitude_hold = false, which_3d_2d_graphs_controls_offset_hold = false,
+       which_3d_2d_graphs_controls_smoothing_hold = false;
 };
 
 // What the frame's set-up layers read besides the window and the instances.

@@ -322,19 +322,7 @@ void draw_values_table(const App& app, const WidgetContext& w, int mode) {
   glPopMatrix();
 }
 
-bool button_hovered(const Strip2dState& s, StripButton b) {
-  switch (b) {
-    case StripButton::GraphControls: return s.which_3d_2d_graphs_controls_ready;
-    case StripButton::WhiteLines: return s.which_3d_2d_graphs_white_lines_controls_ready;
-    case StripButton::CreateMarkedEvents: return s.which_3d_2d_graphs_create_marked_events_controls_ready;
-    case StripButton::SplitNavigation: return s.which_3d_2d_graphs_split_navigate_controls_ready;
-    case StripButton::ValuesTable: return s.which_3d_2d_graphs_display_overlay_controls_ready;
-    case StripButton::StripPosition: return s.which_3d_2d_graphs_adjust_position_ready;
-    case StripButton::BookmarkBand: return s.which_3d_2d_graphs_bookmarks_controls_ready;
-    case StripButton::MarkedEventBand: return s.which_3d_2d_graphs_marked_events_controls_ready;
-  }
-  return false;
-}
+bool button_hovered(const Strip2dState& s, StripButton b) { return s.*strip_button_hover_flag(b); }
 
 bool button_state(const App& app, StripButton b) {
   const Strip2dState& s = app.render.strip;

@@ -219,6 +219,20 @@ Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered) {
   return button_rect(p.centre.x, p.centre.y, p.half_w, p.half_h, hovered);
 }
 
+StripHoverFlag strip_button_hover_flag(StripButton b) {
+  switch (b) {
+    case StripButton::GraphControls: return &Strip2dState::which_3d_2d_graphs_controls_ready;
+    case StripButton::WhiteLines: return &Strip2dState::which_3d_2d_graphs_white_lines_controls_ready;
+    case StripButton::CreateMarkedEvents: return &Strip2dState::which_3d_2d_graphs_create_marked_events_controls_ready;
+    case StripButton::SplitNavigation: return &Strip2dState::which_3d_2d_graphs_split_navigate_controls_ready;
+    case StripButton::ValuesTable: return &Strip2dState::which_3d_2d_graphs_display_overlay_controls_ready;
+    case StripButton::StripPosition: return &Strip2dState::which_3d_2d_graphs_adjust_position_ready;
+    case StripButton::BookmarkBand: return &Strip2dState::which_3d_2d_graphs_bookmarks_controls_ready;
+    case StripButton::MarkedEventBand: return &Strip2dState::which_3d_2d_graphs_marked_events_controls_ready;
+  }
+  return &Strip2dState::which_3d_2d_graphs_controls_ready;
+}
+
 std::optional<Rect> view_bar(std::int64_t left, std::int64_t right, std::int64_t n, double w, double l) {
   if (n <= 0) return std::nullopt;
   const double nd = static_cast<double>(n);

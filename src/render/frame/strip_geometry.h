@@ -159,6 +159,9 @@ struct StripButtonPlace {
 StripButtonPlace strip_button_place(StripButton b, const StripFrame& f);
 // The button's rectangle as drawn (grown 10 % while hovered).
 Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered);
+// The hover flag of each button (`which_3d_2d_graphs_..._ready`), in StripButton order.
+using StripHoverFlag = bool Strip2dState::*;
+StripHoverFlag strip_button_hover_flag(StripButton b);
 
 // ---- view bar, white lines and height handles ----
 // The view bar X(Left / n) ... X(Right / n) and the whole extent's outline X(0) ... X(1), by

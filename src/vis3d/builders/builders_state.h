@@ -70,6 +70,15 @@ struct DrBuilderState {
   // Hover flags of the dead-reckoning menu's rows (`which_3d_dr_<item>_ready`), by item; the
   // scene mouse sets them, the menu lights the row.
   std::map<std::string, bool, std::less<>> which_3d_dr_ready;
+  // Deferred on mouse-down, run on mouse-up for the engaged instance: the track's CSV and the
+  // continuous export.
+  bool which_3d_dr_export_go = false;
+  bool continuous_calc_and_export_to_split_x_dr_go = false;
+  // The drift control is selected (a click on its small circle; a right click ends it).
+  bool which_3d_dr_wind_control_selected = false;
+  // A drag of the engaged view: the press pixel and the view angles then.
+  int dr_drag_x0 = 0, dr_drag_y0 = 0;
+  float dr_drag_view_angle_x0 = 0, dr_drag_view_angle_z0 = 0;
 };
 
 struct BuildersState {

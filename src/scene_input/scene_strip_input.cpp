@@ -1,0 +1,337 @@
+#include "scene_input/scene_strip_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/app.h"
+#include "bookmarks/bookmark_ops.h"
+#include "platform/text.h"
+#include "scene_input/scene_dr_input.h"
+#include "traces/display/mouse_input.h"
+#include "traces/display/value_boxes.h"
+#include "traces/display/view_range.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/strip_groups.h"
+
+namespace trevant {
+namespace {
+
+bool strip_shown(const App& app) {
+  return app.render.render3d && app.builders.which_3d_show_2d_trace && app.render.scene.opengl_window_enter;
+}
+
+StripFrame frame_of(const App& app) {
+  return strip_frame(app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
+}
+
+float* field(App& app, int g, int f) {
+  const int fields = app.vis3d._3d_2d_amp_offs_sliders_fields;
+  if (!strip_group_valid(g) || f < 0 || f >= fields) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(g) * static_cast<std::size_t>(fields) + static_cast<std::size_t>(f);
+  return i < app.builders._3d_2d_amp_offs_sliders.size() ? &app.builders._3d_2d_amp_offs_sliders[i] : nullptr;
+}
+
+float field_value(App& app, int g, int f) {
+  const float* v = field(app, g, f);
+  return v != nullptr && std::isfinite(*v) ? *v : 0.0f;
+}
+
+bool group_enabled(const App& app, int g) {
+  const auto& on = app.vis3d._3d_2d_channels_enabled;
+  return g >= 0 && static_cast<std::size_t>(g) < on.size() && on[static_cast<std::size_t>(g)] != 0;
+}
+
+int locked_group(const App& app) { return app.builders.which_3d_2d_graphs_controls_locked_val; }
+
+// The locked panel shows its sliders and small buttons: locked to an enabled group whose controls
+// are available.
+bool panel_live(App& app) {
+  const int g = locked_group(app);
+  return app.render.strip.which_3d_2d_graphs_controls_locked && strip_group_valid(g) && group_enabled(app, g) &&
+         field_value(app, g, kStripControlsAvailable) > 0;
+}
+
+bool smoothing_shown(App& app) { return field_value(app, locked_group(app), kStripSmoothingPresent) == 1.0f; }
+
+// The slider whose track or knob holds p; nullopt for none.
+std::optional<StripSlider> slider_at(App& app, ScenePt p) {
+  if (!panel_live(app)) return std::nullopt;
+  const StripFrame f = frame_of(app);
+  const int g = locked_group(app);
+  const std::span<const float> s = app.builders._3d_2d_amp_offs_sliders;
+  const int fields = app.vis3d._3d_2d_amp_offs_sliders_fields;
+  const auto hit = [&](StripSlider which, double position) {
+    const SliderPlace place = strip_slider_place(which, f, position);
+    return place.track.contains(p.x, p.y) || place.knob.contains(p.x, p.y);
+  };
+  if (hit(StripSlider::Amplitude, strip_slider_position(s, fields, g, kStripAmplitude))) return StripSlider::Amplitude;
+  if (hit(StripSlider::Offset, strip_slider_position(s, fields, g, kStripOffset))) return StripSlider::Offset;
+  if (smoothing_shown(app)) {
+    const float maximum = field_value(app, g, kStripSmoothingMaximum);
+    if (hit(StripSlider::Smoothing, maximum > 0 ? field_value(app, g, kStripSmoothingLevel) / maximum : 0.0))
+      return StripSlider::Smoothing;
+  }
+  return std::nullopt;
+}
+
+std::optional<StripButton> button_at(const App& app, ScenePt p) {
+  const StripFrame f = frame_of(app);
+  for (int k = 0; k < kStripButtons; ++k) {
+    const auto b = static_cast<StripButton>(k);
+    if (strip_button_rect(b, f, false).contains(p.x, p.y)) return b;
+  }
+  return std::nullopt;
+}
+
+// The values-table group list's row under p (its group), or -1.
+int values_row_at(const App& app, ScenePt p) {
+  if (!app.render.strip._3d_2d_display_overlay_controls_enabled) return -1;
+  const auto& list = app.vis3d._3d_2d_overlay_display_select_list;
+  for (const ListRow& r : values_list_rows(app.render.strip.which_3d_2d_overlay_display_select, static_cast<int>(list.size())))
+    if (r.band.contains(p.x, p.y) || button_rect(r.button.x, r.button.y, 0.03, 0.03, false).contains(p.x, p.y))
+      return r.item;
+  return -1;
+}
+
+// The small button (row 1 ... 3, m) under p: the field it turns on or off; -1 for none.
+int small_button_field_at(App& app, ScenePt p) {
+  if (!panel_live(app)) return -1;
+  const StripFrame f = frame_of(app);
+  const int g = locked_group(app);
+  const struct {
+    int row, count, ready;
+  } rows[] = {{1, kStripRow1Count, kStripRawOn}, {2, kStripRow2Count, kStripSmoothedOn}, {3, kStripRow3Count, kStripInverted}};
+  for (const auto& r : rows)
+    for (int m = 0; m < small_button_count(field_value(app, g, r.count)); ++m) {
+      const ScenePt c = small_button_centre(f, r.row, m);
+      if (button_rect(c.x, c.y, kSmallButtonHalf, kSmallButtonHalf, false).contains(p.x, p.y)) return r.ready + m;
+    }
+  return -1;
+}
+
+void refresh_values_table(App& app) {
+  if (ValueBoxesState* s = value_boxes_state(app)) update_text_value_boxes_with_slider_and_time_position(app, *s);
+}
+
+// The marks value box (`marked_events_val`) stepped within 0 ... 9.
+void step_marks_value(App& app, int by) {
+  platform::TextBox& box = app.bookmarks.expression_build_marked_events_category_value_tb;
+  const int now = platform::parse_int(box.text()).value_or(1);
+  box.set_text(std::to_string(std::clamp(now + by, 0, 9)));
+}
+
+void toggle(bool& b) { b = !b; }
+
+// Sets the held slider from scene x; true when the smoothing level changed.
+bool set_slider(App& app, StripSlider which, double x, bool apply_now) {
+  const int g = locked_group(app);
+  const double fraction = strip_slider_fraction_at(which, frame_of(app), x);
+  if (which != StripSlider::Smoothing) {
+    if (float* v = field(app, g, which == StripSlider::Amplitude ? kStripAmplitude : kStripOffset))
+      *v = static_cast<float>(fraction);
+    return false;
+  }
+  float* level = field(app, g, kStripSmoothingLevel);
+  float* pending = field(app, g, kStripSmoothingPending);
+  if (level == nullptr || pending == nullptr) return false;
+  *level = static_cast<float>(fraction * field_value(app, g, kStripSmoothingMaximum));
+  *pending = 1.0f;
+  if (!apply_now) return false;
+  _3d_2d_actuate_smoothing(app);  // draws its frame
+  return true;
+}
+
+bool press_button(App& app, StripButton b, const SceneMouse& m) {
+  Strip2dState& s = app.render.strip;
+  const bool left = (m.buttons & kMouseLeft) != 0, right = (m.buttons & kMouseRight) != 0;
+  switch (b) {
+    case StripButton::GraphControls:
+      if (!left) return false;
+      if (m.ctrl) {
+        auto& on = app.vis3d._3d_2d_channels_enabled;
+        const int g = s.which_3d_2d_graphs_controls;
+        if (g >= 0 && static_cast<std::size_t>(g) < on.size()) on[static_cast<std::size_t>(g)] = on[static_cast<std::size_t>(g)] ? 0 : 1;
+      } else {
+        toggle(s.which_3d_2d_graphs_controls_locked);
+        app.builders.which_3d_2d_graphs_controls_locked_val = s.which_3d_2d_graphs_controls;
+      }
+      return true;
+    case StripButton::WhiteLines:
+      if (left) toggle(s.which_3d_white_lines_adjust_height);
+      return left;
+    case StripButton::CreateMarkedEvents:
+      if (left && m.ctrl) {
+        (void)manual_create_marked_events_selected(app);
+        return true;
+      }
+      if (right) {
+        auto& on = app.vis3d._3d_2d_channels_enabled;
+        if (on.size() > 19) on[19] = on[19] ? 0 : 1;
+        return true;
+      }
+      return false;
+    case StripButton::SplitNavigation:
+      if (left) toggle(s._3d_2d_split_navigate_enabled);
+      return left;
+    case StripButton::ValuesTable:
+      if (left) {
+        toggle(s._3d_2d_display_overlay_enabled);
+        if (s._3d_2d_display_overlay_enabled) refresh_values_table(app);
+      }
+      if (right) toggle(s._3d_2d_display_overlay_controls_enabled);
+      return left || right;
+    case StripButton::StripPosition:
+      if (left) toggle(s._3d_2d_adjust_position);
+      return left;
+    case StripButton::BookmarkBand:
+      if (left) toggle(s.which_3d_bookmarks_adjust_height);
+      if (right) {
+        // A bookmark over the white lines' range, in the category chosen on the Bookmarks page.
+        if (create_bookmark_at(app, app.overlay.values_slider_value, app.overlay.values2_slider_value, false))
+          bookmark_combo_val_changed(app);
+      }
+      return left || right;
+    case StripButton::MarkedEventBand:
+      if (left) toggle(s.which_3d_marked_events_adjust_height);
+      if (right) (void)manual_create_marked_events_selected(app);
+      return left || right;
+  }
+  return false;
+}
+
+}  // namespace
+
+double strip_slider_fraction_at(StripSlider which, const StripFrame& f, double x) {
+  const Rect track = strip_slider_place(which, f, 0).track;
+  if (!std::isfinite(x) || track.width() <= 0) return 0.0;
+  return std::clamp((x - track.x0) / track.width(), 0.0, 1.0);
+}
+
+int next_show_flag(int flag) {
+  const int next = flag + 1;
+  return next > 2 || next < 0 ? 0 : next;
+}
+
+void scene_strip_hover(App& app, ScenePt p) {
+  Strip2dState& s = app.render.strip;
+  const bool shown = strip_shown(app) && !app.vis3d.scene.which_3d_main_menu;
+  const std::optional<StripButton> b = shown ? button_at(app, p) : std::nullopt;
+  for (int k = 0; k < kStripButtons; ++k) {
+    const auto button = static_cast<StripButton>(k);
+    s.*strip_button_hover_flag(button) = b == button;
+  }
+  const std::optional<StripSlider> slider = shown ? slider_at(app, p) : std::nullopt;
+  s.which_3d_2d_graphs_controls_amplitude_ready = slider == StripSlider::Amplitude || s.which_3d_2d_graphs_controls_amplitude_hold;
+  s.which_3d_2d_graphs_controls_offset_ready = slider == StripSlider::Offset || s.which_3d_2d_graphs_controls_offset_hold;
+  s.which_3d_2d_graphs_controls_smoothing_ready =
+      slider == StripSlider::Smoothing || s.which_3d_2d_graphs_controls_smoothing_hold;
+}
+
+bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
+  if (!strip_shown(app) || app.vis3d.scene.which_3d_main_menu) return false;
+  Strip2dState& s = app.render.strip;
+  if (const std::optional<StripSlider> slider = slider_at(app, p)) {
+    bool drawn = false;
+    if (*slider == StripSlider::Smoothing && (m.buttons & kMouseRight)) {
+      _3d_2d_actuate_smoothing(app);  // "Right click apply level"
+      drawn = true;
+    } else if (m.buttons & kMouseLeft) {
+      s.which_3d_2d_graphs_controls_amplitude_hold = *slider == StripSlider::Amplitude;
+      s.which_3d_2d_graphs_controls_offset_hold = *slider == StripSlider::Offset;
+      s.which_3d_2d_graphs_controls_smoothing_hold = *slider == StripSlider::Smoothing;
+      drawn = set_slider(app, *slider, p.x, m.alt);
+    } else {
+      return false;
+    }
+    scene_strip_hover(app, p);
+    end_scene_change(app, drawn);
+    return true;
+  }
+  if (const int f = small_button_field_at(app, p); f >= 0 && (m.buttons & kMouseLeft)) {
+    if (float* v = field(app, locked_group(app), f)) *v = *v == 1.0f ? 0.0f : 1.0f;
+    end_scene_change(app);
+    return true;
+  }
+  if (const int q = values_row_at(app, p); q >= 0 && (m.buttons & kMouseLeft)) {
+    auto& selected = app.vis3d._3d_2d_overlay_display_select_list_selected;
+    if (static_cast<std::size_t>(q) < selected.size()) {
+      selected[static_cast<std::size_t>(q)] = next_show_flag(selected[static_cast<std::size_t>(q)]);
+      refresh_values_table(app);
+    }
+    end_scene_change(app);
+    return true;
+  }
+  const std::optional<StripButton> b = button_at(app, p);
+  if (!b || !press_button(app, *b, m)) return false;
+  end_scene_change(app);
+  return true;
+}
+
+bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
+  Strip2dState& s = app.render.strip;
+  std::optional<StripSlider> held;
+  if (s.which_3d_2d_graphs_controls_amplitude_hold) held = StripSlider::Amplitude;
+  else if (s.which_3d_2d_graphs_controls_offset_hold) held = StripSlider::Offset;
+  else if (s.which_3d_2d_graphs_controls_smoothing_hold) held = StripSlider::Smoothing;
+  if (!held || !(m.buttons & kMouseLeft) || !panel_live(app)) return false;
+  const bool drawn = set_slider(app, *held, p.x, m.alt);
+  end_scene_change(app, drawn);
+  return true;
+}
+
+bool scene_strip_wheel(App& app, const SceneMouse& m, ScenePt p) {
+  if (!strip_shown(app) || m.wheel_steps == 0) return false;
+  Strip2dState& s = app.render.strip;
+  const int n = m.wheel_steps;
+  bool drawn = false;
+  if (const std::optional<StripSlider> slider = slider_at(app, p)) {
+    const int g = locked_group(app);
+    if (*slider == StripSlider::Smoothing) {
+      float* level = field(app, g, kStripSmoothingLevel);
+      float* pending = field(app, g, kStripSmoothingPending);
+      if (level != nullptr && pending != nullptr) {
+        *level = std::clamp(std::trunc(*level) + static_cast<float>(n), 0.0f, std::max(field_value(app, g, kStripSmoothingMaximum), 0.0f));
+        *pending = 1.0f;
+        if (m.alt) {
+          _3d_2d_actuate_smoothing(app);
+          drawn = true;
+        }
+      }
+    } else if (float* v = field(app, g, *slider == StripSlider::Amplitude ? kStripAmplitude : kStripOffset)) {
+      *v = std::clamp(*v + 0.01f * static_cast<float>(n), 0.0f, 1.0f);
+    }
+  } else if (values_row_at(app, p) >= 0) {
+    const int size = static_cast<int>(app.vis3d._3d_2d_overlay_display_select_list.size());
+    s.which_3d_2d_overlay_display_select = std::clamp(s.which_3d_2d_overlay_display_select - n, 0, std::max(size - 1, 0));
+  } else if (const std::optional<StripButton> b = button_at(app, p)) {
+    switch (*b) {
+      case StripButton::GraphControls:
+        s.which_3d_2d_graphs_controls =
+            std::clamp(s.which_3d_2d_graphs_controls - n, 0, app.vis3d.which_3d_2d_graphs_controls_total - 1);
+        break;
+      case StripButton::WhiteLines:
+        s._3d_2d_graphs_white_lines_fill_strength = std::clamp(s._3d_2d_graphs_white_lines_fill_strength + 5.0f * n, 0.0f, 100.0f);
+        break;
+      case StripButton::CreateMarkedEvents:
+      case StripButton::MarkedEventBand: step_marks_value(app, n); break;
+      case StripButton::ValuesTable:
+        s.which_3d_2d_overlay_display_scale = std::clamp(s.which_3d_2d_overlay_display_scale + 0.05f * n, 0.1f, 3.0f);
+        break;
+      default: return false;
+    }
+  } else {
+    return false;
+  }
+  end_scene_change(app, drawn);
+  return true;
+}
+
+void scene_strip_release(App& app) {
+  Strip2dState& s = app.render.strip;
+  s.which_3d_2d_graphs_controls_amplitude_hold = false;
+  s.which_3d_2d_graphs_controls_offset_hold = false;
+  s.which_3d_2d_graphs_controls_smoothing_hold = false;
+}
+
+}  // namespace trevant

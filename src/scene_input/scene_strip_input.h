@@ -1,0 +1,52 @@
+// The mouse over the scene's 2-D strip and the colour-map designer.
+//
+// Strip: the hover flags of its eight buttons and of the locked panel's sliders; a press on a
+// button does what its help line says (graph controls: lock the panel to the listed group, Ctrl
+// turns the group on or off; white lines, bookmark band, marked-event band: their height
+// controls; split navigation; values table and, right, its group list; strip position; Ctrl on
+// "create marked events" and right on the marked-event band paint the selected events with the
+// marks value; right on the bookmark band adds a bookmark between the white lines); a drag of the
+// amplitude or offset slider sets field 0 or 2 of the group's record (0 ... 1), of the smoothing
+// slider field 5 (pending, field 29 = 1; with Alt applied at once, otherwise by a right click);
+// the small buttons toggle the group's traces; a click on a row of the values-table group list
+// steps its show flag 0 -> 1 -> 2 -> 0. The wheel scrolls the lists and steps the values.
+//
+// Designer: the hover flags of its five buttons and 21 stop buttons; "Store current map",
+// "Import map" and "Export map"; dragging a stop moves its position, the wheel over a stop steps
+// its colour; each change rebuilds the working map.
+//
+// Hit tests use strip_geometry.h and scene_info.h, the places the frame draws. The entry points
+// that return true have ended the change (one frame).
+#pragma once
+
+#include "render/frame/strip_geometry.h"
+#include "render/frame/widgets.h"
+#include "scene_input/scene_input.h"
+
+namespace trevant {
+
+class App;
+
+void scene_strip_hover(App& app, ScenePt p);
+bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p);
+// A move while a slider of the locked panel is held.
+bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p);
+bool scene_strip_wheel(App& app, const SceneMouse& m, ScenePt p);
+void scene_strip_release(App& app);
+
+void scene_designer_hover(App& app, ScenePt p);
+bool scene_designer_press(App& app, const SceneMouse& m, ScenePt p);
+// A move while a stop is held.
+bool scene_designer_move(App& app, const SceneMouse& m, ScenePt p);
+bool scene_designer_wheel(App& app, const SceneMouse& m, ScenePt p);
+void scene_designer_release(App& app);
+
+// ---- the rules, for tests ----
+// The slider position (0 ... 1) of scene x on a slider's track.
+double strip_slider_fraction_at(StripSlider which, const StripFrame& f, double x);
+// A values-table group's show flag after a click: 0 -> 1 -> 2 -> 0.
+int next_show_flag(int flag);
+// The map entry (0 ... 999) under scene x on the designer's bar.
+int designer_entry_at(double x);
+
+}  // namespace trevant

@@ -1,0 +1,478 @@
+// The scene's mouse over the dead-reckoning view, the 2-D strip and the colour-map designer, on a
+// headless application object: the hover flags of every row, button and slider (cases taken from
+// the geometry the frame draws), the settings a click or the wheel changes, the exports asked for
+// on mouse-down and run on mouse-up, and one frame for every change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/dead_reckoning_scene.h"
+#include "render/frame/dead_reckoning_scene_gl.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/strip_geometry.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_dr_input.h"
+#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_input.h"
+#include "scene_input/scene_strip_input.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+class SceneDrStripTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+    app->op_trace.debug_capture_fn.set_checked(true);
+    // The dead-reckoning menu block, as the main loop supplies it.
+    app->menus.type11_menu_rows = [](const App& a, int slot) { return dr_scene_menu_rows(a, slot); };
+  }
+  // An engaged instance of `type` centred at pixel (x, y).
+  Visualisation& create(int type, int x, int y) {
+    app->vis3d.scene.which_3d_main_menu_x = x;
+    app->vis3d.scene.which_3d_main_menu_y = y;
+    CreationRequest rq;
+    rq.type = type;
+    EXPECT_TRUE(create_new_visualisation(*app, rq));
+    for (int k = 0; k < 100; ++k) check_3d_transitions(*app);  // the creation's morph ends
+    place_instances_on_screen(*app);
+    return app->vis3d.myViz[static_cast<std::size_t>(app->vis3d.which_3d_engaged - 1)];
+  }
+  int count_ops(std::string_view name) {
+    int n = 0;
+    for (const std::string& line : app->op_trace.captured()) n += line.ends_with(" " + std::string(name)) ? 1 : 0;
+    return n;
+  }
+  // Operations of `names` in the order they ran.
+  std::vector<std::string> ops_in_order(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    const auto& lines = app->op_trace.captured();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      for (const std::string& n : names)
+        if (it->ends_with(" " + n)) out.push_back(n);
+    return out;
+  }
+  std::vector<std::string> lit_dr_items() {
+    std::vector<std::string> lit;
+    for (const auto& [item, on] : app->builders.dr.which_3d_dr_ready)
+      if (on) lit.push_back(item);
+    return lit;
+  }
+  // The centre of the engaged dead-reckoning menu's row for `item`.
+  ScenePt dr_row(const std::string& item) {
+    const std::vector<std::string> items = dr_scene_menu_items();
+    const auto want = static_cast<int>(std::find(items.begin(), items.end(), item) - items.begin());
+    for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH)))
+      if (r.section == MenuSection::Type && !r.header && r.entry == want) return {r.box.cx, r.box.cy};
+    ADD_FAILURE() << "no row " << item;
+    return {1e9, 1e9};
+  }
+  void strip_on() {
+    create_3d_2d_smoothing_channels(*app);
+    initialise_3d_2d_strip_state(*app);
+    app->builders.which_3d_show_2d_trace = true;
+    scene_mouse_enter(*app);
+  }
+  float strip_field(int g, int f) {
+    return app->builders._3d_2d_amp_offs_sliders[static_cast<std::size_t>(g * kStripFields + f)];
+  }
+  ScenePt centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+};
+
+// ---- dead reckoning ----
+
+TEST(DrWheelRules, TheDemSubSampleMovesByTheSensitivityAThirdAtATimeAtLeastOneStepAndStaysWithin1To200) {
+  struct Case {
+    int sub_sample, sensitivity, steps, expected;
+  };
+  const Case cases[] = {
+      {5, 1, 1, 6},      // trunc(1/3) = 0 would leave the mesh as it is: one step
+      {5, 1, -1, 4},
+      {5, 6, 1, 7},      // trunc(6/3)
+      {5, 10, 2, 11},    // trunc(20/3)
+      {5, 9, -3, 1},     // -9 held at 1
+      {199, 30, 1, 200}, // held at 200
+      {5, 3, 0, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dem_sub_sample_after_wheel(c.sub_sample, c.sensitivity, c.steps), c.expected)
+        << c.sub_sample << " " << c.sensitivity << " " << c.steps;
+}
+
+TEST(DrWheelRules, TheDriftPointsAtThePointerWithTheArrowsLengthRuleInverted) {
+  Visualisation v;
+  assign_creation_values(v);
+  v.type = 11;
+  v.scale = 1;
+  v.pos_x = v.pos_y = 0;
+  v.dr_wind_multiplier = 1;
+  const DrDriftArrow a = dr_drift_arrow(v);
+  struct Case {
+    double dx, dy, multiplier, direction, speed;
+  };
+  // Length 0.05 + 0.1 s scene units per metre and event: 0.25 east is s = 2 at 90 degrees.
+  const Case cases[] = {
+      {0.25, 0, 1, 90, 2},       {0, 0.1, 1, 0, 0.5},   {-0.1, -0.1, 1, 225, (std::hypot(0.1, 0.1) - 0.05) / 0.1},
+      {0, -0.25, 2, 180, 1},     {3, 0, 1, 90, 4.5},   // beyond the longest arrow
+      {0, 0.01, 1, 0, 0},        // within the shortest
+  };
+  for (const Case& c : cases) {
+    v.dr_wind_multiplier = c.multiplier;
+    const DrDrift d = dr_drift_towards(v, a.x0 + c.dx, a.y0 + c.dy);
+    EXPECT_NEAR(d.direction, c.direction, 1e-9) << c.dx << "," << c.dy;
+    EXPECT_NEAR(d.speed, c.speed, 1e-9) << c.dx << "," << c.dy;
+    // The arrow drawn with the new drift points back at the pointer.
+    v.dr_wind_direction = d.direction;
+    v.dr_wind_speed = d.speed;
+    const DrDriftArrow b = dr_drift_arrow(v);
+    if (c.speed > 0 && c.speed < 4.5) {
+      EXPECT_NEAR(b.x1, a.x0 + c.dx, 1e-9);
+      EXPECT_NEAR(b.y1, a.y0 + c.dy, 1e-9);
+    }
+  }
+}
+
+TEST_F(SceneDrStripTest, EachDeadReckoningRowLightsExactlyItsItemAndNothingOutsideIt) {
+  create(11, 250, 250);
+  const std::vector<std::string> items = dr_scene_menu_items();
+  for (const std::string& item : items) {
+    panel1_MouseMove(*app, at(dr_row(item)));
+    EXPECT_EQ(lit_dr_items(), std::vector<std::string>{item});
+  }
+  panel1_MouseMove(*app, at({-3.0, -1.4}));
+  EXPECT_TRUE(lit_dr_items().empty());
+}
+
+TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsTrackWithOneFrame) {
+  Visualisation& v = create(11, 250, 250);
+  struct Case {
+    std::string item;
+    unsigned button;
+    bool ctrl;
+    std::function<bool(const Visualisation&)> changed;
+    bool rebuilds;
+  };
+  const Visualisation before = v;
+  const Case cases[] = {
+      {"use_pitch_2", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_use_pitch_2 != before.dr_use_pitch_2; }, true},
+      {"pitch_offset", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_pitch_offset == before.dr_pitch_offset + 1; }, true},
+      {"vertical_scale", kMouseRight, false, [&](const Visualisation& w) { return w.dr_vertical_scale == before.dr_vertical_scale - 5; }, true},
+      {"colour_by_alt_3", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_colour_by_alt_3 == (before.dr_colour_by_alt_3 + 1) % 7; }, true},
+      {"long_lat_labels", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_long_lat_labels == before.dr_long_lat_labels; }, false},
+      {"long_lat_labels", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_long_lat_labels != before.dr_long_lat_labels; }, true},
+      {"kml_pseudo_altitude", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_kml_pseudo_altitude == before.dr_kml_pseudo_altitude + 10; }, false},
+  };
+  for (const Case& c : cases) {
+    const int builds = count_ops("create_dead_reckoned_arrays_new_vis");
+    const int frames = host.frames;
+    SceneMouse m = at(dr_row(c.item), c.button);
+    m.ctrl = c.ctrl;
+    panel1_MouseDown(*app, m);
+    EXPECT_TRUE(c.changed(v)) << c.item;
+    EXPECT_EQ(count_ops("create_dead_reckoned_arrays_new_vis") - builds, c.rebuilds ? 1 : 0) << c.item;
+    EXPECT_EQ(host.frames - frames, 1) << c.item;
+    panel1_MouseUp(*app, m);
+  }
+  EXPECT_EQ(app->vis3d.myVizCreated, 1);  // no click reached the instance or the add menu
+}
+
+TEST_F(SceneDrStripTest, ExportsAskedForOnMouseDownRunOnMouseUpInOrderOnce) {
+  create(11, 250, 250);
+  const std::vector<std::string> order{"which_3d_dr_export", "export_dr_kml_data", "export_dr_correction_data",
+                                       "load_acc_mag_total_data", "continuous_calc_and_export_to_split_x_dr"};
+  // Each row asks on the press; nothing runs before the release.
+  SceneMouse m = at(dr_row("export"), kMouseLeft);
+  panel1_MouseDown(*app, m);
+  m.shift = true;
+  panel1_MouseDown(*app, m);
+  m = at(dr_row("kml_export"), kMouseLeft);
+  panel1_MouseDown(*app, m);
+  m.ctrl = true;
+  panel1_MouseDown(*app, m);
+  panel1_MouseDown(*app, at(dr_row("continuous_to_split"), kMouseLeft));
+  EXPECT_TRUE(ops_in_order(order).empty());
+  panel1_MouseUp(*app, at(dr_row("continuous_to_split")));
+  EXPECT_EQ(ops_in_order(order), order);
+  // The continuous export refuses a track ending before three quarters of the split, and says so.
+  EXPECT_FALSE(dialogs.messages().empty());
+  panel1_MouseUp(*app, at(dr_row("continuous_to_split")));
+  EXPECT_EQ(ops_in_order(order), order);  // the flags were cleared
+}
+
+TEST_F(SceneDrStripTest, TheWheelOverTheDemRowStepsTheMeshSubSampleAndRemakesTheMesh) {
+  Visualisation& v = create(11, 250, 250);
+  v.mouse_sensitivity = 1;
+  const int frames = host.frames;
+  SceneMouse m = at(dr_row("dem"));
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(app->gps.terrain.elevation_sub_sample, 6);
+  EXPECT_EQ(count_ops("create_elevation_matrix"), 1);
+  EXPECT_EQ(host.frames - frames, 1);
+  v.mouse_sensitivity = 900;
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(app->gps.terrain.elevation_sub_sample, 200);
+}
+
+TEST_F(SceneDrStripTest, TheDriftControlIsSelectedByItsCircleSetByCtrlMovesMovedWithShiftAndEndedByARightClick) {
+  Visualisation& v = create(11, 250, 250);
+  v.dr_wind_vector_2 = true;
+  const DrDriftArrow a = dr_drift_arrow(v);
+  panel1_MouseMove(*app, at({a.x0, a.y0}));
+  EXPECT_EQ(lit_dr_items(), std::vector<std::string>{kDrWindControlItem});
+  panel1_MouseMove(*app, at({a.x0 + 4 * a.circle_radius + 0.1, a.y0 - 0.3}));
+  EXPECT_TRUE(lit_dr_items().empty());
+  click(at({a.x0, a.y0}, kMouseLeft));
+  ASSERT_TRUE(app->builders.dr.which_3d_dr_wind_control_selected);
+  // Ctrl + move: due east of the control, 0.25 away (a whole number of pixels from it).
+  const int builds = count_ops("create_dead_reckoned_arrays_new_vis");
+  SceneMouse m = at({a.x0, a.y0});
+  m.x += 50;  // 0.3 scene units
+  m.ctrl = true;
+  panel1_MouseMove(*app, m);
+  const ScenePt p = frame_pixel_to_scene(m.x, m.y, kW, kH);
+  EXPECT_NEAR(v.dr_wind_direction, 90, 1.0);
+  EXPECT_NEAR(v.dr_wind_speed, (std::hypot(p.x - a.x0, p.y - a.y0) / v.scale - 0.05) / 0.1, 1e-6);
+  EXPECT_EQ(count_ops("create_dead_reckoned_arrays_new_vis") - builds, 1);
+  // Shift + move: the control goes to the mouse.
+  m.ctrl = false;
+  m.shift = true;
+  m.y += 30;
+  panel1_MouseMove(*app, m);
+  const ScenePt q = frame_pixel_to_scene(m.x, m.y, kW, kH);
+  EXPECT_NEAR(dr_drift_arrow(v).x0, q.x, 1e-9);
+  EXPECT_NEAR(dr_drift_arrow(v).y0, q.y, 1e-9);
+  // A right click anywhere ends it; moves then change nothing.
+  click(at({-3.0, -1.4}, kMouseRight));
+  EXPECT_FALSE(app->builders.dr.which_3d_dr_wind_control_selected);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);  // the right click only ended the selection
+  const double direction = v.dr_wind_direction;
+  m.ctrl = true;
+  m.x -= 100;
+  panel1_MouseMove(*app, m);
+  EXPECT_EQ(v.dr_wind_direction, direction);
+}
+
+TEST_F(SceneDrStripTest, DraggingTheViewTurnsItAQuarterDegreePerPixelWithTheTiltHeldToItsLimits) {
+  Visualisation& v = create(11, 250, 250);
+  const float x0 = v.view_angle_x, z0 = v.view_angle_z;
+  ASSERT_EQ(x0, -75.0f);
+  panel1_MouseDown(*app, {.x = v.screen_x, .y = v.screen_y, .buttons = kMouseLeft});
+  ASSERT_TRUE(app->render.scene.mouse_down_selected);
+  panel1_MouseMove(*app, {.x = v.screen_x + 40, .y = v.screen_y - 20, .buttons = kMouseLeft});
+  EXPECT_FLOAT_EQ(v.view_angle_z, z0 + 10);
+  EXPECT_FLOAT_EQ(v.view_angle_x, x0 - 5);
+  panel1_MouseMove(*app, {.x = v.screen_x, .y = v.screen_y + 400, .buttons = kMouseLeft});
+  EXPECT_FLOAT_EQ(v.view_angle_z, z0);
+  EXPECT_FLOAT_EQ(v.view_angle_x, kDrViewAngleXMax);
+  panel1_MouseMove(*app, {.x = v.screen_x, .y = v.screen_y - 400, .buttons = kMouseLeft});
+  EXPECT_FLOAT_EQ(v.view_angle_x, kDrViewAngleXMin);
+  panel1_MouseUp(*app, {.x = v.screen_x, .y = v.screen_y - 400, .buttons = kMouseLeft});
+}
+
+// ---- 2-D strip ----
+
+TEST(StripRules, ASliderPositionIsReadBackFromItsKnobAndAShowFlagCyclesThroughThreeStates) {
+  const StripFrame f = strip_frame(kW, kH);
+  for (const StripSlider s : {StripSlider::Amplitude, StripSlider::Offset, StripSlider::Smoothing})
+    for (const double position : {0.0, 0.25, 0.6, 1.0}) {
+      const Rect knob = strip_slider_place(s, f, position).knob;
+      EXPECT_NEAR(strip_slider_fraction_at(s, f, (knob.x0 + knob.x1) / 2), position, 1e-12);
+    }
+  EXPECT_EQ(strip_slider_fraction_at(StripSlider::Amplitude, f, -100), 0);
+  EXPECT_EQ(strip_slider_fraction_at(StripSlider::Amplitude, f, 100), 1);
+  EXPECT_EQ(next_show_flag(0), 1);
+  EXPECT_EQ(next_show_flag(next_show_flag(0)), 2);
+  EXPECT_EQ(next_show_flag(next_show_flag(next_show_flag(0))), 0);
+}
+
+TEST_F(SceneDrStripTest, EachStripButtonLightsAloneAndAClickShowsItsStateWithOneFrame) {
+  strip_on();
+  const StripFrame f = strip_frame(kW, kH);
+  for (int k = 0; k < kStripButtons; ++k) {
+    const auto b = static_cast<StripButton>(k);
+    panel1_MouseMove(*app, at(strip_button_place(b, f).centre));
+    for (int j = 0; j < kStripButtons; ++j)
+      EXPECT_EQ(app->render.strip.*strip_button_hover_flag(static_cast<StripButton>(j)), j == k) << k << " " << j;
+  }
+  panel1_MouseMove(*app, at({0, 0}));
+  for (int j = 0; j < kStripButtons; ++j) EXPECT_FALSE(app->render.strip.*strip_button_hover_flag(static_cast<StripButton>(j)));
+  const Strip2dState& s = app->render.strip;
+  struct Case {
+    StripButton b;
+    unsigned button;
+    const bool* state;
+  };
+  const Case cases[] = {
+      {StripButton::WhiteLines, kMouseLeft, &s.which_3d_white_lines_adjust_height},
+      {StripButton::SplitNavigation, kMouseLeft, &s._3d_2d_split_navigate_enabled},
+      {StripButton::ValuesTable, kMouseLeft, &s._3d_2d_display_overlay_enabled},
+      {StripButton::ValuesTable, kMouseRight, &s._3d_2d_display_overlay_controls_enabled},
+      {StripButton::StripPosition, kMouseLeft, &s._3d_2d_adjust_position},
+      {StripButton::BookmarkBand, kMouseLeft, &s.which_3d_bookmarks_adjust_height},
+      {StripButton::MarkedEventBand, kMouseLeft, &s.which_3d_marked_events_adjust_height},
+      {StripButton::GraphControls, kMouseLeft, &s.which_3d_2d_graphs_controls_locked},
+  };
+  for (const Case& c : cases) {
+    const bool was = *c.state;
+    const int frames = host.frames;
+    click(at(strip_button_place(c.b, f).centre, c.button));
+    EXPECT_NE(*c.state, was) << static_cast<int>(c.b);
+    EXPECT_EQ(host.frames - frames, 2) << static_cast<int>(c.b);  // the press, and the release
+  }
+}
+
+TEST_F(SceneDrStripTest, DraggingTheLockedPanelsSlidersSetsAmplitudeOffsetAndAPendingSmoothingAppliedByARightClick) {
+  strip_on();
+  const StripFrame f = strip_frame(kW, kH);
+  app->render.strip.which_3d_2d_graphs_controls = 4;  // VeDBA: enabled, with a smoothing slider
+  click(at(strip_button_place(StripButton::GraphControls, f).centre, kMouseLeft));
+  ASSERT_TRUE(app->render.strip.which_3d_2d_graphs_controls_locked);
+  ASSERT_EQ(app->builders.which_3d_2d_graphs_controls_locked_val, 4);
+  const auto track_at = [&](StripSlider s, double fraction) {
+    const Rect t = strip_slider_place(s, f, 0).track;
+    return ScenePt{t.x0 + fraction * t.width(), (t.y0 + t.y1) / 2};
+  };
+  struct Case {
+    StripSlider s;
+    int field;
+    double scale;
+  };
+  for (const Case& c : {Case{StripSlider::Amplitude, kStripAmplitude, 1}, Case{StripSlider::Offset, kStripOffset, 1},
+                        Case{StripSlider::Smoothing, kStripSmoothingLevel, 200}}) {
+    panel1_MouseMove(*app, at(track_at(c.s, 0.8)));
+    panel1_MouseDown(*app, at(track_at(c.s, 0.8), kMouseLeft));
+    const int frames = host.frames;
+    const SceneMouse to = at(track_at(c.s, 0.25), kMouseLeft);
+    panel1_MouseMove(*app, to);
+    EXPECT_EQ(host.frames - frames, 1);
+    const double expected = strip_slider_fraction_at(c.s, f, frame_pixel_to_scene(to.x, to.y, kW, kH).x) * c.scale;
+    EXPECT_NEAR(strip_field(4, c.field), expected, 1e-4);
+    EXPECT_NEAR(expected / c.scale, 0.25, 0.02);
+    panel1_MouseUp(*app, to);
+    panel1_MouseMove(*app, at(track_at(c.s, 0.9), kMouseLeft));  // released: the slider stays
+    EXPECT_NEAR(strip_field(4, c.field), expected, 1e-4);
+  }
+  EXPECT_EQ(strip_field(4, kStripSmoothingPending), 1.0f);
+  EXPECT_EQ(count_ops("_3d_2d_actuate_smoothing"), 0);
+  const int frames = host.frames;
+  panel1_MouseDown(*app, at(track_at(StripSlider::Smoothing, 0.5), kMouseRight));
+  EXPECT_EQ(count_ops("_3d_2d_actuate_smoothing"), 1);
+  EXPECT_EQ(strip_field(4, kStripSmoothingPending), 0.0f);
+  EXPECT_EQ(host.frames - frames, 1);  // the actuation's frame is the change's one
+}
+
+TEST_F(SceneDrStripTest, AClickOnAValuesListRowShowsHighlightsAndHidesItsGroup) {
+  strip_on();
+  app->render.strip._3d_2d_display_overlay_controls_enabled = true;
+  const auto& list = app->vis3d._3d_2d_overlay_display_select_list;
+  ASSERT_EQ(list.size(), 40u);
+  for (const ListRow& r : values_list_rows(app->render.strip.which_3d_2d_overlay_display_select, 40)) {
+    const int was = app->vis3d._3d_2d_overlay_display_select_list_selected[static_cast<std::size_t>(r.item)];
+    click(at(centre(r.band), kMouseLeft));
+    EXPECT_EQ(app->vis3d._3d_2d_overlay_display_select_list_selected[static_cast<std::size_t>(r.item)], next_show_flag(was))
+        << list[static_cast<std::size_t>(r.item)];
+  }
+  const ListRow r = values_list_rows(0, 40).back();
+  app->vis3d._3d_2d_overlay_display_select_list_selected[static_cast<std::size_t>(r.item)] = 0;
+  for (const int expected : {1, 2, 0}) {
+    click(at(r.button, kMouseLeft));
+    EXPECT_EQ(app->vis3d._3d_2d_overlay_display_select_list_selected[static_cast<std::size_t>(r.item)], expected);
+  }
+}
+
+TEST_F(SceneDrStripTest, ARightClickOnTheBookmarkBandAddsABookmarkOverTheWhiteLines) {
+  strip_on();
+  const StripFrame f = strip_frame(kW, kH);
+  app->overlay.values_slider_value = 10;
+  app->overlay.values2_slider_value = 40;
+  const auto before = app->bookmarks.bookmark_index();
+  click(at(strip_button_place(StripButton::BookmarkBand, f).centre, kMouseRight));
+  ASSERT_EQ(app->bookmarks.bookmark_index(), before + 1);
+  const Bookmark& b = app->bookmarks.store.items.back();
+  EXPECT_EQ(b.stop - b.start, 30);
+  EXPECT_GE(count_ops("bookmark_combo_val_changed"), 1);
+  // Ctrl on "create marked events" paints the selected events.
+  SceneMouse m = at(strip_button_place(StripButton::CreateMarkedEvents, f).centre, kMouseLeft);
+  m.ctrl = true;
+  click(m);
+  EXPECT_EQ(count_ops("manual_create_marked_events_selected"), 1);
+}
+
+// ---- colour-map designer ----
+
+TEST_F(SceneDrStripTest, TheDesignersButtonsLightAloneAndStoreImportAndExportRunTheirOperations) {
+  app->render.scene.which_3d_enable_colourmap_designer = true;
+  const SceneFrameState& s = app->render.scene;
+  const bool* flags[kDesignerButtons] = {&s.which_3d_colourmap_designer_store_map_ready,
+                                         &s.which_3d_colourmap_designer_import_map_ready,
+                                         &s.which_3d_colourmap_designer_export_map_ready,
+                                         &s.which_3d_colourmap_designer_name_map_ready,
+                                         &s.which_3d_colourmap_designer_show_custom_maps_ready};
+  for (int i = 0; i < kDesignerButtons; ++i) {
+    panel1_MouseMove(*app, at(centre(designer_button_rect(i, false))));
+    for (int j = 0; j < kDesignerButtons; ++j) EXPECT_EQ(*flags[j], i == j) << i << " " << j;
+  }
+  const char* ops[] = {"opengl_colourmap_add_new_actual", "opengl_colourmap_import_actual",
+                       "opengl_colourmap_export_actual"};
+  for (int i = 0; i < 3; ++i) {
+    click(at(centre(designer_button_rect(i, false)), kMouseLeft));
+    EXPECT_EQ(count_ops(ops[i]), 1) << ops[i];
+  }
+}
+
+TEST_F(SceneDrStripTest, DraggingAStopMovesItsPositionAndTheWheelStepsItsColourRebuildingTheWorkingMap) {
+  app->render.scene.which_3d_enable_colourmap_designer = true;
+  ensure_colourmap_arrays(*app);
+  VisModelState& m = app->vis3d;
+  const ColourmapDefinition def = m.designer_definition();
+  // Stop 2's red button (k = 3) at entry 166, dragged to the entry under x = -0.4 (400).
+  const ScenePt stop2 = designer_stop_button(def, 3);
+  panel1_MouseMove(*app, at(stop2));
+  EXPECT_EQ(app->render.scene.which_3d_colourmap_controls_val, 4);
+  panel1_MouseDown(*app, at(stop2, kMouseLeft));
+  const SceneMouse to = at({-0.4, stop2.y}, kMouseLeft);
+  panel1_MouseMove(*app, to);
+  panel1_MouseUp(*app, to);
+  EXPECT_EQ(m.opengl_colourmap_horiz_track_val[0], designer_entry_at(frame_pixel_to_scene(to.x, to.y, kW, kH).x));
+  EXPECT_NEAR(m.opengl_colourmap_horiz_track_val[0], 400, 2);
+  EXPECT_GE(count_ops("redraw_colourmap_bands_assign_to_colourmap"), 1);
+  // The wheel over stop 1's red button: 128 + 10 with Ctrl; the working map's first entry follows.
+  SceneMouse w = at(designer_stop_button(m.designer_definition(), 0));
+  w.wheel_steps = 1;
+  w.ctrl = true;
+  panel1_MouseWheel(*app, w);
+  EXPECT_EQ(m.opengl_colourmap_red_slider_val[0], 138);
+  EXPECT_NEAR(m.colourmap_bank[0], 138 / 255.0, 1e-9);
+  // With an instance engaged (its menu lies over the designer's buttons) the designer is still.
+  create(2, 250, 250);
+  panel1_MouseWheel(*app, w);
+  EXPECT_EQ(m.opengl_colourmap_red_slider_val[0], 138);
+  const int stored = count_ops("opengl_colourmap_add_new_actual");
+  click(at({kDesignerButtonX, designer_buttons()[0].y}, kMouseLeft));
+  EXPECT_EQ(count_ops("opengl_colourmap_add_new_actual"), stored);
+}
+
+}  // namespace
+}  // namespace trevant
