@@ -12,6 +12,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_zoom.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -170,8 +171,9 @@ void hover_at(App& app, ScenePt p) {
 
 // Each handler's tail: the morphs step, and one frame is requested.
 void end_change(App& app) {
+  const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
-  request_3d_frame(app);
+  if (app.render.frames_drawn == frames) request_3d_frame(app);  // a morph's frame shows the change too
 }
 
 // A left click on global button k.
@@ -283,6 +285,7 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
     end_change(app);
     return;
   }
+  if (const int k = instance_under(app, m); k >= 0) wheel_zoom_instance(*instance(app, k), m);
   end_change(app);
 }
 
