@@ -12,6 +12,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_menu_actions.h"
 #include "scene_input/scene_zoom.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
@@ -214,7 +215,10 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     global_button_click(app, b, m);
     return;
   }
-  if (hover_instance_menu(app, p) >= 0) return;
+  if (hover_instance_menu(app, p) >= 0) {
+    scene_menu_press(app, m, p);
+    return;
+  }
   const int k = instance_under(app, m);
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;
@@ -233,6 +237,7 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
     close_main_menu(app);
     return;
   }
+  if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -285,7 +290,8 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
     end_change(app);
     return;
   }
-  if (const int k = instance_under(app, m); k >= 0) wheel_zoom_instance(*instance(app, k), m);
+  if (!scene_menu_wheel(app, m, scene_point(app, m)))
+    if (const int k = instance_under(app, m); k >= 0) wheel_zoom_instance(*instance(app, k), m);
   end_change(app);
 }
 
@@ -296,6 +302,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
   if (!was_dragging && !inside_window(app, m)) return;
+  (void)scene_menu_release(app);
   end_change(app);
 }
 

@@ -119,7 +119,8 @@ const Table kKmeans = {
      .field = &V::loop_axis_y},
     {.caption = "Loop axis Z", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_axis3,
      .field = &V::loop_axis_z},
-    {.caption = "Store orbits as references", .hover = &F::which_3d_kmeans_negate_sphere_store_orbits_as_refs},
+    {.caption = "Store orbits as references", .hover = &F::which_3d_kmeans_negate_sphere_store_orbits_as_refs,
+     .field = &V::loops_as_references},
     {.caption = "Export SD references", .hover = &F::which_3d_kmeans_negate_sphere_export_SD_references},
     {.caption = "Node quads XY", .hover = &F::which_3d_kmeans_quads_XY_ready, .field = &V::kmeans_quads_xy},
     {.caption = "Node quads XZ", .hover = &F::which_3d_kmeans_quads_XZ_ready, .field = &V::kmeans_quads_xz},
@@ -133,8 +134,10 @@ const Table kKmeans = {
     {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing},
     {.caption = "Density epsilon", .hover = &F::which_3d_DBC_epsilon_ready, .field = &V::neighbour_distance},
     {.caption = "Node-to-node view", .hover = &F::which_3d_generate_node_to_node_vis},
-    {.caption = "Start node", .hover = &F::which_3d_node_to_node_select_start_node},
-    {.caption = "Max path length", .hover = &F::which_3d_node_to_node_max_path_length},
+    {.caption = "Start node", .hover = &F::which_3d_node_to_node_select_start_node,
+     .field = &V::node_to_node_start_node},
+    {.caption = "Max path length", .hover = &F::which_3d_node_to_node_max_path_length,
+     .field = &V::node_to_node_max_length},
     {.caption = "Persistence scale", .hover = &F::which_3d_node_to_node_persistence_scale},
     {.caption = "Extend scale", .hover = &F::which_3d_node_to_node_extend_scale},
     {.caption = "Disc thickness", .hover = &F::which_3d_node_to_node_disc_thickness},
@@ -226,7 +229,7 @@ const Table kRose = {
     {.caption = "Mean heading", .hover = &F::which_3d_roseplot_heading_mean_show_ready},
 };
 const Table kHist3dOwn = {
-    {.caption = "Bins", .hover = &F::which_3d_3d_hist_bins_selected_ready, .field = &V::axis_hist_bins},
+    {.caption = "Bins", .hover = &F::which_3d_3d_hist_bins_selected_ready, .field = &V::hist3d_bins},
     {.caption = "Base size", .hover = &F::which_3d_3d_hist_base_size_selected_ready},
     {.caption = "Export histogram", .hover = &F::which_3d_export_3dhist_ready},
     {.caption = "Alternative view", .hover = &F::which_3d_3dhist_alt_view_ready, .field = &V::opt_3dhist_alt_view},
@@ -305,7 +308,7 @@ const Table kCascade = {
     {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready},
 };
 const Table kParallelOwn = {
-    {.caption = "Opacity", .hover = &F::which_3d_parallel_coords_opacity_ready, .field = &V::point_alpha},
+    {.caption = "Opacity", .hover = &F::which_3d_parallel_coords_opacity_ready, .field = &V::parallel_alpha},
     {.caption = "Axis histograms", .hover = &F::which_3d_parallel_coords_histograms_ready,
      .field = &V::axis_hist_bins},
 };

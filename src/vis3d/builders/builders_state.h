@@ -159,6 +159,19 @@ struct BuildersState {
   // builders of later types plug themselves in ----
   std::map<std::string, std::function<void(App&, int)>, std::less<>> builder_table;
   bool installed = false;
+
+  // ---- exports and imports the instance menus ask for on mouse-down; the mouse-up runs them
+  // for the engaged instance ----
+  bool which_3d_roseplot_export_histogram_ready_go = false;
+  bool which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go = false;
+  bool which_3d_1d2d_find_convex_hull_ready_export_go = false;
+  bool export_3d_hist_data_new_vis_go = false;
+  bool export_node_to_node_pattern_go = false;
+  bool export_bh_structure_go = false;
+  bool import_bh_structure_go = false;
+  bool export_3d_dotplot_cluster_stats_go = false;
+  bool which_3d_mouse_export_3d_point_ready_go = false;
+  bool which_3d_1d2d_hist_export_ready_go = false;
 };
 
 }  // namespace trevant

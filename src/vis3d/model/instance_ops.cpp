@@ -134,9 +134,9 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   VisModelState& m = app.vis3d;
   InstanceScene& sc = m.scene;
   const int have = created(m);
-  if (rq.type == kParallelCoordinatesType)
+  if (single_instance_type(rq.type))
     for (int k = 0; k < have; ++k)
-      if (slot(app, k).type == kParallelCoordinatesType) return false;
+      if (slot(app, k).type == rq.type) return false;
   if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) return false;
   const int k = m.myVizCreated;
   Visualisation& v = slot(app, k);
@@ -196,6 +196,7 @@ bool which_3d_copy_instance(App& app, int visual_val) {
   VisModelState& m = app.vis3d;
   if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots - 1) return false;
   if (visual_val < 0 || visual_val >= m.myVizCreated) return false;
+  if (single_instance_type(slot(app, visual_val).type)) return false;  // a copy would be a second one
   const int to = m.myVizCreated;
   if (!copy_instance_pools(app, visual_val, to)) return false;
   slot(app, to) = slot(app, visual_val);

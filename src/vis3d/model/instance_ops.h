@@ -25,10 +25,11 @@ inline constexpr const char* kOverwriteGridQuestion = "Overwrite existing freque
 void install_instance_lifecycle(App& app);
 
 // ---- lifecycle ----
-// Adds an instance after the last; true when one was made. Refused: a second type 16, a full
-// table, pools that cannot be had (the slot stays free).
+// Adds an instance after the last; true when one was made. Refused: a second parallel-coordinates
+// or behavioural-cascade instance, a full table, pools that cannot be had (the slot stays free).
 bool create_new_visualisation(App& app, const CreationRequest& request);
-// Copies instance `visual_val` (from 0) into the next slot while fewer than 17 exist.
+// Copies instance `visual_val` (from 0) into the next slot while fewer than 17 exist; a
+// parallel-coordinates or behavioural-cascade instance is not copied (one of each at most).
 bool which_3d_copy_instance(App& app, int visual_val);
 // Lines every instance up along the top of the scene in 25 frames.
 void which_3d_clear_the_board(App& app);

@@ -16,6 +16,11 @@
 namespace trevant {
 
 inline constexpr int kParallelCoordinatesType = 16;
+inline constexpr int kBehaviouralCascadeType = 14;
+// Types of which the scene holds one instance at most.
+inline constexpr bool single_instance_type(int type) {
+  return type == kParallelCoordinatesType || type == kBehaviouralCascadeType;
+}
 inline constexpr int kKmeansClusterNames = 200;
 inline constexpr int kLineUpSteps = 25;
 inline constexpr double kGrowStep = 0.05, kGrowEnd = 0.7;

@@ -218,6 +218,8 @@ struct VisKmeansCreation {
   // from its node centre over the axes switched on (off).
   bool loop_sun_distance = false;  // creation value true
   bool loop_axis_x = false, loop_axis_y = false, loop_axis_z = false;  // creation value true
+  // The loops of the moment are kept as references (the menu's "Store orbits as references").
+  bool loops_as_references = false;
 
   static VisKmeansCreation creation_values();
 };
@@ -256,6 +258,15 @@ struct VisLoopsKept {
   Nodes loop_mean_x{}, loop_mean_y{}, loop_mean_z{}, loop_mean_vedba{}, loop_mean_vesba{};
   Nodes loop_vedba_var{}, loop_vesba_var{}, loop_vedba_sd{}, loop_vesba_sd{};
   Nodes loop_dist_mean{}, loop_dist_var{}, loop_dist_sd{};
+  // The reference copy of the loops above, taken when they are kept as references: the per-node
+  // statistics whole, the per-loop values of the first ref_loops_total loops.
+  std::int32_t ref_loops_total = 0, ref_loop_sphere_count = 0;
+  Nodes ref_loop_mean_x{}, ref_loop_mean_y{}, ref_loop_mean_z{}, ref_loop_dist_var{}, ref_loop_dist_sd{};
+  std::array<std::int32_t, kKmeansNodes> ref_loop_node_count{};
+  Nodes ref_loop_mean_vedba{}, ref_loop_mean_vesba{}, ref_loop_vedba_var{}, ref_loop_vedba_sd{},
+      ref_loop_vesba_var{}, ref_loop_vesba_sd{};
+  std::vector<std::int32_t> ref_loop_node;
+  std::vector<float> ref_loop_x, ref_loop_y, ref_loop_z, ref_loop_vedba, ref_loop_vesba;
 };
 
 // ---- 1-D/2-D histogram ----

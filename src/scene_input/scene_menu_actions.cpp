@@ -1,0 +1,303 @@
+#include "scene_input/scene_menu_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/frame_rules.h"
+#include "render/menus/instance_menus_gl.h"
+#include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/histogram.h"
+#include "vis3d/builders/marked_stats.h"
+#include "vis3d/builders/parallel_node.h"
+#include "vis3d/builders/parallel_node_ops.h"
+#include "vis3d/builders/sweep.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/instance_ops.h"
+
+namespace trevant {
+namespace {
+
+using F = InstanceMenuFlags;
+using B = BuildersState;
+using K = MenuActionKind;
+using R = MenuRebuild;
+
+struct RowRule {
+  MenuFlag hover;
+  MenuAction action;
+};
+
+constexpr double kNoTop = std::numeric_limits<double>::infinity();
+
+// The rows whose action their field and list do not tell.
+const RowRule kRowRules[] = {
+    {&F::which_3d_reset_ready, {.kind = K::ResetOrientation}},
+    {&F::which_3d_copy_instance_ready, {.kind = K::Copy}},
+    {&F::which_3d_clear_the_board_ready, {.kind = K::LineUp}},
+    {&F::which_3d_1d2d_hist_bins_x_selected_ready,
+     {.kind = K::Step, .lo = 1, .hi = kHistMaxBins, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_bins_y_selected_ready,
+     {.kind = K::Step, .lo = 1, .hi = kHistMaxBins, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_3d_hist_bins_selected_ready,
+     {.kind = K::Step, .lo = 1, .hi = kHist3dMaxBins, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_node_to_node_select_start_node,
+     {.kind = K::Step, .lo = 1, .hi = kNodeToNodeNodes, .step = 1, .rebuild = R::NodeToNode}},
+    {&F::which_3d_node_to_node_max_path_length,
+     {.kind = K::Step, .lo = 2, .hi = kNodeToNodeNodes, .step = 1, .rebuild = R::NodeToNode}},
+    {&F::which_3d_parallel_coords_opacity_ready,
+     {.kind = K::Step, .lo = 0.01, .hi = 1, .step = 0.01, .rebuild = R::Recolour}},
+    {&F::which_3d_3d_plot_subtract_second_mass_acc,
+     {.kind = K::Step, .lo = kBodyMassMin, .hi = kNoTop, .step = 0.1, .rebuild = R::Prepared}},
+    {&F::which_3d_channel_col_selected_ready, {.kind = K::Channel, .rebuild = R::Prepared}},
+    // Keeping the loops as references changes nothing the builder reads.
+    {&F::which_3d_kmeans_negate_sphere_store_orbits_as_refs, {.kind = K::Toggle}},
+    {&F::which_3d_1d2d_find_convex_hull_ready,
+     {.kind = K::Toggle, .request = &B::which_3d_1d2d_find_convex_hull_ready_export_go, .rebuild = R::Prepared}},
+    {&F::which_3d_roseplot_export_histogram_ready,
+     {.kind = K::Request, .request = &B::which_3d_roseplot_export_histogram_ready_go}},
+    {&F::which_3d_1d2d_export_1d_graph_and_cumu_freq_ready,
+     {.kind = K::Request, .request = &B::which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go}},
+    {&F::which_3d_export_3dhist_ready, {.kind = K::Request, .request = &B::export_3d_hist_data_new_vis_go}},
+    {&F::which_3d_node_to_node_export_pattern, {.kind = K::Request, .request = &B::export_node_to_node_pattern_go}},
+    {&F::which_3d_bh_export_structure_ready, {.kind = K::Request, .request = &B::export_bh_structure_go}},
+    {&F::which_3d_bh_import_structure_ready, {.kind = K::Request, .request = &B::import_bh_structure_go}},
+    {&F::which_3d_export_cluster_stats, {.kind = K::Request, .request = &B::export_3d_dotplot_cluster_stats_go}},
+    {&F::which_3d_mouse_export_3d_point_ready,
+     {.kind = K::Request, .request = &B::which_3d_mouse_export_3d_point_ready_go}},
+    {&F::which_3d_1d2d_hist_export_ready, {.kind = K::Request, .request = &B::which_3d_1d2d_hist_export_ready_go}},
+};
+
+bool whole_number_field(const MenuEntry& e) {
+  return std::holds_alternative<bool Visualisation::*>(e.field.member) ||
+         std::holds_alternative<std::int32_t Visualisation::*>(e.field.member);
+}
+
+void set_field(const MenuEntry& e, Visualisation& v, double x) {
+  std::visit(
+      [&](auto m) {
+        if constexpr (!std::is_same_v<decltype(m), std::monostate>) {
+          using T = std::remove_reference_t<decltype(v.*m)>;
+          if constexpr (std::is_same_v<T, bool>)
+            v.*m = x != 0;
+          else
+            v.*m = static_cast<T>(x);
+        }
+      },
+      e.field.member);
+}
+
+// The engaged instance's slot (from 0), or -1.
+int engaged_slot(const App& app) {
+  const VisModelState& vm = app.vis3d;
+  const int k = vm.which_3d_engaged - 1;
+  if (!vm.opengl_new_system_enable || k < 0 || k >= std::min(vm.myVizCreated, kVisualisationSlots)) return -1;
+  return k;
+}
+
+struct RowHit {
+  int slot = -1;
+  MenuRow row;
+};
+
+// The row of the engaged instance's menu under scene point p.
+std::optional<RowHit> row_under(const App& app, ScenePt p) {
+  const int k = engaged_slot(app);
+  if (k < 0) return std::nullopt;
+  std::vector<MenuRow> rows =
+      engaged_menu_rows(app, scene_half_width(app.render.opengl_3d_width_val, app.render.opengl_3d_height_val));
+  const int i = menu_row_at(rows, p.x, p.y);
+  if (i < 0) return std::nullopt;
+  return RowHit{k, std::move(rows[static_cast<std::size_t>(i)])};
+}
+
+void after_change(App& app, int k, MenuRebuild rebuild) {
+  switch (rebuild) {
+    case R::Prepared: {
+      InstanceScene& sc = app.vis3d.scene;
+      sc.my_viz_mouse_up_prepare = true;
+      sc.my_viz_mouse_up_prepare_instance = k;
+      sc.my_viz_mouse_up_prepare_type = app.vis3d.myViz[static_cast<std::size_t>(k)].type;
+      break;
+    }
+    case R::Recolour: parallel_coordinates_intensity_adjust(app, k); break;
+    case R::NodeToNode: call_builder(app, "create_node_to_node_new_vis", k); break;
+    case R::None: break;
+  }
+}
+
+// Steps the number or channel of `e` on instance k by n steps; false for other rows.
+bool step_row(App& app, const MenuRow& row, int k, int n) {
+  const MenuEntry& e = *row.table_entry;
+  const MenuAction a = menu_action(e, row.section);
+  if ((a.kind != K::Step && a.kind != K::Channel) || e.field.empty()) return false;
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  const double by = a.kind == K::Step ? a.step : 1.0;
+  set_field(e, v, held_menu_value(app, e, v, menu_field_value(e, v) + n * by));
+  // A start node the user chose is kept by the builder.
+  if (const auto* f = std::get_if<std::int32_t Visualisation::*>(&e.field.member);
+      f != nullptr && *f == &Visualisation::node_to_node_start_node)
+    v.node_to_node_start_set = true;
+  after_change(app, k, a.rebuild);
+  return true;
+}
+
+void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k) {
+  const MenuEntry& e = *row.table_entry;
+  const MenuAction a = menu_action(e, row.section);
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  switch (a.kind) {
+    case K::Toggle:
+      if (m.ctrl && a.request != nullptr) {
+        app.builders.*a.request = true;
+        break;
+      }
+      set_field(e, v, menu_field_value(e, v) != 0 ? 0 : 1);
+      after_change(app, k, a.rebuild);
+      // Switched on over its row: the loops of the moment become the references.
+      if (e.hover == &F::which_3d_kmeans_negate_sphere_store_orbits_as_refs && app.vis3d.scene.menu.*e.hover &&
+          v.loops_as_references)
+        keep_loops_as_references(v);
+      break;
+    case K::Step:
+    case K::Channel: step_row(app, row, k, 1); break;
+    case K::Request: app.builders.*a.request = true; break;
+    case K::Copy:
+      (void)which_3d_copy_instance(app, k);  // refused at a full table and for single-instance types
+      which_3d_reset_menu_selections(app);
+      break;
+    case K::LineUp:
+      which_3d_clear_the_board(app);
+      which_3d_reset_menu_selections(app);
+      break;
+    case K::ResetOrientation: reset_rotation(app.vis3d.scene.arcball, v); break;
+    case K::None: break;
+  }
+}
+
+}  // namespace
+
+MenuAction menu_action(const MenuEntry& e, MenuSection section) {
+  if (e.hover != nullptr)
+    for (const RowRule& r : kRowRules)
+      if (r.hover == e.hover) return r.action;
+  if (e.list != MenuList::None && std::holds_alternative<std::int32_t Visualisation::*>(e.field.member))
+    return {.kind = K::Channel, .rebuild = R::Prepared};
+  if (const auto* f = std::get_if<bool Visualisation::*>(&e.field.member)) {
+    // The general buttons show and place the instance; of them only tracking changes its build.
+    const bool builds = section != MenuSection::General || *f == &Visualisation::tracking;
+    return {.kind = K::Toggle, .rebuild = builds ? R::Prepared : R::None};
+  }
+  return {};
+}
+
+int menu_channel_count(const App& app, const MenuEntry& e, int type) {
+  const VisModelState& m = app.vis3d;
+  const bool hist3d = type == 8;
+  switch (e.list) {
+    case MenuList::FirstChannel: return hist3d ? m.opengl_3d_hist_xyz_labels : m.opengl_3d_dot_x_labels;
+    case MenuList::SecondChannel: return hist3d ? m.opengl_3d_hist_xyz_labels : m.opengl_3d_dot_y_labels;
+    case MenuList::ThirdChannel: return hist3d ? m.opengl_3d_hist_xyz_labels : m.opengl_3d_dot_z_labels;
+    case MenuList::FirstChannelAltitude: return m.opengl_1d2d_hist_x_labels;
+    case MenuList::SecondChannelAltitude: return m.opengl_1d2d_hist_y_labels;
+    case MenuList::None:  // the colour channel
+      return type == 1 ? m.opengl_1d2d_dotplot_colour_labels : m.opengl_3d_dotplot_colour_labels;
+    default: return static_cast<int>(menu_list(e.list).size());
+  }
+}
+
+double menu_field_value(const MenuEntry& e, const Visualisation& v) {
+  return std::visit(
+      [&](auto m) -> double {
+        if constexpr (std::is_same_v<decltype(m), std::monostate>)
+          return 0.0;
+        else
+          return static_cast<double>(v.*m);
+      },
+      e.field.member);
+}
+
+double held_menu_value(const App& app, const MenuEntry& e, const Visualisation& v, double x) {
+  if (!std::isfinite(x)) return menu_field_value(e, v);
+  if (whole_number_field(e)) x = std::round(x);
+  const MenuAction a = menu_action(e, MenuSection::Type);
+  switch (a.kind) {
+    case K::Step: return std::clamp(x, a.lo, a.hi);
+    case K::Channel: return std::clamp(x, 0.0, std::max(0.0, menu_channel_count(app, e, v.type) - 1.0));
+    case K::Toggle: return x != 0 ? 1.0 : 0.0;
+    default: return x;
+  }
+}
+
+bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
+  const std::optional<RowHit> hit = row_under(app, p);
+  if (!hit) return false;
+  if (hit->row.table_entry == nullptr) return true;  // the dead-reckoning rows answer in their view
+  if (m.buttons & kMouseLeft)
+    click_row(app, m, hit->row, hit->slot);
+  else if (m.buttons & kMouseRight)
+    step_row(app, hit->row, hit->slot, -1);
+  return true;
+}
+
+bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
+  const std::optional<RowHit> hit = row_under(app, p);
+  if (!hit || hit->row.table_entry == nullptr || m.wheel_steps == 0) return false;
+  if (!step_row(app, hit->row, hit->slot, m.wheel_steps)) return false;
+  (void)scene_menu_release(app);  // no button is released after a wheel step: rebuild now
+  return true;
+}
+
+bool scene_menu_release(App& app) {
+  InstanceScene& sc = app.vis3d.scene;
+  if (!sc.my_viz_mouse_up_prepare) return false;
+  sc.my_viz_mouse_up_prepare = false;
+  const int k = sc.my_viz_mouse_up_prepare_instance;
+  if (k < 0 || k >= std::min(app.vis3d.myVizCreated, kVisualisationSlots)) return false;
+  const int type = sc.my_viz_mouse_up_prepare_type;
+  // In the day and time-of-day mode the day-series builders; the view-change dispatch otherwise,
+  // which rebuilds every type the standard one does and parallel coordinates too.
+  const std::string_view name = app.io.quillan ? sweep_builder(type, true, SweepVariant::Standard)
+                                               : sweep_builder(type, false, SweepVariant::ViewChange);
+  if (name.empty()) return false;
+  call_builder(app, name, k);
+  return true;
+}
+
+void keep_loops_as_references(Visualisation& v) {
+  std::size_t loops = static_cast<std::size_t>(std::clamp<std::int64_t>(v.loops_total, 0, kMaxLoops));
+  for (const std::size_t n : {v.loop_node.size(), v.loop_x.size(), v.loop_y.size(), v.loop_z.size(),
+                              v.loop_vedba.size(), v.loop_vesba.size()})
+    loops = std::min(loops, n);
+  v.ref_loops_total = static_cast<std::int32_t>(loops);
+  v.ref_loop_sphere_count = std::clamp<std::int32_t>(v.loop_sphere_count, 0, kKmeansNodes);
+  v.ref_loop_mean_x = v.loop_mean_x;
+  v.ref_loop_mean_y = v.loop_mean_y;
+  v.ref_loop_mean_z = v.loop_mean_z;
+  v.ref_loop_dist_var = v.loop_dist_var;
+  v.ref_loop_dist_sd = v.loop_dist_sd;
+  v.ref_loop_node_count = v.loop_node_count;
+  v.ref_loop_mean_vedba = v.loop_mean_vedba;
+  v.ref_loop_mean_vesba = v.loop_mean_vesba;
+  v.ref_loop_vedba_var = v.loop_vedba_var;
+  v.ref_loop_vedba_sd = v.loop_vedba_sd;
+  v.ref_loop_vesba_var = v.loop_vesba_var;
+  v.ref_loop_vesba_sd = v.loop_vesba_sd;
+  const auto first = [loops](const auto& from, auto& to) {
+    to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(loops));
+  };
+  first(v.loop_node, v.ref_loop_node);
+  first(v.loop_x, v.ref_loop_x);
+  first(v.loop_y, v.ref_loop_y);
+  first(v.loop_z, v.ref_loop_z);
+  first(v.loop_vedba, v.ref_loop_vedba);
+  first(v.loop_vesba, v.ref_loop_vesba);
+}
+
+}  // namespace trevant

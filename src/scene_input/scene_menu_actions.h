@@ -1,0 +1,76 @@
+// What the rows of the engaged instance's menu do under the mouse. The rows and their hit test are
+// the menus' own (src/render/menus): an entry's field and label list decide most actions (a flag
+// toggles, a list index steps through its labels), and one small table by hover flag adds the
+// rest: the settings held to ranges, copy, line-up, the orientation reset and the exports and
+// imports asked for here and run on the mouse-up.
+//
+// A change of a setting the instance's builder reads prepares its rebuild; the mouse-up runs it
+// through the builder table (the day-series builders in the day and time-of-day mode).
+#pragma once
+
+#include <cstdint>
+
+#include "render/menus/instance_menus.h"
+#include "scene_input/scene_input.h"
+
+namespace trevant {
+
+class App;
+struct BuildersState;
+
+enum class MenuActionKind : std::uint8_t {
+  None,
+  Toggle,   // the row's flag flips
+  Step,     // the row's number steps by `step` within lo ... hi
+  Channel,  // the row's channel (a list index) steps within 0 ... its label count - 1
+  Request,  // an export or import is asked for; the mouse-up runs it
+  Copy,     // the instance is copied into the next slot
+  LineUp,   // every instance is lined up along the top
+  ResetOrientation,
+};
+
+// What follows a change of the row's setting.
+enum class MenuRebuild : std::uint8_t {
+  None,
+  Prepared,    // the instance's builder on the mouse-up
+  Recolour,    // the parallel-coordinate lines recoloured at once
+  NodeToNode,  // the node-to-node paths rebuilt at once
+};
+
+struct MenuAction {
+  MenuActionKind kind = MenuActionKind::None;
+  double lo = 0, hi = 0, step = 0;  // Step
+  // Request: the flag raised. On a Toggle row, the flag a click with Ctrl raises instead.
+  bool BuildersState::* request = nullptr;
+  MenuRebuild rebuild = MenuRebuild::None;
+};
+
+// The action of `e`, an entry of `section` of an instance menu.
+MenuAction menu_action(const MenuEntry& e, MenuSection section);
+
+// The labels a channel entry of an instance of `type` steps through: the label counts stored
+// for the channel lists, the list's length for the other lists.
+int menu_channel_count(const App& app, const MenuEntry& e, int type);
+
+// `x` held to what the row of `e` in instance `v` accepts (its range, or 0 ... its label count
+// - 1), rounded to whole numbers for whole-number fields; a value that is not finite gives the
+// field's value.
+double held_menu_value(const App& app, const MenuEntry& e, const Visualisation& v, double x);
+
+// The number the entry's field holds (flags 0 or 1), 0 for an entry without one.
+double menu_field_value(const MenuEntry& e, const Visualisation& v);
+
+// A press on the engaged instance's menu: the left button does the row's action (a step up),
+// the right button steps a number or channel down. True when a row lay under the mouse.
+bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p);
+// The wheel over a row of the engaged instance's menu steps its number or channel by the
+// notches and rebuilds the instance at once. True when it stepped one.
+bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p);
+// The mouse-up: the rebuild a menu action or a creation prepared. True when one ran.
+bool scene_menu_release(App& app);
+
+// Keeps the loops of instance `v` as its references: the per-node statistics whole, the loop
+// values of the first loops_total loops the store holds.
+void keep_loops_as_references(Visualisation& v);
+
+}  // namespace trevant

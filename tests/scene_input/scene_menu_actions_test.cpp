@@ -1,0 +1,375 @@
+// Clicks and wheel steps on the rows of the engaged instance's menu: every row of every type's
+// menu does its action alone, the settings with ranges stay inside them at both ends, copy and
+// line-up from the menu, the rebuild the mouse-up owes, and the loops kept as references.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_input.h"
+#include "scene_input/scene_menu_actions.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = 1111, kH = 500;
+
+// The export and import requests of the menus, by name.
+const std::map<std::string, bool BuildersState::*> kRequests = {
+    {"which_3d_roseplot_export_histogram_ready_go", &BuildersState::which_3d_roseplot_export_histogram_ready_go},
+    {"which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go",
+     &BuildersState::which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go},
+    {"which_3d_1d2d_find_convex_hull_ready_export_go", &BuildersState::which_3d_1d2d_find_convex_hull_ready_export_go},
+    {"export_3d_hist_data_new_vis_go", &BuildersState::export_3d_hist_data_new_vis_go},
+    {"export_node_to_node_pattern_go", &BuildersState::export_node_to_node_pattern_go},
+    {"export_bh_structure_go", &BuildersState::export_bh_structure_go},
+    {"import_bh_structure_go", &BuildersState::import_bh_structure_go},
+    {"export_3d_dotplot_cluster_stats_go", &BuildersState::export_3d_dotplot_cluster_stats_go},
+    {"which_3d_mouse_export_3d_point_ready_go", &BuildersState::which_3d_mouse_export_3d_point_ready_go},
+    {"which_3d_1d2d_hist_export_ready_go", &BuildersState::which_3d_1d2d_hist_export_ready_go},
+};
+
+class SceneMenuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    app = test::make_test_app(dialogs, dir.path() / "VELM");
+    install_vis_builders(*app);
+    install_render_frame(*app, nullptr);
+    install_vis_model(*app);
+    app->mainloop.control_caches.prime();
+    app->render.OpenGL = &host;
+    app->render.opengl_3d_width.set_text(std::to_string(kW));
+    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+    ASSERT_TRUE(app->render.render3d);
+  }
+  // A new engaged instance of `type` left of the menu; true when it was made.
+  bool create(int type) {
+    app->vis3d.scene.which_3d_main_menu_x = 300;
+    app->vis3d.scene.which_3d_main_menu_y = 250;
+    CreationRequest rq;
+    rq.type = type;
+    const bool made = create_new_visualisation(*app, rq);
+    app->vis3d.scene.my_viz_mouse_up_prepare = false;
+    return made;
+  }
+  std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
+  // The pixel of a point well inside row r (towards its left end, above its middle).
+  SceneMouse inside(const MenuRow& r, unsigned buttons) {
+    const ScenePt p{r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01};
+    SceneMouse m;
+    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2.0));
+    m.y = static_cast<int>(std::lround(kH / 2.0 - p.y * kH / 3.0));
+    m.buttons = buttons;
+    return m;
+  }
+  void click(const MenuRow& r, unsigned buttons = kMouseLeft, bool ctrl = false) {
+    SceneMouse m = inside(r, buttons);
+    m.ctrl = ctrl;
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+  }
+  void wheel(const MenuRow& r, int steps) {
+    SceneMouse m = inside(r, 0);
+    m.wheel_steps = steps;
+    panel1_MouseMove(*app, m);
+    panel1_MouseWheel(*app, m);
+  }
+  // The row whose caption starts with `caption`.
+  MenuRow row(std::string_view caption) {
+    for (const MenuRow& r : rows())
+      if (!r.header && r.text.starts_with(caption)) return r;
+    ADD_FAILURE() << "no row " << caption;
+    return {};
+  }
+  std::vector<std::string> raised() {
+    std::vector<std::string> out;
+    for (const auto& [name, flag] : kRequests)
+      if (app->builders.*flag) out.push_back(name);
+    return out;
+  }
+  void lower_requests() {
+    for (const auto& [name, flag] : kRequests) app->builders.*flag = false;
+  }
+  Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  test::FakeGlHost host;
+};
+
+// The values every row of the menu shows, by row.
+std::vector<double> shown_values(const std::vector<MenuRow>& rows, const Visualisation& v) {
+  std::vector<double> out;
+  for (const MenuRow& r : rows) out.push_back(r.table_entry ? menu_field_value(*r.table_entry, v) : 0.0);
+  return out;
+}
+
+bool same_field(const MenuRow& a, const MenuRow& b) {
+  return a.table_entry != nullptr && b.table_entry != nullptr && a.table_entry->field.member == b.table_entry->field.member;
+}
+
+TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsAction) {
+  int tried = 0;
+  for (int type = 1; type <= kVisualisationTypeCount; ++type) {
+    if (!has_instance_menu(type) || type == 11) continue;  // the dead-reckoning rows answer in their view
+    app->vis3d.myVizCreated = 0;
+    ASSERT_TRUE(create(type)) << type;
+    const std::vector<MenuRow> menu = rows();
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+      const MenuRow& r = menu[i];
+      if (r.header || r.table_entry == nullptr) continue;
+      const MenuAction a = menu_action(*r.table_entry, r.section);
+      Visualisation& v = viz(0);
+      v.rotation_matrix[1] = 0.5f;  // a turned instance
+      const std::vector<double> before = shown_values(menu, v);
+      lower_requests();
+      click(r);
+      ASSERT_GE(app->vis3d.myVizCreated, 1);
+      const std::vector<double> after = shown_values(menu, viz(0));
+      const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
+      // No other row's setting moved (line-up scales the instances, as the scale row shows).
+      for (std::size_t j = 0; j < menu.size(); ++j)
+        if (j != i && !same_field(menu[j], r) && !(a.kind == MenuActionKind::LineUp && menu[j].text.starts_with("Scale"))) {
+          EXPECT_EQ(after[j], before[j]) << what << ", row " << menu[j].text;
+        }
+      switch (a.kind) {
+        case MenuActionKind::Toggle: EXPECT_EQ(after[i], before[i] != 0 ? 0.0 : 1.0) << what; break;
+        case MenuActionKind::Step:
+          EXPECT_NEAR(after[i], std::min(std::max(before[i] + a.step, a.lo), a.hi), 1e-6) << what;
+          break;
+        case MenuActionKind::Channel: {
+          const int top = menu_channel_count(*app, *r.table_entry, type) - 1;
+          EXPECT_EQ(after[i], std::min(before[i] + 1, static_cast<double>(top))) << what;
+          break;
+        }
+        case MenuActionKind::Request:
+          EXPECT_EQ(raised().size(), 1u) << what;
+          EXPECT_TRUE(app->builders.*a.request) << what;
+          break;
+        case MenuActionKind::Copy:
+          EXPECT_EQ(app->vis3d.myVizCreated, single_instance_type(type) ? 1 : 2) << what;
+          app->vis3d.myVizCreated = 1;
+          break;
+        case MenuActionKind::LineUp:
+          EXPECT_DOUBLE_EQ(viz(0).pos_x, line_up_targets(1)[0].pos_x) << what;
+          EXPECT_DOUBLE_EQ(viz(0).pos_y, line_up_targets(1)[0].pos_y) << what;
+          break;
+        case MenuActionKind::ResetOrientation: EXPECT_EQ(viz(0).rotation_matrix, kIdentity4f) << what; break;
+        case MenuActionKind::None: EXPECT_EQ(after, before) << what; break;
+      }
+      if (a.kind != MenuActionKind::Request) {
+        EXPECT_TRUE(raised().empty()) << what;
+      }
+      if (a.kind != MenuActionKind::Copy) {
+        EXPECT_EQ(app->vis3d.myVizCreated, 1) << what;
+      }
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, 150);
+}
+
+TEST_F(SceneMenuTest, SettingsWithRangesStayInsideThemAtBothEnds) {
+  struct Case {
+    int type;
+    std::string_view caption;
+    double lo, hi;  // by hand; hi < 0: no top
+  };
+  app->vis3d.opengl_3d_dot_x_labels = 60;  // as after a processing run with nine differential channels
+  app->vis3d.opengl_1d2d_hist_y_labels = 53;
+  app->vis3d.opengl_3d_hist_xyz_labels = 49;
+  const Case cases[] = {
+      {4, "Bins X", 1, 300},          {4, "Bins Y", 1, 300},        {2, "Start node", 1, 20},
+      {2, "Max path length", 2, 20},  {16, "Opacity", 0.01, 1},     {2, "Body mass", 0.1, -1},
+      {2, "X: ", 0, 59},              {4, "Y: ", 0, 52},            {8, "Z: ", 0, 48},
+      {2, "Colour channel", 0, 50},   {1, "Colour channel", 0, 49}, {8, "Bins", 1, 100},
+  };
+  for (const Case& c : cases) {
+    app->vis3d.myVizCreated = 0;
+    ASSERT_TRUE(create(c.type));
+    const MenuRow r = row(c.caption);
+    ASSERT_NE(r.table_entry, nullptr) << c.caption;
+    const std::string what = std::string(c.caption) + " of type " + std::to_string(c.type);
+    wheel(r, -100000);
+    EXPECT_NEAR(menu_field_value(*r.table_entry, viz(0)), c.lo, 1e-6) << what;
+    click(r, kMouseRight);  // a step down at the bottom stays there
+    EXPECT_NEAR(menu_field_value(*r.table_entry, viz(0)), c.lo, 1e-6) << what;
+    wheel(r, 100000);
+    if (c.hi >= 0) {
+      EXPECT_NEAR(menu_field_value(*r.table_entry, viz(0)), c.hi, 1e-6) << what;
+      click(r);  // a step up at the top stays there
+      EXPECT_NEAR(menu_field_value(*r.table_entry, viz(0)), c.hi, 1e-6) << what;
+    } else {
+      EXPECT_GT(menu_field_value(*r.table_entry, viz(0)), 1000) << what;
+    }
+    // A value that is not finite leaves the setting as it was; a typed one beyond the top is held.
+    const double now = menu_field_value(*r.table_entry, viz(0));
+    EXPECT_EQ(held_menu_value(*app, *r.table_entry, viz(0), std::nan("")), now) << what;
+    if (c.hi >= 0) {
+      EXPECT_NEAR(held_menu_value(*app, *r.table_entry, viz(0), c.hi + 500), c.hi, 1e-6) << what;
+    }
+  }
+}
+
+TEST_F(SceneMenuTest, TheWheelStepsTheHoveredChannelByItsNotchesAndRebuildsAtOnce) {
+  int builds = 0;
+  app->builders.builder_table["opengl_1d2d3d_dotplot_arrays_new_vis"] = [&builds](App&, int) { ++builds; };
+  ASSERT_TRUE(create(2));
+  viz(0).channel_y = 10;
+  wheel(row("Y: "), 3);
+  EXPECT_EQ(viz(0).channel_y, 13);
+  EXPECT_EQ(builds, 1);  // no release follows a wheel step
+  wheel(row("Y: "), -5);
+  EXPECT_EQ(viz(0).channel_y, 8);
+  EXPECT_EQ(builds, 2);
+}
+
+TEST_F(SceneMenuTest, CopyFromTheMenuAddsACopyAndLineUpPlacesEveryInstance) {
+  ASSERT_TRUE(create(1));
+  ASSERT_TRUE(create(2));
+  viz(1).channel_x = 7;
+  click(row("Copy instance"));
+  ASSERT_EQ(app->vis3d.myVizCreated, 3);
+  EXPECT_EQ(viz(2).type, 2);
+  EXPECT_EQ(viz(2).channel_x, 7);
+  EXPECT_EQ(viz(2).name, viz(1).name + " (Copy)");
+  for (const auto& [name, flag] : app->vis3d.scene.menu.all()) EXPECT_FALSE(*flag) << name;  // the menu reset
+  viz(0).pos_x = 0.3;
+  click(row("Line up"));
+  const std::vector<LineUpTarget> targets = line_up_targets(3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_DOUBLE_EQ(viz(k).pos_x, targets[static_cast<std::size_t>(k)].pos_x) << k;
+    EXPECT_DOUBLE_EQ(viz(k).pos_y, targets[static_cast<std::size_t>(k)].pos_y) << k;
+    EXPECT_FLOAT_EQ(viz(k).scale, targets[static_cast<std::size_t>(k)].scale) << k;
+  }
+}
+
+TEST_F(SceneMenuTest, NoSecondParallelCoordinatesOrCascadeInstanceByCreationOrCopy) {
+  for (const int type : {kParallelCoordinatesType, kBehaviouralCascadeType}) {
+    app->vis3d.myVizCreated = 0;
+    ASSERT_TRUE(create(type));
+    EXPECT_FALSE(create(type)) << type;
+    EXPECT_FALSE(which_3d_copy_instance(*app, 0)) << type;
+    EXPECT_EQ(app->vis3d.myVizCreated, 1) << type;
+  }
+}
+
+TEST_F(SceneMenuTest, TheMouseUpRebuildsTheChangedInstanceThroughItsBuilderAndTheDayBuilderInDayMode) {
+  std::vector<std::string> calls;
+  for (const char* name : {"opengl_1d2d3d_dotplot_arrays_new_vis", "opengl_1d2d3d_dotplot_arrays_new_vis_quillan"})
+    app->builders.builder_table[name] = [&calls, name](App&, int k) {
+      calls.push_back(std::string(name) + " " + std::to_string(k));
+    };
+  ASSERT_TRUE(create(1));
+  ASSERT_TRUE(create(2));
+  const MenuRow glyph = row("Glyph"), quads = row("Node quads XY");
+  SceneMouse m = inside(quads, kMouseLeft);
+  panel1_MouseDown(*app, m);
+  EXPECT_TRUE(calls.empty());  // nothing is built while the button is down
+  panel1_MouseUp(*app, m);
+  EXPECT_EQ(calls, std::vector<std::string>{"opengl_1d2d3d_dotplot_arrays_new_vis 1"});
+  click(glyph);  // a general display option needs no build
+  EXPECT_EQ(calls.size(), 1u);
+  app->io.quillan = true;
+  click(quads);
+  EXPECT_EQ(calls.back(), "opengl_1d2d3d_dotplot_arrays_new_vis_quillan 1");
+}
+
+TEST_F(SceneMenuTest, ExportsAreAskedForOnMouseDownAndACtrlClickOnTheHullAsksForItsExport) {
+  ASSERT_TRUE(create(4));
+  const MenuRow hull = row("Convex hull");
+  const bool shown = viz(0).hull_and_levels;
+  click(hull, kMouseLeft, true);
+  EXPECT_EQ(raised(), std::vector<std::string>{"which_3d_1d2d_find_convex_hull_ready_export_go"});
+  EXPECT_EQ(viz(0).hull_and_levels, shown);
+  lower_requests();
+  panel1_MouseDown(*app, inside(row("Export histogram"), kMouseLeft));
+  EXPECT_EQ(raised(), std::vector<std::string>{"which_3d_1d2d_hist_export_ready_go"});
+}
+
+// A distant-loop store of `loops` loops over the first nodes, with per-node statistics.
+void fill_loops(Visualisation& v, int loops, int stored) {
+  v.loops_total = loops;
+  v.loop_sphere_count = 7;
+  v.loop_node.clear();
+  v.loop_x.clear(), v.loop_y.clear(), v.loop_z.clear(), v.loop_vedba.clear(), v.loop_vesba.clear();
+  for (int j = 0; j < stored; ++j) {
+    v.loop_node.push_back(j % 7);
+    v.loop_x.push_back(0.01f * j), v.loop_y.push_back(0.02f * j), v.loop_z.push_back(0.03f * j);
+    v.loop_vedba.push_back(0.1f + j), v.loop_vesba.push_back(0.2f + j);
+  }
+  for (std::size_t n = 0; n < kKmeansNodes; ++n) {
+    const float f = static_cast<float>(n);
+    v.loop_node_count[n] = static_cast<std::int32_t>(n) + 1;
+    v.loop_mean_x[n] = f, v.loop_mean_y[n] = f + 1, v.loop_mean_z[n] = f + 2;
+    v.loop_dist_var[n] = f + 3, v.loop_dist_sd[n] = f + 4;
+    v.loop_mean_vedba[n] = f + 5, v.loop_mean_vesba[n] = f + 6;
+    v.loop_vedba_var[n] = f + 7, v.loop_vedba_sd[n] = f + 8, v.loop_vesba_var[n] = f + 9, v.loop_vesba_sd[n] = f + 10;
+  }
+}
+
+TEST_F(SceneMenuTest, SwitchingOnStoreOrbitsAsReferencesCopiesTheLoopStoreWhole) {
+  ASSERT_TRUE(create(2));
+  Visualisation& v = viz(0);
+  fill_loops(v, 60, 60);  // more loops than nodes: every node's statistics are copied, not loop-many
+  click(row("Store orbits as references"));
+  ASSERT_TRUE(v.loops_as_references);
+  EXPECT_EQ(v.ref_loops_total, 60);
+  EXPECT_EQ(v.ref_loop_sphere_count, 7);
+  EXPECT_EQ(v.ref_loop_node, v.loop_node);
+  EXPECT_EQ(v.ref_loop_x, v.loop_x);
+  EXPECT_EQ(v.ref_loop_y, v.loop_y);
+  EXPECT_EQ(v.ref_loop_z, v.loop_z);
+  EXPECT_EQ(v.ref_loop_vedba, v.loop_vedba);
+  EXPECT_EQ(v.ref_loop_vesba, v.loop_vesba);
+  EXPECT_EQ(v.ref_loop_node_count, v.loop_node_count);
+  EXPECT_EQ(v.ref_loop_mean_x, v.loop_mean_x);
+  EXPECT_EQ(v.ref_loop_mean_y, v.loop_mean_y);
+  EXPECT_EQ(v.ref_loop_mean_z, v.loop_mean_z);
+  EXPECT_EQ(v.ref_loop_dist_var, v.loop_dist_var);
+  EXPECT_EQ(v.ref_loop_dist_sd, v.loop_dist_sd);
+  EXPECT_EQ(v.ref_loop_mean_vedba, v.loop_mean_vedba);
+  EXPECT_EQ(v.ref_loop_mean_vesba, v.loop_mean_vesba);
+  EXPECT_EQ(v.ref_loop_vedba_var, v.loop_vedba_var);
+  EXPECT_EQ(v.ref_loop_vedba_sd, v.loop_vedba_sd);
+  EXPECT_EQ(v.ref_loop_vesba_var, v.loop_vesba_var);
+  EXPECT_EQ(v.ref_loop_vesba_sd, v.loop_vesba_sd);
+  // Switching off keeps the references; new loops do not reach them.
+  fill_loops(v, 3, 3);
+  click(row("Store orbits as references"));
+  EXPECT_FALSE(v.loops_as_references);
+  EXPECT_EQ(v.ref_loops_total, 60);
+}
+
+TEST_F(SceneMenuTest, AReferenceCopyOfACountBeyondTheStoredLoopsStaysWithinTheStore) {
+  ASSERT_TRUE(create(2));
+  Visualisation& v = viz(0);
+  fill_loops(v, 500, 40);  // a count the per-loop lists do not hold
+  v.loop_sphere_count = 80;  // and a sphere count beyond the nodes
+  click(row("Store orbits as references"));
+  EXPECT_EQ(v.ref_loops_total, 40);
+  EXPECT_EQ(v.ref_loop_x.size(), 40u);
+  EXPECT_EQ(v.ref_loop_sphere_count, static_cast<std::int32_t>(kKmeansNodes));
+}
+
+}  // namespace
+}  // namespace trevant
