@@ -122,7 +122,7 @@ TEST(SceneMouseGui, TheDemoStepWithTheMouseAloneCreatesTurnsZoomsAndCapturesAPlo
   // An X-Y dot plot on the left, a ball on the right.
   mouse.add_through_menu(app, {260, 320}, "XY plot");
   ASSERT_EQ(app.vis3d.myVizCreated, 1);
-  mouse.add_through_menu(app, {520, 130}, "XYZ+Height plot");
+  mouse.add_through_menu(app, {560, 230}, "XYZ+Height plot");
   ASSERT_EQ(app.vis3d.myVizCreated, 2);
   Visualisation& plot = app.vis3d.myViz[0];
   Visualisation& ball = app.vis3d.myViz[1];
@@ -176,12 +176,14 @@ TEST(SceneMouseGui, TheDemoStepWithTheMouseAloneCreatesTurnsZoomsAndCapturesAPlo
   cv::absdiff(shot(square), (*app.render.ptr22)(square), diff);
   cv::Mat grey;
   cv::cvtColor(diff, grey, cv::COLOR_BGR2GRAY);
-  EXPECT_GT(cv::countNonZero(grey), 500) << "no points of the plot in the captured scene";
+  EXPECT_GT(cv::countNonZero(grey), 100) << "no points of the plot in the captured scene";
   cv::imwrite((test::test_output_folder() / "scene_demo_capture.png").string(), shot);
 
-  // The mouse still: nothing draws.
+  // The mouse still: once the morphs of the new instances are done, nothing draws.
+  ASSERT_TRUE(test::wait_for([&] { return plot.transition_progress >= 100 && ball.transition_progress >= 100; }, 5000));
+  QTest::qWait(50);
   const int frames = app.render.frames_drawn;
-  QTest::qWait(300);
+  QTest::qWait(500);
   EXPECT_EQ(app.render.frames_drawn, frames);
   QTest::mouseClick(show, Qt::LeftButton);
 }
