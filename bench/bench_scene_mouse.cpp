@@ -57,7 +57,7 @@ struct Scene : trevant::bench::ShownScene {
           install_instance_drawing(a);
         }) {}
 
-  // One engaged XYZ dot plot at the centre of the scene, its points on a turning spiral.
+  // One engaged XYZ dot plot left of the middle (clear of its menu), its points on a turning spiral.
   void add_instance() {
     App& a = *app;
     a.vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
@@ -72,21 +72,7 @@ struct Scene : trevant::bench::ShownScene {
     v.channel_x = 4, v.channel_y = 5, v.channel_z = 6, v.channel_colour = 48;
     a.vis3d.myVizCreated = 1;
     a.vis3d.which_3d_engaged = 1;
-    std::string failed;
-    InstancePools& p = a.builders.pools[0];
-    p.provide(pool_needs(2), kPoints, failed);
-    for (std::int64_t i = 0; i < kPoints; ++i) {
-      const double t = static_cast<double>(i) / static_cast<double>(kPoints);
-      const auto r = static_cast<std::size_t>(i);
-      p.new_3d_data_array[3 * r] = std::cos(200 * t) * (0.3 + 0.7 * t);
-      p.new_3d_data_array[3 * r + 1] = std::sin(200 * t) * (0.3 + 0.7 * t);
-      p.new_3d_data_array[3 * r + 2] = 2 * t - 1;
-      p.new_3d_data_colour_array[4 * r] = t;
-      p.new_3d_data_colour_array[4 * r + 1] = 1 - t;
-      p.new_3d_data_colour_array[4 * r + 2] = 0.5;
-      p.new_3d_data_colour_array[4 * r + 3] = 0.5;
-    }
-    v.point_count = static_cast<std::int32_t>(kPoints);
+    trevant::bench::fill_spiral_points(a, 0, kPoints);
     request_3d_frame(a);  // places the instance on the screen
   }
 
