@@ -3,6 +3,8 @@
 // host (the frames themselves are drawn in the benchmark's EGL context).
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,5 +37,25 @@ struct ShownScene {
     go_no_go_3d(*app);
   }
 };
+
+// Instance k's pools filled as a builder would with `n` points on a turning spiral, coloured
+// along it.
+inline void fill_spiral_points(App& app, int k, std::int64_t n) {
+  std::string failed;
+  InstancePools& p = app.builders.pools[k];
+  p.provide(pool_needs(2), n, failed);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(n);
+    const auto r = static_cast<std::size_t>(i);
+    p.new_3d_data_array[3 * r] = std::cos(200 * t) * (0.3 + 0.7 * t);
+    p.new_3d_data_array[3 * r + 1] = std::sin(200 * t) * (0.3 + 0.7 * t);
+    p.new_3d_data_array[3 * r + 2] = 2 * t - 1;
+    p.new_3d_data_colour_array[4 * r] = t;
+    p.new_3d_data_colour_array[4 * r + 1] = 1 - t;
+    p.new_3d_data_colour_array[4 * r + 2] = 0.5;
+    p.new_3d_data_colour_array[4 * r + 3] = 0.5;
+  }
+  app.vis3d.myViz[static_cast<std::size_t>(k)].point_count = static_cast<std::int32_t>(n);
+}
 
 }  // namespace trevant::bench

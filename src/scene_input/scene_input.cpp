@@ -19,6 +19,7 @@
 #include "scene_input/scene_keypads.h"
 #include "scene_input/scene_menu_actions.h"
 #include "scene_input/scene_strip_input.h"
+#include "scene_input/scene_zoom.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
@@ -180,8 +181,9 @@ void hover_at(App& app, ScenePt p) {
 // Each handler's tail: the morphs step, and one frame is requested.
 void end_change(App& app) {
   advance_background_fade(app);
+  const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
-  request_3d_frame(app);
+  if (app.render.frames_drawn == frames) request_3d_frame(app);  // a morph's frame shows the change too
 }
 
 // A left click on global button k.
@@ -329,7 +331,8 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   if (const ScenePt p = scene_point(app, m);
       scene_strip_wheel(app, m, p) || scene_designer_wheel(app, m, p) || scene_dr_wheel(app, m, p))
     return;
-  (void)scene_menu_wheel(app, m, scene_point(app, m));
+  if (!scene_menu_wheel(app, m, scene_point(app, m)))
+    if (const int k = instance_under(app, m); k >= 0) wheel_zoom_instance(*instance(app, k), m);
   end_change(app);
 }
 

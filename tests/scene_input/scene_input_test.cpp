@@ -16,6 +16,7 @@
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
+#include "scene_input/scene_zoom.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
@@ -277,6 +278,110 @@ TEST_F(SceneInputTest, TheOlderSceneStillDrawsOnItsTimer) {
   show(false);
   EXPECT_EQ(host.frames, 0);
   EXPECT_TRUE(host.timer_enabled);
+}
+
+// ---- the wheel zoom ----
+
+TEST(SceneWheelZoom, EachNotchScalesByTheFactorOfTheInstancesSensitivityAndTheScaleStaysInItsRange) {
+  struct Case {
+    const char* what;
+    float scale;
+    std::int32_t sensitivity;
+    int steps;
+    float expected;  // worked by hand
+  };
+  const Case cases[] = {
+      {"one notch away", 0.5f, 1, 1, 0.55f},
+      {"two notches away", 0.5f, 1, 2, 0.605f},
+      {"one notch towards", 0.55f, 1, -1, 0.5f},
+      {"sensitivity 3", 0.5f, 3, 1, 0.65f},
+      {"sensitivity 0 counts as 1", 0.5f, 0, 1, 0.55f},
+      {"sensitivity 50 counts as 10", 0.5f, 50, 1, 1.0f},
+      {"held at the top", 4.9f, 1, 3, 5.0f},
+      {"held at the bottom", 0.06f, 1, -5, 0.05f},
+      {"a scale above the range comes back into it", 9.0f, 1, -1, 5.0f},
+      {"a scale of zero (still growing) becomes the smallest", 0.0f, 1, 1, 0.05f},
+  };
+  for (const Case& c : cases) {
+    Visualisation v;
+    v.scale = c.scale;
+    v.mouse_sensitivity = c.sensitivity;
+    SceneMouse m;
+    m.wheel_steps = c.steps;
+    EXPECT_TRUE(wheel_zoom_instance(v, m)) << c.what;
+    EXPECT_NEAR(v.scale, c.expected, 1e-6) << c.what;
+  }
+  Visualisation v;
+  v.scale = kInstanceScaleMax;
+  SceneMouse m;
+  m.wheel_steps = 1;
+  EXPECT_FALSE(wheel_zoom_instance(v, m));  // at the top already
+  EXPECT_EQ(v.scale, kInstanceScaleMax);
+  for (bool SceneMouse::*held : {&SceneMouse::ctrl, &SceneMouse::shift, &SceneMouse::alt}) {
+    Visualisation w;
+    w.scale = 1.0f;
+    SceneMouse chord;
+    chord.wheel_steps = 1;
+    chord.*held = true;
+    EXPECT_FALSE(wheel_zoom_instance(w, chord));
+    EXPECT_EQ(w.scale, 1.0f);
+  }
+}
+
+TEST_F(SceneInputTest, TheWheelOverAnInstanceZoomsItAndItsRotationSphereGrowsWithIt) {
+  show();
+  create_through_menu(300, 250, 2);
+  Visualisation& v = viz(0);
+  v.scale = 0.5f;
+  request_3d_frame(*app);
+  const double radius = rotation_sphere_radius(v, kH);
+  const int frames = host.frames;
+  SceneMouse m = px(v.screen_x, v.screen_y);
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(v.scale, 0.55f, 1e-6);
+  EXPECT_EQ(host.frames - frames, 1);
+  // A press a little beyond the old sphere is on the new one: it turns the instance from inside.
+  panel1_MouseDown(*app, px(v.screen_x + static_cast<int>(radius * 1.05), v.screen_y, kMouseLeft));
+  EXPECT_TRUE(app->render.scene.mouse_down_selected);
+  EXPECT_FALSE(app->render.scene.which_3d_vis_selected_out_of_sphere);
+  panel1_MouseUp(*app, px(v.screen_x, v.screen_y, kMouseLeft));
+  m.wheel_steps = -1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(v.scale, 0.5f, 1e-6);
+}
+
+TEST_F(SceneInputTest, TheWheelAwayFromEveryInstanceZoomsNoneAndTheEngagedOneIsZoomedWhereTwoOverlap) {
+  show();
+  create_through_menu(300, 250, 2);
+  create_through_menu(800, 250, 1);  // the second is engaged now
+  viz(0).scale = viz(1).scale = 0.5f;
+  SceneMouse m = px(100, 450);  // bottom left: the background
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(viz(0).scale, 0.5f);
+  EXPECT_EQ(viz(1).scale, 0.5f);
+  viz(1).pos_x = viz(0).pos_x;
+  viz(1).pos_y = viz(0).pos_y;
+  request_3d_frame(*app);
+  m = px(viz(0).screen_x, viz(0).screen_y);
+  m.wheel_steps = 1;
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(viz(0).scale, 0.5f);
+  EXPECT_NEAR(viz(1).scale, 0.55f, 1e-6);
+}
+
+// A new instance's morph steps with every event and draws its frame; the handler's own request
+// came on top of it, so a drag just after a creation drew every move twice, at half the rate.
+TEST_F(SceneInputTest, AMoveWhileANewInstanceMorphsDrawsOneFrameNotTwo) {
+  show();
+  create_through_menu(300, 250, 1);
+  ASSERT_LT(viz(0).transition_progress, 90);
+  for (int i = 0; i < 3; ++i) {
+    const int frames = host.frames;
+    panel1_MouseMove(*app, px(600 + i, 450));
+    EXPECT_EQ(host.frames - frames, 1);
+  }
 }
 
 }  // namespace
