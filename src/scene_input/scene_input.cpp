@@ -147,6 +147,25 @@ ScenePt main_menu_centre(const App& app) {
   return frame_pixel_to_scene(sc.which_3d_main_menu_x, sc.which_3d_main_menu_y, width_of(app), height_of(app));
 }
 
+// The add menu opens at the click, its lines running down from it; a click near an edge moves it
+// (and so where its instance is made) just far enough in that every line can be reached.
+void keep_main_menu_in_view(App& app) {
+  InstanceScene& sc = app.vis3d.scene;
+  const int w = std::max(width_of(app), 1), h = std::max(height_of(app), 1);
+  const ScenePt c = main_menu_centre(app);
+  const int n = static_cast<int>(main_menu_lines(app.io.quillan).size());
+  const Rect first = main_menu_line_box(c, 0).bounds(), last = main_menu_line_box(c, n - 1).bounds();
+  constexpr double kHeader = 0.1;  // the header above the first line
+  const double half_w = 1.5 * w / h, half_h = 1.5;
+  double dx = 0, dy = 0;
+  if (first.x0 < -half_w) dx = -half_w - first.x0;
+  if (first.x1 > half_w) dx = half_w - first.x1;
+  if (last.y0 < -half_h) dy = -half_h - last.y0;
+  if (first.y1 + kHeader + dy > half_h) dy = half_h - first.y1 - kHeader;  // a menu taller than the view keeps its top
+  sc.which_3d_main_menu_x += static_cast<int>(std::lround(dx * h / 3.0));
+  sc.which_3d_main_menu_y -= static_cast<int>(std::lround(dy * h / 3.0));
+}
+
 // The add menu's line under the point, lit; -1 for none or a closed menu.
 int hover_main_menu(App& app, ScenePt p) {
   InstanceScene& sc = app.vis3d.scene;
@@ -261,6 +280,7 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   sc.which_3d_main_menu_ready = false;
   sc.which_3d_main_menu_x = m.x;
   sc.which_3d_main_menu_y = m.y;
+  keep_main_menu_in_view(app);
   which_3d_reset_menu_selections(app);
 }
 

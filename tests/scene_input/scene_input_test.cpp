@@ -52,7 +52,8 @@ class SceneInputTest : public test::SceneFixture {
   void create_through_menu(int x, int y, int line) {
     click(px(x, y, kMouseRight));
     ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu);
-    const ScenePt centre = frame_pixel_to_scene(x, y, kW, kH);
+    const ScenePt centre = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                                app->vis3d.scene.which_3d_main_menu_y, kW, kH);
     const RoundedBox box = main_menu_line_box(centre, line);
     panel1_MouseMove(*app, at({box.cx, box.cy}));
     click(at({box.cx, box.cy}, kMouseLeft));
@@ -139,6 +140,29 @@ TEST_F(SceneInputTest, ARightClickOpensTheAddMenuThereAndItsXyzLineCreatesAnEnga
   // The "Removed" line creates nothing.
   create_through_menu(100, 450, 0);
   EXPECT_EQ(app->vis3d.myVizCreated, 1);
+}
+
+TEST_F(SceneInputTest, AnAddMenuOpenedNearAnEdgeMovesInSoEveryLineCanBeReached) {
+  show();
+  const int n = static_cast<int>(main_menu_lines(false).size());
+  const double half_w = 1.5 * kW / kH;
+  for (const auto& [x, y] : {std::pair{60, 490}, std::pair{1100, 480}, std::pair{5, 5}, std::pair{555, 250}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    click(px(x, y, kMouseRight));
+    ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu);
+    const ScenePt centre = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                                app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+    for (int line = 0; line < n; ++line) {
+      const Rect b = main_menu_line_box(centre, line).bounds();
+      EXPECT_TRUE(b.x0 >= -half_w && b.x1 <= half_w && b.y0 >= -1.5 && b.y1 <= 1.5) << "line " << line;
+    }
+    if (x == 555) EXPECT_NEAR(centre.y, frame_pixel_to_scene(x, y, kW, kH).y, 1e-9);  // room enough: stays
+    click(px(x, y, kMouseRight));  // closes it
+  }
+  // The last line, opened from the bottom edge, creates its type.
+  create_through_menu(60, 495, n - 1);
+  ASSERT_EQ(app->vis3d.myVizCreated, 1);
+  EXPECT_EQ(viz(0).type, main_menu_line_type(false, n - 1));
 }
 
 TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {
