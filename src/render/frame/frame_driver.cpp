@@ -572,6 +572,19 @@ void call_3d_render_routine(App& app) {
 
 // ---- capture ----
 
+namespace {
+
+// The captured image in its window; a window made now is placed wholly on the screen (beside or
+// below the main window), one the user has placed stays where it is.
+void show_capture(ImageWindows& w, const cv::Mat& image) {
+  const bool fresh = !w.exists(kCaptureWindowName);
+  w.show(kCaptureWindowName, image);
+  if (fresh) w.move(kCaptureWindowName, 0, 0);
+  w.wait_key(1);
+}
+
+}  // namespace
+
 void capture_3d_actual_function(App& app) {
   app.trace("capture_3d_actual_function");
   Render3dState& r = app.render;
@@ -597,10 +610,7 @@ void capture_3d_actual_function(App& app) {
   if (r.capture_opengl_invert_immediate_cb.checked())
     invert_except_primaries(std::span<std::uint8_t>(r.ptr22->data, bytes));
   if (!app.io.quillan)
-    if (ImageWindows* w = r.image_windows) {
-      w->show(kCaptureWindowName, *r.ptr22);
-      w->wait_key(1);
-    }
+    if (ImageWindows* w = r.image_windows) show_capture(*w, *r.ptr22);
   if (r.capture_opengl_immediate_cb.checked()) export_colour_opengl_image(app);
 }
 
@@ -611,10 +621,7 @@ void capture_opengl_image_invert_Click(App& app) {
   const std::span<std::uint8_t> px(r.ptr22->data, r.ptr22->total() * r.ptr22->elemSize());
   invert_except_primaries(px);
   if (!app.io.quillan)
-    if (ImageWindows* w = r.image_windows) {
-      w->show(kCaptureWindowName, *r.ptr22);
-      w->wait_key(1);
-    }
+    if (ImageWindows* w = r.image_windows) show_capture(*w, *r.ptr22);
   if (app.op_trace.debug_capture_fn.checked()) app.trace("max pixel: " + std::to_string(max_channel_value(px)));
 }
 

@@ -501,6 +501,12 @@ TEST_F(FrameDriverTest, CaptureGivesTopDownBgrOfTheReadBacksSize) {
   EXPECT_FALSE(app->render.read_pixels);
   ASSERT_NE(windows.window(kCaptureWindowName), nullptr);
   EXPECT_EQ(windows.window(kCaptureWindowName)->shows, 1);
+  // A window the user moved stays there at the next capture (only a new window is placed).
+  windows.move(kCaptureWindowName, 300, 120);
+  capture_3d_actual_function(*app);
+  EXPECT_EQ(windows.window(kCaptureWindowName)->shows, 2);
+  EXPECT_EQ(windows.window(kCaptureWindowName)->rect.x, 300);
+  EXPECT_EQ(windows.window(kCaptureWindowName)->rect.y, 120);
 }
 
 TEST_F(FrameDriverTest, CaptureWithoutAViewReadsNothing) {
