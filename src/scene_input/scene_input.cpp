@@ -12,6 +12,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -292,6 +293,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   const bool was_dragging = s.mouse_down_selected;
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
+  run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
   if (!was_dragging && !inside_window(app, m)) return;
   end_change(app);
 }

@@ -69,6 +69,17 @@ struct DrBuilderState {
   // Hover flags of the dead-reckoning menu's rows (`which_3d_dr_<item>_ready`), by item; the
   // scene mouse sets them, the menu lights the row.
   std::map<std::string, bool, std::less<>> which_3d_dr_ready;
+  // The visualisation exports (and the cascade structure file) the scene's mouse-down asks for,
+  // run and cleared by run_requested_exports on the mouse-up, in this order.
+  bool which_3d_roseplot_export_histogram_ready_go = false;
+  bool which_3d_export_1d2d_export_1d_graph_and_cumu_freq_go = false;
+  bool which_3d_1d2d_find_convex_hull_ready_export_go = false;
+  bool export_3d_hist_data_new_vis_go = false;
+  bool export_node_to_node_pattern_go = false;
+  bool export_bh_structure_go = false, import_bh_structure_go = false;
+  bool export_3d_dotplot_cluster_stats_go = false;
+  bool which_3d_mouse_export_3d_point_ready_go = false;
+  bool which_3d_1d2d_hist_export_ready_go = false;
 };
 
 struct BuildersState {

@@ -141,13 +141,15 @@ std::size_t record_bytes(const Visualisation& v) {
   for (const auto* f : {&v.dotplot_export_x, &v.dotplot_export_y, &v.dotplot_export_z, &v.water_levels,
                         &v.hull_points_x, &v.hull_points_y, &v.level_volume, &v.dr_bearings, &v.gps_bearings,
                         &v.axis_hist_x, &v.axis_hist_y, &v.axis_hist_z, &v.axis_hist_colour, &v.loop_distance,
-                        &v.loop_x, &v.loop_y, &v.loop_z, &v.loop_vedba, &v.loop_vesba})
+                        &v.loop_x, &v.loop_y, &v.loop_z, &v.loop_vedba, &v.loop_vesba, &v.ref_loop_x,
+                        &v.ref_loop_y, &v.ref_loop_z, &v.ref_loop_vedba, &v.ref_loop_vesba})
     n += held(*f);
   for (const auto* i : {&v.dotplot_export_events, &v.hull_index, &v.hull_mask, &v.level_bins, &v.kmeans_bin_tag,
                         &v.hist_water_mask, &v.hist_island_id, &v.hist_1d2d_label_glyphs, &v.dot_3d_x_label_glyphs,
                         &v.dot_3d_y_label_glyphs, &v.dot_3d_z_label_glyphs, &v.hist_3d_label_glyphs,
                         &v.dot_3d_colour_label_glyphs, &v.dot_1d2d_colour_label_glyphs, &v.ball_colour_label_glyphs,
-                        &v.orientation_label_glyphs, &v.orientation_device_label_glyphs, &v.loop_event, &v.loop_node})
+                        &v.orientation_label_glyphs, &v.orientation_device_label_glyphs, &v.loop_event, &v.loop_node,
+                        &v.ref_loop_node})
     n += held(*i);
   n += held(v.hist_bin_selected);
   for (const auto* l : {&v.node_to_node_sequences, &v.node_to_node_run_lengths, &v.node_to_node_unique}) {

@@ -256,6 +256,15 @@ struct VisLoopsKept {
   Nodes loop_mean_x{}, loop_mean_y{}, loop_mean_z{}, loop_mean_vedba{}, loop_mean_vesba{};
   Nodes loop_vedba_var{}, loop_vesba_var{}, loop_vedba_sd{}, loop_vesba_sd{};
   Nodes loop_dist_mean{}, loop_dist_var{}, loop_dist_sd{};
+  // The reference copy of the store above, taken by the scene's mouse when the user keeps the
+  // current loops as references; the distant-loop export writes it as the reference spheres.
+  std::int32_t ref_loops_total = 0, ref_loop_sphere_count = 0;
+  std::vector<std::int32_t> ref_loop_node;
+  std::vector<float> ref_loop_x, ref_loop_y, ref_loop_z, ref_loop_vedba, ref_loop_vesba;
+  std::array<std::int32_t, kKmeansNodes> ref_loop_node_count{};
+  Nodes ref_loop_mean_x{}, ref_loop_mean_y{}, ref_loop_mean_z{}, ref_loop_mean_vedba{}, ref_loop_mean_vesba{};
+  Nodes ref_loop_vedba_var{}, ref_loop_vesba_var{}, ref_loop_vedba_sd{}, ref_loop_vesba_sd{};
+  Nodes ref_loop_dist_var{}, ref_loop_dist_sd{};
 };
 
 // ---- 1-D/2-D histogram ----
