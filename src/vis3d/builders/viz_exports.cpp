@@ -24,12 +24,12 @@ namespace trevant {
 // ---- CsvText ----
 
 namespace {
-constexpr std::size_t kPiece = 1 << 20;  // bytes gathered before a write
+constexpr std::size_t kChunk = 1 << 20;  // bytes gathered before a write
 constexpr int kDefaultDigits = 6;
 }  // namespace
 
 CsvText::CsvText(OutputFile* out) : out_(out) {
-  if (out_ != nullptr) text_.reserve(kPiece + 4096);
+  if (out_ != nullptr) text_.reserve(kChunk + 4096);
 }
 
 CsvText& CsvText::number(double v) { return number(v, kDefaultDigits); }
@@ -53,7 +53,7 @@ CsvText& CsvText::integer(std::int64_t v) {
 
 void CsvText::end_line() {
   text_ += '\n';
-  if (out_ != nullptr && text_.size() >= kPiece) {
+  if (out_ != nullptr && text_.size() >= kChunk) {
     out_->write(text_);
     text_.clear();
   }

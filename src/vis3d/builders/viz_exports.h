@@ -23,7 +23,7 @@ namespace trevant {
 
 class App;
 
-// Text written in large pieces to a file, or kept whole when there is none.
+// Text written in large chunks to a file, or kept whole when there is none.
 class CsvText {
  public:
   explicit CsvText(OutputFile* out = nullptr);
@@ -39,7 +39,7 @@ class CsvText {
   CsvText& number(double v, int digits);  // `digits` significant digits
   CsvText& fixed(double v);               // six decimals
   CsvText& integer(std::int64_t v);
-  // A line end; the text goes out when a piece is full.
+  // A line end; the text goes out when a chunk is full.
   void end_line();
   // Writes what is left; false when the file failed.
   bool finish();
