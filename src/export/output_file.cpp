@@ -70,6 +70,11 @@ std::filesystem::path output_path(const App& app, const OutputRequest& request) 
                           app.display.split_counter.text(), request.extension);
 }
 
+std::filesystem::path leading_tag_output_path(const App& app, std::string_view leading_tag, std::string_view extension) {
+  return output_file_name(output_folder(app).string(), std::string(leading_tag) + app.display.split_filename.text(),
+                          "_data_", app.display.split_counter.text(), extension);
+}
+
 std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start) {
   std::set<std::int64_t> used;
   std::error_code ec;

@@ -56,6 +56,9 @@ struct OutputRequest {
 // The path of an output from the shared boxes: the output folder, `split_filename`,
 // `split_counter`.
 std::filesystem::path output_path(const App& app, const OutputRequest& request);
+// The other pattern of the rule: folder / (leading tag + split file name + "_data_" + counter +
+// extension).
+std::filesystem::path leading_tag_output_path(const App& app, std::string_view leading_tag, std::string_view extension);
 
 // The smallest counter, not below `start`, that no file `<split_file><tag><counter>.<ext>` in the
 // folder carries (any tag, any extension).

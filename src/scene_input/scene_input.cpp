@@ -21,6 +21,7 @@
 #include "scene_input/scene_strip_input.h"
 #include "scene_input/scene_zoom.h"
 #include "vis3d/builders/full_mag_ops.h"
+#include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -363,6 +364,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
   scene_strip_release(app), scene_designer_release(app), scene_dr_release(app);
+  run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
   if (!was_dragging && !inside_window(app, m)) return;
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -406,6 +407,21 @@ TEST_F(SceneInputTest, AMoveWhileANewInstanceMorphsDrawsOneFrameNotTwo) {
     panel1_MouseMove(*app, px(600 + i, 450));
     EXPECT_EQ(host.frames - frames, 1);
   }
+}
+
+// An export asked for on the press runs for the engaged instance when the mouse is released, once.
+TEST_F(SceneInputTest, AnExportRequestedOnThePressIsWrittenOnTheReleaseForTheEngagedInstance) {
+  show();
+  create_through_menu(300, 200, 2);
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("3");
+  app->builders.export_3d_dotplot_cluster_stats_go = true;
+  click(px(100, 450, kMouseLeft));
+  EXPECT_FALSE(app->builders.export_3d_dotplot_cluster_stats_go);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "tag1_kmeans_node_stats_data_3.csv"));
+  EXPECT_EQ(app->display.split_counter.text(), "4");
 }
 
 }  // namespace

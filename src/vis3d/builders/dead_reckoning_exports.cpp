@@ -79,8 +79,7 @@ std::span<const std::int32_t> references_of(const App& app, int k) {
 }
 
 std::filesystem::path dr_path(const App& app, const std::string& tag, const std::string& extension) {
-  return output_file_name(output_folder(app).string(), tag + app.display.split_filename.text(), "_data_",
-                          app.display.split_counter.text(), extension);
+  return leading_tag_output_path(app, tag, extension);
 }
 
 OutputOutcome write_dr_file(App& app, const std::filesystem::path& path, const std::string& kind, const std::string& text) {
