@@ -200,6 +200,7 @@ const ChannelEnvelope* EnvelopeCache::channel(const DataStore& st, int c, std::i
 }
 
 void EnvelopeCache::clear() {
+  builds_ = 0;
   data_ = nullptr;
   events_ = -1;
   stride_ = 1;

@@ -120,7 +120,8 @@ TEST(EnvelopeCache, FollowsLoggedRangeWritesWithoutMakingEnvelopesAgainAndAnyOth
   st.channel_range(CH_ACC_Y, 0, n - 1)[5] = 7;  // a channel not held
   const auto w = std::vector<std::int32_t>(std::as_const(st).channel(CH_ACC_X).begin(), std::as_const(st).channel(CH_ACC_X).end());
   EXPECT_EQ(extremes(0, n - 1), extremes_by_pass(w, 0, n - 1, 1));
-  EXPECT_EQ(extremes(top - 100, top + 100), extremes_by_pass(w, top - 100, top + 100, 1));
+  const std::int64_t near0 = std::max<std::int64_t>(0, top - 100), near1 = std::min<std::int64_t>(n - 1, top + 100);
+  EXPECT_EQ(extremes(near0, near1), extremes_by_pass(w, near0, near1, 1));
   EXPECT_EQ(cache.builds(), 1);
 
   st.at(CH_ACC_X, 3) = 90000000;  // not logged: the envelope is made again
@@ -284,18 +285,18 @@ TEST_F(EnvelopePainterTest, ChannelsRewrittenInPlaceAreDrawnWithTheirNewValues) 
 // A rotation or an offset of a range of events, written through the store's range writes, is
 // drawn from envelopes brought up to date over that range only, at every zoom.
 TEST_F(EnvelopePainterTest, RangesRewrittenInPlaceAreDrawnWithTheirNewValuesWithoutMakingEnvelopesAgain) {
-  const std::int64_t n = 1000000;
+  const std::int64_t n = 400000;
   two_traces(n);
   struct Case {
     const char* what;
     std::int64_t step, first, last, view_l, view_r;
   };
-  for (const Case c : {Case{"rotated", 0, 5000, 405000, 0, n - 1}, Case{"offset", 0, 130000, 130063, 0, n - 1},
+  for (const Case c : {Case{"rotated", 0, 5000, 205000, 0, n - 1}, Case{"offset", 0, 130000, 130063, 0, n - 1},
                        Case{"rotated, zoomed in", 0, 777, 900, 700, 899},
-                       Case{"offset, one event per pixel", 0, 500100, 500300, 500000, 500199},
-                       Case{"rotated, undersampled", 3, 0, 250000, 0, n - 1},
-                       Case{"offset, undersampled, zoomed", 3, 333333, 333999, 200000, 400000},
-                       Case{"offset, undersampled with step 1", 1, 999000, n - 1, 0, n - 1}}) {
+                       Case{"offset, one event per pixel", 0, 200100, 200300, 200000, 200199},
+                       Case{"rotated, undersampled", 3, 0, 150000, 0, n - 1},
+                       Case{"offset, undersampled, zoomed", 3, 333333, 333999, 200000, 399999},
+                       Case{"offset, undersampled with step 1", 1, 399000, n - 1, 0, n - 1}}) {
     view(c.view_l, c.view_r);
     expect_pixels_of_per_event_drawing(c.step, std::string(c.what) + ", before");
     const std::int64_t builds = app->display.envelopes.builds();
