@@ -1,7 +1,9 @@
 // Redraws of the trace painter on a 1600 x 1000 image with 1,000,000 events in view and 40
 // traces switched on: raw mode drawn per pixel column (from the channels' envelopes, and scanning
-// every event) and, for the ratio, per event; the undersampled mode with its dynamic step; the
-// averaging mode with windows of 10 and 80. The goal of a redraw is one 60 Hz frame (16 ms).
+// every event) and, for the ratio, per event; the undersampled mode with its dynamic step and with
+// fixed steps (from envelopes of the step's stride, and scanning every drawn event); the averaging
+// mode with windows of 10 and 80 (its cost is windows x events per window, at most 79: bounded by
+// the pixels whatever the view). The goal of a redraw is one 60 Hz frame (16 ms).
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -123,13 +125,23 @@ void BM_RawPerEvent(benchmark::State& state) {
   set_raw_per_event_drawing(false);
 }
 
+// Arg 0: the step (0: the dynamic step, one drawn event per column); arg 1: 1 for the columns'
+// extremes from envelopes of the step's stride (made at the first redraw), 0 for a pass over
+// every drawn event.
 void BM_Undersampled(benchmark::State& state) {
   Scene& s = scene();
-  s.app->display.undersampling_dynamic_cb_val = true;
+  s.app->display.undersampling_dynamic_cb_val = state.range(0) == 0;
+  s.app->display.data_resolution_value = static_cast<int>(std::max<std::int64_t>(1, state.range(0)));
+  set_raw_per_event_drawing(false);
+  set_raw_envelope_drawing(state.range(1) != 0);
+  s.clear();
+  display_undersampled_data(*s.app);
   for (auto _ : state) {
     s.clear();
     display_undersampled_data(*s.app);
   }
+  set_raw_envelope_drawing(true);
+  state.counters["envelope_MB"] = static_cast<double>(s.app->display.envelopes.bytes()) / 1e6;
 }
 
 void BM_Averaging(benchmark::State& state) {
@@ -146,7 +158,14 @@ void BM_Averaging(benchmark::State& state) {
 BENCHMARK(BM_RawPerColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAfterAChannelWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPerEvent)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Undersampled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Undersampled)
+    ->ArgNames({"step", "envelopes"})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Averaging)->Arg(10)->Arg(80)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -268,6 +268,28 @@ struct DataStore {
   std::int32_t at(int c, std::int64_t i) const {
     return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
   }
+
+  // Events first..last of channel c, for a step that rewrites only them: counted as a write like
+  // channel(), and logged, so that what is kept from the channels (the trace painter's envelopes)
+  // is brought up to date over the range instead of made again. The log keeps the newest
+  // kRangeWritesKept, each with the channel_writes count its hand-out made; a reader follows it
+  // only when every write since it last looked is in it.
+  struct RangeWrite {
+    int channel = 0;
+    std::int64_t first = 0, last = 0;
+    std::uint64_t write = 0;
+  };
+  static constexpr std::size_t kRangeWritesKept = 64;
+  std::vector<RangeWrite> range_writes;
+  std::span<std::int32_t> channel_range(int c, std::int64_t first, std::int64_t last) {
+    const std::span<std::int32_t> all = channel(c);
+    if (all.empty()) return all;
+    first = std::clamp<std::int64_t>(first, 0, target_events - 1);
+    last = std::clamp<std::int64_t>(last, first, target_events - 1);
+    if (range_writes.size() == kRangeWritesKept) range_writes.erase(range_writes.begin());
+    range_writes.push_back({c, first, last, channel_writes});
+    return all.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+  }
 };
 
 // First whole-file event of split s (counted from 1): ((s - 1) div 2) * P, plus P / 2 when s is

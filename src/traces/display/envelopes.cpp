@@ -1,87 +1,153 @@
 #include "traces/display/envelopes.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/data_store.h"
 #include "platform/parallel.h"
 
 namespace trevant {
 
-void ChannelEnvelope::build(std::span<const std::int32_t> values) {
+namespace {
+constexpr std::int32_t kNoLow = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kNoHigh = std::numeric_limits<std::int32_t>::min();
+}  // namespace
+
+// Block b of every phase covers the events b x 64 x s to (b + 1) x 64 x s - 1: 64 rows of s
+// events, row k holding event 64b + k of each phase's series.
+void ChannelEnvelope::make_base_blocks(const std::int32_t* values, std::int64_t b0, std::int64_t b1) {
+  Level& base = levels_.front();
+  const std::int64_t s = stride_;
+  for (std::int64_t b = b0; b < b1; ++b) {
+    std::int32_t* lo = base.lo.data() + b * s;
+    std::int32_t* hi = base.hi.data() + b * s;
+    const std::int64_t first = b * kBaseEvents * s, end = std::min(first + kBaseEvents * s, events_);
+    if (s == 1) {
+      std::int32_t l = values[first], h = l;
+      for (std::int64_t i = first + 1; i < end; ++i) {
+        l = values[i] < l ? values[i] : l;
+        h = values[i] > h ? values[i] : h;
+      }
+      lo[0] = l;
+      hi[0] = h;
+      continue;
+    }
+    std::fill(lo, lo + s, kNoLow);  // a phase with no event in the block keeps neutral extremes
+    std::fill(hi, hi + s, kNoHigh);
+    for (std::int64_t row = first; row < end; row += s) {
+      const std::int32_t* v = values + row;
+      const std::int64_t n = std::min(s, end - row);
+      for (std::int64_t p = 0; p < n; ++p) {
+        lo[p] = v[p] < lo[p] ? v[p] : lo[p];
+        hi[p] = v[p] > hi[p] ? v[p] : hi[p];
+      }
+    }
+  }
+}
+
+void ChannelEnvelope::make_parent_blocks(std::size_t level, std::int64_t b0, std::int64_t b1) {
+  const Level& below = levels_[level - 1];
+  Level& up = levels_[level];
+  const std::int64_t s = stride_;
+  const auto blocks_below = static_cast<std::int64_t>(below.lo.size()) / s;
+  for (std::int64_t b = b0; b < b1; ++b) {
+    std::int32_t* lo = up.lo.data() + b * s;
+    std::int32_t* hi = up.hi.data() + b * s;
+    std::fill(lo, lo + s, kNoLow);
+    std::fill(hi, hi + s, kNoHigh);
+    for (std::int64_t c = b * kFanOut; c < std::min((b + 1) * kFanOut, blocks_below); ++c) {
+      const std::int32_t* cl = below.lo.data() + c * s;
+      const std::int32_t* ch = below.hi.data() + c * s;
+      for (std::int64_t p = 0; p < s; ++p) {
+        lo[p] = std::min(lo[p], cl[p]);
+        hi[p] = std::max(hi[p], ch[p]);
+      }
+    }
+  }
+}
+
+void ChannelEnvelope::build(std::span<const std::int32_t> values, std::int64_t stride) {
   levels_.clear();
   events_ = static_cast<std::int64_t>(values.size());
+  stride_ = std::max<std::int64_t>(1, stride);
   if (events_ == 0) return;
+  const std::int64_t s = stride_;
+  const std::int64_t series = (events_ + s - 1) / s;  // events of phase 0, the longest series
+  std::int64_t blocks = (series + kBaseEvents - 1) / kBaseEvents;
   Level base;
   base.shift = kBaseShift;
-  const std::int64_t blocks = (events_ + kBaseEvents - 1) / kBaseEvents;
-  base.lo.resize(static_cast<std::size_t>(blocks));
-  base.hi.resize(static_cast<std::size_t>(blocks));
-  // Blocks in parts on several threads: each part writes only its own blocks.
-  platform::parallel_ranges(0, blocks, 2048, [&](std::int64_t b0, std::int64_t b1) {
-    for (std::int64_t b = b0; b < b1; ++b) {
-      const std::int64_t first = b * kBaseEvents, end = std::min(first + kBaseEvents, events_);
-      std::int32_t lo = values[static_cast<std::size_t>(first)], hi = lo;
-      for (std::int64_t i = first + 1; i < end; ++i) {
-        const std::int32_t v = values[static_cast<std::size_t>(i)];
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-      }
-      base.lo[static_cast<std::size_t>(b)] = lo;
-      base.hi[static_cast<std::size_t>(b)] = hi;
-    }
-  });
+  base.lo.resize(static_cast<std::size_t>(blocks * s));
+  base.hi.resize(static_cast<std::size_t>(blocks * s));
   levels_.push_back(std::move(base));
-  while (levels_.back().lo.size() > 1) {
-    const Level& below = levels_.back();
+  // Blocks in parts on several threads: each part writes only its own blocks.
+  platform::parallel_ranges(0, blocks, std::max<std::int64_t>(1, 2048 / s),
+                            [&](std::int64_t b0, std::int64_t b1) { make_base_blocks(values.data(), b0, b1); });
+  while (blocks > 1) {
+    blocks = (blocks + kFanOut - 1) / kFanOut;
     Level up;
-    up.shift = below.shift + kFanShift;
-    const std::size_t n = (below.lo.size() + kFanOut - 1) / kFanOut;
-    up.lo.resize(n);
-    up.hi.resize(n);
-    for (std::size_t b = 0; b < n; ++b) {
-      const std::size_t first = b * kFanOut, end = std::min(first + kFanOut, below.lo.size());
-      up.lo[b] = *std::min_element(below.lo.begin() + static_cast<std::ptrdiff_t>(first),
-                                   below.lo.begin() + static_cast<std::ptrdiff_t>(end));
-      up.hi[b] = *std::max_element(below.hi.begin() + static_cast<std::ptrdiff_t>(first),
-                                   below.hi.begin() + static_cast<std::ptrdiff_t>(end));
-    }
+    up.shift = levels_.back().shift + kFanShift;
+    up.lo.resize(static_cast<std::size_t>(blocks * s));
+    up.hi.resize(static_cast<std::size_t>(blocks * s));
     levels_.push_back(std::move(up));
+    make_parent_blocks(levels_.size() - 1, 0, blocks);
+  }
+}
+
+void ChannelEnvelope::update(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last) {
+  if (static_cast<std::int64_t>(values.size()) != events_ || levels_.empty()) {
+    build(values, stride_);
+    return;
+  }
+  first = std::clamp<std::int64_t>(first, 0, events_ - 1);
+  last = std::clamp<std::int64_t>(last, first, events_ - 1);
+  const std::int64_t span = kBaseEvents * stride_;  // events under one block of every phase
+  std::int64_t b0 = first / span, b1 = last / span + 1;
+  platform::parallel_ranges(b0, b1, std::max<std::int64_t>(1, 2048 / stride_),
+                            [&](std::int64_t a, std::int64_t b) { make_base_blocks(values.data(), a, b); });
+  for (std::size_t l = 1; l < levels_.size(); ++l) {
+    b0 >>= kFanShift;
+    b1 = ((b1 - 1) >> kFanShift) + 1;
+    make_parent_blocks(l, b0, b1);
   }
 }
 
 std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max(const std::int32_t* values, std::int64_t first,
                                                                std::int64_t last) const {
+  // In series numbers k of phase p: the events p + k x s.
+  const std::int64_t s = stride_, p = first % s;
+  const std::int32_t* series = values + p;
   std::int32_t lo = values[first], hi = lo;
-  auto scan = [&](std::int64_t from, std::int64_t to) {  // events from .. to - 1
-    for (std::int64_t i = from; i < to; ++i) {
-      lo = values[i] < lo ? values[i] : lo;
-      hi = values[i] > hi ? values[i] : hi;
+  auto scan = [&](std::int64_t from, std::int64_t to) {  // series events from .. to - 1
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int32_t v = series[k * s];
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
     }
   };
-  const std::int64_t end = last + 1;
+  const std::int64_t end = last / s + 1;
   // The events before the first whole block, then the largest whole blocks that fit, then the
   // events after the last whole block.
-  std::int64_t i = std::min(end, (first + kBaseEvents - 1) & ~(kBaseEvents - 1));
-  scan(first, i);
+  std::int64_t k = std::min(end, (first / s + kBaseEvents - 1) & ~(kBaseEvents - 1));
+  scan(first / s, k);
   if (levels_.empty()) {
-    scan(i, end);
+    scan(k, end);
     return {lo, hi};
   }
   const std::size_t top = levels_.size() - 1;
-  while (i + kBaseEvents <= end) {
+  while (k + kBaseEvents <= end) {
     std::size_t l = 0;
     while (l < top) {
       const std::int64_t size = std::int64_t{1} << levels_[l + 1].shift;
-      if ((i & (size - 1)) != 0 || i + size > end) break;
+      if ((k & (size - 1)) != 0 || k + size > end) break;
       ++l;
     }
     const Level& lv = levels_[l];
-    const auto b = static_cast<std::size_t>(i >> lv.shift);
+    const auto b = static_cast<std::size_t>((k >> lv.shift) * s + p);
     lo = lv.lo[b] < lo ? lv.lo[b] : lo;
     hi = lv.hi[b] > hi ? lv.hi[b] : hi;
-    i += std::int64_t{1} << lv.shift;
+    k += std::int64_t{1} << lv.shift;
   }
-  scan(i, end);
+  scan(k, end);
   return {lo, hi};
 }
 
@@ -91,27 +157,53 @@ std::int64_t ChannelEnvelope::bytes() const {
   return b;
 }
 
-const ChannelEnvelope* EnvelopeCache::channel(const DataStore& st, int c) {
-  if (!st.split_ready() || c < 0 || c >= st.number_of_channels) return nullptr;
-  if (data_ != st.graph_data.data() || events_ != st.target_events || writes_ != st.channel_writes) {
+void EnvelopeCache::follow(const DataStore& st) {
+  if (writes_ == st.channel_writes) return;
+  // The logged range writes after the last look, which must be every write since then.
+  const auto& log = st.range_writes;
+  auto from = std::find_if(log.begin(), log.end(), [&](const DataStore::RangeWrite& w) { return w.write > writes_; });
+  const bool all_logged = from != log.end() && from->write == writes_ + 1 && log.back().write == st.channel_writes &&
+                          static_cast<std::uint64_t>(log.end() - from) == st.channel_writes - writes_;
+  if (all_logged) {
+    for (auto w = from; w != log.end(); ++w) {
+      const auto k = static_cast<std::size_t>(w->channel);
+      if (k < built_.size() && built_[k]) envelopes_[k].update(st.channel(w->channel), w->first, w->last);
+    }
+  } else {
+    envelopes_.assign(envelopes_.size(), ChannelEnvelope{});
+    built_.assign(built_.size(), false);
+  }
+  writes_ = st.channel_writes;
+}
+
+const ChannelEnvelope* EnvelopeCache::channel(const DataStore& st, int c, std::int64_t stride) {
+  if (!st.split_ready() || c < 0 || c >= st.number_of_channels || stride < 1) return nullptr;
+  if (data_ != st.graph_data.data() || events_ != st.target_events || stride_ != stride ||
+      envelopes_.size() != static_cast<std::size_t>(st.number_of_channels)) {
     clear();
     data_ = st.graph_data.data();
     events_ = st.target_events;
+    stride_ = stride;
     writes_ = st.channel_writes;
     envelopes_.resize(static_cast<std::size_t>(st.number_of_channels));
     built_.assign(static_cast<std::size_t>(st.number_of_channels), false);
+  } else {
+    follow(st);
   }
   const auto k = static_cast<std::size_t>(c);
   if (!built_[k]) {
-    envelopes_[k].build(st.channel(c));
+    envelopes_[k].build(st.channel(c), stride);
     built_[k] = true;
+    ++builds_;
   }
   return &envelopes_[k];
 }
 
 void EnvelopeCache::clear() {
+  builds_ = 0;
   data_ = nullptr;
   events_ = -1;
+  stride_ = 1;
   writes_ = 0;
   envelopes_.clear();
   built_.clear();

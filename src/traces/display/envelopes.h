@@ -1,16 +1,22 @@
-// Minimum and maximum envelopes of the channels the raw-mode painter draws, so a pixel column of
-// a view of many events costs the events at its two ends and a few blocks between them instead of
-// one step per event.
+// Minimum and maximum envelopes of the channels the raw and undersampled modes draw, so a pixel
+// column of a view of many events costs the events at its two ends and a few blocks between them
+// instead of one step per event.
 //
-// A `ChannelEnvelope` keeps, per block of kBaseEvents (64) events, the lowest and highest value,
-// and above that levels whose blocks hold kFanOut (8) blocks of the level below. Two int32 per
-// 64 events and the levels above take 1/28 of the channel's memory. The extremes are exact, so
-// a column drawn from them sets the very pixels a pass over its events sets.
+// A `ChannelEnvelope` is made for a stride s: it covers, for each phase p < s, the series of the
+// events p, p + s, p + 2s, ... (the events the undersampled mode draws with step s; s = 1 is the
+// raw mode's series of every event). Per block of kBaseEvents (64) events of a series it keeps the
+// lowest and highest value, and above that levels whose blocks hold kFanOut (8) blocks of the
+// level below. Two int32 per 64 events and the levels above take 1/28 of the channel's memory,
+// whatever the stride (the s series hold N / s events each). The extremes are exact, so a column
+// drawn from them sets the very pixels a pass over its events sets.
 //
-// `EnvelopeCache` keeps one envelope per channel of the loaded split. A channel's envelope is
-// built the first time it is asked for and kept while the store hands out no write access to its
-// channels (DataStore::channel_writes) and holds the same split; after any write it is built
-// again at its next use, so a rotation or an offset applied in place is seen at the next redraw.
+// `EnvelopeCache` keeps one envelope per channel of the loaded split, all of one stride (asking
+// for another stride drops them). A channel's envelope is made the first time it is asked for and
+// kept while the store holds the same split and hands out no write access to its channels
+// (DataStore::channel_writes). Writes the store logged as ranges (DataStore::channel_range) are
+// replayed onto the envelopes over those ranges only; after any other write every envelope is
+// made again at its next use, so a rotation or an offset applied in place is seen at the next
+// redraw either way.
 #pragma once
 
 #include <cstdint>
@@ -24,42 +30,57 @@ struct DataStore;
 
 class ChannelEnvelope {
  public:
-  static constexpr int kBaseShift = 6;  // 64 events per block of the first level
+  static constexpr int kBaseShift = 6;  // 64 events of a series per block of the first level
   static constexpr std::int64_t kBaseEvents = std::int64_t{1} << kBaseShift;
   static constexpr int kFanShift = 3;  // 8 blocks of a level per block of the next
   static constexpr std::int64_t kFanOut = std::int64_t{1} << kFanShift;
 
-  void build(std::span<const std::int32_t> values);
-  // Lowest and highest of values[first..last] (both included, inside the series the envelope was
-  // built from, first <= last).
+  void build(std::span<const std::int32_t> values, std::int64_t stride = 1);
+  // The envelope after values[first..last] (events of the channel it was made from, both
+  // included) were rewritten: the blocks over them and their parents are made again.
+  void update(std::span<const std::int32_t> values, std::int64_t first, std::int64_t last);
+  // Lowest and highest of the events first, first + s, ..., last of the series (s the stride;
+  // first <= last, last - first a multiple of s, both inside the channel it was made from).
   std::pair<std::int32_t, std::int32_t> min_max(const std::int32_t* values, std::int64_t first, std::int64_t last) const;
   std::int64_t events() const { return events_; }
+  std::int64_t stride() const { return stride_; }
   // Memory held by the levels, in bytes.
   std::int64_t bytes() const;
 
  private:
   struct Level {
-    int shift = 0;  // events per block: 1 << shift
+    int shift = 0;  // events of a series per block: 1 << shift
+    // Block b of phase p at b * stride + p.
     std::vector<std::int32_t> lo, hi;
   };
+  void make_base_blocks(const std::int32_t* values, std::int64_t b0, std::int64_t b1);
+  void make_parent_blocks(std::size_t level, std::int64_t b0, std::int64_t b1);
   std::vector<Level> levels_;
   std::int64_t events_ = 0;
+  std::int64_t stride_ = 1;
 };
 
 class EnvelopeCache {
  public:
-  // The envelope of channel c of the store's split, built now when missing or stale; null when
-  // the store holds no split.
-  const ChannelEnvelope* channel(const DataStore& st, int c);
+  // The envelope of stride `stride` of channel c of the store's split, made now when missing or
+  // stale; null when the store holds no split.
+  const ChannelEnvelope* channel(const DataStore& st, int c, std::int64_t stride = 1);
   void clear();
-  // Channels whose envelope is held and memory held, in bytes (for tests and benchmarks).
+  // Channels whose envelope is held, envelopes made since the cache was cleared (range updates
+  // not counted) and memory held, in bytes (for tests and benchmarks).
   int held() const;
+  std::int64_t builds() const { return builds_; }
   std::int64_t bytes() const;
 
  private:
+  // Brings the held envelopes up to the store: range updates when every write since the last
+  // look was logged as a range, else all dropped.
+  void follow(const DataStore& st);
   const std::int32_t* data_ = nullptr;
   std::int64_t events_ = -1;
+  std::int64_t stride_ = 1;
   std::uint64_t writes_ = 0;
+  std::int64_t builds_ = 0;
   std::vector<ChannelEnvelope> envelopes_;
   std::vector<bool> built_;
 };

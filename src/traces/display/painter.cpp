@@ -49,39 +49,42 @@ void ColumnPen::flush() {
   draw(run_x_, run_lo_, run_x_, run_hi_);
 }
 
-ColumnRuns make_column_runs(std::int64_t n, int width) {
+ColumnRuns make_column_runs(std::int64_t n, int width, std::int64_t step) {
   ColumnRuns r;
   r.n = n;
   r.width = width;
+  r.step = std::max<std::int64_t>(1, step);
   if (n < 1) return r;
-  int x = trace_x(0, 0, n, width);
+  const std::int64_t s = r.step, m = (n - 1) / s + 1;  // samples
+  auto x_of = [&](std::int64_t k) { return trace_x(k * s, 0, n, width); };
+  int x = x_of(0);
   r.start.push_back(0);
   r.x.push_back(x);
-  if (width > 0 && n > 4 * static_cast<std::int64_t>(width)) {
-    // Many events per column: per column its first event, found from the column's position and
+  if (width > 0 && m > 4 * static_cast<std::int64_t>(width)) {
+    // Many samples per column: per column its first sample, found from the column's position and
     // moved to the exact boundary of trace_x (monotone in the event), so the cost is per column.
     for (int col = x + 1; col <= width; ++col) {
-      std::int64_t i = std::clamp<std::int64_t>(
-          static_cast<std::int64_t>(std::ceil(static_cast<double>(col) * static_cast<double>(n - 1) / width)), 1, n);
-      while (i > 1 && trace_x(i - 1, 0, n, width) >= col) --i;
-      while (i < n && trace_x(i, 0, n, width) < col) ++i;
-      if (i >= n) break;
-      const int xi = trace_x(i, 0, n, width);
-      if (xi != col) continue;  // no event falls in this column
-      r.start.push_back(i);
-      r.x.push_back(xi);
+      const double event = std::ceil(static_cast<double>(col) * static_cast<double>(n - 1) / width);
+      std::int64_t k = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(event / static_cast<double>(s))), 1, m);
+      while (k > 1 && x_of(k - 1) >= col) --k;
+      while (k < m && x_of(k) < col) ++k;
+      if (k >= m) break;
+      const int xk = x_of(k);
+      if (xk != col) continue;  // no sample falls in this column
+      r.start.push_back(k);
+      r.x.push_back(xk);
     }
-    r.start.push_back(n);
+    r.start.push_back(m);
     return r;
   }
-  for (std::int64_t i = 1; i < n; ++i) {
-    const int xi = trace_x(i, 0, n, width);
-    if (xi == x) continue;
-    x = xi;
-    r.start.push_back(i);
+  for (std::int64_t k = 1; k < m; ++k) {
+    const int xk = x_of(k);
+    if (xk == x) continue;
+    x = xk;
+    r.start.push_back(k);
     r.x.push_back(x);
   }
-  r.start.push_back(n);
+  r.start.push_back(m);
   return r;
 }
 
@@ -505,20 +508,15 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
     return;
   }
   ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-  if (step == 1) {
-    RawTrace t{{v + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
-    if (g_envelopes && !g_per_event) {
-      t.envelope = c.d.envelopes.channel(c.app.store, r.channel);
-      t.first = c.L;
-    }
-    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
-    return;
+  RawTrace t{{v + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
+  t.step = step;
+  // The envelopes serve only columns of many samples: made for the step in use when it leaves
+  // some column 2 x 64 samples or more.
+  if (g_envelopes && runs && !g_per_event && (c.tr - 1) / step >= 2 * ChannelEnvelope::kBaseEvents * c.W) {
+    t.envelope = c.d.envelopes.channel(c.app.store, r.channel, step);
+    t.first = c.L;
   }
-  for (std::int64_t i = c.L; i < c.R - step + 1; i += step) {
-    const int x1 = c.x_of(i);
-    if (r.bar) pen.segment(x1, r.y(0), x1, r.y(v[i]));
-    else pen.segment(x1, r.y(v[i]), c.x_of(i + 1), r.y(v[i + step]));
-  }
+  draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
 }
 
 // Cytometry: a red tick where the event lies outside a counted cell, green inside; per column the
@@ -663,8 +661,9 @@ void display_undersampled_data(App& app) {
   draw_gps_fixes(c);
   draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
   draw_differentials(c, s);
+  const ColumnRuns runs = make_column_runs(c.tr, c.W, s);
   for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, nullptr);
+    if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, &runs);
   draw_turning_points(c, s);
   draw_marked_events(c, s);
   if (app.calibration.rotation.rotation_correction_view_cb_val) draw_rotation_marks(c, s);

@@ -2,10 +2,11 @@
 // averaging (one point per pixel column from window means) modes over the rows of the trace
 // table (trace_rows.h), with the background layers and per-event marks.
 //
-// Where a trace has more events than the image has pixel columns, the raw mode draws per column:
-// the column's lowest to highest point as one vertical line, plus each segment that joins one
-// column to the next. For one-pixel lines that sets exactly the pixels of the per-event drawing
-// (the vertical segments inside a column overlap end to end), at a cost of one line per column.
+// Where a trace has more events than the image has pixel columns, the raw and undersampled modes
+// draw per column: the column's lowest to highest point as one vertical line, plus each segment
+// that joins one column to the next. That sets exactly the pixels of the per-event drawing (the
+// vertical segments inside a column overlap end to end, and the pen merges them into one line
+// anyway), at a cost of one line per column.
 #pragma once
 
 #include <cstdint>
@@ -48,28 +49,34 @@ class ColumnPen {
   int run_x_ = 0, run_lo_ = 0, run_hi_ = 0;
 };
 
-// Events that share a pixel column: run k covers events start[k] to start[k + 1] - 1 (relative to
-// L) at column x[k]; the last entry of start is n. Made once per redraw for all traces.
+// Drawn events of a view of n events (relative to L) that share a pixel column, with a step s
+// (the undersampled mode's; 1 in raw mode): the view draws events 0, s, 2s, ... up to n - 1, its
+// samples 0 to (n - 1) / s. Run k covers samples start[k] to start[k + 1] - 1 at column x[k]; the
+// last entry of start is the number of samples. Made once per redraw for all traces.
 struct ColumnRuns {
   std::vector<std::int64_t> start;
   std::vector<int> x;
   std::int64_t n = 0;
   int width = 0;
+  std::int64_t step = 1;
 };
-ColumnRuns make_column_runs(std::int64_t n, int width);
+ColumnRuns make_column_runs(std::int64_t n, int width, std::int64_t step = 1);
 
-// One raw-mode trace of event values v[L..R] (the span holds events L to R) with a monotone
-// value-to-y mapping y_of, drawn per column (runs given) or per event (runs null). x of event i
-// is trunc((i - L) / (R - L) x W). Bar mode draws from y_of(0) to y_of(v_i) at x(i).
+// One trace of event values v[L..R] (the span holds events L to R) with a monotone value-to-y
+// mapping y_of, drawn per column (runs given) or per event (runs null). x of event i is
+// trunc((i - L) / (R - L) x W). With a step s it draws every s-th event i = L, L + s, ... from
+// (x(i), y_of(v_i)) to (x(i + 1), y_of(v_(i+s))) while i + s <= R (raw mode: s = 1). Bar mode
+// draws from y_of(0) to y_of(v_i) at x(i).
 struct RawTrace {
   std::span<const std::int32_t> v;  // events L to R
   int width = 0;
   bool bar = false;
   const ColumnRuns* runs = nullptr;
-  // With runs: the extremes of a long run come from the envelope of the channel whose event
-  // `first` is v[0] (the same numbers a pass over the run gives).
+  // With runs: the extremes of a long run come from the envelope (of stride `step`) of the channel
+  // whose event `first` is v[0] (the same numbers a pass over the run gives).
   const ChannelEnvelope* envelope = nullptr;
   std::int64_t first = 0;
+  std::int64_t step = 1;
 };
 template <class YOf>
 void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen);
@@ -92,7 +99,8 @@ void display_raw_data(App& app);
 void display_undersampled_data(App& app);
 void display_averaging_data(App& app);
 
-// Drawing the raw traces per event instead of per column (benchmarks and tests compare the two).
+// Drawing the raw and undersampled traces per event instead of per column (benchmarks and tests
+// compare the two).
 void set_raw_per_event_drawing(bool on);
 // Per column without the channels' envelopes, every event scanned (on by default; benchmarks).
 void set_raw_envelope_drawing(bool on);
@@ -106,41 +114,48 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
 template <class YOf>
 void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
   const std::int64_t n = static_cast<std::int64_t>(t.v.size());  // R - L + 1
+  const std::int64_t s = std::max<std::int64_t>(1, t.step);
   if (n < 2) return;
+  const std::int64_t m = (n - 1) / s + 1;  // samples: events 0, s, ... (relative to L)
+  if (m < 2) return;
   const std::int32_t* v = t.v.data();
-  if (t.runs == nullptr || t.runs->n != n || t.runs->width != t.width) {
-    for (std::int64_t i = 0; i + 1 < n; ++i) {
-      const int x1 = trace_x(i, 0, n, t.width);
+  auto x_of = [&](std::int64_t i) { return trace_x(i, 0, n, t.width); };
+  if (t.runs == nullptr || t.runs->n != n || t.runs->width != t.width || t.runs->step != s) {
+    for (std::int64_t k = 0; k + 1 < m; ++k) {
+      const std::int64_t i = k * s;
+      const int x1 = x_of(i);
       if (t.bar) pen.segment(x1, y_of(0), x1, y_of(v[i]));
-      else pen.segment(x1, y_of(v[i]), trace_x(i + 1, 0, n, t.width), y_of(v[i + 1]));
+      else pen.segment(x1, y_of(v[i]), x_of(i + 1), y_of(v[i + s]));
     }
     pen.flush();
     return;
   }
   // The vertical segments of a run cover the y of its lowest to highest value; y_of is
   // monotone, so those are y_of(min) and y_of(max).
+  const ChannelEnvelope* envelope = t.envelope && t.envelope->stride() == s ? t.envelope : nullptr;
   const int y0 = t.bar ? y_of(0) : 0;
   const auto& start = t.runs->start;
   const std::size_t runs = t.runs->x.size();
   for (std::size_t k = 0; k < runs; ++k) {
-    const std::int64_t i0 = start[k], i1 = start[k + 1] - 1;
+    const std::int64_t k0 = start[k], k1 = start[k + 1] - 1;
     const int x = t.runs->x[k];
-    const std::int64_t last = t.bar ? std::min(i1, n - 2) : i1;  // the last event draws no bar
-    if (t.bar ? last >= i0 : i1 > i0) {
-      std::int32_t lo = v[i0], hi = v[i0];
-      if (t.envelope && last - i0 >= 2 * ChannelEnvelope::kBaseEvents) {
-        std::tie(lo, hi) = t.envelope->min_max(v - t.first, t.first + i0, t.first + last);
+    const std::int64_t last = t.bar ? std::min(k1, m - 2) : k1;  // the last sample draws no bar
+    if (t.bar ? last >= k0 : k1 > k0) {
+      std::int32_t lo = v[k0 * s], hi = lo;
+      if (envelope && last - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
+        std::tie(lo, hi) = envelope->min_max(v - t.first, t.first + k0 * s, t.first + last * s);
       } else {
-        for (std::int64_t i = i0 + 1; i <= last; ++i) {
-          lo = v[i] < lo ? v[i] : lo;
-          hi = v[i] > hi ? v[i] : hi;
+        for (std::int64_t j = k0 + 1; j <= last; ++j) {
+          const std::int32_t e = v[j * s];
+          lo = e < lo ? e : lo;
+          hi = e > hi ? e : hi;
         }
       }
       const int ya = y_of(lo), yb = y_of(hi);
       if (t.bar) pen.segment(x, std::min({y0, ya, yb}), x, std::max({y0, ya, yb}));
       else pen.segment(x, std::min(ya, yb), x, std::max(ya, yb));
     }
-    if (!t.bar && i1 + 1 < n) pen.segment(x, y_of(v[i1]), t.runs->x[k + 1], y_of(v[i1 + 1]));
+    if (!t.bar && k1 + 1 < m) pen.segment(x, y_of(v[k1 * s]), x_of(k1 * s + 1), y_of(v[(k1 + 1) * s]));
   }
   pen.flush();
 }

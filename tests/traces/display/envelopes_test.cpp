@@ -1,14 +1,19 @@
-// The channels' min/max envelopes of the raw mode: their extremes against a pass over the events,
-// the per-column runs found per column against a pass over the events, and the raw drawing from
+// The channels' min/max envelopes of the raw and undersampled modes: their extremes, for every
+// stride, against a pass over the events, also after a range of a channel was rewritten; the
+// per-column runs found per column against a pass over the events; and the drawing from
 // envelopes against the per-event drawing, zoomed from one event per pixel to a million and
-// across channels rewritten in place (an offset, a rotation of two axes).
+// across channels rewritten in place (an offset, a rotation of two axes), whole or over a range.
 #include "traces/display/envelopes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <random>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display_fixture.h"
@@ -30,43 +35,116 @@ std::vector<std::int32_t> random_walk(std::int64_t n, unsigned seed) {
   return v;
 }
 
-TEST(ChannelEnvelope, ExtremesOfAnyRangeEqualAPassOverItsEvents) {
-  for (const std::int64_t n : {std::int64_t{1}, std::int64_t{63}, std::int64_t{64}, std::int64_t{65},
-                               std::int64_t{4096}, std::int64_t{100003}}) {
-    SCOPED_TRACE(n);
-    const auto v = random_walk(n, static_cast<unsigned>(n));
+// Lowest and highest of v[first], v[first + s], ..., v[last], by a pass.
+std::pair<std::int32_t, std::int32_t> extremes_by_pass(const std::vector<std::int32_t>& v, std::int64_t first,
+                                                       std::int64_t last, std::int64_t s) {
+  std::int32_t lo = v[static_cast<std::size_t>(first)], hi = lo;
+  for (std::int64_t i = first; i <= last; i += s) {
+    lo = std::min(lo, v[static_cast<std::size_t>(i)]);
+    hi = std::max(hi, v[static_cast<std::size_t>(i)]);
+  }
+  return {lo, hi};
+}
+
+// Random ranges of one phase of stride s (first and last s apart a whole number of times), the
+// whole series and short ranges around block edges among them.
+std::vector<std::pair<std::int64_t, std::int64_t>> ranges_of(std::int64_t n, std::int64_t s, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {{0, (n - 1) / s * s}, {n - 1, n - 1}, {0, 0}};
+  std::uniform_int_distribution<std::int64_t> at(0, n - 1);
+  for (int k = 0; k < 400; ++k) {
+    std::int64_t a = at(rng), b = at(rng);
+    if (k % 4 == 0) b = std::min(n - 1, a + (b % (70 * s)));
+    if (a > b) std::swap(a, b);
+    ranges.emplace_back(a, b - (b - a) % s);
+  }
+  return ranges;
+}
+
+TEST(ChannelEnvelope, ExtremesOfAnyRangeOfEveryStrideEqualAPassOverItsEvents) {
+  struct Case {
+    std::int64_t n, stride;
+  };
+  for (const Case c : {Case{1, 1}, Case{63, 1}, Case{64, 1}, Case{65, 1}, Case{4096, 1}, Case{100003, 1},
+                       Case{100003, 2}, Case{100003, 7}, Case{64 * 5 + 3, 5}, Case{262145, 64}, Case{50000, 3000},
+                       Case{10, 25}}) {
+    SCOPED_TRACE(std::to_string(c.n) + " events, stride " + std::to_string(c.stride));
+    const auto v = random_walk(c.n, static_cast<unsigned>(c.n));
     ChannelEnvelope e;
-    e.build(v);
-    if (n >= 4096) {
-      EXPECT_LE(e.bytes() * 16, n * 4);  // at most 1/16 of the channel's bytes
+    e.build(v, c.stride);
+    if (c.n >= 4096 && c.n / c.stride >= 64) {
+      EXPECT_LE(e.bytes() * 16, c.n * 4);  // at most 1/16 of the channel's bytes
     }
-    std::mt19937 rng(3);
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {{0, n - 1}, {n - 1, n - 1}, {0, 0}};
-    for (int k = 0; k < 400; ++k) {
-      std::uniform_int_distribution<std::int64_t> at(0, n - 1);
-      std::int64_t a = at(rng), b = at(rng);
-      if (k % 4 == 0) b = std::min(n - 1, a + (b % 70));  // short ranges around block edges
-      ranges.emplace_back(std::min(a, b), std::max(a, b));
-    }
-    for (const auto& [first, last] : ranges) {
-      const auto [lo, hi] = std::minmax_element(v.begin() + first, v.begin() + last + 1);
-      EXPECT_EQ(e.min_max(v.data(), first, last), std::make_pair(*lo, *hi)) << first << ".." << last;
-    }
+    for (const auto& [first, last] : ranges_of(c.n, c.stride, 3))
+      EXPECT_EQ(e.min_max(v.data(), first, last), extremes_by_pass(v, first, last, c.stride)) << first << ".." << last;
   }
 }
 
-// The first event of each pixel column, by a pass over every event.
-ColumnRuns runs_by_pass(std::int64_t n, int width) {
+TEST(ChannelEnvelope, AfterARangeIsRewrittenAndUpdatedItsExtremesAreTheNewOnes) {
+  struct Case {
+    std::int64_t stride, first, last;
+  };
+  const std::int64_t n = 300007;
+  for (const Case c : {Case{1, 0, 0}, Case{1, 1000, 1063}, Case{1, 12345, 200000}, Case{1, n - 5, n - 1},
+                       Case{3, 64 * 3 - 1, 64 * 3}, Case{3, 5000, 90000}, Case{40, 0, n - 1}, Case{40, 77777, 77800}}) {
+    SCOPED_TRACE(std::to_string(c.stride) + ": " + std::to_string(c.first) + ".." + std::to_string(c.last));
+    auto v = random_walk(n, 21);
+    ChannelEnvelope e;
+    e.build(v, c.stride);
+    // A spike far above and below everything, and an offset over the rest of the range.
+    for (std::int64_t i = c.first; i <= c.last; ++i) v[static_cast<std::size_t>(i)] += 5000;
+    v[static_cast<std::size_t>(c.first)] = 90000000;
+    v[static_cast<std::size_t>(c.last)] = -90000000;
+    e.update(v, c.first, c.last);
+    for (const auto& [first, last] : ranges_of(n, c.stride, 4))
+      EXPECT_EQ(e.min_max(v.data(), first, last), extremes_by_pass(v, first, last, c.stride)) << first << ".." << last;
+  }
+}
+
+TEST(EnvelopeCache, FollowsLoggedRangeWritesWithoutMakingEnvelopesAgainAndAnyOtherWriteWithNew) {
+  DataStore st;
+  const std::int64_t n = 20000;
+  st.target_events = n;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+  const auto v = random_walk(n, 31);
+  std::copy(v.begin(), v.end(), st.channel(CH_ACC_X).begin());
+  EnvelopeCache cache;
+  auto extremes = [&](std::int64_t first, std::int64_t last) {
+    return cache.channel(st, CH_ACC_X)->min_max(std::as_const(st).channel(CH_ACC_X).data(), first, last);
+  };
+  const auto top = std::max_element(v.begin(), v.end()) - v.begin();
+  EXPECT_EQ(extremes(0, n - 1).second, v[static_cast<std::size_t>(top)]);
+  EXPECT_EQ(cache.builds(), 1);
+
+  for (auto& x : st.channel_range(CH_ACC_X, top - 10, top + 10)) x -= 1000000;  // the peak goes down
+  st.channel_range(CH_ACC_Y, 0, n - 1)[5] = 7;  // a channel not held
+  const auto w = std::vector<std::int32_t>(std::as_const(st).channel(CH_ACC_X).begin(), std::as_const(st).channel(CH_ACC_X).end());
+  EXPECT_EQ(extremes(0, n - 1), extremes_by_pass(w, 0, n - 1, 1));
+  const std::int64_t near0 = std::max<std::int64_t>(0, top - 100), near1 = std::min<std::int64_t>(n - 1, top + 100);
+  EXPECT_EQ(extremes(near0, near1), extremes_by_pass(w, near0, near1, 1));
+  EXPECT_EQ(cache.builds(), 1);
+
+  st.at(CH_ACC_X, 3) = 90000000;  // not logged: the envelope is made again
+  EXPECT_EQ(extremes(0, n - 1).second, 90000000);
+  EXPECT_EQ(cache.builds(), 2);
+
+  // More range writes than the log keeps between two looks: made again too.
+  for (std::size_t k = 0; k <= DataStore::kRangeWritesKept; ++k) st.channel_range(CH_ACC_X, 10, 10)[0] = -90000000;
+  EXPECT_EQ(extremes(0, n - 1).first, -90000000);
+  EXPECT_EQ(cache.builds(), 3);
+}
+
+// The first sample (event 0, s, 2s, ...) of each pixel column, by a pass over every sample.
+ColumnRuns runs_by_pass(std::int64_t n, int width, std::int64_t s) {
   ColumnRuns r;
-  r.n = n;
-  r.width = width;
-  for (std::int64_t i = 0; i < n; ++i) {
+  std::int64_t k = 0;
+  for (std::int64_t i = 0; i < n; i += s, ++k) {
     const int x = trace_x(i, 0, n, width);
     if (!r.x.empty() && r.x.back() == x) continue;
-    r.start.push_back(i);
+    r.start.push_back(k);
     r.x.push_back(x);
   }
-  r.start.push_back(n);
+  r.start.push_back(k);
   return r;
 }
 
@@ -74,29 +152,48 @@ TEST(ColumnRuns, RunsFoundPerColumnEqualAPassOverEveryEvent) {
   struct Case {
     std::int64_t n;
     int width;
+    std::int64_t step = 1;
   };
   for (const Case c : {Case{2, 1}, Case{150, 200}, Case{801, 200}, Case{1001, 200}, Case{1000000, 1600},
                        Case{1000000, 1366}, Case{999999, 7}, Case{3 * 1366 + 1, 1366}, Case{4 * 1366 + 1, 1366},
-                       Case{4 * 1366 + 2, 1366}, Case{12345677, 999}}) {
-    SCOPED_TRACE(std::to_string(c.n) + " events, " + std::to_string(c.width) + " columns");
-    const ColumnRuns fast = make_column_runs(c.n, c.width), pass = runs_by_pass(c.n, c.width);
+                       Case{4 * 1366 + 2, 1366}, Case{12345677, 999}, Case{1000000, 1600, 4}, Case{1000000, 1366, 7},
+                       Case{4 * 1366 * 3 + 5, 1366, 3}, Case{999999, 7, 3000}, Case{100, 200, 25}, Case{26, 200, 25}}) {
+    SCOPED_TRACE(std::to_string(c.n) + " events, " + std::to_string(c.width) + " columns, step " + std::to_string(c.step));
+    const ColumnRuns fast = make_column_runs(c.n, c.width, c.step), pass = runs_by_pass(c.n, c.width, c.step);
     EXPECT_EQ(fast.start, pass.start);
     EXPECT_EQ(fast.x, pass.x);
   }
 }
 
-// One trace drawn into a W x 200 image per event and per column from envelopes.
-cv::Mat draw(const std::vector<std::int32_t>& v, int width, bool bar, bool per_column) {
+int y_of(std::int64_t value) { return static_cast<int>(100 - value / 2000); }
+
+// One trace drawn into a W x 200 image per column from envelopes of the step's stride.
+cv::Mat draw(const std::vector<std::int32_t>& v, int width, bool bar, std::int64_t step) {
   cv::Mat img(200, width + 1, CV_8UC3, cv::Scalar(0, 0, 0));
   const auto n = static_cast<std::int64_t>(v.size());
   ChannelEnvelope e;
-  e.build(v);
-  const ColumnRuns runs = make_column_runs(n, width);
-  RawTrace t{v, width, bar, per_column ? &runs : nullptr};
-  if (per_column) t.envelope = &e;
+  e.build(v, step);
+  const ColumnRuns runs = make_column_runs(n, width, step);
+  RawTrace t{v, width, bar, &runs, &e};
+  t.step = step;
   ColumnPen pen(&img, cv::Scalar(255, 255, 255), nullptr, {}, 1);
-  draw_raw_trace(t, [](std::int64_t value) { return static_cast<int>(100 - value / 2000); }, pen);
+  draw_raw_trace(t, y_of, pen);
   pen.flush();
+  return img;
+}
+
+// The same trace drawn one line per drawn event, the way the undersampled mode (step s) and the
+// raw mode (s = 1) have always drawn it.
+cv::Mat draw_per_event(const std::vector<std::int32_t>& v, int width, bool bar, std::int64_t s) {
+  cv::Mat img(200, width + 1, CV_8UC3, cv::Scalar(0, 0, 0));
+  const auto n = static_cast<std::int64_t>(v.size());
+  const cv::Scalar white(255, 255, 255);
+  for (std::int64_t i = 0; i < n - s; i += s) {
+    const int x1 = trace_x(i, 0, n, width);
+    const std::int32_t a = v[static_cast<std::size_t>(i)], b = v[static_cast<std::size_t>(i + s)];
+    if (bar) cv::line(img, {x1, y_of(0)}, {x1, y_of(a)}, white, 1, kTraceLineType);
+    else cv::line(img, {x1, y_of(a)}, {trace_x(i + 1, 0, n, width), y_of(b)}, white, 1, kTraceLineType);
+  }
   return img;
 }
 
@@ -105,63 +202,113 @@ TEST(EnvelopeDrawing, ZoomedFromOneEventPerPixelToAMillionItSetsThePixelsOfPerEv
     std::int64_t events_per_pixel;
     int width;
     bool bar;
+    std::int64_t step = 1;
   };
   for (const Case c : {Case{1, 300, false}, Case{7, 300, false}, Case{130, 300, false}, Case{1000, 100, true},
-                       Case{65536, 16, false}, Case{1000000, 4, false}}) {
-    SCOPED_TRACE(c.events_per_pixel);
+                       Case{65536, 16, false}, Case{1000000, 4, false}, Case{1, 300, false, 3}, Case{130, 300, false, 2},
+                       Case{1000, 100, true, 4}, Case{1000, 100, false, 7}, Case{65536, 16, false, 10},
+                       Case{1000000, 4, false, 64}, Case{1000000, 4, true, 1000}, Case{100, 50, false, 30}}) {
+    SCOPED_TRACE(std::to_string(c.events_per_pixel) + " events per pixel, step " + std::to_string(c.step));
     const auto v = random_walk(c.events_per_pixel * c.width + 1, 5);
-    const cv::Mat per_event = draw(v, c.width, c.bar, false), envelopes = draw(v, c.width, c.bar, true);
+    const cv::Mat per_event = draw_per_event(v, c.width, c.bar, c.step), envelopes = draw(v, c.width, c.bar, c.step);
     EXPECT_EQ(cv::norm(per_event, envelopes, cv::NORM_INF), 0);
     EXPECT_GT(cv::countNonZero(envelopes.reshape(1)), c.width);
   }
 }
 
-class EnvelopePainterTest : public test::DisplayTest {};
-
-// A step that rewrites a channel in place must not leave its old extremes on the screen.
-TEST_F(EnvelopePainterTest, ChannelsRewrittenInPlaceAreDrawnWithTheirNewValues) {
-  const std::int64_t n = 60000;
-  split(n);
-  set("sliderscale1", 20);
-  set("slider1_offset", 30);
-  for (const char* name : {"CB1", "accx_checked", "accy_checked"}) check(name, true);
-  const auto x0 = random_walk(n, 8), y0 = random_walk(n, 9);
-  for (std::int64_t i = 0; i < n; ++i) {
-    at(CH_ACC_X, i) = x0[static_cast<std::size_t>(i)] / 40;
-    at(CH_ACC_Y, i) = y0[static_cast<std::size_t>(i)] / 40;
+class EnvelopePainterTest : public test::DisplayTest {
+ protected:
+  // Two traces (accelerometer X and Y) of random walks over a split of n events.
+  void two_traces(std::int64_t n) {
+    split(n);
+    set("sliderscale1", 20);
+    set("slider1_offset", 30);
+    for (const char* name : {"CB1", "accx_checked", "accy_checked"}) check(name, true);
+    const auto x0 = random_walk(n, 8), y0 = random_walk(n, 9);
+    for (std::int64_t i = 0; i < n; ++i) {
+      at(CH_ACC_X, i) = x0[static_cast<std::size_t>(i)] / 40;
+      at(CH_ACC_Y, i) = y0[static_cast<std::size_t>(i)] / 40;
+    }
   }
-  auto check_equal = [&](const char* what) {
-    SCOPED_TRACE(what);
+  // The raw mode (step 0) or the undersampled mode with a fixed step, per event and per column
+  // from the envelopes: the same pixels.
+  void expect_pixels_of_per_event_drawing(std::int64_t step, const std::string& what) {
+    SCOPED_TRACE(what + ", step " + std::to_string(step));
+    app->display.undersampling_dynamic_cb_val = false;
+    app->display.data_resolution_value = static_cast<int>(step);
+    auto paint = [&] {
+      clear_images();
+      if (step == 0) display_raw_data(*app);
+      else display_undersampled_data(*app);
+    };
     set_raw_per_event_drawing(true);
-    clear_images();
-    display_raw_data(*app);
+    paint();
     const cv::Mat per_event = img1().clone();
     set_raw_per_event_drawing(false);
-    clear_images();
-    display_raw_data(*app);
+    paint();
     EXPECT_EQ(cv::norm(per_event, img1(), cv::NORM_INF), 0);
     EXPECT_GE(app->display.envelopes.held(), 2);
-  };
-  check_equal("as loaded");
-  {
-    auto x = app->store.channel(CH_ACC_X);  // an offset of 0.5 g
-    for (auto& v : x) v += 2048;
   }
-  check_equal("offset");
-  {
-    auto x = app->store.channel(CH_ACC_X), y = app->store.channel(CH_ACC_Y);  // 30 degrees about Z
+  // 30 degrees about Z over events first..last of X and Y, through the store's range writes.
+  void rotate(std::int64_t first, std::int64_t last) {
+    auto x = app->store.channel_range(CH_ACC_X, first, last), y = app->store.channel_range(CH_ACC_Y, first, last);
     const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
-    for (std::int64_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
       const double a = x[i], b = y[i];
       x[i] = static_cast<std::int32_t>(c * a - s * b);
       y[i] = static_cast<std::int32_t>(s * a + c * b);
     }
   }
-  check_equal("rotated");
-  view(1000, 1199);  // one event per pixel
-  check_equal("zoomed in");
-  view(17, n - 3);
-  check_equal("zoomed out");
+};
+
+// A step that rewrites a channel in place must not leave its old extremes on the screen.
+TEST_F(EnvelopePainterTest, ChannelsRewrittenInPlaceAreDrawnWithTheirNewValues) {
+  const std::int64_t n = 300000;
+  two_traces(n);
+  for (const std::int64_t step : {0, 2}) {
+    expect_pixels_of_per_event_drawing(step, "as loaded");
+    {
+      auto x = app->store.channel(CH_ACC_X);  // an offset of 0.5 g
+      for (auto& v : x) v += 2048;
+    }
+    expect_pixels_of_per_event_drawing(step, "offset");
+    rotate(0, n - 1);
+    ++app->store.channel_writes;  // and a write the store did not log: the envelopes are made again
+    expect_pixels_of_per_event_drawing(step, "rotated");
+    view(1000, 1199);  // one event per pixel
+    expect_pixels_of_per_event_drawing(step, "zoomed in");
+    view(17, n - 3);
+    expect_pixels_of_per_event_drawing(step, "zoomed out");
+  }
+}
+
+// A rotation or an offset of a range of events, written through the store's range writes, is
+// drawn from envelopes brought up to date over that range only, at every zoom.
+TEST_F(EnvelopePainterTest, RangesRewrittenInPlaceAreDrawnWithTheirNewValuesWithoutMakingEnvelopesAgain) {
+  const std::int64_t n = 400000;
+  two_traces(n);
+  struct Case {
+    const char* what;
+    std::int64_t step, first, last, view_l, view_r;
+  };
+  for (const Case c : {Case{"rotated", 0, 5000, 205000, 0, n - 1}, Case{"offset", 0, 130000, 130063, 0, n - 1},
+                       Case{"rotated, zoomed in", 0, 777, 900, 700, 899},
+                       Case{"offset, one event per pixel", 0, 200100, 200300, 200000, 200199},
+                       Case{"rotated, undersampled", 3, 0, 150000, 0, n - 1},
+                       Case{"offset, undersampled, zoomed", 3, 333333, 333999, 200000, 399999},
+                       Case{"offset, undersampled with step 1", 1, 399000, n - 1, 0, n - 1}}) {
+    view(c.view_l, c.view_r);
+    expect_pixels_of_per_event_drawing(c.step, std::string(c.what) + ", before");
+    const std::int64_t builds = app->display.envelopes.builds();
+    if (std::string_view(c.what).starts_with("rotated")) {
+      rotate(c.first, c.last);
+    } else {
+      for (auto& v : app->store.channel_range(CH_ACC_X, c.first, c.last)) v += 3000;
+      app->store.channel_range(CH_ACC_X, c.first, c.last)[0] = 20000;  // a spike at its first event
+    }
+    expect_pixels_of_per_event_drawing(c.step, c.what);
+    EXPECT_EQ(app->display.envelopes.builds(), builds) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The rows of the redraw, analysis, load, idle and file goals in one run, from the Release
+# benchmark programs (build them first: scripts/bench, or cmake --build build/bench --target ...).
+# Every program runs pinned with taskset to the same cores, so both sides of each ratio share
+# them; each figure is the median of 5 repetitions, printed beside the machine's load average at
+# the time it was taken (the machine may be busy with other work).
+#   bench/goal_table.sh [cores] [idle seconds]   (cores "6,7" and 60 s per idle run when not given)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cores=${1:-6,7}
+idle_seconds=${2:-60}
+bin=build/bench/bench
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Median rows of one benchmark program: name, real time, the counters.
+row() {
+  local program=$1 filter=$2
+  echo "== $program  [load $(load)]"
+  taskset -c "$cores" "$bin/$program" --benchmark_filter="$filter" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=console 2>/dev/null | grep -E '_median|_min ' || true
+}
+
+echo "# goal table, pinned to cores $cores, medians of 5"
+echo "# redraw, 40 traces, 1,000,000 events in view: goal <= 16 ms"
+row bench_trace_painter 'BM_RawPerColumn/1$|BM_Undersampled|BM_Averaging'
+echo "# recalc_vedba with its heading hook, 1,000,000 events, 2 threads: goal <= 100 ms"
+row bench_vedba 'BM_RecalcVedba/events:1000000/largest:[01]/naive:0/heading:[01]/threads:2'
+echo "# first load of a 1,000,000-event split in a fresh process: goal first_over_warm <= 1.5"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadInAFreshProcess' \
+  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+echo "# KML export / one buffered write of its bytes: goal <= 3 x"
+row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
+echo "# column text parse / reading the bytes: goal <= 5 x"
+row bench_whole_file_inputs 'BM_ReadColumnBytes|BM_ParseColumnText'
+echo "# OBJ read / reading the bytes: goal <= 5 x"
+row bench_render_frame 'BM_ReadObjMesh|BM_ReadTheBytes'
+echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
+shares=()
+for k in 1 2 3 4 5; do
+  line=$(taskset -c "$cores" xvfb-run -a "$bin/bench_idle" "$idle_seconds" 2>/dev/null | grep '^idle' || true)
+  echo "run $k  [load $(load)]: $line"
+  shares+=("$(sed -n 's/.*: \([0-9.]*\) % of one core.*/\1/p' <<<"$line")")
+done
+printf '%s\n' "${shares[@]}" | sort -g | sed -n 3p | sed 's/^/idle median, % of one core: /'
