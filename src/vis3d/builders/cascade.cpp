@@ -233,6 +233,11 @@ SubNodeResult create_sub_node(CascadeState& c, const Visualisation& p, std::int6
     result.outcome = SubNodeOutcome::StoreFull;
     return result;
   }
+  const auto& list = c.behaviour_cascade_addresses[static_cast<std::size_t>(root)];
+  if (std::find(list.begin(), list.end(), a) == list.end()) {
+    result.outcome = SubNodeOutcome::NotANode;
+    return result;
+  }
   console.push_back("Find a useable sub-node address");
   const std::optional<std::int64_t> address = next_sub_address(c, root, a, console);
   if (!address) {
@@ -255,14 +260,34 @@ std::int64_t classify_points(std::span<std::int32_t> cascade_class, std::span<co
   const auto n = static_cast<std::int64_t>(cascade_class.size());
   rows = std::min({rows, static_cast<std::int64_t>(reference.size()), static_cast<std::int64_t>(tags.size())});
   const auto f = static_cast<std::int32_t>(from), t = static_cast<std::int32_t>(to);
+  const std::int32_t wanted = pushed - 1;
+  if (rows <= 0) return 0;
+  const auto refs = reference.first(static_cast<std::size_t>(rows));
   std::int64_t moved = 0;
+  // Every event a point (row q = event start + q): one straight pass over the channel.
+  bool straight = start >= 0 && start + rows <= n;
+  for (std::size_t q = 0; q < refs.size(); ++q) straight &= refs[q] == static_cast<std::int32_t>(q);
+  if (straight) {
+    std::int32_t* cls = cascade_class.data() + start;
+    const std::int32_t* tag = tags.data();
+    for (std::int64_t q = 0; q < rows; ++q) {
+      const bool hit = (cls[q] == f) & ((pushed == 0) | (tag[q] == wanted));
+      cls[q] ^= (cls[q] ^ t) & -static_cast<std::int32_t>(hit);  // t on a hit, without a branch
+      moved += hit;
+    }
+    return moved;
+  }
+  // Rows whose event lies outside the channel are skipped; checked once when none does.
+  std::int32_t lo = refs[0], hi = refs[0];
+  for (const std::int32_t r : refs) lo = std::min(lo, r), hi = std::max(hi, r);
+  const bool inside = start + lo >= 0 && start + hi < n;
   for (std::int64_t q = 0; q < rows; ++q) {
     const std::int64_t e = start + reference[static_cast<std::size_t>(q)];
-    if (e < 0 || e >= n) continue;
+    if (!inside && (e < 0 || e >= n)) continue;
     std::int32_t& c = cascade_class[static_cast<std::size_t>(e)];
-    if (c != f || (pushed != 0 && tags[static_cast<std::size_t>(q)] != pushed - 1)) continue;
-    c = t;
-    ++moved;
+    const bool hit = (c == f) & ((pushed == 0) | (tags[static_cast<std::size_t>(q)] == wanted));
+    c ^= (c ^ t) & -static_cast<std::int32_t>(hit);
+    moved += hit;
   }
   return moved;
 }
@@ -273,12 +298,12 @@ std::int64_t classify_selected_events(std::span<std::int32_t> cascade_class, std
                                       static_cast<std::int64_t>(tags.size()) - 1});
   const auto f = static_cast<std::int32_t>(from), t = static_cast<std::int32_t>(to);
   std::int64_t moved = 0;
+  // Branch-free, so the pass runs as wide as the channel allows.
   for (std::int64_t e = std::max<std::int64_t>(start, 0); e <= last; ++e) {
     std::int32_t& c = cascade_class[static_cast<std::size_t>(e)];
-    if (c == f && tags[static_cast<std::size_t>(e)] > 0) {
-      c = t;
-      ++moved;
-    }
+    const bool hit = (c == f) & (tags[static_cast<std::size_t>(e)] > 0);
+    c = hit ? t : c;
+    moved += hit;
   }
   return moved;
 }

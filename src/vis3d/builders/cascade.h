@@ -63,7 +63,7 @@ struct Behavioural_Cascade_Cherry {
   std::int32_t hist_channel_1 = 0, hist_channel_2 = 0;
   std::int32_t islands_present = 0;
   std::int32_t island_selected = 0;
-  std::vector<std::int32_t> selected_bins = std::vector<std::int32_t>(kCherryBins);  // 0 or 1 per bin
+  std::vector<std::uint8_t> selected_bins = std::vector<std::uint8_t>(kCherryBins);  // 0 or 1 per bin
   std::array<std::uint8_t, kCherryBinFlags> bin_flags{};  // the plot's row flags
   // Islands enabled, hull and levels, convex hull: what an island selection needs to run again.
   std::array<bool, 3> flags{};
@@ -104,7 +104,7 @@ enum class RootOutcome { Created, Joined, Refused };
 RootOutcome add_root(CascadeState& c, int& root_index, std::vector<std::string>& console);
 
 // ---- sub-nodes ----
-enum class SubNodeOutcome { NoRoot, FirstLayerMarked, Created, NoAddressLeft, StoreFull };
+enum class SubNodeOutcome { NoRoot, FirstLayerMarked, Created, NoAddressLeft, StoreFull, NotANode };
 struct SubNodeResult {
   SubNodeOutcome outcome = SubNodeOutcome::NoRoot;
   std::int64_t address = 0;  // the new node's address when created
@@ -115,7 +115,8 @@ std::optional<std::int64_t> next_sub_address(const CascadeState& c, int root, st
                                              std::vector<std::string>& console);
 // Steps 1-4 and 6 of a sub-node from plot `p` (its root `p.bh_root`, its address `p.cherry_address`):
 // marks the first layer on the first request; later ones find the new address, fill the record
-// from the plot and place the sphere. A full store or no free address below bit 31 creates nothing.
+// from the plot and place the sphere. A full store, no free address below bit 31 or a plot address
+// that is no node of its root creates nothing.
 // The events are moved by the callers (classify_points, classify_selected_events).
 SubNodeResult create_sub_node(CascadeState& c, const Visualisation& p, std::int64_t split,
                               std::vector<std::string>& console);

@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <system_error>
 #include <type_traits>
 #include <vector>
 
-#include "app/app.h"
-#include "app/output_folder.h"
-#include "export/output_file.h"
-#include "platform/files.h"
 
 namespace trevant {
 namespace {
 
-// A full store: 1,000 nodes of about 180 KB each, with room to spare.
-constexpr std::uintmax_t kMostFileBytes = std::uintmax_t{256} << 20;
 // A root's lists: its root sphere and at most one sphere per node.
 constexpr std::size_t kMostListValues = kCherryNodes + 1;
 constexpr int kNodeSettings = 20;  // the line of channels, histogram settings and repeats
@@ -76,22 +69,17 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  // The next line's values, exactly `count` of them.
+  // The next line's values, exactly as many as `out` holds.
   template <typename T, std::size_t Extent>
   void values(std::span<T, Extent> out) {
     next();
+    const char* p = line_.data();
+    const char* const end = p + line_.size();
     std::size_t n = 0;
-    std::string_view rest = line_;
-    if (!rest.empty() && rest.back() == ',') rest.remove_suffix(1);
-    if (!line_.empty()) {
-      while (true) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view token = rest.substr(0, comma);
-        if (n >= out.size()) fail("more than " + std::to_string(out.size()) + " values");
-        out[n++] = parse<T>(token);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-      }
+    while (p < end) {
+      if (n >= out.size()) fail("more than " + std::to_string(out.size()) + " values");
+      p = parse(p, end, out[n++]);
+      if (p < end) ++p;  // the comma after the value
     }
     if (n != out.size())
       fail("expected " + std::to_string(out.size()) + " values, found " + std::to_string(n));
@@ -129,25 +117,27 @@ class Reader {
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     pos_ = end + 1;
   }
+  // One value from p, which must end at a comma or the line's end; returns where it ended.
   template <typename T>
-  T parse(std::string_view token) const {
+  const char* parse(const char* p, const char* end, T& out) const {
+    std::from_chars_result r{};
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t>) {
-      const auto wide = parse<std::int64_t>(token);
-      const std::int64_t most = std::is_same_v<T, bool> ? 1 : 255;
-      if (wide < 0 || wide > most) fail("\"" + std::string(token) + "\" is out of range");
-      return static_cast<T>(wide);
+      int wide = 0;
+      r = std::from_chars(p, end, wide);
+      const int most = std::is_same_v<T, bool> ? 1 : 255;
+      if (r.ec == std::errc() && (wide < 0 || wide > most)) bad(p, end, "is out of range");
+      out = static_cast<T>(wide);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      r = std::from_chars(p, end, out, std::chars_format::general);
     } else {
-      T v{};
-      const char* first = token.data();
-      const char* last = first + token.size();
-      std::from_chars_result r{};
-      if constexpr (std::is_floating_point_v<T>)
-        r = std::from_chars(first, last, v, std::chars_format::general);
-      else
-        r = std::from_chars(first, last, v);
-      if (token.empty() || r.ec != std::errc() || r.ptr != last) fail("\"" + std::string(token) + "\" is not a number");
-      return v;
+      r = std::from_chars(p, end, out);
     }
+    if (r.ec != std::errc() || r.ptr == p || (r.ptr < end && *r.ptr != ',')) bad(p, end, "is not a number");
+    return r.ptr;
+  }
+  [[noreturn]] void bad(const char* p, const char* end, const char* what) const {
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    fail("\"" + std::string(rest.substr(0, rest.find(','))) + "\" " + what);
   }
 
   std::string_view text_;
@@ -206,11 +196,11 @@ void read_node(Reader& in, Behavioural_Cascade_Cherry& r) {
   in.values(std::span(hist));
   std::copy_n(hist.begin(), 4, r.hist_limits.begin());
   std::copy_n(hist.begin() + 4, 4, r.hist_user_limits.begin());
-  std::array<bool, kCherryBinColumns> bins{};
   for (int line = 0; line < kCherryBinRows; ++line) {
-    in.values(std::span(bins));
-    for (int c = 0; c < kCherryBinColumns; ++c)
-      r.selected_bins[static_cast<std::size_t>(line * kCherryBinColumns + c)] = bins[static_cast<std::size_t>(c)] ? 1 : 0;
+    const auto bins = std::span(r.selected_bins).subspan(static_cast<std::size_t>(line * kCherryBinColumns), kCherryBinColumns);
+    in.values(bins);
+    if (!std::all_of(bins.begin(), bins.end(), [](std::uint8_t b) { return b <= 1; }))
+      in.fail("a selected bin is neither 0 nor 1");
   }
   for (int line = 0; line < kCherryFlagRows; ++line)
     in.values(std::span(r.bin_flags).subspan(static_cast<std::size_t>(line * kCherryFlagColumns), kCherryFlagColumns));
@@ -314,43 +304,6 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
     result.error = f.text;
   }
   return result;
-}
-
-void export_bh_structure_data_new_vis(App& app, int) {
-  app.trace("export_bh_structure_data_new_vis");
-  const std::string name = kCascadeFileTag + app.display.split_filename.text() + "_data_" + app.display.split_counter.text();
-  const std::filesystem::path stem = output_folder(app) / name;
-  std::filesystem::path path = stem;
-  path += ".csv";
-  const std::string text = cascade_structure_text(app.builders.cascade);
-  write_output_reported(app, path, kCascadeOverwriteQuestion + stem.string() + ", csv)", [&](OutputFile& out) {
-    out.write(text);
-    return out.ok();
-  });
-}
-
-void import_bh_structure_data_new_vis(App& app, int) {
-  app.trace("import_bh_structure_data_new_vis");
-  platform::OpenFileRequest req;
-  req.title = "Import behavioural cascade structure";
-  req.filters = {{kCascadeFilterName, {"*.csv"}}};
-  req.initial_folder = output_folder(app).string();
-  const auto chosen = app.dialogs.open_file(req);
-  if (!chosen) return;
-  const platform::SmallFile file = platform::read_small_file(*chosen, kMostFileBytes);
-  CascadeParse parsed;
-  if (file.status == platform::SmallFile::Status::read) parsed = parse_cascade_structure(file.text, app.builders.cascade);
-  else if (file.status == platform::SmallFile::Status::too_large) parsed.error = "the file is larger than a cascade can be";
-  else parsed.error = "the file cannot be read";
-  if (!parsed.cascade) {
-    app.console.write_line(kCascadeImportRefused + parsed.error);
-    app.dialogs.message(kCascadeImportRefused + parsed.error + " (" + *chosen + ")", "Import behavioural cascade",
-                        platform::MessageIcon::Warning);
-    return;
-  }
-  app.builders.cascade = std::move(*parsed.cascade);
-  app.console.write_line("Behavioural cascade structure imported: " + std::to_string(app.builders.cascade.roots()) +
-                         " roots, " + std::to_string(app.builders.cascade.number_cherrys_created()) + " nodes");
 }
 
 }  // namespace trevant

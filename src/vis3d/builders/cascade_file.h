@@ -43,7 +43,7 @@ struct CascadeParse {
 // the whole file. The drawing aids (rings, structure, ring colours) are carried over from `keep`.
 CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& keep);
 
-// ---- over the application object (visual_val is not used) ----
+// ---- over the application object (visual_val is not used; defined in cascade_ops.cpp) ----
 // Writes the cascade to the output folder as behavioural_cascade_structure_<split>_data_<n>.csv,
 // asking before it replaces a file.
 void export_bh_structure_data_new_vis(App& app, int visual_val);

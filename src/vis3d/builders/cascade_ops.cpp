@@ -1,11 +1,15 @@
 #include "vis3d/builders/cascade_ops.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/output_folder.h"
+#include "export/output_file.h"
+#include "platform/files.h"
 #include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/cascade.h"
@@ -16,6 +20,8 @@ namespace trevant {
 namespace {
 
 constexpr const char* kCascadeCaption = "Behavioural cascade";
+// A full store: 1,000 nodes of about 180 KB each, with room to spare.
+constexpr std::uintmax_t kMostFileBytes = std::uintmax_t{256} << 20;
 
 Visualisation* instance_at(App& app, int k) {
   if (k < 0 || k >= app.vis3d.myVizCreated || k >= kVisualisationSlots) return nullptr;
@@ -99,6 +105,10 @@ void create_behav_cascade_sub_node(App& app, int bc_vis, int) {
       refuse(app, "No further sub-node of address " + std::to_string(p->cherry_address) +
                       ": its next address would need bit 31 or above, and only 32 bits reach the events");
       return;
+    case SubNodeOutcome::NotANode:
+      refuse(app, "No sub-node: address " + std::to_string(p->cherry_address) + " is no node of root " +
+                      std::to_string(p->bh_root + 1));
+      return;
     case SubNodeOutcome::Created:
       classify_from_plot(app, k, p->cherry_address, p->bh_push_cluster_value, made.address);
       classes_changed(app);
@@ -163,6 +173,45 @@ void set_visual_height_bc_button_Click(App& app) {
   app.mainloop.bc_events_start = std::min(m->horiz_white_line1, m->horiz_white_line2);
   app.mainloop.bc_events_stop = std::max(m->horiz_white_line1, m->horiz_white_line2);
   app.mainloop.request_redraw();
+}
+
+// ---- the structure file (declared with its format in cascade_file.h) ----
+
+void export_bh_structure_data_new_vis(App& app, int) {
+  app.trace("export_bh_structure_data_new_vis");
+  const std::string name = kCascadeFileTag + app.display.split_filename.text() + "_data_" + app.display.split_counter.text();
+  const std::filesystem::path stem = output_folder(app) / name;
+  std::filesystem::path path = stem;
+  path += ".csv";
+  const std::string text = cascade_structure_text(app.builders.cascade);
+  write_output_reported(app, path, kCascadeOverwriteQuestion + stem.string() + ", csv)", [&](OutputFile& out) {
+    out.write(text);
+    return out.ok();
+  });
+}
+
+void import_bh_structure_data_new_vis(App& app, int) {
+  app.trace("import_bh_structure_data_new_vis");
+  platform::OpenFileRequest req;
+  req.title = "Import behavioural cascade structure";
+  req.filters = {{kCascadeFilterName, {"*.csv"}}};
+  req.initial_folder = output_folder(app).string();
+  const auto chosen = app.dialogs.open_file(req);
+  if (!chosen) return;
+  const platform::SmallFile file = platform::read_small_file(*chosen, kMostFileBytes);
+  CascadeParse parsed;
+  if (file.status == platform::SmallFile::Status::read) parsed = parse_cascade_structure(file.text, app.builders.cascade);
+  else if (file.status == platform::SmallFile::Status::too_large) parsed.error = "the file is larger than a cascade can be";
+  else parsed.error = "the file cannot be read";
+  if (!parsed.cascade) {
+    app.console.write_line(kCascadeImportRefused + parsed.error);
+    app.dialogs.message(kCascadeImportRefused + parsed.error + " (" + *chosen + ")", "Import behavioural cascade",
+                        platform::MessageIcon::Warning);
+    return;
+  }
+  app.builders.cascade = std::move(*parsed.cascade);
+  app.console.write_line("Behavioural cascade structure imported: " + std::to_string(app.builders.cascade.roots()) +
+                         " roots, " + std::to_string(app.builders.cascade.number_cherrys_created()) + " nodes");
 }
 
 void register_cascade_builders(App& app) {

@@ -127,6 +127,14 @@ TEST(CascadeSubNodes, AnAddressThatWouldNeedBit31IsRefusedAndNothingChanges) {
   EXPECT_EQ(c, full);
 }
 
+TEST(CascadeSubNodes, APlotAddressThatIsNoNodeOfItsRootMakesNothing) {
+  CascadeState c = one_root();
+  const CascadeState before = c;
+  std::vector<std::string> console;
+  EXPECT_EQ(create_sub_node(c, *plot(2, 3, 0), 1, console).outcome, SubNodeOutcome::NotANode);
+  EXPECT_EQ(c, before);
+}
+
 TEST(CascadeSubNodes, TheThousandAndFirstNodeIsRefusedAndNothingChanges) {
   CascadeState c = one_root();
   c.cherry_struct.resize(kCherryNodes);
@@ -153,6 +161,31 @@ TEST(CascadeClassification, PushedClusterZeroMovesTheWholeClassAndClusterCOnlyNo
     classify_points(all, reference, tags, 7, 10, 1, k.pushed, 5);
     EXPECT_EQ(std::vector<std::int32_t>(all.begin() + 10, all.begin() + 18), k.want) << "pushed " << k.pushed;
     EXPECT_EQ(std::count(all.begin(), all.begin() + 10, 0), 10);
+  }
+}
+
+TEST(CascadeClassification, PointRowsOnEveryEventAndOnScatteredEventsMoveAsAPlainRowByRowLoop) {
+  std::mt19937 rng(112);
+  for (int run = 0; run < 40; ++run) {
+    const std::int64_t n = 300, start = run % 3 == 0 ? -5 : 20;
+    std::vector<std::int32_t> classes(n), reference, tags;
+    for (auto& c : classes) c = static_cast<std::int32_t>(rng() % 3);
+    // Even runs: every event a point; odd runs: rows skip events and some fall outside.
+    for (std::int32_t e = 0; e < 400; e += run % 2 == 0 ? 1 : 1 + static_cast<std::int32_t>(rng() % 3)) {
+      reference.push_back(e);
+      tags.push_back(static_cast<std::int32_t>(rng() % 4));
+    }
+    const auto rows = static_cast<std::int64_t>(reference.size()) - run % 5;
+    const std::int32_t pushed = run % 4;
+    std::vector<std::int32_t> want = classes;
+    for (std::int64_t q = 0; q < rows; ++q) {
+      const std::int64_t e = start + reference[static_cast<std::size_t>(q)];
+      if (e < 0 || e >= n) continue;
+      if (want[static_cast<std::size_t>(e)] == 1 && (pushed == 0 || tags[static_cast<std::size_t>(q)] == pushed - 1))
+        want[static_cast<std::size_t>(e)] = 6;
+    }
+    classify_points(classes, reference, tags, rows, start, 1, pushed, 6);
+    EXPECT_EQ(classes, want) << "run " << run;
   }
 }
 
