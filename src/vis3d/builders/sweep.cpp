@@ -47,7 +47,6 @@ std::string_view sweep_builder(int type, bool quillan, SweepVariant variant) {
     case 8: return "determine_3d_hist_graph_arrays_new_vis";
     case 9: return "create_gps_graph_arrays_new_vis";
     case 11: return "create_dead_reckoned_arrays_new_vis";
-    case 14: return "create_behavioural_cascade";
     case 16: return variant == SweepVariant::ViewChange ? "create_parallel_coords" : std::string_view{};
     case 50: return "create_node_to_node_new_vis";
     default: return {};

@@ -28,7 +28,6 @@ inline constexpr std::string_view kSweepBuilderNames[] = {
     "calculate_opengl_ball_array_new_vis", "create_1d2d_hist_new_vis",
     "sky_scraper_adjust_range_actual_function_new_vis", "create_osphere_arrays_new_vis", "create_rose_plot_new_vis",
     "determine_3d_hist_graph_arrays_new_vis", "create_gps_graph_arrays_new_vis", "create_dead_reckoned_arrays_new_vis",
-    "create_node_to_node_new_vis", "create_parallel_coords", "calculate_dubai_new_vis",
-    "create_behavioural_cascade"};
+    "create_node_to_node_new_vis", "create_parallel_coords", "calculate_dubai_new_vis"};
 
 }  // namespace trevant

@@ -221,10 +221,12 @@ TEST_F(CascadeOpsTest, ADamagedFileIsRefusedWithItsLineAndTheCascadeStaysAsItWas
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
-TEST_F(CascadeOpsTest, TheCascadeInstanceBuildsThroughTheSweepWithItsSplitNumber) {
+TEST_F(CascadeOpsTest, TheCascadeInstanceBuildsThroughTheBuilderTableWithItsSplitNumber) {
   app->mainloop.split_loaded_tb_value = 4;
-  add(14);
-  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  const int k = add(14);
+  const auto it = app->builders.builder_table.find("create_behavioural_cascade");
+  ASSERT_NE(it, app->builders.builder_table.end());
+  it->second(*app, k);
   EXPECT_TRUE(console_has("Behavioural Cascade split# --> 4"));
 }
 

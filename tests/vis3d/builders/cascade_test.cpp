@@ -171,7 +171,9 @@ TEST(CascadeClassification, PointRowsOnEveryEventAndOnScatteredEventsMoveAsAPlai
     std::vector<std::int32_t> classes(n), reference, tags;
     for (auto& c : classes) c = static_cast<std::int32_t>(rng() % 3);
     // Even runs: every event a point; odd runs: rows skip events and some fall outside.
-    for (std::int32_t e = 0; e < 400; e += run % 2 == 0 ? 1 : 1 + static_cast<std::int32_t>(rng() % 3)) {
+    // Runs 4, 10, 16 ...: rows 0 ... 249 on events 20 ... 269, the straight pass.
+    const std::int32_t last = run % 3 == 1 ? 250 : 400;
+    for (std::int32_t e = 0; e < last; e += run % 2 == 0 ? 1 : 1 + static_cast<std::int32_t>(rng() % 3)) {
       reference.push_back(e);
       tags.push_back(static_cast<std::int32_t>(rng() % 4));
     }
