@@ -15,17 +15,26 @@
 // channels (goal: within 2x); recolouring the parallel coordinates of 10,000 events (goal: under 5 ms).
 // Full magnetometry: spacing 1,000,000 whole-file samples afresh from the loaded copy against a bare
 // copy of the same floats (goal: within 2x).
+// The behavioural cascade: classifying 1,000,000 events (selected events and point rows) against a
+// bare pass over the class channel and the tags (goal: within 2x); the structure file of 1,000 full
+// nodes written and read against bare std::to_chars / std::from_chars of the same numbers (goal:
+// within 3x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/channel_table.h"
 #include "island_rescan.h"
 #include "platform/parallel.h"
+#include "vis3d/builders/cascade.h"
+#include "vis3d/builders/cascade_file.h"
 #include "vis3d/builders/day_series.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/full_mag.h"
@@ -820,6 +829,146 @@ void BM_BareFullMagCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareFullMagCopy)->Unit(benchmark::kMillisecond);
+// ---- behavioural cascade ----
+
+// Half the events of class 1, half of them selected; even runs move them to 3, odd runs back.
+struct CascadeEvents {
+  CascadeEvents() : classes(kEvents), tags(kEvents), reference(kEvents) {
+    std::mt19937 rng(14);
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      classes[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(rng() % 2);
+      tags[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(rng() % 3);
+      reference[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i);
+    }
+  }
+  std::vector<std::int32_t> classes, tags, reference;
+};
+
+void BM_CascadeClassifySelected(benchmark::State& state) {
+  CascadeEvents d;
+  bool forth = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(classify_selected_events(d.classes, d.tags, 0, kEvents - 1, forth ? 1 : 3, forth ? 3 : 1));
+    forth = !forth;
+  }
+}
+BENCHMARK(BM_CascadeClassifySelected)->Unit(benchmark::kMillisecond);
+
+void BM_CascadeClassifyPoints(benchmark::State& state) {
+  CascadeEvents d;
+  bool forth = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        classify_points(d.classes, d.reference, d.tags, kEvents, 0, forth ? 1 : 3, 2, forth ? 3 : 1));
+    forth = !forth;
+  }
+}
+BENCHMARK(BM_CascadeClassifyPoints)->Unit(benchmark::kMillisecond);
+
+// A bare pass: the class channel and the tags read, the matching events counted.
+void BM_BareCascadePass(benchmark::State& state) {
+  CascadeEvents d;
+  for (auto _ : state) {
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < d.classes.size(); ++i) n += (d.classes[i] == 1) & (d.tags[i] > 0);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_BareCascadePass)->Unit(benchmark::kMillisecond);
+
+// One root and 1,000 full nodes with random settings, bins and flags.
+const CascadeState& full_store() {
+  static const CascadeState c = [] {
+    CascadeState s;
+    std::vector<std::string> console;
+    int root = 0;
+    add_root(s, root, console);
+    std::mt19937 rng(113);
+    std::uniform_real_distribution<float> real(-2.0f, 2.0f);
+    s.cherry_struct.resize(kCherryNodes);
+    for (auto& n : s.cherry_struct) {
+      n.type = 2, n.kmeans_k = kCherryKmeansNodes;
+      for (auto* a : {&n.node_x, &n.node_y, &n.node_z})
+        for (float& f : *a) f = real(rng);
+      for (float& f : n.limits) f = real(rng);
+      for (auto& b : n.selected_bins) b = static_cast<std::int32_t>(rng() % 2);
+      for (auto& b : n.bin_flags) b = static_cast<std::uint8_t>(rng() % 2);
+    }
+    return s;
+  }();
+  return c;
+}
+
+void BM_CascadeExport1000(benchmark::State& state) {
+  const CascadeState& c = full_store();
+  for (auto _ : state) {
+    const std::string text = cascade_structure_text(c);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_CascadeExport1000)->Unit(benchmark::kMillisecond);
+
+// Bare: the nodes' numbers (k-means nodes, limits, bins, flags) through std::to_chars with commas.
+void BM_BareToChars1000(benchmark::State& state) {
+  const CascadeState& c = full_store();
+  for (auto _ : state) {
+    std::string text;
+    char buf[32];
+    auto put = [&](auto v) {
+      if constexpr (std::is_floating_point_v<decltype(v)>)
+        text.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr);
+      else
+        text.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+      text += ',';
+    };
+    for (const auto& n : c.cherry_struct) {
+      for (std::size_t i = 0; i < kCherryKmeansNodes; ++i) put(n.node_x[i]), put(n.node_y[i]), put(n.node_z[i]);
+      for (const float f : n.limits) put(f);
+      for (const std::int32_t b : n.selected_bins) put(b);
+      for (const std::uint8_t b : n.bin_flags) put(static_cast<int>(b));
+    }
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_BareToChars1000)->Unit(benchmark::kMillisecond);
+
+void BM_CascadeImport1000(benchmark::State& state) {
+  const std::string text = cascade_structure_text(full_store());
+  const CascadeState empty;
+  for (auto _ : state) {
+    const CascadeParse parsed = parse_cascade_structure(text, empty);
+    benchmark::DoNotOptimize(parsed.cascade.has_value());
+  }
+}
+BENCHMARK(BM_CascadeImport1000)->Unit(benchmark::kMillisecond);
+
+// Bare: every number of the same text through std::from_chars (integers, else floats).
+void BM_BareFromChars1000(benchmark::State& state) {
+  const std::string text = cascade_structure_text(full_store());
+  for (auto _ : state) {
+    double sum = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      if (*p == ',' || *p == '\n') {
+        ++p;
+        continue;
+      }
+      std::int64_t i = 0;
+      auto r = std::from_chars(p, end, i);
+      if (r.ptr < end && (*r.ptr == '.' || *r.ptr == 'e')) {
+        float f = 0;
+        r = std::from_chars(p, end, f);
+        sum += f;
+      } else {
+        sum += static_cast<double>(i);
+      }
+      p = r.ptr == p ? p + 1 : r.ptr;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_BareFromChars1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -43,6 +43,7 @@
 #include "traces/display/install.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/urchin_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 
@@ -93,6 +94,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   connect_export_handlers(app_);  // the save page and the bookmark export requests
   install_vis_model(app_);        // colour maps and instance names in their named steps
   install_vis_builders(app_);     // 3-D builders: post-load steps, sweep and hooks
+  register_cascade_builders(app_);  // the behavioural cascade's builder and height button
   install_urchin_window(app_, windows_);  // the urchin's histograms, "urchin"
   connect_gps_export_handlers(app_);  // "Save GPS"
   connect_gps_sync_handlers(app_);    // GPS sync, track and terrain pages

@@ -14,6 +14,7 @@
 #include "app/data_store.h"
 #include "gps/dead_reckoning.h"
 #include "platform/control.h"
+#include "vis3d/builders/cascade.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/item_lists.h"
@@ -164,6 +165,9 @@ struct BuildersState {
 
   // ---- parallel coordinates: the lines of the type-16 instance built last ----
   ParallelLines parallel;
+
+  // ---- the behavioural cascade: roots, sphere lists and node records ----
+  CascadeState cascade;
 
   // ---- builders by name: the sweep and the mouse handlers call through this table; the
   // builders of later types plug themselves in ----

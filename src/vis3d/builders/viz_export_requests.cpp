@@ -19,11 +19,14 @@ void run_requested_exports(App& app, int visual_val) {
   run(f.which_3d_1d2d_find_convex_hull_ready_export_go, which_3d_export_1d2d_hist_convex_hull);
   run(f.export_3d_hist_data_new_vis_go, export_3d_hist_data_new_vis);
   run(f.export_node_to_node_pattern_go, export_node_to_node_pattern_data_new_vis);
-  // ---- the behavioural cascade's structure file: export, then import. Its two operations are
-  // not in this build yet; the requests are cleared so that they never run late. ----
-  f.export_bh_structure_go = false;
-  f.import_bh_structure_go = false;
-  // ---- end of the cascade structure file ----
+  // The behavioural cascade's structure file, export then import: the cascade's operations sit
+  // above this library and are found by name in the builder table.
+  const auto run_named = [&](bool& flag, const char* name) {
+    if (!std::exchange(flag, false) || !there) return;
+    if (auto it = f.builder_table.find(name); it != f.builder_table.end()) it->second(app, visual_val);
+  };
+  run_named(f.export_bh_structure_go, "export_bh_structure_data_new_vis");
+  run_named(f.import_bh_structure_go, "import_bh_structure_data_new_vis");
   run(app.vis3d.scene.menu.which_3d_kmeans_negate_sphere_export_SD_references, export_butterfly_node_data);
   run(f.export_3d_dotplot_cluster_stats_go, export_3d_dotplot_cluster_stats_fn);
   run(f.which_3d_mouse_export_3d_point_ready_go, which_3d_3d_export);

@@ -182,7 +182,7 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
       opengl_distance_selection(r, "opengl_distance_selection"),
       opengl_distance_selection_range_button_invert(r, "opengl_distance_selection_range_button_invert",
                                                     "Invert the radius"),
-      set_visual_height_bc_button(r, "set_visual_height_bc_button", "Cascade height from horizontal lines"),
+      set_visual_height_bc_button(r, "set_visual_height_bc_button", "Set visual height of Behavioural Cascade on 2D graphs"),
       opengl_even_sphere_marexp_bldr_marked_only_cb(r, "opengl_even_sphere_marexp_bldr_marked_only_cb",
                                                     "Marked events only"),
       opengl_even_sphere_by_marked_events_cb(r, "opengl_even_sphere_by_marked_events_cb", "Only the marked-event value"),

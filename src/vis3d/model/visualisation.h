@@ -348,6 +348,10 @@ struct VisViewsKept {
   std::int64_t cherry_address = 0;
   std::int32_t bh_root_number = 0;
   bool bh_cascade_on = false;
+  // The cascade: the root index of a plot made root (into the cascade's per-root lists); on the
+  // cascade instance the plot a sub-node is made from (slot from 0), the sphere under the cursor
+  // (layer and cell) and the pushed k-means cluster (0: every point).
+  std::int32_t bh_root = 0, bh_parent_instance = 0, bh_layer = 0, bh_cell = 0, bh_push_cluster_value = 0;
   std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
   std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option: 0 off, 1 time, 2 distance
   // The "By VeDBA coeff?" tick of each threshold row: byte 0 the common row, byte k + 1 the row of

@@ -1,0 +1,229 @@
+#include "vis3d/builders/cascade_ops.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "app/output_folder.h"
+#include "export/output_file.h"
+#include "platform/files.h"
+#include "traces/display/mouse_input.h"
+#include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/cascade.h"
+#include "vis3d/builders/cascade_file.h"
+#include "vis3d/model/instance_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr const char* kCascadeCaption = "Behavioural cascade";
+// A full store: 1,000 nodes of about 180 KB each, with room to spare.
+constexpr std::uintmax_t kMostFileBytes = std::uintmax_t{256} << 20;
+
+Visualisation* instance_at(App& app, int k) {
+  if (k < 0 || k >= app.vis3d.myVizCreated || k >= kVisualisationSlots) return nullptr;
+  return &app.vis3d.myViz[static_cast<std::size_t>(k)];
+}
+
+void write(App& app, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) app.console.write_line(line);
+}
+
+void refuse(App& app, const std::string& text) {
+  app.console.write_line(text);
+  app.dialogs.message(text, kCascadeCaption, platform::MessageIcon::Warning);
+}
+
+// The classes changed: the traces draw them again, and so does the scene.
+void classes_changed(App& app) {
+  app.mainloop.request_redraw();
+  request_3d_frame(app);
+}
+
+// Moves the events plot k selects (of class `from`) to `to`.
+std::int64_t classify_from_plot(App& app, int k, std::int64_t from, std::int32_t pushed, std::int64_t to) {
+  if (!app.store.split_ready()) return 0;
+  const Visualisation& p = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  InstancePools& pools = app.builders.pools[k];
+  const std::span<std::int32_t> classes = app.store.channel(CH_CASCADE_CLASS);
+  if (p.type == 2)
+    return classify_points(classes, pools.new_3d_data_array_reference.span(), pools.kmeans_node_tag.span(),
+                           p.point_count, p.start_event, from, pushed, to);
+  return classify_selected_events(classes, pools.kmeans_node_tag.span(), p.start_event, p.stop_event, from, to);
+}
+
+std::int64_t split_number(const App& app) { return app.mainloop.split_loaded_tb_value; }
+
+}  // namespace
+
+void behavioural_cascade_root_check(App& app, int visual_val) {
+  app.trace("behavioural_cascade_root_check");
+  Visualisation* p = instance_at(app, visual_val);
+  if (!p || (p->type != 2 && p->type != 4)) return;
+  CascadeState& c = app.builders.cascade;
+  if (p->bh_root_number > 0 && p->bh_root >= 0 && p->bh_root < c.roots()) return;  // a root already
+  std::vector<std::string> lines;
+  int root = 0;
+  if (add_root(c, root, lines) == RootOutcome::Refused) {
+    refuse(app, "No further root: the cascade holds " + std::to_string(kCascadeMostRoots) +
+                    " roots, as many as 32-bit event classes can tell apart");
+    return;
+  }
+  write(app, lines);
+  const int number = root + 1;
+  p->bh_root = root;
+  p->bh_root_number = number;
+  p->cherry_address = root_address(number);
+  if (!app.store.split_ready()) return;
+  const std::span<std::int32_t> classes = app.store.channel(CH_CASCADE_CLASS);
+  const auto n = static_cast<std::int64_t>(classes.size());
+  const std::int64_t first = std::clamp<std::int64_t>(app.mainloop.Left_extreme_value, 0, n);
+  const std::int64_t last = std::clamp<std::int64_t>(app.mainloop.Right_extreme_value, -1, n - 1);
+  for (std::int64_t e = first; e <= last; ++e) classes[static_cast<std::size_t>(e)] = static_cast<std::int32_t>(p->cherry_address);
+  classes_changed(app);
+}
+
+void create_behav_cascade_sub_node(App& app, int bc_vis, int) {
+  app.trace("create_behav_cascade_sub_node");
+  const Visualisation* bc = instance_at(app, bc_vis);
+  if (!bc) return;
+  const int k = bc->bh_parent_instance;
+  const Visualisation* p = instance_at(app, k);
+  if (!p || (p->type != 2 && p->type != 4)) return;
+  CascadeState& c = app.builders.cascade;
+  std::vector<std::string> lines;
+  const SubNodeResult made = create_sub_node(c, *p, split_number(app), lines);
+  write(app, lines);
+  switch (made.outcome) {
+    case SubNodeOutcome::StoreFull:
+      refuse(app, "No further sub-node: the cascade holds " + std::to_string(kCherryNodes) + " nodes");
+      return;
+    case SubNodeOutcome::NoAddressLeft:
+      refuse(app, "No further sub-node of address " + std::to_string(p->cherry_address) +
+                      ": its next address would need bit 31 or above, and only 32 bits reach the events");
+      return;
+    case SubNodeOutcome::NotANode:
+      refuse(app, "No sub-node: address " + std::to_string(p->cherry_address) + " is no node of root " +
+                      std::to_string(p->bh_root + 1));
+      return;
+    case SubNodeOutcome::Created:
+      classify_from_plot(app, k, p->cherry_address, p->bh_push_cluster_value, made.address);
+      classes_changed(app);
+      return;
+    default:
+      return;
+  }
+}
+
+std::int32_t behav_cascade_get_address(App& app, int visual_val) {
+  app.trace("behav_cascade_get_address");
+  const Visualisation* v = instance_at(app, visual_val);
+  if (!v) return 0;
+  std::vector<std::string> lines;
+  const auto address = sphere_address(app.builders.cascade, v->bh_root, v->bh_layer, v->bh_cell, lines);
+  write(app, lines);
+  return address ? static_cast<std::int32_t>(*address) : 0;
+}
+
+void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_cherry, std::int64_t cherry_add) {
+  app.trace("behav_cascade_find_and_report_address");
+  const std::int64_t address = run_cherry ? cherry_add : behav_cascade_get_address(app, visual_val);
+  const Behavioural_Cascade_Cherry* found = find_cherry(app.builders.cascade, address);
+  if (!found) {
+    app.console.write_line("No cascade node at address --> " + std::to_string(address));
+    return;
+  }
+  write(app, cherry_report(*found, app.vis3d.visualisation_names));
+  if (!run_cherry) return;
+  // The record is copied: the creation below may run hooks that touch the store.
+  const Behavioural_Cascade_Cherry node = *found;
+  CreationRequest rq;
+  rq.type = node.type;
+  rq.assign_axes = true;
+  rq.assign_axis_1 = node.type == 2 ? node.channel_1 : node.hist_channel_1;
+  rq.assign_axis_2 = node.type == 2 ? node.channel_2 : node.hist_channel_2;
+  rq.assign_axis_3 = node.channel_3;
+  rq.y_axis_enabled = node.type == 2 || node.y_axis_enabled;
+  if ((node.type != 2 && node.type != 4) || !create_new_visualisation(app, rq)) {
+    refuse(app, "The cascade node at address " + std::to_string(address) + " cannot be run: no instance could be made");
+    return;
+  }
+  const int k = app.vis3d.myVizCreated - 1;
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  plot_from_cherry(node, v);
+  v.tracking = true;
+  rebuild_instance(app, k);
+  const std::int64_t moved = classify_from_plot(app, k, node.parent_address, node.kmeans_node_used, node.address);
+  app.console.write_line("Events given address " + std::to_string(node.address) + " --> " + std::to_string(moved));
+  classes_changed(app);
+}
+
+void create_behavioural_cascade(App& app, int) {
+  app.trace("create_behavioural_cascade");
+  app.console.write_line("Behavioural Cascade split# --> " + std::to_string(split_number(app)));
+}
+
+void set_visual_height_bc_button_Click(App& app) {
+  app.trace("set_visual_height_bc_button_Click");
+  const MouseInputState* m = mouse_input_state(app);
+  if (!m) return;
+  app.mainloop.bc_events_start = std::min(m->horiz_white_line1, m->horiz_white_line2);
+  app.mainloop.bc_events_stop = std::max(m->horiz_white_line1, m->horiz_white_line2);
+  app.mainloop.request_redraw();
+}
+
+// ---- the structure file (declared with its format in cascade_file.h) ----
+
+void export_bh_structure_data_new_vis(App& app, int) {
+  app.trace("export_bh_structure_data_new_vis");
+  const std::string name = kCascadeFileTag + app.display.split_filename.text() + "_data_" + app.display.split_counter.text();
+  const std::filesystem::path stem = output_folder(app) / name;
+  std::filesystem::path path = stem;
+  path += ".csv";
+  const std::string text = cascade_structure_text(app.builders.cascade);
+  write_output_reported(app, path, kCascadeOverwriteQuestion + stem.string() + ", csv)", [&](OutputFile& out) {
+    out.write(text);
+    return out.ok();
+  });
+}
+
+void import_bh_structure_data_new_vis(App& app, int) {
+  app.trace("import_bh_structure_data_new_vis");
+  platform::OpenFileRequest req;
+  req.title = "Import behavioural cascade structure";
+  req.filters = {{kCascadeFilterName, {"*.csv"}}};
+  req.initial_folder = output_folder(app).string();
+  const auto chosen = app.dialogs.open_file(req);
+  if (!chosen) return;
+  const platform::SmallFile file = platform::read_small_file(*chosen, kMostFileBytes);
+  CascadeParse parsed;
+  if (file.status == platform::SmallFile::Status::read) parsed = parse_cascade_structure(file.text, app.builders.cascade);
+  else if (file.status == platform::SmallFile::Status::too_large) parsed.error = "the file is larger than a cascade can be";
+  else parsed.error = "the file cannot be read";
+  if (!parsed.cascade) {
+    app.console.write_line(kCascadeImportRefused + parsed.error);
+    app.dialogs.message(kCascadeImportRefused + parsed.error + " (" + *chosen + ")", "Import behavioural cascade",
+                        platform::MessageIcon::Warning);
+    return;
+  }
+  app.builders.cascade = std::move(*parsed.cascade);
+  app.console.write_line("Behavioural cascade structure imported: " + std::to_string(app.builders.cascade.roots()) +
+                         " roots, " + std::to_string(app.builders.cascade.number_cherrys_created()) + " nodes");
+}
+
+void register_cascade_builders(App& app) {
+  app.builders.builder_table["create_behavioural_cascade"] = [](App& a, int k) { create_behavioural_cascade(a, k); };
+  // The structure file, run by the mouse-up's export walker when the cascade menu asks for it.
+  app.builders.builder_table["export_bh_structure_data_new_vis"] = [](App& a, int k) {
+    export_bh_structure_data_new_vis(a, k);
+  };
+  app.builders.builder_table["import_bh_structure_data_new_vis"] = [](App& a, int k) {
+    import_bh_structure_data_new_vis(a, k);
+  };
+  app.vis3d.older.set_visual_height_bc_button_Click = [](App& a) { set_visual_height_bc_button_Click(a); };
+}
+
+}  // namespace trevant
