@@ -157,7 +157,9 @@ TEST_F(SceneInputTest, AnAddMenuOpenedNearAnEdgeMovesInSoEveryLineCanBeReached) 
       const Rect b = main_menu_line_box(centre, line).bounds();
       EXPECT_TRUE(b.x0 >= -half_w && b.x1 <= half_w && b.y0 >= -1.5 && b.y1 <= 1.5) << "line " << line;
     }
-    if (x == 555) EXPECT_NEAR(centre.y, frame_pixel_to_scene(x, y, kW, kH).y, 1e-9);  // room enough: stays
+    if (x == 555) {  // room enough: it stays at the click
+      EXPECT_NEAR(centre.y, frame_pixel_to_scene(x, y, kW, kH).y, 1e-9);
+    }
     click(px(x, y, kMouseRight));  // closes it
   }
   // The last line, opened from the bottom edge, creates its type.
