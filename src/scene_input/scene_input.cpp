@@ -163,8 +163,10 @@ void keep_main_menu_in_view(App& app) {
   if (first.x1 > half_w) dx = half_w - first.x1;
   if (last.y0 < -half_h) dy = -half_h - last.y0;
   if (first.y1 + kHeader + dy > half_h) dy = half_h - first.y1 - kHeader;  // a menu taller than the view keeps its top
-  sc.which_3d_main_menu_x += static_cast<int>(std::lround(dx * h / 3.0));
-  sc.which_3d_main_menu_y -= static_cast<int>(std::lround(dy * h / 3.0));
+  // Whole pixels, rounded away from the edge so that the last fraction is inside too.
+  const auto pixels = [h](double d) { return static_cast<int>(std::copysign(std::ceil(std::abs(d) * h / 3.0), d)); };
+  sc.which_3d_main_menu_x += pixels(dx);
+  sc.which_3d_main_menu_y -= pixels(dy);
 }
 
 // The add menu's line under the point, lit; -1 for none or a closed menu.

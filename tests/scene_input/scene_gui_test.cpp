@@ -84,8 +84,10 @@ struct GlMouse {
     const auto lines = main_menu_lines(app.io.quillan);
     const auto line = std::find(lines.begin(), lines.end(), caption);
     ASSERT_NE(line, lines.end()) << caption;
-    const RoundedBox box =
-        main_menu_line_box(frame_pixel_to_scene(p.x(), p.y(), width, height), static_cast<int>(line - lines.begin()));
+    // The menu opens at the click, moved in where its lines would leave the view.
+    const ScenePt centre = frame_pixel_to_scene(app.vis3d.scene.which_3d_main_menu_x,
+                                                app.vis3d.scene.which_3d_main_menu_y, width, height);
+    const RoundedBox box = main_menu_line_box(centre, static_cast<int>(line - lines.begin()));
     const QPoint on = at({box.cx, box.cy});
     move(on);
     QTest::mouseClick(gl, Qt::LeftButton, {}, on);

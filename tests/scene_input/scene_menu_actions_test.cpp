@@ -130,7 +130,8 @@ bool same_field(const MenuRow& a, const MenuRow& b) {
 TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsAction) {
   int tried = 0;
   for (int type = 1; type <= kVisualisationTypeCount; ++type) {
-    if (!has_instance_menu(type) || type == 11) continue;  // the dead-reckoning rows answer in their view
+    // The dead-reckoning and full-magnetometry rows answer in their own handlers (tested there).
+    if (!has_instance_menu(type) || type == 11 || type == 15) continue;
     app->vis3d.myVizCreated = 0;
     ASSERT_TRUE(create(type)) << type;
     const std::vector<MenuRow> menu = rows();
@@ -142,7 +143,12 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
       v.rotation_matrix[1] = 0.5f;  // a turned instance
       const std::vector<double> before = shown_values(menu, v);
       lower_requests();
-      click(r);
+      // The request a press raises is run (and cleared) by the release.
+      const SceneMouse m = inside(r, kMouseLeft);
+      panel1_MouseDown(*app, m);
+      const std::size_t asked = raised().size();
+      const bool requested = a.request != nullptr && app->builders.*a.request;
+      panel1_MouseUp(*app, m);
       ASSERT_GE(app->vis3d.myVizCreated, 1);
       const std::vector<double> after = shown_values(menu, viz(0));
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
@@ -162,8 +168,9 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
           break;
         }
         case MenuActionKind::Request:
-          EXPECT_EQ(raised().size(), 1u) << what;
-          EXPECT_TRUE(app->builders.*a.request) << what;
+          EXPECT_EQ(asked, 1u) << what;
+          EXPECT_TRUE(requested) << what;
+          EXPECT_TRUE(raised().empty()) << what;
           break;
         case MenuActionKind::Copy:
           EXPECT_EQ(app->vis3d.myVizCreated, single_instance_type(type) ? 1 : 2) << what;
@@ -298,8 +305,12 @@ TEST_F(SceneMenuTest, ExportsAreAskedForOnMouseDownAndACtrlClickOnTheHullAsksFor
   ASSERT_TRUE(create(4));
   const MenuRow hull = row("Convex hull");
   const bool shown = viz(0).hull_and_levels;
-  click(hull, kMouseLeft, true);
+  SceneMouse ctrl_click = inside(hull, kMouseLeft);
+  ctrl_click.ctrl = true;
+  panel1_MouseDown(*app, ctrl_click);
   EXPECT_EQ(raised(), std::vector<std::string>{"which_3d_1d2d_find_convex_hull_ready_export_go"});
+  panel1_MouseUp(*app, ctrl_click);
+  EXPECT_TRUE(raised().empty());  // the release ran it
   EXPECT_EQ(viz(0).hull_and_levels, shown);
   lower_requests();
   panel1_MouseDown(*app, inside(row("Export histogram"), kMouseLeft));

@@ -106,7 +106,7 @@ TEST(InstancesGui, TheMouseOnTheGlWindowLightsAGlobalButtonAndARightClickOpensTh
   QTest::mouseClick(gl, Qt::RightButton, Qt::NoModifier, QPoint(200, 150));
   EXPECT_TRUE(app.vis3d.scene.which_3d_main_menu);
   EXPECT_EQ(app.vis3d.scene.which_3d_main_menu_x, 200);
-  EXPECT_EQ(app.vis3d.scene.which_3d_main_menu_y, 150);
+  EXPECT_LE(app.vis3d.scene.which_3d_main_menu_y, 150);  // at the click, or moved up to show its last line
   QTest::mouseClick(show, Qt::LeftButton);
 }
 
