@@ -339,10 +339,18 @@ TEST_F(SceneMenuTest, TheLimitsRowsOpenTheirPanelOnTheSceneWhoseValueBoxesOpenTh
     click(row(c.caption));
     ASSERT_TRUE(s.*c.open);
     const ScenePt origin{s.*c.x, s.*c.y};
-    EXPECT_GT(origin.x, -1.5 * kW / kH);  // on the scene
-    EXPECT_LT(origin.y, 1.5);
-    // A value box of the open panel opens its keypad.
+    // A value box of the open panel opens its keypad; every box is on the scene, left of the menu.
     const LimitsPanel panel = limits_panel(c.panel, origin, viz(app->vis3d.which_3d_engaged - 1), {});
+    double menu_left = 10;
+    for (const MenuRow& r : rows()) menu_left = std::min(menu_left, r.box.bounds().x0);
+    for (const LimitsRow& r : panel.rows) {
+      if (r.left_box == 0) continue;
+      const Rect left = limits_value_box(panel, r, false).bounds(), right = limits_value_box(panel, r, true).bounds();
+      EXPECT_GT(left.x0, -1.5 * kW / kH) << r.label;
+      EXPECT_LT(right.x1, menu_left) << r.label;
+      EXPECT_GT(left.y0, -1.5) << r.label;
+      EXPECT_LT(left.y1, 1.5) << r.label;
+    }
     const LimitsRow* editable = nullptr;
     for (const LimitsRow& r : panel.rows)
       if (r.left_box > 0 && editable == nullptr) editable = &r;
