@@ -15,6 +15,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "support/sector_builder.h"
 #include "support/temp_dir.h"
@@ -26,19 +27,12 @@
 namespace trevant {
 namespace {
 
-constexpr int kW = 1111, kH = 500;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class FullMagSceneTest : public testing::Test {
+class FullMagSceneTest : public test::SceneFixture {
  protected:
   void SetUp() override {
-    app = test::make_test_app(dialogs, dir.path() / "config");
-    install_vis_builders(*app);
-    install_render_frame(*app, nullptr);
-    install_vis_model(*app);
-    app->mainloop.control_caches.prime();
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kW));
-    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    SceneFixture::SetUp();
     // A card of 12 sectors of 54 samples.
     std::string bytes(1024, '\0');
     for (int s = 0; s < 12; ++s) {
@@ -59,17 +53,6 @@ class FullMagSceneTest : public testing::Test {
     app->vis3d.opengl_new_system_enable = true;
     go_no_go_3d(*app);
   }
-  SceneMouse at(ScenePt p, unsigned buttons = 0) {
-    SceneMouse m;
-    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
-    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
-    m.buttons = buttons;
-    return m;
-  }
-  void click(const SceneMouse& m) {
-    panel1_MouseDown(*app, m);
-    panel1_MouseUp(*app, m);
-  }
   // The centre of the engaged menu's row whose text begins with `text`.
   ScenePt row(const std::string& text) {
     for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH)))
@@ -84,10 +67,6 @@ class FullMagSceneTest : public testing::Test {
     return t;
   }
 
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
 };
 
 TEST_F(FullMagSceneTest, TheAddMenuMakesTheViewAndItsMenuLoadsAndSpacesTheWholeFile) {

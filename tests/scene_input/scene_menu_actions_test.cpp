@@ -15,6 +15,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_menu_actions.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@
 namespace trevant {
 namespace {
 
-constexpr int kW = 1111, kH = 500;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
 // The export and import requests of the menus, by name.
 const std::map<std::string, bool BuildersState::*> kRequests = {
@@ -45,17 +46,10 @@ const std::map<std::string, bool BuildersState::*> kRequests = {
     {"which_3d_1d2d_hist_export_ready_go", &BuildersState::which_3d_1d2d_hist_export_ready_go},
 };
 
-class SceneMenuTest : public testing::Test {
+class SceneMenuTest : public test::SceneFixture {
  protected:
   void SetUp() override {
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_vis_builders(*app);
-    install_render_frame(*app, nullptr);
-    install_vis_model(*app);
-    app->mainloop.control_caches.prime();
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kW));
-    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    SceneFixture::SetUp();
     app->vis3d.opengl_new_system_enable = true;
     go_no_go_3d(*app);
     ASSERT_TRUE(app->render.render3d);
@@ -108,12 +102,7 @@ class SceneMenuTest : public testing::Test {
   void lower_requests() {
     for (const auto& [name, flag] : kRequests) app->builders.*flag = false;
   }
-  Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
 
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
 };
 
 // The values every row of the menu shows, by row.

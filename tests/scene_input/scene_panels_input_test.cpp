@@ -17,6 +17,7 @@
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_global_buttons.h"
+#include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_keypads.h"
 #include "support/temp_dir.h"
@@ -29,29 +30,14 @@
 namespace trevant {
 namespace {
 
-constexpr int kW = 1111, kH = 500;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class ScenePanelsInputTest : public testing::Test {
+class ScenePanelsInputTest : public test::SceneFixture {
  protected:
   void SetUp() override {
-    app = test::make_test_app(dialogs, dir.path() / "VELM");
-    install_vis_builders(*app);
-    install_render_frame(*app, nullptr);
-    install_vis_model(*app);
-    app->mainloop.control_caches.prime();
-    app->render.OpenGL = &host;
-    app->render.opengl_3d_width.set_text(std::to_string(kW));
-    app->render.opengl_3d_height.set_text(std::to_string(kH));
+    SceneFixture::SetUp();
     app->vis3d.opengl_new_system_enable = true;
     go_no_go_3d(*app);
-  }
-  // The pixel of a scene point (the inverse of the frame's rule, rounded).
-  static SceneMouse at(ScenePt p, unsigned buttons = 0) {
-    SceneMouse m;
-    m.x = static_cast<int>(std::lround(p.x * kH / 3.0 + kW / 2));
-    m.y = static_cast<int>(std::lround(kH / 2 - p.y * kH / 3.0));
-    m.buttons = buttons;
-    return m;
   }
   static SceneMouse wheel(SceneMouse m, int steps) {
     m.wheel_steps = steps;
@@ -91,10 +77,6 @@ class ScenePanelsInputTest : public testing::Test {
     return -1;
   }
 
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  std::unique_ptr<App> app;
-  test::FakeGlHost host;
 };
 
 // ---- keypads and limits panels ----
