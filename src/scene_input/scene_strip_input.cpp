@@ -142,6 +142,17 @@ bool set_slider(App& app, StripSlider which, double x, bool apply_now) {
   return true;
 }
 
+// The view bar's scene x of view fraction f, and the fraction a scene distance covers.
+double bar_scale(const App& app) { return frame_of(app).a / 1.5; }
+
+bool over_view_bar(App& app, ScenePt p) {
+  const Strip2dState& s = app.render.strip;
+  const std::optional<Rect> bar = view_bar(app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value,
+                                           app.store.target_events, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double k = bar_scale(app);
+  return bar && k > 0 && p.x >= bar->x0 * k && p.x <= bar->x1 * k && p.y >= bar->y0 && p.y <= bar->y1;
+}
+
 bool press_button(App& app, StripButton b, const SceneMouse& m) {
   Strip2dState& s = app.render.strip;
   const bool left = (m.buttons & kMouseLeft) != 0, right = (m.buttons & kMouseRight) != 0;
@@ -248,6 +259,13 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
     end_scene_change(app, drawn);
     return true;
   }
+  if ((m.buttons & kMouseLeft) && over_view_bar(app, p)) {
+    s.which_3d_2d_graphs_view_bar_hold = true;
+    s.which_3d_2d_graphs_view_bar_press_x = p.x;
+    s.which_3d_2d_graphs_view_bar_centre = app.display.Centre_bar.value();
+    end_scene_change(app);
+    return true;
+  }
   if (const int f = small_button_field_at(app, p); f >= 0 && (m.buttons & kMouseLeft)) {
     if (float* v = field(app, locked_group(app), f)) *v = *v == 1.0f ? 0.0f : 1.0f;
     end_scene_change(app);
@@ -268,8 +286,25 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
   return true;
 }
 
+std::int32_t view_centre_after_drag(std::int32_t centre, double dx, double trace_width, double a, std::int64_t events) {
+  // X(f) grows by 4 (1.333 + width) / 2.667 per unit of f, drawn at a / 1.5.
+  const double per_fraction = 4 * (1.333 + trace_width) / 2.667 * (a / 1.5);
+  if (!(per_fraction > 0) || !std::isfinite(dx) || events <= 0) return centre;
+  const double moved = std::round(dx / per_fraction * static_cast<double>(events));
+  return static_cast<std::int32_t>(std::clamp<double>(centre + moved, 0, static_cast<double>(events - 1)));
+}
+
 bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
   Strip2dState& s = app.render.strip;
+  if (s.which_3d_2d_graphs_view_bar_hold && (m.buttons & kMouseLeft)) {
+    // The view follows the bar: its centre moves, then the view and the parts that follow it.
+    app.display.Centre_bar.set_value(view_centre_after_drag(s.which_3d_2d_graphs_view_bar_centre,
+                                                            p.x - s.which_3d_2d_graphs_view_bar_press_x,
+                                                            s._3d_2d_trace_width, frame_of(app).a, app.store.target_events));
+    update_slider_bar_checkboxes(app);
+    end_scene_change(app);
+    return true;
+  }
   std::optional<StripSlider> held;
   if (s.which_3d_2d_graphs_controls_amplitude_hold) held = StripSlider::Amplitude;
   else if (s.which_3d_2d_graphs_controls_offset_hold) held = StripSlider::Offset;
@@ -332,6 +367,7 @@ void scene_strip_release(App& app) {
   s.which_3d_2d_graphs_controls_amplitude_hold = false;
   s.which_3d_2d_graphs_controls_offset_hold = false;
   s.which_3d_2d_graphs_controls_smoothing_hold = false;
+  s.which_3d_2d_graphs_view_bar_hold = false;
 }
 
 }  // namespace trevant

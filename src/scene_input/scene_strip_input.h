@@ -9,7 +9,8 @@
 // amplitude or offset slider sets field 0 or 2 of the group's record (0 ... 1), of the smoothing
 // slider field 5 (pending, field 29 = 1; with Alt applied at once, otherwise by a right click);
 // the small buttons toggle the group's traces; a click on a row of the values-table group list
-// steps its show flag 0 -> 1 -> 2 -> 0. The wheel scrolls the lists and steps the values.
+// steps its show flag 0 -> 1 -> 2 -> 0; dragging the view bar moves the view (the trace windows
+// follow). The wheel scrolls the lists and steps the values.
 //
 // Designer: the hover flags of its five buttons and 21 stop buttons; "Store current map",
 // "Import map" and "Export map"; dragging a stop moves its position, the wheel over a stop steps
@@ -44,6 +45,9 @@ void scene_designer_release(App& app);
 // ---- the rules, for tests ----
 // The slider position (0 ... 1) of scene x on a slider's track.
 double strip_slider_fraction_at(StripSlider which, const StripFrame& f, double x);
+// The view's centre event after the view bar is dragged dx scene units (a: width / height),
+// within the split's `events`.
+std::int32_t view_centre_after_drag(std::int32_t centre, double dx, double trace_width, double a, std::int64_t events);
 // A values-table group's show flag after a click: 0 -> 1 -> 2 -> 0.
 int next_show_flag(int flag);
 // The map entry (0 ... 999) under scene x on the designer's bar.

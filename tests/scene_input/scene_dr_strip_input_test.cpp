@@ -383,6 +383,58 @@ TEST_F(SceneDrStripTest, DraggingTheLockedPanelsSlidersSetsAmplitudeOffsetAndAPe
   EXPECT_EQ(host.frames - frames, 1);  // the actuation's frame is the change's one
 }
 
+TEST(StripRules, DraggingTheViewBarMovesTheViewsCentreByTheFractionOfTheSplitDraggedWithinTheSplit) {
+  const double a = static_cast<double>(kW) / kH, w = 1.202;
+  // Worked by hand: the bar's x grows by 4 (1.333 + w) / 2.667 scene units per split, drawn at a / 1.5.
+  const double per_split = 4 * (1.333 + w) / 2.667 * a / 1.5;
+  struct Case {
+    std::int32_t centre;
+    double dx;
+    std::int64_t events;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {5000, 0.1 * per_split, 10000, 6000}, {5000, -0.25 * per_split, 10000, 2500},
+      {9000, 0.5 * per_split, 10000, 9999}, {100, -per_split, 10000, 0},
+      {100, 1.0, 0, 100},  // no split
+  };
+  for (const Case& c : cases) EXPECT_EQ(view_centre_after_drag(c.centre, c.dx, w, a, c.events), c.expected) << c.dx;
+}
+
+TEST_F(SceneDrStripTest, DraggingTheViewBarMovesTheViewAndTheTraceWindowsFollow) {
+  strip_on();
+  app->store.target_events = 10000;
+  TraceDisplayState& d = app->display;
+  for (platform::TrackBar* bar : {&d.Left_extreme, &d.Right_extreme, &d.Centre_bar}) bar->set_range(0, 9999);
+  d.Left_extreme.set_value(2000);
+  d.Right_extreme.set_value(4000);
+  d.Centre_bar.set_value(3000);
+  d.Centre_bar_value = 3000;
+  app->mainloop.Left_extreme_value = 2000;
+  app->mainloop.Right_extreme_value = 4000;
+  const Strip2dState& s = app->render.strip;
+  const Rect bar = *view_bar(2000, 4000, 10000, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double k = strip_frame(kW, kH).a / 1.5;
+  const ScenePt from{(bar.x0 + bar.x1) / 2 * k, (bar.y0 + bar.y1) / 2};
+  panel1_MouseDown(*app, at(from, kMouseLeft));
+  SceneMouse to = at(from, kMouseLeft);
+  to.x += 100;
+  const int frames = host.frames;
+  panel1_MouseMove(*app, to);
+  EXPECT_EQ(host.frames - frames, 1);
+  panel1_MouseUp(*app, to);
+  const double dx = frame_pixel_to_scene(to.x, to.y, kW, kH).x - frame_pixel_to_scene(at(from).x, at(from).y, kW, kH).x;
+  const std::int32_t centre = view_centre_after_drag(3000, dx, s._3d_2d_trace_width, strip_frame(kW, kH).a, 10000);
+  EXPECT_GT(centre, 3000);
+  EXPECT_EQ(app->mainloop.Left_extreme_value, centre - 1000);
+  EXPECT_EQ(app->mainloop.Right_extreme_value, centre + 1000);
+  EXPECT_EQ(count_ops("update_slider_bar_checkboxes"), 1);
+  // Released: moving no longer drags it.
+  to.x += 100;
+  panel1_MouseMove(*app, to);
+  EXPECT_EQ(app->mainloop.Left_extreme_value, centre - 1000);
+}
+
 TEST_F(SceneDrStripTest, AClickOnAValuesListRowShowsHighlightsAndHidesItsGroup) {
   strip_on();
   app->render.strip._3d_2d_display_overlay_controls_enabled = true;

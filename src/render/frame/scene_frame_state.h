@@ -57,6 +57,10 @@ struct Strip2dState {
   // ---- the locked panel's slider held by the mouse (set by the scene's mouse handlers) ----
   bool which_3d_2d_graphs_controls_amplitude_hold = false, which_3d_2d_graphs_controls_offset_hold = false,
        which_3d_2d_graphs_controls_smoothing_hold = false;
+  // The view bar held by the mouse: the press's scene x and the view's centre then.
+  bool which_3d_2d_graphs_view_bar_hold = false;
+  double which_3d_2d_graphs_view_bar_press_x = 0;
+  std::int32_t which_3d_2d_graphs_view_bar_centre = 0;
 };
 
 // What the frame's set-up layers read besides the window and the instances.
