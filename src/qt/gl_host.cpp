@@ -1,6 +1,8 @@
 #include "qt/gl_host.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -8,6 +10,7 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/app.h"
@@ -218,6 +221,15 @@ void QtGlHost::resize_main_window(int width, int height) {
 void QtGlHost::main_window_size(int& width, int& height) const {
   width = main_window_ ? main_window_->width() : 0;
   height = main_window_ ? main_window_->height() : 0;
+}
+
+int QtGlHost::usable_main_window_height() const {
+  if (!main_window_) return 0;
+  const QScreen* screen = main_window_->screen() ? main_window_->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 0;
+  // The title bar and borders the window manager adds (none known before the window is shown).
+  const int decoration = std::max(0, main_window_->frameGeometry().height() - main_window_->height());
+  return screen->availableGeometry().height() - decoration;
 }
 
 void QtGlHost::process_events() { QCoreApplication::processEvents(); }

@@ -69,6 +69,7 @@ class QtGlHost : public GlHost {
   void set_timer(bool enabled, int interval_ms) override;
   void resize_main_window(int width, int height) override;
   void main_window_size(int& width, int& height) const override;
+  int usable_main_window_height() const override;
   void process_events() override;
 
   COpenGL* widget() const { return gl_.get(); }

@@ -37,6 +37,7 @@ constexpr int kLoadGlWidth = 1150, kLoadGlHeight = 700;
 constexpr int kMainWindowWidth = 1150;
 constexpr int kHiddenMainWindowHeight = 248;
 constexpr int kControlStripHeight = 260, kFullControlStripHeight = 50, kSideMargin = 40;
+constexpr int kMinFittedGlHeight = 100;
 constexpr int kOldSystemTimerMs = 30, kHiddenTimerMs = 20;
 constexpr std::size_t kSkySphereCells = 55000;
 
@@ -52,6 +53,24 @@ std::vector<platform::Control*> frame_strip_controls(App& app) {
           &r.export_captured_opengl2,
           &r.capture_opengl_invert_immediate_cb,
           &r.capture_opengl_immediate_cb};
+}
+
+// The main window's height beyond the GL view: the control strip below it, or a margin in the
+// full-window view.
+int height_beyond_view(const Render3dState& r) {
+  if (!r.full_opengl) return kControlStripHeight;
+  return r.opengl_3d_width_val < kMainWindowWidth ? 0 : kSideMargin;
+}
+
+// A view so tall that the main window would run past the screen's lower edge (hiding the status
+// line and the last row of controls) is made shorter to fit; the size box shows what is used.
+void fit_view_to_screen(Render3dState& r) {
+  const int usable = r.OpenGL ? r.OpenGL->usable_main_window_height() : 0;
+  if (usable <= 0) return;
+  const int room = usable - height_beyond_view(r);
+  if (r.opengl_3d_height_val <= room) return;
+  r.opengl_3d_height_val = std::max(kMinFittedGlHeight, room);
+  r.opengl_3d_height.set_text(std::to_string(r.opengl_3d_height_val));
 }
 
 void place_panel(App& app, int width, int height) {
@@ -200,6 +219,7 @@ void show_view(App& app) {
     r.opengl_3d_width.set_text(std::to_string(r.opengl_3d_width_val));
     r.opengl_3d_height.set_text(std::to_string(r.opengl_3d_height_val));
   }
+  fit_view_to_screen(r);
   set_markers(r);
   place_panel(app, r.opengl_3d_width_val, r.opengl_3d_height_val);
   if (!create_gl_window(app)) {
@@ -215,13 +235,9 @@ void show_view(App& app) {
   app.ensure_alpha_numeric_draw_list();  // the scene's text buffers, made when first shown
   r.go_3d.set_back_colour(kRed);
   r.go_3d.set_text(kHide3dText);
-  if (r.opengl_3d_width_val < kMainWindowWidth) {
-    r.main_window_width = kMainWindowWidth;
-    r.main_window_height = r.opengl_3d_height_val + (r.full_opengl ? 0 : kControlStripHeight);
-  } else {
-    r.main_window_width = r.opengl_3d_width_val + kSideMargin;
-    r.main_window_height = r.opengl_3d_height_val + (r.full_opengl ? kSideMargin : kControlStripHeight);
-  }
+  r.main_window_width =
+      r.opengl_3d_width_val < kMainWindowWidth ? kMainWindowWidth : r.opengl_3d_width_val + kSideMargin;
+  r.main_window_height = r.opengl_3d_height_val + height_beyond_view(r);
   r.OpenGL->resize_main_window(r.main_window_width, r.main_window_height);
   resize_capture_image(app);
   r.big_loop = 0;

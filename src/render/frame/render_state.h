@@ -65,6 +65,9 @@ class GlHost {
   // The main window's size; `main_window_size` gives it (0 x 0 when unknown).
   virtual void resize_main_window(int width, int height) = 0;
   virtual void main_window_size(int& width, int& height) const = 0;
+  // The tallest main window (without the window manager's frame) that fits on its screen; 0 when
+  // unknown.
+  virtual int usable_main_window_height() const { return 0; }
   // Lets the window toolkit process pending events once.
   virtual void process_events() = 0;
 };

@@ -40,6 +40,7 @@ class FakeGlHost : public GlHost {
     w = window_width;
     h = window_height;
   }
+  int usable_main_window_height() const override { return usable_height; }
   void process_events() override {
     ++event_rounds;
     if (during_events) during_events();
@@ -51,6 +52,7 @@ class FakeGlHost : public GlHost {
   bool timer_enabled = false;
   int timer_ms = -1;
   int window_width = 1150, window_height = 248;
+  int usable_height = 0;  // 0: the screen's room is unknown
   GlWindowRequest last_request;
   std::function<void()> during_events;
 };

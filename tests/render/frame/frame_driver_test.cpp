@@ -99,6 +99,34 @@ TEST_F(FrameDriverTest, ShowAndHideSwapTheButtonPanelAndWindow) {
   EXPECT_FALSE(host.timer_enabled);
 }
 
+// On a 768-pixel screen the default 500-pixel view with its 260-pixel control strip ran the main
+// window past the lower edge, hiding the status line.
+TEST_F(FrameDriverTest, AViewTallerThanTheScreenIsMadeShorterSoTheMainWindowFits) {
+  struct Case {
+    int usable;
+    bool full;
+    int want_gl;
+  };
+  for (const Case c : {Case{0, false, 500}, Case{742, false, 482}, Case{760, false, 500}, Case{742, true, 742},
+                       Case{300, false, 100}}) {
+    SCOPED_TRACE(::testing::Message() << "usable " << c.usable << (c.full ? " full" : ""));
+    host.usable_height = c.usable;
+    app->render.full_opengl = c.full;
+    app->render.opengl_3d_width.set_text("1111");
+    app->render.opengl_3d_height.set_text(c.full ? "900" : "500");
+    app->render.opengl_started = false;
+    show();
+    EXPECT_EQ(app->render.opengl_3d_height_val, c.want_gl);
+    EXPECT_EQ(host.last_request.height, c.want_gl);
+    EXPECT_EQ(app->render.opengl_3d_height.text(), std::to_string(c.want_gl));
+    EXPECT_EQ(host.window_height, c.want_gl + (c.full ? 0 : 260));  // a full view narrower than the window has no margin
+    if (c.usable >= 400) {
+      EXPECT_LE(host.window_height, c.usable);
+    }
+    go_no_go_3d(*app);
+  }
+}
+
 TEST_F(FrameDriverTest, FullWindowViewHidesTheStripAndHidingRestoresIt) {
   app->render.full_opengl = true;
   show();
