@@ -246,6 +246,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     close_main_menu(app);
     return;
   }
+  if (scene_name_keyboard_press(app, p)) return;
   if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0) {
     global_button_click(app, b, m);
     return;
@@ -316,6 +317,10 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     return;
   }
   if (dragging) {
+    if (scene_menu_drag(app, m, scene_point(app, m))) {
+      end_change(app);
+      return;
+    }
     if (Visualisation* v = engaged(app)) {
       bool out = false;
       const vec curr = sphere_point_of(app, *v, m, &out);
@@ -327,6 +332,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     const ScenePt p = scene_point(app, m);
     if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
     hover_at(app, p);
+    scene_name_keyboard_hover(app, p);
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
   }
   end_change(app);

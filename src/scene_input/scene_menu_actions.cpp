@@ -11,6 +11,11 @@
 
 #include "app/app.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/obj_mesh.h"
+#include "render/frame/widgets.h"
+#include "scene_input/scene_zoom.h"
+#include "traces/display/view_range.h"
+#include "vis3d/model/colourmaps.h"
 #include "render/menus/instance_menus_gl.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/histogram.h"
@@ -35,6 +40,7 @@ struct RowRule {
 };
 
 constexpr double kNoTop = std::numeric_limits<double>::infinity();
+constexpr int kNodeToNodeType = 50;
 
 // The rows whose action their field and list do not tell.
 const RowRule kRowRules[] = {
@@ -72,6 +78,53 @@ const RowRule kRowRules[] = {
     {&F::which_3d_mouse_export_3d_point_ready,
      {.kind = K::Request, .request = &B::which_3d_mouse_export_3d_point_ready_go}},
     {&F::which_3d_1d2d_hist_export_ready, {.kind = K::Request, .request = &B::which_3d_1d2d_hist_export_ready_go}},
+    // The general buttons and sub-buttons.
+    {&F::which_3d_delete_ready, {.kind = K::Delete}},
+    {&F::which_3d_jump_to_data_ready, {.kind = K::JumpToData}},
+    {&F::which_3d_selected_ready5, {.kind = K::Rename}},
+    {&F::which_3d_selected_ready1, {.kind = K::RotateDrag}},
+    {&F::which_3d_selected_ready3, {.kind = K::MoveDrag}},
+    {&F::which_3d_selected_ready2, {.kind = K::Step, .lo = kInstanceScaleMin, .hi = kInstanceScaleMax, .step = 0.05}},
+    // The wheel zoom reads the sensitivity within 1 ... 10.
+    {&F::which_3d_mouse_sense_auto_ready, {.kind = K::Step, .lo = 1, .hi = 10, .step = 1}},
+    // Settings the builders read, held to what they can hold. Where nothing fixes a top, the
+    // range is a choice that keeps the build bounded: an x stretch of 0.1 ... 10, a density
+    // distance of 0.01 ... 2, a height modulation and a GPS vertical scale of 0 ... 1000 percent,
+    // bin-width factors of 0.1 ... 10 and a spherical-histogram resolution of 10 ... 300 rings.
+    {&F::which_3d_dyn_colour_selected_ready,
+     {.kind = K::Step, .lo = 0, .hi = kColourmapBankMaps - 1, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_colour_map_selected_ready,
+     {.kind = K::Step, .lo = 0, .hi = kColourmapBankMaps - 1, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_dubai_colourmap_select_ready,
+     {.kind = K::Step, .lo = 0, .hi = kColourmapBankMaps - 1, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_gps_elevation_grid_colourmap_dyn_ready,
+     {.kind = K::Step, .lo = 0, .hi = kColourmapBankMaps - 1, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_AR_selected_ready, {.kind = K::Step, .lo = 0, .hi = 2, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_xyzplot_stretch_x_axis_ready,
+     {.kind = K::Step, .lo = 0.1, .hi = 10, .step = 0.1, .rebuild = R::Prepared}},
+    {&F::which_3d_3d_plot_subtract_second_pitch_acc,
+     {.kind = K::Step, .lo = kPitchSmoothingMin, .hi = 1000, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_convert_clusters_to_marked_events,
+     {.kind = K::Step, .lo = 0, .hi = kKmeansNodes, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_DBC_epsilon_ready, {.kind = K::Step, .lo = 0.01, .hi = 2, .step = 0.01, .rebuild = R::Prepared}},
+    {&F::which_3d_ball_height_adjust_ready, {.kind = K::Step, .lo = 0, .hi = 1000, .step = 10, .rebuild = R::Prepared}},
+    {&F::which_3d_gps_vert_scale_ready, {.kind = K::Step, .lo = 0, .hi = 1000, .step = 10, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_divide_x_ready, {.kind = K::Step, .lo = 0.1, .hi = 10, .step = 0.1, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_divide_y_ready, {.kind = K::Step, .lo = 0.1, .hi = 10, .step = 0.1, .rebuild = R::Prepared}},
+    {&F::which_3d_dubai_resolution_ready, {.kind = K::Step, .lo = 10, .hi = 300, .step = 10, .rebuild = R::Prepared}},
+    {&F::which_3d_parallel_coords_histograms_ready,
+     {.kind = K::Step, .lo = 1, .hi = kAxisHistCells, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_apply_to_all_orientation_corrections_ready, {.kind = K::Step, .lo = 0, .hi = 1, .step = 1}},
+    // Display modes the drawing reads, stepped through their states (the ball's sphere and quads,
+    // the histogram's surface, the spike blocks).
+    {&F::which_3d_sphere_ready, {.kind = K::Step, .lo = 0, .hi = 2, .step = 1}},
+    {&F::which_3d_quads_ready, {.kind = K::Step, .lo = 0, .hi = 2, .step = 1}},
+    {&F::which_3d_1d2d_hist_surf_ready, {.kind = K::Step, .lo = 0, .hi = 2, .step = 1}},
+    {&F::which_3d_dubai_spike_intensity_blocks_ready, {.kind = K::Step, .lo = 0, .hi = 2, .step = 1}},
+    {&F::which_3d_compass_animal_select_ready, {.kind = K::Step, .lo = 0, .hi = std::size(kAnimalMeshFiles), .step = 1}},
+    {&F::which_3d_copy_limits_selected_ready, {.kind = K::CopyLimits, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_delete_nodes_ready, {.kind = K::DeleteNodes, .rebuild = R::Prepared}},
+    {&F::which_3d_generate_node_to_node_vis, {.kind = K::NodeToNodeView}},
 };
 
 bool whole_number_field(const MenuEntry& e) {
@@ -200,6 +253,47 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       which_3d_reset_menu_selections(app);
       break;
     case K::ResetOrientation: reset_rotation(app.vis3d.scene.arcball, v); break;
+    case K::Delete: delete_instance(app, k); break;
+    case K::JumpToData: jump_to_instance_data(app, k); break;
+    case K::Rename: {
+      SceneFrameState& s = app.render.scene;
+      s.which_3d_name_instance_keyboard_selected = true;
+      s.which_3d_name_instance_keyboard_key_ready = false;
+      s.which_3d_name_instance_chars.clear();
+      break;
+    }
+    case K::RotateDrag:
+    case K::MoveDrag: {
+      // The drag is the scene's own: the move handler turns the engaged instance, or moves it
+      // while the move row's hover flag is held (hover flags stand still during a drag).
+      bool out = false;
+      const vec press = sphere_point(m.x - v.screen_x, v.screen_y - m.y,
+                                     rotation_sphere_radius(v, app.render.opengl_3d_height_val), &out);
+      begin_drag(app.vis3d.scene.arcball, v, press);
+      app.render.scene.mouse_down_selected = true;
+      if (a.kind == K::RotateDrag) app.vis3d.scene.menu.which_3d_selected_reset_ready1_hold = true;
+      break;
+    }
+    case K::CopyLimits:
+      // Entries 0-7 hold the data minimum and maximum of x, y, z and colour, 8-15 the user's.
+      std::copy_n(v.limits_2d3d.begin(), 8, v.limits_2d3d.begin() + 8);
+      after_change(app, k, a.rebuild);
+      break;
+    case K::DeleteNodes:
+      v.kmeans_nodes_added = 0;
+      v.kmeans_add_node = false;
+      after_change(app, k, a.rebuild);
+      break;
+    case K::NodeToNodeView: {
+      // Made over this instance; the creation engages it and builds it on the mouse-up.
+      InstanceScene& sc = app.vis3d.scene;
+      sc.which_3d_main_menu_x = v.screen_x;
+      sc.which_3d_main_menu_y = v.screen_y;
+      CreationRequest rq;
+      rq.type = kNodeToNodeType;
+      (void)create_new_visualisation(app, rq);  // refused at a full table
+      break;
+    }
     case K::None: break;
   }
 }
@@ -279,6 +373,7 @@ bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
 
 bool scene_menu_release(App& app) {
   InstanceScene& sc = app.vis3d.scene;
+  sc.menu.which_3d_selected_reset_ready1_hold = false;
   if (!sc.my_viz_mouse_up_prepare) return false;
   sc.my_viz_mouse_up_prepare = false;
   const int k = sc.my_viz_mouse_up_prepare_instance;
@@ -291,6 +386,87 @@ bool scene_menu_release(App& app) {
   if (name.empty()) return false;
   call_builder(app, name, k);
   return true;
+}
+
+bool scene_menu_drag(App& app, const SceneMouse& m, ScenePt p) {
+  if (!app.render.scene.mouse_down_selected || !(m.buttons & kMouseLeft) || !app.vis3d.scene.menu.which_3d_selected_ready3)
+    return false;
+  const int k = engaged_slot(app);
+  if (k < 0) return false;
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  v.pos_x = p.x;
+  v.pos_y = p.y;
+  place_on_screen(v, app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
+  return true;
+}
+
+void delete_instance(App& app, int k) {
+  VisModelState& vm = app.vis3d;
+  if (k < 0 || k >= std::min(vm.myVizCreated, kVisualisationSlots)) return;
+  Visualisation& v = vm.myViz[static_cast<std::size_t>(k)];
+  v.type = 0;  // "Removed": the slot stays, so the instances after it keep their numbers
+  v.active = false;
+  v.created = false;
+  v.tracking = false;
+  if (vm.which_3d_engaged == k + 1) vm.which_3d_engaged = 0;
+  InstanceScene& sc = vm.scene;
+  if (sc.my_viz_mouse_up_prepare_instance == k) sc.my_viz_mouse_up_prepare = false;
+  SceneFrameState& s = app.render.scene;
+  s.which_3d_view_2d3d_limits = s.which_3d_view_1d2d_hist_limits = false;
+  s.which_3d_name_instance_keyboard_selected = false;
+  if (s.which_3d_selected == k + 1) s.which_3d_selected = 0;
+  which_3d_reset_menu_selections(app);
+}
+
+void jump_to_instance_data(App& app, int k) {
+  if (k < 0 || k >= std::min(app.vis3d.myVizCreated, kVisualisationSlots)) return;
+  const Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  // Both ends move in one pass of the view update, which keeps them inside the split.
+  TraceDisplayState& d = app.display;
+  d.Left_extreme.set_value(v.start_event);
+  d.Right_extreme.set_value(v.stop_event);
+  update_slider_bar_checkboxes(app);
+  app.mainloop.request_redraw();
+}
+
+std::string typed_name_after_key(std::string typed, std::string_view key) {
+  if (key == "Del") {
+    if (!typed.empty()) typed.pop_back();
+  } else if (typed.size() < kInstanceNameChars) {
+    if (key == "Space")
+      typed += ' ';
+    else if (key.size() == 1)
+      typed += key;
+  }
+  return typed;
+}
+
+bool scene_name_keyboard_press(App& app, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  if (!s.which_3d_name_instance_keyboard_selected) return false;
+  const std::string_view key = keyboard_key_label(keyboard_key_at(p.x, p.y));
+  if (key == "Ent" || key.empty()) {
+    const int k = engaged_slot(app);
+    if (key == "Ent" && k >= 0 && !s.which_3d_name_instance_chars.empty()) {
+      app.vis3d.myViz[static_cast<std::size_t>(k)].name = s.which_3d_name_instance_chars;
+      app.vis3d.scene.visual_instance_named = true;
+    }
+    s.which_3d_name_instance_keyboard_selected = false;
+    s.which_3d_name_instance_keyboard_key_ready = false;
+    return true;
+  }
+  s.which_3d_name_instance_chars = typed_name_after_key(std::move(s.which_3d_name_instance_chars), key);
+  return true;
+}
+
+void scene_name_keyboard_hover(App& app, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  if (!s.which_3d_name_instance_keyboard_selected) return;
+  const int key = keyboard_key_at(p.x, p.y);
+  s.which_3d_name_instance_keyboard_key_ready = key >= 0;
+  if (key < 0) return;
+  s.which_3d_colourmap_name_x = key % kKeyboardColumns;
+  s.which_3d_colourmap_name_y = key / kKeyboardColumns;
 }
 
 void keep_loops_as_references(Visualisation& v) {

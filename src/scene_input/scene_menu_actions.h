@@ -1,14 +1,17 @@
 // What the rows of the engaged instance's menu do under the mouse. The rows and their hit test are
 // the menus' own (src/render/menus): an entry's field and label list decide most actions (a flag
-// toggles, a list index steps through its labels), and one small table by hover flag adds the
-// rest: the settings held to ranges, copy, line-up, the orientation reset and the exports and
-// imports asked for here and run on the mouse-up.
+// toggles, a list index steps through its labels), and one table by hover flag adds the rest: the
+// settings held to ranges, copy, line-up, delete, the jump of the trace view to the instance's
+// data, renaming on the scene's keyboard, the sub-buttons that turn and move the instance, the
+// orientation reset and the exports and imports asked for here and run on the mouse-up.
 //
 // A change of a setting the instance's builder reads prepares its rebuild; the mouse-up runs it
 // through the builder table (the day-series builders in the day and time-of-day mode).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "render/menus/instance_menus.h"
 #include "scene_input/scene_input.h"
@@ -27,6 +30,14 @@ enum class MenuActionKind : std::uint8_t {
   Copy,     // the instance is copied into the next slot
   LineUp,   // every instance is lined up along the top
   ResetOrientation,
+  Delete,          // the instance is removed from the scene (its slot is kept, of type 0)
+  JumpToData,      // the trace view shows the instance's events
+  Rename,          // the scene's keyboard opens for a new name
+  RotateDrag,      // a drag from the row turns the instance
+  MoveDrag,        // a drag from the row moves the instance with the mouse
+  CopyLimits,      // the data limits become the user limits
+  DeleteNodes,     // the k-means nodes added by hand are dropped
+  NodeToNodeView,  // a node-to-node instance is made over this one
 };
 
 // What follows a change of the row's setting.
@@ -68,6 +79,27 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p);
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p);
 // The mouse-up: the rebuild a menu action or a creation prepared. True when one ran.
 bool scene_menu_release(App& app);
+
+// While a drag that began on the "Move sub-button" row is held, the engaged instance follows the
+// mouse to scene point p. True when it moved.
+bool scene_menu_drag(App& app, const SceneMouse& m, ScenePt p);
+
+// Removes instance k (from 0) from the scene: its slot keeps its place in the table with type 0,
+// nothing draws or rebuilds it, and no instance is engaged.
+void delete_instance(App& app, int k);
+// The trace view moves to the events of instance k (its start to its stop event).
+void jump_to_instance_data(App& app, int k);
+
+// The scene's keyboard while it names the engaged instance: a click on a key types it ("Del" takes
+// the last character back, "Space" types a blank, "Ent" gives the instance the name typed, when
+// there is one, and closes the keyboard); a click off the keys closes it with the name unchanged.
+// True when the keyboard was open.
+bool scene_name_keyboard_press(App& app, ScenePt p);
+// Lights the key under p while the keyboard names an instance.
+void scene_name_keyboard_hover(App& app, ScenePt p);
+inline constexpr std::size_t kInstanceNameChars = 30;
+// The name typed so far after key `key` (keyboard_key_label), at most kInstanceNameChars long.
+std::string typed_name_after_key(std::string typed, std::string_view key);
 
 // Keeps the loops of instance `v` as its references: the per-node statistics whole, the loop
 // values of the first loops_total loops the store holds.

@@ -143,7 +143,8 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
       // No other row's setting moved (line-up scales the instances, as the scale row shows).
       for (std::size_t j = 0; j < menu.size(); ++j)
-        if (j != i && !same_field(menu[j], r) && !(a.kind == MenuActionKind::LineUp && menu[j].text.starts_with("Scale"))) {
+        if (j != i && !same_field(menu[j], r) && !(a.kind == MenuActionKind::LineUp && menu[j].text.starts_with("Scale")) &&
+            !(a.kind == MenuActionKind::DeleteNodes && menu[j].text.starts_with("Add node"))) {
           EXPECT_EQ(after[j], before[j]) << what << ", row " << menu[j].text;
         }
       switch (a.kind) {
@@ -171,6 +172,19 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
           break;
         case MenuActionKind::ResetOrientation: EXPECT_EQ(viz(0).rotation_matrix, kIdentity4f) << what; break;
         case MenuActionKind::None: EXPECT_EQ(after, before) << what; break;
+        // Rows whose action is not a setting: tested in scene_menu_rows_test.cpp. Each leaves one
+        // engaged instance of the type for the rows after it.
+        case MenuActionKind::Delete:
+        case MenuActionKind::NodeToNodeView:
+          app->vis3d.myVizCreated = 0;
+          ASSERT_TRUE(create(type)) << what;
+          break;
+        case MenuActionKind::Rename: app->render.scene.which_3d_name_instance_keyboard_selected = false; break;
+        case MenuActionKind::JumpToData:
+        case MenuActionKind::RotateDrag:
+        case MenuActionKind::MoveDrag:
+        case MenuActionKind::CopyLimits:
+        case MenuActionKind::DeleteNodes: break;
       }
       if (a.kind != MenuActionKind::Request) {
         EXPECT_TRUE(raised().empty()) << what;

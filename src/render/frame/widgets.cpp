@@ -186,6 +186,18 @@ int keyboard_key_at(double x, double y) {
   return -1;
 }
 
+std::string_view keyboard_key_label(int key) {
+  // Row by row as the keyboard shows them; the last keys of the lower rows are the three words.
+  static constexpr std::string_view kRows[kKeyboardRows] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"};
+  if (key < 0 || key >= kKeyboardColumns * kKeyboardRows) return {};
+  const int c = key % kKeyboardColumns, r = key / kKeyboardColumns;
+  if (r == 1 && c == 9) return "Space";
+  if (r == 2 && c == 8) return "Del";
+  if (r == 2 && c == 9) return "Ent";
+  const std::string_view row = kRows[r];
+  return c < static_cast<int>(row.size()) ? row.substr(static_cast<std::size_t>(c), 1) : std::string_view();
+}
+
 // ---- ramp ----
 
 Rgb elevation_ramp(double h) {

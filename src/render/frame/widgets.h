@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace trevant {
 
@@ -135,6 +136,8 @@ inline constexpr int kKeyboardColumns = 10, kKeyboardRows = 3;
 Rect keyboard_key(int column, int row);
 // The key c + 10 r under (x, y), or -1.
 int keyboard_key_at(double x, double y);
+// What key c + 10 r types: a letter or "-", or "Space", "Del", "Ent"; "" for no key.
+std::string_view keyboard_key_label(int key);
 
 // ---- colour ramp ----
 // Blue at 0, cyan at 0.25, green at 0.5, yellow at 0.75, red at 1; h is held to 0 ... 1.

@@ -215,7 +215,7 @@ const Table kOrientationSphere = {
     {.caption = "Pitch arc lines", .hover = &F::which_3d_osphere_pitch_arc_lines_ready},
     {.caption = "10 degree ring", .hover = &F::which_3d_osphere_10_degree_ring_ready},
     {.caption = "Time as radius", .hover = &F::which_3d_osphere_time_rad_ready, .field = &V::radius_inward},
-    {.caption = "Zero pitch", .hover = &F::which_3d_osphere_zero_pitch_ready},
+    {.caption = "Zero pitch", .hover = &F::which_3d_osphere_zero_pitch_ready, .field = &V::osphere_zero_pitch},
     {.caption = "Colour limits", .hover = &F::which_osphere_colour_limits_selected_ready,
      .field = &V::user_limits_set},
 };
@@ -225,7 +225,8 @@ const Table kRose = {
     {.caption = "Interrogate", .hover = &F::which_3d_roseplot_interrogate_ready},
     {.caption = "Line thickness", .hover = &F::which_3d_roseplot_line_thickness_ready},
     {.caption = "Export histogram", .hover = &F::which_3d_roseplot_export_histogram_ready},
-    {.caption = "Smoothed heading", .hover = &F::which_3d_roseplot_heading_smoothed_ready},
+    {.caption = "Smoothed heading", .hover = &F::which_3d_roseplot_heading_smoothed_ready,
+     .field = &V::roseplot_heading_smoothed},
     {.caption = "Mean heading", .hover = &F::which_3d_roseplot_heading_mean_show_ready},
 };
 const Table kHist3dOwn = {
@@ -236,16 +237,16 @@ const Table kHist3dOwn = {
 };
 const Table kHist3d = join({&kChannelX, &kChannelY, &kChannelZ, &kHist3dOwn});
 const Table kGps = {
-    {.caption = "Full GPS", .hover = &F::which_3d_gps_toggle_full_gps_ready},
-    {.caption = "Flatten", .hover = &F::which_3d_gps_flatten_ready},
+    {.caption = "Full GPS", .hover = &F::which_3d_gps_toggle_full_gps_ready, .field = &V::gps_toggle_full_gps},
+    {.caption = "Flatten", .hover = &F::which_3d_gps_flatten_ready, .field = &V::gps_flatten},
     {.caption = "Ground grid and solid", .hover = &F::which_3d_gps_ground_grid_and_solid_ready},
     {.caption = "Longitude/latitude labels", .hover = &F::which_3d_gps_long_lat_labels_ready},
     {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready},
-    {.caption = "Centralise", .hover = &F::which_3d_gps_centralise_ready},
+    {.caption = "Centralise", .hover = &F::which_3d_gps_centralise_ready, .field = &V::gps_centralise},
     {.caption = "Hold", .hover = &F::which_3d_gps_hold_ready},
     {.caption = "Colour by", .hover = &F::which_3d_gps_colour_by_ready},
     {.caption = "Dynamic colour map", .hover = &F::which_3d_gps_colour_map_dyn_ready},
-    {.caption = "Vertical scale", .hover = &F::which_3d_gps_vert_scale_ready},
+    {.caption = "Vertical scale", .hover = &F::which_3d_gps_vert_scale_ready, .field = &V::gps_vertical_scale},
     {.caption = "Altitude by depth", .hover = &F::which_3d_gps_alt_by_depth_ready},
     {.caption = "Separate", .hover = &F::which_3d_gps_separate_ready},
     {.caption = "Elevation grid", .hover = &F::which_3d_gps_elevation_grid_enable_and_stepping_ready},
@@ -257,8 +258,8 @@ const Table kGps = {
     {.caption = "Elevation colour map", .hover = &F::which_3d_gps_elevation_grid_colourmap_dyn_ready,
      .field = &V::elevation_colourmap_index},
     {.caption = "Ground offset", .hover = &F::which_3d_gps_elevation_grid_ground_offset_ready},
-    {.caption = "Auto scale", .hover = &F::which_3d_gps_auto_scale_ready},
-    {.caption = "Single point", .hover = &F::which_3d_gps_single_point_ready},
+    {.caption = "Auto scale", .hover = &F::which_3d_gps_auto_scale_ready, .field = &V::gps_auto_scale},
+    {.caption = "Single point", .hover = &F::which_3d_gps_single_point_ready, .field = &V::gps_single_point},
     {.caption = "Vector ring and cross", .hover = &F::which_3d_gps_vector_ring_cross_ready},
 };
 const Table kCompass = {

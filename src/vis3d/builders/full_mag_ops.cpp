@@ -217,7 +217,9 @@ bool full_mag_menu_click(App& app) {
     turn_axis(app, k, *v, 1);
     return true;
   }
-  return f.which_3d_all_mag_keep_every_ready || f.which_3d_all_mag_spacing_ready;
+  // A click steps the number up one notch, as the wheel does.
+  if (f.which_3d_all_mag_keep_every_ready || f.which_3d_all_mag_spacing_ready) return full_mag_menu_wheel(app, 1);
+  return false;
 }
 
 bool full_mag_menu_wheel(App& app, int steps) {

@@ -33,7 +33,8 @@ std::string full_mag_beyond_reach_message(long long samples, unsigned long long 
 
 // ---- the type-15 menu ----
 // A left click on a type-15 menu row of the engaged instance whose hover flag is lit: "Load whole
-// file" loads, "Axis" turns to the next axis. True when the click was taken.
+// file" loads, "Axis" turns to the next axis, "Keep every" and "Spacing" step up as one wheel
+// notch does. True when the click was taken.
 bool full_mag_menu_click(App& app);
 // The wheel over a lit row: "Keep every" steps by one (at least 1), "Spacing" by 0.1 per step (at
 // least 0), "Axis" turns. True when the wheel was taken.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <utility>
+#include <string_view>
 
 #include "render/frame/frame_setup.h"
 #include "render/frame/widgets.h"
@@ -109,6 +110,15 @@ TEST(Widgets, KeyboardKeysAndMenuLines) {
   EXPECT_EQ(highlighted_menu_line(false, 1, 4), -1);
   EXPECT_EQ(highlighted_menu_line(true, 1, 4), 1);
   EXPECT_EQ(highlighted_menu_line(true, 4, 4), -1);
+}
+
+TEST(Widgets, EachKeyTypesTheTextDrawnOnItAndNoKeyTypesOffTheGrid) {
+  // Key c + 10 r, by hand from the drawn rows "QWERTYUIOP", "ASDFGHJKL" + Space, "ZXCVBNM-" + Del, Ent.
+  const std::pair<int, std::string_view> cases[] = {
+      {0, "Q"},  {9, "P"},      {10, "A"}, {18, "L"}, {19, "Space"}, {20, "Z"},
+      {27, "-"}, {28, "Del"},   {29, "Ent"}, {-1, ""}, {30, ""},
+  };
+  for (const auto& [key, text] : cases) EXPECT_EQ(keyboard_key_label(key), text) << key;
 }
 
 // A number too long for its box was cut to a wrong magnitude: 1234567.5 read "123456".

@@ -1,0 +1,354 @@
+// No row of an instance menu is silently dead: a left click on every row of every type's menu
+// either changes what the user can see or have (a setting, the view, the instances, a request, a
+// rebuild, a file) with one frame requested by each handler, or the row is in the short list of
+// rows that have nothing to act on yet, each with its reason. Then the general rows without a
+// range of their own: delete, jump to data, rename on the scene's keyboard and the move
+// sub-button's drag.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/frame/widgets.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_menu_actions.h"
+#include "traces/display/view_range.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
+
+namespace trevant {
+namespace {
+
+using F = InstanceMenuFlags;
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+// The rows with nothing to act on yet, and why. Rows without a hover flag are the side controls.
+struct InertRow {
+  MenuFlag hover;
+  const char* reason;
+  int type = 0;  // only for this type; 0 for every type
+};
+constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
+constexpr const char* kGpsNotDrawn = "the GPS track is not drawn yet; the record holds no setting for it";
+constexpr const char* kCascade = "the cascade's node and ring operations are wired with its selection";
+const InertRow kInertRows[] = {
+    {nullptr, "side controls: their settings (sizes, intensities, colours) are not on the record yet"},
+    {&F::which_3d_copy_instance_ready, "the scene holds one parallel-coordinates instance at most", 16},
+    {&F::which_3d_copy_instance_ready, "the scene holds one behavioural cascade at most", 14},
+    {&F::which_3d_selected_ready4, "the menu shows every item at all times: there is nothing more to open"},
+    {&F::which_3d_col_1, "nothing reads the colour choices yet"},
+    {&F::which_3d_col_3, "nothing reads the colour choices yet"},
+    {&F::which_3d_col_4, "nothing reads the colour choices yet"},
+    {&F::which_3d_cluster_honing, kNoSetting},
+    {&F::which_3d_node_to_node_persistence_scale, "node-to-node paths are not drawn yet"},
+    {&F::which_3d_node_to_node_extend_scale, "node-to-node paths are not drawn yet"},
+    {&F::which_3d_node_to_node_disc_thickness, "node-to-node paths are not drawn yet"},
+    {&F::which_3d_node_to_node_tabulate, "the paths' grouping is written to the console by every build"},
+    {&F::which_3d_vis_height_selected_ready, kNoSetting},
+    {&F::which_3d_1d2d_hist_opacity_ready, kNoSetting},
+    {&F::which_3d_1d2d_hist_backing_ready, kNoSetting},
+    {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
+    {&F::which_3d_osphere_ground_plane_ready, kNoSetting},
+    {&F::which_3d_osphere_pitch_arc_lines_ready, kNoSetting},
+    {&F::which_3d_osphere_10_degree_ring_ready, kNoSetting},
+    {&F::which_3d_roseplot_interrogate_ready, kNoSetting},
+    {&F::which_3d_roseplot_line_thickness_ready, kNoSetting},
+    {&F::which_3d_roseplot_heading_mean_show_ready, kNoSetting},
+    {&F::which_3d_3d_hist_base_size_selected_ready, kNoSetting},
+    {&F::which_3d_gps_ground_grid_and_solid_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_long_lat_labels_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_shadow_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_hold_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_colour_by_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_colour_map_dyn_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_alt_by_depth_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_separate_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_enable_and_stepping_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_solid_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_shaded_and_gradient_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_height_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_sea_roughness_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_elevation_grid_ground_offset_ready, kGpsNotDrawn},
+    {&F::which_3d_gps_vector_ring_cross_ready, kGpsNotDrawn},
+    {&F::which_3d_toggle_compass_flat_ready, kNoSetting},
+    {&F::which_3d_compass_display_numerics_ready, kNoSetting},
+    {&F::which_3d_compass_orient_euler_ready, kNoSetting},
+    {&F::which_3d_list_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
+    {&F::which_3d_store_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
+    {&F::which_3d_apply_to_me_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
+    {&F::which_3d_undo_all_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
+    {&F::which_3d_undo_selected_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
+    {&F::which_3d_all_orientation_animal_ready, kNoSetting},
+    {&F::which_3d_bh_root_create_ready, kCascade},
+    {&F::which_3d_bh_cell_size_ready, kCascade},
+    {&F::which_3d_bh_angular_sep_ready, kCascade},
+    {&F::which_3d_bh_range_sep_ready, kCascade},
+    {&F::which_3d_bh_create_sub_node_ready, kCascade},
+    {&F::which_3d_bh_delete_node_behav_cascade_ready, kCascade},
+    {&F::which_3d_bh_address_rings_ready, kCascade},
+    {&F::which_3d_bh_clear_behav_cascade_ready, kCascade},
+};
+
+const InertRow* inert(const MenuRow& r, int type) {
+  for (const InertRow& i : kInertRows)
+    if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type) &&
+        (i.hover != nullptr || r.table_entry->field.empty()))
+      return &i;
+  return nullptr;
+}
+
+class SceneMenuRowsTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+    ASSERT_TRUE(app->render.render3d);
+    app->store.target_events = 10000;
+    app->op_trace.debug_capture_fn.set_checked(true);
+    // Every build through the table is counted (and still runs).
+    for (auto& [name, fn] : app->builders.builder_table) {
+      auto inner = fn;
+      fn = [this, inner](App& a, int k) {
+        ++builds;
+        if (inner) inner(a, k);
+      };
+    }
+  }
+  bool create(int type, int x = 300, int y = 250) {
+    app->vis3d.scene.which_3d_main_menu_x = x;
+    app->vis3d.scene.which_3d_main_menu_y = y;
+    CreationRequest rq;
+    rq.type = type;
+    const bool made = create_new_visualisation(*app, rq);
+    app->vis3d.scene.my_viz_mouse_up_prepare = false;
+    return made;
+  }
+  std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
+  static SceneMouse inside(const MenuRow& r, unsigned buttons) {
+    return at({r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01}, buttons);
+  }
+  MenuRow row(std::string_view caption) {
+    for (const MenuRow& r : rows())
+      if (!r.header && r.text.starts_with(caption)) return r;
+    ADD_FAILURE() << "no row " << caption;
+    return {};
+  }
+  // What a click can change that the user sees or has.
+  std::string digest() {
+    std::string d;
+    for (const MenuRow& r : rows()) d += r.text + (r.held ? "*" : "") + (r.chosen ? "+" : "") + "|";
+    const VisModelState& vm = app->vis3d;
+    d += std::to_string(vm.myVizCreated) + " " + std::to_string(vm.which_3d_engaged) + "|";
+    for (int k = 0; k < vm.myVizCreated; ++k) {
+      const Visualisation& v = vm.myViz[static_cast<std::size_t>(k)];
+      d += std::to_string(v.type) + v.name + std::to_string(v.pos_x) + std::to_string(v.pos_y) +
+           std::to_string(v.scale) + std::to_string(v.rotation_matrix[1]) + std::to_string(v.limits_2d3d[8]) + "|";
+    }
+    const SceneFrameState& s = app->render.scene;
+    d += std::to_string(app->mainloop.Left_extreme_value) + " " + std::to_string(app->mainloop.Right_extreme_value);
+    d += " " + std::to_string(dialogs.shown.size()) + " ";  // a message or question to the user
+    d += std::to_string(s.which_3d_view_2d3d_limits) + std::to_string(s.which_3d_view_1d2d_hist_limits) +
+         std::to_string(s.which_3d_name_instance_keyboard_selected) + std::to_string(s.mouse_down_selected);
+    return d;
+  }
+  // Exports and imports run since the trace held `from` lines.
+  int exports_since(std::size_t from) {
+    const auto& lines = app->op_trace.captured();  // newest first
+    int n = 0;
+    for (std::size_t i = 0; i + from < lines.size(); ++i)
+      if (lines[i].find("export") != std::string::npos || lines[i].find("import") != std::string::npos) ++n;
+    return n;
+  }
+  // Back to one engaged instance of `type` with its menu, as before the click.
+  void settle(int type) {
+    app->render.scene.which_3d_name_instance_keyboard_selected = false;
+    app->render.scene.mouse_down_selected = false;
+    app->render.scene.which_3d_view_2d3d_limits = app->render.scene.which_3d_view_1d2d_hist_limits = false;
+    if (app->vis3d.myVizCreated != 1 || viz(0).type != type || app->vis3d.which_3d_engaged != 1) {
+      app->vis3d.myVizCreated = 0;
+      ASSERT_TRUE(create(type));
+    }
+    reset_slider_bars(*app);
+    // Turned, and frozen on events the view does not show, so that a reset or a jump shows.
+    viz(0).rotation_matrix[1] = 0.5f;
+    viz(0).tracking = false;
+    viz(0).start_event = 100;
+    viz(0).stop_event = 200;
+  }
+  int builds = 0;
+};
+
+TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIsListedInertWithItsReason) {
+  int acting = 0, listed = 0;
+  std::map<std::string, int> dead;
+  for (int type = 1; type <= kVisualisationTypeCount; ++type) {
+    if (!has_instance_menu(type)) continue;
+    app->vis3d.myVizCreated = 0;
+    ASSERT_TRUE(create(type)) << type;
+    const std::size_t count = rows().size();
+    for (std::size_t i = 0; i < count; ++i) {
+      settle(type);
+      const MenuRow r = rows()[i];
+      if (r.header) continue;
+      const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
+      const std::string before = digest();
+      const std::size_t traced = app->op_trace.captured().size();
+      builds = 0;
+      const int frames = app->render.frames_drawn;
+      const SceneMouse m = inside(r, kMouseLeft);
+      panel1_MouseDown(*app, m);
+      const int press_frames = app->render.frames_drawn - frames;
+      const std::string pressed = digest();
+      // An export or import is asked for by the press and run (and cleared) by the release.
+      const MenuAction a = r.table_entry ? menu_action(*r.table_entry, r.section) : MenuAction{};
+      const bool requested = a.request != nullptr && app->builders.*a.request;
+      panel1_MouseUp(*app, m);
+      // Line-up and a new instance's grow draw their steps; after a copy the copy's morph and
+      // its source's each draw a step.
+      const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
+                            r.text.starts_with("Copy instance");
+      const bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      if (const InertRow* i = inert(r, type)) {
+        EXPECT_FALSE(acted) << what << " is listed inert (" << i->reason << ") but acts";
+        ++listed;
+        continue;
+      }
+      if (!acted) ++dead[what];
+      if (!animated) {
+        EXPECT_EQ(press_frames, 1) << what;
+      } else {
+        EXPECT_GE(press_frames, 1) << what;
+      }
+      ++acting;
+    }
+  }
+  for (const auto& [what, n] : dead) ADD_FAILURE() << what << " does nothing and is not listed inert";
+  EXPECT_GT(acting, 150);
+  EXPECT_GT(listed, 0);
+}
+
+TEST_F(SceneMenuRowsTest, DeleteRemovesTheInstanceFromTheSceneAndKeepsTheOthersInTheirSlots) {
+  ASSERT_TRUE(create(2));
+  ASSERT_TRUE(create(1, 700, 250));
+  const std::string first = viz(0).name;
+  const SceneMouse m = inside(row("Delete"), kMouseLeft);
+  panel1_MouseDown(*app, m);
+  panel1_MouseUp(*app, m);
+  EXPECT_EQ(app->vis3d.myVizCreated, 2);  // the slot stays
+  EXPECT_EQ(viz(1).type, 0);
+  EXPECT_FALSE(viz(1).created);
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 0);
+  EXPECT_TRUE(rows().empty());  // no menu
+  EXPECT_EQ(viz(0).type, 2);
+  EXPECT_EQ(viz(0).name, first);
+  // Nothing is under the mouse where it was: a right click there opens the add menu.
+  const SceneMouse there = px(viz(1).screen_x, viz(1).screen_y, kMouseRight);
+  panel1_MouseDown(*app, there);
+  EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);
+}
+
+TEST_F(SceneMenuRowsTest, JumpToDataShowsTheInstancesEventsInTheTraceView) {
+  struct Case {
+    std::int32_t start, stop, left, right;  // the instance's range; the view after the jump
+  };
+  const Case cases[] = {
+      {2000, 3000, 2000, 3000},   // inside the split
+      {0, 9999, 0, 9999},         // the whole split
+      {9000, 20000, 9000, 9999},  // an instance built on a longer split ends at this one's end
+      {5000, 5000, 4999, 5000},   // a single event still shows two
+  };
+  ASSERT_TRUE(create(2));
+  reset_slider_bars(*app);
+  for (const Case& c : cases) {
+    viz(0).tracking = false;  // a frozen instance keeps its range
+    viz(0).start_event = c.start;
+    viz(0).stop_event = c.stop;
+    const SceneMouse m = inside(row("Jump to data"), kMouseLeft);
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+    EXPECT_EQ(app->mainloop.Left_extreme_value, c.left) << c.start << "-" << c.stop;
+    EXPECT_EQ(app->mainloop.Right_extreme_value, c.right) << c.start << "-" << c.stop;
+    EXPECT_EQ(app->display.Left_extreme.value(), c.left);
+    EXPECT_EQ(app->display.Right_extreme.value(), c.right);
+  }
+}
+
+TEST_F(SceneMenuRowsTest, RenameTypesOnTheScenesKeyboardAndEnterGivesTheName) {
+  struct Case {
+    std::vector<std::string> keys;  // pressed in order; "" a click off the keys
+    std::string name;               // the instance's name afterwards ("" unchanged)
+  };
+  const Case cases[] = {
+      {{"S", "E", "A", "L", "Ent"}, "SEAL"},
+      {{"D", "I", "V", "E", "Space", "A", "Del", "Del", "Ent"}, "DIVE"},
+      {{"Ent"}, ""},                // nothing typed keeps the name
+      {{"G", "U", "L", "L", ""}, ""},  // a click off the keys leaves it
+      {{"Del", "X", "-", "Ent"}, "X-"},
+  };
+  ASSERT_TRUE(create(2));
+  for (const Case& c : cases) {
+    const std::string old = viz(0).name;
+    panel1_MouseDown(*app, inside(row("Rename"), kMouseLeft));
+    panel1_MouseUp(*app, inside(row("Rename"), kMouseLeft));
+    ASSERT_TRUE(app->render.scene.which_3d_name_instance_keyboard_selected);
+    for (const std::string& k : c.keys) {
+      ScenePt p{2.5, -1.3};  // off the keys
+      for (int key = 0; key < kKeyboardColumns * kKeyboardRows; ++key)
+        if (!k.empty() && keyboard_key_label(key) == k) {
+          const Rect b = keyboard_key(key % kKeyboardColumns, key / kKeyboardColumns);
+          p = {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+        }
+      panel1_MouseMove(*app, at(p));
+      EXPECT_EQ(app->render.scene.which_3d_name_instance_keyboard_key_ready, !k.empty()) << k;
+      click(at(p, kMouseLeft));
+    }
+    EXPECT_FALSE(app->render.scene.which_3d_name_instance_keyboard_selected);
+    EXPECT_EQ(viz(0).name, c.name.empty() ? old : c.name);
+  }
+}
+
+TEST_F(SceneMenuRowsTest, TypedNamesStopAtTheirLengthAndDeleteStopsAtNothing) {
+  std::string t;
+  for (int i = 0; i < 40; ++i) t = typed_name_after_key(t, "Q");
+  EXPECT_EQ(t, std::string(kInstanceNameChars, 'Q'));
+  for (int i = 0; i < 40; ++i) t = typed_name_after_key(t, "Del");
+  EXPECT_EQ(t, "");
+  EXPECT_EQ(typed_name_after_key("A", ""), "A");
+}
+
+TEST_F(SceneMenuRowsTest, DraggingFromTheMoveSubButtonMovesTheInstanceWithTheMouseAndTurnsItNot) {
+  ASSERT_TRUE(create(2));
+  const std::array<float, 16> turned = viz(0).rotation_matrix;
+  SceneMouse m = inside(row("Move sub-button"), kMouseLeft);
+  panel1_MouseDown(*app, m);
+  const ScenePt to{-1.2, -0.9};
+  panel1_MouseMove(*app, at(to, kMouseLeft));
+  EXPECT_NEAR(viz(0).pos_x, to.x, 0.01);
+  EXPECT_NEAR(viz(0).pos_y, to.y, 0.01);
+  EXPECT_EQ(viz(0).screen_x, at(to).x);
+  EXPECT_EQ(viz(0).rotation_matrix, turned);
+  panel1_MouseUp(*app, at(to, kMouseLeft));
+  // After the release a move only hovers.
+  panel1_MouseMove(*app, at({0.5, 0.5}));
+  EXPECT_NEAR(viz(0).pos_x, to.x, 0.01);
+  // The rotate sub-button's drag turns it.
+  m = inside(row("Rotate sub-button"), kMouseLeft);
+  panel1_MouseDown(*app, m);
+  panel1_MouseMove(*app, at({0.3, 0.9}, kMouseLeft));
+  panel1_MouseUp(*app, at({0.3, 0.9}, kMouseLeft));
+  EXPECT_NE(viz(0).rotation_matrix, turned);
+  EXPECT_FALSE(app->vis3d.scene.menu.which_3d_selected_reset_ready1_hold);
+}
+
+}  // namespace
+}  // namespace trevant
