@@ -36,13 +36,11 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
   glColor3f(0.1f, 0.1f, 0.1f);
   show_keyboard();
   glPopMatrix();
-  const struct {
-    std::string_view keys;
-    double y;
-  } rows[] = {{"QWERTYUIOP", 0.32}, {"ASDFGHJKL", 0.12}, {"ZXCVBNM-", -0.08}};
-  for (const auto& r : rows)
-    for (std::size_t i = 0; i < r.keys.size(); ++i)
-      text_at(w, r.keys.substr(i, 1), -2 + 0.2 * static_cast<double>(i) + 0.09, r.y, kOverlayZ, size, w.text);
+  for (int r = 0; r < kKeyboardRows; ++r) {
+    const std::string_view keys = keyboard_letter_rows()[static_cast<std::size_t>(r)];
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      text_at(w, keys.substr(i, 1), -2 + 0.2 * static_cast<double>(i) + 0.09, 0.32 - 0.2 * r, kOverlayZ, size, w.text);
+  }
   text_at(w, "Del", -0.355, -0.08, kOverlayZ, 0.85 * size, w.text);
   text_at(w, "Ent", -0.155, -0.08, kOverlayZ, 0.85 * size, w.text);
   text_at(w, "Space", -0.185, 0.12, kOverlayZ, 0.85 * size, w.text);

@@ -186,6 +186,22 @@ int keyboard_key_at(double x, double y) {
   return -1;
 }
 
+const std::array<std::string_view, kKeyboardRows>& keyboard_letter_rows() {
+  static constexpr std::array<std::string_view, kKeyboardRows> rows{"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"};
+  return rows;
+}
+
+KeyboardKeyMeaning keyboard_key_meaning(int key) {
+  if (key < 0 || key >= kKeyboardColumns * kKeyboardRows) return {};
+  const int r = key / kKeyboardColumns, c = key % kKeyboardColumns;
+  const std::string_view letters = keyboard_letter_rows()[static_cast<std::size_t>(r)];
+  if (static_cast<std::size_t>(c) < letters.size()) return {KeyboardAction::Type, letters[static_cast<std::size_t>(c)]};
+  if (r == 1 && c == 9) return {KeyboardAction::Type, ' '};
+  if (r == 2 && c == 8) return {KeyboardAction::Delete};
+  if (r == 2 && c == 9) return {KeyboardAction::Enter};
+  return {};
+}
+
 // ---- ramp ----
 
 Rgb elevation_ramp(double h) {

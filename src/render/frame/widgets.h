@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace trevant {
 
@@ -135,6 +136,15 @@ inline constexpr int kKeyboardColumns = 10, kKeyboardRows = 3;
 Rect keyboard_key(int column, int row);
 // The key c + 10 r under (x, y), or -1.
 int keyboard_key_at(double x, double y);
+// The letters of the three rows ("QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"): key c + 10 r types
+// letter c of row r. After its letters row 1 has "Space" (column 9), row 2 "Del" (8) and "Ent" (9).
+const std::array<std::string_view, kKeyboardRows>& keyboard_letter_rows();
+enum class KeyboardAction : std::uint8_t { None, Type, Delete, Enter };
+struct KeyboardKeyMeaning {
+  KeyboardAction action = KeyboardAction::None;
+  char typed = 0;  // the letter, '-' or ' ' a Type key adds
+};
+KeyboardKeyMeaning keyboard_key_meaning(int key);
 
 // ---- colour ramp ----
 // Blue at 0, cyan at 0.25, green at 0.5, yellow at 0.75, red at 1; h is held to 0 ... 1.
