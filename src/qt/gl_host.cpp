@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/app.h"
 #include "mainloop/mouse_codes.h"
@@ -83,6 +84,15 @@ SceneMouse scene_mouse(const QWidget& w, QPointF at, Qt::MouseButtons buttons, Q
   return m;
 }
 
+// The key as the scene's keyboards read it; none for keys they do not take.
+std::optional<SceneKey> scene_key(const QKeyEvent& e) {
+  if (e.key() == Qt::Key_Backspace) return SceneKey{SceneKeyKind::Backspace, 0};
+  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) return SceneKey{SceneKeyKind::Enter, 0};
+  const QString text = e.text();
+  if (text.size() != 1 || !text[0].isPrint()) return std::nullopt;
+  return SceneKey{SceneKeyKind::Character, static_cast<char32_t>(text[0].unicode())};
+}
+
 }  // namespace
 
 void COpenGL::mousePressEvent(QMouseEvent* e) {
@@ -117,6 +127,8 @@ void COpenGL::leaveEvent(QEvent*) {
 }
 
 void COpenGL::keyPressEvent(QKeyEvent* e) {
+  // An open on-screen keyboard takes the key first: there A types a letter.
+  if (const std::optional<SceneKey> k = scene_key(*e); scene && k && panel1_KeyDown(*scene, *k)) return;
   if (e->key() != kAltStandInKey) return QOpenGLWidget::keyPressEvent(e);
   alt_stand_in_ = true;
 }

@@ -45,7 +45,8 @@ class COpenGL : public QOpenGLWidget {
   void wheelEvent(QWheelEvent* e) override;
   void enterEvent(QEvent* e) override;
   void leaveEvent(QEvent* e) override;
-  // Holding A stands in for Alt, as in the trace windows (many desktops take Alt with a click).
+  // Holding A stands in for Alt, as in the trace windows (many desktops take Alt with a click);
+  // while an on-screen keyboard of the scene is open, typed keys go to it instead.
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;

@@ -1,7 +1,9 @@
 #include "scene_input/scene_calibration_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -11,8 +13,11 @@
 #include "calibration/rotation_corrections.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
+#include "bookmarks/bookmark_ops.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"
+#include "vis3d/builders/full_mag.h"
+#include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
 
 namespace trevant {
@@ -60,6 +65,129 @@ void accept_synthetic_sphere(App& app) {
   w.which_3d_mag_synth_x = w.which_3d_mag_synth_y = w.which_3d_mag_synth_z = 0;
 }
 
+// The loaded Full magnetometry instance whose spheres the several-selections screen works
+// through: the engaged one, else the first; -1 for none.
+int full_mag_slot(const App& app) {
+  const VisModelState& vm = app.vis3d;
+  const auto loaded = [&vm](int k) {
+    return k >= 0 && k < vm.myVizCreated && k < static_cast<int>(vm.myViz.size()) &&
+           vm.myViz[static_cast<std::size_t>(k)].type == kFullMagType && vm.myViz[static_cast<std::size_t>(k)].all_mag_loaded;
+  };
+  if (loaded(vm.which_3d_engaged - 1)) return vm.which_3d_engaged - 1;
+  for (int k = 0; k < vm.myVizCreated; ++k)
+    if (loaded(k)) return k;
+  return -1;
+}
+
+// The synthetic sphere's centre: the current selection's entry of the offset lists on the
+// several-selections screen, the single sphere's otherwise.
+std::array<double, 3> synth_centre(const App& app, CalibrationScreen screen) {
+  const CalibrationState& c = app.calibration;
+  const EllipsoidWork& w = c.ellipsoid;
+  if (screen != CalibrationScreen::MultiSynth) return {w.which_3d_mag_synth_x, w.which_3d_mag_synth_y, w.which_3d_mag_synth_z};
+  const auto k = static_cast<std::size_t>(w.all_mag_final_selected);
+  const auto at = [k](const std::vector<float>& list) { return k < list.size() ? static_cast<double>(list[k]) : 0.0; };
+  return {at(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x),
+          at(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y),
+          at(c.all_mag_loaded_select_short_list_which_3d_mag_synth_z)};
+}
+
+// Moves the synthetic sphere to centre `to` and makes it anew there.
+void set_synth_centre(App& app, CalibrationScreen screen, const std::array<double, 3>& to) {
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  if (screen != CalibrationScreen::MultiSynth) {
+    w.which_3d_mag_synth_x = to[0];
+    w.which_3d_mag_synth_y = to[1];
+    w.which_3d_mag_synth_z = to[2];
+    which_3d_mag_synth_go(app);
+    return;
+  }
+  const auto k = static_cast<std::size_t>(w.all_mag_final_selected);
+  std::vector<float>* lists[3] = {&c.all_mag_loaded_select_short_list_which_3d_mag_synth_x,
+                                  &c.all_mag_loaded_select_short_list_which_3d_mag_synth_y,
+                                  &c.all_mag_loaded_select_short_list_which_3d_mag_synth_z};
+  for (int a = 0; a < 3; ++a)
+    if (k < lists[a]->size()) (*lists[a])[k] = static_cast<float>(to[static_cast<std::size_t>(a)]);
+  w.mag_sphere_synth = synthetic_sphere(w.which_3d_mag_synth_scale, synth_centre(app, screen));
+}
+
+// Shift over a side box puts the crossing of its lines, and so the sphere, under the mouse.
+bool move_synth_sphere(App& app, CalibrationScreen screen, const SceneMouse& m, ScenePt p) {
+  if (!m.shift || (screen != CalibrationScreen::Synth && screen != CalibrationScreen::MultiSynth)) return false;
+  const std::optional<std::array<double, 3>> to = side_box_centre(p, synth_centre(app, screen));
+  if (!to) return false;
+  set_synth_centre(app, screen, *to);
+  return true;
+}
+
+// Selection k (held to the list) of the several-selections screen: its sphere's points and the
+// synthetic sphere at its own centre.
+void select_sphere(App& app, int k) {
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  const int n = static_cast<int>(w.all_mag_loaded_select_short_list.size());
+  if (n == 0) return;
+  w.all_mag_final_selected = std::clamp(k, 0, n - 1);
+  if (const int v = full_mag_slot(app); v >= 0) transfer_all_mag_to_single(app, full_mag_spheres(app, v));
+  w.mag_sphere_synth = synthetic_sphere(w.which_3d_mag_synth_scale, synth_centre(app, CalibrationScreen::MultiSynth));
+}
+
+// The accept button of the several-selections screen: the next selection, and after the last the
+// offsets are complete (each at its sphere's middle event) and apply to every split loaded.
+void accept_selection(App& app) {
+  CalibrationState& c = app.calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  const auto& list = w.all_mag_loaded_select_short_list;
+  const int n = static_cast<int>(list.size());
+  if (w.all_mag_final_selected + 1 < n) {
+    select_sphere(app, w.all_mag_final_selected + 1);
+    return;
+  }
+  w.which_3d_multi_mag_synth = false;
+  const int k = full_mag_slot(app);
+  if (n == 0 || k < 0) return;
+  const Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  const std::int64_t per_sphere = app.builders.full_mag.all_mag_sphere_data_size;
+  c.all_mag_loaded_select_short_list_by_event.clear();
+  for (const std::int32_t sphere : list)
+    c.all_mag_loaded_select_short_list_by_event.push_back(
+        full_mag_sphere_centre_event(sphere, per_sphere, v.all_mag_total, v.all_mag_keep_every));
+  c.all_mag_offsets_complete = true;
+  app.console.write_line("Full magnetometry offsets set for " + std::to_string(n) +
+                         " spheres; they apply to each split as it is loaded");
+}
+
+// The bookmark under p on the strip's bookmark bands: the first of the store that overlaps the
+// loaded split and holds the event there; -1 for none.
+int strip_bookmark_at(const App& app, ScenePt p) {
+  const DataStore& st = app.store;
+  if (!app.builders.which_3d_show_2d_trace || app.display.bookmarks_hide_cb_val || !st.split_ready()) return -1;
+  const std::int64_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
+  const Strip2dState& s = app.render.strip;
+  const BandHeight h = band_height(s._3d_bookmarks_end1, s._3d_bookmarks_end2);
+  if (p.y < h.bottom || p.y > h.top) return -1;
+  const double a = strip_frame(width_of(app), height_of(app)).a;
+  const double x0 = strip_x0(a, s._3d_2d_trace_width, s._3d_2d_trace_left), scale = strip_scale(a, s._3d_2d_trace_width);
+  if (!(scale > 0)) return -1;
+  const double u = (p.x - x0) / scale;
+  for (const BandRun& r : bookmark_band_runs(st.channel(CH_BOOKMARK_NUMBER), left, right)) {
+    const BandSpan b = band_span(r, left, right);
+    if (u < b.u0 || u > b.u1) continue;
+    // The event under u (strip_u inverted), within the run.
+    const double f = right > left ? (u / 4 + 0.5) * static_cast<double>(right - left) : 0.0;
+    const std::int64_t i = std::clamp<std::int64_t>(left + std::llround(f), r.i0, r.i1);
+    const SplitWindow win = split_window(app, loaded_split(app));
+    const std::int64_t g = win.first + i;
+    const std::vector<Bookmark>& items = app.bookmarks.store.items;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const Bookmark& bm = items[k];
+      if (bm.start < win.end && bm.stop >= win.first && bm.start <= g && g <= bm.stop) return static_cast<int>(k);
+    }
+    return -1;
+  }
+  return -1;
+}
+
 void press_view_button(App& app, CalibrationScreen screen, int button) {
   EllipsoidWork& w = app.calibration.ellipsoid;
   switch (screen) {
@@ -74,7 +202,8 @@ void press_view_button(App& app, CalibrationScreen screen, int button) {
       break;
     case CalibrationScreen::Synth: accept_synthetic_sphere(app); break;
     case CalibrationScreen::MultiSynth:
-      if (button == 1) w.which_3d_multi_mag_synth = false;  // cancel
+      if (button == 0) accept_selection(app);
+      else w.which_3d_multi_mag_synth = false;  // cancel
       break;
     case CalibrationScreen::None: break;
   }
@@ -87,6 +216,26 @@ Visualisation* slot(App& app, int k) {
 }
 
 }  // namespace
+
+std::int32_t full_mag_sphere_centre_event(std::int64_t sphere, std::int64_t per_sphere, std::int64_t samples,
+                                          int keep_every) {
+  if (sphere < 0 || per_sphere <= 0 || samples <= 0) return 0;
+  const std::int64_t first = std::min(sphere * per_sphere, samples - 1);
+  const std::int64_t count = std::min(per_sphere, samples - first);
+  const std::int64_t event = (first + count / 2) * std::max(keep_every, 1);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(event, INT32_MAX));
+}
+
+bool start_full_mag_offsets(App& app) {
+  if (open_calibration_screen(app) != CalibrationScreen::None || !app.vis3d.opengl_new_system_enable) return false;
+  const int k = app.vis3d.which_3d_engaged - 1;
+  if (k < 0 || full_mag_slot(app) != k) return false;
+  const FullMagSpheres v = full_mag_spheres(app, k);
+  if (selected_sphere_list(v.selected).empty()) return false;
+  all_mag_send_to_offset_algorithm(app, v);
+  select_sphere(app, 0);  // the synthetic sphere at the first selection's centre
+  return true;
+}
 
 int square_angle(double v) {
   return std::clamp(static_cast<int>(std::lround(v / kSquareHalf * 180.0)), -kMaxAngle, kMaxAngle);
@@ -103,6 +252,11 @@ bool scene_calibration_press(App& app, const SceneMouse& m, ScenePt p) {
   }
   if (m.buttons & kMouseRight) {
     if (screen == CalibrationScreen::Ellipsoid) which_3d_mag_corr_bm_selection_cycle(app);
+    // Alt + right click on a bookmark of the strip selects it for the correction, or lets it go.
+    if (const int b = screen == CalibrationScreen::Bookmarks && m.alt ? strip_bookmark_at(app, p) : -1; b >= 0) {
+      std::uint8_t& selected = app.bookmarks.store.items[static_cast<std::size_t>(b)].selected_mag_correction;
+      selected = selected ? 0 : 1;
+    }
     return true;
   }
   if (!(m.buttons & kMouseLeft)) return true;
@@ -110,6 +264,7 @@ bool scene_calibration_press(App& app, const SceneMouse& m, ScenePt p) {
     press_view_button(app, screen, b);
     return true;
   }
+  if (move_synth_sphere(app, screen, m, p)) return true;
   if (screen == CalibrationScreen::Ellipsoid && m.shift && in_square(p)) {
     s.max_ellipse_mousex = m.x;
     s.max_ellipse_mousey = m.y;
@@ -132,6 +287,7 @@ bool scene_calibration_move(App& app, const SceneMouse& m, ScenePt p) {
     drag_set(app.vis3d.scene.arcball, ArcballSet::MagCorrection, view_point(app, m));
     return true;
   }
+  if (move_synth_sphere(app, screen, m, p)) return true;
   const int b = view_button_at(app, screen, p);
   s.which_3d_mag_corr_stage2_ready = screen == CalibrationScreen::Bookmarks && b == 0;
   s.which_3d_mag_corr_stage3_ready = screen == CalibrationScreen::Ellipsoid && b == 0;
@@ -150,7 +306,10 @@ bool scene_calibration_wheel(App& app, const SceneMouse& m) {
   SceneFrameState& s = app.render.scene;
   const int n = m.wheel_steps;
   const bool synth = screen == CalibrationScreen::Synth || screen == CalibrationScreen::MultiSynth;
-  if (screen == CalibrationScreen::Ellipsoid && m.shift) {
+  const ScenePt p = frame_pixel_to_scene(m.x, m.y, width_of(app), height_of(app));
+  if (screen == CalibrationScreen::MultiSynth && m.ctrl && view_button_at(app, screen, p) == 0) {
+    select_sphere(app, w.all_mag_final_selected + n);  // flips through the selections
+  } else if (screen == CalibrationScreen::Ellipsoid && m.shift) {
     const int v = std::clamp(w.colour_amplify_val + kColourStep * n, w.opengl_mag_find_method_ellipsoid_colour_amplify_slider.minimum(),
                              w.opengl_mag_find_method_ellipsoid_colour_amplify_slider.maximum());
     w.opengl_mag_find_method_ellipsoid_colour_amplify_slider.set_value(v);

@@ -11,7 +11,18 @@
 // the radius search again. Any click while a scan runs clears `ellipsoid_mag_variance`, which
 // ends the scan. The wheel zooms the view; with Shift on the ellipsoid screen it colours the
 // points, on the synthetic-sphere screens Ctrl sizes the sphere and Shift sets its intensity.
+//
+// On the bookmark screen Alt + a right click on a bookmark's band in the 2-D strip selects that
+// bookmark for the correction or lets it go (the first bookmark of the store over that event). On
+// both synthetic-sphere screens Shift over a side box (a move, or a click) puts the sphere's
+// centre where the box's lines then cross. The several-selections screen works through the
+// selected spheres of a Full magnetometry instance: it opens from the global button "Initiate
+// magnetometer correction algorithm" while such an instance is engaged; its top button accepts the
+// selection's centre and goes to the next, after the last the offsets are complete; Ctrl + the
+// wheel on that button flips through the selections.
 #pragma once
+
+#include <cstdint>
 
 #include "render/frame/widgets.h"
 
@@ -24,6 +35,15 @@ struct SceneMouse;
 bool scene_calibration_press(App& app, const SceneMouse& m, ScenePt p);
 bool scene_calibration_move(App& app, const SceneMouse& m, ScenePt p);
 bool scene_calibration_wheel(App& app, const SceneMouse& m);
+
+// Opens the several-selections screen for the engaged Full magnetometry instance when it is loaded
+// and has spheres selected, and no calibration screen is open; true when it did.
+bool start_full_mag_offsets(App& app);
+// The whole-file event at the middle of Full magnetometry sphere `sphere`: its kept samples start at
+// sphere x per_sphere (the last sphere holds the rest of `samples`); whole sectors are kept, so
+// kept sample i lies at event i x keep_every to within a sector's span.
+std::int32_t full_mag_sphere_centre_event(std::int64_t sphere, std::int64_t per_sphere, std::int64_t samples,
+                                          int keep_every);
 
 // The correction angle (-179 ... 179 degrees) of a position in the central square (+-0.4 spans
 // the full turn).

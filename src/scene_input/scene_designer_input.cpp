@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "render/frame/scene_info.h"
+#include "render/frame/widgets.h"
 #include "scene_input/scene_dr_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "vis3d/model/vis_model_ops.h"
@@ -64,7 +66,54 @@ bool move_stop(App& app, int k, double x) {
   return true;
 }
 
+bool keyboard_open(const App& app) {
+  return designer_shown(app) && app.render.scene.which_3d_colourmap_designer_name_map_selected;
+}
+
+// Opening starts a new name; the name box keeps what it holds until a key is typed.
+void show_name_keyboard(App& app, bool open) {
+  SceneFrameState& s = app.render.scene;
+  s.which_3d_colourmap_designer_name_map_selected = open;
+  s.which_3d_colourmap_designer_name_map_key_ready = false;
+  s.which_3d_colourname_name_chars.clear();
+}
+
+// One key into the name; true when it changed something.
+bool type_name_key(App& app, KeyboardAction action, char32_t c) {
+  std::string& name = app.render.scene.which_3d_colourname_name_chars;
+  switch (action) {
+    case KeyboardAction::Type:
+      if (!colourmap_name_character(c) || name.size() >= kColourmapNameChars) return false;
+      name.push_back(static_cast<char>(c));
+      break;
+    case KeyboardAction::Delete:
+      if (name.empty()) return false;
+      name.pop_back();
+      break;
+    case KeyboardAction::Enter: show_name_keyboard(app, false); return true;
+    case KeyboardAction::None: return false;
+  }
+  VisModelState& m = app.vis3d;
+  m.colourmap_name_set = !name.empty();
+  m.opengl_colourmap_maps_tb.set_text(name.empty() ? std::string(kUserDefinedName) : name);
+  return true;
+}
+
 }  // namespace
+
+bool colourmap_name_character(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U' ' || c == U'-' ||
+         c == U'_';
+}
+
+bool scene_designer_key(App& app, const SceneKey& k) {
+  if (!keyboard_open(app)) return false;
+  const KeyboardAction action = k.kind == SceneKeyKind::Backspace ? KeyboardAction::Delete
+                                : k.kind == SceneKeyKind::Enter   ? KeyboardAction::Enter
+                                                                  : KeyboardAction::Type;
+  if (type_name_key(app, action, k.ch)) end_scene_change(app);
+  return true;
+}
 
 int designer_entry_at(double x) {
   if (!std::isfinite(x)) return 0;
@@ -81,15 +130,31 @@ void scene_designer_hover(App& app, ScenePt p) {
   s.which_3d_colourmap_designer_name_map_ready = b == 3;
   s.which_3d_colourmap_designer_show_custom_maps_ready = b == 4;
   s.which_3d_colourmap_controls_val = shown ? stop_at(app, p) + 1 : 0;
+  const int key = keyboard_open(app) ? keyboard_key_at(p.x, p.y) : -1;
+  s.which_3d_colourmap_designer_name_map_key_ready = key >= 0;
+  if (key >= 0) {
+    s.which_3d_colourmap_name_x = key % kKeyboardColumns;
+    s.which_3d_colourmap_name_y = key / kKeyboardColumns;
+  }
 }
 
 bool scene_designer_press(App& app, const SceneMouse& m, ScenePt p) {
   if (!designer_shown(app) || !(m.buttons & kMouseLeft)) return false;
   SceneFrameState& s = app.render.scene;
+  if (const int key = keyboard_open(app) ? keyboard_key_at(p.x, p.y) : -1; key >= 0) {
+    const KeyboardKeyMeaning meaning = keyboard_key_meaning(key);
+    (void)type_name_key(app, meaning.action, static_cast<unsigned char>(meaning.typed));
+    end_scene_change(app);
+    return true;
+  }
   switch (button_at(p)) {
-    case 0: opengl_colourmap_add_new_actual(app); break;
+    case 0:
+      opengl_colourmap_add_new_actual(app);  // under the name typed, which it then forgets
+      show_name_keyboard(app, false);
+      break;
     case 1: opengl_colourmap_import_actual(app); break;
     case 2: opengl_colourmap_export_actual(app); break;
+    case 3: show_name_keyboard(app, !s.which_3d_colourmap_designer_name_map_selected); break;
     case 4: s.which_3d_colourmap_designer_show_custom_maps_selected = !s.which_3d_colourmap_designer_show_custom_maps_selected; break;
     default: {
       const int k = stop_at(app, p);

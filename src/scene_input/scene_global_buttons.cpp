@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/model/instance_ops.h"
 
@@ -38,6 +39,7 @@ void advance_background_fade(App& app) {
 }
 
 void toggle_mag_correction_screen(App& app) {
+  if (start_full_mag_offsets(app)) return;  // an engaged Full magnetometry instance: its spheres
   app.render.scene.which_3d_mag_corr_bm_selection = !app.render.scene.which_3d_mag_corr_bm_selection;
 }
 

@@ -13,7 +13,8 @@ struct SceneMouse;
 void toggle_background(App& app);
 // Every mouse event moves the hexagons' fade-in one step on until it is done.
 void advance_background_fade(App& app);
-// Button 6: the magnetometer-correction screens open (the bookmark selection), or close.
+// Button 6: the magnetometer-correction screens open (the bookmark selection), or close; with a
+// loaded Full magnetometry instance engaged, its several-selections screen opens instead.
 void toggle_mag_correction_screen(App& app);
 // Buttons 8 and 9: an XYZ+Height instance of the smoothed acceleration or magnetometer sphere in
 // the middle of the scene, engaged.

@@ -219,7 +219,10 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
       else
         s.which_3d_text_colour_switch = (s.which_3d_text_colour_switch + 1) % 6;
       break;
-    case 2: s.which_3d_enable_colourmap_designer = !s.which_3d_enable_colourmap_designer; break;
+    case 2:
+      s.which_3d_enable_colourmap_designer = !s.which_3d_enable_colourmap_designer;
+      s.which_3d_colourmap_designer_name_map_selected &= s.which_3d_enable_colourmap_designer;  // its keyboard goes too
+      break;
     case 3: s.which_3d_show_3d_help = !s.which_3d_show_3d_help; break;
     case 4: toggle_background(app); break;
     case 5: capture_3d_actual_function(app); break;
@@ -377,6 +380,10 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);
   end_change(app);
+}
+
+bool panel1_KeyDown(App& app, const SceneKey& k) {
+  return app.render.render3d && scene_designer_key(app, k);
 }
 
 void scene_mouse_enter(App& app) {

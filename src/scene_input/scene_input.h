@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "render/frame/frame_setup.h"
 
@@ -31,6 +32,14 @@ void panel1_MouseDown(App& app, const SceneMouse& m);
 void panel1_MouseMove(App& app, const SceneMouse& m);
 void panel1_MouseWheel(App& app, const SceneMouse& m);
 void panel1_MouseUp(App& app, const SceneMouse& m);
+// A key typed into the GL window: a character, or one of the editing keys.
+enum class SceneKeyKind : std::uint8_t { Character, Backspace, Enter };
+struct SceneKey {
+  SceneKeyKind kind = SceneKeyKind::Character;
+  char32_t ch = 0;
+};
+// True when an open on-screen keyboard took the key (the change then asked for one frame).
+bool panel1_KeyDown(App& app, const SceneKey& k);
 // The mouse came into the GL window, or left it (hover flags are cleared on leaving).
 void scene_mouse_enter(App& app);
 void scene_mouse_leave(App& app);

@@ -14,7 +14,10 @@
 //
 // Designer: the hover flags of its five buttons and 21 stop buttons; "Store current map",
 // "Import map" and "Export map"; dragging a stop moves its position, the wheel over a stop steps
-// its colour; each change rebuilds the working map.
+// its colour; each change rebuilds the working map. "Set map name" opens and closes the on-screen
+// keyboard: its keys, or keys typed into the window, build the name of the next stored map (the
+// name box of the colour-map page, which the designer's title shows), "Del" takes a character
+// off and "Ent" closes the keyboard; storing closes it too. "Show custom maps" holds or lets go.
 //
 // Hit tests use strip_geometry.h and scene_info.h, the places the frame draws. The entry points
 // that return true have ended the change (one frame).
@@ -41,6 +44,9 @@ bool scene_designer_press(App& app, const SceneMouse& m, ScenePt p);
 bool scene_designer_move(App& app, const SceneMouse& m, ScenePt p);
 bool scene_designer_wheel(App& app, const SceneMouse& m, ScenePt p);
 void scene_designer_release(App& app);
+// A key typed into the window: true while the designer's keyboard is open (it takes every key,
+// so that A types a letter there rather than standing in for Alt).
+bool scene_designer_key(App& app, const SceneKey& k);
 
 // ---- the rules, for tests ----
 // The slider position (0 ... 1) of scene x on a slider's track.
@@ -52,5 +58,10 @@ std::int32_t view_centre_after_drag(std::int32_t centre, double dx, double trace
 int next_show_flag(int flag);
 // The map entry (0 ... 999) under scene x on the designer's bar.
 int designer_entry_at(double x);
+// A map name takes letters, digits, blanks, '-' and '_' (ASCII), up to 31 characters, the length
+// of the menus' list entries. The names are fields of the colour-map file, where a comma or a
+// semicolon would split one.
+inline constexpr std::size_t kColourmapNameChars = 31;
+bool colourmap_name_character(char32_t c);
 
 }  // namespace trevant

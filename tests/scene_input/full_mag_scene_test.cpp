@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/ellipsoid.h"
+#include "render/frame/calibration_screens.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
@@ -22,6 +26,7 @@
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/full_mag.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
@@ -104,6 +109,90 @@ TEST_F(FullMagSceneTest, TheAddMenuMakesTheViewAndItsMenuLoadsAndSpacesTheWholeF
   EXPECT_FLOAT_EQ(full_mag_spaced(s, v)[3 * 11 * 54], s.loaded.all_mag_array[3 * 11 * 54] - 16.5f);
   EXPECT_FLOAT_EQ(static_cast<float>(app->builders.pools[0].new_3d_data_array[3 * 11 * 54]),
                   full_mag_spaced(s, v)[3 * 11 * 54]);
+}
+
+// The several-selections calibration screen works through the selected spheres one by one.
+TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsAndFlipsThroughTheSelections) {
+  app->vis3d.scene.which_3d_main_menu_x = kW / 2;
+  app->vis3d.scene.which_3d_main_menu_y = kH / 2;
+  CreationRequest rq;
+  rq.type = kFullMagType;
+  ASSERT_TRUE(create_new_visualisation(*app, rq));
+  for (int i = 0; i < 100; ++i) check_3d_transitions(*app);
+  place_instances_on_screen(*app);
+  const ScenePt load = row("Load whole file");
+  panel1_MouseMove(*app, at(load));
+  click(at(load, kMouseLeft));
+  ASSERT_TRUE(app->vis3d.myViz[0].all_mag_loaded);
+
+  const auto frames_of = [this](void (*handler)(App&, const SceneMouse&), const SceneMouse& m) {
+    const int before = host.frames;
+    handler(*app, m);
+    return host.frames - before;
+  };
+  const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
+                                                            app->builders.which_3d_show_2d_trace),
+                                       global_button_origin(kW, kH));
+  EXPECT_EQ(frames_of(panel1_MouseDown, at(rows[6].centre, kMouseLeft)), 1);  // "Initiate magnetometer correction"
+  panel1_MouseUp(*app, at(rows[6].centre, kMouseLeft));
+  ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::MultiSynth);
+  CalibrationState& c = app->calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  ASSERT_EQ(w.all_mag_loaded_select_short_list.size(), 12u);  // every sphere of so few is selected
+  EXPECT_EQ(w.all_mag_final_selected, 0);
+  EXPECT_EQ(w.all_mag_array_single_size, 54);
+  EXPECT_FALSE(app->render.scene.which_3d_mag_corr_bm_selection);
+
+  // Shift over the upper side box moves the first selection's centre there.
+  SceneMouse shift = at({1.3, 1.0});
+  shift.shift = true;
+  EXPECT_EQ(frames_of(panel1_MouseMove, shift), 1);
+  const ScenePt p = frame_pixel_to_scene(shift.x, shift.y, kW, kH);
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y[0], -(p.y - kSideBoxY), 1e-6);
+  EXPECT_EQ(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[1], 0.0f);
+
+  // Ctrl + the wheel on the accept button flips through the selections, held to the list.
+  const double yt0 = strip_frame(kW, kH).yt0;
+  const Rect accept = calibration_view_button(yt0, 0, false);
+  SceneMouse flip = at({0, (accept.y0 + accept.y1) / 2});
+  flip.ctrl = true;
+  const float first_x = w.all_mag_array_single[0];
+  const struct {
+    int steps, selected;
+  } flips[] = {{2, 2}, {-5, 0}, {20, 11}, {-11, 0}};
+  for (const auto& f : flips) {
+    flip.wheel_steps = f.steps;
+    EXPECT_EQ(frames_of(panel1_MouseWheel, flip), 1);
+    EXPECT_EQ(w.all_mag_final_selected, f.selected) << f.steps;
+    if (f.selected == 2) {
+      EXPECT_GT(w.all_mag_array_single[0], first_x);  // sphere 2's points, not sphere 0's
+    }
+  }
+  // Elsewhere Ctrl + the wheel sizes the sphere and leaves the selection.
+  const double scale = app->render.scene.all_mag_synth_sphere_scale;
+  SceneMouse size = at({-1.0, 0});
+  size.ctrl = true;
+  size.wheel_steps = 1;
+  panel1_MouseWheel(*app, size);
+  EXPECT_GT(app->render.scene.all_mag_synth_sphere_scale, scale);
+  EXPECT_EQ(w.all_mag_final_selected, 0);
+
+  // Each accept goes to the next selection; after the last the offsets are complete, each at its
+  // sphere's middle event, and the screen closes.
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_EQ(frames_of(panel1_MouseDown, at({0, (accept.y0 + accept.y1) / 2}, kMouseLeft)), 1);
+    panel1_MouseUp(*app, at({0, (accept.y0 + accept.y1) / 2}, kMouseLeft));
+    if (k < 12) {
+      EXPECT_EQ(w.all_mag_final_selected, k);
+    }
+  }
+  EXPECT_EQ(open_calibration_screen(*app), CalibrationScreen::None);
+  EXPECT_TRUE(c.all_mag_offsets_complete);
+  std::vector<std::int32_t> middles;
+  for (int s = 0; s < 12; ++s) middles.push_back(54 * s + 27);
+  EXPECT_EQ(c.all_mag_loaded_select_short_list_by_event, middles);
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
 }
 
 }  // namespace

@@ -175,6 +175,26 @@ double square_marker(double v) { return std::clamp(v, -0.4, 0.4); }
 
 // ---- texts and buttons ----
 
+Rect calibration_side_box(bool upper) {
+  const double y = upper ? kSideBoxY : -kSideBoxY;
+  return {kSideBoxX - kSideBoxHalf, y - kSideBoxHalf, kSideBoxX + kSideBoxHalf, y + kSideBoxHalf};
+}
+
+ScenePt side_box_marker(bool upper, const std::array<double, 3>& c) {
+  return {std::clamp(-c[0], -kSideBoxHalf, kSideBoxHalf), std::clamp(upper ? -c[1] : c[2], -kSideBoxHalf, kSideBoxHalf)};
+}
+
+std::optional<std::array<double, 3>> side_box_centre(ScenePt p, const std::array<double, 3>& c) {
+  for (const bool upper : {true, false}) {
+    const Rect box = calibration_side_box(upper);
+    if (!box.contains(p.x, p.y)) continue;
+    const double u = p.x - kSideBoxX, v = p.y - (box.y0 + box.y1) / 2;
+    if (upper) return std::array<double, 3>{-u, -v, c[2]};
+    return std::array<double, 3>{-u, c[1], v};
+  }
+  return std::nullopt;
+}
+
 ScreenTexts calibration_instructions(CalibrationScreen screen, int selection, int selections) {
   ScreenTexts t;
   switch (screen) {

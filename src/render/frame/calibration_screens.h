@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -90,6 +91,18 @@ struct SearchMapImage {
 SearchMapImage search_map_image(std::span<const double> grid, int speed);
 // A marker coordinate of the central square, held to +-0.4.
 double square_marker(double v);
+
+// ---- screens 3 and 4: the side boxes ----
+// Two boxes right of the main view, +-0.8 round (1.5, 0.8) and (1.5, -0.8): the upper one sees the
+// sphere along z (x across, y up), the lower one along y (x across, z up).
+inline constexpr double kSideBoxX = 1.5, kSideBoxY = 0.8, kSideBoxHalf = 0.8;
+Rect calibration_side_box(bool upper);
+// Where a box's two lines cross, from the box's centre, for a synthetic sphere of centre c (the
+// sphere is drawn round minus its centre): (-cx, -cy) above, (-cx, cz) below, held to the box.
+ScenePt side_box_marker(bool upper, const std::array<double, 3>& c);
+// The centre whose lines cross at scene point p inside a box (the inverse of side_box_marker): the
+// upper box sets x and y, the lower one x and z; the third coordinate stays. None outside both boxes.
+std::optional<std::array<double, 3>> side_box_centre(ScenePt p, const std::array<double, 3>& c);
 
 // ---- texts and buttons ----
 struct InstructionLine {

@@ -355,24 +355,25 @@ void draw_synth_screen(const Screen& c, bool multi) {
   glPopMatrix();
   // The side boxes: seen along z above, along y below.
   for (const bool upper : {true, false}) {
-    const double y = upper ? 0.8 : -0.8;
+    const Rect box = calibration_side_box(upper);
+    const double h = kSideBoxHalf;
     glPushMatrix();
-    glTranslated(1.5, y, kScreenZ);
+    glTranslated(kSideBoxX, (box.y0 + box.y1) / 2, kScreenZ);
     glPushMatrix();
     if (!upper) glRotated(90, 1, 0, 0);
     synth_points(c, multi, c.zoom / 2, cloud, points);
     glPopMatrix();
     glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
-    outline_rect({-0.8, -0.8, 0.8, 0.8}, 0);
-    const double hx = std::clamp(-cx, -0.8, 0.8), hy = std::clamp(upper ? -cy : cz, -0.8, 0.8);
+    outline_rect({-h, -h, h, h}, 0);
+    const ScenePt cross = side_box_marker(upper, {cx, cy, cz});
     glBegin(GL_LINES);
     if (upper) glColor3f(0, 1, 0);
     else glColor3f(0, 0, 1);
-    glVertex3d(hx, -0.8, 0);
-    glVertex3d(hx, 0.8, 0);
+    glVertex3d(cross.x, -h, 0);
+    glVertex3d(cross.x, h, 0);
     glColor3f(1, 0, 0);
-    glVertex3d(-0.8, hy, 0);
-    glVertex3d(0.8, hy, 0);
+    glVertex3d(-h, cross.y, 0);
+    glVertex3d(h, cross.y, 0);
     glEnd();
     glPopMatrix();
   }

@@ -36,18 +36,14 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
   glColor3f(0.1f, 0.1f, 0.1f);
   show_keyboard();
   glPopMatrix();
-  // The keys' texts from the keyboard's own table: a letter near its key's left edge, the three
-  // words smaller, across their keys.
-  constexpr double kRowY[kKeyboardRows] = {0.32, 0.12, -0.08};
-  for (int key = 0; key < kKeyboardColumns * kKeyboardRows; ++key) {
-    const std::string_view label = keyboard_key_label(key);
-    const int c = key % kKeyboardColumns, r = key / kKeyboardColumns;
-    const double y = kRowY[r];
-    if (label == "Del") text_at(w, label, -0.355, y, kOverlayZ, 0.85 * size, w.text);
-    else if (label == "Ent") text_at(w, label, -0.155, y, kOverlayZ, 0.85 * size, w.text);
-    else if (label == "Space") text_at(w, label, -0.185, y, kOverlayZ, 0.85 * size, w.text);
-    else if (!label.empty()) text_at(w, label, -2 + 0.2 * c + 0.09, y, kOverlayZ, size, w.text);
+  for (int r = 0; r < kKeyboardRows; ++r) {
+    const std::string_view keys = keyboard_letter_rows()[static_cast<std::size_t>(r)];
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      text_at(w, keys.substr(i, 1), -2 + 0.2 * static_cast<double>(i) + 0.09, 0.32 - 0.2 * r, kOverlayZ, size, w.text);
   }
+  text_at(w, "Del", -0.355, -0.08, kOverlayZ, 0.85 * size, w.text);
+  text_at(w, "Ent", -0.155, -0.08, kOverlayZ, 0.85 * size, w.text);
+  text_at(w, "Space", -0.185, 0.12, kOverlayZ, 0.85 * size, w.text);
   const Rgb half{w.text.r / 2, w.text.g / 2, w.text.b / 2};
   glColor3f(half.r, half.g, half.b);
   outline_rect({-1.52, -0.35, -0.57, -0.25}, kOverlayZ);

@@ -186,16 +186,34 @@ int keyboard_key_at(double x, double y) {
   return -1;
 }
 
-std::string_view keyboard_key_label(int key) {
-  // Row by row as the keyboard shows them; the last keys of the lower rows are the three words.
-  static constexpr std::string_view kRows[kKeyboardRows] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"};
+const std::array<std::string_view, kKeyboardRows>& keyboard_letter_rows() {
+  static constexpr std::array<std::string_view, kKeyboardRows> rows{"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"};
+  return rows;
+}
+
+KeyboardKeyMeaning keyboard_key_meaning(int key) {
   if (key < 0 || key >= kKeyboardColumns * kKeyboardRows) return {};
-  const int c = key % kKeyboardColumns, r = key / kKeyboardColumns;
-  if (r == 1 && c == 9) return "Space";
-  if (r == 2 && c == 8) return "Del";
-  if (r == 2 && c == 9) return "Ent";
-  const std::string_view row = kRows[r];
-  return c < static_cast<int>(row.size()) ? row.substr(static_cast<std::size_t>(c), 1) : std::string_view();
+  const int r = key / kKeyboardColumns, c = key % kKeyboardColumns;
+  const std::string_view letters = keyboard_letter_rows()[static_cast<std::size_t>(r)];
+  if (static_cast<std::size_t>(c) < letters.size()) return {KeyboardAction::Type, letters[static_cast<std::size_t>(c)]};
+  if (r == 1 && c == 9) return {KeyboardAction::Type, ' '};
+  if (r == 2 && c == 8) return {KeyboardAction::Delete};
+  if (r == 2 && c == 9) return {KeyboardAction::Enter};
+  return {};
+}
+
+std::string_view keyboard_key_label(int key) {
+  const KeyboardKeyMeaning m = keyboard_key_meaning(key);
+  switch (m.action) {
+    case KeyboardAction::Delete: return "Del";
+    case KeyboardAction::Enter: return "Ent";
+    case KeyboardAction::Type:
+      if (m.typed == ' ') return "Space";
+      return keyboard_letter_rows()[static_cast<std::size_t>(key / kKeyboardColumns)].substr(
+          static_cast<std::size_t>(key % kKeyboardColumns), 1);
+    case KeyboardAction::None: break;
+  }
+  return {};
 }
 
 // ---- ramp ----

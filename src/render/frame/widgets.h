@@ -136,7 +136,16 @@ inline constexpr int kKeyboardColumns = 10, kKeyboardRows = 3;
 Rect keyboard_key(int column, int row);
 // The key c + 10 r under (x, y), or -1.
 int keyboard_key_at(double x, double y);
-// What key c + 10 r types: a letter or "-", or "Space", "Del", "Ent"; "" for no key.
+// The letters of the three rows ("QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM-"): key c + 10 r types
+// letter c of row r. After its letters row 1 has "Space" (column 9), row 2 "Del" (8) and "Ent" (9).
+const std::array<std::string_view, kKeyboardRows>& keyboard_letter_rows();
+enum class KeyboardAction : std::uint8_t { None, Type, Delete, Enter };
+struct KeyboardKeyMeaning {
+  KeyboardAction action = KeyboardAction::None;
+  char typed = 0;  // the letter, '-' or ' ' a Type key adds
+};
+KeyboardKeyMeaning keyboard_key_meaning(int key);
+// The text drawn on key c + 10 r: its letter or "-", or "Space", "Del", "Ent"; "" for no key.
 std::string_view keyboard_key_label(int key);
 
 // ---- colour ramp ----

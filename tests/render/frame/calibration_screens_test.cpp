@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -158,6 +159,39 @@ TEST(CentralSquare, MarkersOutsideItAreHeldToItsEdge) {
     double in, out;
   } cases[] = {{0.1, 0.1}, {0.5, 0.4}, {-2.0, -0.4}, {0.4, 0.4}, {-0.39, -0.39}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(square_marker(c.in), c.out) << c.in;
+}
+
+TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNone) {
+  const std::array<double, 3> before{0.1, 0.2, 0.3};
+  const struct {
+    ScenePt p;
+    bool inside;
+    std::array<double, 3> centre;
+  } cases[] = {
+      {{1.5, 0.8}, true, {0, 0, 0.3}},          // the upper box's middle: x and y
+      {{1.7, 1.1}, true, {-0.2, -0.3, 0.3}},
+      {{1.0, 0.1}, true, {0.5, 0.7, 0.3}},
+      {{1.5, -0.8}, true, {0, 0.2, 0}},         // the lower box's middle: x and z
+      {{1.2, -0.4}, true, {0.3, 0.2, 0.4}},
+      {{0.5, 0.8}, false, {}},                  // left of both
+      {{1.5, 1.7}, false, {}},                  // above the upper box
+      {{2.4, -0.8}, false, {}},
+  };
+  for (const auto& c : cases) {
+    const auto got = side_box_centre(c.p, before);
+    ASSERT_EQ(got.has_value(), c.inside) << c.p.x << ", " << c.p.y;
+    if (!got) continue;
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR((*got)[static_cast<std::size_t>(a)], c.centre[static_cast<std::size_t>(a)], 1e-12);
+    // The drawn lines cross under the point.
+    const bool upper = c.p.y >= 0;
+    const Rect box = calibration_side_box(upper);
+    const ScenePt cross = side_box_marker(upper, *got);
+    EXPECT_NEAR(cross.x, c.p.x - (box.x0 + box.x1) / 2, 1e-12);
+    EXPECT_NEAR(cross.y, c.p.y - (box.y0 + box.y1) / 2, 1e-12);
+  }
+  // A centre beyond the box puts its lines on the box's edge.
+  EXPECT_NEAR(side_box_marker(true, {-2, 3, 0}).x, 0.8, 1e-12);
+  EXPECT_NEAR(side_box_marker(false, {0, 0, -5}).y, -0.8, 1e-12);
 }
 
 TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {

@@ -119,6 +119,22 @@ TEST(Widgets, EachKeyTypesTheTextDrawnOnItAndNoKeyTypesOffTheGrid) {
       {27, "-"}, {28, "Del"},   {29, "Ent"}, {-1, ""}, {30, ""},
   };
   for (const auto& [key, text] : cases) EXPECT_EQ(keyboard_key_label(key), text) << key;
+TEST(Widgets, EachKeyboardKeyTypesTheLetterDrawnOnItAndTheLastThreeEditTheName) {
+  const struct {
+    int key;
+    KeyboardAction action;
+    char typed;
+  } cases[] = {
+      {0, KeyboardAction::Type, 'Q'},   {9, KeyboardAction::Type, 'P'},     {10, KeyboardAction::Type, 'A'},
+      {18, KeyboardAction::Type, 'L'},  {19, KeyboardAction::Type, ' '},    {20, KeyboardAction::Type, 'Z'},
+      {26, KeyboardAction::Type, 'M'},  {27, KeyboardAction::Type, '-'},    {28, KeyboardAction::Delete, 0},
+      {29, KeyboardAction::Enter, 0},   {-1, KeyboardAction::None, 0},      {30, KeyboardAction::None, 0},
+  };
+  for (const auto& c : cases) {
+    const KeyboardKeyMeaning m = keyboard_key_meaning(c.key);
+    EXPECT_EQ(m.action, c.action) << c.key;
+    EXPECT_EQ(m.typed, c.typed) << c.key;
+  }
 }
 
 // A number too long for its box was cut to a wrong magnitude: 1234567.5 read "123456".

@@ -1,0 +1,310 @@
+// The calibration screens' Alt + right click on the strip's bookmarks and the synthetic sphere
+// moved with Shift, and the colour-map designer's "Set map name" keyboard, through the scene's
+// handlers on a headless application object.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "bookmarks/bookmark_ops.h"
+#include "calibration/ellipsoid.h"
+#include "render/frame/calibration_screens.h"
+#include "render/frame/calibration_screens_gl.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/strip_geometry.h"
+#include "render/frame/widgets.h"
+#include "scene_input/scene_calibration_input.h"
+#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_input.h"
+#include "scene_input/scene_strip_input.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/strip_groups.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+class SceneCalibrationDesignerTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+    scene_mouse_enter(*app);
+  }
+  int frames_of(void (*handler)(App&, const SceneMouse&), const SceneMouse& m) {
+    const int before = host.frames;
+    handler(*app, m);
+    return host.frames - before;
+  }
+  static ScenePt centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+};
+
+// ---- Alt + right click on the strip's bookmarks (bookmark calibration screen) ----
+
+class StripBookmarkTest : public SceneCalibrationDesignerTest {
+ protected:
+  static constexpr std::int64_t kEvents = 1000;
+  void SetUp() override {
+    SceneCalibrationDesignerTest::SetUp();
+    DataStore& st = app->store;
+    st.total_events = st.initial_events_per_file = kEvents;
+    st.target_events = st.events_per_file = kEvents;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
+    app->mainloop.split_loaded_tb_value = 1;
+    app->mainloop.Left_extreme_value = 0;
+    app->mainloop.Right_extreme_value = kEvents - 1;
+    // A and B overlap over 250 ... 299; C alone.
+    for (const auto& [start, stop] : {std::pair{100, 299}, std::pair{250, 400}, std::pair{600, 700}}) {
+      Bookmark b;
+      b.start = start;
+      b.stop = stop;
+      app->bookmarks.store.items.push_back(b);
+    }
+    clear_and_regenerate_channel78_with_sorted_bookmarks(*app, 1);  // orders them
+    fill_bookmarker_channel_with_markers(*app, 1);
+    create_3d_2d_smoothing_channels(*app);
+    initialise_3d_2d_strip_state(*app);
+    app->builders.which_3d_show_2d_trace = true;
+    app->render.scene.which_3d_mag_corr_bm_selection = true;  // the bookmark calibration screen
+  }
+  // The strip point over event e, at height y (the band's middle by default).
+  ScenePt over_event(std::int64_t e, double y) const {
+    const Strip2dState& s = app->render.strip;
+    const double a = strip_frame(kW, kH).a;
+    return {strip_x0(a, s._3d_2d_trace_width, s._3d_2d_trace_left) +
+                strip_scale(a, s._3d_2d_trace_width) * strip_u(e, 0, kEvents - 1),
+            y};
+  }
+  double band_middle() const {
+    const BandHeight h = band_height(app->render.strip._3d_bookmarks_end1, app->render.strip._3d_bookmarks_end2);
+    return (h.bottom + h.top) / 2;
+  }
+  std::vector<int> selected() const {
+    std::vector<int> out;
+    const auto& items = app->bookmarks.store.items;
+    for (std::size_t k = 0; k < items.size(); ++k)
+      if (items[k].selected_mag_correction) out.push_back(static_cast<int>(k));
+    return out;
+  }
+};
+
+TEST_F(StripBookmarkTest, AltRightClickOnABandFlipsTheFirstBookmarkThereAndNothingElseDoes) {
+  struct Case {
+    const char* what;
+    std::int64_t event;
+    bool alt, on_band, screen_open;
+    std::vector<int> selected_after;
+  };
+  const Case cases[] = {
+      {"A alone", 150, true, true, true, {0}},
+      {"where A and B overlap: the first of the store, A", 280, true, true, true, {}},
+      {"B alone", 350, true, true, true, {1}},
+      {"C", 650, true, true, true, {1, 2}},
+      {"between the bookmarks", 500, true, true, true, {1, 2}},
+      {"without Alt", 650, false, true, true, {1, 2}},
+      {"above the band", 650, true, false, true, {1, 2}},
+      {"C again", 650, true, true, true, {1}},
+      {"with the screen closed", 650, true, true, false, {1}},
+  };
+  for (const Case& c : cases) {
+    app->render.scene.which_3d_mag_corr_bm_selection = c.screen_open;
+    SceneMouse m = at(over_event(c.event, c.on_band ? band_middle() : band_middle() + 0.3), kMouseRight);
+    m.alt = c.alt;
+    EXPECT_EQ(frames_of(panel1_MouseDown, m), 1) << c.what;
+    panel1_MouseUp(*app, m);
+    EXPECT_EQ(selected(), c.selected_after) << c.what;
+  }
+  // The screen's right sphere shows the selected bookmark.
+  std::array<bool, kBookmarkCategories> categories{};
+  categories.fill(true);
+  const auto right = screen1_bookmarks(app->bookmarks.store.items, categories, calibration_split_window(1, kEvents),
+                                       kEvents, true);
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].index, 1);
+}
+
+TEST(FullMagSphereMiddle, TheMiddleKeptSampleTimesTheSectorsKeptEveryAndTheLastSphereHoldsTheRest) {
+  const struct {
+    std::int64_t sphere, per_sphere, samples;
+    int keep_every;
+    std::int32_t event;
+  } cases[] = {
+      {0, 54, 648, 1, 27},   {11, 54, 648, 1, 621},  {1, 54, 648, 3, 243},  // (54 + 27) x 3
+      {2, 100, 250, 1, 225},                                                   // the last: 200 ... 249
+      {20, 54, 648, 1, 647},                                                   // beyond the samples: the last one
+      {0, 54, 648, 0, 27},                                                     // keep every 0 counts as 1
+      {-1, 54, 648, 1, 0},   {0, 0, 648, 1, 0},       {0, 54, 0, 1, 0},
+      {1, 3000000000LL, 6000000000LL, 1, INT32_MAX},                           // held to the event's type
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(full_mag_sphere_centre_event(c.sphere, c.per_sphere, c.samples, c.keep_every), c.event)
+        << c.sphere << " " << c.per_sphere << " " << c.samples << " " << c.keep_every;
+}
+
+// ---- the synthetic sphere moved with Shift ----
+
+TEST_F(SceneCalibrationDesignerTest, ShiftOverASideBoxPutsTheSyntheticSphereWhereItsLinesCross) {
+  EllipsoidWork& w = app->calibration.ellipsoid;
+  which_3d_mag_synth_go(*app);
+  ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::Synth);
+  const std::vector<float> at_origin = w.mag_sphere_synth;
+
+  // A move without Shift leaves it.
+  panel1_MouseMove(*app, at({1.7, 1.0}));
+  EXPECT_EQ(w.which_3d_mag_synth_x, 0);
+
+  // Shift and a move in the upper box: x and y, one frame.
+  SceneMouse m = at({1.7, 1.0});
+  m.shift = true;
+  EXPECT_EQ(frames_of(panel1_MouseMove, m), 1);
+  const ScenePt p = frame_pixel_to_scene(m.x, m.y, kW, kH);
+  EXPECT_NEAR(w.which_3d_mag_synth_x, -(p.x - kSideBoxX), 1e-9);
+  EXPECT_NEAR(w.which_3d_mag_synth_y, -(p.y - kSideBoxY), 1e-9);
+  EXPECT_EQ(w.which_3d_mag_synth_z, 0);
+  // The sphere is made anew round minus its centre.
+  ASSERT_EQ(w.mag_sphere_synth.size(), at_origin.size());
+  EXPECT_NEAR(w.mag_sphere_synth[0], at_origin[0] - w.which_3d_mag_synth_x, 1e-5);
+  EXPECT_NEAR(w.mag_sphere_synth[1], at_origin[1] - w.which_3d_mag_synth_y, 1e-5);
+
+  // Shift and a click in the lower box: x and z; the view does not turn.
+  SceneMouse c = at({1.2, -0.4}, kMouseLeft);
+  c.shift = true;
+  EXPECT_EQ(frames_of(panel1_MouseDown, c), 1);
+  panel1_MouseUp(*app, c);
+  const ScenePt q = frame_pixel_to_scene(c.x, c.y, kW, kH);
+  EXPECT_NEAR(w.which_3d_mag_synth_x, -(q.x - kSideBoxX), 1e-9);
+  EXPECT_NEAR(w.which_3d_mag_synth_z, q.y + kSideBoxY, 1e-9);
+  EXPECT_EQ(app->vis3d.scene.arcball.mag_corr_quat, kIdentity4f);
+}
+
+// ---- the designer's "Set map name" keyboard ----
+
+class DesignerNameTest : public SceneCalibrationDesignerTest {
+ protected:
+  void SetUp() override {
+    SceneCalibrationDesignerTest::SetUp();
+    app->render.scene.which_3d_enable_colourmap_designer = true;
+    ensure_colourmap_arrays(*app);
+  }
+  static ScenePt key_centre(int key) {
+    return centre(keyboard_key(key % kKeyboardColumns, key / kKeyboardColumns));
+  }
+  // The key that types c, or the editing key.
+  static int key_of(KeyboardAction action, char c = 0) {
+    for (int k = 0; k < kKeyboardColumns * kKeyboardRows; ++k) {
+      const KeyboardKeyMeaning m = keyboard_key_meaning(k);
+      if (m.action == action && m.typed == c) return k;
+    }
+    ADD_FAILURE() << "no key for " << c;
+    return 0;
+  }
+  int click_key(int key) {
+    const SceneMouse m = at(key_centre(key), kMouseLeft);
+    const int frames = frames_of(panel1_MouseDown, m);
+    panel1_MouseUp(*app, m);
+    return frames;
+  }
+  int type(const SceneKey& k) {
+    const int before = host.frames;
+    EXPECT_TRUE(panel1_KeyDown(*app, k));
+    return host.frames - before;
+  }
+  void click_button(int i) { click(at(centre(designer_button_rect(i, false)), kMouseLeft)); }
+  const std::string& name_box() const { return app->vis3d.opengl_colourmap_maps_tb.text(); }
+};
+
+TEST_F(DesignerNameTest, TheKeyboardAndTypedKeysBuildTheNameThatStoringUses) {
+  SceneFrameState& s = app->render.scene;
+  const SceneKey not_taken{SceneKeyKind::Character, U'x'};
+  EXPECT_FALSE(panel1_KeyDown(*app, not_taken));  // no keyboard open
+  click_button(3);
+  ASSERT_TRUE(s.which_3d_colourmap_designer_name_map_selected);
+
+  // Hovering a key lights its cell.
+  panel1_MouseMove(*app, at(key_centre(12)));
+  EXPECT_TRUE(s.which_3d_colourmap_designer_name_map_key_ready);
+  EXPECT_EQ(s.which_3d_colourmap_name_x, 2);
+  EXPECT_EQ(s.which_3d_colourmap_name_y, 1);
+
+  struct Step {
+    const char* what;
+    int key;           // a key of the panel clicked, or -1
+    SceneKey typed;    // else this key typed into the window
+    const char* name;  // the name then
+    int frames;
+  };
+  const Step steps[] = {
+      {"R on the panel", key_of(KeyboardAction::Type, 'R'), {}, "R", 1},
+      {"I", key_of(KeyboardAction::Type, 'I'), {}, "RI", 1},
+      {"Space", key_of(KeyboardAction::Type, ' '), {}, "RI ", 1},
+      {"-", key_of(KeyboardAction::Type, '-'), {}, "RI -", 1},
+      {"a typed lower-case a", -1, {SceneKeyKind::Character, U'a'}, "RI -a", 1},
+      {"a typed digit", -1, {SceneKeyKind::Character, U'7'}, "RI -a7", 1},
+      {"a typed comma is refused", -1, {SceneKeyKind::Character, U','}, "RI -a7", 0},
+      {"a typed semicolon is refused", -1, {SceneKeyKind::Character, U';'}, "RI -a7", 0},
+      {"a typed slash is refused", -1, {SceneKeyKind::Character, U'/'}, "RI -a7", 0},
+      {"a letter beyond ASCII is refused", -1, {SceneKeyKind::Character, U'\u00e9'}, "RI -a7", 0},
+      {"Backspace", -1, {SceneKeyKind::Backspace, 0}, "RI -a", 1},
+      {"Del on the panel", key_of(KeyboardAction::Delete), {}, "RI -", 1},
+  };
+  for (const Step& st : steps) {
+    const int frames = st.key >= 0 ? click_key(st.key) : type(st.typed);
+    EXPECT_EQ(s.which_3d_colourname_name_chars, st.name) << st.what;
+    EXPECT_EQ(name_box(), st.name) << st.what;
+    EXPECT_TRUE(app->vis3d.colourmap_name_set) << st.what;
+    EXPECT_EQ(frames, st.frames) << st.what;
+  }
+  // The frame's title reads the name box.
+  EXPECT_EQ(designer_title(app->vis3d.colourmap_name_set, name_box(), false), "Click Store current map to save (RI -)");
+
+  // Ent closes the keyboard and keeps the name; storing adds it to every map list and forgets it.
+  EXPECT_EQ(type({SceneKeyKind::Enter, 0}), 1);
+  EXPECT_FALSE(s.which_3d_colourmap_designer_name_map_selected);
+  EXPECT_FALSE(panel1_KeyDown(*app, not_taken));
+  const std::size_t entries = app->vis3d.opengl_colourmap_combo.items().size();
+  click_button(0);
+  ASSERT_EQ(app->vis3d.opengl_colourmap_combo.items().size(), entries + 1);
+  for (const platform::ComboBox* c : app->vis3d.colourmap_lists()) EXPECT_EQ(c->items().back(), "RI -");
+  EXPECT_FALSE(app->vis3d.colourmap_name_set);
+}
+
+TEST_F(DesignerNameTest, ANameHoldsThirtyOneCharactersAndDeletingItAllGivesTheBoxBackItsStartText) {
+  SceneFrameState& s = app->render.scene;
+  click_button(3);
+  for (int i = 0; i < 40; ++i) (void)type({SceneKeyKind::Character, U'Q'});
+  EXPECT_EQ(s.which_3d_colourname_name_chars, std::string(kColourmapNameChars, 'Q'));
+  EXPECT_EQ(type({SceneKeyKind::Character, U'Q'}), 0);
+  for (std::size_t i = 0; i < kColourmapNameChars; ++i) (void)type({SceneKeyKind::Backspace, 0});
+  EXPECT_EQ(name_box(), kUserDefinedName);
+  EXPECT_FALSE(app->vis3d.colourmap_name_set);
+  EXPECT_EQ(type({SceneKeyKind::Backspace, 0}), 0);  // nothing left to take off
+
+  // "Set map name" again closes the keyboard; turning the designer off closes it too.
+  click_button(3);
+  EXPECT_FALSE(s.which_3d_colourmap_designer_name_map_selected);
+  click_button(3);
+  ASSERT_TRUE(s.which_3d_colourmap_designer_name_map_selected);
+  EXPECT_TRUE(s.which_3d_colourname_name_chars.empty());  // a new name
+  const auto rows = global_button_rows(
+      global_button_inputs(s, app->render.strip, app->render.full_opengl, app->builders.which_3d_show_2d_trace),
+      global_button_origin(kW, kH));
+  click(at(rows[2].centre, kMouseLeft));  // the designer's global button
+  ASSERT_FALSE(s.which_3d_enable_colourmap_designer);
+  EXPECT_FALSE(s.which_3d_colourmap_designer_name_map_selected);
+  EXPECT_FALSE(panel1_KeyDown(*app, {SceneKeyKind::Character, U'Q'}));
+  // "Show custom maps" holds and lets go.
+  click(at(rows[2].centre, kMouseLeft));
+  click_button(4);
+  EXPECT_TRUE(s.which_3d_colourmap_designer_show_custom_maps_selected);
+  click_button(4);
+  EXPECT_FALSE(s.which_3d_colourmap_designer_show_custom_maps_selected);
+}
+
+}  // namespace
+}  // namespace trevant
