@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "app/app.h"
@@ -153,14 +154,29 @@ bool over_view_bar(App& app, ScenePt p) {
   return bar && k > 0 && p.x >= bar->x0 * k && p.x <= bar->x1 * k && p.y >= bar->y0 && p.y <= bar->y1;
 }
 
-StripHold hold_of(const Strip2dState& s) { return static_cast<StripHold>(s.which_3d_2d_graphs_hold); }
+// What the mouse holds from a press to its release: the item, the press's scene point and the
+// values table's origin then. It lives only while held (a release drops it), so the strip's
+// shared state carries no drag of its own.
+struct StripHoldState {
+  StripHold item = StripHold::None;
+  ScenePt press, origin;
+};
 
-void hold(Strip2dState& s, StripHold h, ScenePt p = {}, ScenePt origin = {}) {
-  s.which_3d_2d_graphs_hold = static_cast<int>(h);
-  s.which_3d_2d_graphs_hold_press_x = p.x;
-  s.which_3d_2d_graphs_hold_press_y = p.y;
-  s.which_3d_2d_graphs_hold_origin_x = origin.x;
-  s.which_3d_2d_graphs_hold_origin_y = origin.y;
+std::map<const App*, StripHoldState>& holds() {
+  static std::map<const App*, StripHoldState> m;
+  return m;
+}
+
+StripHoldState held_of(const App& app) {
+  const auto it = holds().find(&app);
+  return it == holds().end() ? StripHoldState{} : it->second;
+}
+
+void hold(App& app, StripHold h, ScenePt p = {}, ScenePt origin = {}) {
+  if (h == StripHold::None)
+    holds().erase(&app);
+  else
+    holds()[&app] = {h, p, origin};
 }
 
 // ---- white lines ----
@@ -276,12 +292,12 @@ std::optional<Rect> values_table_rect(const App& app) {
 }
 
 // The table's place follows the mouse from where it was taken.
-void drag_values_table(App& app, ScenePt p) {
+void drag_values_table(App& app, const StripHoldState& h, ScenePt p) {
   Strip2dState& s = app.render.strip;
   const double scale = s.which_3d_2d_overlay_display_scale;
   if (!(std::abs(scale) > 0)) return;
-  s._3d_2d_display_overlay_x = static_cast<float>(s.which_3d_2d_graphs_hold_origin_x + (p.x - s.which_3d_2d_graphs_hold_press_x) / scale);
-  s._3d_2d_display_overlay_y = static_cast<float>(s.which_3d_2d_graphs_hold_origin_y + (p.y - s.which_3d_2d_graphs_hold_press_y) / scale);
+  s._3d_2d_display_overlay_x = static_cast<float>(h.origin.x + (p.x - h.press.x) / scale);
+  s._3d_2d_display_overlay_y = static_cast<float>(h.origin.y + (p.y - h.press.y) / scale);
 }
 
 // ---- split navigator ----
@@ -305,7 +321,7 @@ bool press_navigator(App& app, const SceneMouse& m, ScenePt p) {
   Strip2dState& s = app.render.strip;
   if (const auto v = navigator_split_at(p.x, p.y, navigator_files(app))) {
     choose_split(app, *v);
-    hold(s, StripHold::Navigator, p);
+    hold(app, StripHold::Navigator, p);
   } else if (navigator_arrow_rect(false).contains(p.x, p.y)) {
     choose_split(app, chosen_split(app) - 1);
   } else if (navigator_arrow_rect(true).contains(p.x, p.y)) {
@@ -423,6 +439,7 @@ void scene_strip_hover(App& app, ScenePt p) {
 }
 
 bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
+  hold(app, StripHold::None);  // a press starts without a hold
   if (!strip_shown(app) || app.vis3d.scene.which_3d_main_menu) return false;
   Strip2dState& s = app.render.strip;
   if (const std::optional<StripSlider> slider = slider_at(app, p)) {
@@ -444,13 +461,13 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
   }
   if (m.shift && (m.buttons & kMouseLeft)) {
     if (const std::optional<Rect> table = values_table_rect(app); table && table->contains(p.x, p.y)) {
-      hold(s, StripHold::ValuesTable, p, {s._3d_2d_display_overlay_x, s._3d_2d_display_overlay_y});
+      hold(app, StripHold::ValuesTable, p, {s._3d_2d_display_overlay_x, s._3d_2d_display_overlay_y});
       end_scene_change(app);
       return true;
     }
   }
   if (const HandleEnd* e = handle_end_at(app, p); e != nullptr && (m.buttons & kMouseLeft)) {
-    hold(s, e->hold, p);
+    hold(app, e->hold, p);
     drag_handle_end(app, *e, p.y);
     end_scene_change(app);
     return true;
@@ -482,7 +499,7 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
     return true;
   }
   if (const std::optional<StripHold> line = white_line_at(app, p); line && (m.buttons & kMouseLeft)) {
-    hold(s, *line, p);
+    hold(app, *line, p);
     end_scene_change(app);
     return true;
   }
@@ -511,13 +528,14 @@ bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
     end_scene_change(app);
     return true;
   }
-  if (const StripHold h = hold_of(s); h != StripHold::None && (m.buttons & kMouseLeft)) {
+  if (const StripHoldState held = held_of(app); held.item != StripHold::None && (m.buttons & kMouseLeft)) {
+    const StripHold h = held.item;
     if (h == StripHold::LeftWhiteLine || h == StripHold::RightWhiteLine) {
       if (!drag_white_line(app, h == StripHold::RightWhiteLine, p.x)) return true;  // nothing moved
     } else if (const HandleEnd* e = held_handle_end(h)) {
       drag_handle_end(app, *e, p.y);
     } else if (h == StripHold::ValuesTable) {
-      drag_values_table(app, p);
+      drag_values_table(app, held, p);
     } else if (h == StripHold::Navigator) {
       const auto v = navigator_split_at(p.x, p.y, navigator_files(app));
       if (!v || *v == chosen_split(app)) return true;
@@ -590,7 +608,7 @@ void scene_strip_release(App& app) {
   s.which_3d_2d_graphs_controls_offset_hold = false;
   s.which_3d_2d_graphs_controls_smoothing_hold = false;
   s.which_3d_2d_graphs_view_bar_hold = false;
-  hold(s, StripHold::None);
+  hold(app, StripHold::None);
 }
 
 }  // namespace trevant

@@ -61,12 +61,6 @@ struct Strip2dState {
   bool which_3d_2d_graphs_view_bar_hold = false;
   double which_3d_2d_graphs_view_bar_press_x = 0;
   std::int32_t which_3d_2d_graphs_view_bar_centre = 0;
-  // What else the mouse holds in the strip (a white line, a height handle's end, the values
-  // table, the navigator's cells; StripHold of the scene's handlers), the press's scene point and
-  // the values table's origin then.
-  int which_3d_2d_graphs_hold = 0;
-  double which_3d_2d_graphs_hold_press_x = 0, which_3d_2d_graphs_hold_press_y = 0;
-  double which_3d_2d_graphs_hold_origin_x = 0, which_3d_2d_graphs_hold_origin_y = 0;
 };
 
 // What the frame's set-up layers read besides the window and the instances.
