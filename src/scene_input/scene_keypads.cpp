@@ -92,17 +92,9 @@ PanelField panel_field(Visualisation& v, ScenePanel panel, int box) {
       if (box >= 1) f.value = at(v.dr_threshold_coeff, v.dr_marked_events ? box + 1 : box - 1);
       if (!v.dr_marked_events && box > 2) f.value = nullptr;
       break;
-    case ScenePanel::DrStart:  // degrees east and north, metres
-      if (box == 1) {
-        f.value = &v.dr_start_long;
-        f.lo = -180;
-        f.hi = 180;
-      }
-      if (box == 2) {
-        f.value = &v.dr_start_lat;
-        f.lo = -90;
-        f.hi = 90;
-      }
+    case ScenePanel::DrStart:
+      if (box == 1) f.value = &v.dr_start_long;
+      if (box == 2) f.value = &v.dr_start_lat;
       if (box == 3) f.value = &v.dr_start_alt;
       break;
   }
