@@ -12,8 +12,10 @@
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_keypads.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
 #include "vis3d/model/instance_ops.h"
@@ -172,6 +174,17 @@ bool click_row(App& app, Visualisation& v, std::string_view item, const SceneMou
 
 void rebuild(App& app, int k) { create_dead_reckoned_arrays_new_vis(app, k); }
 
+// The value box (1 longitude, 2 latitude, 3 altitude) of the open start-coordinates panel under p;
+// 0 for none.
+int dr_start_box_at(const App& app, const Visualisation& v, ScenePt p) {
+  const SceneFrameState& s = app.render.scene;
+  for (const ScenePanelState& ps : scene_panel_states()) {
+    if (ps.panel != ScenePanel::DrStart || !(s.*ps.limits_open)) continue;
+    return limits_box_at(limits_panel(ps.panel, panel_origin(s, ps), v, app.bookmarks.bookmark_category_names), p.x, p.y);
+  }
+  return 0;
+}
+
 void clear_dr_hover(App& app) {
   for (auto& [item, lit] : app.builders.dr.which_3d_dr_ready) lit = false;
 }
@@ -277,9 +290,15 @@ bool scene_dr_move(App& app, const SceneMouse& m, ScenePt p) {
 bool scene_dr_wheel(App& app, const SceneMouse& m, ScenePt p) {
   const int k = engaged_dr_slot(app);
   if (k < 0 || m.wheel_steps == 0) return false;
+  Visualisation& v = slot(app, k);
+  if (const int box = dr_start_box_at(app, v, p); box > 0) {
+    const double unit = box == 3 ? kDrStartMetresPerNotch : kDrStartDegreesPerNotch;
+    if (step_panel_value(v, ScenePanel::DrStart, box, unit * m.wheel_steps * (m.ctrl ? 10 : 1))) rebuild(app, k);
+    end_scene_change(app);
+    return true;
+  }
   const std::string_view item = dr_menu_item_at(app, p);
   if (item.empty()) return false;
-  Visualisation& v = slot(app, k);
   if (item == "kml_pseudo_altitude" && m.shift) {
     v.dr_kml_clamp_to_ground = !v.dr_kml_clamp_to_ground;
   } else if (step_row(app, v, item, m.wheel_steps, m)) {

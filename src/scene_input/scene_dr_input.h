@@ -31,8 +31,12 @@ void scene_dr_hover(App& app, ScenePt p);
 bool scene_dr_press(App& app, const SceneMouse& m, ScenePt p);
 // A move while the drift control is selected. True when it changed the drift or the control.
 bool scene_dr_move(App& app, const SceneMouse& m, ScenePt p);
-// The wheel over a row of the engaged view's menu. True when the mouse is over one.
+// The wheel over a row of the engaged view's menu, or over a value box of its open start
+// coordinates panel: the box's value moves by a notch's step (ten with Ctrl) and the track is
+// rebuilt. True when the mouse is over one.
 bool scene_dr_wheel(App& app, const SceneMouse& m, ScenePt p);
+inline constexpr double kDrStartDegreesPerNotch = 0.0001;  // longitude and latitude
+inline constexpr double kDrStartMetresPerNotch = 1.0;      // altitude
 // Mouse-up: the exports asked for on mouse-down, for the engaged instance, in order (track CSV,
 // KML, correction CSV, whole track, continuous export); each flag is cleared.
 void scene_dr_release(App& app);

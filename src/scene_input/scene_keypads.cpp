@@ -101,11 +101,12 @@ PanelField panel_field(Visualisation& v, ScenePanel panel, int box) {
   return f;
 }
 
-bool store_panel_value(Visualisation& v, ScenePanel panel, int box, std::string_view typed) {
-  const PanelField f = panel_field(v, panel, box);
-  const std::optional<double> typed_value = keypad_number(typed);
-  if (!typed_value || (f.value == nullptr && f.count == nullptr)) return false;
-  const double x = std::clamp(*typed_value, f.lo, f.hi);
+namespace {
+
+// Puts `value`, held to the field's range, into field `f`.
+bool assign_panel_value(Visualisation& v, ScenePanel panel, const PanelField& f, double value) {
+  if (!std::isfinite(value) || (f.value == nullptr && f.count == nullptr)) return false;
+  const double x = std::clamp(value, f.lo, f.hi);
   if (panel == ScenePanel::DrStart) {
     v.dr_start_long_stored = v.dr_start_long;
     v.dr_start_lat_stored = v.dr_start_lat;
@@ -116,6 +117,19 @@ bool store_panel_value(Visualisation& v, ScenePanel panel, int box, std::string_
   else
     *f.value = x;
   return true;
+}
+
+}  // namespace
+
+bool store_panel_value(Visualisation& v, ScenePanel panel, int box, std::string_view typed) {
+  const std::optional<double> typed_value = keypad_number(typed);
+  return typed_value && assign_panel_value(v, panel, panel_field(v, panel, box), *typed_value);
+}
+
+bool step_panel_value(Visualisation& v, ScenePanel panel, int box, double by) {
+  const PanelField f = panel_field(v, panel, box);
+  const double now = f.value != nullptr ? *f.value : f.count != nullptr ? *f.count : 0.0;
+  return assign_panel_value(v, panel, f, (std::isfinite(now) ? now : 0.0) + by);
 }
 
 bool scene_keypad_press(App& app, ScenePt p) {

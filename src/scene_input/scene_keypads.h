@@ -31,6 +31,9 @@ PanelField panel_field(Visualisation& v, ScenePanel panel, int box);
 // a field or a text that is no finite number. The start coordinates keep a copy of all three
 // before one of them changes.
 bool store_panel_value(Visualisation& v, ScenePanel panel, int box, std::string_view typed);
+// Moves the value of box `box` by `by`, held to its field's range, keeping the start
+// coordinates' copy as a typed value does; false for a box without a field.
+bool step_panel_value(Visualisation& v, ScenePanel panel, int box, double by);
 
 // A left press at scene point `p`: a key of the open keypad, the closing click off it, or a value or
 // tick box of an open limits panel. True when the press was taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "app/app.h"
@@ -142,8 +143,8 @@ bool set_slider(App& app, StripSlider which, double x, bool apply_now) {
   return true;
 }
 
-// The view bar's scene x of view fraction f, and the fraction a scene distance covers.
-double bar_scale(const App& app) { return frame_of(app).a / 1.5; }
+// From the strip's fraction coordinates (view bar, white lines) to the scene's x.
+double bar_scale(const App& app) { return strip_fraction_scale(frame_of(app)); }
 
 bool over_view_bar(App& app, ScenePt p) {
   const Strip2dState& s = app.render.strip;
@@ -151,6 +152,202 @@ bool over_view_bar(App& app, ScenePt p) {
                                            app.store.target_events, s._3d_2d_trace_width, s._3d_2d_trace_left);
   const double k = bar_scale(app);
   return bar && k > 0 && p.x >= bar->x0 * k && p.x <= bar->x1 * k && p.y >= bar->y0 && p.y <= bar->y1;
+}
+
+// What the mouse holds from a press to its release: the item, the press's scene point and the
+// values table's origin then. It lives only while held (a release drops it), so the strip's
+// shared state carries no drag of its own.
+struct StripHoldState {
+  StripHold item = StripHold::None;
+  ScenePt press, origin;
+};
+
+std::map<const App*, StripHoldState>& holds() {
+  static std::map<const App*, StripHoldState> m;
+  return m;
+}
+
+StripHoldState held_of(const App& app) {
+  const auto it = holds().find(&app);
+  return it == holds().end() ? StripHoldState{} : it->second;
+}
+
+void hold(App& app, StripHold h, ScenePt p = {}, ScenePt origin = {}) {
+  if (h == StripHold::None)
+    holds().erase(&app);
+  else
+    holds()[&app] = {h, p, origin};
+}
+
+// ---- white lines ----
+
+// The white line (left or right) within reach of p inside the lines' height; the nearer one, the
+// left one where they lie together.
+std::optional<StripHold> white_line_at(const App& app, ScenePt p) {
+  const Strip2dState& s = app.render.strip;
+  const std::int64_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
+  const double lo = std::min(s._3d_white_lines_end1, s._3d_white_lines_end2);
+  const double hi = std::max(s._3d_white_lines_end1, s._3d_white_lines_end2);
+  if (app.store.target_events <= 0 || p.y < lo || p.y > hi) return std::nullopt;
+  const double k = bar_scale(app);
+  const auto x1 = white_line_x(app.overlay.values_slider_value, left, right, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const auto x2 = white_line_x(app.overlay.values2_slider_value, left, right, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  if (!x1 || !x2) return std::nullopt;
+  const double d1 = std::abs(p.x - *x1 * k), d2 = std::abs(p.x - *x2 * k);
+  if (std::min(d1, d2) > kWhiteLineGrab) return std::nullopt;
+  return d1 <= d2 ? StripHold::LeftWhiteLine : StripHold::RightWhiteLine;
+}
+
+// Moves the held white line under scene x as the trace windows move theirs. True when it moved.
+bool drag_white_line(App& app, bool right, double x) {
+  const Strip2dState& s = app.render.strip;
+  const std::optional<std::int64_t> offset =
+      white_line_offset_at(x / bar_scale(app), app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value,
+                           s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const std::int32_t now = right ? app.overlay.values2_slider_value : app.overlay.values_slider_value;
+  if (!offset || *offset == now) return false;
+  MouseInputState none;  // no paint mode and no feed before the trace windows' dispatcher is in
+  MouseInputState* dispatcher = mouse_input_state(app);
+  move_white_line_to(app, dispatcher != nullptr ? *dispatcher : none, *offset, right);
+  refresh_values_table(app);
+  return true;
+}
+
+// ---- height handles ----
+
+struct HandleEnd {
+  StripHandle handle;
+  int end;  // 1 or 2
+  StripHold hold;
+};
+constexpr HandleEnd kHandleEnds[] = {
+    {StripHandle::WhiteLines, 1, StripHold::WhiteLinesEnd1},     {StripHandle::WhiteLines, 2, StripHold::WhiteLinesEnd2},
+    {StripHandle::MarkedEvents, 1, StripHold::MarkedEventsEnd1}, {StripHandle::MarkedEvents, 2, StripHold::MarkedEventsEnd2},
+    {StripHandle::Bookmarks, 1, StripHold::BookmarksEnd1},       {StripHandle::Bookmarks, 2, StripHold::BookmarksEnd2},
+};
+
+bool handle_shown(const App& app, StripHandle h) {
+  const Strip2dState& s = app.render.strip;
+  switch (h) {
+    case StripHandle::WhiteLines: return s.which_3d_white_lines_adjust_height;
+    case StripHandle::MarkedEvents: return s.which_3d_marked_events_adjust_height;
+    case StripHandle::Bookmarks: return s.which_3d_bookmarks_adjust_height;
+  }
+  return false;
+}
+
+float& handle_end(App& app, StripHandle h, int end) {
+  Strip2dState& s = app.render.strip;
+  switch (h) {
+    case StripHandle::WhiteLines: return end == 1 ? s._3d_white_lines_end1 : s._3d_white_lines_end2;
+    case StripHandle::MarkedEvents: return end == 1 ? app.builders._3d_marked_events_end1 : app.builders._3d_marked_events_end2;
+    case StripHandle::Bookmarks: return end == 1 ? s._3d_bookmarks_end1 : s._3d_bookmarks_end2;
+  }
+  return s._3d_white_lines_end1;
+}
+
+const HandleEnd* held_handle_end(StripHold h) {
+  for (const HandleEnd& e : kHandleEnds)
+    if (e.hold == h) return &e;
+  return nullptr;
+}
+
+// The shown handle end whose tick holds p; the nearest where ticks overlap.
+const HandleEnd* handle_end_at(App& app, ScenePt p) {
+  const StripFrame f = frame_of(app);
+  const HandleEnd* best = nullptr;
+  double best_d = 0;
+  for (const HandleEnd& e : kHandleEnds) {
+    if (!handle_shown(app, e.handle)) continue;
+    const double y = handle_end(app, e.handle, e.end);
+    if (!handle_end_rect(e.handle, f, y).contains(p.x, p.y)) continue;
+    if (best == nullptr || std::abs(p.y - y) < best_d) {
+      best = &e;
+      best_d = std::abs(p.y - y);
+    }
+  }
+  return best;
+}
+
+void drag_handle_end(App& app, const HandleEnd& e, double y) {
+  const double top = frame_of(app).yt0;
+  handle_end(app, e.handle, e.end) = static_cast<float>(std::clamp(y, -top, top));
+  if (e.handle == StripHandle::MarkedEvents) _3d_2d_marked_events_graph_height_adjust(app);
+}
+
+// ---- values table ----
+
+// The values table's backdrop in the scene while it is shown.
+std::optional<Rect> values_table_rect(const App& app) {
+  const Strip2dState& s = app.render.strip;
+  const ValueBoxesState* boxes = value_boxes_state(app);
+  if (!s._3d_2d_display_overlay_enabled || boxes == nullptr) return std::nullopt;
+  const VisModelState& m = app.vis3d;
+  return values_table_layout(m._3d_2d_overlay_display_select_list_selected,
+                             m._3d_2d_overlay_display_select_list_selected_integer,
+                             boxes->_3d_display_overlay_values_struct_values,
+                             boxes->_3d_display_overlay_values_struct_row_labels, s._3d_2d_display_overlay_x,
+                             s._3d_2d_display_overlay_y)
+      .scene_backdrop(s.which_3d_2d_overlay_display_scale);
+}
+
+// The table's place follows the mouse from where it was taken.
+void drag_values_table(App& app, const StripHoldState& h, ScenePt p) {
+  Strip2dState& s = app.render.strip;
+  const double scale = s.which_3d_2d_overlay_display_scale;
+  if (!(std::abs(scale) > 0)) return;
+  s._3d_2d_display_overlay_x = static_cast<float>(h.origin.x + (p.x - h.press.x) / scale);
+  s._3d_2d_display_overlay_y = static_cast<float>(h.origin.y + (p.y - h.press.y) / scale);
+}
+
+// ---- split navigator ----
+
+std::int64_t navigator_files(const App& app) { return app.store.number_of_files; }
+
+int& chosen_split(App& app) { return app.render.which_3d_2d_graphs_split_navigate_split_hit_val_sel; }
+
+bool navigator_shown(const App& app) { return app.render.strip._3d_2d_split_navigate_enabled; }
+
+void choose_split(App& app, std::int64_t split_from_0) {
+  const std::int64_t last = std::max<std::int64_t>(2 * navigator_files(app) - 2, 0);
+  chosen_split(app) = static_cast<int>(std::clamp<std::int64_t>(split_from_0, 0, last));
+}
+
+// A press inside the navigator's panel: a cell chooses its split (and a drag over the cells goes
+// on choosing), the arrows step the choice, "Load split" loads it, "Cancel" closes the navigator.
+bool press_navigator(App& app, const SceneMouse& m, ScenePt p) {
+  if (!navigator_shown(app) || !kNavigatorPanel.contains(p.x, p.y)) return false;
+  if (!(m.buttons & kMouseLeft)) return true;  // the panel takes the press
+  Strip2dState& s = app.render.strip;
+  if (const auto v = navigator_split_at(p.x, p.y, navigator_files(app))) {
+    choose_split(app, *v);
+    hold(app, StripHold::Navigator, p);
+  } else if (navigator_arrow_rect(false).contains(p.x, p.y)) {
+    choose_split(app, chosen_split(app) - 1);
+  } else if (navigator_arrow_rect(true).contains(p.x, p.y)) {
+    choose_split(app, chosen_split(app) + 1);
+  } else if (navigator_button_rect(kNavigatorLoad, false).contains(p.x, p.y)) {
+    app.io.selecting_data_split_value = chosen_split(app) + 1;
+    if (app.io.selecting_data_split_value != app.mainloop.split_loaded_tb_value) app.mainloop.load_new_data = true;
+  } else if (navigator_button_rect(kNavigatorCancel, false).contains(p.x, p.y)) {
+    choose_split(app, app.mainloop.split_loaded_tb_value - 1);
+    s._3d_2d_split_navigate_enabled = false;
+  }
+  return true;
+}
+
+void hover_navigator(App& app, ScenePt p, bool shown) {
+  Strip2dState& s = app.render.strip;
+  const bool on = shown && navigator_shown(app);
+  const auto v = on ? navigator_split_at(p.x, p.y, navigator_files(app)) : std::nullopt;
+  s.which_3d_2d_graphs_split_navigate_split_hit_ready = v.has_value();
+  if (v) s.which_3d_2d_graphs_split_navigate_split_hit_val = static_cast<int>(*v);
+  s.which_3d_2d_graphs_split_navigate_left_tri_ready = on && navigator_arrow_rect(false).contains(p.x, p.y);
+  s.which_3d_2d_graphs_split_navigate_right_tri_ready = on && navigator_arrow_rect(true).contains(p.x, p.y);
+  s.which_3d_2d_graphs_split_navigate_load_controls_ready =
+      on && navigator_button_rect(kNavigatorLoad, false).contains(p.x, p.y);
+  s.which_3d_2d_graphs_split_navigate_cancel_controls_ready =
+      on && navigator_button_rect(kNavigatorCancel, false).contains(p.x, p.y);
 }
 
 bool press_button(App& app, StripButton b, const SceneMouse& m) {
@@ -184,6 +381,7 @@ bool press_button(App& app, StripButton b, const SceneMouse& m) {
       return false;
     case StripButton::SplitNavigation:
       if (left) toggle(s._3d_2d_split_navigate_enabled);
+      if (left && s._3d_2d_split_navigate_enabled) choose_split(app, app.mainloop.split_loaded_tb_value - 1);
       return left;
     case StripButton::ValuesTable:
       if (left) {
@@ -237,9 +435,11 @@ void scene_strip_hover(App& app, ScenePt p) {
   s.which_3d_2d_graphs_controls_offset_ready = slider == StripSlider::Offset || s.which_3d_2d_graphs_controls_offset_hold;
   s.which_3d_2d_graphs_controls_smoothing_ready =
       slider == StripSlider::Smoothing || s.which_3d_2d_graphs_controls_smoothing_hold;
+  hover_navigator(app, p, shown);
 }
 
 bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
+  hold(app, StripHold::None);  // a press starts without a hold
   if (!strip_shown(app) || app.vis3d.scene.which_3d_main_menu) return false;
   Strip2dState& s = app.render.strip;
   if (const std::optional<StripSlider> slider = slider_at(app, p)) {
@@ -257,6 +457,19 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
     }
     scene_strip_hover(app, p);
     end_scene_change(app, drawn);
+    return true;
+  }
+  if (m.shift && (m.buttons & kMouseLeft)) {
+    if (const std::optional<Rect> table = values_table_rect(app); table && table->contains(p.x, p.y)) {
+      hold(app, StripHold::ValuesTable, p, {s._3d_2d_display_overlay_x, s._3d_2d_display_overlay_y});
+      end_scene_change(app);
+      return true;
+    }
+  }
+  if (const HandleEnd* e = handle_end_at(app, p); e != nullptr && (m.buttons & kMouseLeft)) {
+    hold(app, e->hold, p);
+    drag_handle_end(app, *e, p.y);
+    end_scene_change(app);
     return true;
   }
   if ((m.buttons & kMouseLeft) && over_view_bar(app, p)) {
@@ -277,6 +490,16 @@ bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {
       selected[static_cast<std::size_t>(q)] = next_show_flag(selected[static_cast<std::size_t>(q)]);
       refresh_values_table(app);
     }
+    end_scene_change(app);
+    return true;
+  }
+  if (press_navigator(app, m, p)) {
+    scene_strip_hover(app, p);
+    end_scene_change(app);
+    return true;
+  }
+  if (const std::optional<StripHold> line = white_line_at(app, p); line && (m.buttons & kMouseLeft)) {
+    hold(app, *line, p);
     end_scene_change(app);
     return true;
   }
@@ -302,6 +525,23 @@ bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
                                                             p.x - s.which_3d_2d_graphs_view_bar_press_x,
                                                             s._3d_2d_trace_width, frame_of(app).a, app.store.target_events));
     update_slider_bar_checkboxes(app);
+    end_scene_change(app);
+    return true;
+  }
+  if (const StripHoldState held = held_of(app); held.item != StripHold::None && (m.buttons & kMouseLeft)) {
+    const StripHold h = held.item;
+    if (h == StripHold::LeftWhiteLine || h == StripHold::RightWhiteLine) {
+      if (!drag_white_line(app, h == StripHold::RightWhiteLine, p.x)) return true;  // nothing moved
+    } else if (const HandleEnd* e = held_handle_end(h)) {
+      drag_handle_end(app, *e, p.y);
+    } else if (h == StripHold::ValuesTable) {
+      drag_values_table(app, held, p);
+    } else if (h == StripHold::Navigator) {
+      const auto v = navigator_split_at(p.x, p.y, navigator_files(app));
+      if (!v || *v == chosen_split(app)) return true;
+      choose_split(app, *v);
+      scene_strip_hover(app, p);
+    }
     end_scene_change(app);
     return true;
   }
@@ -368,6 +608,7 @@ void scene_strip_release(App& app) {
   s.which_3d_2d_graphs_controls_offset_hold = false;
   s.which_3d_2d_graphs_controls_smoothing_hold = false;
   s.which_3d_2d_graphs_view_bar_hold = false;
+  hold(app, StripHold::None);
 }
 
 }  // namespace trevant

@@ -10,7 +10,11 @@
 // slider field 5 (pending, field 29 = 1; with Alt applied at once, otherwise by a right click);
 // the small buttons toggle the group's traces; a click on a row of the values-table group list
 // steps its show flag 0 -> 1 -> 2 -> 0; dragging the view bar moves the view (the trace windows
-// follow). The wheel scrolls the lists and steps the values.
+// follow); dragging a white line moves it as the trace windows move theirs (and the values
+// follow); dragging the end of a shown height handle sets that end (within the scene); Shift +
+// left drags the values table; in the split navigator a cell (or a drag over the cells) chooses a
+// split, the arrows step the choice, "Load split" loads it and "Cancel" closes the navigator.
+// The wheel scrolls the lists and steps the values.
 //
 // Designer: the hover flags of its five buttons and 21 stop buttons; "Store current map",
 // "Import map" and "Export map"; dragging a stop moves its position, the wheel over a stop steps
@@ -30,6 +34,23 @@
 namespace trevant {
 
 class App;
+
+// What the mouse holds in the strip between a press and its release (besides the sliders and the
+// view bar): a white line, one end of a height handle, the values table (Shift + left) or the
+// split navigator's cells.
+enum class StripHold : int {
+  None,
+  LeftWhiteLine,
+  RightWhiteLine,
+  WhiteLinesEnd1,
+  WhiteLinesEnd2,
+  MarkedEventsEnd1,
+  MarkedEventsEnd2,
+  BookmarksEnd1,
+  BookmarksEnd2,
+  ValuesTable,
+  Navigator,
+};
 
 void scene_strip_hover(App& app, ScenePt p);
 bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p);

@@ -18,15 +18,18 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
+#include "render/frame/scene_panels.h"
 #include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_dr_input.h"
+#include "scene_input/scene_keypads.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/value_boxes.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/strip_groups.h"
@@ -291,6 +294,50 @@ TEST_F(SceneDrStripTest, DraggingTheViewTurnsItAQuarterDegreePerPixelWithTheTilt
   panel1_MouseUp(*app, {.x = v.screen_x, .y = v.screen_y - 400, .buttons = kMouseLeft});
 }
 
+TEST_F(SceneDrStripTest, TheWheelOverAStartCoordinateBoxStepsItKeepsThePreviousValuesAndRebuildsTheTrack) {
+  Visualisation& v = create(11, 250, 250);
+  click(at(dr_row("define_long_lat_alt"), kMouseLeft));
+  const SceneFrameState& s = app->render.scene;
+  ASSERT_TRUE(s.which_3d_dr_define_long_lat_alt);
+  const ScenePt origin{s.which_3d_dr_define_long_lat_alt_panel_x, s.which_3d_dr_define_long_lat_alt_panel_y};
+  v.dr_start_long = 10;
+  v.dr_start_lat = 89.9995;
+  v.dr_start_alt = 0;
+  struct Case {
+    int box, steps;
+    bool ctrl;
+    double long_, lat, alt;
+  };
+  // 0.0001 degree or 1 m a notch, ten times that with Ctrl.
+  const Case cases[] = {
+      {1, 1, false, 10.0001, 89.9995, 0},
+      {1, -2, true, 9.9981, 89.9995, 0},
+      {2, 4, false, 9.9981, 89.9999, 0},
+      {3, -3, false, 9.9981, 89.9999, -3},
+      {3, 2, true, 9.9981, 89.9999, 17},
+  };
+  for (const Case& c : cases) {
+    const LimitsPanel panel = limits_panel(ScenePanel::DrStart, origin, v, app->bookmarks.bookmark_category_names);
+    const RoundedBox box = limits_value_box(panel, panel.rows[static_cast<std::size_t>(c.box - 1)], true);
+    ASSERT_EQ(limits_box_at(panel, box.cx, box.cy), c.box);
+    const double before[3] = {v.dr_start_long, v.dr_start_lat, v.dr_start_alt};
+    const int builds = count_ops("create_dead_reckoned_arrays_new_vis");
+    const int frames = host.frames;
+    SceneMouse m = at({box.cx, box.cy});
+    m.wheel_steps = c.steps;
+    m.ctrl = c.ctrl;
+    panel1_MouseWheel(*app, m);
+    EXPECT_NEAR(v.dr_start_long, c.long_, 1e-9) << c.box << " " << c.steps;
+    EXPECT_NEAR(v.dr_start_lat, c.lat, 1e-9) << c.box << " " << c.steps;
+    EXPECT_NEAR(v.dr_start_alt, c.alt, 1e-9) << c.box << " " << c.steps;
+    EXPECT_EQ(v.dr_start_long_stored, before[0]);
+    EXPECT_EQ(v.dr_start_lat_stored, before[1]);
+    EXPECT_EQ(v.dr_start_alt_stored, before[2]);
+    EXPECT_EQ(count_ops("create_dead_reckoned_arrays_new_vis") - builds, 1);
+    EXPECT_EQ(host.frames - frames, 1);
+  }
+}
+
 // ---- 2-D strip ----
 
 TEST(StripRules, ASliderPositionIsReadBackFromItsKnobAndAShowFlagCyclesThroughThreeStates) {
@@ -470,6 +517,226 @@ TEST_F(SceneDrStripTest, ARightClickOnTheBookmarkBandAddsABookmarkOverTheWhiteLi
   m.ctrl = true;
   click(m);
   EXPECT_EQ(count_ops("manual_create_marked_events_selected"), 1);
+}
+
+TEST(StripRules, AWhiteLinesPositionIsReadBackFromWhereItIsDrawnAndHeldToTheView) {
+  const double w = 1.202, l = 0.34;
+  struct Case {
+    std::int64_t p, left, right;
+  };
+  const Case cases[] = {{0, 0, 999}, {999, 0, 999}, {250, 100, 599}, {499, 100, 599}, {0, 7, 7}, {1, 5, 6}};
+  for (const Case& c : cases)
+    EXPECT_EQ(white_line_offset_at(*white_line_x(static_cast<double>(c.p), c.left, c.right, w, l), c.left, c.right, w, l),
+              c.p) << c.p << " " << c.left << " " << c.right;
+  // Beyond the strip's ends: the first and the last event of the view.
+  EXPECT_EQ(white_line_offset_at(-50, 100, 599, w, l), 0);
+  EXPECT_EQ(white_line_offset_at(50, 100, 599, w, l), 499);
+  EXPECT_FALSE(white_line_offset_at(0, 10, 9, w, l).has_value());
+  // By hand: the strip's middle (fraction 0.5) lies at x = 2.535 / 2.667 x 2 - 2 + 0.173 / 2.667 x 4.
+  EXPECT_EQ(white_line_offset_at(2.535 / 2.667 * 2 - 2 + 0.173 / 2.667 * 4, 0, 999, w, l), 500);
+}
+
+TEST(StripRules, EachNavigatorCellGivesItsSplitAndNothingLiesOutsideTheCells) {
+  for (const std::int64_t files : {1, 2, 5}) {
+    for (std::int64_t v = 0; v <= 2 * files - 2; ++v) {
+      const Rect c = *navigator_split_cell(v, files);
+      EXPECT_EQ(navigator_split_at((c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2, files), v) << files << " " << v;
+    }
+    EXPECT_FALSE(navigator_split_at(0, 0.3, files).has_value());
+    EXPECT_FALSE(navigator_split_at(1.1, 0.535, files).has_value());
+  }
+  // Split 1 is the first upper cell, split 2 the first lower one (counted from 0 here).
+  EXPECT_EQ(navigator_split_at(-0.99, 0.55, 3), 0);
+  EXPECT_EQ(navigator_split_at(-0.99 + 1.0 / 3, 0.45, 3), 1);
+  EXPECT_FALSE(navigator_split_at(-0.99, 0.45, 3).has_value());  // the lower row starts half a cell in
+}
+
+TEST_F(SceneDrStripTest, DraggingAWhiteLineInTheStripMovesItAsTheTraceWindowsDoAndTheValuesFollow) {
+  strip_on();
+  install_value_boxes(*app);
+  DataStore& st = app->store;
+  st.target_events = 1000;
+  st.events_per_file = st.initial_events_per_file = 1000;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * 1000);
+  app->mainloop.Left_extreme_value = 100;
+  app->mainloop.Right_extreme_value = 599;
+  app->mainloop.split_loaded_tb_value = 1;
+  OverlayState& ov = app->overlay;
+  const Strip2dState& s = app->render.strip;
+  const double k = strip_frame(kW, kH).a / 1.5, y = (s._3d_white_lines_end1 + s._3d_white_lines_end2) / 2;
+  const auto scene_x = [&](std::int64_t p) { return *white_line_x(static_cast<double>(p), 100, 599, s._3d_2d_trace_width, s._3d_2d_trace_left) * k; };
+  struct Case {
+    bool right;
+    std::int64_t to;
+  };
+  const Case cases[] = {{false, 200}, {true, 20}, {false, 499}, {true, 0}, {false, 0}};
+  ov.values_slider_value = 50;
+  ov.values2_slider_value = 300;
+  for (const Case& c : cases) {
+    std::int32_t& line = c.right ? ov.values2_slider_value : ov.values_slider_value;
+    panel1_MouseDown(*app, at({scene_x(line), y}, kMouseLeft));
+    const int frames = host.frames;
+    panel1_MouseMove(*app, at({scene_x(c.to), y}, kMouseLeft));
+    panel1_MouseUp(*app, at({scene_x(c.to), y}));
+    EXPECT_EQ(line, c.to) << c.right << " " << c.to;
+    EXPECT_EQ((c.right ? ov.values2_slider : ov.values_slider).value(), c.to);
+    EXPECT_EQ(ov.white_lines_moved_pass, app->mainloop.passes);
+    // The values at the lines follow: the left line's event, counted from 1.
+    EXPECT_EQ(value_boxes_state(*app)->fields["trace_position_Text"], 100 + ov.values_slider_value + 1);
+    EXPECT_EQ(host.frames - frames, 2);  // the move, and the release
+  }
+  // A press beyond the lines' reach, or above their height, takes neither.
+  const std::int32_t left = ov.values_slider_value;
+  panel1_MouseDown(*app, at({scene_x(left) + 2 * kWhiteLineGrab + 0.02, y}, kMouseLeft));
+  panel1_MouseMove(*app, at({scene_x(400), y}, kMouseLeft));
+  panel1_MouseUp(*app, at({scene_x(400), y}));
+  panel1_MouseDown(*app, at({scene_x(left), s._3d_white_lines_end1 + 0.1}, kMouseLeft));
+  panel1_MouseMove(*app, at({scene_x(400), y}, kMouseLeft));
+  panel1_MouseUp(*app, at({scene_x(400), y}));
+  EXPECT_EQ(ov.values_slider_value, left);
+}
+
+TEST_F(SceneDrStripTest, DraggingAnEndOfAShownHeightHandleSetsThatEndWithinTheScene) {
+  strip_on();
+  Strip2dState& s = app->render.strip;
+  BuildersState& b = app->builders;
+  const StripFrame f = strip_frame(kW, kH);
+  struct Case {
+    StripHandle handle;
+    bool* shown;
+    float* end;
+    double to;
+  };
+  const Case cases[] = {
+      {StripHandle::WhiteLines, &s.which_3d_white_lines_adjust_height, &s._3d_white_lines_end1, -0.3},
+      {StripHandle::WhiteLines, &s.which_3d_white_lines_adjust_height, &s._3d_white_lines_end2, -1.2},
+      {StripHandle::MarkedEvents, &s.which_3d_marked_events_adjust_height, &b._3d_marked_events_end1, 0.5},
+      {StripHandle::MarkedEvents, &s.which_3d_marked_events_adjust_height, &b._3d_marked_events_end2, -0.2},
+      {StripHandle::Bookmarks, &s.which_3d_bookmarks_adjust_height, &s._3d_bookmarks_end1, 0.6},
+      {StripHandle::Bookmarks, &s.which_3d_bookmarks_adjust_height, &s._3d_bookmarks_end2, 1.5},  // the top
+  };
+  for (const Case& c : cases) {
+    *c.shown = true;
+    const double x = handle_x(c.handle, f);
+    const ScenePt from{x, *c.end};
+    const SceneMouse to = at({x, c.to}, kMouseLeft);
+    panel1_MouseDown(*app, at(from, kMouseLeft));
+    const int frames = host.frames;
+    panel1_MouseMove(*app, to);
+    panel1_MouseUp(*app, to);
+    const double expected = std::min(c.to, f.yt0);
+    EXPECT_NEAR(*c.end, expected, 3.0 / kH) << static_cast<int>(c.handle) << " " << c.to;
+    EXPECT_EQ(host.frames - frames, 2);
+    *c.shown = false;
+  }
+  // Hidden handles take nothing.
+  const float end = s._3d_white_lines_end1;
+  panel1_MouseDown(*app, at({handle_x(StripHandle::WhiteLines, f), end}, kMouseLeft));
+  panel1_MouseMove(*app, at({handle_x(StripHandle::WhiteLines, f), 0.0}, kMouseLeft));
+  panel1_MouseUp(*app, at({0, 0}));
+  EXPECT_EQ(s._3d_white_lines_end1, end);
+}
+
+TEST_F(SceneDrStripTest, TheNavigatorsCellsChooseASplitTheArrowsStepItLoadSplitLoadsItAndCancelCloses) {
+  strip_on();
+  app->store.number_of_files = 3;  // splits 1 ... 5
+  app->mainloop.split_loaded_tb_value = 2;
+  const StripFrame f = strip_frame(kW, kH);
+  click(at(strip_button_place(StripButton::SplitNavigation, f).centre, kMouseLeft));
+  Strip2dState& s = app->render.strip;
+  ASSERT_TRUE(s._3d_2d_split_navigate_enabled);
+  const int& chosen = app->render.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+  EXPECT_EQ(chosen, 1);  // the loaded split
+  for (std::int64_t v = 0; v <= 4; ++v) {
+    const ScenePt c = centre(*navigator_split_cell(v, 3));
+    panel1_MouseMove(*app, at(c));
+    EXPECT_TRUE(s.which_3d_2d_graphs_split_navigate_split_hit_ready);
+    EXPECT_EQ(s.which_3d_2d_graphs_split_navigate_split_hit_val, v);
+    click(at(c, kMouseLeft));
+    EXPECT_EQ(chosen, v);
+  }
+  // A drag over the cells goes on choosing.
+  panel1_MouseDown(*app, at(centre(*navigator_split_cell(0, 3)), kMouseLeft));
+  panel1_MouseMove(*app, at(centre(*navigator_split_cell(3, 3)), kMouseLeft));
+  panel1_MouseUp(*app, at(centre(*navigator_split_cell(3, 3))));
+  EXPECT_EQ(chosen, 3);
+  struct Case {
+    Rect where;
+    bool* hover;
+    int expected;
+  };
+  const Case arrows[] = {
+      {navigator_arrow_rect(true), &s.which_3d_2d_graphs_split_navigate_right_tri_ready, 4},
+      {navigator_arrow_rect(true), &s.which_3d_2d_graphs_split_navigate_right_tri_ready, 4},  // the last split
+      {navigator_arrow_rect(false), &s.which_3d_2d_graphs_split_navigate_left_tri_ready, 3},
+  };
+  for (const Case& c : arrows) {
+    panel1_MouseMove(*app, at(centre(c.where)));
+    EXPECT_TRUE(*c.hover);
+    click(at(centre(c.where), kMouseLeft));
+    EXPECT_EQ(chosen, c.expected);
+  }
+  panel1_MouseMove(*app, at(kNavigatorLoad));
+  EXPECT_TRUE(s.which_3d_2d_graphs_split_navigate_load_controls_ready);
+  click(at(kNavigatorLoad, kMouseLeft));
+  EXPECT_EQ(app->io.selecting_data_split_value, 4);
+  EXPECT_TRUE(app->mainloop.load_new_data);
+  EXPECT_EQ(app->vis3d.myVizCreated, 0);  // no press reached the scene behind the panel
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  click(at({0.0, 0.15}, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  panel1_MouseMove(*app, at(kNavigatorCancel));
+  EXPECT_TRUE(s.which_3d_2d_graphs_split_navigate_cancel_controls_ready);
+  click(at(kNavigatorCancel, kMouseLeft));
+  EXPECT_FALSE(s._3d_2d_split_navigate_enabled);
+  EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(SceneDrStripTest, ShiftDraggingTheValuesTableMovesItWithTheMouseAndAPlainPressLeavesIt) {
+  strip_on();
+  install_value_boxes(*app);
+  build_overlay_values_lists(*value_boxes_state(*app));
+  Strip2dState& s = app->render.strip;
+  s._3d_2d_display_overlay_enabled = true;
+  const double scale = s.which_3d_2d_overlay_display_scale;
+  // The table's backdrop, as drawn: the four shown groups' rows under the header, scaled.
+  const ValueBoxesState& boxes = *value_boxes_state(*app);
+  const ValuesTableLayout t = values_table_layout(app->vis3d._3d_2d_overlay_display_select_list_selected,
+                                                  app->vis3d._3d_2d_overlay_display_select_list_selected_integer,
+                                                  boxes._3d_display_overlay_values_struct_values,
+                                                  boxes._3d_display_overlay_values_struct_row_labels, 0, 0);
+  ASSERT_GT(t.rows_total, 4);
+  const Rect back = t.scene_backdrop(scale);
+  const ScenePt grab{back.x0 + 0.3, back.y1 - 0.05};
+  SceneMouse m = at(grab, kMouseLeft);
+  panel1_MouseDown(*app, m);  // no Shift
+  m.x += 60;
+  panel1_MouseMove(*app, m);
+  panel1_MouseUp(*app, m);
+  EXPECT_EQ(s._3d_2d_display_overlay_x, 0.0f);
+  struct Case {
+    int dx, dy;
+  };
+  for (const Case& c : {Case{60, -30}, Case{-120, 45}, Case{0, 0}}) {
+    const float x0 = s._3d_2d_display_overlay_x, y0 = s._3d_2d_display_overlay_y;
+    const ValuesTableLayout now = values_table_layout(app->vis3d._3d_2d_overlay_display_select_list_selected,
+                                                      app->vis3d._3d_2d_overlay_display_select_list_selected_integer,
+                                                      boxes._3d_display_overlay_values_struct_values,
+                                                      boxes._3d_display_overlay_values_struct_row_labels, x0, y0);
+    const Rect b = now.scene_backdrop(scale);
+    SceneMouse d = at({b.x0 + 0.3, b.y1 - 0.05}, kMouseLeft);
+    d.shift = true;
+    panel1_MouseDown(*app, d);
+    const int frames = host.frames;
+    d.x += c.dx;
+    d.y += c.dy;
+    panel1_MouseMove(*app, d);
+    panel1_MouseUp(*app, d);
+    // Pixels are 3 / 500 scene units; the table is drawn at `scale`.
+    EXPECT_NEAR(s._3d_2d_display_overlay_x, x0 + c.dx * 3.0 / kH / scale, 1e-5) << c.dx;
+    EXPECT_NEAR(s._3d_2d_display_overlay_y, y0 - c.dy * 3.0 / kH / scale, 1e-5) << c.dy;
+    EXPECT_EQ(host.frames - frames, 2);
+  }
 }
 
 // ---- colour-map designer ----

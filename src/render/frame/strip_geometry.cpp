@@ -32,6 +32,12 @@ double strip_fraction_x(double f, double w, double left) {
   return (f * (1.333 + w) / 2.667) * 4 - 2 + ((left - 0.167) / 2.667) * 4;
 }
 
+double strip_fraction_at(double x, double w, double left) {
+  const double per_fraction = 4 * (1.333 + w) / 2.667;
+  if (!(std::abs(per_fraction) > 0)) return 0.0;
+  return (x + 2 - ((left - 0.167) / 2.667) * 4) / per_fraction;
+}
+
 int subsample_step(bool enabled, std::int64_t left, std::int64_t right, int width) {
   if (!enabled || width <= 0) return 1;
   const double k = std::trunc(static_cast<double>(right - left) / (width * kSubsampleWidthFactor));
@@ -135,6 +141,28 @@ std::optional<Rect> navigator_split_cell(std::int64_t v, std::int64_t files) {
   if (files <= 0 || v < 0 || v > 2 * files - 2) return std::nullopt;
   if (v % 2 == 0) return navigator_upper_cell(static_cast<int>(v / 2), files);
   return navigator_lower_cell(static_cast<int>((v - 1) / 2), files);
+}
+
+std::optional<std::int64_t> navigator_split_at(double x, double y, std::int64_t files) {
+  for (std::int64_t v = 0; v <= 2 * files - 2; ++v)
+    if (const auto cell = navigator_split_cell(v, files); cell && cell->contains(x, y)) return v;
+  return std::nullopt;
+}
+
+Rect navigator_arrow_rect(bool right) {
+  const std::array<ScenePt, 3>& t = right ? kNavigatorRightArrow : kNavigatorLeftArrow;
+  Rect r{t[0].x, t[0].y, t[0].x, t[0].y};
+  for (const ScenePt& p : t) {
+    r.x0 = std::min(r.x0, p.x);
+    r.x1 = std::max(r.x1, p.x);
+    r.y0 = std::min(r.y0, p.y);
+    r.y1 = std::max(r.y1, p.y);
+  }
+  return r;
+}
+
+Rect navigator_button_rect(ScenePt centre, bool hovered) {
+  return button_rect(centre.x, centre.y, kNavigatorButtonHalfWidth, kNavigatorButtonHalfHeight, hovered);
 }
 
 std::string four_significant_digits(double value) {
@@ -251,6 +279,18 @@ std::optional<double> white_line_x(double p, std::int64_t left, std::int64_t rig
 }
 
 double handle_x(StripHandle h, const StripFrame& f) { return h == StripHandle::WhiteLines ? f.xb() : f.xb() + 0.08; }
+
+Rect handle_end_rect(StripHandle h, const StripFrame& f, double y) {
+  const double x = handle_x(h, f);
+  return {x - kHandleTick, y - kHandleTick, x + kHandleTick, y + kHandleTick};
+}
+
+std::optional<std::int64_t> white_line_offset_at(double x, std::int64_t left, std::int64_t right, double w, double l) {
+  const std::int64_t count = right - left + 1;
+  if (count < 1 || !std::isfinite(x)) return std::nullopt;
+  const double p = std::round(strip_fraction_at(x, w, l) * static_cast<double>(count));
+  return static_cast<std::int64_t>(std::clamp(p, 0.0, static_cast<double>(count - 1)));
+}
 
 std::vector<ListRow> values_list_rows(int select, int list_size) {
   std::vector<ListRow> rows;

@@ -5,6 +5,7 @@
 // use these functions, so what is drawn is what is clicked. All places are scene units.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ double strip_scale(double a, double trace_width);
 double strip_u(std::int64_t i, std::int64_t left, std::int64_t right);
 // A fraction f of the strip's extent, under scale (a / 1.5, 1, 1).
 double strip_fraction_x(double f, double trace_width, double trace_left);
+// The fraction at x (the inverse), and the scale a / 1.5 from those x to the scene's.
+double strip_fraction_at(double x, double trace_width, double trace_left);
+inline double strip_fraction_scale(const StripFrame& f) { return f.a / 1.5; }
 
 // ---- strided rows ----
 inline constexpr double kSubsampleWidthFactor = 0.8887;
@@ -106,6 +110,11 @@ inline constexpr std::array<ScenePt, 3> kNavigatorLeftArrow{{{-1.06, 0.6}, {-1.0
 inline constexpr std::array<ScenePt, 3> kNavigatorRightArrow{{{1.06, 0.6}, {1.06, 0.4}, {1.18, 0.5}}};
 inline constexpr ScenePt kNavigatorLoad{0.5, 0.2}, kNavigatorCancel{-0.5, 0.2};
 inline constexpr double kNavigatorButtonHalfWidth = 0.2, kNavigatorButtonHalfHeight = 0.05;
+// The split (counted from 0) whose cell holds (x, y); none outside the cells.
+std::optional<std::int64_t> navigator_split_at(double x, double y, std::int64_t files);
+// The box around an arrow (left or right) and a button ("Load split", "Cancel") as drawn.
+Rect navigator_arrow_rect(bool right);
+Rect navigator_button_rect(ScenePt centre, bool hovered);
 
 // ---- position box ----
 // "% display: " (never negative), "% total:  ", "Split #:  " and the view's place in the whole
@@ -174,10 +183,18 @@ Rect view_bar_outline(double trace_width, double trace_left);
 // an empty view.
 std::optional<double> white_line_x(double p, std::int64_t left, std::int64_t right, double trace_width,
                                    double trace_left);
+// The white-line position (0 ... R - L) nearest x, the inverse of white_line_x; none for an
+// empty view.
+std::optional<std::int64_t> white_line_offset_at(double x, std::int64_t left, std::int64_t right, double trace_width,
+                                                 double trace_left);
+// A white line is taken by the mouse this far (scene units) either side of it.
+inline constexpr double kWhiteLineGrab = 0.03;
 // Height handles: the white lines' at xb, the marked events' and the bookmarks' at xb + 0.08.
 enum class StripHandle : std::uint8_t { WhiteLines, MarkedEvents, Bookmarks };
 double handle_x(StripHandle h, const StripFrame& f);
 inline constexpr double kHandleTick = 0.035;
+// Where the mouse takes a handle's end at height y: its tick, kHandleTick up and down.
+Rect handle_end_rect(StripHandle h, const StripFrame& f, double y);
 
 // ---- values-table list and channel list ----
 inline constexpr Rect kValuesListPanel{-0.65, -0.45, 1.05, 0.48};
@@ -226,6 +243,12 @@ struct ValuesTableLayout {
   std::vector<ValuesTableRow> rows;
   // The table's backdrop (ox, oy - 0.08 R) ... (ox + 3.2, oy + 0.08), before the table's scale.
   Rect backdrop() const { return {ox, oy - 0.08 * rows_total, ox + 3.2, oy + 0.08}; }
+  // The backdrop in the scene, under the table's uniform scale.
+  Rect scene_backdrop(double scale) const {
+    const Rect b = backdrop();
+    return {std::min(b.x0, b.x1) * scale, std::min(b.y0, b.y1) * scale, std::max(b.x0, b.x1) * scale,
+            std::max(b.y0, b.y1) * scale};
+  }
 };
 inline constexpr std::array<double, 4> kValuesTableColumns{0.0, 1.2, 2.0, 2.8};  // from ox
 // The shown groups (selected entry not 0) in list order with their rows (kinds and labels of the

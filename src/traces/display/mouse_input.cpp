@@ -92,21 +92,12 @@ void paint_at_line(App& app, std::int64_t offset, int value) {
   app.mainloop.request_redraw();
 }
 
-// Moves the left (right = false) or right white line to column x, and paints in paint mode.
+// The press in the trace band at column x: the line's offset (the left line over R - L + 1
+// events, the right one over R - L, as the image maps them).
 void move_line(App& app, MouseInputState& s, int x, bool right) {
-  OverlayState& ov = app.overlay;
   const std::int64_t span = view_span(app);
-  if (!right) {
-    set_line(app, ov.values_slider, ov.values_slider_value, line_offset(app, x, span + 1));
-    s.zoom_panel_x_posn = x;
-  } else {
-    set_line(app, ov.values2_slider, ov.values2_slider_value, line_offset(app, x, span));
-  }
-  app.mainloop.values_slider_movement_only = true;
-  if (s.dynamic_marked_events_2d == 0) return;
-  const std::int64_t off = right ? ov.values2_slider_value : ov.values_slider_value;
-  const int m = paint_value(app) + (right ? 1 : 0);
-  paint_at_line(app, off, s.dynamic_marked_events_2d == 1 ? m : 0);
+  if (!right) s.zoom_panel_x_posn = x;
+  move_white_line_to(app, s, line_offset(app, x, right ? span : span + 1), right);
 }
 
 // Steps a box holding a whole number by +-1 within [lo, hi]; `fallback` when unreadable.
@@ -165,6 +156,26 @@ std::map<const App*, std::shared_ptr<MouseInputState>>& installed() {
 }
 
 }  // namespace
+
+void move_white_line_to(App& app, MouseInputState& s, std::int64_t offset, bool right) {
+  OverlayState& ov = app.overlay;
+  const bool left_line_plain = !right && s.dynamic_marked_events_2d == 0;
+  if (left_line_plain && s.send_marked_event) s.send_marked_event(app);
+  if (!right && app.spectra.fft_filter_hist.checked() && app.spectra.fft_hist_display_graphs_hook)
+    app.spectra.fft_hist_display_graphs_hook(app);
+  const std::int64_t held = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(view_span(app), 0));
+  if (!right)
+    set_line(app, ov.values_slider, ov.values_slider_value, held);
+  else
+    set_line(app, ov.values2_slider, ov.values2_slider_value, held);
+  app.mainloop.values_slider_movement_only = true;
+  if (left_line_plain && app.display.white_lines_clicked) app.display.white_lines_clicked(app);
+  if (s.dynamic_marked_events_2d == 0) return;
+  const std::int64_t off = right ? ov.values2_slider_value : ov.values_slider_value;
+  const int m = paint_value(app) + (right ? 1 : 0);
+  paint_at_line(app, off, s.dynamic_marked_events_2d == 1 ? m : 0);
+}
+
 
 ViewEnds wheel_zoom(std::int64_t left, std::int64_t right, double f, int direction, std::int64_t n) {
   const std::int64_t span = right - left;
@@ -361,11 +372,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
   // 8. Left button in the trace band: the left white line.
   if (code == 3 && in_band && !selecting) {
-    if (s.dynamic_marked_events_2d == 0 && s.send_marked_event) s.send_marked_event(app);
-    if (app.spectra.fft_filter_hist.checked() && app.spectra.fft_hist_display_graphs_hook)
-      app.spectra.fft_hist_display_graphs_hook(app);
     move_line(app, s, x, false);
-    if (s.dynamic_marked_events_2d == 0 && app.display.white_lines_clicked) app.display.white_lines_clicked(app);
     code = 0;
   }
   // 9. The split selection panel.

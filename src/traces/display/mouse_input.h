@@ -74,6 +74,12 @@ void show_trace_notice(App& app, std::string text);
 // silently on a full store; the banner request shows the limit message. True when one was made.
 bool create_bookmark_at(App& app, std::int64_t a, std::int64_t b, bool chord);
 
+// Moves the left (right = false) or right white line to `offset` events from the view's left
+// end, held to 0 ... R - L, as a press in the trace band does: the left line first sends the
+// marked event under it and refreshes the sweep histogram, and then tells the parts that follow
+// it (outside paint mode); in paint or erase mode the event under the line is painted.
+void move_white_line_to(App& app, MouseInputState& s, std::int64_t offset, bool right);
+
 // The values-overlay row under a point (dx, dy) from the overlay's first row, or -1 outside it:
 // within 100 pixels right of its left edge and inside its printed rows.
 int overlay_row_at(const OverlayState& ov, int dx, int dy);
