@@ -17,6 +17,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/widgets.h"
 
 namespace trevant {
 namespace {
@@ -324,8 +325,6 @@ void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
   const ParallelFrame f = parallel_frame(v);
   glPushMatrix();
   glScaled(kParallelXScale, 1, 1);
-  glColor4f(t.r, t.g, t.b, 0.3f);
-  draw_xy(GL_QUADS, f.bars);
   const ParallelLines& lines = c.app.builders.parallel;
   const std::size_t n = parallel_line_vertices(v, lines);
   if (n > 0) {
@@ -337,8 +336,11 @@ void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
   }
+  // The axes and their histograms over the lines, which many events make opaque.
   glColor4f(t.r, t.g, t.b, 0.8f);
   draw_xy(GL_LINES, f.axes);
+  glColor4f(t.r, t.g, t.b, 0.55f);
+  draw_xy(GL_QUADS, f.bars);
   // The bands; the one the mouse moves stands out.
   for (int a = 0; a < kParallelAxes; ++a) {
     const bool selected = a == v.parallel_selected_axis;
@@ -354,8 +356,9 @@ void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
 // ---- node-to-node paths ----
 
 constexpr float kNodeMarkerSize = 9.0f;
-constexpr double kNodeTextSize = 0.8;    // of the label size
-constexpr double kNodeTextAbove = 0.05;  // the node value above its marker
+constexpr double kNodeCountSize = 2.5;   // of the label size
+constexpr double kNodeValueSize = 2.0;
+constexpr double kNodeTextAbove = 0.07;  // the node value above its marker
 
 // The colour of marked-event value `value` (1 ... 20), or the text colour.
 std::array<float, 3> marked_colour(const Context& c, std::int32_t value) {
@@ -392,10 +395,12 @@ void draw_node_paths(const Context& c, const Visualisation& v) {
   const double size = c.w.font_size * kLabelSize;
   c.text.reset();
   for (const NodePathRow& r : d.rows)
-    append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size);
-  for (std::size_t i = 0; i < d.values.size(); ++i)
-    append_text(c.w.font, c.text, std::to_string(d.values[i]), d.markers[2 * i], d.markers[2 * i + 1] + kNodeTextAbove,
-                0, size * kNodeTextSize);
+    append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
+  for (std::size_t i = 0; i < d.values.size(); ++i) {
+    const std::string value = std::to_string(d.values[i]);
+    append_text(c.w.font, c.text, value, centred_text_x(d.markers[2 * i], value.size(), size * kNodeValueSize),
+                d.markers[2 * i + 1] + kNodeTextAbove, 0, size * kNodeValueSize);
+  }
   draw_appended_text(c);
 }
 
