@@ -27,7 +27,6 @@ namespace trevant {
 // ---- blocks ----
 enum class InstanceBlock : std::uint8_t {
   None,                // type 0 ("Removed") and codes with no type: nothing at all
-  FrameOnly,           // a type with nothing of its own to draw: frame and labels
   Points,              // types 1, 2, 3, 6, 12, 15: the point rows with their colours
   Histogram1d2d,       // type 4: bars of bin_heights
   SphericalHistogram,  // type 5: facets of the subdivided icosahedron

@@ -473,7 +473,6 @@ void draw_block(const Context& c, int slot, const Visualisation& v) {
     case InstanceBlock::BehaviouralCascade: draw_cascade(c, v); break;
     case InstanceBlock::GpsTrack: draw_gps_track(c, slot, v); break;
     case InstanceBlock::None:
-    case InstanceBlock::FrameOnly:
     case InstanceBlock::DeadReckoning:
       break;
   }
