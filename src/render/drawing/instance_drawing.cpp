@@ -20,8 +20,10 @@ InstanceBlock instance_block(int type) {
     case 10: return InstanceBlock::PointCompass;
     case 11: return InstanceBlock::DeadReckoning;
     case 13: return InstanceBlock::DeviceOrientation;
-    // GPS track, cascade, parallel coordinates and node-to-node sequences keep no pools yet.
-    case 9: case 14: case 16: case 50: return InstanceBlock::FrameOnly;
+    case 9: return InstanceBlock::GpsTrack;
+    case 14: return InstanceBlock::BehaviouralCascade;
+    case 16: return InstanceBlock::ParallelCoordinates;
+    case 50: return InstanceBlock::NodeToNode;
     default: return InstanceBlock::None;
   }
 }
@@ -33,6 +35,9 @@ InstanceFrame instance_frame(int type) {
     case InstanceBlock::PointCompass:
     case InstanceBlock::DeviceOrientation:
     case InstanceBlock::RosePlot:
+    case InstanceBlock::BehaviouralCascade:   // the rings and the axes are their own frames
+    case InstanceBlock::ParallelCoordinates:
+    case InstanceBlock::NodeToNode:
       return InstanceFrame::None;
     default:
       return type == 1 || type == 4 ? InstanceFrame::Axes2d : InstanceFrame::Axes3d;
@@ -262,6 +267,164 @@ std::vector<float> sky_facet_levels(std::span<const double> sky, int layer, std:
     l[f] = std::isfinite(s) && s > 0 ? static_cast<float>(std::min(s / top, 1.0)) : 0.0f;
   }
   return l;
+}
+
+// ---- the GPS track ----
+
+std::int64_t gps_track_points(const Visualisation& v, std::size_t position_values, std::size_t shadow_values,
+                              std::size_t colour_values) {
+  if (v.gps_fix_count <= 0 || v.gps_segment_count < 0) return 0;
+  const std::size_t rows = std::min({position_values / 3, shadow_values / 3, colour_values / 4});
+  return std::min(static_cast<std::int64_t>(v.gps_segment_count) + 1, static_cast<std::int64_t>(rows));
+}
+
+// ---- parallel coordinates ----
+
+double parallel_axis_x(int axis) { return axis - 2.5; }
+
+namespace {
+
+void append_box(std::vector<float>& out, double x0, double y0, double x1, double y1) {
+  const auto a = static_cast<float>(x0), b = static_cast<float>(y0), c = static_cast<float>(x1),
+             d = static_cast<float>(y1);
+  out.insert(out.end(), {a, b, c, b, c, d, a, d});
+}
+
+}  // namespace
+
+ParallelFrame parallel_frame(const Visualisation& v) {
+  ParallelFrame f;
+  const double bin_height = 2.0 / kParallelBins;
+  for (std::size_t a = 0; a < static_cast<std::size_t>(kParallelAxes); ++a) {
+    const double x = parallel_axis_x(static_cast<int>(a));
+    f.axes.insert(f.axes.end(), {static_cast<float>(x), -1.0f, static_cast<float>(x), 1.0f});
+    const std::int32_t top = v.parallel_axis_max_count[a];
+    if (top > 0)
+      for (std::size_t b = 0; b < static_cast<std::size_t>(kParallelBins); ++b) {
+        const std::int32_t n = std::clamp(v.parallel_axis_hist[a][b], 0, top);
+        if (n == 0) continue;
+        const double half = 0.5 * kParallelHistWidth * n / top, y = -1 + static_cast<double>(b) * bin_height;
+        append_box(f.bars, x - half, y, x + half, y + bin_height);
+      }
+    auto limit = [](float l) { return std::isfinite(l) ? std::clamp(static_cast<double>(l), -1.0, 1.0) : 0.0; };
+    const double upper = limit(v.parallel_selection[a][0]), lower = limit(v.parallel_selection[a][1]);
+    append_box(f.bands, x - kParallelBandHalfWidth, std::min(lower, upper), x + kParallelBandHalfWidth,
+               std::max(lower, upper));
+  }
+  return f;
+}
+
+std::size_t parallel_line_vertices(const Visualisation& v, const ParallelLines& lines) {
+  if (v.parallel_vertex_count <= 0) return 0;
+  const std::size_t held = std::min(lines.parallel_coords.size() / 2, lines.parallel_coords_c.size() / 4);
+  const std::size_t n = std::min(static_cast<std::size_t>(v.parallel_vertex_count), held);
+  return n - n % 2;
+}
+
+// ---- node-to-node paths ----
+
+NodePathsDrawing node_paths(const Visualisation& v) {
+  NodePathsDrawing d;
+  // Entry j + 1 of the unique list is path j: its length, then its nodes.
+  struct Path {
+    int unique;
+    std::int32_t instances;
+    std::span<const std::int32_t> nodes;
+  };
+  std::vector<Path> paths;
+  const auto& unique = v.node_to_node_unique;
+  const auto& counts = v.node_to_node_unique_instances;
+  for (std::size_t j = 0; j + 1 < unique.size(); ++j) {
+    const std::vector<std::int32_t>& e = unique[j + 1];
+    if (e.empty() || e[0] <= 0) continue;
+    const std::size_t length = std::min({static_cast<std::size_t>(e[0]), e.size() - 1,
+                                         static_cast<std::size_t>(kNodePathMostNodes)});
+    const std::int32_t instances = j < counts.size() ? std::max(counts[j], 0) : 0;
+    paths.push_back({static_cast<int>(j), instances, std::span<const std::int32_t>(e).subspan(1, length)});
+  }
+  std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) { return a.instances > b.instances; });
+  if (paths.size() > static_cast<std::size_t>(kNodePathRows)) paths.resize(kNodePathRows);
+  std::size_t longest = 1;
+  for (const Path& p : paths) longest = std::max(longest, p.nodes.size());
+  const double step = longest > 1 ? (1 - kNodePathFirstX) / static_cast<double>(longest - 1) : 0;
+  const double row_height = 2.0 / std::max<std::size_t>(paths.size(), 4);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto y = static_cast<float>(1 - (static_cast<double>(i) + 0.5) * row_height);
+    d.rows.push_back({paths[i].unique, paths[i].instances, y, d.values.size(), paths[i].nodes.size()});
+    for (std::size_t k = 0; k < paths[i].nodes.size(); ++k) {
+      d.markers.insert(d.markers.end(), {static_cast<float>(kNodePathFirstX + static_cast<double>(k) * step), y});
+      d.values.push_back(paths[i].nodes[k]);
+    }
+  }
+  return d;
+}
+
+// ---- the behavioural cascade ----
+
+namespace {
+
+constexpr double kCascadeOuterRadius = 0.45;  // of a root's share of the width
+constexpr double kCascadeSphereOfStep = 0.3;  // a sphere's radius over the ring step
+constexpr double kCascadeSphereOfArc = 0.4;   // ... and over its share of the ring
+
+}  // namespace
+
+CascadeLayout cascade_layout(const CascadeState& c) {
+  CascadeLayout out;
+  const std::size_t roots = c.behavioural_cascade_roots.size();
+  if (roots == 0) return out;
+  const double share = 2.0 / static_cast<double>(roots);
+  for (std::size_t r = 0; r < roots; ++r) {
+    if (r >= c.bc_spheres_per_rung.size() || r >= c.behaviour_cascade_addresses.size()) break;
+    const std::vector<std::int32_t>& per_rung = c.bc_spheres_per_rung[r];
+    const std::vector<std::int64_t>& addresses = c.behaviour_cascade_addresses[r];
+    const bool firsts_kept = r < c.bc_rung_spheres.size() && c.bc_rung_spheres[r].size() == per_rung.size();
+    const double cx = -1 + (static_cast<double>(r) + 0.5) * share;
+    const double outer = kCascadeOuterRadius * std::min(share, 2.0);
+    const double ring_step = outer / static_cast<double>(std::max<std::size_t>(per_rung.size(), 2) - 1);
+    std::int64_t first = 0;  // the layer's first sphere in the address list
+    for (std::size_t l = 0; l < per_rung.size(); ++l) {
+      if (firsts_kept) first = c.bc_rung_spheres[r][l];
+      const std::int64_t held =
+          first < 0 ? 0
+                    : std::clamp<std::int64_t>(static_cast<std::int64_t>(addresses.size()) - first, 0,
+                                               std::max(per_rung[l], 0));
+      const double ring = static_cast<double>(l) * ring_step;
+      double radius = kCascadeSphereOfStep * ring_step;
+      if (l > 0 && held > 0) {
+        out.rings.push_back({static_cast<int>(r), static_cast<int>(l), static_cast<float>(cx), 0.0f,
+                             static_cast<float>(ring)});
+        radius = std::min(radius, kCascadeSphereOfArc * 2 * std::numbers::pi * ring / static_cast<double>(held));
+      }
+      for (std::int64_t k = 0; k < held; ++k) {
+        const double angle = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(held);
+        out.spheres.push_back({static_cast<int>(r), static_cast<int>(l), static_cast<int>(k),
+                               addresses[static_cast<std::size_t>(first + k)],
+                               static_cast<float>(cx + ring * std::sin(angle)), static_cast<float>(ring * std::cos(angle)),
+                               static_cast<float>(radius)});
+      }
+      if (!firsts_kept) first += std::max(per_rung[l], 0);
+    }
+  }
+  return out;
+}
+
+std::optional<CascadeSphere> cascade_sphere_at(const CascadeLayout& l, double x, double y) {
+  std::optional<CascadeSphere> best;
+  double nearest = 0;
+  for (const CascadeSphere& s : l.spheres) {
+    const double d = std::hypot(x - s.x, y - s.y);
+    if (d <= s.radius && (!best || d < nearest)) best = s, nearest = d;
+  }
+  return best;
+}
+
+std::array<float, 3> cascade_layer_colour(const CascadeState& c, std::span<const double> bank, int map, int layer,
+                                          int layers) {
+  const auto at = static_cast<std::size_t>(std::max(layer, 0)) * 3;
+  if (at + 3 <= c.bh_ring_structure_colour.size())
+    return {c.bh_ring_structure_colour[at], c.bh_ring_structure_colour[at + 1], c.bh_ring_structure_colour[at + 2]};
+  return colourmap_colour(bank, map, static_cast<double>(layer + 1) / std::max(layers, 1));
 }
 
 }  // namespace trevant

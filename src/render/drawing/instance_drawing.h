@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "render/frame/scene_panels.h"
+#include "vis3d/builders/cascade.h"
+#include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/visualisation.h"
@@ -25,7 +27,6 @@ namespace trevant {
 // ---- blocks ----
 enum class InstanceBlock : std::uint8_t {
   None,                // type 0 ("Removed") and codes with no type: nothing at all
-  FrameOnly,           // a type whose pools do not exist yet: frame and labels
   Points,              // types 1, 2, 3, 6, 12, 15: the point rows with their colours
   Histogram1d2d,       // type 4: bars of bin_heights
   SphericalHistogram,  // type 5: facets of the subdivided icosahedron
@@ -34,6 +35,10 @@ enum class InstanceBlock : std::uint8_t {
   PointCompass,        // type 10: arrow and animal mesh
   DeadReckoning,       // type 11: the dead-reckoning block (a hook; skipped while hidden)
   DeviceOrientation,   // type 13: the housing in each of the 24 orientations
+  GpsTrack,            // type 9: the fixes as a line with its shadow on the ground
+  BehaviouralCascade,  // type 14: each root as rings of spheres
+  ParallelCoordinates, // type 16: six axes, their histograms and bands, a polyline per event
+  NodeToNode,          // type 50: the unique paths with their instance counts
 };
 InstanceBlock instance_block(int type);
 
@@ -142,5 +147,75 @@ std::vector<float> rose_sectors(std::span<const double> heights, int rose_class)
 // Facet f of layer `layer` over the facets the index list holds: its value over the layer's
 // largest, one per facet; empty for a layer outside 0 ... 12 or values the pool lacks.
 std::vector<float> sky_facet_levels(std::span<const double> sky, int layer, std::size_t facets);
+
+// ---- the GPS track ----
+// The track's points: the fixes the last build drew (gps_segment_count + 1 when it had fixes),
+// held to the rows the position, shadow and colour pools hold (3, 3 and 4 values per row).
+std::int64_t gps_track_points(const Visualisation& v, std::size_t position_values, std::size_t shadow_values,
+                              std::size_t colour_values);
+
+// ---- parallel coordinates ----
+// The block is drawn in line units (axis a at x = a - 2.5, values -1 ... 1 on y), taken into the
+// instance's cube by kParallelXScale along x.
+inline constexpr double kParallelXScale = 0.4;
+inline constexpr double kParallelHistWidth = 0.5;  // the largest bin's bar, centred on its axis
+inline constexpr double kParallelBandHalfWidth = 0.06;
+double parallel_axis_x(int axis);
+// The axes (two x, y vertices each), the bars of the axis histograms (four corners each: bin b of
+// 100 spans y -1 + b / 50 ... -1 + (b + 1) / 50, its width the bin over the axis's largest) and
+// each axis's band (four corners, the lower and upper limit held to -1 ... 1).
+struct ParallelFrame {
+  std::vector<float> axes, bars, bands;
+};
+ParallelFrame parallel_frame(const Visualisation& v);
+// The line vertices that can be drawn: `parallel_vertex_count` held to whole segments the lists
+// hold (2 values per vertex, 4 per colour).
+std::size_t parallel_line_vertices(const Visualisation& v, const ParallelLines& lines);
+
+// ---- node-to-node paths ----
+// The unique paths as rows, the most frequent first (ties in their order), at most
+// kNodePathRows of them: each path's nodes as markers from left to right, its instance count
+// written at the left.
+inline constexpr int kNodePathRows = 12;
+inline constexpr int kNodePathMostNodes = kNodeToNodeNodes + 1;  // the longest path and its terminating node
+inline constexpr double kNodePathCountX = -1.0, kNodePathFirstX = -0.6;
+struct NodePathRow {
+  int unique = 0;             // unique path j
+  std::int32_t instances = 0;  // paths equal to it
+  float y = 0;
+  std::size_t first = 0, count = 0;  // its markers
+};
+struct NodePathsDrawing {
+  std::vector<float> markers;        // x, y per node
+  std::vector<std::int32_t> values;  // node value per marker
+  std::vector<NodePathRow> rows;
+};
+NodePathsDrawing node_paths(const Visualisation& v);
+
+// ---- the behavioural cascade ----
+// Root r of R stands at x = -1 + (r + 0.5) 2 / R; its layer 0 (the root) at the centre, layer l
+// on a ring of radius l times the ring step, sphere k of n at 360 k / n degrees clockwise from +y.
+// One sphere per address the root's list holds, layer by layer in list order.
+struct CascadeSphere {
+  int root = 0, layer = 0, cell = 0;
+  std::int64_t address = 0;
+  float x = 0, y = 0, radius = 0;
+};
+struct CascadeRing {
+  int root = 0, layer = 0;
+  float x = 0, y = 0, radius = 0;
+};
+struct CascadeLayout {
+  std::vector<CascadeSphere> spheres;
+  std::vector<CascadeRing> rings;  // layers 1 and above
+};
+CascadeLayout cascade_layout(const CascadeState& c);
+// The sphere of the layout under instance point (x, y) (the nearest whose radius holds it), or
+// nothing.
+std::optional<CascadeSphere> cascade_sphere_at(const CascadeLayout& l, double x, double y);
+// The colour of layer `layer` of `layers`: the ring's entry of `bh_ring_structure_colour` when it
+// holds one, else the colour map's entry at (layer + 1) / layers (the outer ring the map's top).
+std::array<float, 3> cascade_layer_colour(const CascadeState& c, std::span<const double> bank, int map, int layer,
+                                          int layers);
 
 }  // namespace trevant

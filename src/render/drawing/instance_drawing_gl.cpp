@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -16,6 +17,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/widgets.h"
 
 namespace trevant {
 namespace {
@@ -169,13 +171,20 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
   glEnd();
 }
 
+// The whole triangles of an index list over `vertex_count` vertices: the list itself when every
+// index lies below the count, else its checked copy in `checked`.
+std::span<const std::uint32_t> whole_triangles(std::span<const std::uint32_t> listed, std::size_t vertex_count,
+                                               std::vector<std::uint32_t>& checked) {
+  const std::span<const std::uint32_t> inds = listed.first(listed.size() - listed.size() % 3);
+  if (indices_within(inds, vertex_count)) return inds;
+  checked = checked_triangles(listed, vertex_count);
+  return checked;
+}
+
 void draw_spherical_histogram(const Context& c, int slot, const Visualisation& v) {
   const std::vector<float>& verts = c.in.icosohedron_verts;
-  const std::span<const std::uint32_t> listed = c.in.icosohedron_inds;
-  const std::size_t vertex_count = verts.size() / 3;
   std::vector<std::uint32_t> checked;
-  std::span<const std::uint32_t> inds = listed.first(listed.size() - listed.size() % 3);
-  if (!indices_within(inds, vertex_count)) inds = checked = checked_triangles(listed, vertex_count);
+  const std::span<const std::uint32_t> inds = whole_triangles(c.in.icosohedron_inds, verts.size() / 3, checked);
   const std::vector<float> level = sky_facet_levels(c.app.builders.pools.sky(slot), v.dubai_resolution, inds.size() / 3);
   if (level.empty()) return;
   std::vector<float> xyz;
@@ -232,8 +241,7 @@ void draw_point_compass(const Context& c, const Visualisation& v) {
   const std::vector<std::uint32_t>& listed = c.in.meshVertIndices[*slot];
   const std::size_t vertex_count = verts.size() / 3;
   std::vector<std::uint32_t> checked;
-  std::span<const std::uint32_t> inds = std::span<const std::uint32_t>(listed).first(listed.size() - listed.size() % 3);
-  if (!indices_within(inds, vertex_count)) inds = checked = checked_triangles(listed, vertex_count);
+  const std::span<const std::uint32_t> inds = whole_triangles(listed, vertex_count, checked);
   if (inds.empty()) return;
   // The mesh fills most of the instance's cube.
   float extent = 0;
@@ -281,6 +289,173 @@ void draw_device_orientations(const Context& c, const Visualisation& v) {
   }
 }
 
+// ---- the GPS track ----
+
+void draw_gps_track(const Context& c, int slot, const Visualisation& v) {
+  const BuilderPools& pools = c.app.builders.pools;
+  const std::span<const double> track = pools.gps(slot), shadow = pools.gps_shadow(slot), rgba = pools.gps_colour(slot);
+  const std::int64_t n = gps_track_points(v, track.size(), shadow.size(), rgba.size());
+  if (n < 1) return;
+  const auto count = static_cast<GLsizei>(n);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_DOUBLE, 0, shadow.data());
+  glColor4f(0.5f, 0.5f, 0.5f, 0.6f);
+  glDrawArrays(GL_LINE_STRIP, 0, count);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_DOUBLE, 0, track.data());
+  glColorPointer(4, GL_DOUBLE, 0, rgba.data());
+  glDrawArrays(n > 1 ? GL_LINE_STRIP : GL_POINTS, 0, count);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// ---- parallel coordinates ----
+
+// Primitives from x, y pairs in one colour.
+void draw_xy(GLenum mode, std::span<const float> xy) {
+  if (xy.size() < 2) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, xy.data());
+  glDrawArrays(mode, 0, static_cast<GLsizei>(xy.size() / 2));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
+  const Rgb t = c.w.text;
+  const ParallelFrame f = parallel_frame(v);
+  glPushMatrix();
+  glScaled(kParallelXScale, 1, 1);
+  const ParallelLines& lines = c.app.builders.parallel;
+  const std::size_t n = parallel_line_vertices(v, lines);
+  if (n > 0) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, lines.parallel_coords.data());
+    glColorPointer(4, GL_FLOAT, 0, lines.parallel_coords_c.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(n));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+  // The axes and their histograms over the lines, which many events make opaque.
+  glColor4f(t.r, t.g, t.b, 0.8f);
+  draw_xy(GL_LINES, f.axes);
+  glColor4f(t.r, t.g, t.b, 0.55f);
+  draw_xy(GL_QUADS, f.bars);
+  // The bands; the one the mouse moves stands out.
+  for (int a = 0; a < kParallelAxes; ++a) {
+    const bool selected = a == v.parallel_selected_axis;
+    if (selected) glColor4f(1.0f, 0.85f, 0.1f, 1.0f);
+    else glColor4f(t.r, t.g, t.b, 0.35f);
+    glLineWidth(selected ? 2.0f : 1.0f);
+    draw_xy(GL_LINE_LOOP, std::span<const float>(f.bands).subspan(static_cast<std::size_t>(a) * 8, 8));
+  }
+  glLineWidth(1.0f);
+  glPopMatrix();
+}
+
+// ---- node-to-node paths ----
+
+constexpr float kNodeMarkerSize = 9.0f;
+constexpr double kNodeCountSize = 2.5;   // of the label size
+constexpr double kNodeValueSize = 2.0;
+constexpr double kNodeTextAbove = 0.07;  // the node value above its marker
+
+// The colour of marked-event value `value` (1 ... 20), or the text colour.
+std::array<float, 3> marked_colour(const Context& c, std::int32_t value) {
+  const auto& colours = c.app.bookmarks.marked_events_colours_array;
+  if (value < 1 || static_cast<std::size_t>(value - 1) >= colours.size())
+    return {c.w.text.r, c.w.text.g, c.w.text.b};
+  const auto& m = colours[static_cast<std::size_t>(value - 1)];
+  return {m[0] / 255.0f, m[1] / 255.0f, m[2] / 255.0f};
+}
+
+void draw_node_paths(const Context& c, const Visualisation& v) {
+  const NodePathsDrawing d = node_paths(v);
+  if (d.rows.empty()) return;
+  const Rgb t = c.w.text;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, d.markers.data());
+  glColor4f(t.r, t.g, t.b, 0.6f);
+  for (const NodePathRow& r : d.rows)
+    glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+  std::vector<float> rgba;
+  rgba.reserve(d.values.size() * 4);
+  for (const std::int32_t value : d.values) {
+    const std::array<float, 3> m = marked_colour(c, value);
+    rgba.insert(rgba.end(), {m[0], m[1], m[2], 1.0f});
+  }
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_FLOAT, 0, rgba.data());
+  glPointSize(kNodeMarkerSize);
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(d.values.size()));
+  glPointSize(1.0f);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  // Each path's instance count at its left, each node's value above it.
+  const double size = c.w.font_size * kLabelSize;
+  c.text.reset();
+  for (const NodePathRow& r : d.rows)
+    append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
+  for (std::size_t i = 0; i < d.values.size(); ++i) {
+    const std::string value = std::to_string(d.values[i]);
+    append_text(c.w.font, c.text, value, centred_text_x(d.markers[2 * i], value.size(), size * kNodeValueSize),
+                d.markers[2 * i + 1] + kNodeTextAbove, 0, size * kNodeValueSize);
+  }
+  draw_appended_text(c);
+}
+
+// ---- the behavioural cascade ----
+
+constexpr double kSelectedSphereGrowth = 1.35;
+constexpr int kRingSegments = 72;
+
+void draw_cascade(const Context& c, const Visualisation& v) {
+  const CascadeState& cs = c.app.builders.cascade;
+  const CascadeLayout l = cascade_layout(cs);
+  if (l.spheres.empty()) return;
+  const Rgb t = c.w.text;
+  glColor4f(t.r, t.g, t.b, 0.35f);
+  for (const CascadeRing& r : l.rings) {
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < kRingSegments; ++k) {
+      const double a = 2 * std::numbers::pi * k / kRingSegments;
+      glVertex3d(r.x + r.radius * std::sin(a), r.y + r.radius * std::cos(a), 0);
+    }
+    glEnd();
+  }
+  // The spheres: the fixed sphere, lit from the viewer by its vertices' z.
+  const std::vector<float>& verts = c.in.icosohedron_verts;
+  std::vector<std::uint32_t> checked;
+  const std::span<const std::uint32_t> inds = whole_triangles(c.in.icosohedron_inds, verts.size() / 3, checked);
+  if (inds.empty()) return;
+  std::vector<float> shade(verts.size() / 3);
+  for (std::size_t i = 0; i < shade.size(); ++i) shade[i] = 0.55f + 0.45f * std::clamp(verts[3 * i + 2], 0.0f, 1.0f);
+  std::vector<float> rgba(shade.size() * 4);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, verts.data());
+  glColorPointer(4, GL_FLOAT, 0, rgba.data());
+  for (const CascadeSphere& s : l.spheres) {
+    const bool selected = s.root == v.bh_root && s.layer == v.bh_layer && s.cell == v.bh_cell;
+    const auto root = static_cast<std::size_t>(s.root);
+    const int layers = static_cast<int>(cs.bc_spheres_per_rung[root].size());
+    const std::array<float, 3> col =
+        selected ? std::array<float, 3>{1.0f, 1.0f, 1.0f}
+                 : cascade_layer_colour(cs, c.app.vis3d.colourmap_bank_array, v.colourmap_index, s.layer, layers);
+    for (std::size_t i = 0; i < shade.size(); ++i)
+      for (std::size_t k = 0; k < 3; ++k) rgba[4 * i + k] = col[k] * shade[i];
+    for (std::size_t i = 0; i < shade.size(); ++i) rgba[4 * i + 3] = 1.0f;
+    const double radius = s.radius * (selected ? kSelectedSphereGrowth : 1.0);
+    glPushMatrix();
+    glTranslated(s.x, s.y, 0);
+    glScaled(radius, radius, radius);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(inds.size()), GL_UNSIGNED_INT, inds.data());
+    glPopMatrix();
+  }
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void draw_block(const Context& c, int slot, const Visualisation& v) {
   switch (instance_block(v.type)) {
     case InstanceBlock::Points:
@@ -293,8 +468,11 @@ void draw_block(const Context& c, int slot, const Visualisation& v) {
     case InstanceBlock::Histogram3d: draw_histogram_3d(c, slot, v); break;
     case InstanceBlock::PointCompass: draw_point_compass(c, v); break;
     case InstanceBlock::DeviceOrientation: draw_device_orientations(c, v); break;
+    case InstanceBlock::ParallelCoordinates: draw_parallel_coordinates(c, v); break;
+    case InstanceBlock::NodeToNode: draw_node_paths(c, v); break;
+    case InstanceBlock::BehaviouralCascade: draw_cascade(c, v); break;
+    case InstanceBlock::GpsTrack: draw_gps_track(c, slot, v); break;
     case InstanceBlock::None:
-    case InstanceBlock::FrameOnly:
     case InstanceBlock::DeadReckoning:
       break;
   }

@@ -256,6 +256,46 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   EXPECT_GT(changed(img, empty, 1.2 + 0.25, 0.25, 0.2), 0);  // the mesh's whole triangle
 }
 
+TEST_F(InstanceDrawingGlTest, ParallelAxesNodePathsAndCascadeSpheresDrawWhereTheirLayoutsPlaceThem) {
+  const cv::Mat empty = frame();
+  // Type 16: one event along the top of every axis, opaque red.
+  Visualisation& p = add(16, -1.3, 0.5, 0.5f);
+  ParallelLines& lines = app->builders.parallel;
+  for (int a = 1; a < 6; ++a) {
+    lines.parallel_coords.insert(lines.parallel_coords.end(), {a - 3.5f, 1.0f, a - 2.5f, 1.0f});
+    for (int k = 0; k < 2; ++k) lines.parallel_coords_c.insert(lines.parallel_coords_c.end(), {1, 0, 0, 1});
+  }
+  p.parallel_vertex_count = 10;
+  // Type 50: the path 3 1 3 seen twice.
+  Visualisation& n = add(50, 1.3, 0.5, 0.5f);
+  n.node_to_node_unique = {{1}, {3, 3, 1, 3}};
+  n.node_to_node_unique_instances = {2};
+  // Type 14: root 1 with addresses 1 | 3, 5 and root 2 alone.
+  Visualisation& c = add(14, 0, -0.7, 0.6f);
+  CascadeState& cs = app->builders.cascade;
+  cs.behavioural_cascade_roots = {1, 2};
+  cs.behaviour_cascade_addresses = {{1, 3, 5}, {2}};
+  cs.bc_spheres_per_rung = {{1, 2}, {1}};
+  cs.bc_rung_spheres = {{0, 1}, {0}};
+  const cv::Mat img = frame("instance_parallel_paths_cascade.png");
+  // The line along the top between axes 0 and 1 (x = -0.8 of the block), not the empty middle.
+  EXPECT_GT(changed(img, empty, -1.3 + 0.5 * -0.8, 0.5 + 0.5, 0.02), 3);
+  EXPECT_EQ(changed(img, empty, -1.3, 0.5, 0.03), 0);
+  // The first node's marker and the count at the left of its row (y = 0.75).
+  EXPECT_GT(changed(img, empty, 1.3 + 0.5 * -0.6, 0.5 + 0.5 * 0.75, 0.02), 10);
+  EXPECT_GT(changed(img, empty, 1.3 + 0.5 * -0.95, 0.5 + 0.5 * 0.75, 0.05), 0);
+  // Root 1's spheres at (-0.5, 0), (-0.5, +-0.45); root 2's at (0.5, 0); nothing between the roots.
+  for (const auto& [x, y] : {std::pair{-0.5, 0.0}, {-0.5, 0.45}, {-0.5, -0.45}, {0.5, 0.0}})
+    EXPECT_GT(changed(img, empty, 0.6 * x, -0.7 + 0.6 * y, 0.03), 10) << x << " " << y;
+  EXPECT_EQ(changed(img, empty, 0, -0.7 + 0.6 * 0.3, 0.03), 0);
+  // Selecting sphere 1 of layer 1 (the root was selected) changes the two and not root 2's sphere.
+  c.bh_layer = 1, c.bh_cell = 1;
+  const cv::Mat selected = frame();
+  EXPECT_GT(changed(selected, img, 0.6 * -0.5, -0.7 + 0.6 * -0.45, 0.03), 10);
+  EXPECT_GT(changed(selected, img, 0.6 * -0.5, -0.7, 0.03), 10);
+  EXPECT_EQ(changed(selected, img, 0.6 * 0.5, -0.7, 0.1), 0);
+}
+
 TEST_F(InstanceDrawingGlTest, TheBuiltXyDotPlotAndBallDrawTheirPoints) {
   // A split of 200 events: temperature rising, pitch in steps, the acceleration turning; the
   // built-in colour maps.

@@ -3,14 +3,18 @@
 // orientation entries that keep damaged records and pools from reaching GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "render/drawing/instance_drawing.h"
+#include "vis3d/builders/cascade.h"
+#include "vis3d/builders/parallel_node.h"
 #include "render/frame/font.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
@@ -27,10 +31,18 @@ TEST(InstanceBlocks, RemovedAndUnknownTypesDrawNothingNotEvenAFrame) {
   }
 }
 
-TEST(InstanceBlocks, TypesWithoutPoolsYetDrawTheirFrameOnly) {
-  for (int type : {9, 14, 16, 50}) {
-    EXPECT_EQ(instance_block(type), InstanceBlock::FrameOnly) << type;
-    EXPECT_NE(instance_frame(type), InstanceFrame::None) << type;
+TEST(InstanceBlocks, TheTrackCascadeParallelAxesAndPathsHaveBlocksAndOnlyTheTrackTheCommonFrame) {
+  const struct {
+    int type;
+    InstanceBlock block;
+    InstanceFrame frame;
+  } cases[] = {{9, InstanceBlock::GpsTrack, InstanceFrame::Axes3d},
+               {14, InstanceBlock::BehaviouralCascade, InstanceFrame::None},
+               {16, InstanceBlock::ParallelCoordinates, InstanceFrame::None},
+               {50, InstanceBlock::NodeToNode, InstanceFrame::None}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(instance_block(c.type), c.block) << c.type;
+    EXPECT_EQ(instance_frame(c.type), c.frame) << c.type;
   }
 }
 
@@ -293,6 +305,256 @@ TEST(InstanceSky, FacetLevelsComeFromTheChosenLayerAndDamagedLayersGiveNone) {
   EXPECT_TRUE(sky_facet_levels(sky, 13, 1280).empty());
   EXPECT_TRUE(sky_facet_levels(sky, -1, 1280).empty());
   EXPECT_TRUE(sky_facet_levels({}, 0, 1280).empty());
+}
+
+// ---- the GPS track ----
+
+TEST(InstanceGps, TheTrackDrawsTheBuiltFixesHeldToThePoolRows) {
+  const struct {
+    std::int32_t fixes, segments;
+    std::size_t position, shadow, colour;
+    std::int64_t drawn;
+  } cases[] = {
+      {10, 4, 30, 30, 40, 5},     // five fixes of ten drawn
+      {10, 9, 30, 30, 40, 10},
+      {0, 4, 30, 30, 40, 0},      // no fixes loaded
+      {10, 0, 30, 30, 40, 1},     // one fix: a point
+      {10, -3, 30, 30, 40, 0},    // a damaged count
+      {10, 9, 30, 12, 40, 4},     // a short shadow pool
+      {10, 9, 30, 30, 7, 1},      // a part colour row is not a row
+      {10, 1 << 30, 30, 30, 40, 10},
+  };
+  for (const auto& c : cases) {
+    Visualisation v;
+    v.gps_fix_count = c.fixes;
+    v.gps_segment_count = c.segments;
+    EXPECT_EQ(gps_track_points(v, c.position, c.shadow, c.colour), c.drawn) << c.fixes << " " << c.segments;
+  }
+}
+
+// ---- parallel coordinates ----
+
+// Two events by hand: one at every axis minimum (y = -1), one at every maximum (y = +1).
+ParallelLines extreme_lines() {
+  ParallelLines l;
+  for (float y : {-1.0f, 1.0f})
+    for (int a = 1; a < 6; ++a) {
+      l.parallel_coords.insert(l.parallel_coords.end(), {a - 3.5f, y, a - 2.5f, y});
+      for (int k = 0; k < 2; ++k) l.parallel_coords_c.insert(l.parallel_coords_c.end(), {1, 0, 0, 0.1f});
+    }
+  return l;
+}
+
+TEST(ParallelDrawing, TheAxesStandUnderTheLineEndsAndFillTheInstanceWidth) {
+  Visualisation v;
+  const ParallelLines lines = extreme_lines();
+  const ParallelFrame f = parallel_frame(v);
+  ASSERT_EQ(f.axes.size(), 6u * 4);
+  const std::array<float, 6> x{-2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f};
+  for (std::size_t a = 0; a < 6; ++a) {
+    EXPECT_FLOAT_EQ(f.axes[4 * a], x[a]);
+    EXPECT_FLOAT_EQ(f.axes[4 * a + 1], -1.0f);
+    EXPECT_FLOAT_EQ(f.axes[4 * a + 2], x[a]);
+    EXPECT_FLOAT_EQ(f.axes[4 * a + 3], 1.0f);
+  }
+  // Every line vertex lies on an axis, at its bottom for the minima and its top for the maxima.
+  for (std::size_t i = 0; i < lines.parallel_coords.size() / 2; ++i) {
+    const float vx = lines.parallel_coords[2 * i];
+    EXPECT_NE(std::find(x.begin(), x.end(), vx), x.end()) << i;
+    EXPECT_FLOAT_EQ(lines.parallel_coords[2 * i + 1], i < 10 ? -1.0f : 1.0f);
+  }
+  EXPECT_DOUBLE_EQ(parallel_axis_x(0) * kParallelXScale, -1.0);
+  EXPECT_DOUBLE_EQ(parallel_axis_x(5) * kParallelXScale, 1.0);
+}
+
+TEST(ParallelDrawing, TheLowestAndHighestBinsReachTheAxisEndsScaledByTheLargestBin) {
+  Visualisation v;
+  v.parallel_axis_hist[2][0] = 2;   // the events at the minimum
+  v.parallel_axis_hist[2][99] = 4;  // the events at the maximum
+  v.parallel_axis_hist[2][50] = 9;  // more than the largest: a damaged count, held to it
+  v.parallel_axis_hist[2][60] = -3;
+  v.parallel_axis_max_count[2] = 4;
+  v.parallel_axis_hist[4][10] = 5;  // no largest bin: no bars
+  const ParallelFrame f = parallel_frame(v);
+  ASSERT_EQ(f.bars.size(), 3u * 8);
+  auto bar = [&](std::size_t k) { return std::span<const float>(f.bars).subspan(8 * k, 8); };
+  // Bin 0: from the axis's bottom, half the largest bar's width, centred on axis 2 (x = -0.5).
+  EXPECT_FLOAT_EQ(bar(0)[1], -1.0f);
+  EXPECT_FLOAT_EQ(bar(0)[5], -0.98f);
+  EXPECT_FLOAT_EQ(bar(0)[0], -0.5f - 0.125f);
+  EXPECT_FLOAT_EQ(bar(0)[2], -0.5f + 0.125f);
+  EXPECT_FLOAT_EQ(bar(1)[0], -0.5f - 0.25f);  // bin 50 held to the largest
+  EXPECT_FLOAT_EQ(bar(2)[5], 1.0f);           // bin 99 ends at the top
+  EXPECT_FLOAT_EQ(bar(2)[0], -0.5f - 0.25f);
+}
+
+TEST(ParallelDrawing, EachBandSpansItsLimitsHeldToTheAxis) {
+  Visualisation v;
+  v.parallel_selection[0] = {0.5f, -0.25f};
+  v.parallel_selection[1] = {-0.5f, 0.25f};  // upper below lower: the same span
+  v.parallel_selection[2] = {7.0f, -9.0f};
+  v.parallel_selection[3] = {std::nanf(""), -1.0f};
+  const ParallelFrame f = parallel_frame(v);
+  ASSERT_EQ(f.bands.size(), 6u * 8);
+  const std::array<std::array<float, 2>, 6> span{{{-0.25f, 0.5f}, {-0.5f, 0.25f}, {-1, 1}, {-1, 0}, {-1, 1}, {-1, 1}}};
+  for (std::size_t a = 0; a < 6; ++a) {
+    EXPECT_FLOAT_EQ(f.bands[8 * a + 1], span[a][0]) << a;
+    EXPECT_FLOAT_EQ(f.bands[8 * a + 5], span[a][1]) << a;
+    EXPECT_FLOAT_EQ(f.bands[8 * a], static_cast<float>(a) - 2.5f - 0.06f) << a;
+  }
+}
+
+TEST(ParallelDrawing, TheDrawnLineVerticesAreWholeSegmentsTheListsHold) {
+  const ParallelLines lines = extreme_lines();  // 20 vertices
+  ParallelLines short_colours = lines;
+  short_colours.parallel_coords_c.resize(4 * 7);
+  const struct {
+    std::int32_t count;
+    const ParallelLines* lines;
+    std::size_t drawn;
+  } cases[] = {{20, &lines, 20}, {12, &lines, 12}, {13, &lines, 12}, {1 << 30, &lines, 20},
+               {0, &lines, 0},   {-4, &lines, 0},  {20, &short_colours, 6}};
+  for (const auto& c : cases) {
+    Visualisation v;
+    v.parallel_vertex_count = c.count;
+    EXPECT_EQ(parallel_line_vertices(v, *c.lines), c.drawn) << c.count;
+  }
+}
+
+// ---- node-to-node paths ----
+
+TEST(NodePathsDrawing, UniquePathsAreRowsMostFrequentFirstWithTheirNodesAcrossTheWidth) {
+  Visualisation v;
+  v.node_to_node_unique = {{1}, {4, 3, 1, 2, 3}, {6, 3, 4, 5, 6, 7, 8}};
+  v.node_to_node_unique_instances = {1, 2};
+  const NodePathsDrawing d = node_paths(v);
+  ASSERT_EQ(d.rows.size(), 2u);
+  EXPECT_EQ(d.rows[0].unique, 1);
+  EXPECT_EQ(d.rows[0].instances, 2);
+  EXPECT_EQ(d.rows[1].unique, 0);
+  EXPECT_EQ(d.rows[1].instances, 1);
+  // Four rows' room at the least: rows at 0.75 and 0.25.
+  EXPECT_FLOAT_EQ(d.rows[0].y, 0.75f);
+  EXPECT_FLOAT_EQ(d.rows[1].y, 0.25f);
+  EXPECT_EQ(d.values, (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8, 3, 1, 2, 3}));
+  ASSERT_EQ(d.markers.size(), 20u);
+  // The longest path spans -0.6 ... 1 in steps of 0.32; the shorter starts at the same place.
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(d.markers[2 * k], -0.6 + 0.32 * static_cast<double>(k), 1e-6);
+  EXPECT_EQ(d.rows[1].first, 6u);
+  EXPECT_EQ(d.rows[1].count, 4u);
+  EXPECT_NEAR(d.markers[2 * 6], -0.6, 1e-6);
+  EXPECT_FLOAT_EQ(d.markers[2 * 6 + 1], 0.25f);
+}
+
+TEST(NodePathsDrawing, DamagedEntriesDrawOnlyTheNodesTheyHoldAndAtMostTwelveRows) {
+  Visualisation v;
+  v.node_to_node_unique = {{1}, {9, 3, 1}, {-2, 5}, {}, {0}, {3, 1, 2, 1}};
+  v.node_to_node_unique_instances = {1};  // the later counts are missing
+  NodePathsDrawing d = node_paths(v);
+  ASSERT_EQ(d.rows.size(), 2u);
+  EXPECT_EQ(d.rows[0].count, 2u);  // a length past its nodes
+  EXPECT_EQ(d.rows[1].unique, 4);
+  EXPECT_EQ(d.rows[1].instances, 0);
+  // Thirty paths: the twelve most frequent.
+  v.node_to_node_unique = {{1}};
+  v.node_to_node_unique_instances.clear();
+  for (int j = 0; j < 30; ++j) {
+    v.node_to_node_unique.push_back({2, 1, j + 2});
+    v.node_to_node_unique_instances.push_back(j % 10 == 3 ? 50 : 1);
+  }
+  d = node_paths(v);
+  ASSERT_EQ(d.rows.size(), static_cast<std::size_t>(kNodePathRows));
+  EXPECT_EQ(d.rows[0].unique, 3);
+  EXPECT_EQ(d.rows[1].unique, 13);
+  EXPECT_EQ(d.rows[2].unique, 23);
+  EXPECT_EQ(d.rows[3].unique, 0);
+  // A path longer than any the builder makes keeps its first nodes.
+  v.node_to_node_unique = {{1}, std::vector<std::int32_t>(200, 4)};
+  v.node_to_node_unique[1][0] = 199;
+  EXPECT_EQ(node_paths(v).values.size(), static_cast<std::size_t>(kNodePathMostNodes));
+  EXPECT_TRUE(node_paths(Visualisation{}).rows.empty());
+}
+
+// ---- the behavioural cascade ----
+
+// Root 1: addresses 1 | 3, 5 | 7 in three layers; root 2: its address alone.
+CascadeState two_roots() {
+  CascadeState c;
+  c.behavioural_cascade_roots = {1, 2};
+  c.behaviour_cascade_addresses = {{1, 3, 5, 7}, {2}};
+  c.bc_spheres_per_rung = {{1, 2, 1}, {1}};
+  c.bc_rung_spheres = {{0, 1, 3}, {0}};
+  return c;
+}
+
+TEST(CascadeDrawing, EachRootIsARingPerLayerWithOneSpherePerAddressInListOrder) {
+  const CascadeLayout l = cascade_layout(two_roots());
+  ASSERT_EQ(l.spheres.size(), 5u);
+  // Root 1 in the left half (centre -0.5), rings 0.225 apart; root 2 in the right half.
+  const struct {
+    int root, layer, cell;
+    std::int64_t address;
+    float x, y;
+  } expected[] = {{0, 0, 0, 1, -0.5f, 0.0f},
+                  {0, 1, 0, 3, -0.5f, 0.225f},
+                  {0, 1, 1, 5, -0.5f, -0.225f},
+                  {0, 2, 0, 7, -0.5f, 0.45f},
+                  {1, 0, 0, 2, 0.5f, 0.0f}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const CascadeSphere& s = l.spheres[i];
+    EXPECT_EQ(s.root, expected[i].root) << i;
+    EXPECT_EQ(s.layer, expected[i].layer) << i;
+    EXPECT_EQ(s.cell, expected[i].cell) << i;
+    EXPECT_EQ(s.address, expected[i].address) << i;
+    EXPECT_NEAR(s.x, expected[i].x, 1e-6) << i;
+    EXPECT_NEAR(s.y, expected[i].y, 1e-6) << i;
+    EXPECT_GT(s.radius, 0.0f) << i;
+  }
+  ASSERT_EQ(l.rings.size(), 2u);
+  EXPECT_NEAR(l.rings[1].radius, 0.45, 1e-6);
+  // Spheres of one root do not touch.
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = i + 1; j < 4; ++j)
+      EXPECT_GT(std::hypot(l.spheres[i].x - l.spheres[j].x, l.spheres[i].y - l.spheres[j].y),
+                l.spheres[i].radius + l.spheres[j].radius);
+}
+
+TEST(CascadeDrawing, ThePointOverASphereFindsItsLayerAndCell) {
+  const CascadeLayout l = cascade_layout(two_roots());
+  const auto s = cascade_sphere_at(l, -0.5 + 0.01, -0.225 - 0.02);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->layer, 1);
+  EXPECT_EQ(s->cell, 1);
+  EXPECT_EQ(s->address, 5);
+  EXPECT_EQ(cascade_sphere_at(l, 0.5, 0.1)->root, 1);
+  EXPECT_FALSE(cascade_sphere_at(l, 0, 0).has_value());
+  EXPECT_FALSE(cascade_sphere_at(l, -0.5, 0.11).has_value());
+}
+
+TEST(CascadeDrawing, CountsPastTheAddressListDrawOnlyTheAddressesHeld) {
+  CascadeState c = two_roots();
+  c.bc_spheres_per_rung[0] = {1, 5, -2};  // more than the list holds, and a damaged count
+  c.bc_rung_spheres[0] = {0, 1, 6};
+  c.behavioural_cascade_roots.push_back(3);  // a root without lists
+  c.bc_rung_spheres[1] = {-4};  // a first sphere before the list
+  const CascadeLayout l = cascade_layout(c);
+  ASSERT_EQ(l.spheres.size(), 4u);
+  EXPECT_EQ(l.spheres[3].address, 7);
+  EXPECT_EQ(l.spheres[3].cell, 2);
+  EXPECT_TRUE(cascade_layout(CascadeState{}).spheres.empty());
+}
+
+TEST(CascadeDrawing, ALayerTakesItsRingColourWhenKeptElseTheColourMapsEntry) {
+  CascadeState c;
+  std::vector<double> bank(kColourmapBankValues, 0.0);
+  fill_builtin_colourmaps(bank);
+  const std::array<float, 3> top = colourmap_colour(bank, 0, 1.0), half = colourmap_colour(bank, 0, 0.5);
+  EXPECT_EQ(cascade_layer_colour(c, bank, 0, 2, 3), top);
+  EXPECT_EQ(cascade_layer_colour(c, bank, 0, 0, 1), top);  // a root alone
+  EXPECT_EQ(cascade_layer_colour(c, bank, 0, 0, 2), half);
+  c.bh_ring_structure_colour = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+  EXPECT_EQ(cascade_layer_colour(c, bank, 0, 1, 3), (std::array<float, 3>{0.4f, 0.5f, 0.6f}));
+  EXPECT_EQ(cascade_layer_colour(c, bank, 0, 2, 3), top);  // no ring colour kept for layer 2
 }
 
 }  // namespace
