@@ -136,6 +136,17 @@ bool scene_cascade_press(App& app, const SceneMouse& m, ScenePt p) {
   return false;
 }
 
+void scene_cascade_created(App& app) {
+  const int made = std::min(app.vis3d.myVizCreated, kVisualisationSlots) - 1;
+  const Visualisation* v = slot(app, made);
+  if (v == nullptr || v->type != kCascadeType) return;
+  for (int k = made - 1; k >= 0; --k)
+    if (is_plot(*slot(app, k))) {
+      scene_cascade_engaged(app, k);
+      return;
+    }
+}
+
 void scene_cascade_engaged(App& app, int k) {
   const Visualisation* p = slot(app, k);
   if (p == nullptr || !is_plot(*p)) return;

@@ -242,7 +242,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
       CreationRequest rq;
       rq.type = type;
       app.render.scene.which_3d_main_menu_selected = line;
-      (void)create_new_visualisation(app, rq);  // refused at a full table or a second type 16
+      // Refused at a full table or a second type 16.
+      if (create_new_visualisation(app, rq)) scene_cascade_created(app);
     }
     close_main_menu(app);
     return;
