@@ -131,28 +131,32 @@ void parallel_coordinates_recolour(const Visualisation& v, ParallelLines& lines)
 
 namespace {
 
-// Population variance (divided by the count; 0 for no values) of whole acceleration counts, in g
-// squared: the sums are exact, so the variance is as exact as one division makes it.
+// Sums of one axis's whole acceleration counts over a run: exact, so the variance is as exact as
+// one division makes it.
 struct CountVariance {
-  std::int64_t n = 0, sum = 0, squares = 0;
+  __extension__ using Wide = __int128;  // the squares of any int32 counts of a split
+  std::int64_t n = 0, sum = 0;
+  Wide squares = 0;
   void add(std::int64_t x) {
     ++n;
     sum += x;
     squares += x * x;
   }
-  double variance() const {
-    if (n == 0) return 0.0;
-    // n^2 times the variance; 64 bits hold it for runs below 2^16 events of 16-bit counts.
-    double spread = 0;
-    if (n < (std::int64_t{1} << 16) && squares < (std::int64_t{1} << 46)) {
-      spread = static_cast<double>(n * squares - sum * sum);
-    } else {
-      __extension__ using Wide = __int128;
-      spread = static_cast<double>(static_cast<Wide>(n) * squares - static_cast<Wide>(sum) * sum);
-    }
-    return spread / (static_cast<double>(n) * static_cast<double>(n)) / (kCountsPerG * kCountsPerG);
+  // n^2 times the variance; 64 bits hold it while n < 2^16 and the squares < 2^46.
+  double scaled_spread() const {
+    if (n < (std::int64_t{1} << 16) && squares < (Wide{1} << 46))
+      return static_cast<double>(n * static_cast<std::int64_t>(squares) - sum * sum);
+    return static_cast<double>(static_cast<Wide>(n) * squares - static_cast<Wide>(sum) * sum);
   }
 };
+
+// The mean of the three axes' variances, in g squared (one division for the three).
+double mean_variance(const std::array<CountVariance, 3>& a) {
+  const std::int64_t n = a[0].n;
+  if (n == 0) return 0.0;
+  const double spread = a[0].scaled_spread() + a[1].scaled_spread() + a[2].scaled_spread();
+  return spread / (3.0 * static_cast<double>(n) * static_cast<double>(n) * kCountsPerG * kCountsPerG);
+}
 
 void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
@@ -205,8 +209,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
           ++e;
         }
         runs[n - 1] += run;
-        variances[n - 1] =
-            static_cast<float>((collected[0].variance() + collected[1].variance() + collected[2].variance()) / 3.0);
+        variances[n - 1] = static_cast<float>(mean_variance(collected));
         if (e == stop + 1) {
           ended = true;
           break;
