@@ -453,10 +453,11 @@ AnalysisOutcome analyse_textfile(App& app) {
     }
   }
   if (outcome != AnalysisOutcome::Analysed) return outcome;
-  // Common tail. The bit layers and the marked events belong to the file analysed before: the
-  // next load makes them afresh (loads of this file keep them).
+  // Common tail. The bit layers, the marked events and the cascade classes belong to the file
+  // analysed before: the next load makes them afresh (loads of this file keep them).
   app.store.global_bitwise_matrix.reset();
   app.store.marked_events_global.reset();
+  std::vector<std::int32_t>().swap(io.behavioural_cascade_array);
   app.store.global_rotation_matrix.reset();
   app.store.global_rotation_matrix_marked_event_value.reset();
   if (app.gps.gps_data_preloaded && !(io.vic && io.vic_this_time)) io.gps = true;

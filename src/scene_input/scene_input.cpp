@@ -14,6 +14,7 @@
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_calibration_input.h"
+#include "scene_input/scene_cascade_input.h"
 #include "scene_input/scene_dr_input.h"
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
@@ -244,7 +245,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
       CreationRequest rq;
       rq.type = type;
       app.render.scene.which_3d_main_menu_selected = line;
-      (void)create_new_visualisation(app, rq);  // refused at a full table or a second type 16
+      // Refused at a full table or a second type 16.
+      if (create_new_visualisation(app, rq)) scene_cascade_created(app);
     }
     close_main_menu(app);
     return;
@@ -255,6 +257,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     return;
   }
   if (scene_calibration_press(app, m, p) || scene_keypad_press(app, p)) return;
+  if (scene_cascade_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0) {
     if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
@@ -263,6 +266,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;
   (void)device_orientation_from_scene(app, k);  // only a matched device orientation applies
+  scene_cascade_engaged(app, k);
   Visualisation& v = *instance(app, k);
   bool out = false;
   const vec press = sphere_point_of(app, v, m, &out);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/cascade_file.h"
+#include "vis3d/builders/cascade_places.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {
@@ -37,8 +40,10 @@ void refuse(App& app, const std::string& text) {
   app.dialogs.message(text, kCascadeCaption, platform::MessageIcon::Warning);
 }
 
-// The classes changed: the traces draw them again, and so does the scene.
+// The classes changed: they are kept for the whole file, so that the next load of this part of
+// the file has them again, and the traces and the scene draw them again.
 void classes_changed(App& app) {
+  publish_cascade_classes(app);
   app.mainloop.request_redraw();
   request_3d_frame(app);
 }
@@ -214,6 +219,31 @@ void import_bh_structure_data_new_vis(App& app, int) {
                          " roots, " + std::to_string(app.builders.cascade.number_cherrys_created()) + " nodes");
 }
 
+void publish_cascade_classes(App& app) {
+  // A split loaded by day takes only its time channels from the whole file (the transfer).
+  if (!app.store.split_ready() || app.io.load_and_split_by_day_max_events != 0) return;
+  const auto classes = std::as_const(app.store).channel(CH_CASCADE_CLASS);
+  const std::int64_t first =
+      split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1), app.store.initial_events_per_file);
+  const auto n = static_cast<std::int64_t>(classes.size());
+  std::vector<std::int32_t>& whole = app.io.behavioural_cascade_array;
+  const std::int64_t size = std::max({app.store.total_events, first + n, static_cast<std::int64_t>(whole.size())});
+  try {
+    whole.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    app.console.write_line("Behavioural cascade classes are kept for this split only: no memory for " +
+                           std::to_string(size) + " events of the file");
+    return;
+  }
+  std::copy(classes.begin(), classes.end(), whole.begin() + first);
+}
+
+void rebuild_cascade_rings(App& app) {
+  CascadeState& c = app.builders.cascade;
+  c.cascade_rings.clear();
+  if (app.store.split_ready()) c.cascade_rings = cascade_classes_present(std::as_const(app.store).channel(CH_CASCADE_CLASS));
+}
+
 void register_cascade_builders(App& app) {
   app.builders.builder_table["create_behavioural_cascade"] = [](App& a, int k) { create_behavioural_cascade(a, k); };
   // The structure file, run by the mouse-up's export walker when the cascade menu asks for it.
@@ -224,6 +254,11 @@ void register_cascade_builders(App& app) {
     import_bh_structure_data_new_vis(a, k);
   };
   app.vis3d.older.set_visual_height_bc_button_Click = [](App& a) { set_visual_height_bc_button_Click(a); };
+  // The transfer gives the split its classes from the whole file; the ring list follows them.
+  app.io.after_split_transfer = [before = std::move(app.io.after_split_transfer)](App& a) {
+    if (before) before(a);
+    rebuild_cascade_rings(a);
+  };
 }
 
 }  // namespace trevant

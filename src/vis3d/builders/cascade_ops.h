@@ -28,7 +28,14 @@ void create_behavioural_cascade(App& app, int visual_val);
 // The traces draw the cascade classes between the two horizontal white lines.
 void set_visual_height_bc_button_Click(App& app);
 
-// Puts create_behavioural_cascade into the builder table and connects the button.
+// The split's classes into the whole file's classes (io.behavioural_cascade_array), from which the
+// transfer of every later load fills the class channel.
+void publish_cascade_classes(App& app);
+// The ring list (cascade_rings): the classes the loaded split holds; rebuilt after each transfer.
+void rebuild_cascade_rings(App& app);
+
+// Puts create_behavioural_cascade into the builder table, connects the button and rebuilds the
+// ring list after each split transfer.
 void register_cascade_builders(App& app);
 
 }  // namespace trevant

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "app/channels.h"
@@ -131,140 +131,195 @@ void parallel_coordinates_recolour(const Visualisation& v, ParallelLines& lines)
 
 namespace {
 
-// Running population variance (divided by the count; 0 for no values).
-struct RunningVariance {
-  std::int64_t n = 0;
-  double mean = 0, m2 = 0;
-  void add(double x) {
+// Sums of one axis's whole acceleration counts over a run: exact, so the variance is as exact as
+// one division makes it.
+struct CountVariance {
+  __extension__ using Wide = __int128;  // the squares of any int32 counts of a split
+  std::int64_t n = 0, sum = 0;
+  Wide squares = 0;
+  void add(std::int64_t x) {
     ++n;
-    const double d = x - mean;
-    mean += d / static_cast<double>(n);
-    m2 += d * (x - mean);
+    sum += x;
+    squares += x * x;
   }
-  double variance() const { return n > 0 ? m2 / static_cast<double>(n) : 0.0; }
+  // n^2 times the variance; 64 bits hold it while n < 2^16 and the squares < 2^46.
+  double scaled_spread() const {
+    if (n < (std::int64_t{1} << 16) && squares < (Wide{1} << 46))
+      return static_cast<double>(n * static_cast<std::int64_t>(squares) - sum * sum);
+    return static_cast<double>(static_cast<Wide>(n) * squares - static_cast<Wide>(sum) * sum);
+  }
 };
+
+// The mean of the three axes' variances, in g squared (one division for the three).
+double mean_variance(const std::array<CountVariance, 3>& a) {
+  const std::int64_t n = a[0].n;
+  if (n == 0) return 0.0;
+  const double spread = a[0].scaled_spread() + a[1].scaled_spread() + a[2].scaled_spread();
+  return spread / (3.0 * static_cast<double>(n) * static_cast<double>(n) * kCountsPerG * kCountsPerG);
+}
 
 void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
 }
 
-void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
-  const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS);
-  const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X), in.split.channel(CH_ACC_Y),
-                                               in.split.channel(CH_ACC_Z)};
-  const std::int64_t stop = in.stop;
-  const std::int32_t s = v.node_to_node_start_node;
-  const std::int32_t max_length = v.node_to_node_max_length;
-  std::int64_t e = in.start;
-  while (e < stop - 1) {
-    if (marked[e] != s) {
-      ++e;
-      continue;
-    }
-    std::vector<std::int32_t> nodes{s}, runs{1};
-    std::vector<float> variances{0.0f};
-    std::int32_t c = 1;
-    ++e;
-    // The start run follows the start node itself, so a one-event start run holds its own event
-    // and the next node keeps its events.
-    std::int32_t followed = s;
-    bool closed = false, ended = false;
-    while (c <= max_length && e <= stop && !closed) {
-      std::array<RunningVariance, 3> collected{};
-      // The range is tested before the event is read: the stop event is the last one read.
-      while (e <= stop && marked[e] == followed) {
-        ++runs.back();
-        for (std::size_t k = 0; k < 3; ++k) collected[k].add(acc[k][e] / kCountsPerG);
-        ++e;
-      }
-      variances.back() = static_cast<float>(
-          (collected[0].variance() + collected[1].variance() + collected[2].variance()) / 3.0);
-      if (e == stop + 1) {
-        ended = true;
-        break;
-      }
-      if (marked[e] != s && c < max_length) {
-        ++c;
-        followed = marked[e];
-        nodes.push_back(followed);
-        runs.push_back(0);
-        variances.push_back(0.0f);
-      } else {
-        closed = true;
-      }
-    }
-    if (closed && !ended) {
-      nodes.push_back(marked[e]);
-      runs.push_back(0);
-      variances.push_back(0.0f);
-    }
-    if (nodes.size() > 1) {
-      say(in, "Current seq size --> " + std::to_string(nodes.size()));
-      v.node_to_node_sequences.push_back(std::move(nodes));
-      v.node_to_node_run_lengths.push_back(std::move(runs));
-      v.node_to_node_variances.push_back(std::move(variances));
-    }
-  }
+// Puts values into entry `used` of a list of lists, reusing the entry's storage from the build
+// before (a rebuild then allocates nothing for paths that fit where the last ones were).
+template <typename T>
+void put_entry(std::vector<std::vector<T>>& list, std::size_t used, const T* first, std::size_t count) {
+  if (used < list.size())
+    list[used].assign(first, first + count);
+  else
+    list.emplace_back(first, first + count);
 }
 
-struct PathHash {
-  std::size_t operator()(const std::vector<std::int32_t>& p) const {
-    std::size_t h = p.size();
-    for (std::int32_t x : p) h = h * 1000003u ^ static_cast<std::uint32_t>(x);
-    return h;
+// The paths that start at the start node (see build_node_to_node). Each path is cut into small
+// buffers first: a path holds at most max_length + 1 nodes.
+void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
+  std::size_t used = 0;
+  if (in.stop >= in.start) {
+    const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS);
+    const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X), in.split.channel(CH_ACC_Y),
+                                                 in.split.channel(CH_ACC_Z)};
+    const std::int64_t stop = in.stop;
+    const std::int32_t s = v.node_to_node_start_node;
+    const std::int32_t max_length = v.node_to_node_max_length;
+    std::array<std::int32_t, kNodeToNodeNodes + 2> nodes{}, runs{};
+    std::array<float, kNodeToNodeNodes + 2> variances{};
+    std::int64_t e = in.start;
+    while (e < stop - 1) {
+      if (marked[e] != s) {
+        ++e;
+        continue;
+      }
+      std::size_t n = 1;
+      nodes[0] = s, runs[0] = 1, variances[0] = 0.0f;
+      std::int32_t c = 1;
+      ++e;
+      // The start run follows the start node itself, so a one-event start run holds its own event
+      // and the next node keeps its events.
+      std::int32_t followed = s;
+      bool closed = false, ended = false;
+      while (c <= max_length && e <= stop && !closed) {
+        std::array<CountVariance, 3> collected{};
+        std::int32_t run = 0;
+        // The range is tested before the event is read: the stop event is the last one read.
+        while (e <= stop && marked[e] == followed) {
+          ++run;
+          for (std::size_t k = 0; k < 3; ++k) collected[k].add(acc[k][e]);
+          ++e;
+        }
+        runs[n - 1] += run;
+        variances[n - 1] = static_cast<float>(mean_variance(collected));
+        if (e == stop + 1) {
+          ended = true;
+          break;
+        }
+        if (marked[e] != s && c < max_length) {
+          ++c;
+          followed = marked[e];
+          nodes[n] = followed, runs[n] = 0, variances[n] = 0.0f;
+          ++n;
+        } else {
+          closed = true;
+        }
+      }
+      if (closed && !ended) {
+        nodes[n] = marked[e], runs[n] = 0, variances[n] = 0.0f;
+        ++n;
+      }
+      if (n > 1) {
+        if (in.console) say(in, "Current seq size --> " + std::to_string(n));
+        put_entry(v.node_to_node_sequences, used, nodes.data(), n);
+        put_entry(v.node_to_node_run_lengths, used, runs.data(), n);
+        put_entry(v.node_to_node_variances, used, variances.data(), n);
+        ++used;
+      }
+    }
   }
-};
+  v.node_to_node_sequences.resize(used);
+  v.node_to_node_run_lengths.resize(used);
+  v.node_to_node_variances.resize(used);
+}
+
+std::size_t path_hash(const std::vector<std::int32_t>& p) {
+  std::size_t h = p.size();
+  for (std::int32_t x : p) h = (h ^ static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
 
 void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
   v.node_to_node_assigned.clear();
-  v.node_to_node_unique.clear();
   v.node_to_node_sequence_unique.clear();
   v.node_to_node_unique_instances.assign(1, 0);
   const auto& paths = v.node_to_node_sequences;
+  auto& unique = v.node_to_node_unique;
   if (paths.empty()) {
+    unique.clear();
     say(in, "No sequences found");
     return;
   }
   v.node_to_node_assigned.assign(paths.size(), 0);
-  auto entry = [](const std::vector<std::int32_t>& path) {
-    std::vector<std::int32_t> u{static_cast<std::int32_t>(path.size())};
-    u.insert(u.end(), path.begin(), path.end());
-    return u;
+  std::size_t entries = 0;  // entries of node_to_node_unique made (their storage reused)
+  std::vector<std::int32_t> entry;
+  auto add_entry = [&](const std::vector<std::int32_t>& path) {
+    entry.assign(1, static_cast<std::int32_t>(path.size()));
+    entry.insert(entry.end(), path.begin(), path.end());
+    put_entry(unique, entries++, entry.data(), entry.size());
   };
-  v.node_to_node_unique.push_back({1});
-  v.node_to_node_unique.push_back(entry(paths[0]));
+  const std::int32_t placeholder = 1;  // entry 0 stands for nothing
+  put_entry(unique, entries++, &placeholder, 1);
+  add_entry(paths[0]);
   say(in, "");
   say(in, "");
-  // Unique paths are distinct, so the first equal one is the only equal one: a lookup by the path
-  // finds it without comparing against every unique path before it.
-  std::unordered_map<std::vector<std::int32_t>, std::int32_t, PathHash> index;
-  index.emplace(paths[0], 0);
+  // Unique paths are distinct, so the first equal one is the only equal one: an open-addressed
+  // table of unique path numbers by the path's hash finds it without comparing against every
+  // unique path before it.
+  const std::size_t mask = std::bit_ceil(2 * paths.size() + 2) - 1;
+  std::vector<std::int32_t> table(mask + 1, -1);
+  const auto same = [&](const std::vector<std::int32_t>& path, std::int32_t j) {
+    const auto& u = unique[static_cast<std::size_t>(j) + 1];
+    if (u.size() != path.size() + 1) return false;
+    for (std::size_t k = 0; k < path.size(); ++k)
+      if (u[k + 1] != path[k]) return false;
+    return true;
+  };
+  const auto slot_of = [&](const std::vector<std::int32_t>& path) {
+    std::size_t h = path_hash(path) & mask;
+    while (table[h] >= 0 && !same(path, table[h])) h = (h + 1) & mask;
+    return h;
+  };
+  table[slot_of(paths[0])] = 0;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const auto [it, added] = index.emplace(paths[i], static_cast<std::int32_t>(v.node_to_node_unique.size() - 1));
-    const auto j = static_cast<std::size_t>(it->second);
+    const std::size_t h = slot_of(paths[i]);
     v.node_to_node_assigned[i] = 1;
-    v.node_to_node_sequence_unique.push_back(it->second);
-    if (!added) {
+    if (table[h] >= 0) {
+      const auto j = static_cast<std::size_t>(table[h]);
+      v.node_to_node_sequence_unique.push_back(table[h]);
       ++v.node_to_node_unique_instances[j];
-      say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
+      if (in.console) say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
       continue;
     }
-    say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
-    v.node_to_node_unique.push_back(entry(paths[i]));
-    say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
+    const auto j = static_cast<std::int32_t>(entries - 1);
+    table[h] = j;
+    v.node_to_node_sequence_unique.push_back(j);
+    if (in.console) say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
+    add_entry(paths[i]);
+    if (in.console) say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
     v.node_to_node_unique_instances.push_back(1);
   }
+  unique.resize(entries);
   say(in, "");
-  const std::size_t unique = v.node_to_node_unique.size() - 1;
-  for (std::size_t j = 0; j < unique; ++j) {
-    std::string line = "Unique sequence " + std::to_string(j) + ", having " +
-                       std::to_string(v.node_to_node_unique_instances[j]) + " instances --> ";
-    const auto& u = v.node_to_node_unique[j + 1];
-    for (std::size_t k = 1; k < u.size(); ++k) line += std::to_string(u[k]) + "  ";
-    say(in, std::move(line));
-  }
+  const std::size_t count = entries - 1;
+  if (in.console)
+    for (std::size_t j = 0; j < count; ++j) {
+      std::string line = "Unique sequence " + std::to_string(j) + ", having " +
+                         std::to_string(v.node_to_node_unique_instances[j]) + " instances --> ";
+      const auto& u = unique[j + 1];
+      for (std::size_t k = 1; k < u.size(); ++k) line += std::to_string(u[k]) + "  ";
+      say(in, std::move(line));
+    }
   say(in, "");
-  say(in, "Total number of unique stored sequences: " + std::to_string(unique));
+  say(in, "Total number of unique stored sequences: " + std::to_string(count));
   say(in, "");
 }
 
@@ -273,9 +328,6 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
 void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
   v.node_to_node_start_node = std::clamp(v.node_to_node_start_node, 1, kNodeToNodeNodes);
   v.node_to_node_max_length = std::clamp(v.node_to_node_max_length, 2, kNodeToNodeNodes);
-  v.node_to_node_sequences.clear();
-  v.node_to_node_run_lengths.clear();
-  v.node_to_node_variances.clear();
   NodeToNodeInputs r = in;
   r.start = std::max<std::int64_t>(in.start, 0);
   r.stop = std::min<std::int64_t>(in.stop, in.split.n - 1);
@@ -293,7 +345,7 @@ void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
     v.node_to_node_start_set = true;
   }
   say(r, "Begin sequencing...");
-  if (r.stop >= r.start) cut_paths(r, v);
+  cut_paths(r, v);  // an empty range empties the lists
   group_paths(r, v);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_ops.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -20,6 +22,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/cascade_file.h"
 #include "vis3d/builders/cascade_ops.h"
+#include "vis3d/builders/cascade_places.h"
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/vis_model_ops.h"
 
@@ -255,6 +258,77 @@ TEST_F(CascadeOpsTest, TheHeightButtonTakesTheHorizontalWhiteLinesInEitherOrder)
   EXPECT_EQ(app->mainloop.bc_events_start, 120);
   EXPECT_EQ(app->mainloop.bc_events_stop, 300);
   EXPECT_GE(app->mainloop.redraw_screen, 1);
+}
+
+// Splits of 120 events overlap by half: split 2 starts at event 60 of the file.
+TEST_F(CascadeOpsTest, ClassesOfOneSplitReachTheClassChannelOfTheNextSplitAndItsRingList) {
+  app->mainloop.split_loaded_tb_value = 1;
+  view(70, 99);
+  const int a = add(2);
+  behavioural_cascade_root_check(*app, a);
+  const std::vector<std::int32_t>& whole = app->io.behavioural_cascade_array;
+  ASSERT_GE(whole.size(), static_cast<std::size_t>(kEvents));
+  for (std::int64_t e = 0; e < kEvents; ++e) EXPECT_EQ(whole[static_cast<std::size_t>(e)], e >= 70 && e <= 99 ? 1 : 0) << e;
+
+  // The next split: its events 10 ... 39 are the file's 70 ... 99.
+  load(2);
+  app->io.split_loaded_tb.set_text("1");  // the load's 0-based split while it transfers
+  transfer_day_counter_and_create_accumulated_seconds(*app);
+  app->mainloop.split_loaded_tb_value = 2;
+  const std::vector<std::int32_t> c = classes();
+  for (std::int64_t e = 0; e < kEvents; ++e) EXPECT_EQ(c[static_cast<std::size_t>(e)], e >= 10 && e <= 39 ? 1 : 0) << e;
+  EXPECT_EQ(app->builders.cascade.cascade_rings, std::vector<std::int32_t>{1});
+
+  // What split 2 classifies reaches the file's events from 60 on; split 1 sees its part.
+  view(50, 59);
+  behavioural_cascade_root_check(*app, add(4));  // joins root 1: its first layer is not made yet
+  EXPECT_EQ(whole[115], 1);
+  const int bc = add(14);
+  vis(bc).bh_parent_instance = a;
+  create_behav_cascade_sub_node(*app, bc);  // marks root 1's first layer
+  view(100, 119);
+  behavioural_cascade_root_check(*app, add(2));  // so this is root 2, class 2
+  EXPECT_EQ(whole[165], 2);
+  load(3);
+  app->io.split_loaded_tb.set_text("0");
+  transfer_day_counter_and_create_accumulated_seconds(*app);
+  EXPECT_EQ(app->builders.cascade.cascade_rings, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(classes()[110], 1);
+}
+
+TEST_F(CascadeOpsTest, TheRingListHoldsEachClassOfTheSplitOnceAscending) {
+  struct Case {
+    std::vector<std::int32_t> classes, rings;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{0, 0, 0}, {}},
+      {{5, 5, 3, 0, 3, 9, 5}, {3, 5, 9}},
+      {{-7, 0, 1, 1, 1 << 30}, {-7, 1, 1 << 30}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(cascade_classes_present(k.classes), k.rings);
+}
+
+TEST_F(CascadeOpsTest, SpheresStandOnRingsByLayerInAddressListOrderAndAreFoundUnderThePoint) {
+  const int cascade = dot_plot_with_node();  // root 1 with node 3
+  create_behav_cascade_sub_node(*app, cascade);  // 5
+  create_behav_cascade_sub_node(*app, cascade);  // 9
+  const std::vector<CascadeSpherePlace> places = cascade_sphere_places(app->builders.cascade);
+  ASSERT_EQ(places.size(), 4u);
+  const double step = kCascadeRingStep, s = std::sqrt(3.0) / 2;
+  // The root at the centre, then the three nodes at 0, 120 and 240 degrees clockwise from +y.
+  const double want[4][3] = {{1, 0, 0}, {3, 0, step}, {5, s * step, -0.5 * step}, {9, -s * step, -0.5 * step}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(places[i].address, static_cast<std::int64_t>(want[i][0]));
+    EXPECT_NEAR(places[i].x, want[i][1], 1e-12);
+    EXPECT_NEAR(places[i].y, want[i][2], 1e-12);
+    EXPECT_EQ(places[i].layer, i == 0 ? 0 : 1);
+    EXPECT_EQ(places[i].cell, i == 0 ? 0 : static_cast<int>(i) - 1);
+    const auto found = cascade_place_at(places, want[i][1] + 0.6 * kCascadeSphereRadius, want[i][2]);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->address, places[i].address);
+  }
+  EXPECT_FALSE(cascade_place_at(places, 0.5 * step, 0.5 * step));
 }
 
 }  // namespace

@@ -272,6 +272,28 @@ TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplitAndALinearGrouping) {
   }
 }
 
+// A rebuild reuses the lists' storage: longer and shorter builds in turn on one instance give what
+// a fresh instance gives.
+TEST(NodeToNode, ARebuildOfTheSameInstanceKeepsNothingOfTheBuildBefore) {
+  std::mt19937 rng(52);
+  Visualisation kept = node_vis(1, 3);
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<int> m(static_cast<std::size_t>(2 + rng() % (trial % 2 == 0 ? 80 : 12)));
+    for (int& x : m) x = static_cast<int>(1 + rng() % 3);
+    const test::Split s = marked(m);
+    const std::int64_t stop = static_cast<std::int64_t>(m.size()) - 1;
+    Visualisation fresh_vis = node_vis(1, 3);
+    build_node_to_node({s.view(), 0, stop, nullptr}, kept);
+    build_node_to_node({s.view(), 0, stop, nullptr}, fresh_vis);
+    ASSERT_EQ(kept.node_to_node_sequences, fresh_vis.node_to_node_sequences) << "trial " << trial;
+    ASSERT_EQ(kept.node_to_node_run_lengths, fresh_vis.node_to_node_run_lengths) << "trial " << trial;
+    ASSERT_EQ(kept.node_to_node_variances, fresh_vis.node_to_node_variances) << "trial " << trial;
+    ASSERT_EQ(kept.node_to_node_unique, fresh_vis.node_to_node_unique) << "trial " << trial;
+    ASSERT_EQ(kept.node_to_node_unique_instances, fresh_vis.node_to_node_unique_instances) << "trial " << trial;
+    ASSERT_EQ(kept.node_to_node_sequence_unique, fresh_vis.node_to_node_sequence_unique) << "trial " << trial;
+  }
+}
+
 TEST(NodeToNode, EqualPathsGroupAsOneUniquePathAndTerminatingNodesTell) {
   // Paths [2, 1, 2], [2, 1, 2], [2, 1, 3] (closed by the length 2).
   const test::Split s = marked({2, 1, 2, 1, 2, 1, 3, 0});

@@ -1,0 +1,187 @@
+// The behavioural cascade with the mouse: plots and the cascade made from the add menu, the
+// cascade menu's "Create root", "Create sub-node" and "Run selected" rows, a click on a node's
+// sphere, the plot the cascade works on, and the refusals with their messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_panels.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_cascade_input.h"
+#include "scene_input/scene_fixture.h"
+#include "vis3d/builders/cascade_ops.h"
+#include "vis3d/builders/cascade_places.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+constexpr std::int64_t kEvents = 200;
+
+class SceneCascadeTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    register_cascade_builders(*app);
+    DataStore& st = app->store;
+    st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
+    std::mt19937 rng(51);
+    std::uniform_int_distribution<std::int32_t> acc(-4096, 4096);
+    for (std::int64_t i = 0; i < kEvents; ++i)
+      for (int c = 0; c < 3; ++c) st.at(CH_ACC_X + c, i) = acc(rng);
+    app->mainloop.split_loaded_tb_value = 1;
+    app->mainloop.Left_extreme_value = 20;
+    app->mainloop.Right_extreme_value = 179;
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+  }
+  // An instance of `type` from the add menu opened at scene point p; its slot.
+  int make(int type, ScenePt p) {
+    click(at(p, kMouseRight));
+    const ScenePt c = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                           app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+    const RoundedBox line = main_menu_line_box(c, type);
+    click(at({line.cx, line.cy}, kMouseLeft));
+    EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
+    return app->vis3d.myVizCreated - 1;
+  }
+  ScenePt centre(int k) { return {viz(k).pos_x, viz(k).pos_y}; }
+  const MenuRow* row(const std::string& text) {
+    rows_ = engaged_menu_rows(*app, scene_half_width(kW, kH));
+    for (const MenuRow& r : rows_)
+      if (!r.header && r.text.rfind(text, 0) == 0) return &r;
+    ADD_FAILURE() << "no row " << text;
+    return nullptr;
+  }
+  void click_row(const std::string& text) {
+    if (const MenuRow* r = row(text)) {
+      const ScenePt p{r->box.cx - 0.1, r->box.cy};
+      panel1_MouseMove(*app, at(p));
+      click(at(p, kMouseLeft));
+    }
+  }
+  // Where the cascade instance k draws the sphere of `address`.
+  ScenePt sphere_of(int k, std::int64_t address) {
+    const Visualisation& v = viz(k);
+    const Matrix4f t = instance_turn(v);
+    for (const CascadeSpherePlace& s : cascade_sphere_places(app->builders.cascade))
+      if (s.address == address)
+        return {v.pos_x + v.scale * (t[0] * s.x + t[4] * s.y), v.pos_y + v.scale * (t[1] * s.x + t[5] * s.y)};
+    ADD_FAILURE() << "no sphere " << address;
+    return {1e9, 1e9};
+  }
+  std::vector<std::int32_t> classes() const {
+    const auto c = std::as_const(app->store).channel(CH_CASCADE_CLASS);
+    return {c.begin(), c.end()};
+  }
+  std::vector<std::int32_t> classes_of_view(std::int32_t inside) const {
+    std::vector<std::int32_t> want(kEvents, 0);
+    std::fill(want.begin() + 20, want.begin() + 180, inside);
+    return want;
+  }
+  bool console_has(const std::string& line) const {
+    const auto& l = app->console.lines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+
+  std::vector<MenuRow> rows_;
+};
+
+TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClickedNodeOnNewData) {
+  make(2, {0.6, 1.0});
+  const int plot = make(2, {0.6, -0.9});
+  const int cascade = make(14, {-2.4, -1.0});
+  EXPECT_EQ(viz(cascade).bh_parent_instance, plot) << "the newest plot";
+  EXPECT_TRUE(row("Create root: 0"));
+
+  click_row("Create root");
+  EXPECT_EQ(viz(plot).bh_root_number, 1);
+  EXPECT_EQ(viz(plot).cherry_address, 1);
+  EXPECT_EQ(classes(), classes_of_view(1)) << "the view range is class 1";
+  EXPECT_TRUE(row("Create root: 1"));
+
+  click_row("Create sub-node");
+  EXPECT_TRUE(console_has("First sub node creation!"));
+  EXPECT_EQ(app->builders.cascade.number_cherrys_created(), 0);
+  click_row("Create sub-node");
+  ASSERT_EQ(app->builders.cascade.number_cherrys_created(), 1);
+  EXPECT_EQ(app->builders.cascade.cherry_struct[0].address, 3);
+  EXPECT_EQ(classes(), classes_of_view(3)) << "no cluster pushed: every point of the plot moves";
+
+  // A click on node 3's sphere selects and reports it.
+  click(at(sphere_of(cascade, 3), kMouseLeft));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
+  EXPECT_EQ(viz(cascade).bh_layer, 1);
+  EXPECT_EQ(viz(cascade).bh_cell, 0);
+  EXPECT_TRUE(console_has("Cherry address: 3"));
+
+  // Newly loaded data of class 1: the run makes its own plot of class 1 and moves it to node 3.
+  auto channel = app->store.channel(CH_CASCADE_CLASS);
+  std::fill(channel.begin() + 20, channel.begin() + 180, 1);
+  const int made = app->vis3d.myVizCreated;
+  click_row("Run selected");
+  ASSERT_EQ(app->vis3d.myVizCreated, made + 1);
+  EXPECT_EQ(viz(made).type, 2);
+  EXPECT_TRUE(viz(made).node_filter);
+  EXPECT_EQ(viz(made).cherry_address, 1);
+  EXPECT_EQ(classes(), classes_of_view(3));
+  EXPECT_TRUE(console_has("Events given address 3 --> 160"));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(SceneCascadeTest, APressOnAnotherPlotMakesItTheCascadesPlot) {
+  const int first = make(2, {0.6, 1.0});
+  const int second = make(4, {0.6, -0.9});
+  const int cascade = make(14, {-2.4, -1.0});
+  EXPECT_EQ(viz(cascade).bh_parent_instance, second);
+  click(at(centre(first), kMouseLeft));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, first + 1);
+  EXPECT_EQ(viz(cascade).bh_parent_instance, first);
+  click(at(centre(cascade), kMouseLeft));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
+  click_row("Create root");
+  EXPECT_EQ(viz(first).bh_root_number, 1);
+  EXPECT_EQ(viz(second).bh_root_number, 0);
+}
+
+struct Refusal {
+  const char* name;
+  bool plot, root;
+  const char* row;
+  const char* message;
+};
+
+TEST_F(SceneCascadeTest, RowsWithoutWhatTheyNeedSayWhatIsMissingAndChangeNothing) {
+  const Refusal cases[] = {
+      {"no plot", false, false, "Create root", kCascadeNoPlot},
+      {"no plot", false, false, "Create sub-node", kCascadeNoPlot},
+      {"a plot that is no root", true, false, "Create sub-node", kCascadePlotNotInCascade},
+      {"no node selected", true, true, "Run selected", kCascadeNothingSelected},
+  };
+  for (const Refusal& r : cases) {
+    SCOPED_TRACE(std::string(r.name) + ": " + r.row);
+    TearDown(), SetUp();
+    if (r.plot) make(2, {0.6, -0.9});
+    const int cascade = make(14, {-2.4, -1.0});
+    if (r.root) click_row("Create root");
+    const std::vector<std::int32_t> before = classes();
+    const int made = app->vis3d.myVizCreated;
+    click_row(r.row);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back(), r.message);
+    EXPECT_EQ(app->builders.cascade.number_cherrys_created(), 0);
+    EXPECT_EQ(app->vis3d.myVizCreated, made);
+    EXPECT_EQ(classes(), before);
+    EXPECT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
+  }
+}
+
+}  // namespace
+}  // namespace trevant
