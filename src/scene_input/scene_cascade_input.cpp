@@ -12,6 +12,7 @@
 #include "render/menus/instance_menus_gl.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/cascade_ops.h"
+#include "render/drawing/instance_drawing.h"
 #include "vis3d/builders/cascade_places.h"
 
 namespace trevant {
@@ -95,21 +96,21 @@ bool cascade_row(App& app, ScenePt p) {
 // A cascade instance's sphere under scene point p: selected and reported.
 void select_sphere(App& app, ScenePt p) {
   if (!app.vis3d.opengl_new_system_enable) return;
-  const std::vector<CascadeSpherePlace> places = cascade_sphere_places(app.builders.cascade);
-  if (places.empty()) return;
+  const CascadeLayout layout = cascade_layout(app.builders.cascade);
+  if (layout.spheres.empty()) return;
   for (int k = 0; k < std::min(app.vis3d.myVizCreated, kVisualisationSlots); ++k) {
     Visualisation& v = *slot(app, k);
     if (v.type != kCascadeType || v.hidden || v.scale <= 0) continue;
     // Each sphere as drawn: the instance's turn, scale and place.
     const Matrix4f t = instance_turn(v);
-    std::vector<CascadeSpherePlace> drawn = places;
-    for (CascadeSpherePlace& s : drawn) {
+    CascadeLayout drawn = layout;
+    for (CascadeSphere& s : drawn.spheres) {
       const double x = s.x, y = s.y;
-      s.x = v.pos_x + v.scale * (t[0] * x + t[4] * y);
-      s.y = v.pos_y + v.scale * (t[1] * x + t[5] * y);
-      s.radius *= v.scale;
+      s.x = static_cast<float>(v.pos_x + v.scale * (t[0] * x + t[4] * y));
+      s.y = static_cast<float>(v.pos_y + v.scale * (t[1] * x + t[5] * y));
+      s.radius = static_cast<float>(s.radius * v.scale);
     }
-    const std::optional<CascadeSpherePlace> best = cascade_place_at(drawn, p.x, p.y);
+    const std::optional<CascadeSphere> best = cascade_sphere_at(drawn, p.x, p.y);
     if (!best) continue;
     v.bh_root = best->root;
     v.bh_layer = best->layer;

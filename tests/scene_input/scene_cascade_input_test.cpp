@@ -16,6 +16,7 @@
 #include "scene_input/scene_cascade_input.h"
 #include "scene_input/scene_fixture.h"
 #include "vis3d/builders/cascade_ops.h"
+#include "render/drawing/instance_drawing.h"
 #include "vis3d/builders/cascade_places.h"
 
 namespace trevant {
@@ -71,7 +72,7 @@ class SceneCascadeTest : public test::SceneFixture {
   ScenePt sphere_of(int k, std::int64_t address) {
     const Visualisation& v = viz(k);
     const Matrix4f t = instance_turn(v);
-    for (const CascadeSpherePlace& s : cascade_sphere_places(app->builders.cascade))
+    for (const CascadeSphere& s : cascade_layout(app->builders.cascade).spheres)
       if (s.address == address)
         return {v.pos_x + v.scale * (t[0] * s.x + t[4] * s.y), v.pos_y + v.scale * (t[1] * s.x + t[5] * s.y)};
     ADD_FAILURE() << "no sphere " << address;

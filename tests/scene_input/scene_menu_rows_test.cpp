@@ -37,8 +37,8 @@ struct InertRow {
   int type = 0;  // only for this type; 0 for every type
 };
 constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
-constexpr const char* kGpsNotDrawn = "the GPS track is not drawn yet; the record holds no setting for it";
-constexpr const char* kCascade = "the cascade's node and ring operations are wired with its selection";
+constexpr const char* kGpsNotDrawn = "the GPS track is drawn without it; the record holds no setting for it";
+constexpr const char* kCascade = "nothing in the cascade reads this setting or offers this operation yet";
 const InertRow kInertRows[] = {
     {nullptr, "side controls: their settings (sizes, intensities, colours) are not on the record yet"},
     {&F::which_3d_copy_instance_ready, "the scene holds one parallel-coordinates instance at most", 16},
@@ -88,11 +88,9 @@ const InertRow kInertRows[] = {
     {&F::which_3d_undo_all_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
     {&F::which_3d_undo_selected_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
     {&F::which_3d_all_orientation_animal_ready, kNoSetting},
-    {&F::which_3d_bh_root_create_ready, kCascade},
     {&F::which_3d_bh_cell_size_ready, kCascade},
     {&F::which_3d_bh_angular_sep_ready, kCascade},
     {&F::which_3d_bh_range_sep_ready, kCascade},
-    {&F::which_3d_bh_create_sub_node_ready, kCascade},
     {&F::which_3d_bh_delete_node_behav_cascade_ready, kCascade},
     {&F::which_3d_bh_address_rings_ready, kCascade},
     {&F::which_3d_bh_clear_behav_cascade_ready, kCascade},

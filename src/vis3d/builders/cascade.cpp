@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include "vis3d/model/visualisation.h"
 
@@ -385,41 +384,6 @@ std::vector<std::string> cherry_report(const Behavioural_Cascade_Cherry& r, std:
     out.push_back("Hist cherry address --> " + std::to_string(r.address));
   }
   return out;
-}
-
-std::vector<CascadeSpherePlace> cascade_sphere_places(const CascadeState& c) {
-  std::vector<CascadeSpherePlace> places;
-  const int roots = c.roots();
-  for (int r = 0; r < roots; ++r) {
-    if (!valid_root(c, r) || static_cast<std::size_t>(r) >= c.bc_rung_spheres.size()) continue;
-    const auto ur = static_cast<std::size_t>(r);
-    const auto& list = c.behaviour_cascade_addresses[ur];
-    const auto& per_rung = c.bc_spheres_per_rung[ur];
-    const auto& first = c.bc_rung_spheres[ur];
-    const double cx = -1.0 + (r + 0.5) * 2.0 / roots;
-    for (std::size_t l = 0; l < per_rung.size() && l < first.size(); ++l) {
-      const int n = std::max(per_rung[l], 0);
-      for (int k = 0; k < n; ++k) {
-        const std::int64_t i = std::int64_t{first[l]} + k;
-        if (i < 0 || i >= static_cast<std::int64_t>(list.size())) break;
-        const double ring = static_cast<double>(l) * kCascadeRingStep;
-        const double angle = 2.0 * std::numbers::pi * k / n;  // clockwise from +y
-        places.push_back({r, static_cast<int>(l), k, list[static_cast<std::size_t>(i)], cx + ring * std::sin(angle),
-                          ring * std::cos(angle), kCascadeSphereRadius});
-      }
-    }
-  }
-  return places;
-}
-
-std::optional<CascadeSpherePlace> cascade_place_at(std::span<const CascadeSpherePlace> places, double x, double y) {
-  std::optional<CascadeSpherePlace> best;
-  double nearest = 0;
-  for (const CascadeSpherePlace& p : places) {
-    const double d = std::hypot(x - p.x, y - p.y);
-    if (d <= p.radius && (!best || d < nearest)) best = p, nearest = d;
-  }
-  return best;
 }
 
 std::vector<std::int32_t> cascade_classes_present(std::span<const std::int32_t> cascade_class) {

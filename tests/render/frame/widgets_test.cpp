@@ -119,6 +119,8 @@ TEST(Widgets, EachKeyTypesTheTextDrawnOnItAndNoKeyTypesOffTheGrid) {
       {27, "-"}, {28, "Del"},   {29, "Ent"}, {-1, ""}, {30, ""},
   };
   for (const auto& [key, text] : cases) EXPECT_EQ(keyboard_key_label(key), text) << key;
+}
+
 TEST(Widgets, EachKeyboardKeyTypesTheLetterDrawnOnItAndTheLastThreeEditTheName) {
   const struct {
     int key;

@@ -309,27 +309,5 @@ TEST_F(CascadeOpsTest, TheRingListHoldsEachClassOfTheSplitOnceAscending) {
   for (const Case& k : cases) EXPECT_EQ(cascade_classes_present(k.classes), k.rings);
 }
 
-TEST_F(CascadeOpsTest, SpheresStandOnRingsByLayerInAddressListOrderAndAreFoundUnderThePoint) {
-  const int cascade = dot_plot_with_node();  // root 1 with node 3
-  create_behav_cascade_sub_node(*app, cascade);  // 5
-  create_behav_cascade_sub_node(*app, cascade);  // 9
-  const std::vector<CascadeSpherePlace> places = cascade_sphere_places(app->builders.cascade);
-  ASSERT_EQ(places.size(), 4u);
-  const double step = kCascadeRingStep, s = std::sqrt(3.0) / 2;
-  // The root at the centre, then the three nodes at 0, 120 and 240 degrees clockwise from +y.
-  const double want[4][3] = {{1, 0, 0}, {3, 0, step}, {5, s * step, -0.5 * step}, {9, -s * step, -0.5 * step}};
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(places[i].address, static_cast<std::int64_t>(want[i][0]));
-    EXPECT_NEAR(places[i].x, want[i][1], 1e-12);
-    EXPECT_NEAR(places[i].y, want[i][2], 1e-12);
-    EXPECT_EQ(places[i].layer, i == 0 ? 0 : 1);
-    EXPECT_EQ(places[i].cell, i == 0 ? 0 : static_cast<int>(i) - 1);
-    const auto found = cascade_place_at(places, want[i][1] + 0.6 * kCascadeSphereRadius, want[i][2]);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->address, places[i].address);
-  }
-  EXPECT_FALSE(cascade_place_at(places, 0.5 * step, 0.5 * step));
-}
-
 }  // namespace
 }  // namespace trevant
