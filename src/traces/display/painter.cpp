@@ -578,8 +578,18 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
       return static_cast<std::int64_t>(a);
     };
     ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-    for (std::int64_t i = c.L; i + step <= c.R; i += step)
-      pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+    if (g_per_event || !runs) {
+      for (std::int64_t i = c.L; i + step <= c.R; i += step)
+        pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+      return;
+    }
+    // Per column like a stored channel (y is monotone in the difference), over the differences
+    // of the drawn events, at their places in the view.
+    std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
+    for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
+    RawTrace t{diff, c.W, false, runs};
+    t.step = step;
+    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
     return;
   }
   if (r.row->fft_sweep || r.circular) {

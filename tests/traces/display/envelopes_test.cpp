@@ -331,6 +331,12 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
   two_traces(n);
   check("CB3", true);  // temperature, autoscaled
   set("sliderscale3", 50);
+  check("heading_smoothed_cb", true);  // and the Kalman difference, drawn from two channels
+  check("kalman_filter_smoothed_heading_cb", true);
+  check("hpr_sel_1", true);
+  set("heading_amplitude_slider", 1);
+  const auto kalman = random_walk(n, 12);
+  for (std::int64_t i = 0; i < n; ++i) at(CH_HEADING_KALMAN, i) = kalman[static_cast<std::size_t>(i)] * 40;
   for (std::int64_t i = 0; i < n; ++i) at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(2000 + (i * 7919) % 1301 - (i / 97) % 500);
   check("exp_builder_marked_events_cb", true);
   check("expbldrsel_1", true);
@@ -351,6 +357,7 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
     const int x = trace_x(i, l, tr, 200);
     return (i == l || trace_x(i - 1, l, tr, 200) != x) || (i == r || trace_x(i + 1, l, tr, 200) != x);
   };
+  int kalman_pixels = 0;
   for (const Case c : {Case{"every event", 0, n - 1}, Case{"sparse", 0, n - 1}, Case{"column edges", 0, n - 1},
                        Case{"column edges", 1234, n - 77}, Case{"none", 0, n - 1},
                        Case{"either side of 0", 0, n - 1}, Case{"every event", 30000, 30199}}) {
@@ -373,7 +380,9 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
     int marked_pixels = 0;
     for (int m = 1; m <= 5; ++m) marked_pixels += count_colour(img2(), bgr(10 + m - 1, 40 * (m - 1), 200));
     EXPECT_EQ(marked_pixels > 0, marks != "none" && marks != "either side of 0") << c.marks;
+    kalman_pixels += count_colour(img1(), bgr(180, 180, 180));
   }
+  EXPECT_GT(kalman_pixels, 0);
 }
 
 // A rotation or an offset of a range of events, written through the store's range writes, is
