@@ -132,10 +132,12 @@ void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
 
 namespace {
 // The stride of the envelopes that serve a redraw of the raw (step 1) or undersampled mode: the
-// step's own when they leave some column 2 x 64 samples or more, else 0 (no envelopes).
+// step's own when the columns hold 4 x 64 samples or more on average, else 0 (no envelopes). With
+// fewer, the samples at a column's ends outside its whole blocks are most of it, and reading them
+// from the envelope's blocks costs more than a pass over the column.
 std::int64_t envelope_stride(std::int64_t target_range, int width, std::int64_t step) {
   if (!g_envelopes || g_per_event || width <= 0) return 0;
-  return (target_range - 1) / step >= 2 * ChannelEnvelope::kBaseEvents * width ? step : 0;
+  return (target_range - 1) / step >= 4 * ChannelEnvelope::kBaseEvents * width ? step : 0;
 }
 }  // namespace
 

@@ -327,7 +327,7 @@ TEST_F(EnvelopePainterTest, ChannelsRewrittenInPlaceAreDrawnWithTheirNewValues) 
 // column holds many drawn events, else from a scan of its events) set the pixels of a tick per
 // event; so do the view extremes of an autoscaled trace taken from the envelopes.
 TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent) {
-  const std::int64_t n = 60000;  // 300 events a column of the whole view
+  const std::int64_t n = 110000;  // 550 events a column of the whole view
   two_traces(n);
   check("CB3", true);  // temperature, autoscaled
   set("sliderscale3", 50);
