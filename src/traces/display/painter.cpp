@@ -580,7 +580,7 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
       return static_cast<std::int64_t>(a);
     };
     ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-    if (g_per_event || !runs) {
+    if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
       for (std::int64_t i = c.L; i + step <= c.R; i += step)
         pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
       return;
@@ -769,13 +769,13 @@ void display_undersampled_data(App& app) {
   draw_dr_state(c, s);
   draw_gps_fixes(c);
   const ColumnRuns runs = make_column_runs(c.tr, c.W, s);
-  // One stride of envelopes per redraw: the step's when they serve its traces, else every event's
-  // for the autoscaled rows' extremes.
+  // The step's envelopes serve the traces, marks and autoscaled rows' extremes of this redraw, or
+  // none do (a pass over the events instead).
   const std::int64_t stride = envelope_stride(c.tr, c.W, s);
   draw_save_marks(c, runs, stride);
   draw_differentials(c, s);
   for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Under, stride ? stride : envelope_stride(c.tr, c.W, 1)))
+    if (auto r = resolve(c, row, PaintMode::Under, stride))
       draw_row_segments(c, *r, s, &runs);
   draw_turning_points(c, s);
   draw_marked_events(c, runs, stride);
