@@ -11,6 +11,7 @@
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
 #include "traces/display/backgrounds.h"
+#include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/special_rows.h"
 #include "traces/display/trace_rows.h"
@@ -128,6 +129,17 @@ bool g_envelopes = true;
 
 void set_raw_per_event_drawing(bool on) { g_per_event = on; }
 void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
+
+namespace {
+// The stride of the envelopes that serve a redraw of the raw (step 1) or undersampled mode: the
+// step's own when the columns hold 4 x 64 samples or more on average, else 0 (no envelopes). With
+// fewer, the samples at a column's ends outside its whole blocks are most of it, and reading them
+// from the envelope's blocks costs more than a pass over the column.
+std::int64_t envelope_stride(std::int64_t target_range, int width, std::int64_t step) {
+  if (!g_envelopes || g_per_event || width <= 0) return 0;
+  return (target_range - 1) / step >= 4 * ChannelEnvelope::kBaseEvents * width ? step : 0;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Paint context.
@@ -266,7 +278,9 @@ void set_autoscale(Resolved& r, double mn, double mx, const PaintContext& c) {
   }
 }
 
-std::optional<Resolved> resolve(const PaintContext& c, const TraceRow& row, PaintMode mode) {
+// `stride`: the envelopes the view's extremes of an autoscaled row are taken from (0: a pass over
+// the events).
+std::optional<Resolved> resolve(const PaintContext& c, const TraceRow& row, PaintMode mode, std::int64_t stride = 0) {
   const std::uint8_t bit = mode == PaintMode::Raw ? kModeRaw : mode == PaintMode::Under ? kModeUnder : kModeAvg;
   if (!(row.modes & bit)) return std::nullopt;
   if (!c.on(row.show) || (row.show2 && !c.on(row.show2))) return std::nullopt;
@@ -310,9 +324,14 @@ std::optional<Resolved> resolve(const PaintContext& c, const TraceRow& row, Pain
   if (row.autokind != AutoKind::None && mode != PaintMode::Avg) {
     const std::int32_t* v = c.ch(r.channel);
     std::int32_t lo = v[c.L], hi = v[c.L];
-    for (std::int64_t i = c.L; i < c.R; ++i) {
-      lo = std::min(lo, v[i]);
-      hi = std::max(hi, v[i]);
+    const ChannelEnvelope* e = stride > 0 && c.R > c.L ? c.d.envelopes.channel(c.app.store, r.channel, stride) : nullptr;
+    if (e) {
+      std::tie(lo, hi) = min_max_every(*e, v, c.L, c.R - 1);
+    } else {
+      for (std::int64_t i = c.L; i < c.R; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+      }
     }
     set_autoscale(r, lo, hi, c);
   }
@@ -333,15 +352,9 @@ void draw_line_on(const Resolved& r, cv::Point a, cv::Point b, const cv::Scalar*
     if (r.img[k]) cv::line(*r.img[k], a, b, colour ? *colour : r.col[k], r.thick, kTraceLineType);
 }
 
-// Per-event marks, aggregated per column where the pixels allow it.
-void draw_save_marks(const PaintContext& c, std::int64_t from, std::int64_t to, std::int64_t step, auto x_of) {
-  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
-  const std::int32_t* saved = c.ch(CH_SAVE_MARKER);
-  for (std::int64_t i = from; i < to; i += step) {
-    const int x = x_of(i);
-    if (x < 0 || x >= c.W) continue;
-    flags[static_cast<std::size_t>(x)] |= saved[i] == 0 ? 1 : 2;
-  }
+// Save marks: at each marked event's column a red tick (y 41 to 50) where `CH_SAVE_MARKER` is 0
+// and a green one (y 51 to 60) where it is not, on both images. Flags per column: 1 red, 2 green.
+void draw_save_mark_flags(const PaintContext& c, const std::vector<std::uint8_t>& flags) {
   for (int x = 0; x < c.W; ++x) {
     const std::uint8_t f = flags[static_cast<std::size_t>(x)];
     for (cv::Mat* m : {c.img1, c.img2}) {
@@ -350,6 +363,72 @@ void draw_save_marks(const PaintContext& c, std::int64_t from, std::int64_t to, 
       if (f & 2) cv::line(*m, {x, 51}, {x, 60}, cv::Scalar(0, 255, 0), 1, kTraceLineType);
     }
   }
+}
+
+// The save marks of the events from, from + step, ... below `to`, placed by x_of, one event at a
+// time (the averaging mode's placement; and, drawn tick by tick, the reference of the per-column
+// drawing below).
+void draw_save_marks(const PaintContext& c, std::int64_t from, std::int64_t to, std::int64_t step, auto x_of) {
+  const std::int32_t* saved = c.ch(CH_SAVE_MARKER);
+  if (g_per_event) {
+    for (std::int64_t i = from; i < to; i += step)
+      for (cv::Mat* m : {c.img1, c.img2})
+        if (m) {
+          const int x = x_of(i);
+          if (saved[i] == 0) cv::line(*m, {x, 41}, {x, 50}, cv::Scalar(0, 0, 255), 1, kTraceLineType);
+          else cv::line(*m, {x, 51}, {x, 60}, cv::Scalar(0, 255, 0), 1, kTraceLineType);
+        }
+    return;
+  }
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  for (std::int64_t i = from; i < to; i += step) {
+    const int x = x_of(i);
+    if (x < 0 || x >= c.W) continue;
+    flags[static_cast<std::size_t>(x)] |= saved[i] == 0 ? 1 : 2;
+  }
+  draw_save_mark_flags(c, flags);
+}
+
+// Calls f(x, k0, k1) for each pixel column of the runs with samples k0..k1, clipped to samples
+// 0..last: the mark layers' work per column instead of per event.
+template <class F>
+void for_each_column(const ColumnRuns& runs, std::int64_t last, F f) {
+  for (std::size_t k = 0; k < runs.x.size(); ++k) {
+    const std::int64_t k0 = runs.start[k], k1 = std::min(runs.start[k + 1] - 1, last);
+    if (k1 < k0) break;
+    if (runs.x[k] >= 0) f(runs.x[k], k0, k1);
+  }
+}
+
+// The raw and undersampled modes' save marks, samples 0 to m - 2 of the runs (events L, L + s, ...
+// up to R - s): per column, whether a sample of it is 0 and whether one is not. Long columns take
+// the channel's extremes from its envelope (`stride`, 0 for none): every sample is 0 when both are,
+// none is when the lowest is above 0 or the highest below; a column whose extremes straddle 0
+// without being 0 is scanned.
+void draw_save_marks(const PaintContext& c, const ColumnRuns& runs, std::int64_t stride) {
+  const std::int64_t s = runs.step, m = (runs.n - 1) / s + 1;
+  if (g_per_event) {
+    draw_save_marks(c, c.L, c.L + (m - 1) * s, s, [&c](std::int64_t i) { return c.x_of(i); });
+    return;
+  }
+  const std::int32_t* saved = c.ch(CH_SAVE_MARKER) + c.L;  // sample k at k x s
+  const ChannelEnvelope* e = stride == s ? c.d.envelopes.channel(c.app.store, CH_SAVE_MARKER, s) : nullptr;
+  std::vector<std::uint8_t> flags(static_cast<std::size_t>(c.W) + 2, 0);
+  for_each_column(runs, m - 2, [&](int x, std::int64_t k0, std::int64_t k1) {
+    if (x >= c.W) return;
+    std::uint8_t f = 0;
+    if (e && k1 - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
+      const auto [lo, hi] = e->min_max(saved - c.L, c.L + k0 * s, c.L + k1 * s);
+      if (lo > 0 || hi < 0) f = 2;
+      else if (lo == 0 && hi == 0) f = 1;
+      else if (lo == 0 || hi == 0) f = 3;
+      // else a zero may lie between a negative lowest and a positive highest: scanned below
+    }
+    if (f == 0)
+      for (std::int64_t k = k0; k <= k1 && f != 3; ++k) f |= saved[k * s] == 0 ? 1 : 2;
+    flags[static_cast<std::size_t>(x)] = f;
+  });
+  draw_save_mark_flags(c, flags);
 }
 
 void draw_sd_resets(const PaintContext& c, std::int64_t step) {
@@ -408,24 +487,43 @@ cv::Scalar marked_event_colour(const PaintContext& c, int m) {
 
 namespace {
 
-void draw_marked_events(const PaintContext& c, std::int64_t step) {
+// Marked events: where `CH_MARKED_EVENTS` = m > 0 at a drawn event (L, L + s, ... below R), a
+// vertical line from `marked_events_start` to `marked_events_stop` in marked-event colour m - 1.
+// Lines of one column overlap, so per column the last marked event's line is the one seen: found
+// per column from the channel's envelope (`stride`, 0 for none) or a backward scan of its samples.
+void draw_marked_events(const PaintContext& c, const ColumnRuns& runs, std::int64_t stride) {
   if (!c.on("exp_builder_marked_events_cb")) return;
   const bool on1 = c.on("expbldrsel_1"), on2 = c.img2 && c.on("expbldrsel_2");
   if (!on1 && !on2) return;
   const std::int32_t* marked = c.ch(CH_MARKED_EVENTS);
-  std::vector<std::int32_t> last(static_cast<std::size_t>(c.W) + 2, 0);
-  for (std::int64_t i = c.L; i < c.R; i += step) {
-    const int x = c.x_of(i);
-    if (x >= 0 && x < c.W && marked[i] > 0) last[static_cast<std::size_t>(x)] = marked[i];
-  }
   const MainLoopState& ml = c.app.mainloop;
-  for (int x = 0; x < c.W; ++x) {
-    const int m = last[static_cast<std::size_t>(x)];
-    if (m <= 0) continue;
+  auto mark = [&](int x, std::int32_t m) {
     const cv::Scalar col = marked_event_colour(c, m - 1);
     if (on1) cv::line(*c.img1, {x, ml.marked_events_start}, {x, ml.marked_events_stop}, col, 1, kTraceLineType);
     if (on2) cv::line(*c.img2, {x, ml.marked_events_start}, {x, ml.marked_events_stop}, col, 1, kTraceLineType);
+  };
+  const std::int64_t s = runs.step;
+  if (g_per_event) {
+    for (std::int64_t i = c.L; i < c.R; i += s)
+      if (marked[i] > 0) mark(c.x_of(i), marked[i]);
+    return;
   }
+  const ChannelEnvelope* e = stride == s ? c.d.envelopes.channel(c.app.store, CH_MARKED_EVENTS, s) : nullptr;
+  for_each_column(runs, (runs.n - 2) / s, [&](int x, std::int64_t k0, std::int64_t k1) {
+    if (x >= c.W) return;
+    const std::int64_t first = c.L + k0 * s, last = c.L + k1 * s;
+    std::int64_t i = -1;
+    if (e && k1 - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
+      i = last_above(*e, marked, first, last, 0);
+    } else {
+      for (std::int64_t j = last; j >= first; j -= s)
+        if (marked[j] > 0) {
+          i = j;
+          break;
+        }
+    }
+    if (i >= 0) mark(x, marked[i]);
+  });
 }
 
 // Bitwise layers (undersampled mode, image 1): every layer below `combined_analogue` set at an
@@ -482,8 +580,18 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
       return static_cast<std::int64_t>(a);
     };
     ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-    for (std::int64_t i = c.L; i + step <= c.R; i += step)
-      pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+    if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
+      for (std::int64_t i = c.L; i + step <= c.R; i += step)
+        pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+      return;
+    }
+    // Per column like a stored channel (y is monotone in the difference), over the differences
+    // of the drawn events, at their places in the view.
+    std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
+    for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
+    RawTrace t{diff, c.W, false, runs};
+    t.step = step;
+    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
     return;
   }
   if (r.row->fft_sweep || r.circular) {
@@ -512,7 +620,7 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
   t.step = step;
   // The envelopes serve only columns of many samples: made for the step in use when it leaves
   // some column 2 x 64 samples or more.
-  if (g_envelopes && runs && !g_per_event && (c.tr - 1) / step >= 2 * ChannelEnvelope::kBaseEvents * c.W) {
+  if (runs && envelope_stride(c.tr, c.W, step) == step) {
     t.envelope = c.d.envelopes.channel(c.app.store, r.channel, step);
     t.first = c.L;
   }
@@ -620,14 +728,15 @@ void display_raw_data(App& app) {
   draw_gridlines2(app);
   if (!c.d.display_2d_traces_cb_val || c.quillan) return;
   const std::int64_t t = std::max<std::int64_t>(1, (c.R - c.L) / c.W);
-  draw_sd_resets(c, t);
-  draw_save_marks(c, c.L, c.R, 1, [&c](std::int64_t i) { return c.x_of(i); });
-  draw_differentials(c, 1);
   const ColumnRuns runs = make_column_runs(c.tr, c.W);
+  const std::int64_t stride = envelope_stride(c.tr, c.W, 1);
+  draw_sd_resets(c, t);
+  draw_save_marks(c, runs, stride);
+  draw_differentials(c, 1);
   for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Raw)) draw_row_segments(c, *r, 1, &runs);
+    if (auto r = resolve(c, row, PaintMode::Raw, stride)) draw_row_segments(c, *r, 1, &runs);
   if (app.io.cyto) draw_cytometry_rows(c, 1);
-  draw_marked_events(c, 1);
+  draw_marked_events(c, runs, stride);
   draw_gps_fixes(c);
   c.d.cvx1_scaled = c.x_of(c.R - 1);
   c.d.cvx2_scaled = c.x_of(c.R);
@@ -659,13 +768,17 @@ void display_undersampled_data(App& app) {
   draw_bitwise_layers(c);
   draw_dr_state(c, s);
   draw_gps_fixes(c);
-  draw_save_marks(c, c.L, c.R - s + 1, s, [&c](std::int64_t i) { return c.x_of(i); });
-  draw_differentials(c, s);
   const ColumnRuns runs = make_column_runs(c.tr, c.W, s);
+  // The step's envelopes serve the traces, marks and autoscaled rows' extremes of this redraw, or
+  // none do (a pass over the events instead).
+  const std::int64_t stride = envelope_stride(c.tr, c.W, s);
+  draw_save_marks(c, runs, stride);
+  draw_differentials(c, s);
   for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Under)) draw_row_segments(c, *r, s, &runs);
+    if (auto r = resolve(c, row, PaintMode::Under, stride))
+      draw_row_segments(c, *r, s, &runs);
   draw_turning_points(c, s);
-  draw_marked_events(c, s);
+  draw_marked_events(c, runs, stride);
   if (app.calibration.rotation.rotation_correction_view_cb_val) draw_rotation_marks(c, s);
 }
 

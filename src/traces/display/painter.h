@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "traces/display/envelopes.h"
@@ -37,6 +38,7 @@ class ColumnPen {
 
   void segment(int x1, int y1, int x2, int y2);
   void flush();
+  int thickness() const { return thickness_; }
 
  private:
   void draw(int x1, int y1, int x2, int y2);
@@ -111,6 +113,36 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
   return static_cast<int>((static_cast<double>(i - l) / static_cast<double>(target_range - 1)) * width);
 }
 
+// Lowest and highest of the series events first, first + s, ..., last (s the envelope's stride;
+// the range holds at least one whole block), as far as y_of (monotone) shows them: the whole
+// blocks inside from the envelope, and the events at either end outside them only where the
+// block around those events reaches past the extremes so far by a different y. Otherwise those
+// events, lying within their block's extremes, cannot move y_of of either extreme.
+template <class YOf>
+std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, const std::int32_t* values,
+                                                      std::int64_t first, std::int64_t last, YOf y_of) {
+  constexpr std::int64_t B = ChannelEnvelope::kBaseEvents;
+  const std::int64_t s = e.stride(), p = first % s;
+  auto event = [&](std::int64_t k) { return p + k * s; };
+  const std::int64_t k0 = first / s, k1 = last / s;
+  const std::int64_t a = (k0 + B - 1) / B * B, b = (k1 + 1) / B * B;  // whole blocks: series a .. b - 1
+  auto [lo, hi] = e.min_max(values, event(a), event(b - 1));
+  auto end = [&](std::int64_t from, std::int64_t to, std::int64_t block) {  // series from .. to - 1
+    if (from >= to) return;
+    const std::int64_t block_last = std::min(block + B - 1, (e.events() - 1 - p) / s);
+    const auto [block_lo, block_hi] = e.min_max(values, event(block), event(block_last));
+    if ((block_lo >= lo || y_of(block_lo) == y_of(lo)) && (block_hi <= hi || y_of(block_hi) == y_of(hi))) return;
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int32_t v = values[event(k)];
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  };
+  end(k0, a, a - B);
+  end(b, k1 + 1, b);
+  return {lo, hi};
+}
+
 template <class YOf>
 void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
   const std::int64_t n = static_cast<std::int64_t>(t.v.size());  // R - L + 1
@@ -136,14 +168,33 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
   const int y0 = t.bar ? y_of(0) : 0;
   const auto& start = t.runs->start;
   const std::size_t runs = t.runs->x.size();
+  // The segment joining a column to the next is drawn once the next column's run is known: a
+  // thin one whose rows both columns' runs already cover sets no pixel of its own (a line
+  // between two points keeps inside their bounding box).
+  struct Run {
+    bool drawn = false;
+    int x = 0, lo = 0, hi = 0;
+    bool covers(int xx, int y1, int y2) const { return drawn && x == xx && lo <= std::min(y1, y2) && hi >= std::max(y1, y2); }
+  } previous, run;
+  bool joining = false;
+  int jx1 = 0, jy1 = 0, jx2 = 0, jy2 = 0;
+  const bool thin = pen.thickness() <= 1;
+  auto join = [&] {
+    if (!joining) return;
+    joining = false;
+    const bool covered = thin && previous.covers(jx1, jy1, jy2) && (jx2 == jx1 || (jx2 == jx1 + 1 && run.covers(jx2, jy1, jy2)));
+    if (!covered) pen.segment(jx1, jy1, jx2, jy2);
+  };
   for (std::size_t k = 0; k < runs; ++k) {
     const std::int64_t k0 = start[k], k1 = start[k + 1] - 1;
     const int x = t.runs->x[k];
     const std::int64_t last = t.bar ? std::min(k1, m - 2) : k1;  // the last sample draws no bar
+    previous = run;
+    run = Run{};
     if (t.bar ? last >= k0 : k1 > k0) {
       std::int32_t lo = v[k0 * s], hi = lo;
       if (envelope && last - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
-        std::tie(lo, hi) = envelope->min_max(v - t.first, t.first + k0 * s, t.first + last * s);
+        std::tie(lo, hi) = column_extremes(*envelope, v - t.first, t.first + k0 * s, t.first + last * s, y_of);
       } else {
         for (std::int64_t j = k0 + 1; j <= last; ++j) {
           const std::int32_t e = v[j * s];
@@ -154,9 +205,17 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
       const int ya = y_of(lo), yb = y_of(hi);
       if (t.bar) pen.segment(x, std::min({y0, ya, yb}), x, std::max({y0, ya, yb}));
       else pen.segment(x, std::min(ya, yb), x, std::max(ya, yb));
+      run = {!t.bar, x, std::min(ya, yb), std::max(ya, yb)};
     }
-    if (!t.bar && k1 + 1 < m) pen.segment(x, y_of(v[k1 * s]), x_of(k1 * s + 1), y_of(v[(k1 + 1) * s]));
+    join();
+    if (!t.bar && k1 + 1 < m) {
+      joining = true;
+      jx1 = x, jy1 = y_of(v[k1 * s]), jx2 = x_of(k1 * s + 1), jy2 = y_of(v[(k1 + 1) * s]);
+    }
   }
+  previous = run;
+  run = Run{};
+  join();
   pen.flush();
 }
 

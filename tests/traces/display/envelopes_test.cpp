@@ -4,6 +4,7 @@
 // envelopes against the per-event drawing, zoomed from one event per pixel to a million and
 // across channels rewritten in place (an offset, a rotation of two axes), whole or over a range.
 #include "traces/display/envelopes.h"
+#include "traces/display/envelope_queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,44 @@ TEST(ChannelEnvelope, AfterARangeIsRewrittenAndUpdatedItsExtremesAreTheNewOnes) 
     e.update(v, c.first, c.last);
     for (const auto& [first, last] : ranges_of(n, c.stride, 4))
       EXPECT_EQ(e.min_max(v.data(), first, last), extremes_by_pass(v, first, last, c.stride)) << first << ".." << last;
+  }
+}
+
+// The last event of a range above a threshold, by a pass from the range's end; -1 for none.
+std::int64_t last_above_by_pass(const std::vector<std::int32_t>& v, std::int64_t first, std::int64_t last, std::int64_t s,
+                                std::int32_t threshold) {
+  for (std::int64_t i = last; i >= first; i -= s)
+    if (v[static_cast<std::size_t>(i)] > threshold) return i;
+  return -1;
+}
+
+// The mark layers ask a column for its last marked event and for the extremes of all its events;
+// marks at every event, sparse, in one long run, and none at all.
+TEST(ChannelEnvelope, LastEventAboveAThresholdAndExtremesOfEveryEventEqualAPass) {
+  struct Case {
+    const char* marks;
+    std::int64_t n, stride;
+  };
+  for (const Case c : {Case{"every event", 100003, 1}, Case{"sparse", 100003, 1}, Case{"one run", 100003, 1},
+                       Case{"none", 100003, 1}, Case{"sparse", 100003, 3}, Case{"every event", 64 * 9 + 5, 2},
+                       Case{"one run", 262145, 7}, Case{"sparse", 50000, 3000}, Case{"every event", 10, 25}}) {
+    SCOPED_TRACE(std::string(c.marks) + ", " + std::to_string(c.n) + " events, stride " + std::to_string(c.stride));
+    const std::string_view marks = c.marks;
+    std::vector<std::int32_t> v(static_cast<std::size_t>(c.n), 0);
+    for (std::int64_t i = 0; i < c.n; ++i) {
+      auto& m = v[static_cast<std::size_t>(i)];
+      if (marks == "every event") m = static_cast<std::int32_t>(i % 5) - 1;
+      if (marks == "sparse") m = i % 7919 == 11 ? 3 : -static_cast<std::int32_t>(i % 2);
+      if (marks == "one run") m = i >= c.n / 3 && i < c.n / 2 ? 4 : 0;
+    }
+    ChannelEnvelope e;
+    e.build(v, c.stride);
+    for (const auto& [first, last] : ranges_of(c.n, c.stride, 5)) {
+      for (const std::int32_t threshold : {0, 2})
+        EXPECT_EQ(last_above(e, v.data(), first, last, threshold), last_above_by_pass(v, first, last, c.stride, threshold))
+            << first << ".." << last << " above " << threshold;
+      EXPECT_EQ(min_max_every(e, v.data(), first, last), extremes_by_pass(v, first, last, 1)) << first << ".." << last;
+    }
   }
 }
 
@@ -244,9 +283,11 @@ class EnvelopePainterTest : public test::DisplayTest {
     set_raw_per_event_drawing(true);
     paint();
     const cv::Mat per_event = img1().clone();
+    const cv::Mat per_event2 = img2().clone();
     set_raw_per_event_drawing(false);
     paint();
     EXPECT_EQ(cv::norm(per_event, img1(), cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(per_event2, img2(), cv::NORM_INF), 0);
     EXPECT_GE(app->display.envelopes.held(), 2);
   }
   // 30 degrees about Z over events first..last of X and Y, through the store's range writes.
@@ -280,6 +321,68 @@ TEST_F(EnvelopePainterTest, ChannelsRewrittenInPlaceAreDrawnWithTheirNewValues) 
     view(17, n - 3);
     expect_pixels_of_per_event_drawing(step, "zoomed out");
   }
+}
+
+// The save marks and marked events drawn per column (from the mark channels' envelopes where a
+// column holds many drawn events, else from a scan of its events) set the pixels of a tick per
+// event; so do the view extremes of an autoscaled trace taken from the envelopes.
+TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent) {
+  const std::int64_t n = 110000;  // 550 events a column of the whole view
+  two_traces(n);
+  check("CB3", true);  // temperature, autoscaled
+  set("sliderscale3", 50);
+  check("heading_smoothed_cb", true);  // and the Kalman difference, drawn from two channels
+  check("kalman_filter_smoothed_heading_cb", true);
+  check("hpr_sel_1", true);
+  set("heading_amplitude_slider", 1);
+  const auto kalman = random_walk(n, 12);
+  for (std::int64_t i = 0; i < n; ++i) at(CH_HEADING_KALMAN, i) = kalman[static_cast<std::size_t>(i)] * 40;
+  for (std::int64_t i = 0; i < n; ++i) at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(2000 + (i * 7919) % 1301 - (i / 97) % 500);
+  check("exp_builder_marked_events_cb", true);
+  check("expbldrsel_1", true);
+  check("expbldrsel_2", true);
+  app->display.bookmark_colours.marked_event_colour = [](int m, int rgb[3]) {
+    rgb[0] = 200, rgb[1] = 40 * m, rgb[2] = 10 + m;
+    return true;
+  };
+  app->mainloop.marked_events_start = 100;
+  app->mainloop.marked_events_stop = 80;
+  struct Case {
+    const char* marks;
+    std::int64_t view_l, view_r;
+  };
+  // Events that start or end a pixel column of the view l..r.
+  auto column_edge = [&](std::int64_t i, std::int64_t l, std::int64_t r) {
+    const std::int64_t tr = r - l + 1;
+    const int x = trace_x(i, l, tr, 200);
+    return (i == l || trace_x(i - 1, l, tr, 200) != x) || (i == r || trace_x(i + 1, l, tr, 200) != x);
+  };
+  int kalman_pixels = 0;
+  for (const Case c : {Case{"every event", 0, n - 1}, Case{"sparse", 0, n - 1}, Case{"column edges", 0, n - 1},
+                       Case{"column edges", 1234, n - 77}, Case{"none", 0, n - 1},
+                       Case{"either side of 0", 0, n - 1}, Case{"every event", 30000, 30199}}) {
+    const std::string_view marks = c.marks;
+    for (std::int64_t i = 0; i < n; ++i) {
+      std::int32_t saved = 0, marked = 0;
+      if (marks == "every event") saved = i % 2 ? 255 : 0, marked = static_cast<std::int32_t>(i % 6);
+      if (marks == "sparse") saved = i % 4999 == 7 ? 255 : 0, marked = i % 10007 == 3 ? 5 : 0;
+      if (marks == "column edges" && i >= c.view_l && i <= c.view_r && column_edge(i, c.view_l, c.view_r))
+        saved = 255, marked = 1 + static_cast<std::int32_t>(i % 4);
+      if (marks == "either side of 0") saved = i % 1000 == 500 ? 0 : (i % 2 ? -3 : 3), marked = i % 3 == 0 ? -1 : 0;
+      at(CH_SAVE_MARKER, i) = saved;
+      at(CH_MARKED_EVENTS, i) = marked;
+    }
+    view(c.view_l, c.view_r);
+    // Steps 1 and 2 draw from envelopes of their stride; step 3 leaves too few events a column.
+    for (const std::int64_t step : {0, 1, 3, 2})
+      expect_pixels_of_per_event_drawing(step, std::string(c.marks) + ", view " + std::to_string(c.view_l) + ".." +
+                                                   std::to_string(c.view_r));
+    int marked_pixels = 0;
+    for (int m = 1; m <= 5; ++m) marked_pixels += count_colour(img2(), bgr(10 + m - 1, 40 * (m - 1), 200));
+    EXPECT_EQ(marked_pixels > 0, marks != "none" && marks != "either side of 0") << c.marks;
+    kalman_pixels += count_colour(img1(), bgr(180, 180, 180));
+  }
+  EXPECT_GT(kalman_pixels, 0);
 }
 
 // A rotation or an offset of a range of events, written through the store's range writes, is
