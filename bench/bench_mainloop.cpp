@@ -4,10 +4,12 @@
 // that load as the first of a fresh process against the same load again.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -61,12 +63,27 @@ struct Rig {
   std::unique_ptr<MainLoop> loop;
 };
 
+// Minor page faults of this process so far.
+double minor_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
+// The steps whose times the fresh-process benchmark reports for both loads.
+constexpr const char* kTimedSteps[] = {"decode_split", "recalc_vedba", "calculate_magnetic_heading",
+                                       "smooth_acc_for_compass_heading"};
+constexpr std::size_t kTimed = std::size(kTimedSteps);
+
 // The first load of the split in a fresh process against the same load again in that process
 // (its channel store and large buffers already made). Each iteration forks a child before this
 // program has started any thread, so the child's first load meets fresh memory; it times both
-// loads and sends them back. Counters: first_ms, warm_ms and their ratio (goal at most 1.5).
+// loads and sends them back. Counters: first_ms, warm_ms and their ratio (goal at most 1.5); the
+// minor page faults of each load (first_faults, warm_faults) and the time of a few steps in each
+// (first_<step>_ms, warm_<step>_ms), which show where a fresh process spends the difference.
 void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
   double first_ms = 0, warm_ms = 0;
+  double faults[2] = {0, 0}, steps[2][kTimed] = {};
   for (auto _ : state) {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -76,20 +93,25 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(fds[0]);
-      double ms[2] = {0, 0};
+      // Per load: its time, its minor faults, then the times of the steps.
+      double ms[2][2 + kTimed] = {};
       {
         Rig rig(18519);
-        for (double& m : ms) {
+        for (auto& m : ms) {
+          const double f0 = minor_faults();
           const auto t0 = std::chrono::steady_clock::now();
           rig.load();
-          m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+          m[0] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+          m[1] = minor_faults() - f0;
+          for (std::size_t k = 0; k < kTimed; ++k)
+            if (const auto it = rig.loop->step_ms.find(kTimedSteps[k]); it != rig.loop->step_ms.end()) m[2 + k] = it->second;
         }
       }
       const bool sent = ::write(fds[1], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
       ::_exit(sent ? 0 : 1);
     }
     ::close(fds[1]);
-    double ms[2] = {0, 0};
+    double ms[2][2 + kTimed] = {};
     const bool got = child > 0 && ::read(fds[0], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
     ::close(fds[0]);
     int status = 0;
@@ -98,14 +120,24 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
       state.SkipWithError("the child process failed");
       return;
     }
-    state.SetIterationTime(ms[0] / 1000.0);
-    first_ms += ms[0];
-    warm_ms += ms[1];
+    state.SetIterationTime(ms[0][0] / 1000.0);
+    first_ms += ms[0][0];
+    warm_ms += ms[1][0];
+    for (int l = 0; l < 2; ++l) {
+      faults[l] += ms[l][1];
+      for (std::size_t k = 0; k < kTimed; ++k) steps[l][k] += ms[l][2 + k];
+    }
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["first_ms"] = first_ms / n;
   state.counters["warm_ms"] = warm_ms / n;
   state.counters["first_over_warm"] = warm_ms > 0 ? first_ms / warm_ms : 0;
+  state.counters["first_faults"] = faults[0] / n;
+  state.counters["warm_faults"] = faults[1] / n;
+  for (std::size_t k = 0; k < kTimed; ++k) {
+    state.counters[std::string("first_") + kTimedSteps[k] + "_ms"] = steps[0][k] / n;
+    state.counters[std::string("warm_") + kTimedSteps[k] + "_ms"] = steps[1][k] / n;
+  }
 }
 // First, so that no thread of this program exists when it forks.
 BENCHMARK(BM_FirstLoadInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseManualTime();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -290,9 +291,14 @@ struct BlockAngles {
   }
 };
 
+// The stored heading of degrees x4096 `raw` turned by `shift` degrees.
+std::int32_t shifted_heading(std::int32_t raw, double shift) {
+  return trunc_to_i32(wrap360(raw / 4096.0 + shift) * 4096.0);
+}
+
 // Pitch, roll and heading of every computed event from the smoothed acceleration and the unit
-// magnetometer vector.
-void compute_attitude(App& app, std::int64_t m) {
+// magnetometer vector, the heading turned by the compass offset `shift` degrees as it is stored.
+void compute_attitude(App& app, std::int64_t m, double shift) {
   HeadingState& hs = app.heading;
   const AnalysisState& an = app.analysis;
   DataStore& st = app.store;
@@ -327,8 +333,10 @@ void compute_attitude(App& app, std::int64_t m) {
   std::int32_t* out_heading = st.channel(CH_HEADING).data();
   // Events are computed in parts on several threads. An event whose horizontal field is zero
   // keeps the previous event's heading; where a part starts with such events the previous
-  // heading lies in another part, so they are marked and filled in one pass afterwards.
+  // heading lies in another part, so they are marked and filled in one pass afterwards (only
+  // when some part marked any).
   constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();  // no heading is negative
+  std::atomic<bool> marked{false};
   const CompassSource src{acc[0], acc[1], acc[2], acc_pitch, acc_roll, acc_third, mag1, mag2, mag3,
                           s1,     s2,     s3,     s4,        s5,       s_third};
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
@@ -346,13 +354,17 @@ void compute_attitude(App& app, std::int64_t m) {
       std::int32_t* orl = out_roll + first;
       for (std::size_t i = 0; i < k; ++i) op[i] = trunc_to_i32((blk.pitch_deg(i) + pitch_off) * 500.0 * pitch_sign);
       for (std::size_t i = 0; i < k; ++i) orl[i] = trunc_to_i32((roll_sign * blk.roll_deg(i) + roll_off) * 500.0);
+      bool unknown = false;
       for (std::size_t i = 0; i < k; ++i) {
         if (blk.heading_deg(i, h)) known = true;  // otherwise the previous event's heading
-        out_heading[first + static_cast<std::int64_t>(i)] = known ? trunc_to_i32(h * 4096.0) : kUnknown;
+        unknown = unknown || !known;
+        out_heading[first + static_cast<std::int64_t>(i)] = known ? shifted_heading(trunc_to_i32(h * 4096.0), shift) : kUnknown;
       }
+      if (unknown) marked.store(true, std::memory_order_relaxed);
     }
   });
-  std::int32_t previous = 0;
+  if (!marked.load()) return;
+  std::int32_t previous = 0;  // never read: the first part starts from a known heading
   for (std::int64_t t = m; t < n - m; ++t) {
     if (out_heading[t] == kUnknown) out_heading[t] = previous;
     previous = out_heading[t];
@@ -366,7 +378,7 @@ void apply_compass_offset(App& app, std::int64_t m) {
   std::int32_t* hd = app.store.channel(CH_HEADING).data();
   const double shift = an.heading_correction_val - an.old_heading_correction_val;
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
-    for (std::int64_t t = b; t < e; ++t) hd[t] = trunc_to_i32(wrap360(hd[t] / 4096.0 + shift) * 4096.0);
+    for (std::int64_t t = b; t < e; ++t) hd[t] = shifted_heading(hd[t], shift);
   });
   an.old_heading_correction_val = an.heading_correction_val;
   an.magnetic_heading_correction = false;
@@ -576,9 +588,18 @@ void circular_running_mean(std::span<const std::int32_t> in, double counts_per_d
   // across blocks event after event exactly as over the whole channel, into a block of sums whose
   // angles are then taken. The sines and cosines and the angles of a block run in parts on
   // several threads (a block holds two parts).
+  // The buffers are kept per thread from one call to the next: a run takes no fresh memory
+  // (fresh pages cost a fault and a clearing each on every run).
   constexpr std::int64_t kBlock = 2 * kParallelPart;
-  std::vector<double> cs(static_cast<std::size_t>(kBlock + 2 * h)), sn(cs.size());
-  std::vector<double> sum_c(static_cast<std::size_t>(kBlock)), sum_s(sum_c.size());
+  // (Named through references: the parts below run on other threads, whose own thread_local
+  // copies the bare names would denote there.)
+  thread_local std::array<std::vector<double>, 4> kept;
+  std::vector<double>& cs = kept[0];
+  std::vector<double>& sn = kept[1];
+  std::vector<double>& sum_c = kept[2];
+  std::vector<double>& sum_s = kept[3];
+  for (auto* v : {&cs, &sn}) v->resize(std::max(v->size(), static_cast<std::size_t>(kBlock + 2 * h)));
+  for (auto* v : {&sum_c, &sum_s}) v->resize(static_cast<std::size_t>(kBlock));
   double c = 0, s = 0;
   for (std::int64_t t0 = h; t0 < n - h;) {
     const std::int64_t t1 = std::min(t0 + kBlock, n - h), lo = t0 - h;
@@ -661,11 +682,13 @@ void calculate_magnetic_heading(App& app) {
                              platform::format_shortest(an.old_heading_correction_val) + " new: " +
                              platform::format_shortest(an.heading_correction_val));
       if (!an.magnetic_heading_correction) {
-        compute_attitude(app, m);
-        an.old_heading_correction_val = 0;
-        an.magnetic_heading_correction = true;
+        // The whole offset turns each heading as it is stored (no second pass over the channel).
+        compute_attitude(app, m, an.heading_correction_val);
+        an.old_heading_correction_val = an.heading_correction_val;
+        an.magnetic_heading_correction = false;
+      } else {
+        apply_compass_offset(app, m);
       }
-      apply_compass_offset(app, m);
     }
     parse_aav_steps(app);
     an.calc_differentials = false;

@@ -206,20 +206,23 @@ void dynamic_block(App& app, WindowSums how) {
   }
   if (n > 2 * static_cast<std::int64_t>(window)) {
     const float two_h = static_cast<float>(2 * h);
-    const std::pair<int, int> rows[3] = {
-        {CH_VEDBA, CH_ACTIVITY_WORK3}, {CH_VESBA, CH_ACTIVITY_WORK4}, {CH_VESBA_PLUS, CH_ACTIVITY_WORK5}};
-    for (const auto& [from, to] : rows) {
-      const std::int32_t* x = st.channel(from).data();
-      std::int32_t* y = st.channel(to).data();
-      for_each_sum_block<float>(std::array{x}, h, window, n - window, how,
-                                [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
-                                  const float* s = sums[0];
+    // The three channels in one pass over the events.
+    const std::array<const std::int32_t*, 3> from = {st.channel(CH_VEDBA).data(), st.channel(CH_VESBA).data(),
+                                                     st.channel(CH_VESBA_PLUS).data()};
+    const std::array<std::int32_t*, 3> to = {st.channel(CH_ACTIVITY_WORK3).data(), st.channel(CH_ACTIVITY_WORK4).data(),
+                                             st.channel(CH_ACTIVITY_WORK5).data()};
+    for_each_sum_block<float>(from, h, window, n - window, how,
+                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                                for (std::size_t k = 0; k < 3; ++k) {
+                                  const float* s = sums[k];
+                                  const std::int32_t* x = from[k] + t0;
+                                  std::int32_t* y = to[k] + t0;
                                   for (std::int64_t i = 0; i < len; ++i) {
-                                    const float d = (static_cast<float>(x[t0 + i]) - s[i] / two_h) / kG;
-                                    y[t0 + i] = trunc_to_i32(d * d * kG);
+                                    const float d = (static_cast<float>(x[i]) - s[i] / two_h) / kG;
+                                    y[i] = trunc_to_i32(d * d * kG);
                                   }
-                                });
-    }
+                                }
+                              });
   }
 
   calculate_activity(app);
@@ -312,11 +315,15 @@ void calculate_activity(App& app) {
   const std::int64_t b = activity_block_events(app);
   const std::int32_t* vedba = st.channel(CH_VEDBA).data();
   std::int32_t* out = st.channel(CH_ACTIVITY).data();
-  for (std::int64_t s = 0; s < n - b; s += b) {
-    double sum = 0;
-    for (std::int64_t k = s; k < s + b; ++k) sum += vedba[k];
-    std::fill(out + s, out + s + b, trunc_to_i32(sum));
-  }
+  // The blocks in parts on several threads; each block's sum in event order.
+  const std::int64_t blocks = n > b ? (n - b + b - 1) / b : 0;
+  platform::parallel_ranges(0, blocks, std::max<std::int64_t>(1, kParallelPart / b), [&](std::int64_t first, std::int64_t last) {
+    for (std::int64_t s = first * b; s < last * b; s += b) {
+      double sum = 0;
+      for (std::int64_t k = s; k < s + b; ++k) sum += vedba[k];
+      std::fill(out + s, out + s + b, trunc_to_i32(sum));
+    }
+  });
 }
 
 void calc_smooth_vedba(App& app, WindowSums how) {
