@@ -238,8 +238,9 @@ inline std::int32_t channel_value(double v) {
 }
 
 // The numbers of [p, end) into out (room for (end - p + 1) / 2 values: tokens are at least one
-// byte and one separator apart); `end` is the text's end or a whitespace byte, so no token is cut.
-std::size_t parse_column_span(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
+// byte and one separator apart), checking for the end at every byte: the general path, and the
+// text after the span's last whitespace.
+std::size_t parse_column_tokens(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
   static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
@@ -273,6 +274,59 @@ std::size_t parse_column_span(const char* p, const char* const end, std::int32_t
   return static_cast<std::size_t>(o - out);
 }
 
+// m / 10^decimals x 4096 truncated, for m < 2^50 and at most 6 decimals, in whole numbers (a
+// division by a constant, which the compiler turns into a multiplication). It equals the
+// truncated product of the double quotient: that quotient is within 2^-53 of the exact one, so
+// for a result below 2^31 it moves the product by at most 2^-22, while an exact product that is
+// no whole number lies at least 10^-6 from one (and a whole one is met exactly).
+inline std::uint64_t scaled_decimal(std::uint64_t m, int decimals) {
+  const std::uint64_t x = m << 12;
+  switch (decimals) {
+    case 0: return x;
+    case 1: return x / 10;
+    case 2: return x / 100;
+    case 3: return x / 1000;
+    case 4: return x / 10000;
+    case 5: return x / 100000;
+    default: return x / 1000000;
+  }
+}
+
+// The numbers of [p, end) into out, as parse_column_tokens gives them. Up to the span's last
+// whitespace byte every scan stops at whitespace before the end, so the loop checks for the end
+// only between tokens; the usual token ([-]digits[.digits], at most 15 digits, 6 decimals) is
+// converted in whole numbers, any other by parse_column_tokens.
+std::size_t parse_column_span(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
+  const char* stop = end;
+  while (stop > p && !is_column_space(stop[-1])) --stop;
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  std::int32_t* o = out;
+  while (p < stop) {
+    while (is_column_space(*p) && ++p < stop) {
+    }
+    if (p == stop) break;
+    const char* const s = p;
+    const bool neg = *p == '-';
+    p += neg;
+    std::uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (*p == '.')
+      for (++p; digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (digits > 0 && digits <= 15 && decimals <= 6 && is_column_space(*p)) {
+      const std::uint64_t q = scaled_decimal(m, decimals);
+      if (q < (std::uint64_t{1} << 31)) {
+        const auto v = static_cast<std::int32_t>(q);
+        *o++ = neg ? -v : v;
+        continue;
+      }
+    }
+    while (!is_column_space(*p)) ++p;
+    o += parse_column_tokens(s, p, o, skipped);
+  }
+  return static_cast<std::size_t>(o - out) + parse_column_tokens(stop, end, o, skipped);
+}
+
 // Below this a piece is parsed on the calling thread.
 constexpr std::size_t kColumnPartBytes = 256 * 1024;
 
@@ -299,13 +353,17 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
   for (std::size_t k = 0; k < parts; ++k) {
     Part& part = parts_[k];
     const std::size_t room = (cut[k + 1] - cut[k] + 1) / 2;
-    if (part.values.size() < room) platform::assign_for_fill(part.values, room, std::int32_t{0});
+    if (part.room < room) {
+      part.values = std::make_unique_for_overwrite<std::int32_t[]>(room);
+      part.room = room;
+      platform::advise_huge_pages(part.values.get(), room * sizeof(std::int32_t));
+    }
   }
   const auto run = [&](std::int64_t b, std::int64_t e) {
     for (auto k = static_cast<std::size_t>(b); k < static_cast<std::size_t>(e); ++k) {
       Part& part = parts_[k];
       part.skipped = 0;
-      part.count = parse_column_span(text.data() + cut[k], text.data() + cut[k + 1], part.values.data(), part.skipped);
+      part.count = parse_column_span(text.data() + cut[k], text.data() + cut[k + 1], part.values.get(), part.skipped);
     }
   };
   if (alongside) {
@@ -325,7 +383,7 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
     platform::reserve_for_fill(out.col_store, std::max(total, out.col_store.capacity() + out.col_store.capacity() / 2));
   for (std::size_t k = 0; k < parts; ++k) {
     const Part& part = parts_[k];
-    out.col_store.insert(out.col_store.end(), part.values.data(), part.values.data() + part.count);
+    out.col_store.insert(out.col_store.end(), part.values.get(), part.values.get() + part.count);
     out.skipped += part.skipped;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,9 +72,11 @@ class ColumnParser {
  private:
   void numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside);
   std::string carry_;
-  // Per part: room for its numbers (reused from piece to piece), their count and the tokens skipped.
+  // Per part: room for its numbers (reused from piece to piece; never filled ahead, as most of it
+  // is not written), their count and the tokens skipped.
   struct Part {
-    std::vector<std::int32_t> values;
+    std::unique_ptr<std::int32_t[]> values;
+    std::size_t room = 0;
     std::size_t count = 0;
     std::int64_t skipped = 0;
   };

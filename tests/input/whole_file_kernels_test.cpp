@@ -245,5 +245,40 @@ TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
   }
 }
 
+// Column text converted in whole numbers equals the C-locale conversion truncated, at the edges of
+// that path (6 and 7 decimals, 15 and 16 digits, the largest value a channel holds, signs) and
+// beside tokens it leaves to the general one (exponents, '+', CRLF line ends, a line short of a
+// field), each at the start, in the middle and at the end of a text.
+TEST(ColumnText, WholeNumberConversionEqualsTheConversionAtItsEdges) {
+  const std::vector<std::string> tokens = {
+      "0", "-0", "0.000001", "-0.000001", "0.0000001", "0.000244", "0.000245", "0.1", "-0.1", "0.7", "9.81",
+      "-9.81", "1.000000", "12.125000", "524287.999999", "524287.9999999", "524288", "-524288", "524288.000001",
+      "-524287.999999", "524287", "999999999999999", "9999999999.99999", "1234567890123456", "0.333333",
+      "-0.666667", "3e2", "-2.5E-3", "+5", "1e400", "x", "-", ".5", "5.", "007.250"};
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  for (const std::string& t : tokens)
+    for (const std::string& text : {t + " 1 2\r\n", "1 2\r\n3 " + t + "\r\n4 5 6\n", "1 2\n3 4 " + t}) {
+      std::vector<std::int32_t> expected;
+      std::int64_t expected_skipped = 0;
+      for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && space(text[i])) ++i;
+        const std::size_t s = i;
+        while (i < text.size() && !space(text[i])) ++i;
+        if (i == s) break;
+        double v = 0;
+        const auto r = std::from_chars(text.data() + s, text.data() + i, v);
+        if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
+          expected.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
+        else
+          ++expected_skipped;
+      }
+      expected.resize(expected.size() / 3 * 3);
+      ColumnNumbers out;
+      ColumnParser().feed(text, true, out);
+      EXPECT_EQ(out.col_store, expected) << text;
+      EXPECT_EQ(out.skipped, expected_skipped) << text;
+    }
+}
+
 }  // namespace
 }  // namespace trevant
