@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/channels.h"
@@ -167,6 +168,28 @@ TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
 
 // The parts parsed on several threads give the numbers and skipped count of one pass over the
 // text token by token, however the pieces and the parts cut it.
+// The reference for the column parser: one pass over whitespace-separated tokens, each converted
+// whole in the C locale and truncated to 1/4096; whole rows of three kept, tokens that do not
+// convert counted in `skipped`.
+std::vector<std::int32_t> one_pass_over_tokens(std::string_view text, std::int64_t& skipped) {
+  std::vector<std::int32_t> values;
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  for (std::size_t i = 0; i < text.size();) {
+    while (i < text.size() && space(text[i])) ++i;
+    const std::size_t s = i;
+    while (i < text.size() && !space(text[i])) ++i;
+    if (i == s) break;
+    double v = 0;
+    const auto r = std::from_chars(text.data() + s, text.data() + i, v);
+    if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
+      values.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
+    else
+      ++skipped;
+  }
+  values.resize(values.size() / 3 * 3);
+  return values;
+}
+
 TEST(ColumnText, ThePartsParsedTogetherEqualOnePassOverTheTokens) {
   std::mt19937 rng(23);
   static const char* const kSeparators[] = {" ", "\t", "\n", "\r\n", "  ", "\n\n", "\f", "\v"};
@@ -183,23 +206,8 @@ TEST(ColumnText, ThePartsParsedTogetherEqualOnePassOverTheTokens) {
     }
     text += kSeparators[rng() % std::size(kSeparators)];
   }
-  // One pass: whitespace-separated tokens, each converted whole.
-  std::vector<std::int32_t> expected;
   std::int64_t expected_skipped = 0;
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && space(text[i])) ++i;
-    const std::size_t s = i;
-    while (i < text.size() && !space(text[i])) ++i;
-    if (i == s) break;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + s, text.data() + i, v);
-    if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
-      expected.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
-    else
-      ++expected_skipped;
-  }
-  expected.resize(expected.size() / 3 * 3);
+  const std::vector<std::int32_t> expected = one_pass_over_tokens(text, expected_skipped);
   for (const std::size_t piece : {std::size_t{4096}, std::size_t{300'001}, std::size_t{1} << 20, text.size()}) {
     ColumnNumbers out;
     ColumnParser p;
@@ -255,24 +263,10 @@ TEST(ColumnText, WholeNumberConversionEqualsTheConversionAtItsEdges) {
       "-9.81", "1.000000", "12.125000", "524287.999999", "524287.9999999", "524288", "-524288", "524288.000001",
       "-524287.999999", "524287", "999999999999999", "9999999999.99999", "1234567890123456", "0.333333",
       "-0.666667", "3e2", "-2.5E-3", "+5", "1e400", "x", "-", ".5", "5.", "007.250"};
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   for (const std::string& t : tokens)
     for (const std::string& text : {t + " 1 2\r\n", "1 2\r\n3 " + t + "\r\n4 5 6\n", "1 2\n3 4 " + t}) {
-      std::vector<std::int32_t> expected;
       std::int64_t expected_skipped = 0;
-      for (std::size_t i = 0; i < text.size();) {
-        while (i < text.size() && space(text[i])) ++i;
-        const std::size_t s = i;
-        while (i < text.size() && !space(text[i])) ++i;
-        if (i == s) break;
-        double v = 0;
-        const auto r = std::from_chars(text.data() + s, text.data() + i, v);
-        if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
-          expected.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
-        else
-          ++expected_skipped;
-      }
-      expected.resize(expected.size() / 3 * 3);
+      const std::vector<std::int32_t> expected = one_pass_over_tokens(text, expected_skipped);
       ColumnNumbers out;
       ColumnParser().feed(text, true, out);
       EXPECT_EQ(out.col_store, expected) << text;

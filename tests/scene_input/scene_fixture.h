@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 
 namespace trevant::test {
@@ -53,6 +54,17 @@ class SceneFixture : public testing::Test {
     panel1_MouseUp(*app, m);
   }
   Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
+  // A new engaged instance of `type` made as the add menu opened at pixel (x, y) makes it, with
+  // no rebuild owed for the next release; true when it was made.
+  bool create_at(int type, int x = 300, int y = 250) {
+    app->vis3d.scene.which_3d_main_menu_x = x;
+    app->vis3d.scene.which_3d_main_menu_y = y;
+    CreationRequest rq;
+    rq.type = type;
+    const bool made = create_new_visualisation(*app, rq);
+    app->vis3d.scene.my_viz_mouse_up_prepare = false;
+    return made;
+  }
 
   TempDir dir;
   platform::ScriptedDialogs dialogs;

@@ -55,15 +55,7 @@ class SceneMenuTest : public test::SceneFixture {
     ASSERT_TRUE(app->render.render3d);
   }
   // A new engaged instance of `type` left of the menu; true when it was made.
-  bool create(int type) {
-    app->vis3d.scene.which_3d_main_menu_x = 300;
-    app->vis3d.scene.which_3d_main_menu_y = 250;
-    CreationRequest rq;
-    rq.type = type;
-    const bool made = create_new_visualisation(*app, rq);
-    app->vis3d.scene.my_viz_mouse_up_prepare = false;
-    return made;
-  }
+  bool create(int type) { return create_at(type); }
   std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
   // The pixel of a point well inside row r (towards its left end, above its middle).
   SceneMouse inside(const MenuRow& r, unsigned buttons) {

@@ -122,15 +122,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
       };
     }
   }
-  bool create(int type, int x = 300, int y = 250) {
-    app->vis3d.scene.which_3d_main_menu_x = x;
-    app->vis3d.scene.which_3d_main_menu_y = y;
-    CreationRequest rq;
-    rq.type = type;
-    const bool made = create_new_visualisation(*app, rq);
-    app->vis3d.scene.my_viz_mouse_up_prepare = false;
-    return made;
-  }
+  bool create(int type, int x = 300, int y = 250) { return create_at(type, x, y); }
   std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
   static SceneMouse inside(const MenuRow& r, unsigned buttons) {
     return at({r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01}, buttons);
