@@ -553,6 +553,7 @@ bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
                              : strip_trace_width_at(f, p.x, s._3d_2d_trace_width, s._3d_2d_trace_left);
     if (to == changed) return true;  // nothing moved
     changed = to;
+    scene_strip_hover(app, p);  // the buttons and help line the mouse has left
     end_scene_change(app);
     return true;
   }
