@@ -16,6 +16,7 @@
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_cascade_input.h"
 #include "scene_input/scene_dr_input.h"
+#include "scene_input/scene_full_mag_input.h"
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
 #include "scene_input/scene_menu_actions.h"
@@ -262,6 +263,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
   }
+  if (scene_full_mag_press(app, m, p)) return;
   const int k = instance_under(app, m);
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;

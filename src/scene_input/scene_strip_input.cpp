@@ -545,6 +545,18 @@ bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p) {
     end_scene_change(app);
     return true;
   }
+  if (s._3d_2d_adjust_position && m.ctrl && strip_shown(app)) {
+    // "strip position" on: Ctrl + Shift puts the strip's left end at the mouse, Ctrl its right end.
+    const StripFrame f = frame_of(app);
+    float& changed = m.shift ? s._3d_2d_trace_left : s._3d_2d_trace_width;
+    const float to = m.shift ? strip_trace_left_at(f, p.x, s._3d_2d_trace_width, s._3d_2d_trace_left)
+                             : strip_trace_width_at(f, p.x, s._3d_2d_trace_width, s._3d_2d_trace_left);
+    if (to == changed) return true;  // nothing moved
+    changed = to;
+    scene_strip_hover(app, p);  // the buttons and help line the mouse has left
+    end_scene_change(app);
+    return true;
+  }
   std::optional<StripSlider> held;
   if (s.which_3d_2d_graphs_controls_amplitude_hold) held = StripSlider::Amplitude;
   else if (s.which_3d_2d_graphs_controls_offset_hold) held = StripSlider::Offset;

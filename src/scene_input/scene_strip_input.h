@@ -11,7 +11,9 @@
 // the small buttons toggle the group's traces; a click on a row of the values-table group list
 // steps its show flag 0 -> 1 -> 2 -> 0; dragging the view bar moves the view (the trace windows
 // follow); dragging a white line moves it as the trace windows move theirs (and the values
-// follow); dragging the end of a shown height handle sets that end (within the scene); Shift +
+// follow); dragging the end of a shown height handle sets that end (within the scene); while
+// "strip position" is on, moving with Ctrl + Shift sets the strip's left end and with Ctrl its
+// right end, its width (the strip stays within the scene); Shift +
 // left drags the values table; in the split navigator a cell (or a drag over the cells) chooses a
 // split, the arrows step the choice, "Load split" loads it and "Cancel" closes the navigator.
 // The wheel scrolls the lists and steps the values.
@@ -54,7 +56,8 @@ enum class StripHold : int {
 
 void scene_strip_hover(App& app, ScenePt p);
 bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p);
-// A move while a slider of the locked panel is held.
+// A move while a slider of the locked panel (or another strip item) is held, or with Ctrl while
+// "strip position" is on.
 bool scene_strip_move(App& app, const SceneMouse& m, ScenePt p);
 bool scene_strip_wheel(App& app, const SceneMouse& m, ScenePt p);
 void scene_strip_release(App& app);

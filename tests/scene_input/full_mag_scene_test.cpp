@@ -195,5 +195,64 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
   EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
 }
 
+// Shift + left click on a sphere's points selects it or lets it go; nothing else does.
+TEST_F(FullMagSceneTest, AShiftClickOnASpheresPointsTogglesItsSelectionAndRecoloursItsTicksWithOneFrame) {
+  app->vis3d.scene.which_3d_main_menu_x = kW / 2;
+  app->vis3d.scene.which_3d_main_menu_y = kH / 2;
+  CreationRequest rq;
+  rq.type = kFullMagType;
+  ASSERT_TRUE(create_new_visualisation(*app, rq));
+  for (int i = 0; i < 100; ++i) check_3d_transitions(*app);
+  place_instances_on_screen(*app);
+  const ScenePt load = row("Load whole file");
+  panel1_MouseMove(*app, at(load));
+  click(at(load, kMouseLeft));
+  const Visualisation& v = app->vis3d.myViz[0];
+  ASSERT_TRUE(v.all_mag_loaded);
+  const FullMagState& s = app->builders.full_mag;
+  ASSERT_EQ(s.all_mag_loaded_select, std::vector<std::uint8_t>(12, 1));  // so few spheres: all selected
+  ASSERT_EQ(v.rotation_matrix, kIdentity4f);
+  // Sphere k's points (all alike in this card) as drawn unturned: the instance's place plus its scale
+  // times the spaced sample.
+  const auto sphere_point = [&](int k) {
+    const std::span<const float> xyz = full_mag_spaced(s, v);
+    const auto i = static_cast<std::size_t>(3 * 54 * k);
+    return ScenePt{v.pos_x + v.scale * xyz[i], v.pos_y + v.scale * xyz[i + 1]};
+  };
+  const auto tick_green = [&](int k) {
+    return s.all_mag_array_selected_indicator_col[static_cast<std::size_t>(16 * k + 1)] == kFullMagSelectedColour[1];
+  };
+  const struct {
+    int sphere;
+    bool shift;
+    double off;  // scene units beside the points
+    std::vector<std::uint8_t> selected;
+  } cases[] = {
+      {2, true, 0.0, {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},   // lets it go
+      {1, true, 0.03, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},  // within reach
+      {2, true, 0.0, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},   // selects it again
+      {0, true, 0.3, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},   // out of reach of every sphere
+      {0, false, 0.0, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},  // a plain press turns the view
+  };
+  for (const auto& c : cases) {
+    const ScenePt p = sphere_point(c.sphere);
+    SceneMouse m = at({p.x, p.y - c.off}, kMouseLeft);
+    m.shift = c.shift;
+    const int frames = host.frames;
+    panel1_MouseDown(*app, m);
+    EXPECT_EQ(host.frames - frames, 1) << c.sphere;
+    panel1_MouseUp(*app, m);
+    EXPECT_EQ(s.all_mag_loaded_select, c.selected) << c.sphere << " " << c.off;
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(tick_green(k), c.selected[static_cast<std::size_t>(k)] != 0) << k;
+  }
+  // The several-selections screen works through the spheres chosen.
+  const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
+                                                            app->builders.which_3d_show_2d_trace),
+                                       global_button_origin(kW, kH));
+  click(at(rows[6].centre, kMouseLeft));
+  EXPECT_EQ(app->calibration.ellipsoid.all_mag_loaded_select_short_list,
+            (std::vector<std::int32_t>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
 }  // namespace
 }  // namespace trevant

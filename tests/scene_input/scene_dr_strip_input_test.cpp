@@ -390,6 +390,53 @@ TEST_F(SceneDrStripTest, EachStripButtonLightsAloneAndAClickShowsItsStateWithOne
   }
 }
 
+TEST_F(SceneDrStripTest, WithStripPositionOnCtrlShiftMovesTheStripsLeftEndAndCtrlItsRightEndEachWithOneFrame) {
+  strip_on();
+  Strip2dState& s = app->render.strip;
+  const StripFrame f = strip_frame(kW, kH);
+  const float width = s._3d_2d_trace_width, left = s._3d_2d_trace_left;
+  const StripExtent start = strip_extent(f, width, left);
+  const double extent = start.right - start.left;
+  // Off, the chords move nothing.
+  SceneMouse m = at({-3.0, 0.2});
+  m.ctrl = m.shift = true;
+  panel1_MouseMove(*app, m);
+  EXPECT_EQ(s._3d_2d_trace_left, left);
+  click(at(strip_button_place(StripButton::StripPosition, f).centre, kMouseLeft));
+  ASSERT_TRUE(s._3d_2d_adjust_position);
+  const struct {
+    bool ctrl, shift;
+    double x;
+    double ends_at;  // the strip's left end (Ctrl + Shift) or right end (Ctrl) in the scene after
+    int frames;
+  } cases[] = {
+      {true, true, -3.0, -3.0, 1},           // moves the strip
+      {true, true, -3.0, -3.0, 0},           // still: no frame
+      {true, true, 0.0, f.xr0 - extent, 1},  // only so far that its right end stays in the scene
+      {true, false, 2.0, 2.0, 1},            // widens (here narrows) it
+      {false, false, 0.5, 2.0, 1},           // a plain move leaves it (the hover's frame)
+      {false, true, 0.5, 2.0, 1},            // so does Shift alone
+  };
+  for (const auto& c : cases) {
+    m = at({c.x, 0.2});
+    m.ctrl = c.ctrl;
+    m.shift = c.shift;
+    const int frames = host.frames;
+    panel1_MouseMove(*app, m);
+    const StripExtent e = strip_extent(f, s._3d_2d_trace_width, s._3d_2d_trace_left);
+    EXPECT_NEAR(c.ctrl && c.shift ? e.left : e.right, c.ends_at, 3.0 / kH) << c.x;  // a pixel's rounding
+    EXPECT_EQ(host.frames - frames, c.frames) << c.x;
+  }
+  EXPECT_NE(s._3d_2d_trace_width, width);
+  // A second click turns the adjustment off; the chords then move nothing.
+  click(at(strip_button_place(StripButton::StripPosition, f).centre, kMouseLeft));
+  const float now = s._3d_2d_trace_left;
+  m = at({-1.0, 0.2});
+  m.ctrl = m.shift = true;
+  panel1_MouseMove(*app, m);
+  EXPECT_EQ(s._3d_2d_trace_left, now);
+}
+
 TEST_F(SceneDrStripTest, DraggingTheLockedPanelsSlidersSetsAmplitudeOffsetAndAPendingSmoothingAppliedByARightClick) {
   strip_on();
   const StripFrame f = strip_frame(kW, kH);

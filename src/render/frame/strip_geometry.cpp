@@ -38,6 +38,34 @@ double strip_fraction_at(double x, double w, double left) {
   return (x + 2 - ((left - 0.167) / 2.667) * 4) / per_fraction;
 }
 
+StripExtent strip_extent(const StripFrame& f, double w, double l) {
+  const double k = strip_fraction_scale(f);
+  return {strip_fraction_x(0, w, l) * k, strip_fraction_x(1, w, l) * k};
+}
+
+// X(0) = -2 + 4 (l - 0.167) / 2.667 and X(1) - X(0) = 4 (1.333 + w) / 2.667 (fraction units), so
+// each of trace_left and trace_width moves its end by 4 / 2.667 fraction units per unit.
+namespace {
+constexpr double kPerUnit = 4 / 2.667;
+}  // namespace
+
+float strip_trace_left_at(const StripFrame& f, double x, double w, double l) {
+  const double k = strip_fraction_scale(f);
+  if (!std::isfinite(x) || !(k > 0)) return static_cast<float>(l);
+  const StripExtent now = strip_extent(f, w, l);
+  const double extent = std::min(std::max(now.right - now.left, kMinStripExtent), f.xr0 - f.xl0);
+  const double to = std::clamp(x, f.xl0, f.xr0 - extent);
+  return static_cast<float>(l + (to - now.left) / k / kPerUnit);
+}
+
+float strip_trace_width_at(const StripFrame& f, double x, double w, double l) {
+  const double k = strip_fraction_scale(f);
+  if (!std::isfinite(x) || !(k > 0)) return static_cast<float>(w);
+  const StripExtent now = strip_extent(f, w, l);
+  const double to = std::clamp(x, std::min(now.left + kMinStripExtent, f.xr0), f.xr0);
+  return static_cast<float>(w + (to - now.right) / k / kPerUnit);
+}
+
 int subsample_step(bool enabled, std::int64_t left, std::int64_t right, int width) {
   if (!enabled || width <= 0) return 1;
   const double k = std::trunc(static_cast<double>(right - left) / (width * kSubsampleWidthFactor));

@@ -44,6 +44,18 @@ double strip_fraction_x(double f, double trace_width, double trace_left);
 // The fraction at x (the inverse), and the scale a / 1.5 from those x to the scene's.
 double strip_fraction_at(double x, double trace_width, double trace_left);
 inline double strip_fraction_scale(const StripFrame& f) { return f.a / 1.5; }
+// The strip's extent in the scene: its left-most and right-most x (X(0) and X(1) drawn).
+struct StripExtent {
+  double left = 0, right = 0;
+};
+StripExtent strip_extent(const StripFrame& f, double trace_width, double trace_left);
+// Moving and widening the strip ("strip position"): the `_3d_2d_trace_left` that puts its left
+// end at scene x with its width kept, and the `_3d_2d_trace_width` that puts its right end at x
+// with its left end kept. Both keep the whole strip inside the scene's left and right edges and
+// at least kMinStripExtent wide; a non-finite x keeps the value.
+inline constexpr double kMinStripExtent = 0.25;
+float strip_trace_left_at(const StripFrame& f, double x, double trace_width, double trace_left);
+float strip_trace_width_at(const StripFrame& f, double x, double trace_width, double trace_left);
 
 // ---- strided rows ----
 inline constexpr double kSubsampleWidthFactor = 0.8887;

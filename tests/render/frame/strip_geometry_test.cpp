@@ -86,6 +86,36 @@ TEST(StripGeometryTest, TracesSpanTheSameExtentAsTheViewBar) {
   EXPECT_EQ(strip_frame(100, 0).yt0, 0.0);  // no height: no division by zero
 }
 
+TEST(StripGeometryTest, MovingOrWideningTheStripFollowsTheMouseAndKeepsItInsideTheScene) {
+  // 1111 x 500, the start extent (width 1.202, left 0.34): the strip spans -2.5783 ... 3.0538 and
+  // the scene -3.33 ... 3.33. Hand-worked from X(0) = -2 + 4 (l - 0.167) / 2.667 under a / 1.5.
+  const StripFrame f = strip_frame(1111, 500);
+  const double w = 1.202, l = 0.34;
+  const StripExtent start = strip_extent(f, w, l);
+  EXPECT_NEAR(start.left, -2.57831, 1e-4);
+  EXPECT_NEAR(start.right, 3.05376, 1e-4);
+  const struct {
+    double x;
+    float left;  // trace_left after moving the left end to x (width kept)
+    float width;  // trace_width after moving the right end to x (left end kept)
+  } cases[] = {
+      {-3.0, 0.15020f, -1.22047f},  // inside the scene; the right end cannot pass the left end
+      {1.0, 0.46434f, 0.27760f},    // the left end only as far as keeps the right end in the scene
+      {-10, 0.00166f, -1.22047f},   // held at the scene's left edge; at least kMinStripExtent wide
+      {10, 0.46434f, 1.32634f},     // held at the scene's right edge
+      {NAN, 0.34f, 1.202f},         // nothing
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(strip_trace_left_at(f, c.x, w, l), c.left, 1e-4) << c.x;
+    EXPECT_NEAR(strip_trace_width_at(f, c.x, w, l), c.width, 1e-4) << c.x;
+  }
+  // The width is kept while the strip moves, and the left end while it widens.
+  const StripExtent moved = strip_extent(f, w, strip_trace_left_at(f, -3.0, w, l));
+  EXPECT_NEAR(moved.right - moved.left, start.right - start.left, 1e-5);
+  EXPECT_NEAR(strip_extent(f, strip_trace_width_at(f, -3.0, w, l), l).left, start.left, 1e-12);
+  EXPECT_NEAR(strip_extent(f, strip_trace_width_at(f, -10, w, l), l).right - start.left, kMinStripExtent, 1e-5);
+}
+
 TEST(StripGeometryTest, BandRunsOfAChannel56Fixture) {
   //                                      0  1  2  3  4  5  6  7  8      9      10 11
   const std::vector<std::int32_t> ch56{0, 0, 3, 3, 3, 0, 5, 0, 65535, 65535, 2, 2};
