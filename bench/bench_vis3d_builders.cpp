@@ -16,7 +16,7 @@
 // Full magnetometry: spacing 1,000,000 whole-file samples afresh from the loaded copy against a bare
 // copy of the same floats (goal: within 2x).
 // The behavioural cascade: classifying 1,000,000 events (selected events and point rows) against a
-// bare pass over the class channel and the tags (goal: within 2x); the structure file of 1,000 full
+// bare pass over the point rows' references, the class channel and the tags (goal: within 2x); the structure file of 1,000 full
 // nodes written and read against bare std::to_chars / std::from_chars of the same numbers (goal:
 // within 3x).
 #include <benchmark/benchmark.h>
@@ -752,6 +752,8 @@ void BM_NodeToNode(benchmark::State& state) {
     build_node_to_node({v, 0, kEvents - 1, nullptr}, vis);
     benchmark::DoNotOptimize(vis.node_to_node_sequences.data());
   }
+  state.counters["paths"] = static_cast<double>(vis.node_to_node_sequences.size());
+  state.counters["unique"] = static_cast<double>(vis.node_to_node_unique.size() - 1);
 }
 BENCHMARK(BM_NodeToNode)->Unit(benchmark::kMillisecond);
 
@@ -760,8 +762,9 @@ void BM_BareNodePass(benchmark::State& state) {
   const SplitView v = split().view();
   const std::int32_t* m = v.channel(CH_MARKED_EVENTS);
   const std::int32_t *x = v.channel(CH_ACC_X), *y = v.channel(CH_ACC_Y), *z = v.channel(CH_ACC_Z);
+  std::vector<double> sums;  // its storage kept between passes, as the builder's lists are
   for (auto _ : state) {
-    std::vector<double> sums;
+    sums.clear();
     double s = 0, s2 = 0;
     for (std::int64_t i = 0; i < kEvents; ++i) {
       const double a = x[i] / 4096.0, b = y[i] / 4096.0, c = z[i] / 4096.0;
@@ -867,13 +870,25 @@ void BM_CascadeClassifyPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_CascadeClassifyPoints)->Unit(benchmark::kMillisecond);
 
-// A bare pass: the class channel and the tags read, the matching events counted.
+// A bare pass: what any classification of point rows reads and writes, in one straight pass (the
+// rows here are the events in order). Each row's reference, its event's class and its tag read;
+// the class written on a match; the matches counted. Moves back and forth as the classification
+// does.
 void BM_BareCascadePass(benchmark::State& state) {
   CascadeEvents d;
+  bool forth = true;
   for (auto _ : state) {
+    const std::int32_t from = forth ? 1 : 3, to = forth ? 3 : 1;
+    std::int32_t* cls = d.classes.data();
+    const std::int32_t *ref = d.reference.data(), *tag = d.tags.data();
     std::int64_t n = 0;
-    for (std::size_t i = 0; i < d.classes.size(); ++i) n += (d.classes[i] == 1) & (d.tags[i] > 0);
+    for (std::int32_t q = 0; q < static_cast<std::int32_t>(kEvents); ++q) {
+      const bool hit = (cls[q] == from) & (tag[q] == 1) & (ref[q] == q);
+      cls[q] ^= (cls[q] ^ to) & -static_cast<std::int32_t>(hit);
+      n += hit;
+    }
     benchmark::DoNotOptimize(n);
+    forth = !forth;
   }
 }
 BENCHMARK(BM_BareCascadePass)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "app/channels.h"
@@ -172,9 +173,16 @@ void put_entry(std::vector<std::vector<T>>& list, std::size_t used, const T* fir
     list.emplace_back(first, first + count);
 }
 
-// The paths that start at the start node (see build_node_to_node). Each path is cut into small
-// buffers first: a path holds at most max_length + 1 nodes.
-void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
+// The hash of a path's node values, the same for equal paths.
+std::uint64_t path_hash(const std::int32_t* p, std::size_t count) {
+  std::uint64_t h = count;
+  for (std::size_t k = 0; k < count; ++k) h = (h ^ static_cast<std::uint32_t>(p[k])) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+// The paths that start at the start node (see build_node_to_node), with each path's hash in
+// `hashes`. Each path is cut into small buffers first: a path holds at most max_length + 1 nodes.
+void cut_paths(const NodeToNodeInputs& in, Visualisation& v, std::vector<std::uint64_t>& hashes) {
   std::size_t used = 0;
   if (in.stop >= in.start) {
     const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS);
@@ -232,6 +240,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
         put_entry(v.node_to_node_sequences, used, nodes.data(), n);
         put_entry(v.node_to_node_run_lengths, used, runs.data(), n);
         put_entry(v.node_to_node_variances, used, variances.data(), n);
+        hashes.push_back(path_hash(nodes.data(), n));
         ++used;
       }
     }
@@ -241,13 +250,27 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v) {
   v.node_to_node_variances.resize(used);
 }
 
-std::size_t path_hash(const std::vector<std::int32_t>& p) {
-  std::size_t h = p.size();
-  for (std::int32_t x : p) h = (h ^ static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
+// The grouping's working arrays. They are kept by the thread between builds: at a million events
+// they run to megabytes, and fresh pages for them on every rebuild cost more than the grouping.
+struct GroupScratch {
+  std::vector<std::uint64_t> hashes;  // per path, its hash
+  std::vector<std::int32_t> flat;     // the unique paths one after another, each its length then its nodes
+  std::vector<std::uint32_t> where;   // where unique path j starts in flat
+  // A slot of the table of unique paths: the high half of the hash and the unique path's number.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::int32_t unique = -1;
+  };
+  std::vector<Slot> table;
+};
+
+GroupScratch& group_scratch() {
+  thread_local GroupScratch s;
+  return s;
 }
 
-void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
+void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scratch) {
+  const std::vector<std::uint64_t>& hashes = scratch.hashes;
   v.node_to_node_assigned.clear();
   v.node_to_node_sequence_unique.clear();
   v.node_to_node_unique_instances.assign(1, 0);
@@ -258,55 +281,77 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v) {
     say(in, "No sequences found");
     return;
   }
-  v.node_to_node_assigned.assign(paths.size(), 0);
-  std::size_t entries = 0;  // entries of node_to_node_unique made (their storage reused)
-  std::vector<std::int32_t> entry;
-  auto add_entry = [&](const std::vector<std::int32_t>& path) {
-    entry.assign(1, static_cast<std::int32_t>(path.size()));
-    entry.insert(entry.end(), path.begin(), path.end());
-    put_entry(unique, entries++, entry.data(), entry.size());
+  v.node_to_node_assigned.assign(paths.size(), 1);
+  v.node_to_node_sequence_unique.reserve(paths.size());
+  // The unique paths are gathered one after another in one array (each its length, then its
+  // nodes, as its entry will hold) and copied into their entries at the end: a path is compared
+  // with a unique path in a single memory read.
+  std::vector<std::int32_t>& flat = scratch.flat;
+  std::vector<std::uint32_t>& where = scratch.where;
+  flat.clear();
+  where.clear();
+  auto add_unique = [&](const std::vector<std::int32_t>& path) {
+    where.push_back(static_cast<std::uint32_t>(flat.size()));
+    flat.push_back(static_cast<std::int32_t>(path.size()));
+    flat.insert(flat.end(), path.begin(), path.end());
   };
-  const std::int32_t placeholder = 1;  // entry 0 stands for nothing
-  put_entry(unique, entries++, &placeholder, 1);
-  add_entry(paths[0]);
+  add_unique(paths[0]);
   say(in, "");
   say(in, "");
   // Unique paths are distinct, so the first equal one is the only equal one: an open-addressed
   // table of unique path numbers by the path's hash finds it without comparing against every
-  // unique path before it.
+  // unique path before it. Each slot keeps the high half of the hash beside the number, so a
+  // probe reads one slot and a path is compared only with a unique path of the same hash.
+  using Slot = GroupScratch::Slot;
   const std::size_t mask = std::bit_ceil(2 * paths.size() + 2) - 1;
-  std::vector<std::int32_t> table(mask + 1, -1);
+  std::vector<Slot>& table = scratch.table;
+  table.assign(mask + 1, Slot{});
   const auto same = [&](const std::vector<std::int32_t>& path, std::int32_t j) {
-    const auto& u = unique[static_cast<std::size_t>(j) + 1];
-    if (u.size() != path.size() + 1) return false;
+    const std::int32_t* u = flat.data() + where[static_cast<std::size_t>(j)];
+    if (u[0] != static_cast<std::int32_t>(path.size())) return false;
     for (std::size_t k = 0; k < path.size(); ++k)
       if (u[k + 1] != path[k]) return false;
     return true;
   };
-  const auto slot_of = [&](const std::vector<std::int32_t>& path) {
-    std::size_t h = path_hash(path) & mask;
-    while (table[h] >= 0 && !same(path, table[h])) h = (h + 1) & mask;
+  const auto slot_of = [&](std::size_t i) {
+    const auto tag = static_cast<std::uint32_t>(hashes[i] >> 32);
+    std::size_t h = hashes[i] & mask;
+    while (table[h].unique >= 0 && !(table[h].tag == tag && same(paths[i], table[h].unique))) h = (h + 1) & mask;
     return h;
   };
-  table[slot_of(paths[0])] = 0;
+  table[slot_of(0)] = {static_cast<std::uint32_t>(hashes[0] >> 32), 0};
+  // The table and the unique paths are far bigger than the cache and read at random: the slot of
+  // the path kAhead * 2 on is fetched ahead, and the unique path in the slot of the path kAhead on.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::size_t h = slot_of(paths[i]);
-    v.node_to_node_assigned[i] = 1;
-    if (table[h] >= 0) {
-      const auto j = static_cast<std::size_t>(table[h]);
-      v.node_to_node_sequence_unique.push_back(table[h]);
+    if (i + 2 * kAhead < paths.size()) __builtin_prefetch(&table[hashes[i + 2 * kAhead] & mask]);
+    if (i + kAhead < paths.size()) {
+      const Slot& next = table[hashes[i + kAhead] & mask];
+      if (next.unique >= 0) __builtin_prefetch(flat.data() + where[static_cast<std::size_t>(next.unique)]);
+      __builtin_prefetch(paths[i + kAhead].data());
+    }
+    Slot& slot = table[slot_of(i)];
+    if (slot.unique >= 0) {
+      const auto j = static_cast<std::size_t>(slot.unique);
+      v.node_to_node_sequence_unique.push_back(slot.unique);
       ++v.node_to_node_unique_instances[j];
       if (in.console) say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
       continue;
     }
-    const auto j = static_cast<std::int32_t>(entries - 1);
-    table[h] = j;
+    const auto j = static_cast<std::int32_t>(where.size());
+    slot = {static_cast<std::uint32_t>(hashes[i] >> 32), j};
     v.node_to_node_sequence_unique.push_back(j);
     if (in.console) say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
-    add_entry(paths[i]);
+    add_unique(paths[i]);
     if (in.console) say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
     v.node_to_node_unique_instances.push_back(1);
   }
+  // Entry 0 stands for nothing; entry j + 1 is unique path j.
+  const std::int32_t placeholder = 1;
+  put_entry(unique, 0, &placeholder, 1);
+  for (std::size_t j = 0; j < where.size(); ++j)
+    put_entry(unique, j + 1, flat.data() + where[j], static_cast<std::size_t>(flat[where[j]]) + 1);
+  const std::size_t entries = where.size() + 1;
   unique.resize(entries);
   say(in, "");
   const std::size_t count = entries - 1;
@@ -333,20 +378,28 @@ void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
   r.stop = std::min<std::int64_t>(in.stop, in.split.n - 1);
   if (in.split.graph_data == nullptr) r.stop = -1;
 
-  std::array<std::int64_t, kNodeToNodeNodes> count{};
-  for (std::int64_t e = r.start; e <= r.stop; ++e) {
-    const std::int32_t m = in.split.at(CH_MARKED_EVENTS, e);
-    if (m >= 1 && m <= kNodeToNodeNodes) ++count[static_cast<std::size_t>(m - 1)];
-  }
-  for (int k = 0; k < kNodeToNodeNodes; ++k) say(r, std::to_string(k) + " --> " + std::to_string(count[static_cast<std::size_t>(k)]));
-  if (!v.node_to_node_start_set) {
-    const auto first = std::find_if(count.begin(), count.end(), [](std::int64_t c) { return c > 0; });
-    if (first != count.end()) v.node_to_node_start_node = static_cast<std::int32_t>(first - count.begin()) + 1;
-    v.node_to_node_start_set = true;
+  // The events of each node value, for the console and for choosing the start node: not counted
+  // when neither needs them. Values outside 1 ... 20 go to slot 0, so the count has no branch.
+  if (in.console || !v.node_to_node_start_set) {
+    std::array<std::int64_t, kNodeToNodeNodes + 1> all{};
+    const std::int32_t* marked = r.stop >= r.start ? in.split.channel(CH_MARKED_EVENTS) : nullptr;
+    for (std::int64_t e = r.start; e <= r.stop; ++e) {
+      const std::int32_t m = marked[e];
+      ++all[static_cast<std::size_t>(m >= 1 && m <= kNodeToNodeNodes ? m : 0)];
+    }
+    const auto count = std::span(all).subspan(1);
+    for (int k = 0; k < kNodeToNodeNodes; ++k) say(r, std::to_string(k) + " --> " + std::to_string(count[static_cast<std::size_t>(k)]));
+    if (!v.node_to_node_start_set) {
+      const auto first = std::find_if(count.begin(), count.end(), [](std::int64_t c) { return c > 0; });
+      if (first != count.end()) v.node_to_node_start_node = static_cast<std::int32_t>(first - count.begin()) + 1;
+      v.node_to_node_start_set = true;
+    }
   }
   say(r, "Begin sequencing...");
-  cut_paths(r, v);  // an empty range empties the lists
-  group_paths(r, v);
+  GroupScratch& scratch = group_scratch();
+  scratch.hashes.clear();
+  cut_paths(r, v, scratch.hashes);  // an empty range empties the lists
+  group_paths(r, v, scratch);
 }
 
 }  // namespace trevant

@@ -164,6 +164,20 @@ TEST(CascadeClassification, PushedClusterZeroMovesTheWholeClassAndClusterCOnlyNo
   }
 }
 
+// Row by row, each row's event looked up and tested on its own: class 1 moves to 6.
+std::vector<std::int32_t> plain_classify(std::vector<std::int32_t> classes, const std::vector<std::int32_t>& reference,
+                                         const std::vector<std::int32_t>& tags, std::int64_t rows, std::int64_t start,
+                                         std::int32_t pushed) {
+  const auto n = static_cast<std::int64_t>(classes.size());
+  for (std::int64_t q = 0; q < rows; ++q) {
+    const std::int64_t e = start + reference[static_cast<std::size_t>(q)];
+    if (e < 0 || e >= n) continue;
+    if (classes[static_cast<std::size_t>(e)] == 1 && (pushed == 0 || tags[static_cast<std::size_t>(q)] == pushed - 1))
+      classes[static_cast<std::size_t>(e)] = 6;
+  }
+  return classes;
+}
+
 TEST(CascadeClassification, PointRowsOnEveryEventAndOnScatteredEventsMoveAsAPlainRowByRowLoop) {
   std::mt19937 rng(112);
   for (int run = 0; run < 40; ++run) {
@@ -179,15 +193,36 @@ TEST(CascadeClassification, PointRowsOnEveryEventAndOnScatteredEventsMoveAsAPlai
     }
     const auto rows = static_cast<std::int64_t>(reference.size()) - run % 5;
     const std::int32_t pushed = run % 4;
-    std::vector<std::int32_t> want = classes;
-    for (std::int64_t q = 0; q < rows; ++q) {
-      const std::int64_t e = start + reference[static_cast<std::size_t>(q)];
-      if (e < 0 || e >= n) continue;
-      if (want[static_cast<std::size_t>(e)] == 1 && (pushed == 0 || tags[static_cast<std::size_t>(q)] == pushed - 1))
-        want[static_cast<std::size_t>(e)] = 6;
-    }
+    const std::vector<std::int32_t> want = plain_classify(classes, reference, tags, rows, start, pushed);
     classify_points(classes, reference, tags, rows, start, 1, pushed, 6);
     EXPECT_EQ(classes, want) << "run " << run;
+  }
+}
+
+// Long runs of rows, thousands at a time: straight stretches broken by a skipped event, a row
+// repeated, rows out of order or outside the channel, so some stretches go one way and some the
+// other.
+TEST(CascadeClassification, LongRowListsMixingStraightAndScatteredStretchesMoveAsAPlainRowByRowLoop) {
+  std::mt19937 rng(151);
+  struct Case {
+    std::int64_t start;
+    int breaks;  // rows made irregular
+  };
+  for (const Case& k : {Case{0, 0}, Case{0, 1}, Case{7, 3}, Case{-3, 0}, Case{0, 40}, Case{2, 9000}}) {
+    const std::int64_t n = 10000;
+    std::vector<std::int32_t> classes(n), tags(9000), reference(9000);
+    for (auto& c : classes) c = static_cast<std::int32_t>(rng() % 3);
+    for (auto& t : tags) t = static_cast<std::int32_t>(rng() % 3);
+    for (std::size_t q = 0; q < reference.size(); ++q) reference[q] = static_cast<std::int32_t>(q);
+    for (int b = 0; b < k.breaks; ++b)
+      reference[rng() % reference.size()] = static_cast<std::int32_t>(rng() % (n + 40)) - 20;
+    for (const std::int32_t pushed : {0, 2}) {
+      std::vector<std::int32_t> got = classes;
+      const auto want = plain_classify(classes, reference, tags, 8999, k.start, pushed);
+      const std::int64_t moved = classify_points(got, reference, tags, 8999, k.start, 1, pushed, 6);
+      EXPECT_EQ(got, want) << "start " << k.start << ", breaks " << k.breaks << ", pushed " << pushed;
+      EXPECT_EQ(moved, std::count(want.begin(), want.end(), 6) - std::count(classes.begin(), classes.end(), 6));
+    }
   }
 }
 
