@@ -72,7 +72,7 @@ double minor_faults() {
 
 // The steps whose times the fresh-process benchmark reports for both loads.
 constexpr const char* kTimedSteps[] = {"decode_split", "recalc_vedba", "calculate_magnetic_heading",
-                                       "smooth_acc_for_compass_heading"};
+                                       "smooth_acc_for_compass_heading", "differential_channels"};
 constexpr std::size_t kTimed = std::size(kTimedSteps);
 
 // The first load of the split in a fresh process against the same load again in that process

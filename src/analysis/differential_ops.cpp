@@ -10,6 +10,7 @@
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/fresh_memory.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 
@@ -268,14 +269,16 @@ void differential_channels_process_actual(App& app) {
     differential_row(x, s, row);
     smooth_differential_row(row, disp.smoothing, work);
   };
-  if (n > 0) {
+  if (n > 0 && count > 0) {
     // The source and smoothing buffers are kept between runs: fresh memory costs a page fault
-    // per page on first touch, more than the differencing itself.
+    // per page on first touch, more than the differencing itself. Every load clears the
+    // selections and runs this with no rows, so they are made at the first run with rows
+    // rather than filled with zeros for nothing by a process's first load.
     std::vector<double>& x = d.differential_source_temp;
     std::vector<double>& work = d.differential_channels_array_smoothing_temp;
     try {
-      x.resize(static_cast<std::size_t>(n));
-      work.resize(static_cast<std::size_t>(n));
+      resize_in_huge_pages(x, static_cast<std::size_t>(n));
+      resize_in_huge_pages(work, static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
       app.console.write_line("Memory allocation error: differential_channels_array_smoothing_temp");
       app.dialogs.message(std::string(kConstructorAllocationMessage) + "differential_channels_array_smoothing_temp");

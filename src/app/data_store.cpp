@@ -1,11 +1,11 @@
 #include "app/data_store.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
+
+#include "app/fresh_memory.h"
 
 namespace trevant {
 
@@ -20,13 +20,8 @@ ZeroedArray<T>::ZeroedArray(std::size_t n) {
   size_ = n;
   // A block of split channels or a whole-file table spans hundreds of megabytes of fresh memory:
   // taken in 2 MiB pages where the system allows, its first use costs a fraction of the page
-  // faults. Only the whole 2 MiB pages inside the block are asked for.
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t end = begin + n * sizeof(T);
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = end & ~(kHuge - 1);
-  if (last > first + kHuge) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  // faults.
+  advise_huge_pages(p, n * sizeof(T));
 }
 
 template <class T>

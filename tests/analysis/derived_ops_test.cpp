@@ -234,6 +234,18 @@ TEST_F(DerivedOps, DiffOfADifferentialReadsItsRowAndEmptySelectionDisablesTheBut
   EXPECT_EQ(app->analysis.differential_channels_how_many_val, 61);
 }
 
+// Every load processes the differentials with the selections cleared; a fresh process's first
+// load filled two event-long buffers with zeros that no row would use.
+TEST_F(DerivedOps, ProcessingWithNothingSelectedMakesNoEventLongBuffers) {
+  make_split(5000);
+  app->differentials.differential_channels_process_button.click();
+  const DifferentialState& d = app->differentials;
+  EXPECT_EQ(d.differential_channels_used_val, 0);
+  EXPECT_TRUE(d.differential_channels_array.empty());
+  EXPECT_TRUE(d.differential_source_temp.empty());
+  EXPECT_TRUE(d.differential_channels_array_smoothing_temp.empty());
+}
+
 TEST_F(DerivedOps, SelectionsBeyondTheTablesAreRefusedWithAMessage) {
   make_split(50);
   auto& list = app->differentials.differential_channels_channels_enable_cbl;

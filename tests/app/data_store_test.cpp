@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/data_store.h"
+#include "app/fresh_memory.h"
 
 namespace trevant {
 namespace {
@@ -44,6 +45,24 @@ TEST(ZeroedArray, ZeroedMovedAndReleased) {
 
 TEST(ZeroedArray, ImpossibleSizeThrowsBadAlloc) {
   EXPECT_THROW(ZeroedArray<std::int64_t>(SIZE_MAX / 4), std::bad_alloc);
+}
+
+// Growing into a block of 2 MiB pages keeps the values and adds zeros as resize does, whether
+// the vector grows past its capacity (small or several 2 MiB pages), within it, or shrinks.
+TEST(ResizeInHugePages, KeepsTheValuesAndAddsZerosAsResizeDoes) {
+  struct Case {
+    std::size_t size, reserved, to;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{0, 0, 3}, Case{5, 5, 9}, Case{5, 40, 20}, Case{30, 30, 7},
+                       Case{1000, 1000, 1u << 20}}) {
+    std::vector<double> want(c.size), got;
+    for (std::size_t i = 0; i < c.size; ++i) want[i] = 0.5 + static_cast<double>(i);
+    got.reserve(c.reserved);
+    got = want;
+    want.resize(c.to);
+    resize_in_huge_pages(got, c.to);
+    EXPECT_EQ(got, want) << c.size << " to " << c.to;
+  }
 }
 
 TEST(SparseEventArray, ReadsZeroAndTakesChunksOnlyForNonZeroWrites) {
