@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,36 @@ void BM_ReadTheBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_ReadTheBytes)->ComputeStatistics("min", fastest);
+
+// Both again, each read into memory the process has handed back to the system (as at the first
+// read after the program starts), where every page is mapped anew.
+void BM_ReadObjMeshIntoFreshMemory(benchmark::State& state) {
+  const auto& path = mesh_file();
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(read_obj_file(path));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ReadObjMeshIntoFreshMemory)->UseRealTime();
+
+void BM_ReadTheBytesIntoFreshMemory(benchmark::State& state) {
+  const auto& path = mesh_file();
+  const auto size = std::filesystem::file_size(path);
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+    std::string bytes(size, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_ReadTheBytesIntoFreshMemory)->UseRealTime();
 
 }  // namespace
 }  // namespace trevant

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/big_arrays.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -292,8 +294,8 @@ struct PieceSink {
   PieceSink(SharedCounts& shared, std::size_t bytes) : counts(&shared) {
     // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists; room
     // never written stays untouched address space.
-    vertices.reserve(bytes / 16 * 3);
-    indices.reserve(bytes / 6);
+    platform::reserve_for_fill(vertices, bytes / 16 * 3);
+    platform::reserve_for_fill(indices, bytes / 6);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
@@ -356,6 +358,14 @@ ObjMesh read_in_order(std::string_view text, const ObjReadSettings& settings) {
   return m;
 }
 
+// Maps the pages of [at, at + bytes), room a list has reserved but not yet filled, by writing a
+// byte in each: the list's own filling then finds them mapped. Room not written stays unmapped.
+void map_pages(void* at, std::size_t bytes) {
+  constexpr std::uintptr_t kPage = 4096;
+  auto* p = static_cast<volatile char*>(at);
+  for (std::size_t i = 0; i < bytes; i += kPage - (reinterpret_cast<std::uintptr_t>(p + i) & (kPage - 1))) p[i] = 0;
+}
+
 // Runs f(k) for each k in [0, n) on the shared worker threads.
 template <class F>
 void for_each_piece(std::size_t n, const F& f) {
@@ -363,6 +373,10 @@ void for_each_piece(std::size_t n, const F& f) {
     for (std::int64_t k = b; k < e; ++k) f(static_cast<std::size_t>(k));
   });
 }
+
+struct FreeBytes {
+  void operator()(char* p) const { std::free(p); }
+};
 
 }  // namespace
 
@@ -422,16 +436,24 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     m.bad_lines = sinks[0].bad_lines;
     return m;
   }
-  // Pieces with faces to drop read their text again side by side, resolving each face; then the
-  // mesh is put together in order, a copy bound by memory speed (a second wait for threads would
-  // cost more on a busy machine).
-  std::vector<std::size_t> again;
-  for (std::size_t k = 0; k < used; ++k)
-    if (!whole(k)) again.push_back(k);
+  // Pieces with faces to drop read their text again side by side, resolving each face. The mesh
+  // is then put together: its lists are sized from the pieces and each piece copies its values
+  // into its own range. A fresh page costs far more than the copy into it, so the lists ask for
+  // huge pages, and while pieces are read again the worker threads also map the lists' pages,
+  // each those of its own piece, and copy side by side. Without pieces to read again the copy is
+  // made here: on a busy machine a wait for the threads costs more than the copy.
+  std::vector<std::size_t> index_before(used + 1, 0);  // before faces are dropped
+  for (std::size_t k = 0; k < used; ++k) index_before[k + 1] = index_before[k] + sinks[k].indices.size();
+  platform::reserve_for_fill(m.vertices, static_cast<std::size_t>(offsets[used]) * 3);
+  platform::reserve_for_fill(m.indices, index_values);
   std::vector<std::vector<std::uint32_t>> resolved(used);
   std::vector<std::size_t> dropped(used, 0);
-  for_each_piece(again.size(), [&](std::size_t i) {
-    const std::size_t k = again[i];
+  bool read_again = false;
+  for (std::size_t k = 0; k < used; ++k) read_again = read_again || !whole(k);
+  if (read_again) for_each_piece(used, [&](std::size_t k) {
+    map_pages(m.vertices.data() + offsets[k] * 3, sinks[k].vertices.size() * sizeof(float));
+    map_pages(m.indices.data() + index_before[k], sinks[k].indices.size() * sizeof(std::uint32_t));
+    if (whole(k)) return;
     OrderedSink sink;
     sink.base = offsets[k];
     sink.non_finite_before = &non_finite;
@@ -442,21 +464,31 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     resolved[k] = std::move(sink.indices);
     dropped[k] = sink.dropped_faces;
   });
-  m.vertices.reserve(static_cast<std::size_t>(offsets[used]) * 3);
-  m.indices.reserve(index_values);
+  // Where each piece's triangles go, once faces are dropped (never after where they were).
+  std::vector<std::size_t> index_at(used + 1, 0);
   for (std::size_t k = 0; k < used; ++k) {
-    const PieceSink& s = sinks[k];
-    m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
-    const std::size_t at = m.indices.size();
-    if (whole(k)) {
-      m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
-      const auto before = static_cast<std::uint32_t>(offsets[k]);
-      for (const std::size_t i : s.from_piece) m.indices[at + i] += before;
-    } else {
-      m.indices.insert(m.indices.end(), resolved[k].begin(), resolved[k].end());
-    }
-    m.bad_lines += s.bad_lines;
+    index_at[k + 1] = index_at[k] + (whole(k) ? sinks[k].indices.size() : resolved[k].size());
+    m.bad_lines += sinks[k].bad_lines;
     m.dropped_faces += dropped[k];
+  }
+  m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
+  m.indices.resize(index_at[used]);
+  const auto copy_piece = [&](std::size_t k) {
+    const PieceSink& s = sinks[k];
+    std::copy(s.vertices.begin(), s.vertices.end(), m.vertices.begin() + offsets[k] * 3);
+    const auto at = m.indices.begin() + static_cast<std::ptrdiff_t>(index_at[k]);
+    if (whole(k)) {
+      std::copy(s.indices.begin(), s.indices.end(), at);
+      const auto before = static_cast<std::uint32_t>(offsets[k]);
+      for (const std::size_t i : s.from_piece) at[static_cast<std::ptrdiff_t>(i)] += before;
+    } else {
+      std::copy(resolved[k].begin(), resolved[k].end(), at);
+    }
+  };
+  if (read_again) {
+    for_each_piece(used, copy_piece);
+  } else {
+    for (std::size_t k = 0; k < used; ++k) copy_piece(k);
   }
   return m;
 }
@@ -479,8 +511,16 @@ ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSett
     return r;
   }
   try {
-    // The bytes are read straight into an unfilled buffer.
-    const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size) + 1);
+    // The bytes are read straight into an unfilled buffer; a large file's is made of whole huge
+    // pages, where the system gives them: the read then maps a few pages in place of one for
+    // every 4 KiB.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t want = static_cast<std::size_t>(size) + 1;
+    const std::size_t room = want < kHugePage ? want : (want + kHugePage - 1) / kHugePage * kHugePage;
+    const std::unique_ptr<char[], FreeBytes> bytes(
+        static_cast<char*>(want < kHugePage ? std::malloc(room) : std::aligned_alloc(kHugePage, room)));
+    if (!bytes) throw std::bad_alloc();
+    platform::advise_huge_pages(bytes.get(), room);
     in.read(bytes.get(), static_cast<std::streamsize>(size));
     r.mesh = read_obj_text(std::string_view(bytes.get(), static_cast<std::size_t>(in.gcount())), settings);
   } catch (const std::bad_alloc&) {

@@ -209,6 +209,32 @@ TEST(ObjMeshReference, RandomTextsReadAsTheLineByLineReaderReadsThem) {
   }
 }
 
+// Pieces put together: each text of the table, repeated so that it is cut in many places (faces
+// counting back across a cut, a non-finite vertex or a damaged line in one piece and faces that
+// name it in later ones), reads as the line-by-line reader reads it.
+TEST(ObjMeshReference, PiecesPutTogetherReadAsTheLineByLineReaderReadsThem) {
+  const struct {
+    const char* name;
+    const char* block;
+  } texts[] = {
+      {"corner forms", "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0.5 0.5\nvn 0 0 1\nf 1/1 2/1/1 3//1\nf -3 -2/1 -1//1 1\n"},
+      {"counted back across cuts", "v 1 2 3\nf -1 -2 -3 -4\nf 1 -1 -2\n"},
+      {"crlf, comments, blank lines", "# a part\r\nv 0.25 -1.5 2\r\n\r\n   \r\nv 3 4 5\r\nv 6 7 8\r\nf -3 -2 -1\r\n"},
+      {"non-finite vertex", "v 0 0 0\nv 1 nan 0\nv 1 1 0\nf -1 -2 -3\nf 1 -1 -3\nf -1 1 -3\n"},
+      {"damaged lines", "v 0 0 0\nv 1 0\nv 1 1 x\nf 1 2 b\nv 2 2 2\nf -1 -2 1\nf 1 2 99999999\n"},
+  };
+  const ObjReadSettings cuts[] = {{1, 1}, {3, 16}, {8, 1}, {32, 64}};
+  for (const auto& t : texts) {
+    std::string text;
+    for (int k = 0; k < 200; ++k) text += t.block;
+    const ObjMesh want = reference_read(text);
+    for (const ObjReadSettings& s : cuts) {
+      SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(s.pieces) + " pieces");
+      expect_same(read_obj_text(text, s), want);
+    }
+  }
+}
+
 // Every plain decimal the quick number form takes, and those a digit too long for it, read as
 // from_chars reads them.
 TEST(ObjMeshReference, QuickNumbersRoundAsFromChars) {
