@@ -10,6 +10,16 @@ function(trevant_library name)
   endif()
 endfunction()
 
+# In the sanitizer build the test and benchmark programs' own files are compiled without
+# optimisation: they are mostly assertions and set-up (the libraries they call keep -O1), and
+# optimising them took about half of their compile time, which is over half of the whole build.
+# Benchmarks are only compiled there; their timed build (scripts/bench) is untouched.
+function(trevant_unoptimised_checks name)
+  if(TREVANT_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 # trevant_test(NAME SOURCES... DEPS targets... [GUI])
 # A GoogleTest program registered with CTest. GUI tests open windows: they carry
 # the label "gui" and are run by scripts/test under xvfb-run.
@@ -17,6 +27,7 @@ function(trevant_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} trevant_test_support GTest::gtest GTest::gtest_main)
+  trevant_unoptimised_checks(${name})
   if(ARG_GUI)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "gui")
@@ -32,4 +43,5 @@ function(trevant_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  trevant_unoptimised_checks(${name})
 endfunction()
