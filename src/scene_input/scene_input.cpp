@@ -22,6 +22,7 @@
 #include "scene_input/scene_menu_actions.h"
 #include "scene_input/scene_strip_input.h"
 #include "scene_input/scene_zoom.h"
+#include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/arcball.h"
@@ -211,6 +212,18 @@ void end_change(App& app) {
 }
 
 // A left click on global button k.
+
+// Showing the strip turns the 2-D trace option on (no control of its own sets it): the strip's
+// curves are converted for the loaded split now, and after each load from then on.
+void toggle_2d_strip(App& app) {
+  BuildersState& b = app.builders;
+  b.which_3d_show_2d_trace = !b.which_3d_show_2d_trace;
+  if (b.which_3d_show_2d_trace && !b.enable_2d_trace_cb_val) {
+    b.enable_2d_trace_cb_val = true;
+    transfer_graph_data_to_double(app);
+  }
+}
+
 void global_button_click(App& app, int k, const SceneMouse& m) {
   SceneFrameState& s = app.render.scene;
   switch (k) {
@@ -232,7 +245,7 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
     case 7: s.show_marked_events_pie_charts = !s.show_marked_events_pie_charts; break;
     case 8: (void)create_smoothed_sphere(app, false); break;
     case 9: (void)create_smoothed_sphere(app, true); break;
-    case 10: app.builders.which_3d_show_2d_trace = !app.builders.which_3d_show_2d_trace; break;
+    case 10: toggle_2d_strip(app); break;
     default: break;
   }
 }

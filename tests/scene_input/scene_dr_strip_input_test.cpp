@@ -495,6 +495,31 @@ TEST(StripRules, DraggingTheViewBarMovesTheViewsCentreByTheFractionOfTheSplitDra
   for (const Case& c : cases) EXPECT_EQ(view_centre_after_drag(c.centre, c.dx, w, a, c.events), c.expected) << c.dx;
 }
 
+// Nothing set the 2-D trace option, so the strip never had curves to draw: showing the strip with
+// its global button turns the option on and converts the loaded split once.
+TEST_F(SceneDrStripTest, ShowingTheStripConvertsItsCurvesOnceAndKeepsTheOptionOn) {
+  scene_mouse_enter(*app);
+  const auto toggle = [&] {
+    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
+                                                              app->render.full_opengl,
+                                                              app->builders.which_3d_show_2d_trace),
+                                         global_button_origin(kW, kH));
+    const SceneMouse m = at(rows[10].centre, kMouseLeft);
+    panel1_MouseMove(*app, at(rows[10].centre));
+    click(m);
+  };
+  const struct {
+    bool shown;
+    int transfers;
+  } after[] = {{true, 1}, {false, 1}, {true, 1}};
+  for (const auto& a : after) {
+    toggle();
+    EXPECT_EQ(app->builders.which_3d_show_2d_trace, a.shown);
+    EXPECT_TRUE(app->builders.enable_2d_trace_cb_val);
+    EXPECT_EQ(count_ops("transfer_graph_data_to_double"), a.transfers);
+  }
+}
+
 TEST_F(SceneDrStripTest, DraggingTheViewBarMovesTheViewAndTheTraceWindowsFollow) {
   strip_on();
   app->store.target_events = 10000;
