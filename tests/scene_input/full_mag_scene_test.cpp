@@ -65,6 +65,15 @@ class FullMagSceneTest : public test::SceneFixture {
     ADD_FAILURE() << "no row " << text;
     return {1e9, 1e9};
   }
+  // A Full magnetometry instance in the middle of the view, engaged, its "Load whole file" clicked.
+  void create_and_load_whole_file() {
+    ASSERT_TRUE(create_at(kFullMagType, kW / 2, kH / 2));
+    for (int i = 0; i < 100; ++i) check_3d_transitions(*app);
+    place_instances_on_screen(*app);
+    const ScenePt load = row("Load whole file");
+    panel1_MouseMove(*app, at(load));
+    click(at(load, kMouseLeft));
+  }
   std::vector<std::string> row_texts() {
     std::vector<std::string> t;
     for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH)))
@@ -113,16 +122,7 @@ TEST_F(FullMagSceneTest, TheAddMenuMakesTheViewAndItsMenuLoadsAndSpacesTheWholeF
 
 // The several-selections calibration screen works through the selected spheres one by one.
 TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsAndFlipsThroughTheSelections) {
-  app->vis3d.scene.which_3d_main_menu_x = kW / 2;
-  app->vis3d.scene.which_3d_main_menu_y = kH / 2;
-  CreationRequest rq;
-  rq.type = kFullMagType;
-  ASSERT_TRUE(create_new_visualisation(*app, rq));
-  for (int i = 0; i < 100; ++i) check_3d_transitions(*app);
-  place_instances_on_screen(*app);
-  const ScenePt load = row("Load whole file");
-  panel1_MouseMove(*app, at(load));
-  click(at(load, kMouseLeft));
+  ASSERT_NO_FATAL_FAILURE(create_and_load_whole_file());
   ASSERT_TRUE(app->vis3d.myViz[0].all_mag_loaded);
 
   const auto frames_of = [this](void (*handler)(App&, const SceneMouse&), const SceneMouse& m) {
@@ -197,16 +197,7 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
 
 // Shift + left click on a sphere's points selects it or lets it go; nothing else does.
 TEST_F(FullMagSceneTest, AShiftClickOnASpheresPointsTogglesItsSelectionAndRecoloursItsTicksWithOneFrame) {
-  app->vis3d.scene.which_3d_main_menu_x = kW / 2;
-  app->vis3d.scene.which_3d_main_menu_y = kH / 2;
-  CreationRequest rq;
-  rq.type = kFullMagType;
-  ASSERT_TRUE(create_new_visualisation(*app, rq));
-  for (int i = 0; i < 100; ++i) check_3d_transitions(*app);
-  place_instances_on_screen(*app);
-  const ScenePt load = row("Load whole file");
-  panel1_MouseMove(*app, at(load));
-  click(at(load, kMouseLeft));
+  ASSERT_NO_FATAL_FAILURE(create_and_load_whole_file());
   const Visualisation& v = app->vis3d.myViz[0];
   ASSERT_TRUE(v.all_mag_loaded);
   const FullMagState& s = app->builders.full_mag;
