@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/cascade_ops.h"
-#include "render/drawing/instance_drawing.h"
 #include "vis3d/builders/cascade_places.h"
 
 namespace trevant {
