@@ -113,10 +113,18 @@ void ChannelEnvelope::update(std::span<const std::int32_t> values, std::int64_t 
 
 std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max(const std::int32_t* values, std::int64_t first,
                                                                std::int64_t last) const {
-  // In series numbers k of phase p: the events p + k x s.
-  const std::int64_t s = stride_, p = first % s;
+  const std::int64_t s = stride_;
+  if (s == 1) return min_max_series(values, 0, first, last);
+  return min_max_series(values, first % s, first / s, last / s);
+}
+
+std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max_series(const std::int32_t* values, std::int64_t p,
+                                                                      std::int64_t k_first, std::int64_t k_last) const {
+  const std::int64_t s = stride_;
   const std::int32_t* series = values + p;
-  std::int32_t lo = values[first], hi = lo;
+  // Neutral extremes to start from: the range is not empty, so every value comes from its events
+  // or its blocks, and an event inside a whole block is never read.
+  std::int32_t lo = kNoLow, hi = kNoHigh;
   auto scan = [&](std::int64_t from, std::int64_t to) {  // series events from .. to - 1
     for (std::int64_t k = from; k < to; ++k) {
       const std::int32_t v = series[k * s];
@@ -124,11 +132,11 @@ std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max(const std::int32_
       hi = v > hi ? v : hi;
     }
   };
-  const std::int64_t end = last / s + 1;
+  const std::int64_t end = k_last + 1;
   // The events before the first whole block, then the largest whole blocks that fit, then the
   // events after the last whole block.
-  std::int64_t k = std::min(end, (first / s + kBaseEvents - 1) & ~(kBaseEvents - 1));
-  scan(first / s, k);
+  std::int64_t k = std::min(end, (k_first + kBaseEvents - 1) & ~(kBaseEvents - 1));
+  scan(k_first, k);
   if (levels_.empty()) {
     scan(k, end);
     return {lo, hi};

@@ -42,6 +42,18 @@ class ChannelEnvelope {
   // Lowest and highest of the events first, first + s, ..., last of the series (s the stride;
   // first <= last, last - first a multiple of s, both inside the channel it was made from).
   std::pair<std::int32_t, std::int32_t> min_max(const std::int32_t* values, std::int64_t first, std::int64_t last) const;
+  // The same in series numbers: events p + k x s for k = k_first .. k_last of phase p < s
+  // (k_first <= k_last). Painters that walk a series column by column know p and k without a
+  // division, and only the events outside whole blocks are read from `values`.
+  std::pair<std::int32_t, std::int32_t> min_max_series(const std::int32_t* values, std::int64_t p,
+                                                       std::int64_t k_first, std::int64_t k_last) const;
+  // Lowest and highest of the base block of phase p that holds series number k (one of its
+  // events exists): the block's events that the channel holds.
+  std::pair<std::int32_t, std::int32_t> base_block(std::int64_t p, std::int64_t k) const {
+    const Level& base = levels_.front();
+    const auto i = static_cast<std::size_t>((k >> kBaseShift) * stride_ + p);
+    return {base.lo[i], base.hi[i]};
+  }
   std::int64_t events() const { return events_; }
   std::int64_t stride() const { return stride_; }
   // Memory held by the levels, in bytes.

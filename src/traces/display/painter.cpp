@@ -10,6 +10,7 @@
 
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
+#include "platform/parallel.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
@@ -21,9 +22,29 @@ namespace trevant {
 // ---------------------------------------------------------------------------------------------
 // Pen and column runs.
 
+namespace {
+
+// A one-pixel vertical line from row y1 to row y2 (either order) at column x, clipped to the
+// image: the pixels cv::line sets for it, written directly (most of a redraw's lines are these
+// column runs, and cv::line's set-up costs more than their few pixels).
+bool vertical_run(cv::Mat& m, int x, int y1, int y2, const cv::Scalar& colour) {
+  if (m.type() != CV_8UC3) return false;
+  if (x < 0 || x >= m.cols) return true;
+  const int lo = std::max(0, std::min(y1, y2)), hi = std::min(m.rows - 1, std::max(y1, y2));
+  const cv::Vec3b c(cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]),
+                    cv::saturate_cast<uchar>(colour[2]));
+  for (int y = lo; y <= hi; ++y) m.at<cv::Vec3b>(y, x) = c;
+  return true;
+}
+
+}  // namespace
+
 void ColumnPen::draw(int x1, int y1, int x2, int y2) {
-  if (a_) cv::line(*a_, {x1, y1}, {x2, y2}, ca_, thickness_, kTraceLineType);
-  if (b_) cv::line(*b_, {x1, y1}, {x2, y2}, cb_, thickness_, kTraceLineType);
+  const bool vertical = x1 == x2 && thickness_ == 1;
+  if (a_ && !(vertical && vertical_run(*a_, x1, y1, y2, ca_)))
+    cv::line(*a_, {x1, y1}, {x2, y2}, ca_, thickness_, kTraceLineType);
+  if (b_ && !(vertical && vertical_run(*b_, x1, y1, y2, cb_)))
+    cv::line(*b_, {x1, y1}, {x2, y2}, cb_, thickness_, kTraceLineType);
 }
 
 void ColumnPen::segment(int x1, int y1, int x2, int y2) {
@@ -48,6 +69,13 @@ void ColumnPen::flush() {
   if (!open_) return;
   open_ = false;
   draw(run_x_, run_lo_, run_x_, run_hi_);
+}
+
+void SegmentRecord::replay(ColumnPen& pen) const {
+  for (const auto& [x1, y1, x2, y2] : strokes_) {
+    if (x1 == kFlush) pen.flush();
+    else pen.segment(x1, y1, x2, y2);
+  }
 }
 
 ColumnRuns make_column_runs(std::int64_t n, int width, std::int64_t step) {
@@ -568,6 +596,19 @@ void draw_gps_fixes(const PaintContext& c) {
 }
 
 // One row in raw or undersampled mode: segments from event i to the next step.
+// The trace of a stored channel's row (not drawn per column without runs).
+RawTrace stored_channel_trace(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
+  RawTrace t{{c.ch(r.channel) + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
+  t.step = step;
+  // The envelopes serve only columns of many samples: made for the step in use when it leaves
+  // some column 2 x 64 samples or more.
+  if (runs && envelope_stride(c.tr, c.W, step) == step) {
+    t.envelope = c.d.envelopes.channel(c.app.store, r.channel, step);
+    t.first = c.L;
+  }
+  return t;
+}
+
 void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
   const std::int32_t* v = c.ch(r.channel);
   const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
@@ -616,15 +657,42 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
     return;
   }
   ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-  RawTrace t{{v + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
-  t.step = step;
-  // The envelopes serve only columns of many samples: made for the step in use when it leaves
-  // some column 2 x 64 samples or more.
-  if (runs && envelope_stride(c.tr, c.W, step) == step) {
-    t.envelope = c.d.envelopes.channel(c.app.store, r.channel, step);
-    t.first = c.L;
+  draw_raw_trace(stored_channel_trace(c, r, step, runs), [&r](std::int64_t value) { return r.y(value); }, pen);
+}
+
+// The rows of one redraw in their order. Rows of stored channels drawn per column are worked out
+// first, on several threads (each into its own record of strokes), then every row is drawn in
+// turn: the images get the strokes of a row after another as before.
+void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::int64_t step, const ColumnRuns& runs) {
+  std::vector<Resolved> rows;
+  for (const TraceRow& row : trace_rows())
+    if (auto r = resolve(c, row, mode, stride)) rows.push_back(*r);
+  const auto per_column = [&](const Resolved& r) {
+    return !g_per_event && r.row->rule != TraceRule::KalmanDiff && !r.row->fft_sweep && !r.circular;
+  };
+  std::vector<RawTrace> traces(rows.size());
+  std::vector<SegmentRecord> records;
+  records.reserve(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    records.emplace_back(rows[k].thick);
+    if (per_column(rows[k])) traces[k] = stored_channel_trace(c, rows[k], step, &runs);  // envelopes made here
   }
-  draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+  platform::parallel_ranges(0, static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t a, std::int64_t b) {
+    for (auto k = static_cast<std::size_t>(a); k < static_cast<std::size_t>(b); ++k)
+      if (per_column(rows[k])) {
+        const Resolved& r = rows[k];
+        draw_raw_trace(traces[k], [&r](std::int64_t value) { return r.y(value); }, records[k]);
+      }
+  });
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Resolved& r = rows[k];
+    if (!per_column(r)) {
+      draw_row_segments(c, r, step, &runs);
+      continue;
+    }
+    ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick);
+    records[k].replay(pen);
+  }
 }
 
 // Cytometry: a red tick where the event lies outside a counted cell, green inside; per column the
@@ -733,8 +801,7 @@ void display_raw_data(App& app) {
   draw_sd_resets(c, t);
   draw_save_marks(c, runs, stride);
   draw_differentials(c, 1);
-  for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Raw, stride)) draw_row_segments(c, *r, 1, &runs);
+  draw_rows(c, PaintMode::Raw, stride, 1, runs);
   if (app.io.cyto) draw_cytometry_rows(c, 1);
   draw_marked_events(c, runs, stride);
   draw_gps_fixes(c);
@@ -774,9 +841,7 @@ void display_undersampled_data(App& app) {
   const std::int64_t stride = envelope_stride(c.tr, c.W, s);
   draw_save_marks(c, runs, stride);
   draw_differentials(c, s);
-  for (const TraceRow& row : trace_rows())
-    if (auto r = resolve(c, row, PaintMode::Under, stride))
-      draw_row_segments(c, *r, s, &runs);
+  draw_rows(c, PaintMode::Under, stride, s, runs);
   draw_turning_points(c, s);
   draw_marked_events(c, runs, stride);
   if (app.calibration.rotation.rotation_correction_view_cb_val) draw_rotation_marks(c, s);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <algorithm>
+#include <array>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -51,6 +52,23 @@ class ColumnPen {
   int run_x_ = 0, run_lo_ = 0, run_hi_ = 0;
 };
 
+// The segments a trace hands its pen, kept to be drawn later in the trace's turn: the traces of a
+// redraw are worked out on several threads and drawn one after another, so each image gets the
+// same strokes in the same order as when each trace draws straight away.
+class SegmentRecord {
+ public:
+  explicit SegmentRecord(int thickness = 1) : thickness_(thickness) {}
+  void segment(int x1, int y1, int x2, int y2) { strokes_.push_back({x1, y1, x2, y2}); }
+  void flush() { strokes_.push_back({kFlush, 0, 0, 0}); }
+  int thickness() const { return thickness_; }
+  void replay(ColumnPen& pen) const;
+
+ private:
+  static constexpr int kFlush = -2147483647 - 1;  // no x a segment has
+  int thickness_;
+  std::vector<std::array<int, 4>> strokes_;
+};
+
 // Drawn events of a view of n events (relative to L) that share a pixel column, with a step s
 // (the undersampled mode's; 1 in raw mode): the view draws events 0, s, 2s, ... up to n - 1, its
 // samples 0 to (n - 1) / s. Run k covers samples start[k] to start[k + 1] - 1 at column x[k]; the
@@ -80,8 +98,8 @@ struct RawTrace {
   std::int64_t first = 0;
   std::int64_t step = 1;
 };
-template <class YOf>
-void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen);
+template <class YOf, class Pen>
+void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen);
 
 // The strokes of the bitwise layers over events l to r of a split's `CH_BITWISE` words: each
 // event draws, for every layer b below `layers` set in its word, a horizontal stroke one event
@@ -113,27 +131,24 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
   return static_cast<int>((static_cast<double>(i - l) / static_cast<double>(target_range - 1)) * width);
 }
 
-// Lowest and highest of the series events first, first + s, ..., last (s the envelope's stride;
-// the range holds at least one whole block), as far as y_of (monotone) shows them: the whole
-// blocks inside from the envelope, and the events at either end outside them only where the
+// Lowest and highest of the series events p + k x s, k = k0 .. k1, of phase p (s the envelope's
+// stride; the range holds at least one whole block), as far as y_of (monotone) shows them: the
+// whole blocks inside from the envelope, and the events at either end outside them only where the
 // block around those events reaches past the extremes so far by a different y. Otherwise those
 // events, lying within their block's extremes, cannot move y_of of either extreme.
 template <class YOf>
 std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, const std::int32_t* values,
-                                                      std::int64_t first, std::int64_t last, YOf y_of) {
+                                                      std::int64_t p, std::int64_t k0, std::int64_t k1, YOf y_of) {
   constexpr std::int64_t B = ChannelEnvelope::kBaseEvents;
-  const std::int64_t s = e.stride(), p = first % s;
-  auto event = [&](std::int64_t k) { return p + k * s; };
-  const std::int64_t k0 = first / s, k1 = last / s;
+  const std::int64_t s = e.stride();
   const std::int64_t a = (k0 + B - 1) / B * B, b = (k1 + 1) / B * B;  // whole blocks: series a .. b - 1
-  auto [lo, hi] = e.min_max(values, event(a), event(b - 1));
+  auto [lo, hi] = e.min_max_series(values, p, a, b - 1);
   auto end = [&](std::int64_t from, std::int64_t to, std::int64_t block) {  // series from .. to - 1
     if (from >= to) return;
-    const std::int64_t block_last = std::min(block + B - 1, (e.events() - 1 - p) / s);
-    const auto [block_lo, block_hi] = e.min_max(values, event(block), event(block_last));
+    const auto [block_lo, block_hi] = e.base_block(p, block);
     if ((block_lo >= lo || y_of(block_lo) == y_of(lo)) && (block_hi <= hi || y_of(block_hi) == y_of(hi))) return;
     for (std::int64_t k = from; k < to; ++k) {
-      const std::int32_t v = values[event(k)];
+      const std::int32_t v = values[p + k * s];
       lo = v < lo ? v : lo;
       hi = v > hi ? v : hi;
     }
@@ -143,8 +158,8 @@ std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, 
   return {lo, hi};
 }
 
-template <class YOf>
-void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
+template <class YOf, class Pen>
+void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
   const std::int64_t n = static_cast<std::int64_t>(t.v.size());  // R - L + 1
   const std::int64_t s = std::max<std::int64_t>(1, t.step);
   if (n < 2) return;
@@ -165,6 +180,8 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
   // The vertical segments of a run cover the y of its lowest to highest value; y_of is
   // monotone, so those are y_of(min) and y_of(max).
   const ChannelEnvelope* envelope = t.envelope && t.envelope->stride() == s ? t.envelope : nullptr;
+  // Sample k is event t.first + k x s of the channel: series number series0 + k of its phase.
+  const std::int64_t phase = t.first % s, series0 = t.first / s;
   const int y0 = t.bar ? y_of(0) : 0;
   const auto& start = t.runs->start;
   const std::size_t runs = t.runs->x.size();
@@ -185,7 +202,25 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
     const bool covered = thin && previous.covers(jx1, jy1, jy2) && (jx2 == jx1 || (jx2 == jx1 + 1 && run.covers(jx2, jy1, jy2)));
     if (!covered) pen.segment(jx1, jy1, jx2, jy2);
   };
+  // What a column reads of the channel itself lies around the boundary with the column before:
+  // its first sample and the last of the column before (the joining segment), and the events of
+  // the base block holding them when the envelope's block there reaches past the column's
+  // extremes. Columns lie a column's width apart, so each is a fresh cache line the hardware does
+  // not fetch ahead: they are asked for kAhead columns early (the whole block in raw mode).
+  constexpr std::size_t kAhead = 8;
+  constexpr std::int64_t kBlockBytes = ChannelEnvelope::kBaseEvents * sizeof(std::int32_t);
+  const std::int32_t* events = t.v.data() - t.first;  // event e of the channel at events[e]
   for (std::size_t k = 0; k < runs; ++k) {
+    if (k + kAhead < runs) {
+      const std::int64_t j = start[k + kAhead];
+      if (envelope && s == 1) {
+        const auto* block = reinterpret_cast<const char*>(events + ((t.first + j) & ~(ChannelEnvelope::kBaseEvents - 1)));
+        for (std::int64_t b = 0; b < kBlockBytes; b += 64) __builtin_prefetch(block + b);
+      } else {
+        __builtin_prefetch(v + j * s);
+        __builtin_prefetch(v + (j - 1) * s);
+      }
+    }
     const std::int64_t k0 = start[k], k1 = start[k + 1] - 1;
     const int x = t.runs->x[k];
     const std::int64_t last = t.bar ? std::min(k1, m - 2) : k1;  // the last sample draws no bar
@@ -194,7 +229,7 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, ColumnPen& pen) {
     if (t.bar ? last >= k0 : k1 > k0) {
       std::int32_t lo = v[k0 * s], hi = lo;
       if (envelope && last - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
-        std::tie(lo, hi) = column_extremes(*envelope, v - t.first, t.first + k0 * s, t.first + last * s, y_of);
+        std::tie(lo, hi) = column_extremes(*envelope, v - t.first, phase, series0 + k0, series0 + last, y_of);
       } else {
         for (std::int64_t j = k0 + 1; j <= last; ++j) {
           const std::int32_t e = v[j * s];

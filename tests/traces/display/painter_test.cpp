@@ -312,6 +312,31 @@ TEST(BitwiseLayerStrokes, SetThePixelsOfOneStrokePerEvent) {
   }
 }
 
+// The pen writes a column's one-pixel runs itself: they must set the pixels cv::line sets, in the
+// image and at or past its edges, in either order of the ends, on both images, and thicker
+// lines and slanted ones still go to cv::line.
+TEST(ColumnPen, SetsThePixelsOfCvLine) {
+  struct Case {
+    int x1, y1, x2, y2, thickness;
+  };
+  const Case cases[] = {{5, 3, 5, 20, 1},  {5, 20, 5, 3, 1},   {0, -7, 0, 4, 1},   {39, 25, 39, 90, 1},
+                        {7, -9, 7, -2, 1}, {8, 31, 8, 50, 1},  {-1, 2, -1, 9, 1},  {40, 2, 40, 9, 1},
+                        {12, 9, 12, 9, 1}, {3, 4, 3, 18, 2},   {6, 2, 7, 25, 1},   {0, 0, 39, 29, 1}};
+  const cv::Scalar a(10, 200, 30), b(250, 5, 100);
+  for (const Case& k : cases) {
+    cv::Mat want_a(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), want_b = want_a.clone();
+    cv::Mat got_a = want_a.clone(), got_b = want_a.clone();
+    cv::line(want_a, {k.x1, k.y1}, {k.x2, k.y2}, a, k.thickness, kTraceLineType);
+    cv::line(want_b, {k.x1, k.y1}, {k.x2, k.y2}, b, k.thickness, kTraceLineType);
+    {
+      ColumnPen pen(&got_a, a, &got_b, b, k.thickness, false);
+      pen.segment(k.x1, k.y1, k.x2, k.y2);
+    }
+    EXPECT_EQ(cv::norm(want_a, got_a, cv::NORM_L1), 0.0) << k.x1 << "," << k.y1 << " - " << k.x2 << "," << k.y2;
+    EXPECT_EQ(cv::norm(want_b, got_b, cv::NORM_L1), 0.0) << k.x1 << "," << k.y1 << " - " << k.x2 << "," << k.y2;
+  }
+}
+
 TEST(BitwiseLayerStrokes, HoldTheViewToTheWords) {
   const std::vector<std::int32_t> words{1, 1, 1};
   EXPECT_TRUE(bitwise_layer_strokes(words, 0, 2, 0, 100).empty());
