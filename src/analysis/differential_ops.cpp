@@ -10,7 +10,7 @@
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "app/fresh_memory.h"
+#include "platform/big_arrays.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 
@@ -277,8 +277,8 @@ void differential_channels_process_actual(App& app) {
     std::vector<double>& x = d.differential_source_temp;
     std::vector<double>& work = d.differential_channels_array_smoothing_temp;
     try {
-      resize_in_huge_pages(x, static_cast<std::size_t>(n));
-      resize_in_huge_pages(work, static_cast<std::size_t>(n));
+      platform::resize_in_huge_pages(x, static_cast<std::size_t>(n));
+      platform::resize_in_huge_pages(work, static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
       app.console.write_line("Memory allocation error: differential_channels_array_smoothing_temp");
       app.dialogs.message(std::string(kConstructorAllocationMessage) + "differential_channels_array_smoothing_temp");

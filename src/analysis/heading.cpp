@@ -16,7 +16,7 @@
 #include "analysis/angle_kernels.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "app/fresh_memory.h"
+#include "platform/big_arrays.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 
@@ -740,8 +740,8 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
     const std::int64_t edge = std::min<std::int64_t>(h, n);
     std::fill(out, out + edge, 0);
     std::fill(out + std::max<std::int64_t>(n - h, 0), out + n, 0);
-    resize_in_huge_pages(hs.cos_heading, static_cast<std::size_t>(n));
-    resize_in_huge_pages(hs.sin_heading, static_cast<std::size_t>(n));
+    platform::resize_in_huge_pages(hs.cos_heading, static_cast<std::size_t>(n));
+    platform::resize_in_huge_pages(hs.sin_heading, static_cast<std::size_t>(n));
     const std::int32_t* hd = app.store.channel(CH_HEADING).data();
     angle_cosines_and_sines(hd, kRawHeadingToRad, n, hs.cos_heading.data(), hs.sin_heading.data());
     if (window_fits(n, h)) {
@@ -758,8 +758,8 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
       if (how == WindowSums::Sliding) {
         // The sliding sums run event after event into the Kalman filter's buffers (free until the
         // filter runs below); their angles are then taken in parts on several threads.
-        resize_in_huge_pages(hs.kalman_x, static_cast<std::size_t>(n));
-        resize_in_huge_pages(hs.kalman_y, static_cast<std::size_t>(n));
+        platform::resize_in_huge_pages(hs.kalman_x, static_cast<std::size_t>(n));
+        platform::resize_in_huge_pages(hs.kalman_y, static_cast<std::size_t>(n));
         double *sum_c = hs.kalman_x.data(), *sum_s = hs.kalman_y.data();
         double c = 0, s = 0;
         for (std::int64_t i = 0; i < 2 * h; ++i) {
@@ -817,8 +817,8 @@ void run_heading_kalman_filter_channel_160(App& app) {
   constexpr std::int64_t kLag = 50;
   // The filters run event after event; the cosines and sines before them and the angles after
   // them are taken in parts on several threads.
-  resize_in_huge_pages(hs.kalman_x, static_cast<std::size_t>(n));
-  resize_in_huge_pages(hs.kalman_y, static_cast<std::size_t>(n));
+  platform::resize_in_huge_pages(hs.kalman_x, static_cast<std::size_t>(n));
+  platform::resize_in_huge_pages(hs.kalman_y, static_cast<std::size_t>(n));
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
   angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
   run_kalman_filters(hs.KALMANx, hs.KALMANx2, hs.KALMANy, hs.KALMANy2, x, y, n);

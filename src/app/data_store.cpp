@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "app/fresh_memory.h"
+#include "platform/big_arrays.h"
 
 namespace trevant {
 
@@ -21,7 +21,7 @@ ZeroedArray<T>::ZeroedArray(std::size_t n) {
   // A block of split channels or a whole-file table spans hundreds of megabytes of fresh memory:
   // taken in 2 MiB pages where the system allows, its first use costs a fraction of the page
   // faults.
-  advise_huge_pages(p, n * sizeof(T));
+  platform::advise_huge_pages(p, n * sizeof(T));
 }
 
 template <class T>

@@ -33,4 +33,18 @@ void assign_for_fill(std::vector<T>& v, std::size_t n, const T& value) {
   v.assign(n, value);
 }
 
+// v.resize(n), but a vector that must grow is moved to room advised before its new values are
+// written, so the zeros of a fresh process's first run fault in 2 MiB at a time rather than 4 KiB.
+// The values kept and the zeros added are those of resize.
+template <class T>
+void resize_in_huge_pages(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) {
+    std::vector<T> grown;
+    reserve_for_fill(grown, n);
+    grown.assign(v.begin(), v.end());
+    v.swap(grown);
+  }
+  v.resize(n);
+}
+
 }  // namespace trevant::platform

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/data_store.h"
-#include "app/fresh_memory.h"
+#include "platform/big_arrays.h"
 
 namespace trevant {
 namespace {
@@ -60,7 +60,7 @@ TEST(ResizeInHugePages, KeepsTheValuesAndAddsZerosAsResizeDoes) {
     got.reserve(c.reserved);
     got = want;
     want.resize(c.to);
-    resize_in_huge_pages(got, c.to);
+    platform::resize_in_huge_pages(got, c.to);
     EXPECT_EQ(got, want) << c.size << " to " << c.to;
   }
 }
