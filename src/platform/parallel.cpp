@@ -18,7 +18,7 @@ std::atomic<int> g_limit{0};
 
 // The cores this process may run on (taskset, a container's CPU set), at most 8: the hardware
 // count alone would put several threads on one core when the process is held to a few, and each
-// part's thread then waits for the others' turns. Counted once: the set is fixed at start.
+// part's thread then waits for the others' turns. Counted once, at the first range.
 int count_default_threads() {
   unsigned n = std::thread::hardware_concurrency();
   cpu_set_t allowed;
