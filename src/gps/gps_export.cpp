@@ -363,33 +363,27 @@ void write_gps_kml(const FixTable& t, std::int64_t count, const GpsTextSink& out
   std::int64_t n = held(t, count);
   if (raw) n = std::min<std::int64_t>(n, static_cast<std::int64_t>(t.gps_array.size()));
   out(kHead);
-  const auto three = [](char* p, double lon, double lat, double h) {
-    p = significant(p, lon, 9);
-    *p++ = ',';
-    p = significant(p, lat, 9);
-    *p++ = ',';
-    p = significant(p, h, 9);
-    *p++ = '\n';
-    return p;
-  };
-  // Raw records are decoded per fix (and those without hemisphere letters skipped); the other
-  // sources' loop reads the table alone.
-  if (raw) {
-    format_lines(
-        n, kLineChars,
-        [&t, &three](std::int64_t i, char* p) {
+  format_lines(
+      n, kLineChars,
+      [&t, raw](std::int64_t i, char* p) {
+        double lon = t.longitude(i), lat = t.latitude(i), h = t.height(i);
+        if (raw) {
           const GpsRecord& r = t.gps_array[static_cast<std::size_t>(i)];
           if ((r[17] != 'N' && r[17] != 'S') || (r[27] != 'E' && r[27] != 'W')) return p;
           const DecodedFix d = decode_gps_record(r);
-          return three(p, d.longitude, d.latitude, d.height);
-        },
-        out);
-  } else {
-    format_lines(
-        n, kLineChars,
-        [&t, &three](std::int64_t i, char* p) { return three(p, t.longitude(i), t.latitude(i), t.height(i)); },
-        out);
-  }
+          lon = d.longitude;
+          lat = d.latitude;
+          h = d.height;
+        }
+        p = significant(p, lon, 9);
+        *p++ = ',';
+        p = significant(p, lat, 9);
+        *p++ = ',';
+        p = significant(p, h, 9);
+        *p++ = '\n';
+        return p;
+      },
+      out);
   out(kTail);
 }
 
