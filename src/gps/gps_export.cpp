@@ -174,7 +174,7 @@ namespace {
 [[gnu::always_inline]] inline char* significant(char* p, double v, int digits) {
   // Powers of ten from 1e-5 to 1e9 (index k + 5): picks the decimal exponent of |v| in two steps.
   static constexpr double kPowers[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+  static constexpr double kPow10[] = {1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
   static constexpr std::uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                                 1000000000, 10000000000ull};
   const auto general = [&] { return general_chars(p, v, digits); };
@@ -184,18 +184,24 @@ namespace {
   if (!(digits >= 1 && digits <= 9 && a >= 1e-4 && a < 1e9)) return general();
   // The binary exponent gives the decimal one or one less (log10(2) ~ 78913 / 2^18); a is normal.
   const int e2 = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
-  int e = (e2 * 78913) >> 18;
-  e += a >= kPowers[e + 6];
-  const int d = digits - 1 - e;  // decimals
-  if (d < 0 || d > 13) return general();
-  const double x = a * kPow10[d];
+  const int e_low = (e2 * 78913) >> 18;
+  const int d_low = digits - 1 - e_low;  // decimals if the exponent is e_low
+  if (d_low < 0 || d_low > 13) return general();
+  // a scaled for either exponent (kPow10[k] = 10^(k - 1)) while the comparison picks one: it
+  // stays off the path to the digits.
+  const double x_if_low = a * kPow10[d_low + 1], x_if_up = a * kPow10[d_low];
+  const bool up = a >= kPowers[e_low + 6];
+  const int d = d_low - up;  // decimals
+  if (d < 0) return general();
+  const double x = up ? x_if_up : x_if_low;
   // x rounded to the nearest whole number: adding and taking away 2^52 leaves no fraction bits
   // (x < 2^52), in fewer steps than a conversion to an integer and back.
   const double r = (x + 0x1p52) - 0x1p52;
   const std::uint64_t m = static_cast<std::uint64_t>(static_cast<std::int64_t>(r));
-  // Near a tie (x within 1e-6 of a half, where the two roundings may differ), or an exponent one
-  // off (a power of ten that is not exact), or a carry into another digit: the exact path.
-  if (std::fabs(std::fabs(x - r) - 0.5) < 1e-6 || m >= kIntPow10[digits] || m < kIntPow10[digits - 1])
+  // Near a tie (x within 1e-6 of a half, where the two roundings may differ; |x - r| <= 0.5), or
+  // an exponent one off (a power of ten that is not exact), or a carry into another digit (m not
+  // of `digits` digits): the exact path.
+  if (std::fabs(x - r) > 0.5 - 1e-6 || m - kIntPow10[digits - 1] >= kIntPow10[digits] - kIntPow10[digits - 1])
     return general();
   // The digits as the bytes of a word (the first in the lowest byte), a ninth one apart. They go
   // straight from registers to p in 8-byte stores that the caller's room covers; p moves on by
@@ -209,7 +215,10 @@ namespace {
     std::memcpy(p, &text, 8);
     p += count;
   };
-  const auto put_trimmed = [&put](std::uint64_t word) { put(word, 8 - std::countl_zero(word) / 8); };
+  // (The zero bytes counted without a sign: a signed count divided by 8 may become a division.)
+  const auto put_trimmed = [&put](std::uint64_t word) {
+    put(word, 8 - static_cast<int>(static_cast<unsigned>(std::countl_zero(word)) >> 3));
+  };
   if (v < 0) *p++ = '-';
   int whole = digits - d;  // digits before the point (<= 0 for |v| < 1)
   if (whole > 0) {

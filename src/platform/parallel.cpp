@@ -1,5 +1,7 @@
 #include "platform/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -14,9 +16,21 @@ namespace {
 
 std::atomic<int> g_limit{0};
 
+// The cores this process may run on (taskset, a container's CPU set), at most 8: the hardware
+// count alone would put several threads on one core when the process is held to a few, and each
+// part's thread then waits for the others' turns. Counted once, at the first range.
+int count_default_threads() {
+  unsigned n = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    n = static_cast<unsigned>(CPU_COUNT(&allowed));
+  return static_cast<int>(std::clamp(n, 1u, 8u));
+}
+
 int default_threads() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(hw, 1u, 8u));
+  static const int n = count_default_threads();
+  return n;
 }
 
 // One range handed out part by part from a shared counter.

@@ -9,7 +9,8 @@
 
 namespace trevant::platform {
 
-// The most threads parallel_ranges uses (the caller's included): the hardware's, at most 8.
+// The most threads parallel_ranges uses (the caller's included): the cores the process may run
+// on, at most 8.
 int max_worker_threads();
 // Sets that limit (benchmarks compare one thread with several); 0 restores the default.
 void set_max_worker_threads(int n);

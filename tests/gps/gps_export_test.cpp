@@ -101,7 +101,7 @@ TEST(GpsNumberText, SameAsTheGeneralFormatter) {
 }
 
 // The same at the edges: zero, NaN and infinities, subnormals, a few units in the last place
-// around every power of ten and around exact ties (k + 0.5, k + 0.25... at the digit rounded),
+// around every power of ten and of two and around exact ties (k + 0.5, k + 0.25... at the digit rounded),
 // and random values at every number of digits.
 TEST(GpsNumberText, SameAsTheGeneralFormatterAtTheEdges) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -123,6 +123,8 @@ TEST(GpsNumberText, SameAsTheGeneralFormatterAtTheEdges) {
     // Just below a power, where rounding to the digits carries into the next one.
     for (int digits = 1; digits <= 9; ++digits) around(p * (1 - 0.5 * std::pow(10.0, -digits)));
   }
+  // Powers of two, where the decimal exponent read from the binary one changes.
+  for (int e = -14; e <= 30; ++e) around(std::ldexp(1.0, e));
   std::mt19937_64 gen(11);
   std::uniform_int_distribution<std::int64_t> mant(10000000, 999999999);
   for (int i = 0; i < 5000; ++i) {

@@ -1,6 +1,7 @@
 #include "platform/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,15 @@ TEST(ParallelRanges, OneThreadRunsEverythingOnTheCaller) {
     covered += e - b;  // one thread: no two parts at once
   });
   EXPECT_EQ(covered, 1'000'000);
+}
+
+// A process held to a few cores (taskset, a container) gets no more threads than those cores.
+TEST(ParallelRanges, TheDefaultNumberOfThreadsIsNoMoreThanTheCoresTheProcessMayUse) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_GE(max_worker_threads(), 1);
+  EXPECT_LE(max_worker_threads(), CPU_COUNT(&allowed));
 }
 
 TEST(ParallelRanges, AnExceptionOfOnePartReachesTheCallerAfterEveryPartEnds) {
