@@ -7,6 +7,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/channels.h"
 #include "vis3d/model/visualisation.h"
 
@@ -163,84 +167,182 @@ void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
 }
 
-// Puts values into entry `used` of a list of lists, reusing the entry's storage from the build
-// before (a rebuild then allocates nothing for paths that fit where the last ones were).
+// Entry `used` of a list of lists, emptied; its storage from the build before is kept (a rebuild
+// then allocates nothing for entries that fit where the last ones were), a new entry gets `room`.
 template <typename T>
-void put_entry(std::vector<std::vector<T>>& list, std::size_t used, const T* first, std::size_t count) {
-  if (used < list.size())
-    list[used].assign(first, first + count);
-  else
-    list.emplace_back(first, first + count);
+std::vector<T>& empty_entry(std::vector<std::vector<T>>& list, std::size_t used, std::size_t room) {
+  if (used == list.size()) list.emplace_back().reserve(room);
+  std::vector<T>& entry = list[used];
+  entry.clear();
+  return entry;
 }
 
-// The hash of a path's node values, the same for equal paths.
-std::uint64_t path_hash(const std::int32_t* p, std::size_t count) {
-  std::uint64_t h = count;
-  for (std::size_t k = 0; k < count; ++k) h = (h ^ static_cast<std::uint32_t>(p[k])) * 0x9E3779B97F4A7C15ull;
+// A path's hash, the same for equal paths: started with kPathSeed, each node taken in turn by
+// hash_node, and its node count by hash_end.
+constexpr std::uint64_t kPathSeed = 0x51ED270B27C3A1F5ull;
+std::uint64_t hash_node(std::uint64_t h, std::int32_t node) {
+  return (h ^ static_cast<std::uint32_t>(node)) * 0x9E3779B97F4A7C15ull;
+}
+std::uint64_t hash_end(std::uint64_t h, std::size_t count) {
+  h = hash_node(h, static_cast<std::int32_t>(count));
   return h ^ (h >> 29);
 }
 
+// The build's working arrays. They are kept by the thread between builds: at a million events
+// they run to megabytes, and fresh pages for them on every rebuild cost more than the grouping.
+struct NodeScratch {
+  std::vector<std::uint64_t> starts;   // per event of the range, a bit: its value is the start node
+  std::vector<std::uint64_t> changes;  // per event of the range, a bit: its value differs from the one before
+  std::vector<std::uint64_t> hashes;   // per path, its hash
+  std::vector<std::int32_t> flat;      // the unique paths one after another, each its length then its nodes
+  std::vector<std::uint32_t> where;    // where unique path j starts in flat
+  // A slot of the table of unique paths: the high half of the hash and the unique path's number.
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::int32_t unique = -1;
+  };
+  std::vector<Slot> table;
+};
+
+NodeScratch& node_scratch() {
+  thread_local NodeScratch s;
+  return s;
+}
+
+// Bit k of the result: p[k] equals value (kSame false) or p[k] equals p[k - 1] (kSame true), for k
+// below count (at most 64).
+template <bool kSame>
+std::uint64_t equal_bits(const std::int32_t* p, std::int32_t value, std::int64_t count) {
+  std::uint64_t bits = 0;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(value);
+  for (; k + 4 <= count; k += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i y = kSame ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1)) : v;
+    bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)))) << k;
+  }
+#endif
+  for (; k < count; ++k) bits |= static_cast<std::uint64_t>(p[k] == (kSame ? p[k - 1] : value)) << k;
+  return bits;
+}
+
+// The first set bit at or after bit i; the caller has set a bit there or later.
+std::int64_t next_set(const std::vector<std::uint64_t>& bits, std::int64_t i) {
+  auto w = static_cast<std::size_t>(i >> 6);
+  std::uint64_t x = bits[w] & (~std::uint64_t{0} << (i & 63));
+  while (x == 0) x = bits[++w];
+  return static_cast<std::int64_t>(w * 64) + std::countr_zero(x);
+}
+
+// Marks the events first ... last of the range as bits 0 ... last - first: where the value is the
+// start node, and where it differs from the event before (bit 0 always). Bit limit - first of each
+// is set as well, so next_set stops there at the latest. The paths are then found from the bits
+// (a count of trailing zeros per run) rather than by a branch per event, which mispredicts on runs
+// often a single event long.
+void mark_runs(const std::int32_t* marked, std::int64_t first, std::int64_t last, std::int32_t s,
+               std::int64_t start_limit, NodeScratch& scratch) {
+  const std::int64_t count = last - first + 1;
+  const auto words = static_cast<std::size_t>(count / 64 + 2);
+  scratch.starts.assign(words, 0);
+  scratch.changes.assign(words, 0);
+  for (std::int64_t i = 0; i < count; i += 64) {
+    const std::int64_t k = std::min<std::int64_t>(64, count - i);
+    const auto w = static_cast<std::size_t>(i >> 6);
+    scratch.starts[w] = equal_bits<false>(marked + first + i, s, k);
+    if (i == 0)
+      scratch.changes[w] = ~(equal_bits<true>(marked + first + 1, 0, k - 1) << 1);
+    else
+      scratch.changes[w] = ~equal_bits<true>(marked + first + i, 0, k);
+  }
+  // Bits past the range are clear but for the stops.
+  if (const std::int64_t tail = count & 63; tail != 0)
+    scratch.changes[static_cast<std::size_t>(count >> 6)] &= (std::uint64_t{1} << tail) - 1;
+  const auto put = [](std::vector<std::uint64_t>& bits, std::int64_t i) {
+    bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+  };
+  put(scratch.starts, std::max<std::int64_t>(start_limit - first, 0));
+  put(scratch.changes, count);
+}
+
+// The sums of one axis's counts over events first ... last - 1.
+CountVariance axis_sums(const std::int32_t* a, std::int64_t first, std::int64_t last) {
+  CountVariance c;
+  for (std::int64_t e = first; e < last; ++e) c.add(a[e]);
+  return c;
+}
+
+// The mean acceleration variance of events first ... last - 1. The caller skips runs of fewer than
+// two events: one event's variance is exactly 0.
+float run_variance(const std::array<const std::int32_t*, 3>& acc, std::int64_t first, std::int64_t last) {
+  return static_cast<float>(
+      mean_variance({axis_sums(acc[0], first, last), axis_sums(acc[1], first, last), axis_sums(acc[2], first, last)}));
+}
+
 // The paths that start at the start node (see build_node_to_node), with each path's hash in
-// `hashes`. Each path is cut into small buffers first: a path holds at most max_length + 1 nodes.
-void cut_paths(const NodeToNodeInputs& in, Visualisation& v, std::vector<std::uint64_t>& hashes) {
+// scratch.hashes. A path holds at most max_length + 1 nodes. A node's run is found whole from the bits of mark_runs, then its variance taken over it.
+void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
   std::size_t used = 0;
   if (in.stop >= in.start) {
-    const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS);
-    const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X), in.split.channel(CH_ACC_Y),
-                                                 in.split.channel(CH_ACC_Z)};
-    const std::int64_t stop = in.stop;
+    const std::int64_t first = in.start;
+    const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS) + first;
+    const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X) + first, in.split.channel(CH_ACC_Y) + first,
+                                                 in.split.channel(CH_ACC_Z) + first};
+    // Event numbers from here on count from the range's first event. The range is tested before an
+    // event is read: the stop event is the last one read, and no path starts in the last two.
+    const std::int64_t end = in.stop + 1 - first;
+    const std::int64_t last_start = in.stop - 1 - first;
     const std::int32_t s = v.node_to_node_start_node;
     const std::int32_t max_length = v.node_to_node_max_length;
-    std::array<std::int32_t, kNodeToNodeNodes + 2> nodes{}, runs{};
-    std::array<float, kNodeToNodeNodes + 2> variances{};
-    std::int64_t e = in.start;
-    while (e < stop - 1) {
-      if (marked[e] != s) {
-        ++e;
-        continue;
-      }
-      std::size_t n = 1;
-      nodes[0] = s, runs[0] = 1, variances[0] = 0.0f;
-      std::int32_t c = 1;
-      ++e;
+    mark_runs(in.split.channel(CH_MARKED_EVENTS), first, in.stop, s, in.stop - 1, scratch);
+    const auto room = static_cast<std::size_t>(max_length) + 1;
+    // Only runs of two events or more read their acceleration: too few and too scattered for the
+    // processor to fetch ahead by itself, so its lines are fetched kFetchAhead events ahead.
+    constexpr std::int64_t kFetchAhead = 512, kLine = 16;
+    std::int64_t fetched = 0;
+    const auto variance = [&](std::int64_t from, std::int64_t to) {
+      return to - from < 2 ? 0.0f : run_variance(acc, from, to);
+    };
+    std::int64_t e = 0;
+    while (e < last_start) {
+      e = next_set(scratch.starts, e);
+      if (e >= last_start) break;
+      fetched = std::max(fetched, e);
+      for (; fetched < std::min(e + kFetchAhead, end); fetched += kLine)
+        for (const std::int32_t* a : acc) __builtin_prefetch(a + fetched);
+      // The path is written straight into its entries; one that ends up with a single node is
+      // overwritten by the next.
+      std::vector<std::int32_t>& nodes = empty_entry(v.node_to_node_sequences, used, room);
+      std::vector<std::int32_t>& runs = empty_entry(v.node_to_node_run_lengths, used, room);
+      std::vector<float>& variances = empty_entry(v.node_to_node_variances, used, room);
       // The start run follows the start node itself, so a one-event start run holds its own event
-      // and the next node keeps its events.
-      std::int32_t followed = s;
-      bool closed = false, ended = false;
-      while (c <= max_length && e <= stop && !closed) {
-        std::array<CountVariance, 3> collected{};
-        std::int32_t run = 0;
-        // The range is tested before the event is read: the stop event is the last one read.
-        while (e <= stop && marked[e] == followed) {
-          ++run;
-          for (std::size_t k = 0; k < 3; ++k) collected[k].add(acc[k][e]);
-          ++e;
-        }
-        runs[n - 1] += run;
-        variances[n - 1] = static_cast<float>(mean_variance(collected));
-        if (e == stop + 1) {
-          ended = true;
-          break;
-        }
-        if (marked[e] != s && c < max_length) {
-          ++c;
-          followed = marked[e];
-          nodes[n] = followed, runs[n] = 0, variances[n] = 0.0f;
-          ++n;
-        } else {
-          closed = true;
-        }
+      // and the next node keeps its events; the run's first event is not in its variance.
+      std::int64_t next = next_set(scratch.changes, e + 1);
+      nodes.push_back(s);
+      runs.push_back(static_cast<std::int32_t>(next - e));
+      variances.push_back(variance(e + 1, next));
+      std::uint64_t hash = hash_node(kPathSeed, s);
+      e = next;
+      // A node after the start node: its run starts at e, whose value it has.
+      while (e < end && marked[e] != s && static_cast<std::int32_t>(nodes.size()) < max_length) {
+        next = next_set(scratch.changes, e + 1);
+        nodes.push_back(marked[e]);
+        runs.push_back(static_cast<std::int32_t>(next - e));
+        variances.push_back(variance(e, next));
+        hash = hash_node(hash, marked[e]);
+        e = next;
       }
-      if (closed && !ended) {
-        nodes[n] = marked[e], runs[n] = 0, variances[n] = 0.0f;
-        ++n;
+      // Closed by the return to the start node or by the length: the event's node terminates the
+      // path, and the next search starts at it. A path running to the end of the range has none.
+      if (e < end) {
+        nodes.push_back(marked[e]);
+        runs.push_back(0);
+        variances.push_back(0.0f);
+        hash = hash_node(hash, marked[e]);
       }
-      if (n > 1) {
-        if (in.console) say(in, "Current seq size --> " + std::to_string(n));
-        put_entry(v.node_to_node_sequences, used, nodes.data(), n);
-        put_entry(v.node_to_node_run_lengths, used, runs.data(), n);
-        put_entry(v.node_to_node_variances, used, variances.data(), n);
-        hashes.push_back(path_hash(nodes.data(), n));
+      if (nodes.size() > 1) {
+        if (in.console) say(in, "Current seq size --> " + std::to_string(nodes.size()));
+        scratch.hashes.push_back(hash_end(hash, nodes.size()));
         ++used;
       }
     }
@@ -250,26 +352,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, std::vector<std::ui
   v.node_to_node_variances.resize(used);
 }
 
-// The grouping's working arrays. They are kept by the thread between builds: at a million events
-// they run to megabytes, and fresh pages for them on every rebuild cost more than the grouping.
-struct GroupScratch {
-  std::vector<std::uint64_t> hashes;  // per path, its hash
-  std::vector<std::int32_t> flat;     // the unique paths one after another, each its length then its nodes
-  std::vector<std::uint32_t> where;   // where unique path j starts in flat
-  // A slot of the table of unique paths: the high half of the hash and the unique path's number.
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::int32_t unique = -1;
-  };
-  std::vector<Slot> table;
-};
-
-GroupScratch& group_scratch() {
-  thread_local GroupScratch s;
-  return s;
-}
-
-void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scratch) {
+void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
   const std::vector<std::uint64_t>& hashes = scratch.hashes;
   v.node_to_node_assigned.clear();
   v.node_to_node_sequence_unique.clear();
@@ -302,7 +385,7 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scr
   // table of unique path numbers by the path's hash finds it without comparing against every
   // unique path before it. Each slot keeps the high half of the hash beside the number, so a
   // probe reads one slot and a path is compared only with a unique path of the same hash.
-  using Slot = GroupScratch::Slot;
+  using Slot = NodeScratch::Slot;
   const std::size_t mask = std::bit_ceil(2 * paths.size() + 2) - 1;
   std::vector<Slot>& table = scratch.table;
   table.assign(mask + 1, Slot{});
@@ -348,9 +431,13 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scr
   }
   // Entry 0 stands for nothing; entry j + 1 is unique path j.
   const std::int32_t placeholder = 1;
-  put_entry(unique, 0, &placeholder, 1);
-  for (std::size_t j = 0; j < where.size(); ++j)
-    put_entry(unique, j + 1, flat.data() + where[j], static_cast<std::size_t>(flat[where[j]]) + 1);
+  empty_entry(unique, 0, 1).push_back(placeholder);
+  const auto room = static_cast<std::size_t>(v.node_to_node_max_length) + 2;  // the length and the nodes
+  for (std::size_t j = 0; j < where.size(); ++j) {
+    const std::int32_t* u = flat.data() + where[j];
+    std::vector<std::int32_t>& entry = empty_entry(unique, j + 1, room);
+    entry.insert(entry.end(), u, u + u[0] + 1);
+  }
   const std::size_t entries = where.size() + 1;
   unique.resize(entries);
   say(in, "");
@@ -396,9 +483,9 @@ void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
     }
   }
   say(r, "Begin sequencing...");
-  GroupScratch& scratch = group_scratch();
+  NodeScratch& scratch = node_scratch();
   scratch.hashes.clear();
-  cut_paths(r, v, scratch.hashes);  // an empty range empties the lists
+  cut_paths(r, v, scratch);  // an empty range empties the lists
   group_paths(r, v, scratch);
 }
 
