@@ -177,15 +177,32 @@ std::vector<T>& empty_entry(std::vector<std::vector<T>>& list, std::size_t used,
   return entry;
 }
 
-// A path's hash, the same for equal paths: started with kPathSeed, each node taken in turn by
-// hash_node, and its node count by hash_end.
-constexpr std::uint64_t kPathSeed = 0x51ED270B27C3A1F5ull;
-std::uint64_t hash_node(std::uint64_t h, std::int32_t node) {
-  return (h ^ static_cast<std::uint32_t>(node)) * 0x9E3779B97F4A7C15ull;
-}
-std::uint64_t hash_end(std::uint64_t h, std::size_t count) {
-  h = hash_node(h, static_cast<std::int32_t>(count));
-  return h ^ (h >> 29);
+// A path's key, the same for equal paths. When every node is 0 ... 31 (node values are 1 ... 20)
+// the key is exact: the nodes 5 bits each then the node count (at most 21 nodes and the count, 110
+// bits), equal only for equal paths. Otherwise it is a hash of the nodes with the top bit set, and
+// equal keys still need the nodes compared.
+struct PathKey {
+  __extension__ using Bits = unsigned __int128;
+  static constexpr Bits kHashed = Bits{1} << 127;
+  Bits packed = 0;
+  std::uint32_t wide = 0;  // not 0 when a node is outside 0 ... 31
+  void add(std::int32_t node) {
+    packed = (packed << 5) | (static_cast<std::uint32_t>(node) & 31u);
+    wide |= static_cast<std::uint32_t>(node) >> 5;
+  }
+  Bits finish(const std::vector<std::int32_t>& nodes) const {
+    if (wide == 0) return (packed << 5) | nodes.size();
+    std::uint64_t h = nodes.size();
+    for (const std::int32_t node : nodes) h = (h ^ static_cast<std::uint32_t>(node)) * 0x9E3779B97F4A7C15ull;
+    return kHashed | h;
+  }
+};
+
+// The table position (low bits) and tag (high half) of a key.
+std::uint64_t key_hash(PathKey::Bits key) {
+  const std::uint64_t h = (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) ^
+                          (static_cast<std::uint64_t>(key >> 64) * 0xC2B2AE3D27D4EB4Full);
+  return h ^ (h >> 31);
 }
 
 // The build's working arrays. They are kept by the thread between builds: at a million events
@@ -193,15 +210,11 @@ std::uint64_t hash_end(std::uint64_t h, std::size_t count) {
 struct NodeScratch {
   std::vector<std::uint64_t> starts;   // per event of the range, a bit: its value is the start node
   std::vector<std::uint64_t> changes;  // per event of the range, a bit: its value differs from the one before
-  std::vector<std::uint64_t> hashes;   // per path, its hash
-  std::vector<std::int32_t> flat;      // the unique paths one after another, each its length then its nodes
-  std::vector<std::uint32_t> where;    // where unique path j starts in flat
-  // A slot of the table of unique paths: the high half of the hash and the unique path's number.
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::int32_t unique = -1;
-  };
-  std::vector<Slot> table;
+  std::vector<PathKey::Bits> keys;       // per path, its key
+  // The table of unique paths: per slot a key (0 for an empty slot; no path has key 0) and the
+  // number of the unique path with that key.
+  std::vector<PathKey::Bits> table_keys;
+  std::vector<std::int32_t> table_unique;
 };
 
 NodeScratch& node_scratch() {
@@ -279,8 +292,9 @@ float run_variance(const std::array<const std::int32_t*, 3>& acc, std::int64_t f
       mean_variance({axis_sums(acc[0], first, last), axis_sums(acc[1], first, last), axis_sums(acc[2], first, last)}));
 }
 
-// The paths that start at the start node (see build_node_to_node), with each path's hash in
-// scratch.hashes. A path holds at most max_length + 1 nodes. A node's run is found whole from the bits of mark_runs, then its variance taken over it.
+// The paths that start at the start node (see build_node_to_node), each path's key in
+// scratch.keys. A path holds at most max_length + 1 nodes. A node's run is found whole from the
+// bits of mark_runs, then its variance taken over it.
 void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
   std::size_t used = 0;
   if (in.stop >= in.start) {
@@ -321,7 +335,8 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
       nodes.push_back(s);
       runs.push_back(static_cast<std::int32_t>(next - e));
       variances.push_back(variance(e + 1, next));
-      std::uint64_t hash = hash_node(kPathSeed, s);
+      PathKey key;
+      key.add(s);
       e = next;
       // A node after the start node: its run starts at e, whose value it has.
       while (e < end && marked[e] != s && static_cast<std::int32_t>(nodes.size()) < max_length) {
@@ -329,7 +344,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
         nodes.push_back(marked[e]);
         runs.push_back(static_cast<std::int32_t>(next - e));
         variances.push_back(variance(e, next));
-        hash = hash_node(hash, marked[e]);
+        key.add(marked[e]);
         e = next;
       }
       // Closed by the return to the start node or by the length: the event's node terminates the
@@ -338,11 +353,11 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
         nodes.push_back(marked[e]);
         runs.push_back(0);
         variances.push_back(0.0f);
-        hash = hash_node(hash, marked[e]);
+        key.add(marked[e]);
       }
       if (nodes.size() > 1) {
         if (in.console) say(in, "Current seq size --> " + std::to_string(nodes.size()));
-        scratch.hashes.push_back(hash_end(hash, nodes.size()));
+        scratch.keys.push_back(key.finish(nodes));
         ++used;
       }
     }
@@ -353,7 +368,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
 }
 
 void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
-  const std::vector<std::uint64_t>& hashes = scratch.hashes;
+  const std::vector<PathKey::Bits>& keys = scratch.keys;
   v.node_to_node_assigned.clear();
   v.node_to_node_sequence_unique.clear();
   v.node_to_node_unique_instances.assign(1, 0);
@@ -366,79 +381,73 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scra
   }
   v.node_to_node_assigned.assign(paths.size(), 1);
   v.node_to_node_sequence_unique.reserve(paths.size());
-  // The unique paths are gathered one after another in one array (each its length, then its
-  // nodes, as its entry will hold) and copied into their entries at the end: a path is compared
-  // with a unique path in a single memory read.
-  std::vector<std::int32_t>& flat = scratch.flat;
-  std::vector<std::uint32_t>& where = scratch.where;
-  flat.clear();
-  where.clear();
-  auto add_unique = [&](const std::vector<std::int32_t>& path) {
-    where.push_back(static_cast<std::uint32_t>(flat.size()));
-    flat.push_back(static_cast<std::int32_t>(path.size()));
-    flat.insert(flat.end(), path.begin(), path.end());
+  // Entry 0 stands for nothing; entry j + 1 is unique path j, its length then its nodes, written
+  // when the unique path is found.
+  const std::int32_t placeholder = 1;
+  empty_entry(unique, 0, 1).push_back(placeholder);
+  const auto room = static_cast<std::size_t>(v.node_to_node_max_length) + 2;
+  std::size_t unique_count = 0;
+  const auto add_unique = [&](std::size_t i) {
+    std::vector<std::int32_t>& entry = empty_entry(unique, ++unique_count, room);
+    entry.push_back(static_cast<std::int32_t>(paths[i].size()));
+    entry.insert(entry.end(), paths[i].begin(), paths[i].end());
   };
-  add_unique(paths[0]);
   say(in, "");
   say(in, "");
   // Unique paths are distinct, so the first equal one is the only equal one: an open-addressed
-  // table of unique path numbers by the path's hash finds it without comparing against every
-  // unique path before it. Each slot keeps the high half of the hash beside the number, so a
-  // probe reads one slot and a path is compared only with a unique path of the same hash.
-  using Slot = NodeScratch::Slot;
-  const std::size_t mask = std::bit_ceil(2 * paths.size() + 2) - 1;
-  std::vector<Slot>& table = scratch.table;
-  table.assign(mask + 1, Slot{});
-  const auto same = [&](const std::vector<std::int32_t>& path, std::int32_t j) {
-    const std::int32_t* u = flat.data() + where[static_cast<std::size_t>(j)];
-    if (u[0] != static_cast<std::int32_t>(path.size())) return false;
-    for (std::size_t k = 0; k < path.size(); ++k)
-      if (u[k + 1] != path[k]) return false;
-    return true;
-  };
+  // table of unique paths by their keys finds it without comparing against every unique path
+  // before it. A probe reads the key in the slot; only hashed keys need the nodes compared. At
+  // most three slots in four are taken.
+  const std::size_t mask = std::bit_ceil(paths.size() + paths.size() / 3 + 2) - 1;
+  std::vector<PathKey::Bits>& table_keys = scratch.table_keys;
+  std::vector<std::int32_t>& table_unique = scratch.table_unique;
+  table_keys.assign(mask + 1, 0);
+  table_unique.resize(mask + 1);
   const auto slot_of = [&](std::size_t i) {
-    const auto tag = static_cast<std::uint32_t>(hashes[i] >> 32);
-    std::size_t h = hashes[i] & mask;
-    while (table[h].unique >= 0 && !(table[h].tag == tag && same(paths[i], table[h].unique))) h = (h + 1) & mask;
-    return h;
+    const PathKey::Bits key = keys[i];
+    std::size_t at = key_hash(key) & mask;
+    for (;; at = (at + 1) & mask) {
+      if (table_keys[at] == 0) return at;
+      if (table_keys[at] != key) continue;
+      if ((key & PathKey::kHashed) == 0) return at;
+      const std::vector<std::int32_t>& path = paths[i];
+      const std::vector<std::int32_t>& entry = unique[static_cast<std::size_t>(table_unique[at]) + 1];
+      if (entry.size() == path.size() + 1 && std::equal(path.begin(), path.end(), entry.begin() + 1)) return at;
+    }
   };
-  table[slot_of(0)] = {static_cast<std::uint32_t>(hashes[0] >> 32), 0};
-  // The table and the unique paths are far bigger than the cache and read at random: the slot of
-  // the path kAhead * 2 on is fetched ahead, and the unique path in the slot of the path kAhead on.
+  // Path 0 is unique path 0 (and in the loop matches it).
+  add_unique(0);
+  const std::size_t first_slot = slot_of(0);
+  table_keys[first_slot] = keys[0];
+  table_unique[first_slot] = 0;
+  // The table is far bigger than the cache and read at random: the slot of the path kAhead on is
+  // fetched ahead, and the nodes of that path (read when it is a new unique path).
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i + 2 * kAhead < paths.size()) __builtin_prefetch(&table[hashes[i + 2 * kAhead] & mask]);
     if (i + kAhead < paths.size()) {
-      const Slot& next = table[hashes[i + kAhead] & mask];
-      if (next.unique >= 0) __builtin_prefetch(flat.data() + where[static_cast<std::size_t>(next.unique)]);
+      const std::size_t ahead = key_hash(keys[i + kAhead]) & mask;
+      __builtin_prefetch(&table_keys[ahead]);
+      __builtin_prefetch(&table_unique[ahead]);
       __builtin_prefetch(paths[i + kAhead].data());
     }
-    Slot& slot = table[slot_of(i)];
-    if (slot.unique >= 0) {
-      const auto j = static_cast<std::size_t>(slot.unique);
-      v.node_to_node_sequence_unique.push_back(slot.unique);
-      ++v.node_to_node_unique_instances[j];
+    const std::size_t at = slot_of(i);
+    if (table_keys[at] != 0) {
+      const std::int32_t j = table_unique[at];
+      v.node_to_node_sequence_unique.push_back(j);
+      ++v.node_to_node_unique_instances[static_cast<std::size_t>(j)];
       if (in.console) say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
       continue;
     }
-    const auto j = static_cast<std::int32_t>(where.size());
-    slot = {static_cast<std::uint32_t>(hashes[i] >> 32), j};
+    const auto j = static_cast<std::int32_t>(unique_count);
+    table_keys[at] = keys[i];
+    table_unique[at] = j;
     v.node_to_node_sequence_unique.push_back(j);
     if (in.console) say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
-    add_unique(paths[i]);
+    add_unique(i);
     if (in.console) say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
     v.node_to_node_unique_instances.push_back(1);
   }
-  // Entry 0 stands for nothing; entry j + 1 is unique path j.
-  const std::int32_t placeholder = 1;
-  empty_entry(unique, 0, 1).push_back(placeholder);
-  const auto room = static_cast<std::size_t>(v.node_to_node_max_length) + 2;  // the length and the nodes
-  for (std::size_t j = 0; j < where.size(); ++j) {
-    const std::int32_t* u = flat.data() + where[j];
-    std::vector<std::int32_t>& entry = empty_entry(unique, j + 1, room);
-    entry.insert(entry.end(), u, u + u[0] + 1);
-  }
-  const std::size_t entries = where.size() + 1;
+  const std::size_t entries = unique_count + 1;
   unique.resize(entries);
   say(in, "");
   const std::size_t count = entries - 1;
@@ -484,7 +493,7 @@ void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
   }
   say(r, "Begin sequencing...");
   NodeScratch& scratch = node_scratch();
-  scratch.hashes.clear();
+  scratch.keys.clear();
   cut_paths(r, v, scratch);  // an empty range empties the lists
   group_paths(r, v, scratch);
 }
