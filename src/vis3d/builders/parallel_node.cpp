@@ -211,6 +211,12 @@ struct NodeScratch {
   std::vector<std::uint64_t> starts;   // per event of the range, a bit: its value is the start node
   std::vector<std::uint64_t> changes;  // per event of the range, a bit: its value differs from the one before
   std::vector<PathKey::Bits> keys;       // per path, its key
+  // A run of two events or more: its path and node, and its events from ... to - 1.
+  struct LongRun {
+    std::uint32_t path, node;
+    std::int64_t from, to;
+  };
+  std::vector<LongRun> long_runs;
   // The table of unique paths: per slot a key (0 for an empty slot; no path has key 0) and the
   // number of the unique path with that key.
   std::vector<PathKey::Bits> table_keys;
@@ -285,8 +291,8 @@ CountVariance axis_sums(const std::int32_t* a, std::int64_t first, std::int64_t 
   return c;
 }
 
-// The mean acceleration variance of events first ... last - 1. The caller skips runs of fewer than
-// two events: one event's variance is exactly 0.
+// The mean acceleration variance of events first ... last - 1 (two or more; one event's variance is
+// exactly 0).
 float run_variance(const std::array<const std::int32_t*, 3>& acc, std::int64_t first, std::int64_t last) {
   return static_cast<float>(
       mean_variance({axis_sums(acc[0], first, last), axis_sums(acc[1], first, last), axis_sums(acc[2], first, last)}));
@@ -310,20 +316,20 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
     const std::int32_t max_length = v.node_to_node_max_length;
     mark_runs(in.split.channel(CH_MARKED_EVENTS), first, in.stop, s, in.stop - 1, scratch);
     const auto room = static_cast<std::size_t>(max_length) + 1;
-    // Only runs of two events or more read their acceleration: too few and too scattered for the
-    // processor to fetch ahead by itself, so its lines are fetched kFetchAhead events ahead.
-    constexpr std::int64_t kFetchAhead = 512, kLine = 16;
-    std::int64_t fetched = 0;
-    const auto variance = [&](std::int64_t from, std::int64_t to) {
-      return to - from < 2 ? 0.0f : run_variance(acc, from, to);
+    // A node's variance is 0 for a run of one event (most runs, where values change often); runs
+    // of two events or more are noted, without a branch, and their variances taken after the cut.
+    std::vector<NodeScratch::LongRun>& long_runs = scratch.long_runs;
+    std::size_t noted = 0;
+    const auto note = [&](std::size_t node, std::int64_t from, std::int64_t to) {
+      long_runs[noted] = {static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(node), from, to};
+      noted += static_cast<std::size_t>(to - from >= 2);
     };
     std::int64_t e = 0;
     while (e < last_start) {
       e = next_set(scratch.starts, e);
       if (e >= last_start) break;
-      fetched = std::max(fetched, e);
-      for (; fetched < std::min(e + kFetchAhead, end); fetched += kLine)
-        for (const std::int32_t* a : acc) __builtin_prefetch(a + fetched);
+      if (long_runs.size() < noted + room) long_runs.resize(2 * (noted + room));
+      const std::size_t noted_before = noted;
       // The path is written straight into its entries; one that ends up with a single node is
       // overwritten by the next.
       std::vector<std::int32_t>& nodes = empty_entry(v.node_to_node_sequences, used, room);
@@ -334,7 +340,8 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
       std::int64_t next = next_set(scratch.changes, e + 1);
       nodes.push_back(s);
       runs.push_back(static_cast<std::int32_t>(next - e));
-      variances.push_back(variance(e + 1, next));
+      variances.push_back(0.0f);
+      note(0, e + 1, next);
       PathKey key;
       key.add(s);
       e = next;
@@ -343,7 +350,8 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
         next = next_set(scratch.changes, e + 1);
         nodes.push_back(marked[e]);
         runs.push_back(static_cast<std::int32_t>(next - e));
-        variances.push_back(variance(e, next));
+        variances.push_back(0.0f);
+        note(nodes.size() - 1, e, next);
         key.add(marked[e]);
         e = next;
       }
@@ -359,7 +367,17 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
         if (in.console) say(in, "Current seq size --> " + std::to_string(nodes.size()));
         scratch.keys.push_back(key.finish(nodes));
         ++used;
+      } else {
+        noted = noted_before;  // the path is not kept
       }
+    }
+    // The acceleration of the long runs, in the order of their events, fetched kAhead runs ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < noted; ++k) {
+      if (k + kAhead < noted)
+        for (const std::int32_t* a : acc) __builtin_prefetch(a + long_runs[k + kAhead].from);
+      const NodeScratch::LongRun& r = long_runs[k];
+      v.node_to_node_variances[r.path][r.node] = run_variance(acc, r.from, r.to);
     }
   }
   v.node_to_node_sequences.resize(used);
