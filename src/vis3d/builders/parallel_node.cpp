@@ -198,7 +198,7 @@ struct PathKey {
   }
 };
 
-// The table position (low bits) and tag (high half) of a key.
+// A key mixed into 64 bits: its low bits are where the key's probe starts in the table.
 std::uint64_t key_hash(PathKey::Bits key) {
   const std::uint64_t h = (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) ^
                           (static_cast<std::uint64_t>(key >> 64) * 0xC2B2AE3D27D4EB4Full);
@@ -255,8 +255,9 @@ std::int64_t next_set(const std::vector<std::uint64_t>& bits, std::int64_t i) {
 }
 
 // Marks the events first ... last of the range as bits 0 ... last - first: where the value is the
-// start node, and where it differs from the event before (bit 0 always). Bit limit - first of each
-// is set as well, so next_set stops there at the latest. The paths are then found from the bits
+// start node, and where it differs from the event before (bit 0 always). Bit start_limit - first
+// of the start bits and bit last - first + 1 of the change bits are set as well, so next_set
+// stops there at the latest. The paths are then found from the bits
 // (a count of trailing zeros per run) rather than by a branch per event, which mispredicts on runs
 // often a single event long.
 void mark_runs(const std::int32_t* marked, std::int64_t first, std::int64_t last, std::int32_t s,
@@ -300,7 +301,7 @@ float run_variance(const std::array<const std::int32_t*, 3>& acc, std::int64_t f
 
 // The paths that start at the start node (see build_node_to_node), each path's key in
 // scratch.keys. A path holds at most max_length + 1 nodes. A node's run is found whole from the
-// bits of mark_runs, then its variance taken over it.
+// bits of mark_runs; the variances of runs of two events or more are taken once the paths are cut.
 void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
   std::size_t used = 0;
   if (in.stop >= in.start) {
