@@ -169,9 +169,14 @@ void say(const NodeToNodeInputs& in, std::string line) {
 
 // Entry `used` of a list of lists, emptied; its storage from the build before is kept (a rebuild
 // then allocates nothing for entries that fit where the last ones were), a new entry gets `room`.
+// A new entry is made out of line: the build's loops then keep their values in registers.
+template <typename T>
+[[gnu::noinline]] void new_entry(std::vector<std::vector<T>>& list, std::size_t room) {
+  list.emplace_back().reserve(room);
+}
 template <typename T>
 std::vector<T>& empty_entry(std::vector<std::vector<T>>& list, std::size_t used, std::size_t room) {
-  if (used == list.size()) list.emplace_back().reserve(room);
+  if (used == list.size()) new_entry(list, room);
   std::vector<T>& entry = list[used];
   entry.clear();
   return entry;
