@@ -167,6 +167,11 @@ void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
 }
 
+// A console line of a text and a count, out of line: the build's loops print only on request.
+[[gnu::noinline]] void say_count(const NodeToNodeInputs& in, const char* text, std::size_t count) {
+  say(in, text + std::to_string(count));
+}
+
 // Entry `used` of a list of lists, emptied; its storage from the build before is kept (a rebuild
 // then allocates nothing for entries that fit where the last ones were), a new entry gets `room`.
 // A new entry is made out of line: the build's loops then keep their values in registers.
@@ -370,7 +375,7 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
         key.add(marked[e]);
       }
       if (nodes.size() > 1) {
-        if (in.console) say(in, "Current seq size --> " + std::to_string(nodes.size()));
+        if (in.console) say_count(in, "Current seq size --> ", nodes.size());
         scratch.keys.push_back(key.finish(nodes));
         ++used;
       } else {
@@ -389,6 +394,12 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratc
   v.node_to_node_sequences.resize(used);
   v.node_to_node_run_lengths.resize(used);
   v.node_to_node_variances.resize(used);
+}
+
+// A path and a unique path's entry (its length, then its nodes) hold the same nodes. Only paths
+// with hashed keys need it: out of line, so the table's probe keeps its values in registers.
+[[gnu::noinline]] bool same_nodes(const std::vector<std::int32_t>& path, const std::vector<std::int32_t>& entry) {
+  return entry.size() == path.size() + 1 && std::equal(path.begin(), path.end(), entry.begin() + 1);
 }
 
 void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
@@ -434,9 +445,7 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scra
       if (table_keys[at] == 0) return at;
       if (table_keys[at] != key) continue;
       if ((key & PathKey::kHashed) == 0) return at;
-      const std::vector<std::int32_t>& path = paths[i];
-      const std::vector<std::int32_t>& entry = unique[static_cast<std::size_t>(table_unique[at]) + 1];
-      if (entry.size() == path.size() + 1 && std::equal(path.begin(), path.end(), entry.begin() + 1)) return at;
+      if (same_nodes(paths[i], unique[static_cast<std::size_t>(table_unique[at]) + 1])) return at;
     }
   };
   // Path 0 is unique path 0 (and in the loop matches it).
