@@ -187,13 +187,14 @@ std::vector<T>& empty_entry(std::vector<std::vector<T>>& list, std::size_t used,
   return entry;
 }
 
-// A path's key, the same for equal paths. When every node is 0 ... 31 (node values are 1 ... 20)
-// the key is exact: the nodes 5 bits each then the node count (at most 21 nodes and the count, 110
-// bits), equal only for equal paths. Otherwise it is a hash of the nodes with the top bit set, and
-// equal keys still need the nodes compared.
+// A path's key, the same for equal paths. When the path has at most 11 nodes, each 0 ... 31 (node
+// values are 1 ... 20, and the default length gives 6 nodes), the key is exact: the nodes 5 bits
+// each then the node count, equal only for equal paths. Otherwise it is a hash of the nodes with
+// the top bit set, and equal keys still need the nodes compared.
 struct PathKey {
-  __extension__ using Bits = unsigned __int128;
-  static constexpr Bits kHashed = Bits{1} << 127;
+  using Bits = std::uint64_t;
+  static constexpr Bits kHashed = Bits{1} << 63;
+  static constexpr std::size_t kExactNodes = 11;  // and the count: 60 bits
   Bits packed = 0;
   std::uint32_t wide = 0;  // not 0 when a node is outside 0 ... 31
   void add(std::int32_t node) {
@@ -201,17 +202,16 @@ struct PathKey {
     wide |= static_cast<std::uint32_t>(node) >> 5;
   }
   Bits finish(const std::vector<std::int32_t>& nodes) const {
-    if (wide == 0) return (packed << 5) | nodes.size();
+    if (wide == 0 && nodes.size() <= kExactNodes) return (packed << 5) | nodes.size();
     std::uint64_t h = nodes.size();
     for (const std::int32_t node : nodes) h = (h ^ static_cast<std::uint32_t>(node)) * 0x9E3779B97F4A7C15ull;
-    return kHashed | h;
+    return kHashed | (h ^ (h >> 29));
   }
 };
 
-// A key mixed into 64 bits: its low bits are where the key's probe starts in the table.
+// A key mixed: its low bits are where the key's probe starts in the table.
 std::uint64_t key_hash(PathKey::Bits key) {
-  const std::uint64_t h = (static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) ^
-                          (static_cast<std::uint64_t>(key >> 64) * 0xC2B2AE3D27D4EB4Full);
+  const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 31);
 }
 
