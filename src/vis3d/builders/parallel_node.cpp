@@ -7,6 +7,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/channels.h"
 #include "vis3d/model/visualisation.h"
 
@@ -163,86 +167,228 @@ void say(const NodeToNodeInputs& in, std::string line) {
   if (in.console) in.console->push_back(std::move(line));
 }
 
-// Puts values into entry `used` of a list of lists, reusing the entry's storage from the build
-// before (a rebuild then allocates nothing for paths that fit where the last ones were).
+// A console line of a text and a count, out of line: the build's loops print only on request.
+[[gnu::noinline]] void say_count(const NodeToNodeInputs& in, const char* text, std::size_t count) {
+  say(in, text + std::to_string(count));
+}
+
+// Entry `used` of a list of lists, emptied; its storage from the build before is kept (a rebuild
+// then allocates nothing for entries that fit where the last ones were), a new entry gets `room`.
+// A new entry is made out of line: the build's loops then keep their values in registers.
 template <typename T>
-void put_entry(std::vector<std::vector<T>>& list, std::size_t used, const T* first, std::size_t count) {
-  if (used < list.size())
-    list[used].assign(first, first + count);
-  else
-    list.emplace_back(first, first + count);
+[[gnu::noinline]] void new_entry(std::vector<std::vector<T>>& list, std::size_t room) {
+  list.emplace_back().reserve(room);
+}
+template <typename T>
+std::vector<T>& empty_entry(std::vector<std::vector<T>>& list, std::size_t used, std::size_t room) {
+  if (used == list.size()) new_entry(list, room);
+  std::vector<T>& entry = list[used];
+  entry.clear();
+  return entry;
 }
 
-// The hash of a path's node values, the same for equal paths.
-std::uint64_t path_hash(const std::int32_t* p, std::size_t count) {
-  std::uint64_t h = count;
-  for (std::size_t k = 0; k < count; ++k) h = (h ^ static_cast<std::uint32_t>(p[k])) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
+// A path's key, the same for equal paths. When the path has at most 11 nodes, each 0 ... 31 (node
+// values are 1 ... 20, and the default length gives 6 nodes), the key is exact: the nodes 5 bits
+// each then the node count, equal only for equal paths. Otherwise it is a hash of the nodes with
+// the top bit set, and equal keys still need the nodes compared.
+struct PathKey {
+  using Bits = std::uint64_t;
+  static constexpr Bits kHashed = Bits{1} << 63;
+  static constexpr std::size_t kExactNodes = 11;  // and the count: 60 bits
+  Bits packed = 0;
+  std::uint32_t wide = 0;  // not 0 when a node is outside 0 ... 31
+  void add(std::int32_t node) {
+    packed = (packed << 5) | (static_cast<std::uint32_t>(node) & 31u);
+    wide |= static_cast<std::uint32_t>(node) >> 5;
+  }
+  Bits finish(const std::vector<std::int32_t>& nodes) const {
+    if (wide == 0 && nodes.size() <= kExactNodes) return (packed << 5) | nodes.size();
+    std::uint64_t h = nodes.size();
+    for (const std::int32_t node : nodes) h = (h ^ static_cast<std::uint32_t>(node)) * 0x9E3779B97F4A7C15ull;
+    return kHashed | (h ^ (h >> 29));
+  }
+};
+
+// A key mixed: its low bits are where the key's probe starts in the table.
+std::uint64_t key_hash(PathKey::Bits key) {
+  const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 31);
 }
 
-// The paths that start at the start node (see build_node_to_node), with each path's hash in
-// `hashes`. Each path is cut into small buffers first: a path holds at most max_length + 1 nodes.
-void cut_paths(const NodeToNodeInputs& in, Visualisation& v, std::vector<std::uint64_t>& hashes) {
+// The build's working arrays. They are kept by the thread between builds: at a million events
+// they run to megabytes, and fresh pages for them on every rebuild cost more than the grouping.
+struct NodeScratch {
+  std::vector<std::uint64_t> starts;   // per event of the range, a bit: its value is the start node
+  std::vector<std::uint64_t> changes;  // per event of the range, a bit: its value differs from the one before
+  std::vector<PathKey::Bits> keys;       // per path, its key
+  // A run of two events or more: its path and node, and its events from ... to - 1.
+  struct LongRun {
+    std::uint32_t path, node;
+    std::int64_t from, to;
+  };
+  std::vector<LongRun> long_runs;
+  // The table of unique paths: per slot a key (0 for an empty slot; no path has key 0) and the
+  // number of the unique path with that key.
+  std::vector<PathKey::Bits> table_keys;
+  std::vector<std::int32_t> table_unique;
+};
+
+NodeScratch& node_scratch() {
+  thread_local NodeScratch s;
+  return s;
+}
+
+// Bit k of the result: p[k] equals value (kSame false) or p[k] equals p[k - 1] (kSame true), for k
+// below count (at most 64).
+template <bool kSame>
+std::uint64_t equal_bits(const std::int32_t* p, std::int32_t value, std::int64_t count) {
+  std::uint64_t bits = 0;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(value);
+  for (; k + 4 <= count; k += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i y = kSame ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1)) : v;
+    bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)))) << k;
+  }
+#endif
+  for (; k < count; ++k) bits |= static_cast<std::uint64_t>(p[k] == (kSame ? p[k - 1] : value)) << k;
+  return bits;
+}
+
+// The first set bit at or after bit i; the caller has set a bit there or later.
+std::int64_t next_set(const std::vector<std::uint64_t>& bits, std::int64_t i) {
+  auto w = static_cast<std::size_t>(i >> 6);
+  std::uint64_t x = bits[w] & (~std::uint64_t{0} << (i & 63));
+  while (x == 0) x = bits[++w];
+  return static_cast<std::int64_t>(w * 64) + std::countr_zero(x);
+}
+
+// Marks the events first ... last of the range as bits 0 ... last - first: where the value is the
+// start node, and where it differs from the event before (bit 0 always). Bit start_limit - first
+// of the start bits and bit last - first + 1 of the change bits are set as well, so next_set
+// stops there at the latest. The paths are then found from the bits
+// (a count of trailing zeros per run) rather than by a branch per event, which mispredicts on runs
+// often a single event long.
+void mark_runs(const std::int32_t* marked, std::int64_t first, std::int64_t last, std::int32_t s,
+               std::int64_t start_limit, NodeScratch& scratch) {
+  const std::int64_t count = last - first + 1;
+  const auto words = static_cast<std::size_t>(count / 64 + 2);
+  scratch.starts.assign(words, 0);
+  scratch.changes.assign(words, 0);
+  for (std::int64_t i = 0; i < count; i += 64) {
+    const std::int64_t k = std::min<std::int64_t>(64, count - i);
+    const auto w = static_cast<std::size_t>(i >> 6);
+    scratch.starts[w] = equal_bits<false>(marked + first + i, s, k);
+    if (i == 0)
+      scratch.changes[w] = ~(equal_bits<true>(marked + first + 1, 0, k - 1) << 1);
+    else
+      scratch.changes[w] = ~equal_bits<true>(marked + first + i, 0, k);
+  }
+  // Bits past the range are clear but for the stops.
+  if (const std::int64_t tail = count & 63; tail != 0)
+    scratch.changes[static_cast<std::size_t>(count >> 6)] &= (std::uint64_t{1} << tail) - 1;
+  const auto put = [](std::vector<std::uint64_t>& bits, std::int64_t i) {
+    bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+  };
+  put(scratch.starts, std::max<std::int64_t>(start_limit - first, 0));
+  put(scratch.changes, count);
+}
+
+// The sums of one axis's counts over events first ... last - 1.
+CountVariance axis_sums(const std::int32_t* a, std::int64_t first, std::int64_t last) {
+  CountVariance c;
+  for (std::int64_t e = first; e < last; ++e) c.add(a[e]);
+  return c;
+}
+
+// The mean acceleration variance of events first ... last - 1 (two or more; one event's variance is
+// exactly 0).
+float run_variance(const std::array<const std::int32_t*, 3>& acc, std::int64_t first, std::int64_t last) {
+  return static_cast<float>(
+      mean_variance({axis_sums(acc[0], first, last), axis_sums(acc[1], first, last), axis_sums(acc[2], first, last)}));
+}
+
+// The paths that start at the start node (see build_node_to_node), each path's key in
+// scratch.keys. A path holds at most max_length + 1 nodes. A node's run is found whole from the
+// bits of mark_runs; the variances of runs of two events or more are taken once the paths are cut.
+void cut_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
   std::size_t used = 0;
   if (in.stop >= in.start) {
-    const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS);
-    const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X), in.split.channel(CH_ACC_Y),
-                                                 in.split.channel(CH_ACC_Z)};
-    const std::int64_t stop = in.stop;
+    const std::int64_t first = in.start;
+    const std::int32_t* marked = in.split.channel(CH_MARKED_EVENTS) + first;
+    const std::array<const std::int32_t*, 3> acc{in.split.channel(CH_ACC_X) + first, in.split.channel(CH_ACC_Y) + first,
+                                                 in.split.channel(CH_ACC_Z) + first};
+    // Event numbers from here on count from the range's first event. The range is tested before an
+    // event is read: the stop event is the last one read, and no path starts in the last two.
+    const std::int64_t end = in.stop + 1 - first;
+    const std::int64_t last_start = in.stop - 1 - first;
     const std::int32_t s = v.node_to_node_start_node;
     const std::int32_t max_length = v.node_to_node_max_length;
-    std::array<std::int32_t, kNodeToNodeNodes + 2> nodes{}, runs{};
-    std::array<float, kNodeToNodeNodes + 2> variances{};
-    std::int64_t e = in.start;
-    while (e < stop - 1) {
-      if (marked[e] != s) {
-        ++e;
-        continue;
-      }
-      std::size_t n = 1;
-      nodes[0] = s, runs[0] = 1, variances[0] = 0.0f;
-      std::int32_t c = 1;
-      ++e;
+    mark_runs(in.split.channel(CH_MARKED_EVENTS), first, in.stop, s, in.stop - 1, scratch);
+    const auto room = static_cast<std::size_t>(max_length) + 1;
+    // A node's variance is 0 for a run of one event (most runs, where values change often); runs
+    // of two events or more are noted, without a branch, and their variances taken after the cut.
+    std::vector<NodeScratch::LongRun>& long_runs = scratch.long_runs;
+    std::size_t noted = 0;
+    const auto note = [&](std::size_t node, std::int64_t from, std::int64_t to) {
+      long_runs[noted] = {static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(node), from, to};
+      noted += static_cast<std::size_t>(to - from >= 2);
+    };
+    std::int64_t e = 0;
+    while (e < last_start) {
+      e = next_set(scratch.starts, e);
+      if (e >= last_start) break;
+      if (long_runs.size() < noted + room) long_runs.resize(2 * (noted + room));
+      const std::size_t noted_before = noted;
+      // The path is written straight into its entries; one that ends up with a single node is
+      // overwritten by the next.
+      std::vector<std::int32_t>& nodes = empty_entry(v.node_to_node_sequences, used, room);
+      std::vector<std::int32_t>& runs = empty_entry(v.node_to_node_run_lengths, used, room);
+      std::vector<float>& variances = empty_entry(v.node_to_node_variances, used, room);
       // The start run follows the start node itself, so a one-event start run holds its own event
-      // and the next node keeps its events.
-      std::int32_t followed = s;
-      bool closed = false, ended = false;
-      while (c <= max_length && e <= stop && !closed) {
-        std::array<CountVariance, 3> collected{};
-        std::int32_t run = 0;
-        // The range is tested before the event is read: the stop event is the last one read.
-        while (e <= stop && marked[e] == followed) {
-          ++run;
-          for (std::size_t k = 0; k < 3; ++k) collected[k].add(acc[k][e]);
-          ++e;
-        }
-        runs[n - 1] += run;
-        variances[n - 1] = static_cast<float>(mean_variance(collected));
-        if (e == stop + 1) {
-          ended = true;
-          break;
-        }
-        if (marked[e] != s && c < max_length) {
-          ++c;
-          followed = marked[e];
-          nodes[n] = followed, runs[n] = 0, variances[n] = 0.0f;
-          ++n;
-        } else {
-          closed = true;
-        }
+      // and the next node keeps its events; the run's first event is not in its variance.
+      std::int64_t next = next_set(scratch.changes, e + 1);
+      nodes.push_back(s);
+      runs.push_back(static_cast<std::int32_t>(next - e));
+      variances.push_back(0.0f);
+      note(0, e + 1, next);
+      PathKey key;
+      key.add(s);
+      e = next;
+      // A node after the start node: its run starts at e, whose value it has.
+      while (e < end && marked[e] != s && static_cast<std::int32_t>(nodes.size()) < max_length) {
+        next = next_set(scratch.changes, e + 1);
+        nodes.push_back(marked[e]);
+        runs.push_back(static_cast<std::int32_t>(next - e));
+        variances.push_back(0.0f);
+        note(nodes.size() - 1, e, next);
+        key.add(marked[e]);
+        e = next;
       }
-      if (closed && !ended) {
-        nodes[n] = marked[e], runs[n] = 0, variances[n] = 0.0f;
-        ++n;
+      // Closed by the return to the start node or by the length: the event's node terminates the
+      // path, and the next search starts at it. A path running to the end of the range has none.
+      if (e < end) {
+        nodes.push_back(marked[e]);
+        runs.push_back(0);
+        variances.push_back(0.0f);
+        key.add(marked[e]);
       }
-      if (n > 1) {
-        if (in.console) say(in, "Current seq size --> " + std::to_string(n));
-        put_entry(v.node_to_node_sequences, used, nodes.data(), n);
-        put_entry(v.node_to_node_run_lengths, used, runs.data(), n);
-        put_entry(v.node_to_node_variances, used, variances.data(), n);
-        hashes.push_back(path_hash(nodes.data(), n));
+      if (nodes.size() > 1) {
+        if (in.console) say_count(in, "Current seq size --> ", nodes.size());
+        scratch.keys.push_back(key.finish(nodes));
         ++used;
+      } else {
+        noted = noted_before;  // the path is not kept
       }
+    }
+    // The acceleration of the long runs, in the order of their events, fetched kAhead runs ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < noted; ++k) {
+      if (k + kAhead < noted)
+        for (const std::int32_t* a : acc) __builtin_prefetch(a + long_runs[k + kAhead].from);
+      const NodeScratch::LongRun& r = long_runs[k];
+      v.node_to_node_variances[r.path][r.node] = run_variance(acc, r.from, r.to);
     }
   }
   v.node_to_node_sequences.resize(used);
@@ -250,27 +396,14 @@ void cut_paths(const NodeToNodeInputs& in, Visualisation& v, std::vector<std::ui
   v.node_to_node_variances.resize(used);
 }
 
-// The grouping's working arrays. They are kept by the thread between builds: at a million events
-// they run to megabytes, and fresh pages for them on every rebuild cost more than the grouping.
-struct GroupScratch {
-  std::vector<std::uint64_t> hashes;  // per path, its hash
-  std::vector<std::int32_t> flat;     // the unique paths one after another, each its length then its nodes
-  std::vector<std::uint32_t> where;   // where unique path j starts in flat
-  // A slot of the table of unique paths: the high half of the hash and the unique path's number.
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::int32_t unique = -1;
-  };
-  std::vector<Slot> table;
-};
-
-GroupScratch& group_scratch() {
-  thread_local GroupScratch s;
-  return s;
+// A path and a unique path's entry (its length, then its nodes) hold the same nodes. Only paths
+// with hashed keys need it: out of line, so the table's probe keeps its values in registers.
+[[gnu::noinline]] bool same_nodes(const std::vector<std::int32_t>& path, const std::vector<std::int32_t>& entry) {
+  return entry.size() == path.size() + 1 && std::equal(path.begin(), path.end(), entry.begin() + 1);
 }
 
-void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scratch) {
-  const std::vector<std::uint64_t>& hashes = scratch.hashes;
+void group_paths(const NodeToNodeInputs& in, Visualisation& v, NodeScratch& scratch) {
+  const std::vector<PathKey::Bits>& keys = scratch.keys;
   v.node_to_node_assigned.clear();
   v.node_to_node_sequence_unique.clear();
   v.node_to_node_unique_instances.assign(1, 0);
@@ -283,75 +416,71 @@ void group_paths(const NodeToNodeInputs& in, Visualisation& v, GroupScratch& scr
   }
   v.node_to_node_assigned.assign(paths.size(), 1);
   v.node_to_node_sequence_unique.reserve(paths.size());
-  // The unique paths are gathered one after another in one array (each its length, then its
-  // nodes, as its entry will hold) and copied into their entries at the end: a path is compared
-  // with a unique path in a single memory read.
-  std::vector<std::int32_t>& flat = scratch.flat;
-  std::vector<std::uint32_t>& where = scratch.where;
-  flat.clear();
-  where.clear();
-  auto add_unique = [&](const std::vector<std::int32_t>& path) {
-    where.push_back(static_cast<std::uint32_t>(flat.size()));
-    flat.push_back(static_cast<std::int32_t>(path.size()));
-    flat.insert(flat.end(), path.begin(), path.end());
+  // Entry 0 stands for nothing; entry j + 1 is unique path j, its length then its nodes, written
+  // when the unique path is found.
+  const std::int32_t placeholder = 1;
+  empty_entry(unique, 0, 1).push_back(placeholder);
+  const auto room = static_cast<std::size_t>(v.node_to_node_max_length) + 2;
+  std::size_t unique_count = 0;
+  const auto add_unique = [&](std::size_t i) {
+    std::vector<std::int32_t>& entry = empty_entry(unique, ++unique_count, room);
+    entry.push_back(static_cast<std::int32_t>(paths[i].size()));
+    entry.insert(entry.end(), paths[i].begin(), paths[i].end());
   };
-  add_unique(paths[0]);
   say(in, "");
   say(in, "");
   // Unique paths are distinct, so the first equal one is the only equal one: an open-addressed
-  // table of unique path numbers by the path's hash finds it without comparing against every
-  // unique path before it. Each slot keeps the high half of the hash beside the number, so a
-  // probe reads one slot and a path is compared only with a unique path of the same hash.
-  using Slot = GroupScratch::Slot;
-  const std::size_t mask = std::bit_ceil(2 * paths.size() + 2) - 1;
-  std::vector<Slot>& table = scratch.table;
-  table.assign(mask + 1, Slot{});
-  const auto same = [&](const std::vector<std::int32_t>& path, std::int32_t j) {
-    const std::int32_t* u = flat.data() + where[static_cast<std::size_t>(j)];
-    if (u[0] != static_cast<std::int32_t>(path.size())) return false;
-    for (std::size_t k = 0; k < path.size(); ++k)
-      if (u[k + 1] != path[k]) return false;
-    return true;
-  };
+  // table of unique paths by their keys finds it without comparing against every unique path
+  // before it. A probe reads the key in the slot; only hashed keys need the nodes compared. At
+  // most three slots in four are taken.
+  const std::size_t mask = std::bit_ceil(paths.size() + paths.size() / 3 + 2) - 1;
+  std::vector<PathKey::Bits>& table_keys = scratch.table_keys;
+  std::vector<std::int32_t>& table_unique = scratch.table_unique;
+  table_keys.assign(mask + 1, 0);
+  table_unique.resize(mask + 1);
   const auto slot_of = [&](std::size_t i) {
-    const auto tag = static_cast<std::uint32_t>(hashes[i] >> 32);
-    std::size_t h = hashes[i] & mask;
-    while (table[h].unique >= 0 && !(table[h].tag == tag && same(paths[i], table[h].unique))) h = (h + 1) & mask;
-    return h;
+    const PathKey::Bits key = keys[i];
+    std::size_t at = key_hash(key) & mask;
+    for (;; at = (at + 1) & mask) {
+      if (table_keys[at] == 0) return at;
+      if (table_keys[at] != key) continue;
+      if ((key & PathKey::kHashed) == 0) return at;
+      if (same_nodes(paths[i], unique[static_cast<std::size_t>(table_unique[at]) + 1])) return at;
+    }
   };
-  table[slot_of(0)] = {static_cast<std::uint32_t>(hashes[0] >> 32), 0};
-  // The table and the unique paths are far bigger than the cache and read at random: the slot of
-  // the path kAhead * 2 on is fetched ahead, and the unique path in the slot of the path kAhead on.
+  // Path 0 is unique path 0 (and in the loop matches it).
+  add_unique(0);
+  const std::size_t first_slot = slot_of(0);
+  table_keys[first_slot] = keys[0];
+  table_unique[first_slot] = 0;
+  // The table is far bigger than the cache and read at random: the slot of the path kAhead on is
+  // fetched ahead, and the nodes of that path (read when it is a new unique path).
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i + 2 * kAhead < paths.size()) __builtin_prefetch(&table[hashes[i + 2 * kAhead] & mask]);
     if (i + kAhead < paths.size()) {
-      const Slot& next = table[hashes[i + kAhead] & mask];
-      if (next.unique >= 0) __builtin_prefetch(flat.data() + where[static_cast<std::size_t>(next.unique)]);
+      const std::size_t ahead = key_hash(keys[i + kAhead]) & mask;
+      __builtin_prefetch(&table_keys[ahead]);
+      __builtin_prefetch(&table_unique[ahead]);
       __builtin_prefetch(paths[i + kAhead].data());
     }
-    Slot& slot = table[slot_of(i)];
-    if (slot.unique >= 0) {
-      const auto j = static_cast<std::size_t>(slot.unique);
-      v.node_to_node_sequence_unique.push_back(slot.unique);
-      ++v.node_to_node_unique_instances[j];
+    const std::size_t at = slot_of(i);
+    if (table_keys[at] != 0) {
+      const std::int32_t j = table_unique[at];
+      v.node_to_node_sequence_unique.push_back(j);
+      ++v.node_to_node_unique_instances[static_cast<std::size_t>(j)];
       if (in.console) say(in, "Sequence (" + std::to_string(i) + ") matches unique stored sequence: " + std::to_string(j));
       continue;
     }
-    const auto j = static_cast<std::int32_t>(where.size());
-    slot = {static_cast<std::uint32_t>(hashes[i] >> 32), j};
+    const auto j = static_cast<std::int32_t>(unique_count);
+    table_keys[at] = keys[i];
+    table_unique[at] = j;
     v.node_to_node_sequence_unique.push_back(j);
     if (in.console) say(in, "Adding new sequence --> " + std::to_string(paths[i].size()));
-    add_unique(paths[i]);
+    add_unique(i);
     if (in.console) say(in, "New sequence stored (" + std::to_string(j + 1) + ")");
     v.node_to_node_unique_instances.push_back(1);
   }
-  // Entry 0 stands for nothing; entry j + 1 is unique path j.
-  const std::int32_t placeholder = 1;
-  put_entry(unique, 0, &placeholder, 1);
-  for (std::size_t j = 0; j < where.size(); ++j)
-    put_entry(unique, j + 1, flat.data() + where[j], static_cast<std::size_t>(flat[where[j]]) + 1);
-  const std::size_t entries = where.size() + 1;
+  const std::size_t entries = unique_count + 1;
   unique.resize(entries);
   say(in, "");
   const std::size_t count = entries - 1;
@@ -396,9 +525,9 @@ void build_node_to_node(const NodeToNodeInputs& in, Visualisation& v) {
     }
   }
   say(r, "Begin sequencing...");
-  GroupScratch& scratch = group_scratch();
-  scratch.hashes.clear();
-  cut_paths(r, v, scratch.hashes);  // an empty range empties the lists
+  NodeScratch& scratch = node_scratch();
+  scratch.keys.clear();
+  cut_paths(r, v, scratch);  // an empty range empties the lists
   group_paths(r, v, scratch);
 }
 

@@ -205,51 +205,89 @@ TEST(NodeToNode, EachNodesVarianceIsTheMeanOfThePopulationVariancesOfItsAccelera
   EXPECT_FLOAT_EQ(v.node_to_node_variances[0][1], 1.25f / 3.0f);
 }
 
-// An independent reading of the same rules: runs of equal values, a path from each run of the
-// start node (not within the last two events) through at most L runs, closed by the next run's value.
+// An independent reading of the same rules: runs of equal values from the first event of the
+// range, a path from each run of the start node (not within the last two events) through at most L
+// runs, closed by the next run's value. A node's variance: the mean of the three population
+// variances (two passes in doubles) of its run's acceleration, the start run without its first event.
 struct RunPaths {
   Lists nodes, runs;
+  std::vector<std::vector<double>> variances;
 };
-RunPaths run_split(const std::vector<int>& m, std::int64_t stop, int s, int L) {
+RunPaths run_split(const test::Split& split, std::int64_t start, std::int64_t stop, int s, int L) {
+  const auto m = [&](std::int64_t i) { return split.channel(CH_MARKED_EVENTS)[static_cast<std::size_t>(i)]; };
   std::vector<std::pair<int, std::int64_t>> runs;  // value, first event
-  for (std::int64_t i = 0; i <= stop; ++i)
-    if (runs.empty() || m[static_cast<std::size_t>(i)] != runs.back().first) runs.push_back({m[static_cast<std::size_t>(i)], i});
+  for (std::int64_t i = start; i <= stop; ++i)
+    if (runs.empty() || m(i) != runs.back().first) runs.push_back({m(i), i});
   auto length = [&](std::size_t r) { return (r + 1 < runs.size() ? runs[r + 1].second : stop + 1) - runs[r].second; };
+  auto variance = [&](std::int64_t from, std::int64_t count) {
+    double sum = 0;
+    for (int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z}) {
+      if (count == 0) continue;
+      double mean = 0, spread = 0;
+      for (std::int64_t i = from; i < from + count; ++i) mean += split.channel(c)[static_cast<std::size_t>(i)] / 4096.0;
+      mean /= static_cast<double>(count);
+      for (std::int64_t i = from; i < from + count; ++i) spread += std::pow(split.channel(c)[static_cast<std::size_t>(i)] / 4096.0 - mean, 2);
+      sum += spread / static_cast<double>(count);
+    }
+    return sum / 3;
+  };
   RunPaths out;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     if (runs[r].first != s || runs[r].second >= stop - 1) continue;
     std::vector<std::int32_t> n{s}, l{static_cast<std::int32_t>(length(r))};
+    std::vector<double> var{variance(runs[r].second + 1, length(r) - 1)};
     std::size_t q = r + 1;
     while (q < runs.size() && runs[q].first != s && static_cast<int>(n.size()) < L) {
       n.push_back(runs[q].first);
       l.push_back(static_cast<std::int32_t>(length(q)));
+      var.push_back(variance(runs[q].second, length(q)));
       ++q;
     }
     if (q < runs.size()) {
       n.push_back(runs[q].first);
       l.push_back(0);
+      var.push_back(0);
     }
     if (n.size() > 1) {
       out.nodes.push_back(n);
       out.runs.push_back(l);
+      out.variances.push_back(var);
     }
   }
   return out;
 }
 
+// Runs of one to a few events, now and then a long one (past 64 events); values 1 ... 4 and 33,
+// which shares its low five bits with 1; acceleration at random; ranges from an event after 0.
 TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplitAndALinearGrouping) {
   std::mt19937 rng(51);
-  for (int trial = 0; trial < 200; ++trial) {
-    std::vector<int> m(static_cast<std::size_t>(10 + rng() % 60));
-    for (int& x : m) x = static_cast<int>(1 + rng() % 4);
+  constexpr std::array<int, 5> kValues{1, 2, 3, 4, 33};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<int> m;
+    const std::size_t size = 10 + rng() % (trial % 2 == 0 ? 60 : 400);
+    while (m.size() < size) {
+      const int value = kValues[rng() % (trial % 3 == 0 ? 5 : 4)];
+      const std::size_t run = rng() % 16 == 0 ? 1 + rng() % 90 : 1 + rng() % 3;
+      m.insert(m.end(), std::min(run, size - m.size()), value);
+    }
     const auto stop = static_cast<std::int64_t>(m.size() - 1 - rng() % 3);
-    const int L = static_cast<int>(2 + rng() % 4);
-    const test::Split s = marked(m);
+    const std::int64_t start = trial % 4 == 0 ? 0 : static_cast<std::int64_t>(rng() % 8);
+    const int L = static_cast<int>(2 + rng() % (trial % 2 == 0 ? 4 : 19));
+    test::Split s = marked(m);
+    for (int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z})
+      for (std::int64_t i = 0; i < s.n; ++i) s.at(c, i) = static_cast<std::int32_t>(rng() % 20001) - 10000;
     Visualisation v = node_vis(1, L);
-    build_node_to_node({s.view(), 0, stop, nullptr}, v);
-    const RunPaths want = run_split(m, stop, 1, L);
+    build_node_to_node({s.view(), start, stop, nullptr}, v);
+    const RunPaths want = run_split(s, start, stop, 1, L);
     ASSERT_EQ(v.node_to_node_sequences, want.nodes) << "trial " << trial;
     ASSERT_EQ(v.node_to_node_run_lengths, want.runs) << "trial " << trial;
+    ASSERT_EQ(v.node_to_node_variances.size(), want.variances.size()) << "trial " << trial;
+    for (std::size_t p = 0; p < want.variances.size(); ++p) {
+      ASSERT_EQ(v.node_to_node_variances[p].size(), want.variances[p].size()) << "trial " << trial << " path " << p;
+      for (std::size_t k = 0; k < want.variances[p].size(); ++k)
+        EXPECT_NEAR(v.node_to_node_variances[p][k], want.variances[p][k], 1e-6 * std::max(1.0, want.variances[p][k]))
+            << "trial " << trial << " path " << p << " node " << k;
+    }
     // Grouping by comparing each path with every unique path in turn.
     Lists unique;
     std::vector<std::int32_t> of, instances{0};
@@ -266,6 +304,11 @@ TEST(NodeToNode, RandomSequencesMatchAnIndependentRunSplitAndALinearGrouping) {
     }
     if (!want.nodes.empty()) {
       ASSERT_EQ(v.node_to_node_unique.size(), unique.size() + 1) << "trial " << trial;
+      for (std::size_t j = 0; j < unique.size(); ++j) {
+        std::vector<std::int32_t> entry{static_cast<std::int32_t>(unique[j].size())};
+        entry.insert(entry.end(), unique[j].begin(), unique[j].end());
+        ASSERT_EQ(v.node_to_node_unique[j + 1], entry) << "trial " << trial << " unique " << j;
+      }
     }
     ASSERT_EQ(v.node_to_node_sequence_unique, of) << "trial " << trial;
     ASSERT_EQ(v.node_to_node_unique_instances, instances) << "trial " << trial;
