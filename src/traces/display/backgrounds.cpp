@@ -110,7 +110,8 @@ void draw_bookmark_shading(const PaintContext& c, PaintMode mode) {
     f(*c.img1);
     if (c.img2) f(*c.img2);
   };
-  cv::Scalar run_colour = c.entry(fill_entry);
+  const cv::Scalar fill_entry_colour = c.entry(fill_entry);
+  cv::Scalar run_colour = fill_entry_colour;
   // A run drawn exactly like the one before it sets no new pixel (many short runs in one column).
   struct Drawn {
     int x1 = -1, x2 = -1, thickness = 0;
@@ -121,7 +122,7 @@ void draw_bookmark_shading(const PaintContext& c, PaintMode mode) {
     const std::int32_t b = number[i];
     bool run = false, coloured = false, lines = d.bookmark_limit_lines_cb_val;
     int thickness = 1;
-    cv::Scalar fill_colour = c.entry(fill_entry);
+    cv::Scalar fill_colour = fill_entry_colour;
     if (d.bookmarking_inbetweeners_val) {
       if (b != 255) continue;
       run = true;

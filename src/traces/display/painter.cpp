@@ -671,10 +671,15 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
     return !g_per_event && r.row->rule != TraceRule::KalmanDiff && !r.row->fft_sweep && !r.circular;
   };
   std::vector<RawTrace> traces(rows.size());
-  std::vector<SegmentRecord> records;
-  records.reserve(rows.size());
+  // The records keep their room from one redraw to the next: memory handed back and asked for
+  // again at every redraw comes as fresh pages the system must clear.
+  // (The worker threads reach them through this reference: the name of a thread_local would
+  // give each thread its own.)
+  thread_local std::vector<SegmentRecord> kept;
+  std::vector<SegmentRecord>& records = kept;
+  if (records.size() < rows.size()) records.resize(rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    records.emplace_back(rows[k].thick);
+    records[k].restart(rows[k].thick);
     if (per_column(rows[k])) traces[k] = stored_channel_trace(c, rows[k], step, &runs);  // envelopes made here
   }
   platform::parallel_ranges(0, static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t a, std::int64_t b) {

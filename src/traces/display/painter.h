@@ -60,6 +60,11 @@ class SegmentRecord {
   explicit SegmentRecord(int thickness = 1) : thickness_(thickness) {}
   void segment(int x1, int y1, int x2, int y2) { strokes_.push_back({x1, y1, x2, y2}); }
   void flush() { strokes_.push_back({kFlush, 0, 0, 0}); }
+  // Empty again, with the thickness of another trace; the room stays for the next redraw.
+  void restart(int thickness) {
+    thickness_ = thickness;
+    strokes_.clear();
+  }
   int thickness() const { return thickness_; }
   void replay(ColumnPen& pen) const;
 
