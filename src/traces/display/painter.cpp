@@ -595,7 +595,6 @@ void draw_gps_fixes(const PaintContext& c) {
   }
 }
 
-// One row in raw or undersampled mode: segments from event i to the next step.
 // The trace of a stored channel's row (not drawn per column without runs).
 RawTrace stored_channel_trace(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
   RawTrace t{{c.ch(r.channel) + c.L, static_cast<std::size_t>(c.tr)}, c.W, r.bar, g_per_event ? nullptr : runs};
@@ -609,6 +608,7 @@ RawTrace stored_channel_trace(const PaintContext& c, const Resolved& r, std::int
   return t;
 }
 
+// One row in raw or undersampled mode: segments from event i to the next step.
 void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
   const std::int32_t* v = c.ch(r.channel);
   const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
