@@ -55,8 +55,7 @@ class FullMagSceneTest : public test::SceneFixture {
     st.initial_events_per_file = 54;
     st.target_events = st.events_per_file = 648;
     st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * st.target_events));
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
+    show_scene();
   }
   // The centre of the engaged menu's row whose text begins with `text`.
   ScenePt row(const std::string& text) {

@@ -33,8 +33,7 @@ class SceneCalibrationDesignerTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
+    show_scene();
     scene_mouse_enter(*app);
   }
   int frames_of(void (*handler)(App&, const SceneMouse&), const SceneMouse& m) {

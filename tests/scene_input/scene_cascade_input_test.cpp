@@ -40,8 +40,7 @@ class SceneCascadeTest : public test::SceneFixture {
     app->mainloop.split_loaded_tb_value = 1;
     app->mainloop.Left_extreme_value = 20;
     app->mainloop.Right_extreme_value = 179;
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
+    show_scene();
   }
   // An instance of `type` from the add menu opened at scene point p; its slot.
   int make(int type, ScenePt p) {

@@ -44,8 +44,7 @@ class SceneDrStripTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
+    show_scene();
     app->op_trace.debug_capture_fn.set_checked(true);
     // The dead-reckoning menu block, as the main loop supplies it.
     app->menus.type11_menu_rows = [](const App& a, int slot) { return dr_scene_menu_rows(a, slot); };

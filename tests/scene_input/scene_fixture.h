@@ -34,6 +34,12 @@ class SceneFixture : public testing::Test {
     app->render.opengl_3d_width.set_text(std::to_string(kSceneWidth));
     app->render.opengl_3d_height.set_text(std::to_string(kSceneHeight));
   }
+  // The new 3-D system switched on and the view shown, as the "Show 3D" button does.
+  void show_scene() {
+    app->vis3d.opengl_new_system_enable = true;
+    go_no_go_3d(*app);
+    ASSERT_TRUE(app->render.render3d);
+  }
   // The pixel of a scene point (the inverse of the frame's rule, rounded).
   static SceneMouse at(ScenePt p, unsigned buttons = 0) {
     SceneMouse m;

@@ -50,9 +50,7 @@ class SceneMenuTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
-    ASSERT_TRUE(app->render.render3d);
+    show_scene();
   }
   // A new engaged instance of `type` left of the menu; true when it was made.
   bool create(int type) { return create_at(type); }

@@ -108,9 +108,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
-    ASSERT_TRUE(app->render.render3d);
+    show_scene();
     app->store.target_events = 10000;
     app->op_trace.debug_capture_fn.set_checked(true);
     // Every build through the table is counted (and still runs).

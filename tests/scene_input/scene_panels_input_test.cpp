@@ -36,8 +36,7 @@ class ScenePanelsInputTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    app->vis3d.opengl_new_system_enable = true;
-    go_no_go_3d(*app);
+    show_scene();
   }
   static SceneMouse wheel(SceneMouse m, int steps) {
     m.wheel_steps = steps;
