@@ -206,6 +206,8 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
     io.freq_ctr = scan.freq_ctr;
     io.start_val = scan.start;
     io.stop_val = scan.stop;
+    // The day bar of the trace view shades each day by its share of the card's days.
+    app.store.orv_day_counter = std::max(0, scan.stop.day - 1);
     io.undersample_load_ratio = scan.undersample_load_ratio;
     io.textBox4.set_text(std::to_string(scan.events));
     io.hours_est.set_text(format_hours_estimate(scan.events, scan.freq_ctr));

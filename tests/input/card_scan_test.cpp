@@ -104,6 +104,18 @@ TEST_P(MidnightCrossing, DatesEveryEventByTheClock) {
             true);
 }
 
+// The day bar of the trace view shades a day by its number over the card's day changes plus one:
+// a card that crosses midnight once has one day change, and its second day is shaded full red.
+TEST_P(MidnightCrossing, CountsTheDayChangesTheDayBarShadesBy) {
+  const MidnightCase& c = GetParam();
+  CardImageBuilder card(c.layout);
+  card.structure_code(c.code).uniform_clock(c.start_h, c.start_m, c.start_s, c.hz).data(c.sectors).stale_sectors(2);
+  choose(card);
+  const test::UniformClock clock{(c.start_h * 60 + c.start_m) * 60 + c.start_s, c.hz};
+  ASSERT_GT(clock.day(card.events() - 1), 1) << "the card crosses midnight";
+  EXPECT_EQ(app->store.orv_day_counter, clock.day(card.events() - 1) - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, MidnightCrossing, testing::ValuesIn(kMidnight),
                          [](const auto& info) { return std::string(info.param.name); });
 
