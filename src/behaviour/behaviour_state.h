@@ -25,7 +25,6 @@ struct BehaviourState {
   // The element under the mouse.
   bool time_series_marker_found = false;
   int time_series_indicator_value = -1;
-  int time_series_hover_x = 0, time_series_hover_y = 0;
 
   // Spectral-term limits (Hz) and amplitude threshold, written by the FFT cursor read-out.
   double expression_build_fft_left_limit = 0, expression_build_fft_right_limit = 0;

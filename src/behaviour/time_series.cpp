@@ -95,8 +95,6 @@ int time_series_hover(App& app, int x, int y, int width, std::int64_t left, std:
     if (std::fabs(px - x) <= 3 && y >= top && y < top + 50) {
       b.time_series_marker_found = true;
       b.time_series_indicator_value = static_cast<int>(e);
-      b.time_series_hover_x = x;
-      b.time_series_hover_y = y;
       return static_cast<int>(e);
     }
   }

@@ -612,7 +612,9 @@ TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
   std::uniform_int_distribution<std::int32_t> d(0, 360 * 4096 - 1);
   for (std::int64_t t = 0; t < 20000; ++t) app->store.at(CH_HEADING, t) = d(rng);
   for (int w : {2, 7, 60, 200}) {
-    h().heading_smoothing_val = w;
+    h().heading_smoothing_tb.set_text(std::to_string(w));  // the window as a researcher sets it
+    h().heading_smoothing_set.click();
+    ASSERT_EQ(h().heading_smoothing_val, w);
     calculate_heading_smoothing(*app, WindowSums::Resummed);
     const std::vector<std::int32_t> ref(app->store.channel(CH_HEADING_SMOOTH).begin(),
                                         app->store.channel(CH_HEADING_SMOOTH).end());
