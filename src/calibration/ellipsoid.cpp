@@ -616,7 +616,6 @@ void connect_ellipsoid_handlers(App& app) {
   w.opengl_mag_rotate_ellipse_button.clicked.connect([p] { opengl_mag_rotate_ellipse_button_actual(*p); });
   w.opengl_mag_ellipse_correction_undo_button.clicked.connect(
       [p] { opengl_mag_ellipse_correction_undo_button_Click(*p); });
-  w.opengl_mag_rotate_ellipse_reset_button.clicked.connect([] {});  // "Reset" does nothing
   w.geomag_ellipsoid_values_set_button.clicked.connect([p] { geomag_ellipsoid_values_set_button_Click(*p); });
   w.button4.clicked.connect([p] { button4_actual(*p); });
   w.which_3d_mag_synth_button.clicked.connect([p] { which_3d_mag_synth_go(*p); });

@@ -11,6 +11,7 @@
 #include "analysis/spectra_ops.h"
 #include "app/allocation.h"
 #include "app/app.h"
+#include "app/inert_buttons.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_file_ops.h"
 #include "export/output_file.h"
@@ -192,6 +193,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     display_overlay(a);
     draw_split_selection_panel(a);
   });
+  mark_inert_buttons(app_.controls);  // every handler is connected: the buttons without one say so
 }
 
 MainLoop::~MainLoop() {
