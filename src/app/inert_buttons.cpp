@@ -7,8 +7,18 @@ namespace trevant {
 namespace {
 
 constexpr InertButton kInertButtons[] = {
-    {"opengl_mag_rotate_ellipse_reset_button", "the ellipsoid page's \"Reset\" has no action of its own"},
-    {"orientation_scene_open_groupbox", "\"Define orientation visually\" opens nothing; the orientation scene is on the 3-D page"},
+    {"opengl_mag_rotate_ellipse_reset_button", "\"Reset\" of the ellipse rotation has no action defined"},
+    {"orientation_scene_open_groupbox", "defining the orientation visually has no action defined"},
+    // No action is defined for these.
+    {"cyto_scan_button", "the cytometry scan has no action defined"},
+    {"cyto_plot_width_peak_button", "plotting by peak width has no action defined"},
+    {"cyto_plot_width_area_button", "plotting by area has no action defined"},
+    {"cyto_export_info_button", "exporting the cytometry information has no action defined"},
+    {"DR_GPS_go_button", "this GPS-corrected dead-reckoning range has no action defined"},
+    // Not built yet.
+    {"bookmarks_set_visual_height_button", "setting the bookmarks' shading height from the horizontal white lines is not built yet"},
+    {"marked_events_set_height_button", "setting the marked events' height from the horizontal white lines is not built yet"},
+    {"expression_build_diffchan_button", "the behaviour builder's expressions are not built, so a differential has nowhere to go"},
 };
 
 }  // namespace
