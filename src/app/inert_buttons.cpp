@@ -9,6 +9,9 @@ namespace {
 constexpr InertButton kInertButtons[] = {
     {"opengl_mag_rotate_ellipse_reset_button", "\"Reset\" of the ellipse rotation has no action defined"},
     {"orientation_scene_open_groupbox", "defining the orientation visually has no action defined"},
+    {"network_socket_transmit_button", "\"Transmit data\" sends nothing; the client only receives"},
+    {"offset_set_imasen_button", "the experiment track keeps its own times; no offset is added to it"},
+    {"set_start_date_imasen_button", "the experiment track keeps its own dates; no start date is set on it"},
     // No action is defined for these.
     {"cyto_scan_button", "the cytometry scan has no action defined"},
     {"cyto_plot_width_peak_button", "plotting by peak width has no action defined"},
