@@ -176,6 +176,29 @@ TEST_F(LinksOpsTest, SilentClientsAreDroppedAndTheirNumberIsCapped) {
   EXPECT_EQ(peers.size(), kPipeMaxPeers) << "no connection is taken past the cap";
 }
 
+// A server that sent garbage held the client's pass for as long as it sent, and one that stalled
+// cost a wait on every pass. The client now drops such a link and says why; the next load
+// connects again.
+TEST_F(LinksOpsTest, AClientDropsAServerThatBreaksTheExchangeAndConnectsAgainAtTheNextLoad) {
+  LocalServer fake;
+  std::string error;
+  ASSERT_TRUE(fake.listen(links / limits_link_name(1), &error)) << error;
+  Copy client(dir.path() / "c", links, 500);
+  client.app->pipes.velm_client.set_checked(true);
+  pipe_setup(*client.app);
+  ASSERT_TRUE(client.app->pipes.hCreateClient.is_open());
+  auto accepted = fake.accept_pending();
+  ASSERT_EQ(accepted.size(), 1u);
+  for (int i = 0; i < 1000; ++i) accepted[0].write_int(7);  // no part of any exchange
+  client_limits_exchange(*client.app);
+  EXPECT_FALSE(client.app->pipes.hCreateClient.is_open());
+  EXPECT_TRUE(client.said("Server link dropped: the server sent messages that are no part of the exchange "
+                          "(the next load connects again)"));
+  pipe_setup(*client.app);
+  EXPECT_TRUE(client.app->pipes.hCreateClient.is_open());
+  EXPECT_EQ(client.app->mainloop.Left_extreme_value, 0) << "the view stays";
+}
+
 TEST_F(LinksOpsTest, TheBufferButtonEntersTheRealtimeModeWithAnEmptySplit) {
   Copy copy(dir.path() / "p", links, 10);
   auto& s = copy.app->serial;
