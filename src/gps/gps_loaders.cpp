@@ -778,7 +778,6 @@ DrColumns dr_columns(std::string_view text) {
     else if (name == "Y" && !y) y = i;
   }
   if (!x || !y) return c;
-  c.named = true;
   c.latitude = *y;
   c.longitude = *x;
   c.more.clear();

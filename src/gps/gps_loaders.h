@@ -71,7 +71,6 @@ GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const Gp
 // (X longitude, Y latitude, Z altitude, then the time), and a first line naming "X" and "Y" makes
 // the reader take those by name, the other columns in their order as the three more.
 struct DrColumns {
-  bool named = false;
   std::size_t latitude = 0, longitude = 1;
   std::vector<std::size_t> more{2, 3, 4};
   std::size_t fields = 6;  // fields a line is split into
