@@ -147,7 +147,8 @@ TEST_F(PtyFixture, AFloodingDeviceKeepsWhatThePortHoldsBoundedAndEveryTickReturn
   device.join();
   EXPECT_TRUE(port.is_open()) << s.serial_received_realtime.text();
   EXPECT_GT(sent.load(), 2 * kSerialDeviceChunk) << "the device sent more than the port keeps";
-  EXPECT_LE(most_held, 2 * kSerialDeviceChunk) << "after " << ticks << " ticks";
+  // Below one chunk the port reads one more; Qt's buffer holds at most one more.
+  EXPECT_LE(most_held, 3 * kSerialDeviceChunk) << "after " << ticks << " ticks";
   EXPECT_EQ(s.serial_received_realtime.text(), "0100000000000000000000000") << "whole lines were read";
 }
 
