@@ -93,7 +93,8 @@ void client_limits_exchange(App& app) {
   PipeLinkState& p = app.pipes;
   if (!p.hCreateClient.is_open()) return;
   ReceivedLimits r;
-  const ClientExchange receive_result = receive_limits(p.hCreateClient, r);
+  // The server answers within its frame; a longer frame set for a slow machine is waited for too.
+  const ClientExchange receive_result = receive_limits(p.hCreateClient, r, std::max(kPipeClientLimit, p.frame_budget));
   switch (receive_result) {
     case ClientExchange::Nothing:
       return;

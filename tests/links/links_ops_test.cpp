@@ -86,6 +86,7 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   primary.app->display.pipe_limits[0] = 100;
   primary.app->display.pipe_limits[1] = 900;
   primary.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
+  client.app->pipes.frame_budget = kLocalLinkLimit;
   transmit_data(*primary.app);
   passes.join();
   EXPECT_EQ(client.app->mainloop.Left_extreme_value, 100);
