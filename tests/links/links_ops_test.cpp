@@ -74,6 +74,7 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   pipe_setup(*client.app);
   EXPECT_EQ(client.app->pipes.textBox19.text(), "1");
   EXPECT_TRUE(client.said("Client online. Connected with server"));
+  client.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
 
   // The client's passes run beside the primary, which waits for its answer, until its view moved.
   std::thread passes([&] {
@@ -86,7 +87,6 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   primary.app->display.pipe_limits[0] = 100;
   primary.app->display.pipe_limits[1] = 900;
   primary.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
-  client.app->pipes.frame_budget = kLocalLinkLimit;
   transmit_data(*primary.app);
   passes.join();
   EXPECT_EQ(client.app->mainloop.Left_extreme_value, 100);
