@@ -53,7 +53,7 @@ struct PipeLinkTest : ::testing::Test {
 ClientExchange client_until_done(LocalConnection& c, ReceivedLimits& out) {
   const auto end = std::chrono::steady_clock::now() + 3s;
   while (std::chrono::steady_clock::now() < end) {
-    const auto r = receive_limits(c, out);
+    const auto r = receive_limits(c, out, kLocalLinkLimit);  // a loaded test machine may be slow
     if (r != ClientExchange::Nothing) return r;
     std::this_thread::sleep_for(1ms);
   }
