@@ -207,7 +207,7 @@ TEST_F(BookmarkFileOpsTest, AFailedMultisessionStartIsTitledByItsCauseAndSaysNoR
     platform::inject_write_fault(0);
     EXPECT_FALSE(app->bookmarks.files.bookmark_multisession_activated);
     ASSERT_EQ(dialogs.messages().size(), 1u) << k.first_line;
-    const std::string& m = dialogs.messages()[0];
+    const std::string m = dialogs.messages()[0];
     EXPECT_EQ(m.substr(0, m.find('\n')), k.first_line);
     EXPECT_NE(m.find("The multi-session collection has not started; no row was written."), std::string::npos) << m;
     EXPECT_EQ(m.find("the rows written so far are kept"), std::string::npos) << m;

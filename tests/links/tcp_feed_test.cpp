@@ -191,9 +191,10 @@ TEST(MarkedEventFeed, ASlowListenerReceivesEveryMessageCountedSent) {
   EXPECT_LE(received / 2, sent_before) << "nothing arrived that was not handed over";
   EXPECT_GT(feed.not_sent(), 0u) << "the listener was too slow for all of them";
   const std::uint64_t lost = feed.not_sent() - not_sent_before;
-  if (lost > 0)
+  if (lost > 0) {
     EXPECT_TRUE(has_line(console, "Marked-event feed closed: " + std::to_string(lost) +
                                       " message(s) had not reached the listener and were lost"));
+  }
 }
 
 // Writing to a listener that had closed raised SIGPIPE, which ends the program.
