@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +191,8 @@ TEST_F(LinksOpsTest, AClientDropsAServerThatBreaksTheExchangeAndConnectsAgainAtT
   ASSERT_TRUE(client.app->pipes.hCreateClient.is_open());
   auto accepted = fake.accept_pending();
   ASSERT_EQ(accepted.size(), 1u);
-  for (int i = 0; i < 1000; ++i) accepted[0].write_int(7);  // no part of any exchange
+  std::vector<std::int32_t> stray(200, 7);  // no part of any exchange, in one write
+  ASSERT_EQ(accepted[0].write_all(std::as_bytes(std::span<const std::int32_t>(stray))), LinkIo::Ok);
   client_limits_exchange(*client.app);
   EXPECT_FALSE(client.app->pipes.hCreateClient.is_open());
   EXPECT_TRUE(client.said("Server link dropped: the server sent messages that are no part of the exchange "
