@@ -17,13 +17,21 @@ constexpr int kLanes = 2;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Four lanes with fused multiply-adds, for the processors that have them (chosen at run time).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 namespace lanes4 {
 constexpr int kLanes = 4;
 #include "analysis/angle_kernels_lanes.inc"
 }  // namespace lanes4
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool four_lanes() {
   static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");

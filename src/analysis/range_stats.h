@@ -11,7 +11,7 @@
 
 namespace trevant {
 
-class DataStore;
+struct DataStore;
 
 struct RangeStatsInput {
   std::int64_t Left_extreme_value = 0;

@@ -367,10 +367,13 @@ void fill_integrate_list(App& app) {
   if (files(app).bm_integrate_listbox.items() != names) files(app).bm_integrate_listbox.set_items(std::move(names));
 }
 
-void report_write_failure(App& app, const std::string& path, const std::string& cause) {
+// `started`: rows of the session may have been written (a failure at the start wrote none).
+void report_write_failure(App& app, const std::string& path, const std::string& cause, bool started) {
   app.console.write_line("Multi-session write failed: " + path + (cause.empty() ? "" : ": " + cause));
-  app.dialogs.message(std::string(kFileCreationError) + (cause.empty() ? "" : "\n" + cause) +
-                          "\nThe multi-session collection has stopped; the rows written so far are kept.",
+  const bool disk_full = file_creation_error_text(cause) == kFileCreationError;
+  app.dialogs.message(file_creation_error_text(cause) + (disk_full && !cause.empty() ? "\n" + cause : "") +
+                          (started ? "\nThe multi-session collection has stopped; the rows written so far are kept."
+                                   : "\nThe multi-session collection has not started; no row was written."),
                       path, platform::MessageIcon::Error);
   stop_multisession(app);
 }
@@ -453,7 +456,7 @@ bool bookmark_multisession(App& app) {
     start.add(header).write(join(titles));
     if (!summaries_only) start.add(master).write(join(master_titles(text_columns(o, master_context(app)), s.compact)));
     if (!start.commit()) {
-      report_write_failure(app, start.failed().string(), start.error());
+      report_write_failure(app, start.failed().string(), start.error(), false);
       return false;
     }
   }
@@ -463,14 +466,14 @@ bool bookmark_multisession(App& app) {
   errno = 0;
   f.bm_multi_header_file = std::make_unique<std::ofstream>(header, std::ios::binary | std::ios::app);
   if (!*f.bm_multi_header_file) {
-    report_write_failure(app, header.string(), stream_cause(errno));
+    report_write_failure(app, header.string(), stream_cause(errno), false);
     return false;
   }
   if (!summaries_only) {
     f.bm_multi_master_path = master.string();
     f.bm_multi_master_file = std::make_unique<std::ofstream>(master, std::ios::binary | std::ios::app);
     if (!*f.bm_multi_master_file) {
-      report_write_failure(app, master.string(), stream_cause(errno));
+      report_write_failure(app, master.string(), stream_cause(errno), false);
       return false;
     }
   }
@@ -580,9 +583,9 @@ void bm_multisession_save_function(App& app) {
   if (f.bm_multi_master_file) f.bm_multi_master_file->flush();
   const int cause = errno;
   f.bookmarks_export_as_text_multisession = false;
-  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path, stream_cause(cause));
+  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path, stream_cause(cause), true);
   if (f.bm_multi_master_file && !*f.bm_multi_master_file)
-    return report_write_failure(app, f.bm_multi_master_path, stream_cause(cause));
+    return report_write_failure(app, f.bm_multi_master_path, stream_cause(cause), true);
   if (outside > 0)
     app.console.write_line(std::to_string(outside) + " bookmark(s) of the range lie outside the loaded split: load their split to save them");
   f.bookmark_tab_current_split_tb.set_text(std::to_string(split));

@@ -56,12 +56,23 @@ bool ask_overwrite_set(App& app, const std::string& question, std::span<const st
   return !any || app.dialogs.yes_no(question, kOverwriteCaption);
 }
 
+namespace {
+bool disk_full(const std::string& cause) {
+  return cause.empty() || cause.find(std::strerror(ENOSPC)) != std::string::npos ||
+         cause.find(std::strerror(EDQUOT)) != std::string::npos;
+}
+}  // namespace
+
+std::string file_creation_error_text(const std::string& cause) {
+  return disk_full(cause) ? std::string(kFileCreationError) : "File creation error: " + cause;
+}
+
 void report_output_failure(App& app, const std::filesystem::path& path, const std::string& cause, bool path_in_text) {
   app.console.write_line("Cannot write " + path.string() + (cause.empty() ? "" : ": " + cause));
-  // The cause (read-only file system, permission denied, no such folder...) follows the text.
-  std::string text = kFileCreationError;
+  std::string text = file_creation_error_text(cause);
   if (path_in_text) text += " " + path.string();
-  if (!cause.empty()) text += "\n" + cause;
+  // A full disk's cause follows its question.
+  if (!cause.empty() && disk_full(cause)) text += "\n" + cause;
   app.dialogs.message(text, path.string(), platform::MessageIcon::Error);
 }
 

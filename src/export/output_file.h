@@ -83,8 +83,12 @@ OutputOutcome write_output_reported(App& app, const std::filesystem::path& path,
 // One question (the whole text) before replacing any file of a set, asked when any of them
 // exists. True when none exists or the user says yes.
 bool ask_overwrite_set(App& app, const std::string& question, std::span<const std::filesystem::path> files);
-// The failure of an output, with its cause: the console line and the error message (the path
-// is the caption, and with `path_in_text` also follows "File creation error. Disk full?").
+// The first words of a failed output's message, by its cause: "File creation error. Disk full?"
+// for a full disk or an unknown cause, else "File creation error: " and the cause (a read-only
+// file system, a refused permission, a missing folder...).
+std::string file_creation_error_text(const std::string& cause);
+// The failure of an output, with its cause: the console line and the error message titled by
+// the cause (the path is the caption, and with `path_in_text` also follows the first words).
 void report_output_failure(App& app, const std::filesystem::path& path, const std::string& cause,
                            bool path_in_text = false);
 

@@ -760,6 +760,33 @@ GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const Gp
 
 // ---- dead reckoning ----
 
+DrColumns dr_columns(std::string_view text) {
+  DrColumns c;
+  std::string_view header;
+  for_each_line(text, [&](std::string_view line) {
+    if (platform::trim(line).empty()) return true;
+    if (!is_data_line(line)) header = line;
+    return false;  // only the file's first line can name the columns
+  });
+  if (header.empty()) return c;
+  std::vector<std::string_view> names;
+  split(header, ',', header.size() + 1, names);
+  std::optional<std::size_t> x, y;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = platform::trim(names[i]);
+    if (name == "X" && !x) x = i;
+    else if (name == "Y" && !y) y = i;
+  }
+  if (!x || !y) return c;
+  c.latitude = *y;
+  c.longitude = *x;
+  c.more.clear();
+  for (std::size_t i = 0; i < names.size() && c.more.size() < 3; ++i)
+    if (i != *x && i != *y) c.more.push_back(i);
+  c.fields = names.size() + 1;
+  return c;
+}
+
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress) {
   TextFile file;
   std::string error;
@@ -773,21 +800,28 @@ GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progr
   } catch (const std::bad_alloc&) {
     return refused("Memory allocation error:  dr_data");
   }
+  const DrColumns columns = dr_columns(text);
+  const auto field = [](const std::vector<std::string_view>& f, std::size_t i) {
+    return i < f.size() ? platform::parse_double(f[i]) : std::nullopt;
+  };
   std::vector<std::string_view> fields;
   std::int64_t n = 0;
   for_each_line(text, [&](std::string_view line) {
     if (!is_data_line(line)) return true;
     if (n >= lines) return false;
-    split(line, ',', 6, fields);
-    const auto lat = platform::parse_double(fields[0]);
-    const auto lon = fields.size() > 1 ? platform::parse_double(fields[1]) : std::nullopt;
+    split(line, ',', columns.fields, fields);
+    const auto lat = field(fields, columns.latitude);
+    const auto lon = field(fields, columns.longitude);
     if (!lat || !lon) {
       ++r.report.rejected_lines;
       ++r.report.bad_position_lines;
       return true;
     }
+    // A line's slots: latitude, longitude, then three more numbers.
     double* row = &dr[static_cast<std::size_t>(7 * n)];
-    for (std::size_t c = 0; c < 5 && c < fields.size(); ++c) row[c] = platform::parse_double(fields[c]).value_or(0.0);
+    row[0] = *lat;
+    row[1] = *lon;
+    for (std::size_t k = 0; k < columns.more.size(); ++k) row[2 + k] = field(fields, columns.more[k]).value_or(0.0);
     ++n;
     if (progress && n % 5000 == 0) progress(n);
     return true;

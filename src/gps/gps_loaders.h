@@ -5,7 +5,8 @@
 //   .raw   "GS", a little-endian int32 count N, N records of 36 bytes (gps_record.h)
 //   CSV    date (d/m/y), time (h:m:s), latitude, longitude, height [, ground speed x 1000]
 //   .bab   the CSV columns, then up to six environment columns (header names from the sixth)
-//   DR     latitude, longitude and three more numbers per line
+//   DR     latitude, longitude and three more numbers per line; under the header of the program's
+//          own export (X, Y, Z, ...) longitude X and latitude Y by name
 //   .rug   minutes:seconds, three unread fields, latitude, longitude, six motion values
 //
 // Lines of the text files that do not begin with a digit or '-' are headers and are skipped.
@@ -65,6 +66,16 @@ GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& pr
 // The same load one line after another: the reference that the load in parts must equal (for
 // the tests).
 GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress = {});
+// The columns a dead-reckoning CSV is read from. Files of other tools hold latitude, longitude and
+// three more numbers per line; the program's own export starts with a header naming its columns
+// (X longitude, Y latitude, Z altitude, then the time), and a first line naming "X" and "Y" makes
+// the reader take those by name, the other columns in their order as the three more.
+struct DrColumns {
+  std::size_t latitude = 0, longitude = 1;
+  std::vector<std::size_t> more{2, 3, 4};
+  std::size_t fields = 6;  // fields a line is split into
+};
+DrColumns dr_columns(std::string_view text);
 // Dead-reckoning CSV.
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
 

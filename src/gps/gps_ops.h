@@ -26,7 +26,8 @@ inline constexpr const char* kGpsFileLayouts =
     "the same columns and up to six more, named by a header line; GPS .raw: the bytes \"GS\", a 4-byte count "
     "and 36-character fix records. Lines that do not begin with a digit or '-' are headers.";
 inline constexpr const char* kDrFileLayout =
-    "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers.";
+    "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers; "
+    "or this program's DR export, whose first line \"X,Y,Z,...\" names the columns.";
 inline constexpr const char* kMultiGpsFileLayouts =
     "Accepted layouts: GPS environment files (.bab), as \"Preload GPS data file\" reads them; rugby files (.rug): "
     "minutes:seconds, three fields, latitude, longitude and six motion values.";

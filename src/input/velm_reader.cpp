@@ -24,7 +24,8 @@ bool fail(std::string* error, std::string what) {
   return false;
 }
 
-double le_double(const unsigned char* b) {
+// Used on big-endian machines only.
+[[maybe_unused]] double le_double(const unsigned char* b) {
   std::uint64_t u = 0;
   for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
   double v;

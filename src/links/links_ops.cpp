@@ -93,7 +93,9 @@ void client_limits_exchange(App& app) {
   PipeLinkState& p = app.pipes;
   if (!p.hCreateClient.is_open()) return;
   ReceivedLimits r;
-  switch (receive_limits(p.hCreateClient, r)) {
+  // The server answers within its frame; a longer frame set for a slow machine is waited for too.
+  const ClientExchange receive_result = receive_limits(p.hCreateClient, r, std::max(kPipeClientLimit, p.frame_budget));
+  switch (receive_result) {
     case ClientExchange::Nothing:
       return;
     case ClientExchange::Received:
@@ -106,15 +108,19 @@ void client_limits_exchange(App& app) {
                                std::to_string(r.right));
       }
       return;
-    case ClientExchange::Refused:
-      app.console.write_line("Limits exchange refused: the server sent a count other than 2");
-      return;
-    case ClientExchange::TimedOut:
-      app.console.write_line("Limits exchange with the server timed out");
-      return;
     case ClientExchange::Closed:
       app.console.write_line("Server link closed");
       return;
+    case ClientExchange::Refused:
+    case ClientExchange::TimedOut:
+    case ClientExchange::Broken: {
+      // A server that breaks the exchange would cost a wait on every pass: the link goes, and the
+      // next load connects again.
+      p.hCreateClient.close();
+      app.console.write_line(std::string("Server link dropped: ") + client_exchange_text(receive_result) +
+                             " (the next load connects again)");
+      return;
+    }
   }
 }
 

@@ -135,6 +135,31 @@ LinkIo LocalConnection::read_exact(std::span<std::byte> out, std::chrono::millis
   return LinkIo::Ok;
 }
 
+LinkIo LocalConnection::read_int_by(std::int32_t& value, Clock::time_point deadline) {
+  std::byte b[4];
+  std::size_t done = 0;
+  while (done < sizeof b) {
+    if (fd_ < 0) return LinkIo::Closed;
+    const ssize_t n = ::recv(fd_, b + done, sizeof b - done, MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || !wait_for(fd_, POLLIN, left)) return LinkIo::TimedOut;
+      continue;
+    }
+    close();
+    return LinkIo::Closed;
+  }
+  const std::uint32_t u = std::to_integer<std::uint32_t>(b[0]) | std::to_integer<std::uint32_t>(b[1]) << 8 |
+                          std::to_integer<std::uint32_t>(b[2]) << 16 | std::to_integer<std::uint32_t>(b[3]) << 24;
+  value = static_cast<std::int32_t>(u);
+  return LinkIo::Ok;
+}
+
 LinkIo LocalConnection::write_int(std::int32_t value, std::chrono::milliseconds limit) {
   const auto u = static_cast<std::uint32_t>(value);
   const std::byte b[4] = {std::byte(u & 0xff), std::byte((u >> 8) & 0xff), std::byte((u >> 16) & 0xff),
@@ -174,9 +199,13 @@ std::optional<std::int32_t> LocalConnection::poll_int() {
 
 void LocalConnection::drain() {
   std::byte buf[512];
-  while (fd_ >= 0) {
+  std::size_t dropped = 0;
+  while (fd_ >= 0 && dropped < kLocalDrainMost) {
     const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (n > 0) continue;
+    if (n > 0) {
+      dropped += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n == 0) close();
     return;
   }

@@ -20,6 +20,7 @@
 namespace trevant {
 
 inline constexpr std::chrono::milliseconds kLocalLinkLimit{2000};
+inline constexpr std::size_t kLocalDrainMost = std::size_t{64} << 10;
 
 // Who is at the other end of a local socket.
 struct PeerCredentials {
@@ -68,10 +69,14 @@ class LocalConnection {
   // One little-endian int32 message.
   LinkIo write_int(std::int32_t value, std::chrono::milliseconds limit = kLocalLinkLimit);
   LinkIo read_int(std::int32_t& value, std::chrono::milliseconds limit = kLocalLinkLimit);
+  // One int32 message, all of it before `deadline` (a peer sending a byte at a time cannot
+  // stretch the wait).
+  LinkIo read_int_by(std::int32_t& value, std::chrono::steady_clock::time_point deadline);
   // A whole int32 message when one is waiting, without waiting. A peer that went away closes
   // the connection (see is_open()).
   std::optional<std::int32_t> poll_int();
-  // Drops every byte waiting, without waiting.
+  // Drops the bytes waiting, without waiting, at most kLocalDrainMost of them a call (a peer that
+  // floods cannot hold the caller).
   void drain();
 
  private:

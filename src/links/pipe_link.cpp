@@ -63,6 +63,18 @@ const char* exchange_text(Exchange e) {
   return "";
 }
 
+const char* client_exchange_text(ClientExchange e) {
+  switch (e) {
+    case ClientExchange::Nothing: return "nothing came";
+    case ClientExchange::Received: return "received";
+    case ClientExchange::Refused: return "the server sent a count other than 2";
+    case ClientExchange::TimedOut: return "the server stopped answering within the exchange";
+    case ClientExchange::Closed: return "the server went away";
+    case ClientExchange::Broken: return "the server sent messages that are no part of the exchange";
+  }
+  return "";
+}
+
 Exchange send_limits(LimitsPeer& peer, std::array<std::int32_t, 2> limits, std::chrono::milliseconds limit) {
   LocalConnection& c = peer.conn;
   if (!c.is_open()) return Exchange::Closed;
@@ -85,32 +97,41 @@ Exchange send_limits(LimitsPeer& peer, std::array<std::int32_t, 2> limits, std::
 }
 
 ClientExchange receive_limits(LocalConnection& conn, ReceivedLimits& out, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;  // the whole call, not each step
   std::int32_t count = 0;
-  for (;;) {
+  bool started = false;
+  for (int skipped = 0; !started; ++skipped) {
+    if (skipped > kPipeMostSkipped) return ClientExchange::Broken;
     const auto v = conn.poll_int();
     if (!v) return conn.is_open() ? ClientExchange::Nothing : ClientExchange::Closed;
     if (*v == kPipeAnnounce) {
-      if (const LinkIo w = conn.write_int(kPipeReady, limit); w != LinkIo::Ok) return client_from_io(w);
-      if (const LinkIo r = read_count(conn, count, limit); r != LinkIo::Ok) return client_from_io(r);
-      break;
-    }
-    if (*v == kPipeLimitCount) {
+      if (const LinkIo w = conn.write_int(kPipeReady, time_left(deadline)); w != LinkIo::Ok) return client_from_io(w);
+      // The count; a repeated announcement (the primary did not see our answer in time) is
+      // answered again, a few times.
+      for (int repeats = 0;; ++repeats) {
+        if (const LinkIo r = conn.read_int_by(count, deadline); r != LinkIo::Ok) return client_from_io(r);
+        if (count != kPipeAnnounce) break;
+        if (repeats >= kPipeMostSkipped) return ClientExchange::Broken;
+        if (const LinkIo w = conn.write_int(kPipeReady, time_left(deadline)); w != LinkIo::Ok) return client_from_io(w);
+      }
+      started = true;
+    } else if (*v == kPipeLimitCount) {
       count = *v;
-      break;
+      started = true;
     }
   }
   if (count != kPipeLimitCount) {
     // Answered with a value that cannot equal the count: the primary ends the exchange at once.
-    conn.write_int(~count, limit);
+    conn.write_int(~count, time_left(deadline));
     return ClientExchange::Refused;
   }
-  if (const LinkIo w = conn.write_int(count, limit); w != LinkIo::Ok) return client_from_io(w);
+  if (const LinkIo w = conn.write_int(count, time_left(deadline)); w != LinkIo::Ok) return client_from_io(w);
   std::int32_t ack = 0;
-  if (const LinkIo r = conn.read_int(ack, limit); r != LinkIo::Ok) return client_from_io(r);
+  if (const LinkIo r = conn.read_int_by(ack, deadline); r != LinkIo::Ok) return client_from_io(r);
   if (ack != count) return ClientExchange::Refused;
   std::int32_t l = 0, r = 0;
-  if (const LinkIo io = conn.read_int(l, limit); io != LinkIo::Ok) return client_from_io(io);
-  if (const LinkIo io = conn.read_int(r, limit); io != LinkIo::Ok) return client_from_io(io);
+  if (const LinkIo io = conn.read_int_by(l, deadline); io != LinkIo::Ok) return client_from_io(io);
+  if (const LinkIo io = conn.read_int_by(r, deadline); io != LinkIo::Ok) return client_from_io(io);
   out = {l, r};
   return ClientExchange::Received;
 }

@@ -72,16 +72,26 @@ struct ReceivedLimits {
 enum class ClientExchange {
   Nothing,      // no announcement waiting
   Received,
-  Refused,      // a count other than 2: answered so that the primary ends the exchange
-  TimedOut,
+  Refused,      // a count other than 2, or a wrong echo: answered so that the primary ends the exchange
+  TimedOut,     // the primary stalled inside the exchange
   Closed,
+  Broken,       // more messages that are no part of the exchange than a primary ever sends
 };
+const char* client_exchange_text(ClientExchange e);
 
-// The client's side, without waiting when nothing came: every message waiting before an
-// announcement is dropped; on an announcement the client answers 67 and runs the exchange. A
-// count arriving without an announcement (the primary still holds our 67) is taken as the start.
+// What a client waits for one exchange in all: the primary answers within its own frame.
+inline constexpr std::chrono::milliseconds kPipeClientLimit{250};
+// The most messages a client drops before an announcement, or repeated announcements it answers,
+// in one call: a few are late ones of an exchange that ran out of time.
+inline constexpr int kPipeMostSkipped = 64;
+
+// The client's side, without waiting when nothing came: messages waiting before an announcement
+// are dropped (at most kPipeMostSkipped); on an announcement the client answers 67 and runs the
+// exchange, all of it within `limit`. A count arriving without an announcement (the primary still
+// holds our 67) is taken as the start. Anything but Nothing and Received means the primary broke
+// the exchange: the caller drops the link.
 ClientExchange receive_limits(LocalConnection& conn, ReceivedLimits& out,
-                              std::chrono::milliseconds limit = kLocalLinkLimit);
+                              std::chrono::milliseconds limit = kPipeClientLimit);
 
 // The view a received pair gives in a split of `events` events: the right limit at or past the
 // last event sits on the last event, the left one at most on the one before; nullopt for a pair

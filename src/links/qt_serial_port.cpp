@@ -5,7 +5,11 @@
 
 namespace trevant {
 
-QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {}
+QtSerialPort::QtSerialPort() : port_(std::make_unique<QSerialPort>()) {
+  // Qt's own buffer stops taking in bytes when full, so a flooding device cannot fill memory
+  // between ticks; the device's driver holds or drops the rest.
+  port_->setReadBufferSize(static_cast<qint64>(kSerialDeviceChunk));
+}
 QtSerialPort::~QtSerialPort() = default;
 
 std::vector<std::string> QtSerialPort::port_names() const {
@@ -45,15 +49,23 @@ void QtSerialPort::drain() {
 
 std::size_t QtSerialPort::bytes_to_read() {
   if (!port_->isOpen()) return 0;
-  port_->waitForReadyRead(0);  // takes in what the device holds without waiting
-  drain();
+  // The device is read only while few bytes wait here: lines are taken before more come in.
+  if (pending_.size() < kSerialDeviceChunk) {
+    port_->waitForReadyRead(0);  // takes in what the device holds without waiting
+    drain();
+  }
   return pending_.size();
+}
+
+std::size_t QtSerialPort::bytes_held() const {
+  return pending_.size() + (port_->isOpen() ? static_cast<std::size_t>(port_->bytesAvailable()) : 0);
 }
 
 std::optional<std::string> QtSerialPort::read_line(std::chrono::milliseconds timeout) {
   if (!port_->isOpen()) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    if (auto line = pending_.take_line()) return line;
     drain();
     if (auto line = pending_.take_line()) return line;
     const auto now = std::chrono::steady_clock::now();

@@ -10,6 +10,9 @@ class QSerialPort;
 
 namespace trevant {
 
+// What Qt's buffer takes in from the device at most, and the level below which more is read.
+inline constexpr std::size_t kSerialDeviceChunk = std::size_t{64} << 10;
+
 class QtSerialPort final : public SerialPort {
  public:
   QtSerialPort();
@@ -25,6 +28,9 @@ class QtSerialPort final : public SerialPort {
   void discard_input() override;
   bool wait_for_bytes(std::chrono::milliseconds timeout) override;
   std::string error() const override;
+  // Bytes taken in from the device and not yet handed out as lines (here and in Qt's buffer).
+  std::size_t bytes_held() const;
+  std::uint64_t bytes_dropped() const { return pending_.dropped(); }
 
  private:
   std::unique_ptr<QSerialPort> port_;

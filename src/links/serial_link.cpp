@@ -10,7 +10,6 @@ namespace trevant {
 namespace {
 
 constexpr platform::Colour kGainsboro{220, 220, 220};
-constexpr platform::Colour kRed{255, 0, 0};
 
 std::string selected_port(const platform::ComboBox& box) {
   const int i = box.selected_index();

@@ -2,11 +2,53 @@
 
 namespace trevant {
 
-void LineBuffer::append(std::string_view bytes) { bytes_.append(bytes); }
+void LineBuffer::append(std::string_view bytes) {
+  // Drops bytes up to and with the next line end; false when none came.
+  const auto skip_line = [this](std::string_view& b) {
+    const auto end = b.find('\n');
+    const std::size_t gone = end == std::string_view::npos ? b.size() : end + 1;
+    dropped_ += gone;
+    b.remove_prefix(gone);
+    return end != std::string_view::npos;
+  };
+  if (skipping_) skipping_ = !skip_line(bytes);
+  if (bytes.size() > most_) {  // more than the whole buffer: only its newest bytes can stay
+    const std::size_t cut = bytes.size() - most_;
+    dropped_ += size() + cut;
+    bytes_.clear();
+    at_ = 0;
+    const bool mid_line = bytes[cut - 1] != '\n';
+    bytes.remove_prefix(cut);
+    if (mid_line) skipping_ = !skip_line(bytes);
+  }
+  bytes_.append(bytes);
+  if (size() <= most_) return;
+  // The oldest bytes go, then the rest of the line they cut into.
+  const std::size_t was = at_;
+  at_ += size() - most_;
+  if (bytes_[at_ - 1] != '\n') {
+    const auto end = bytes_.find('\n', at_);
+    if (end == std::string::npos) at_ = bytes_.size(), skipping_ = true;
+    else at_ = end + 1;
+  }
+  dropped_ += at_ - was;
+  compact();
+}
+
+void LineBuffer::compact() {
+  if (at_ == bytes_.size()) {
+    bytes_.clear();
+    at_ = 0;
+  } else if (at_ > bytes_.size() / 2) {
+    bytes_.erase(0, at_);
+    at_ = 0;
+  }
+}
 
 void LineBuffer::clear() {
   bytes_.clear();
   at_ = 0;
+  skipping_ = false;
 }
 
 std::optional<std::string> LineBuffer::take_line() {
@@ -15,11 +57,7 @@ std::optional<std::string> LineBuffer::take_line() {
   std::string line = bytes_.substr(at_, end - at_);
   at_ = end + 1;
   // The bytes handed out go once they are the larger half: each byte is moved at most once more.
-  if (at_ == bytes_.size()) clear();
-  else if (at_ > bytes_.size() / 2) {
-    bytes_.erase(0, at_);
-    at_ = 0;
-  }
+  compact();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -57,20 +58,32 @@ class SerialPort {
   virtual std::string error() const = 0;
 };
 
+// The most bytes a port keeps waiting: thousands of frames, far more than a tick takes.
+inline constexpr std::size_t kSerialMostWaiting = std::size_t{1} << 20;
+
 // Bytes received and not yet handed out as lines, read from an offset: taking a line costs the
 // line's length, not that of everything behind it (a fast device leaves megabytes waiting).
-// Shared by the port forms.
+// Shared by the port forms. It holds at most `most` bytes: past that the oldest lines go (counted
+// in `dropped`), and a line cut at its start is dropped whole up to its line end, so every line
+// handed out is one the device sent.
 class LineBuffer {
  public:
+  explicit LineBuffer(std::size_t most = kSerialMostWaiting) : most_(most) {}
   void append(std::string_view bytes);
   std::size_t size() const { return bytes_.size() - at_; }
   // One line when a line end ('\n') waits: the text before it without a trailing '\r'.
   std::optional<std::string> take_line();
   void clear();
+  std::size_t most() const { return most_; }
+  std::uint64_t dropped() const { return dropped_; }  // bytes dropped since the start
 
  private:
+  void compact();
   std::string bytes_;
   std::size_t at_ = 0;  // bytes before it are handed out
+  std::size_t most_;
+  std::uint64_t dropped_ = 0;
+  bool skipping_ = false;  // the rest of a line whose start was dropped is dropped too
 };
 
 // A serial port whose input the caller writes: bytes fed with `feed` wait to be read, written

@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace trevant {
 
@@ -34,25 +38,38 @@ bool drop_received(int fd) {
 
 }  // namespace
 
-void MarkedEventFeed::stop() {
-  if (fd_ < 0) return;
+std::uint64_t MarkedEventFeed::stop() {
+  if (fd_ < 0) return 0;
   // Closing with unread bytes from the listener makes the system reset the connection, and the
   // last messages, still on their way, are lost. So: no more sending, read what the listener has
   // to say until it closes too (or the limit passes), then close.
   ::shutdown(fd_, SHUT_WR);
   const auto deadline = std::chrono::steady_clock::now() + kMarkedEventFeedDrainLimit;
-  while (!drop_received(fd_)) {
+  bool closed = false;
+  while (!(closed = drop_received(fd_))) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
   }
+  // A listener still open has not taken everything: what the system has not had acknowledged
+  // goes with the reset. (The count may include the end-of-stream mark: messages are 2 bytes.)
+  int unacknowledged = 0;
+  std::uint64_t lost = 0;
+  if (!closed && ::ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+    lost = std::min(static_cast<std::uint64_t>(unacknowledged) / 2, sent_);
+  sent_ -= lost;
+  if (tail_) ++lost;  // half a message, never counted sent
+  tail_.reset();
+  not_sent_ += lost;
   ::close(fd_);
   fd_ = -1;
+  return lost;
 }
 
 bool MarkedEventFeed::connect_loopback(int port, std::chrono::milliseconds limit) {
   stop();
+  sent_ = not_sent_ = 0;
   if (port < 1 || port > 65535) return false;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -83,15 +100,45 @@ FeedSend MarkedEventFeed::send(std::int32_t value) {
   const auto message = marked_event_message(value);
   if (!message) return FeedSend::NotSent;
   drop_received(fd_);  // whatever the listener sends is not for us; it must not pile up
-  const ssize_t n = ::send(fd_, message->data(), message->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (n == static_cast<ssize_t>(message->size())) return FeedSend::Sent;
-  // A full send buffer means the listener is slow, not gone: this value is skipped.
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return FeedSend::NotSent;
-  stop();
-  return FeedSend::Failed;
+  // Returns the bytes the system took (0 when it had no room), or -1 when the listener is gone.
+  const auto put = [this](const std::uint8_t* bytes, std::size_t size) -> ssize_t {
+    const ssize_t n = ::send(fd_, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return n;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+  };
+  if (tail_) {  // the rest of a message the system took half of goes first
+    const ssize_t n = put(&*tail_, 1);
+    if (n < 0) {
+      stop();
+      return FeedSend::Failed;
+    }
+    if (n == 0) {
+      ++not_sent_;
+      return FeedSend::NotSent;
+    }
+    tail_.reset();
+    ++sent_;
+  }
+  const ssize_t n = put(message->data(), message->size());
+  if (n < 0) {
+    stop();
+    return FeedSend::Failed;
+  }
+  if (n == static_cast<ssize_t>(message->size())) {
+    ++sent_;
+    return FeedSend::Sent;
+  }
+  // A full send buffer means the listener is slow, not gone: this value is skipped (or finished
+  // with the next one when half of it went).
+  if (n == 1) tail_ = (*message)[1];
+  else ++not_sent_;
+  return FeedSend::NotSent;
 }
 
 void tcp_feed_start(MarkedEventFeed& feed, bool ticked, int port, platform::Console& console) {
+  if (const std::uint64_t lost = feed.stop(); lost > 0)
+    console.write_line("Marked-event feed closed: " + std::to_string(lost) +
+                       " message(s) had not reached the listener and were lost");
   if (!ticked) return;
   console.write_line("Start network");
   if (!feed.connect_loopback(port)) console.write_line("Network failed to start");

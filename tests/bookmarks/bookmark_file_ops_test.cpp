@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -183,6 +184,34 @@ TEST_F(BookmarkFileOpsTest, AFailedMultisessionStartKeepsTheOldFilesAndNamesTheC
   EXPECT_NE(dialogs.messages()[0].find("No space left on device"), std::string::npos) << dialogs.messages()[0];
   EXPECT_EQ(test::read_file(header), "old header");
   EXPECT_EQ(test::read_file(master), "old master");
+}
+
+// Every failure dialog opened with "File creation error. Disk full?" whatever its cause, and a
+// multi-session start that failed said "the rows written so far are kept" when none were.
+TEST_F(BookmarkFileOpsTest, AFailedMultisessionStartIsTitledByItsCauseAndSaysNoRowWasWritten) {
+  struct Case {
+    int error;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {EROFS, "File creation error: " + std::string(std::strerror(EROFS))},
+      {EACCES, "File creation error: " + std::string(std::strerror(EACCES))},
+      {ENOSPC, "File creation error. Disk full?"},
+  };
+  app->display.split_filename.set_text("session");
+  app->bookmarks.files.show_bm_multisession_notifications = false;
+  for (const Case& k : cases) {
+    dialogs.clear();
+    platform::inject_write_fault(k.error, 1);
+    app->bookmarks.files.bookmark_initialise_multisession_button.click();
+    platform::inject_write_fault(0);
+    EXPECT_FALSE(app->bookmarks.files.bookmark_multisession_activated);
+    ASSERT_EQ(dialogs.messages().size(), 1u) << k.first_line;
+    const std::string m = dialogs.messages()[0];
+    EXPECT_EQ(m.substr(0, m.find('\n')), k.first_line);
+    EXPECT_NE(m.find("The multi-session collection has not started; no row was written."), std::string::npos) << m;
+    EXPECT_EQ(m.find("the rows written so far are kept"), std::string::npos) << m;
+  }
 }
 
 TEST_F(BookmarkFileOpsTest, SavingNothingWritesNothing) {

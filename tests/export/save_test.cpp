@@ -249,8 +249,8 @@ TEST_F(SaveTest, FailedWriteIsReportedAndLeavesTheGoodFile) {
   app->io.textBox3.set_text((dir.path() / "missing").string());
   app->io.textBox2.set_text((dir.path() / "missing" / "card.txt").string());
   EXPECT_EQ(save(*app), OutputOutcome::Failed);
-  // The failure dialog said "Disk full?" whatever the cause; the cause now follows the text.
-  EXPECT_TRUE(dialogs.was_shown(std::string(kFileCreationError) + "\nNo such file or directory"))
+  // The failure dialog said "Disk full?" whatever the cause; it is now titled by the cause.
+  EXPECT_TRUE(dialogs.was_shown("File creation error: No such file or directory"))
       << testing::PrintToString(dialogs.messages());
   EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
   EXPECT_EQ(app->display.split_counter.text(), "1");

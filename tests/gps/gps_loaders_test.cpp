@@ -355,6 +355,37 @@ TEST(GpsDrLoader, LineBecomesAFix) {
   EXPECT_EQ(load.report.rejected_lines, 1);
 }
 
+// The program's own DR export writes longitude first under the header "X,Y,Z,..."; read as the
+// other tools' layout it put lon -3.9, lat 51.5 at lon 51.5, lat -3.9. The header now names the
+// columns; files without it keep the layout they always had.
+TEST(GpsDrLoader, TheOwnExportIsReadByItsColumnNamesAndOtherFilesByTheirLayout) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<double> dr_data;  // of the first line
+  };
+  const Case cases[] = {
+      {"the own export", "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n",
+       {51.5, -3.9, 0.01, 10, 4, 0, 0}},
+      {"the own export with Windows line ends and spaces", "X, Y ,Z\r\n-3.9,51.5,1000\r\n", {51.5, -3.9, 0.01, 0, 0, 0, 0}},
+      {"named columns in another order", "Z,Y,t,X\n7,51.5,8,-3.9\n", {51.5, -3.9, 0.01, 8, 0, 0, 0}},
+      {"no header", "51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
+      {"another tool's header", "lat,lon,a,b,c\n51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
+      {"a header that names X alone", "X,lat\n51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
+      {"names below the first line", "51.5,-3.9,7,8,9\nX,Y\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    test::TempDir dir;
+    const GpsLoad load = load_dr_file(dir.write("d.csv", k.text));
+    ASSERT_TRUE(load.loaded()) << k.what;
+    const FixTable& t = *load.table;
+    EXPECT_EQ(t.GPS_coords, 1) << k.what;
+    EXPECT_DOUBLE_EQ(t.longitude(0), -3.9) << k.what;
+    EXPECT_DOUBLE_EQ(t.latitude(0), 51.5) << k.what;
+    EXPECT_EQ(t.dr_data, k.dr_data) << k.what;
+  }
+}
+
 // ---- several files ----
 
 std::string bab_lines(int n, double lat) {

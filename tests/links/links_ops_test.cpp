@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,7 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   pipe_setup(*client.app);
   EXPECT_EQ(client.app->pipes.textBox19.text(), "1");
   EXPECT_TRUE(client.said("Client online. Connected with server"));
+  client.app->pipes.frame_budget = kLocalLinkLimit;  // a loaded test machine may be slow to answer
 
   // The client's passes run beside the primary, which waits for its answer, until its view moved.
   std::thread passes([&] {
@@ -174,6 +176,30 @@ TEST_F(LinksOpsTest, SilentClientsAreDroppedAndTheirNumberIsCapped) {
   EXPECT_TRUE(primary.said("Refused 4 connection(s) to limits-1: 16 clients already"));
   transmit_data(*primary.app);
   EXPECT_EQ(peers.size(), kPipeMaxPeers) << "no connection is taken past the cap";
+}
+
+// A server that sent garbage held the client's pass for as long as it sent, and one that stalled
+// cost a wait on every pass. The client now drops such a link and says why; the next load
+// connects again.
+TEST_F(LinksOpsTest, AClientDropsAServerThatBreaksTheExchangeAndConnectsAgainAtTheNextLoad) {
+  LocalServer fake;
+  std::string error;
+  ASSERT_TRUE(fake.listen(links / limits_link_name(1), &error)) << error;
+  Copy client(dir.path() / "c", links, 500);
+  client.app->pipes.velm_client.set_checked(true);
+  pipe_setup(*client.app);
+  ASSERT_TRUE(client.app->pipes.hCreateClient.is_open());
+  auto accepted = fake.accept_pending();
+  ASSERT_EQ(accepted.size(), 1u);
+  std::vector<std::int32_t> stray(200, 7);  // no part of any exchange, in one write
+  ASSERT_EQ(accepted[0].write_all(std::as_bytes(std::span<const std::int32_t>(stray))), LinkIo::Ok);
+  client_limits_exchange(*client.app);
+  EXPECT_FALSE(client.app->pipes.hCreateClient.is_open());
+  EXPECT_TRUE(client.said("Server link dropped: the server sent messages that are no part of the exchange "
+                          "(the next load connects again)"));
+  pipe_setup(*client.app);
+  EXPECT_TRUE(client.app->pipes.hCreateClient.is_open());
+  EXPECT_EQ(client.app->mainloop.Left_extreme_value, 0) << "the view stays";
 }
 
 TEST_F(LinksOpsTest, TheBufferButtonEntersTheRealtimeModeWithAnEmptySplit) {

@@ -8,8 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -49,7 +53,7 @@ struct PipeLinkTest : ::testing::Test {
 ClientExchange client_until_done(LocalConnection& c, ReceivedLimits& out) {
   const auto end = std::chrono::steady_clock::now() + 3s;
   while (std::chrono::steady_clock::now() < end) {
-    const auto r = receive_limits(c, out);
+    const auto r = receive_limits(c, out, kLocalLinkLimit);  // a loaded test machine may be slow
     if (r != ClientExchange::Nothing) return r;
     std::this_thread::sleep_for(1ms);
   }
@@ -266,6 +270,78 @@ TEST_F(PipeLinkTest, AStaleSocketFileIsReplacedAndALiveServerKept) {
   LocalServer third;
   EXPECT_FALSE(third.listen(server.path(), &error)) << "limits-1 is served";
   EXPECT_NE(error.find("another copy"), std::string::npos) << error;
+}
+
+// A primary that sent garbage kept the client's call looping for as long as it sent (12 s in one
+// call); one that stalled inside an exchange cost 2 s on every pass and was kept. Each call now
+// has one limit and a bound on messages that are no part of the exchange, and tells the caller
+// the primary broke the exchange.
+TEST_F(PipeLinkTest, APrimaryThatSendsGarbageOrStallsEndsTheClientsCallWithinItsBound) {
+  struct Case {
+    const char* what;
+    std::function<void(LocalConnection&, const std::atomic<bool>& stop)> primary;
+    ClientExchange expected;
+  };
+  const auto write_bytes = [](LocalConnection& c, std::initializer_list<unsigned char> bytes) {
+    for (const unsigned char b : bytes) c.write_all(std::as_bytes(std::span(&b, 1)));
+  };
+  const Case cases[] = {
+      {"garbage",
+       [](LocalConnection& c, const std::atomic<bool>& stop) {
+         while (!stop && c.write_int(1234, 10ms) != LinkIo::Closed) {
+         }
+       },
+       ClientExchange::Broken},
+      {"endless announcements",
+       [](LocalConnection& c, const std::atomic<bool>& stop) {
+         while (!stop && c.write_int(kPipeAnnounce, 10ms) != LinkIo::Closed) {
+         }
+       },
+       ClientExchange::Broken},
+      {"half a count",
+       [&](LocalConnection& c, const std::atomic<bool>&) {
+         std::int32_t v = 0;
+         c.write_int(kPipeAnnounce), c.read_int(v);
+         write_bytes(c, {2, 0});
+       },
+       ClientExchange::TimedOut},
+      {"an announcement a byte at a time, for ever",
+       [&](LocalConnection& c, const std::atomic<bool>& stop) {
+         c.write_int(kPipeAnnounce);
+         while (!stop) {
+           write_bytes(c, {kPipeAnnounce});
+           std::this_thread::sleep_for(20ms);
+           write_bytes(c, {0});
+           std::this_thread::sleep_for(20ms);
+           write_bytes(c, {0, 0});
+         }
+       },
+       ClientExchange::TimedOut},
+      {"no echo of the echo",
+       [](LocalConnection& c, const std::atomic<bool>&) {
+         std::int32_t v = 0;
+         c.write_int(kPipeAnnounce), c.read_int(v), c.write_int(kPipeLimitCount), c.read_int(v);
+       },
+       ClientExchange::TimedOut},
+  };
+  for (const Case& k : cases) {
+    auto [peer, client] = pair();
+    std::atomic<bool> stop{false};
+    std::thread primary([&, &c = peer.conn] { k.primary(c, stop); });
+    // The primary's first message is there before the client looks.
+    pollfd p{client.fd(), POLLIN, 0};
+    ::poll(&p, 1, 2000);
+    std::this_thread::sleep_for(20ms);
+    ReceivedLimits got;
+    const auto t0 = std::chrono::steady_clock::now();
+    const ClientExchange r = receive_limits(client, got, kShort);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    stop = true;
+    client.close();
+    primary.join();
+    EXPECT_EQ(r, k.expected) << k.what << ": " << client_exchange_text(r);
+    EXPECT_LT(took, kShort + 2s) << k.what << ": the bound only catches a hang";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -98,6 +102,54 @@ TEST_F(PtyFixture, MissingPortFailsWithoutExit) {
   EXPECT_EQ(port.open("/nonexistent/ttyNone", kSerialRealtimeBaud), SerialOpenResult::Failed);
   EXPECT_FALSE(port.is_open());
   EXPECT_EQ(port.bytes_to_read(), 0u);
+}
+
+// A device that floods grew the port's buffer by 40 MB a second: every tick took in all waiting
+// bytes and handed out 256 lines. Now the port reads the device only as its lines are taken.
+TEST_F(PtyFixture, AFloodingDeviceKeepsWhatThePortHoldsBoundedAndEveryTickReturns) {
+  QtSerialPort port;
+  ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
+  platform::ControlRegistry registry;
+  SerialLinkState s{registry};
+  LinksState links;
+  std::vector<double> ring_acc(300), ring_mag(300);
+  SerialLinkHooks hooks;
+  std::string burst;
+  for (int i = 0; i < 2000; ++i) burst += "0100000000000000000000000\r\n";
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> sent{0};
+  std::thread device([&] {
+    std::size_t at = 0;
+    while (!stop) {
+      const ssize_t n = write(master, burst.data() + at, burst.size() - at);
+      if (n > 0) {
+        sent += static_cast<std::uint64_t>(n);
+        at = (at + static_cast<std::size_t>(n)) % burst.size();
+      } else if (errno == EAGAIN) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      } else {
+        break;
+      }
+    }
+  });
+  std::size_t most_held = 0;
+  int ticks = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    call_serial_listen_routine(s, links, RealtimeRings{ring_acc, ring_mag}, port, hooks);
+    ++ticks;
+    // Between ticks the event loop runs and Qt takes in what the device sends.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    most_held = std::max(most_held, port.bytes_held());
+  }
+  stop = true;
+  device.join();
+  EXPECT_TRUE(port.is_open()) << s.serial_received_realtime.text();
+  EXPECT_GT(sent.load(), 2 * kSerialDeviceChunk) << "the device sent more than the port keeps";
+  // Below one chunk the port reads one more; Qt's buffer holds at most one more.
+  EXPECT_LE(most_held, 3 * kSerialDeviceChunk) << "after " << ticks << " ticks";
+  EXPECT_EQ(s.serial_received_realtime.text(), "0100000000000000000000000") << "whole lines were read";
 }
 
 void run_events_for(std::chrono::milliseconds t) {

@@ -177,6 +177,34 @@ TEST(LineBuffer, LinesComeOutInOrderAcrossAppends) {
   EXPECT_EQ(b.size(), 7u);
 }
 
+// A device that sends without pause filled memory without limit. The buffer keeps its newest
+// lines and counts what it drops; a line whose start was dropped goes whole.
+TEST(LineBuffer, PastItsLimitTheOldestLinesGoAndOnlyWholeLinesComeOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> appends;
+    std::vector<std::string> lines;  // what comes out afterwards
+    std::uint64_t dropped;
+  };
+  const Case cases[] = {
+      {"within the limit", {"aaaa\nbbbb\n"}, {"aaaa", "bbbb"}, 0},
+      {"the oldest line goes", {"aaaa\nbbbb\n", "cccc\n"}, {"bbbb", "cccc"}, 5},
+      {"a cut line goes to its end", {"aaaa\nbbbb\n", "cc\n"}, {"bbbb", "cc"}, 5},
+      {"one append longer than the buffer", {"xx\n", "aaaaaa\nbbbbbbbb\ncc\n"}, {"cc"}, 3 + 16},
+      {"a line longer than the buffer and what follows", {"aaaaaaaaaaaaa", "aaa\nbb\n"}, {"bb"}, 17},
+      {"an endless line", {"aaaaaaaa", "aaaaaaaa", "aaaaaaaa"}, {}, 24},
+  };
+  for (const Case& k : cases) {
+    LineBuffer b(10);
+    for (const auto& a : k.appends) b.append(a);
+    std::vector<std::string> got;
+    while (auto line = b.take_line()) got.push_back(*line);
+    EXPECT_EQ(got, k.lines) << k.what;
+    EXPECT_EQ(b.dropped(), k.dropped) << k.what;
+    EXPECT_LE(b.size(), 10u) << k.what;
+  }
+}
+
 // A receiver unplugged mid-capture left listening ticked and every read empty, without a word;
 // after a read time-out the port stayed open taking in bytes nobody read.
 TEST_F(LinkFixture, ADeviceThatFailsOrTimesOutClosesThePortAndSaysSo) {

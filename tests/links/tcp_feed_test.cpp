@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -151,6 +152,49 @@ TEST(MarkedEventFeed, EveryMessageSentArrivesBeforeAnOrderlyEnd) {
   EXPECT_EQ(received, 2 * sent);
   EXPECT_EQ(end, 0) << std::strerror(end_error);
   EXPECT_FALSE(feed.live());
+}
+
+// A listener reading 200 KB/s that talked back received 39,792 of 300,000 messages, all of them
+// counted sent: those still on their way when the feed stopped went with the reset. They are now
+// counted not sent, and the next load's start says how many were lost.
+TEST(MarkedEventFeed, ASlowListenerReceivesEveryMessageCountedSent) {
+  Listener listener;
+  MarkedEventFeed feed;
+  ASSERT_TRUE(feed.connect_loopback(listener.port));
+  const int peer = listener.accept_within(2000);
+  ASSERT_GE(peer, 0);
+  const int small = 4096;
+  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  std::atomic<bool> stopped{false};
+  std::size_t received = 0;
+  std::thread reader([&] {
+    char buf[2048];
+    for (;;) {
+      const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      received += static_cast<std::size_t>(n);
+      ::send(peer, "ok", 2, MSG_NOSIGNAL);  // it talks back
+      if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // about 200 KB/s
+    }
+    ::close(peer);
+  });
+  const int attempts = 300000;
+  for (int i = 0; i < attempts; ++i) feed.send(i % 10);
+  const std::uint64_t sent_before = feed.sent(), not_sent_before = feed.not_sent();
+  EXPECT_LE(sent_before + not_sent_before, static_cast<std::uint64_t>(attempts));
+  platform::Console console(false);
+  tcp_feed_start(feed, false, listener.port, console);  // the next load, without the feed
+  stopped = true;
+  reader.join();
+  EXPECT_EQ(feed.sent() + feed.not_sent(), static_cast<std::uint64_t>(attempts)) << "every message counted once";
+  EXPECT_GE(received / 2, feed.sent()) << "every message counted sent arrived";
+  EXPECT_LE(received / 2, sent_before) << "nothing arrived that was not handed over";
+  EXPECT_GT(feed.not_sent(), 0u) << "the listener was too slow for all of them";
+  const std::uint64_t lost = feed.not_sent() - not_sent_before;
+  if (lost > 0) {
+    EXPECT_TRUE(has_line(console, "Marked-event feed closed: " + std::to_string(lost) +
+                                      " message(s) had not reached the listener and were lost"));
+  }
 }
 
 // Writing to a listener that had closed raised SIGPIPE, which ends the program.

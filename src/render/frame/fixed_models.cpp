@@ -51,8 +51,8 @@ void block(Model& m, float x_outer, float x_inner, float z0, float z1, Rgb outer
 }  // namespace
 
 MouseGlyphTables mouse_glyph_tables() {
-  constexpr float k = 50.0f;
-  auto scaled = [k](std::initializer_list<float> values) {
+  static constexpr float k = 50.0f;
+  auto scaled = [](std::initializer_list<float> values) {
     std::vector<float> out;
     out.reserve(values.size());
     for (const float v : values) out.push_back(v / k);

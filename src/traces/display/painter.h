@@ -147,7 +147,9 @@ std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, 
   constexpr std::int64_t B = ChannelEnvelope::kBaseEvents;
   const std::int64_t s = e.stride();
   const std::int64_t a = (k0 + B - 1) / B * B, b = (k1 + 1) / B * B;  // whole blocks: series a .. b - 1
-  auto [lo, hi] = e.min_max_series(values, p, a, b - 1);
+  // Plain variables, not a structured binding: the lambda below captures them.
+  const auto extremes = e.min_max_series(values, p, a, b - 1);
+  std::int32_t lo = extremes.first, hi = extremes.second;
   auto end = [&](std::int64_t from, std::int64_t to, std::int64_t block) {  // series from .. to - 1
     if (from >= to) return;
     const auto [block_lo, block_hi] = e.base_block(p, block);

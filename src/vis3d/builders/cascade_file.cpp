@@ -14,7 +14,8 @@ namespace {
 
 // A root's lists: its root sphere and at most one sphere per node.
 constexpr std::size_t kMostListValues = kCherryNodes + 1;
-constexpr int kNodeSettings = 20;  // the line of channels, histogram settings and repeats
+constexpr int kNodeSettings = 20;
+constexpr std::int64_t kMostAddress = (std::int64_t{1} << (kCascadeTopBit + 1)) - 1;  // bits 0 ... 30  // the line of channels, histogram settings and repeats
 
 // ---- writing ----
 
@@ -104,7 +105,10 @@ class Reader {
       if (!line_.empty()) fail("more lines than the cascade holds");
     }
   }
-  [[noreturn]] void fail(const std::string& what) const { throw Fault{"line " + std::to_string(number_) + ": " + what}; }
+  [[noreturn]] void fail(const std::string& what) const { fail_at(number_, what); }
+  [[noreturn]] static void fail_at(int line, const std::string& what) {
+    throw Fault{"line " + std::to_string(line) + ": " + what};
+  }
   int number() const { return number_; }
 
  private:
@@ -152,6 +156,14 @@ void bounded(const Reader& in, T value, T most, const char* what) {
     in.fail(std::string(what) + " " + std::to_string(value) + " outside 0 ... " + std::to_string(most));
 }
 
+// Every value of a list line within lo ... hi.
+template <typename T>
+void each_within(const Reader& in, const std::vector<T>& values, T lo, T hi, const char* what) {
+  for (const T v : values)
+    if (v < lo || v > hi)
+      in.fail(std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(lo) + " ... " + std::to_string(hi));
+}
+
 template <typename T>
 void same(const Reader& in, T a, T b, const char* what) {
   if (a != b) in.fail(std::string(what) + " differs from its first value");
@@ -191,6 +203,7 @@ void read_node(Reader& in, Behavioural_Cascade_Cherry& r) {
   same(in, i32(16), r.kmeans_node_used, "kmeans_node_used");
   same(in, s[17] != 0, r.kmeans_enabled, "kmeans_enabled");
   r.parent_address = s[18];
+  bounded(in, r.parent_address, kMostAddress, "a parent address");
   same(in, s[19], s[10], "selection_mode");
   std::array<float, 8> hist{};
   in.values(std::span(hist));
@@ -284,15 +297,30 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
       const std::vector<std::int64_t> sizes = in.list<std::int64_t>(5);
       for (const std::int64_t s : sizes) bounded(in, s, static_cast<std::int64_t>(kMostListValues), "a list size");
       auto size = [&](int i) { return static_cast<std::size_t>(sizes[static_cast<std::size_t>(i)]); };
+      // Every layer, place and sphere count indexes the root's address list, so none may pass it;
+      // the sphere counts together fill the list, and an address keeps below bit 31.
+      constexpr auto most = static_cast<std::int32_t>(kMostListValues);
       c.bc_rung_layer[r] = in.list<std::int32_t>(size(0));
+      each_within(in, c.bc_rung_layer[r], 0, most, "a sphere's layer");
       c.bc_rung_stack[r] = in.list<std::int32_t>(size(1));
+      each_within(in, c.bc_rung_stack[r], 0, most, "a sphere's place in its layer");
       c.bc_rung_spheres[r] = in.list<std::int32_t>(size(2));
+      each_within(in, c.bc_rung_spheres[r], 0, most, "a layer's first sphere");
       c.bc_spheres_per_rung[r] = in.list<std::int32_t>(size(3));
+      each_within(in, c.bc_spheres_per_rung[r], 0, most, "a layer's sphere count");
+      const int counts_line = in.number();
+      std::int64_t spheres = 0;
+      for (const std::int32_t n : c.bc_spheres_per_rung[r]) spheres += n;
       c.behaviour_cascade_addresses[r] = in.list<std::int64_t>(size(4));
+      each_within(in, c.behaviour_cascade_addresses[r], std::int64_t{1}, kMostAddress, "an address");
+      if (spheres > static_cast<std::int64_t>(size(4)))
+        Reader::fail_at(counts_line, "the layers hold " + std::to_string(spheres) + " spheres, the root " +
+                                         std::to_string(size(4)) + " addresses");
     }
     const auto nodes = in.single<std::int64_t>();
     bounded(in, nodes, std::int64_t{kCherryNodes}, "the number of nodes");
     const std::vector<std::int32_t> addresses = in.list<std::int32_t>(static_cast<std::size_t>(nodes));
+    each_within(in, addresses, std::int32_t{1}, static_cast<std::int32_t>(kMostAddress), "a node address");
     c.cherry_struct.resize(static_cast<std::size_t>(nodes));
     for (std::size_t n = 0; n < c.cherry_struct.size(); ++n) {
       c.cherry_struct[n].address = addresses[n];

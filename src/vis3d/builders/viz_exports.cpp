@@ -98,7 +98,6 @@ std::string_view axis_name(std::span<const std::string> list, int entry) {
 
 namespace {
 
-constexpr int kPlotDigits = 12;
 constexpr int kHistDigits = 8;
 
 void put12(std::string& s, double v) {

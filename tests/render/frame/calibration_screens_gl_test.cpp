@@ -67,7 +67,7 @@ struct CalibrationGlTest : test::GlFrameFixture {
   std::vector<double> pass;
 };
 
-const double kXl0 = -(kWidth / 2) / static_cast<double>(kHeight) * 3, kYt0 = (kHeight / 2) / static_cast<double>(kHeight) * 3;
+const double kYt0 = (kHeight / 2) / static_cast<double>(kHeight) * 3;
 
 TEST_F(CalibrationGlTest, BookmarkScreenWithoutBookmarksDrawsOnlyItsTextsButtonLeftSphereRingAndAxes) {
   app->render.scene.which_3d_mag_corr_bm_selection = true;

@@ -138,8 +138,8 @@ TEST_F(SceneFrameGlTest, ButtonBarIsShortIdleAndFullWidthWhileAButtonIsHovered) 
 
 TEST_F(SceneFrameGlTest, AxisOrderAndSignsTurnAndMirrorALabel) {
   drop_layer("global_buttons");
-  auto draw_minus = [this](int a, int b, int c, double d, double e, double f) {
-    return [this, a, b, c, d, e, f](const render_frame_inputs& in, RenderOutputs& out) {
+  auto draw_minus = [](int a, int b, int c, double d, double e, double f) {
+    return [a, b, c, d, e, f](const render_frame_inputs& in, RenderOutputs& out) {
       TextBuffers buffers = frame_text_buffers(out);
       const WidgetContext w = frame_widget_context(in, buffers);
       // The minus at size 4: (0, 0.3) to (0.32, 0.3).

@@ -237,6 +237,22 @@ TEST_F(CascadeOpsTest, ADamagedFileIsRefusedWithItsLineAndTheCascadeStaysAsItWas
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
+TEST_F(CascadeOpsTest, AFileWithASphereCountOfTwoToThe31MinusOneIsRefusedAndLaterSubNodesWorkAsBefore) {
+  // 45 bytes: one root whose second layer claims 2^31 - 1 spheres.
+  const auto file = dir.path() / "rungs.csv";
+  std::ofstream(file, std::ios::binary) << "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n2147483647,\n1,\n0\n\n";
+  dialogs.file_answers.push_back(file.string());
+  import_bh_structure_data_new_vis(*app, 0);
+  EXPECT_EQ(app->builders.cascade, CascadeState{});
+  const auto messages = dialogs.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Behavioural cascade structure not imported: line 8: ", 0), 0u) << messages[0];
+  // The path that overflowed: a plot made a root, then two sub-node requests.
+  dot_plot_with_node();
+  EXPECT_EQ(app->builders.cascade.behaviour_cascade_addresses, (std::vector<std::vector<std::int64_t>>{{1, 3}}));
+  EXPECT_EQ(app->builders.cascade.bc_spheres_per_rung, (std::vector<std::vector<std::int32_t>>{{1, 1}}));
+}
+
 TEST_F(CascadeOpsTest, TheCascadeInstanceBuildsThroughTheBuilderTableWithItsSplitNumber) {
   app->mainloop.split_loaded_tb_value = 4;
   const int k = add(14);

@@ -323,6 +323,21 @@ std::string text_of(const std::vector<std::string>& lines) {
   return s;
 }
 
+// A list line with its value `index` (from 0) replaced.
+std::string with_value(const std::string& line, std::size_t index, const std::string& value) {
+  std::vector<std::string> values;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t comma = line.find(',', at);
+    values.push_back(line.substr(at, comma - at));
+    at = comma + 1;
+  }
+  values.at(index) = value;
+  std::string out;
+  for (const auto& v : values) out += v + ",";
+  return out;
+}
+
 TEST(CascadeFile, ADamagedFileIsRefusedNamingItsLine) {
   // One root (lines 4-9), one type-2 node with two k-means nodes: addresses line 11, its block
   // from line 12 (head), 13-14 limits, 15 k, 16-17 nodes, 18 settings, 19 histogram limits, 20-919
@@ -364,6 +379,19 @@ TEST(CascadeFile, ADamagedFileIsRefusedNamingItsLine) {
       {"a bin line one value short", 20, zeros(99), 20},
       {"a flag line of four", 920, "0,0,0,0,", 920},
       {"an extra line at the end", 1020, "7", 1020},
+      {"a sphere count of 2147483647", 8, "1,2147483647,", 8},
+      {"a sphere count of 2000000000", 8, "1,2000000000,", 8},
+      {"a negative sphere count", 8, "1,-1,", 8},
+      {"more spheres than addresses", 8, "1,2,", 8},
+      {"a sphere's layer past the list", 5, "0,2147483647,", 5},
+      {"a negative place in a layer", 6, "0,-5,", 6},
+      {"a layer's first sphere of the least int32", 7, "0,-2147483648,", 7},
+      {"an address with bit 31", 9, "1,2147483651,", 9},
+      {"an address of the largest int64", 9, "1,9223372036854775807,", 9},
+      {"an address of 0", 9, "1,0,", 9},
+      {"a negative node address", 11, "-3,", 11},
+      {"a parent address with bit 40", 18, with_value(lines[17], 18, "1099511627777"), 18},
+      {"a negative parent address", 18, with_value(lines[17], 18, "-1"), 18},
   };
   for (const Case& k : cases) {
     std::vector<std::string> damaged = lines;
@@ -380,6 +408,34 @@ TEST(CascadeFile, ADamagedFileIsRefusedNamingItsLine) {
   std::string crlf;
   for (const auto& l : lines) crlf += l + "\r\n";
   EXPECT_TRUE(parse_cascade_structure(crlf, c).cascade);
+}
+
+TEST(CascadeFile, TinyFilesWithValuesTheAddressListCannotHoldAreRefusedNamingTheirLine) {
+  // One root of one sphere: sizes, layer, place, first sphere, sphere count, address, no node.
+  struct Case {
+    const char* what;
+    const char* text;
+    int fault_line;
+  };
+  const Case cases[] = {
+      {"the good file", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n1,\n1,\n0\n\n", 0},
+      {"a sphere count of 2^31 - 1", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n2147483647,\n1,\n0\n\n", 8},
+      {"a sphere count of 2e9", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n2000000000,\n1,\n0\n\n", 8},
+      {"two spheres for one address", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n2,\n1,\n0\n\n", 8},
+      {"a layer of 2e9", "1\n1\n0,\n1,1,1,1,1,\n2000000000,\n0,\n0,\n1,\n1,\n0\n\n", 5},
+      {"a root address of 2^31", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n1,\n2147483648,\n0\n\n", 9},
+      {"a root address of -1", "1\n1\n0,\n1,1,1,1,1,\n0,\n0,\n0,\n1,\n-1,\n0\n\n", 9},
+  };
+  for (const Case& k : cases) {
+    const CascadeParse parsed = parse_cascade_structure(k.text, CascadeState{});
+    if (k.fault_line == 0) {
+      EXPECT_TRUE(parsed.cascade) << k.what << ": " << parsed.error;
+      continue;
+    }
+    EXPECT_FALSE(parsed.cascade) << k.what;
+    EXPECT_EQ(parsed.error.substr(0, parsed.error.find(':')), "line " + std::to_string(k.fault_line))
+        << k.what << ": " << parsed.error;
+  }
 }
 
 }  // namespace

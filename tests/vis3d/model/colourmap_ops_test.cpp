@@ -171,7 +171,7 @@ TEST_F(ColourmapOpsTest, AFailedExportIsReportedAndKeepsTheCounter) {
   EXPECT_FALSE(dialogs.was_shown("File(s) created"));
   EXPECT_EQ(dialogs.messages().size(), 1u);
   // The dialog said only "Disk full?" while the console knew the cause.
-  EXPECT_TRUE(dialogs.was_shown("File creation error. Disk full?\nNo such file or directory"));
+  EXPECT_TRUE(dialogs.was_shown("File creation error: No such file or directory"));
   EXPECT_EQ(app->display.split_counter.text(), "4");
 }
 

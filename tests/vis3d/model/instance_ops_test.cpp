@@ -517,7 +517,7 @@ TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeep
   EXPECT_EQ(app->display.split_counter.text(), "4");
   EXPECT_FALSE(dialogs.messages().empty());
   // The dialog said only "Disk full?" while the console knew the cause.
-  EXPECT_TRUE(dialogs.was_shown("File creation error. Disk full?\nNo such file or directory"));
+  EXPECT_TRUE(dialogs.was_shown("File creation error: No such file or directory"));
   for (const auto& s : dialogs.shown) EXPECT_NE(s.text, "File(s) created");
 }
 
