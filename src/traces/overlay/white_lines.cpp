@@ -1,6 +1,7 @@
 #include "traces/overlay/white_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 
 namespace trevant {
@@ -34,6 +36,16 @@ constexpr int kOverlayTop = 8 + kOverlayLineSpacing - 3;
 
 // A value as printed in the overlay: up to 6 significant digits.
 std::string number(double v) { return platform::format_general(v, 6); }
+
+// Shades the columns between the white lines: the image there takes `alpha` of a mid grey.
+void shade_between(cv::Mat& image, int x1, int x2, double alpha) {
+  if (image.empty() || alpha <= 0) return;
+  const int a = std::clamp(std::min(x1, x2), 0, image.cols - 1), b = std::clamp(std::max(x1, x2), 0, image.cols - 1);
+  if (b - a < 2) return;
+  cv::Mat band = image.colRange(a + 1, b);
+  cv::addWeighted(band, 1.0 - std::min(alpha, 1.0), cv::Mat(band.size(), band.type(), cv::Scalar(128, 128, 128)),
+                  std::min(alpha, 1.0), 0.0, band);
+}
 
 void draw_lines_on(cv::Mat& image, int x1, int x2) {
   if (image.empty()) return;
@@ -91,6 +103,10 @@ void draw_the_white_lines(App& app) {
   if (ml.images) {
     const int x1 = white_line_x(ov.values_slider_value, ml.target_range, ml.image_width);
     const int x2 = white_line_x(ov.values2_slider_value, ml.target_range, ml.image_width);
+    if (const MouseInputState* m = mouse_input_state(app)) {
+      shade_between(ml.images->ptr, x1, x2, m->whitelines_fill_transp);
+      if (!app.io.quillan) shade_between(ml.images->ptr30, x1, x2, m->whitelines_fill_transp);
+    }
     draw_lines_on(ml.images->ptr, x1, x2);
     if (!app.io.quillan) draw_lines_on(ml.images->ptr30, x1, x2);
   }
@@ -203,9 +219,19 @@ std::vector<std::string> values_overlay_rows(App& app) {
   if (vb->differential_channels_display_on_overlay_cb_val) {
     rows.emplace_back("Differentials: left, right / mean, mean of |x|");
     const auto& d = vb->differential_channels_left_right_whitelines_values;
-    const std::size_t n = std::min<std::size_t>(vb->differential_channels_view.size(), d.size() / 4);
+    // The processed differentials with the view list's ticks, else the rows held by the boxes.
+    const DifferentialState& dd = app.differentials;
+    const bool processed = dd.differential_channels_used_val > 0;
+    const std::size_t count = processed ? static_cast<std::size_t>(dd.differential_channels_used_val)
+                                        : vb->differential_channels_view.size();
+    const auto ticked = [&](std::size_t r) {
+      if (!processed) return static_cast<bool>(vb->differential_channels_view[r]);
+      const auto& view = dd.differential_channels_channels_view_cbl;
+      return r < view.items().size() && view.item_checked(static_cast<int>(r));
+    };
+    const std::size_t n = std::min<std::size_t>(count, d.size() / 4);
     for (std::size_t r = 0; r < n; ++r) {
-      if (!vb->differential_channels_view[r]) continue;
+      if (!ticked(r)) continue;
       rows.push_back("Differential " + std::to_string(r + 1) + ": " + number(d[4 * r]) + "  " + number(d[4 * r + 1]));
       rows.push_back("  means: " + number(d[4 * r + 2]) + "  " + number(d[4 * r + 3]));
     }
@@ -264,14 +290,102 @@ OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_col
   return c;
 }
 
+namespace {
+
+// The horizontal marker lines (Alt + right at the left edge) across trace image 1; while Alt is
+// held their ends carry their y.
+void draw_marker_lines(cv::Mat& image, const MouseInputState& m) {
+  // The two horizontal white lines that "Set visual height" takes, once placed.
+  for (const int y : {m.horiz_white_line1, m.horiz_white_line2})
+    if (y > 0 && y < image.rows) cv::line(image, cv::Point(0, y), cv::Point(image.cols - 1, y), cv::Scalar(96, 96, 96), 1);
+  for (const int y : m.horiz_lines) {
+    if (y < 0 || y >= image.rows) continue;
+    cv::line(image, cv::Point(0, y), cv::Point(image.cols - 1, y), cv::Scalar(128, 128, 128), 1);
+    if (m.reveal_horiz_lines_ends)
+      cv::putText(image, std::to_string(y), cv::Point(2, std::max(10, y - 2)), cv::FONT_HERSHEY_SIMPLEX, 0.35,
+                  cv::Scalar(64, 64, 64), 1, cv::LINE_AA);
+  }
+}
+
+// The zoom inset: the part of trace image 1 around the last hover position, magnified by the zoom
+// in percent, in a framed box whose top left corner is (x, y) (held inside the image).
+void draw_zoom_inset(cv::Mat& image, int cx, int cy, int zoom_percent, int x, int y) {
+  constexpr int kW = 240, kH = 160;
+  if (image.cols < kW + 2 || image.rows < kH + 2) return;
+  const double zoom = std::max(zoom_percent, 100) / 100.0;
+  const int sw = std::max(2, static_cast<int>(kW / zoom)), sh = std::max(2, static_cast<int>(kH / zoom));
+  const int sx = std::clamp(cx - sw / 2, 0, image.cols - sw), sy = std::clamp(cy - sh / 2, 0, image.rows - sh);
+  cv::Mat source = image(cv::Rect(sx, sy, sw, sh)).clone();
+  const int ix = std::clamp(x, 1, image.cols - kW - 1), iy = std::clamp(y, 1, image.rows - kH - 1);
+  cv::resize(source, image(cv::Rect(ix, iy, kW, kH)), cv::Size(kW, kH), 0, 0, cv::INTER_NEAREST);
+  cv::rectangle(image, cv::Point(ix - 1, iy - 1), cv::Point(ix + kW, iy + kH), kBlack, 1);
+}
+
+// The compass: the heading at the left white line (red) and at the right one (blue) on a rose
+// centred at (x, y).
+void draw_compass(cv::Mat& image, const App& app, int x, int y) {
+  std::int64_t e1 = 0, e2 = 0;
+  if (!white_line_events(app, CH_HEADING, e1, e2)) return;
+  constexpr int kR = 50;
+  const cv::Point c(std::clamp(x, kR + 12, std::max(kR + 12, image.cols - kR - 12)),
+                    std::clamp(y, kR + 12, std::max(kR + 12, image.rows - kR - 12)));
+  cv::circle(image, c, kR, cv::Scalar(40, 40, 40), cv::FILLED, cv::LINE_AA);
+  cv::circle(image, c, kR, kWhite, 1, cv::LINE_AA);
+  const char* points[4] = {"N", "E", "S", "W"};
+  for (int k = 0; k < 4; ++k) {
+    const double a = k * CV_PI / 2;
+    cv::putText(image, points[k], cv::Point(c.x + static_cast<int>((kR - 9) * std::sin(a)) - 4,
+                                            c.y - static_cast<int>((kR - 9) * std::cos(a)) + 4),
+                cv::FONT_HERSHEY_SIMPLEX, 0.35, kWhite, 1, cv::LINE_AA);
+  }
+  const auto needle = [&](std::int64_t e, const cv::Scalar& colour) {
+    const double a = app.store.at(CH_HEADING, e) / 4096.0 * CV_PI / 180.0;
+    cv::line(image, c, cv::Point(c.x + static_cast<int>((kR - 14) * std::sin(a)), c.y - static_cast<int>((kR - 14) * std::cos(a))),
+             colour, 2, cv::LINE_AA);
+  };
+  needle(e2, cv::Scalar(255, 128, 0));
+  needle(e1, cv::Scalar(0, 0, 255));
+}
+
+}  // namespace
+
+void draw_trace_window_marks(App& app) {
+  const MainLoopState& ml = app.mainloop;
+  const MouseInputState* m = mouse_input_state(app);
+  if (!ml.images || ml.images->ptr.empty() || !m) return;
+  cv::Mat& image = ml.images->ptr;
+  const OverlayState& ov = app.overlay;
+  draw_marker_lines(image, *m);
+  if (!m->values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val) {
+    const bool placed = ov.compass_overlay_x != 0 || ov.compass_overlay_y != 0;
+    draw_compass(image, app, placed ? ov.compass_overlay_x : image.cols - 70, placed ? ov.compass_overlay_y : 120);
+  }
+  if (m->zoom_panel_on) {
+    const bool placed = ov.zoom_panel_x != 0 || ov.zoom_panel_y != 0;
+    draw_zoom_inset(image, m->zoom_panel_x_posn, m->zoom_panel_y_posn, m->zoom_panel_zoom,
+                    placed ? ov.zoom_panel_x : image.cols - 250, placed ? ov.zoom_panel_y : 55);
+  }
+}
+
 void display_overlay(App& app) {
   app.trace("display_overlay");
   const MainLoopState& ml = app.mainloop;
   if (!ml.images) return;
+  draw_trace_window_marks(app);
+  const MouseInputState* m = mouse_input_state(app);
+  const bool values = !m || m->values_overlay_on;
+  const bool dark = !m || m->overlay_background_on;
   if (!ml.images->ptr5.empty()) {
     cv::Mat& image = ml.images->ptr5;
-    image.setTo(kBlack);
-    const std::vector<std::string> rows = values_overlay_rows(app);
+    image.setTo(dark ? kBlack : kWhite);
+    std::vector<std::string> rows = values ? values_overlay_rows(app) : std::vector<std::string>{};
+    // Two columns of rows fit; past them the last row says how many more there are.
+    const std::size_t fit = 2 * static_cast<std::size_t>(std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing));
+    if (rows.size() > fit) {
+      const std::size_t hidden = rows.size() - fit + 1;
+      rows.resize(fit - 1);
+      rows.push_back(std::to_string(hidden) + " more rows not shown: raise \"Height (pixels)\" on the display page");
+    }
     OverlayState& ov = app.overlay;
     ov.line_spacing = kOverlayLineSpacing;
     ov.number_of_values = static_cast<int>(rows.size());
@@ -285,7 +399,8 @@ void display_overlay(App& app) {
       const int x = cols.x[column], base = kOverlayTop + row * kOverlayLineSpacing;
       // Selected rows in yellow; the marked row framed.
       const int state = ov.values_selected[i];
-      const cv::Scalar colour = state == 1 || state == 3 ? kYellow : kWhite;
+      const cv::Scalar selected = dark ? kYellow : cv::Scalar(0, 96, 192);
+      const cv::Scalar colour = state == 1 || state == 3 ? selected : (dark ? kWhite : kBlack);
       if (state == 2 || state == 3)
         cv::rectangle(image, cv::Point(x - 3, base - kOverlayLineSpacing + 3),
                       cv::Point(x + cols.width[column] + 3, base + 2), colour, 1);
