@@ -2,23 +2,22 @@
 // that gets an action leaves this list; the wiring test holds the two together.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <utility>
 
 namespace trevant {
 
-struct EmptyStep {
-  std::string_view name;
-  std::string_view reason;
-};
+// Step name, then the reason it is empty.
+using EmptyStep = std::pair<std::string_view, std::string_view>;
 
-inline constexpr EmptyStep kEmptySteps[] = {
-    {"placeholder", "filled in once the build shows which steps are empty"},
-};
+// Every step has an action today.
+inline constexpr std::array<EmptyStep, 0> kEmptySteps{};
 
 // The reason a step is left empty, or an empty text when it is not listed.
 constexpr std::string_view empty_step_reason(std::string_view name) {
-  for (const EmptyStep& e : kEmptySteps)
-    if (e.name == name) return e.reason;
+  for (const auto& [step, reason] : kEmptySteps)
+    if (step == name) return reason;
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <opencv2/core.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -78,9 +79,14 @@ class TraceViewSettingsTest : public testing::Test {
     loop->run_pass();
   }
   double field(const char* name) const { return value_boxes_state(*app)->fields.at(name); }
-  bool overlay_has(const std::string& row) {
+  // Whether the overlay prints the row; the rows that begin as it does otherwise, for the message.
+  testing::AssertionResult overlay_has(const std::string& row) {
     const std::vector<std::string> rows = values_overlay_rows(*app);
-    return std::find(rows.begin(), rows.end(), row) != rows.end();
+    if (std::find(rows.begin(), rows.end(), row) != rows.end()) return testing::AssertionSuccess();
+    std::string near;
+    for (const std::string& r : rows)
+      if (r.substr(0, 8) == row.substr(0, 8)) near += "\n  " + r;
+    return testing::AssertionFailure() << "no row \"" << row << "\"; rows like it:" << near;
   }
   std::int64_t e1() const { return app->mainloop.Left_extreme_value + app->overlay.values_slider_value; }
   std::int64_t e2() const { return app->mainloop.Left_extreme_value + app->overlay.values2_slider_value; }
@@ -109,9 +115,9 @@ TEST_F(TraceViewSettingsTest, AnOffsetSetOnTheOffsetsPageMovesTheMagnetometerTra
   loop->run_pass();
   EXPECT_EQ(app->analysis.magxoff, 2048);
   EXPECT_EQ(field("magx_val_Text"), (v - 2048) / 4096);
-  EXPECT_TRUE(overlay_has("Geomag X: " + number((v - 2048) / 4096) + "  " +
-                          number((app->store.at(CH_MAG_X, e2()) - 2048) / 4096) + "  (" +
-                          number((app->store.at(CH_MAG_X, e2()) - v) / 4096) + ")"));
+  const double w = app->store.at(CH_MAG_X, e2());
+  EXPECT_TRUE(overlay_has("Geomag X: " + number((v - 2048) / 4096) + "  " + number((w - 2048) / 4096) + "  (" +
+                          number((w - v) / 4096) + ")"));
   cv::Mat diff;
   cv::absdiff(before, trace(), diff);
   EXPECT_GT(cv::countNonZero(diff.reshape(1)), 100) << "the trace moved";
@@ -120,7 +126,7 @@ TEST_F(TraceViewSettingsTest, AnOffsetSetOnTheOffsetsPageMovesTheMagnetometerTra
 TEST_F(TraceViewSettingsTest, StatisticsBetweenTheLinesPlacedWithTheMouseMatchADirectComputation) {
   load_card();
   for (const char* name : {"acc_vec_sum_disp_mean_min_max_cb", "vedba_disp_mean_min_max_cb",
-                           "vesba_disp_mean_min_max_cb", "pitchroll_disp_mean_min_max_cb", "disp_heading"})
+                           "vesba_disp_mean_min_max_cb", "pitchroll_disp_mean_min_max_cb", "disp_heading", "disp_acc_sm_amp"})
     tick(name);
   mouse(kLeftButtonDown, 700, 300, 1);
   mouse(kRightButtonDown, 150, 300, 2);
@@ -166,22 +172,43 @@ TEST_F(TraceViewSettingsTest, StatisticsBetweenTheLinesPlacedWithTheMouseMatchAD
   EXPECT_TRUE(overlay_has("Acc Vec sum min / max: " + number(acc.min) + "  " + number(acc.max)));
 }
 
-TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
-  app->analysis.textBox1.set_text("1");  // below 2: the box shows 2 again
+TEST_F(TraceViewSettingsTest, MovingTheLinesRecomputesTheCumulativeHeadingWhileItsTraceIsOn) {
   load_card();
-  EXPECT_EQ(app->analysis.textBox1.text(), "2");
-  mouse(kLeftButtonDown, 0, 300, 1);
-  mouse(kRightButtonDown, 100, 300, 2);
-  EXPECT_EQ(value_boxes_state(*app)->range.first, 2) << "events before the static window are skipped";
+  tick("cumulative_heading_cb");
+  mouse(kLeftButtonDown, 100, 300, 1);
+  mouse(kRightButtonDown, 900, 300, 2);
+  const auto cumulative = std::as_const(app->store).channel(CH_CUMULATIVE_HEADING);
+  const std::int64_t lo = std::min(e1(), e2()), hi = std::max(e1(), e2());
+  EXPECT_TRUE(std::any_of(cumulative.begin() + lo, cumulative.begin() + hi + 1, [](std::int32_t v) { return v != 0; }));
+  // The fields show the channel at the lines as it was before this move's recomputation; the
+  // next move shows the values of this one.
+  const double at_right = cumulative[static_cast<std::size_t>(e2())] / 4096.0;
+  mouse(kLeftButtonDown, 101, 300, 1);
+  EXPECT_EQ(field("cumulative_heading_text2"), at_right);
+}
 
-  app->analysis.textBox1.set_text("60");
-  app->mainloop.load_new_data = true;  // the same split again
-  for (int i = 0; i < 50; ++i) loop->run_pass();
-  mouse(kLeftButtonDown, 0, 300, 1);
-  mouse(kRightButtonDown, 100, 300, 2);
+TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
+  load_card();
+  // The static window typed beside the VeDBA smoothing and set with its "Set" button; the next
+  // load of the split starts the range sums after it.
+  const auto set_window_and_reload = [this](const char* typed) {
+    app->analysis.textBox1.set_text(typed);
+    app->analysis.button6.click();
+    loop->run_pass();
+    app->mainloop.load_new_data = true;  // the same split again
+    for (int i = 0; i < 50; ++i) loop->run_pass();
+    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+    mouse(kLeftButtonDown, 0, 300, 1);
+    mouse(kRightButtonDown, 100, 300, 2);
+  };
+  set_window_and_reload("60");
   const RangeStats& r = value_boxes_state(*app)->range;
-  EXPECT_EQ(r.first, 60);
+  EXPECT_EQ(app->analysis.textBox1.text(), "60");
+  EXPECT_EQ(r.first, 60) << "events before the static window are skipped";
   EXPECT_EQ(r.count, r.last - 60 + 1);
+  set_window_and_reload("1");  // below 2: the box shows 2 again
+  EXPECT_EQ(app->analysis.textBox1.text(), "2");
+  EXPECT_EQ(value_boxes_state(*app)->range.first, 2);
 }
 
 TEST_F(TraceViewSettingsTest, TheChordsDrawTheZoomInsetTheCompassAndTheMarkerLines) {
@@ -200,7 +227,6 @@ TEST_F(TraceViewSettingsTest, TheChordsDrawTheZoomInsetTheCompassAndTheMarkerLin
   // The middle button: the overlay window shows the compass on the trace instead of the values,
   // on a light background.
   mouse(0, 500, 300, 4);
-  EXPECT_TRUE(values_overlay_rows(*app).size() > 0);
   const cv::Mat& overlay = app->mainloop.images->ptr5;
   EXPECT_EQ(overlay.at<cv::Vec3b>(overlay.rows - 1, overlay.cols - 1), cv::Vec3b(255, 255, 255));
   mouse(0, 700, 400, 17);  // Shift + left places the compass

@@ -40,10 +40,10 @@ class WiringTest : public testing::Test {
 // (`d.val("name")`, `c.on("name")`), with the files that use them.
 std::map<std::string, std::set<std::string>> names_looked_up(const std::filesystem::path& src) {
   const std::regex forms[] = {
-      std::regex(R"(control<[^>]*>\(\s*[^,()]+,\s*"([A-Za-z0-9_]+)"\s*\))"),
-      std::regex(R"(find_as<[^>]*>\(\s*"([A-Za-z0-9_]+)"\s*\))"),
-      std::regex(R"(controls\.find\(\s*"([A-Za-z0-9_]+)"\s*\))"),
-      std::regex(R"([.>](?:val|on)\(\s*"([A-Za-z0-9_]+)")"),
+      std::regex(R"re(control<[^>]*>\(\s*[^,()]+,\s*"([A-Za-z0-9_]+)"\s*\))re"),
+      std::regex(R"re(find_as<[^>]*>\(\s*"([A-Za-z0-9_]+)"\s*\))re"),
+      std::regex(R"re(controls\.find\(\s*"([A-Za-z0-9_]+)"\s*\))re"),
+      std::regex(R"re([.>](?:val|on)\(\s*"([A-Za-z0-9_]+)")re"),
   };
   std::map<std::string, std::set<std::string>> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
@@ -87,9 +87,9 @@ TEST_F(WiringTest, EveryNamedMainLoopStepIsFilledOrListedEmptyWithItsReason) {
   }
   EXPECT_TRUE(unexplained.empty()) << "steps with no action and no reason: " << testing::PrintToString(unexplained);
   EXPECT_TRUE(stale.empty()) << "listed empty but filled: " << testing::PrintToString(stale);
-  for (const EmptyStep& e : kEmptySteps) {
-    EXPECT_TRUE(seen.contains(std::string(e.name))) << e.name << " is no step of the main loop";
-    EXPECT_GT(e.reason.size(), 10u) << e.name;
+  for (const auto& [name, reason] : kEmptySteps) {
+    EXPECT_TRUE(seen.contains(std::string(name))) << name << " is no step of the main loop";
+    EXPECT_GT(reason.size(), 10u) << name;
   }
 }
 

@@ -285,7 +285,21 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (app.spectra.fft_hist_display_graphs_hook) app.spectra.fft_hist_display_graphs_hook(app);
     code = 0;
   }
-  // 2. Alt + right: horizontal marker lines.
+  // 2. Alt + right: with the bookmark selection for the magnetometer correction on, in the trace
+  // band, flips the selection of the first bookmark that overlaps the split and holds the event
+  // under the mouse (then acts as a hover); else the horizontal marker lines.
+  if (code == 71 && app.render.strip.opengl_mag_find_method_enable_bookmark_selection_cb_val && in_band &&
+      split_in_store(app)) {
+    const std::int64_t first = split_first(app), last = first + app.store.target_events - 1;
+    const std::int64_t g = std::clamp<std::int64_t>(sample_under(app, x), 0, app.store.target_events - 1) + first;
+    for (Bookmark& b : app.bookmarks.store.items) {
+      if (b.stop < first || b.start > last || g < b.start || g > b.stop) continue;
+      b.selected_mag_correction = b.selected_mag_correction ? 0 : 1;
+      break;
+    }
+    app.mainloop.request_redraw();
+    code = 13;
+  }
   if (code == 71) {
     if (s.horiz_lines_moved_away && x > 0 && x < 100 && s.horiz_lines.size() < 998) {
       s.horiz_lines.push_back(y);
@@ -437,6 +451,9 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (y < 50) {
       ov.top_banner_position = std::clamp(x * 4 / W + 1, 1, 4);
       app.mainloop.request_redraw(2);
+    } else if (ov.top_banner_position != 0) {  // the banner's mark goes with the mouse
+      ov.top_banner_position = 0;
+      app.mainloop.request_redraw();
     }
     if (s.prepare_for_bookmark && !selecting) {
       s.prepare_for_bookmark = false;
@@ -479,9 +496,13 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   // 20. Shift + left moves the values overlay, Shift + right the zoom inset.
   if (code == 6) {
     // The compass stands in for the values while neither they nor the turning-point histogram show.
-    const bool compass = !s.values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val;
-    (compass ? ov.compass_overlay_x : ov.overlay_x) = x;
-    (compass ? ov.compass_overlay_y : ov.overlay_y) = y;
+    if (!s.values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val) {
+      ov.compass_overlay_x = x;
+      ov.compass_overlay_y = y;
+    } else {
+      ov.overlay_x = x;
+      ov.overlay_y = y;
+    }
     app.mainloop.request_redraw();
   } else if (code == 77) {
     ov.zoom_panel_x = x;
@@ -633,6 +654,11 @@ void install_mouse_input(App& app) {
   caches.add_value(*c->zoom_panel_zoom_slider, s->zoom_panel_zoom, redraw);
   caches.add_checked(*c->values_overlay_cb, s->values_overlay_on, redraw);
   caches.add_checked(*c->overlay_background_cb, s->overlay_background_on, redraw);
+  // The bookmark selection for the magnetometer correction (Alt + right in the trace band).
+  auto* select = own_control<platform::CheckBox>(app, "opengl_mag_find_method_enable_bookmark_selection_cb",
+                                                 "Select bookmarks for the correction with Alt + right click");
+  platform::place_rows("tab_offsets", {{select, "", "Bookmarks for the magnetometer correction", 0}});
+  caches.add_checked(*select, app.render.strip.opengl_mag_find_method_enable_bookmark_selection_cb_val, redraw);
   // "Set visual height" of the bookmarks and of the marked events: their bands take the two
   // horizontal white lines (Ctrl + Alt + left and right outside the overlay).
   app.bookmarks.bookmarks_set_visual_height_button.clicked.connect([a, s] {

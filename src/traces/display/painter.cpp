@@ -769,9 +769,11 @@ void draw_cytometry_marks(const PaintContext& c) {
 
 // The differential rows ticked in the view list: a zero line (0, 255, 255) at each row's offset,
 // then the row as a trace y = H - DS - offset - v x amplitude x coefficient in its own colour, one
-// segment every `step` events. Drawn unless a "diffsel" switch exists and is off.
+// segment every `step` events, on each image whose "diffsel" switch is on.
 void draw_differentials(const PaintContext& c, std::int64_t step) {
-  if (!c.val("diffsel_1", 1) && !c.val("diffsel_2", 1)) return;
+  cv::Mat* on1 = c.val("diffsel_1", 1) ? c.img1 : nullptr;
+  cv::Mat* on2 = c.val("diffsel_2", 1) ? c.img2 : nullptr;
+  if (!on1 && !on2) return;
   const DifferentialState& dd = c.app.differentials;
   const auto& view = dd.differential_channels_channels_view_cbl;
   const auto n = static_cast<std::size_t>(c.N);
@@ -780,11 +782,12 @@ void draw_differentials(const PaintContext& c, std::int64_t step) {
     if (!view.item_checked(k) || (static_cast<std::size_t>(k) + 1) * n > dd.differential_channels_array.size()) continue;
     const DifferentialDisplay& disp = dd.display[static_cast<std::size_t>(k)];
     const int base = c.H - c.DS - disp.offset;
-    cv::line(*c.img1, {0, base}, {c.W - 1, base}, cv::Scalar(0, 255, 255), 1, kTraceLineType);
+    for (cv::Mat* m : {on1, on2})
+      if (m) cv::line(*m, {0, base}, {c.W - 1, base}, cv::Scalar(0, 255, 255), 1, kTraceLineType);
     const double* v = dd.differential_channels_array.data() + static_cast<std::size_t>(k) * n;
     const double scale = disp.amplitude * disp.coeff_viewed;
     const cv::Scalar colour(disp.colour[2], disp.colour[1], disp.colour[0]);
-    ColumnPen pen(c.img1, colour, nullptr, colour, 1);
+    ColumnPen pen(on1, colour, on2, colour, 1);
     auto y_of = [&](std::int64_t i) { return clamp_y(base - v[i] * scale); };
     for (std::int64_t i = c.L; i + step <= c.R && i + step < c.N; i += step)
       pen.segment(c.x_of(i), y_of(i), c.x_of(i + step), y_of(i + step));

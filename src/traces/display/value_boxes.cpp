@@ -595,8 +595,8 @@ void build_overlay_values_lists(ValueBoxesState& s) {
 namespace {
 
 // A check box that belongs to the application object.
-platform::CheckBox* own_check_box(App& app, const char* name, const char* text) {
-  auto box = std::make_unique<platform::CheckBox>(app.controls, name, text);
+platform::CheckBox* own_check_box(App& app, const char* name, const char* text, bool checked = false) {
+  auto box = std::make_unique<platform::CheckBox>(app.controls, name, text, checked);
   platform::CheckBox* p = box.get();
   app.display.row_controls.push_back(std::move(box));
   return p;
@@ -609,7 +609,7 @@ void make_switches(App& app, ValueBoxesState& s) {
   s.vesba_disp_mean_min_max_cb = own_check_box(app, "vesba_disp_mean_min_max_cb", "VeSBA smoothed min / max / mean");
   s.pitchroll_disp_mean_min_max_cb =
       own_check_box(app, "pitchroll_disp_mean_min_max_cb", "Pitch and roll min / max / mean");
-  s.disp_heading = own_check_box(app, "disp_heading", "Heading with the mean heading between the lines");
+  s.disp_heading = own_check_box(app, "disp_heading", "Heading with the mean heading between the lines", true);
   s.disp_press_metres = own_check_box(app, "disp_press_metres", "Metres?");
   s.differential_channels_display_on_overlay_cb =
       own_check_box(app, "differential_channels_display_on_overlay_cb",

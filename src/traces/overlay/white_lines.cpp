@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string_view>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -81,8 +85,107 @@ WhiteLineRange white_line_range(const App& app) {
   return {left + std::min(a, b), left + std::max(a, b)};
 }
 
+namespace {
+
+// The values overlay's row switches on the display page: each shows groups of the value boxes'
+// table (by index) and extra rows of its own.
+struct OverlaySwitch {
+  const char* name;
+  const char* caption;
+  std::vector<int> groups;
+  bool on_at_start;
+};
+const std::vector<OverlaySwitch>& overlay_switches() {
+  static const std::vector<OverlaySwitch> t = {
+      {"disp_accel", "Acceleration", {2, 3}, true},
+      {"disp_accel_sm", "Acceleration smoothed", {5}, false},
+      {"disp_acc_CH", "Acceleration for the compass", {22}, false},
+      {"disp_acc_sm_amp", "Acceleration vectorial sums", {4, 6}, false},
+      {"disp_acc_dyn", "Dynamic acceleration means", {}, false},
+      {"disp_activity", "Activity", {}, false},
+      {"disp_marked_events", "Marked events", {30}, true},
+      {"disp_mag", "Geomagnetism", {14}, true},
+      {"disp_mag_norm", "Geomagnetism normalised", {16}, false},
+      {"disp_mag_smooth", "Geomagnetism smoothed", {15}, false},
+      {"disp_mag_vec_sum", "Geomagnetism vectorial sums", {17}, false},
+      {"disp_spdmag", "Speed sensor", {}, false},
+      {"disp_pitch", "Pitch and roll", {24, 25, 26, 27}, true},
+      {"disp_cumulative_heading_cb", "Cumulative heading", {}, false},
+      {"disp_temp", "Temperature", {18}, true},
+      {"disp_press", "Pressure", {19}, true},
+      {"disp_press_sm", "Pressure smoothed", {20}, false},
+      {"disp_alt_press", "Altitude (barometric)", {21}, false},
+      {"disp_anlg", "Analogue", {39}, false},
+      {"disp_behav_cascade", "Behavioural cascade node", {37}, false},
+      {"disp_aav", "Absolute angular velocity", {28}, false},
+      {"disp_ang_vel", "Angular velocity", {29}, false},
+      {"disp_vedba", "VeDBA", {7, 8}, true},
+      {"disp_vesba", "VeSBA", {9, 10}, false},
+      {"disp_odba", "ODBA", {11, 12}, false},
+      {"disp_anim", "VeSBA+", {13}, false},
+      {"disp_pam", "PPAM", {32}, false},
+      {"disp_gyro", "Gyroscope", {33}, false},
+      {"disp_euler", "Euler angles", {34}, false},
+      {"disp_variance", "Variance", {31}, false},
+      {"fix_long_lat_alt_cb", "GPS position", {35}, false},
+      {"disp_gps_mean_vel", "GPS velocities", {36}, false},
+      {"disp_battery", "Battery", {}, false},
+      {"disp_light", "Light", {}, false},
+      {"disp_raw_ident", "Source file (merged .raw)", {}, false},
+  };
+  return t;
+}
+
+// Per App: the switches' caches, in table order, and their controls (owned by the application
+// object).
+struct OverlaySwitchCaches {
+  std::deque<bool> on;
+  bool raw_ident_loaded = false;  // what the last .raw load said of its source files
+};
+std::map<const App*, std::shared_ptr<OverlaySwitchCaches>>& switch_caches() {
+  static std::map<const App*, std::shared_ptr<OverlaySwitchCaches>> m;
+  return m;
+}
+const OverlaySwitchCaches* overlay_switch_caches(const App& app) {
+  const auto it = switch_caches().find(&app);
+  return it == switch_caches().end() ? nullptr : it->second.get();
+}
+
+void make_overlay_switches(App& app) {
+  auto caches = std::make_shared<OverlaySwitchCaches>();
+  switch_caches()[&app] = caches;
+  std::vector<platform::PageRow> rows;
+  const auto& table = overlay_switches();
+  App* a = &app;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const OverlaySwitch& w = table[k];
+    platform::CheckBox* box = app.controls.find_as<platform::CheckBox>(w.name);
+    if (!box) {
+      auto made = std::make_unique<platform::CheckBox>(app.controls, w.name, w.caption, w.on_at_start);
+      box = made.get();
+      app.display.row_controls.push_back(std::move(made));
+      rows.push_back({box, "", "Values overlay rows", static_cast<int>(k / 4)});
+    }
+    caches->on.push_back(box->checked());
+    app.mainloop.control_caches.add_checked(*box, caches->on.back(), [a] { a->mainloop.request_redraw(); });
+  }
+  platform::place_rows("tab_display", rows);
+  // A merged .raw load ticks the source-file row.
+  if (auto* ident = app.controls.find_as<platform::CheckBox>("disp_raw_ident")) {
+    caches->raw_ident_loaded = app.io.raw_files.disp_raw_ident;
+    app.mainloop.control_caches.add(
+        "raw_files.disp_raw_ident", [a] { return a->io.raw_files.disp_raw_ident; }, caches->raw_ident_loaded,
+        [a, ident] {
+          if (a->io.raw_files.disp_raw_ident) ident->set_checked(true);
+        });
+  }
+}
+
+}  // namespace
+
 void register_white_line_caches(App& app) {
   if (app.mainloop.control_caches.contains(app.overlay.values_slider.name())) return;
+  make_overlay_switches(app);
   App* a = &app;
   auto moved = [a] {
     a->overlay.white_lines_moved_pass = a->mainloop.passes;
@@ -199,9 +302,22 @@ std::vector<std::string> values_overlay_rows(App& app) {
   const auto& kinds = vb->_3d_display_overlay_values_struct_values;
   const auto& labels = vb->_3d_display_overlay_values_struct_row_labels;
   const auto& values = vb->_3d_display_overlay_values_struct_variables_values;
+  // The groups the ticked switches ask for (every group while the switches are not installed).
+  const OverlaySwitchCaches* sw = overlay_switch_caches(app);
+  std::vector<bool> wanted(kinds.size(), sw == nullptr);
+  if (!wanted.empty()) wanted[1] = true;  // the sector positions
+  if (sw) {
+    const auto& table = overlay_switches();
+    for (std::size_t k = 0; k < table.size() && k < sw->on.size(); ++k)
+      if (sw->on[k])
+        for (const int g : table[k].groups)
+          if (static_cast<std::size_t>(g) < wanted.size()) wanted[static_cast<std::size_t>(g)] = true;
+    // The heading rows follow the heading switch of the value boxes.
+    if (wanted.size() > 23) wanted[23] = vb->disp_heading_val;
+  }
   for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
     const std::vector<double>& v = values[g];
-    if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
+    if (!wanted[g] || std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
     std::size_t k = 0;
     for (std::size_t r = 0; r + 1 < kinds[g].size() && r < labels[g].size(); ++r) {
       const int kind = kinds[g][r + 1];
@@ -212,6 +328,40 @@ std::vector<std::string> values_overlay_rows(App& app) {
       if (kind == 3) row += "  (" + number(v[k + 1] - v[k]) + ")";
       rows.push_back(std::move(row));
       k += n;
+    }
+  }
+
+  // Rows of the switches that have no group of the table.
+  if (sw) {
+    const auto on = [&](const char* name) {
+      const auto& table = overlay_switches();
+      for (std::size_t k = 0; k < table.size() && k < sw->on.size(); ++k)
+        if (std::string_view(table[k].name) == name) return static_cast<bool>(sw->on[k]);
+      return false;
+    };
+    const auto pair = [&](const char* label, const char* left, const char* right) {
+      rows.push_back(std::string(label) + ": " + number(field(left)) + "  " + number(field(right)));
+    };
+    if (on("disp_acc_dyn"))
+      rows.push_back("Dyn acc mean X, Y, Z: " + number(field("mean_accx_tb_Text")) + "  " +
+                     number(field("mean_accy_tb_Text")) + "  " + number(field("mean_accz_tb_Text")));
+    if (on("disp_activity")) pair("Activity", "activity_text1", "activity_text2");
+    if (on("disp_spdmag")) pair("Speed sensor vec sum", "spd_vec_sum_text1", "spd_vec_sum_text2");
+    if (on("disp_cumulative_heading_cb")) pair("Cumulative heading (%)", "cumulative_heading_text", "cumulative_heading_text2");
+    if (on("disp_battery")) pair("Battery (V)", "bat_val_Text", "bat2_val_Text");
+    if (on("disp_light")) pair("Light", "light_val_Text", "light2_val_Text");
+    // The source file of each line's event in a merged recording.
+    const RawFileState& rf = app.io.raw_files;
+    if (on("disp_raw_ident") && !rf.raw_ident_array.empty()) {
+      const auto source = [&](const char* position) {
+        const auto e = static_cast<std::int64_t>(field(position)) - 1;
+        if (e < 0 || e >= static_cast<std::int64_t>(rf.raw_ident_array.size())) return std::string("-");
+        const std::int32_t k = rf.raw_ident_array[static_cast<std::size_t>(e)];
+        return k >= 0 && static_cast<std::size_t>(k) < rf.merged_raw_file_filename_strings.size()
+                   ? rf.merged_raw_file_filename_strings[static_cast<std::size_t>(k)]
+                   : std::to_string(k);
+      };
+      rows.push_back("Source file: " + source("trace_position_total_Text") + "  " + source("trace2_position_total_Text"));
     }
   }
 
@@ -356,6 +506,11 @@ void draw_trace_window_marks(App& app) {
   cv::Mat& image = ml.images->ptr;
   const OverlayState& ov = app.overlay;
   draw_marker_lines(image, *m);
+  // The banner quarter under the mouse (screenshot, bookmark, marked events, split selection).
+  if (ov.top_banner_position >= 1 && ov.top_banner_position <= 4) {
+    const int q = image.cols / 4, x0 = (ov.top_banner_position - 1) * q;
+    cv::rectangle(image, cv::Point(x0 + 1, 1), cv::Point(x0 + q - 2, 48), cv::Scalar(160, 160, 160), 1);
+  }
   if (!m->values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val) {
     const bool placed = ov.compass_overlay_x != 0 || ov.compass_overlay_y != 0;
     draw_compass(image, app, placed ? ov.compass_overlay_x : image.cols - 70, placed ? ov.compass_overlay_y : 120);
