@@ -19,8 +19,6 @@ constexpr InertButton kInertButtons[] = {
     {"cyto_export_info_button", "exporting the cytometry information has no action defined"},
     {"DR_GPS_go_button", "this GPS-corrected dead-reckoning range has no action defined"},
     // Not built yet.
-    {"bookmarks_set_visual_height_button", "setting the bookmarks' shading height from the horizontal white lines is not built yet"},
-    {"marked_events_set_height_button", "setting the marked events' height from the horizontal white lines is not built yet"},
     {"expression_build_diffchan_button", "the behaviour builder's expressions are not built, so a differential has nowhere to go"},
 };
 

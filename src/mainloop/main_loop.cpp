@@ -180,8 +180,14 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
   plug_step(ml.redraw_sequence, "clear_trace_image", [](App& a) {
     MainLoopState& m = a.mainloop;
     if (m.images) {
-      m.images->ptr.setTo(cv::Scalar(255, 255, 255));
-      if (!m.images->ptr30.empty()) m.images->ptr30.setTo(cv::Scalar(255, 255, 255));
+      // White, or the scheme's "2D Backdrop" (entry 69: blue, green, red) while "White
+      // background?" is cleared.
+      cv::Scalar backdrop(255, 255, 255);
+      const auto& scheme = a.display.colourscheme_2d_array;
+      if (!a.display.white_background_val && scheme.size() >= 3 * 70)
+        backdrop = cv::Scalar(scheme[3 * 69], scheme[3 * 69 + 1], scheme[3 * 69 + 2]);
+      m.images->ptr.setTo(backdrop);
+      if (!m.images->ptr30.empty()) m.images->ptr30.setTo(backdrop);
     }
     const int v = m.data_resolution_averaging_slider_val;
     // An averaging of 1 would divide by zero: it averages nothing, so the weight is 1.

@@ -424,6 +424,8 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
   choose_card(4);
   load("1000000");
   loop->run_pass();
+  // The range sums run only on a redraw after a white line moved.
+  names.erase(std::find(names.begin(), names.end(), "calculate_vedba_sum"));
   EXPECT_EQ(ran, names);
 }
 

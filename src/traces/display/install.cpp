@@ -38,7 +38,7 @@ constexpr const char* kCheckedAtStart[] = {"CB1", "accx_checked", "accy_checked"
 constexpr const char* kExtraChecks[] = {"CB4_autoscale", "inv_pressure_cb", "pitch_roll_heading_2d_circular_cb",
                                         "sd_card_resets_cb", "exp_builder_marked_events_cb", "expbldrsel_1",
                                         "expbldrsel_2", "vedbasel_1", "vedbasel_2", "graph_bitwise_cb",
-                                        "disp_dr_data"};
+                                        "disp_dr_data", "diffsel_1", "diffsel_2"};
 constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low", "filter_high", "bitwise_offset_slider",
                                       "combined_analogue_sep_slider"};
 constexpr const char* kGpsRangeBoxes[] = {"gps_3dwindow_range_start", "gps_3dwindow_range_stop",
@@ -187,6 +187,8 @@ void place_row_controls(App& app) {
   add("bitwise_offset_slider", "Lowest layer above the base line (pixels):", bitwise, 1);
   add("combined_analogue_sep_slider", "Layer spacing (pixels):", bitwise, 1);
   add("disp_dr_data", "Dead-reckoned track marks (green: point, blue: filled)", other, 5);
+  add("diffsel_1", "Differential channels on image 1", other, 9);
+  add("diffsel_2", "on image 2", other, 9);
   // Anything else the rows made, by its designer name.
   for (const auto& c : app.display.row_controls) add(c->name().c_str(), c->name().c_str(), other, 8);
   platform::place_rows("tab_traces", rows);

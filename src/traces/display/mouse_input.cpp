@@ -150,6 +150,11 @@ void hover(App& app, MouseInputState& s, int x, int y) {
   }
 }
 
+std::map<const App*, std::shared_ptr<TraceWindowControls>>& installed_controls() {
+  static std::map<const App*, std::shared_ptr<TraceWindowControls>> m;
+  return m;
+}
+
 std::map<const App*, std::shared_ptr<MouseInputState>>& installed() {
   static std::map<const App*, std::shared_ptr<MouseInputState>> m;
   return m;
@@ -280,7 +285,21 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (app.spectra.fft_hist_display_graphs_hook) app.spectra.fft_hist_display_graphs_hook(app);
     code = 0;
   }
-  // 2. Alt + right: horizontal marker lines.
+  // 2. Alt + right: with the bookmark selection for the magnetometer correction on, in the trace
+  // band, flips the selection of the first bookmark that overlaps the split and holds the event
+  // under the mouse (then acts as a hover); else the horizontal marker lines.
+  if (code == 71 && app.render.strip.opengl_mag_find_method_enable_bookmark_selection_cb_val && in_band &&
+      split_in_store(app)) {
+    const std::int64_t first = split_first(app), last = first + app.store.target_events - 1;
+    const std::int64_t g = std::clamp<std::int64_t>(sample_under(app, x), 0, app.store.target_events - 1) + first;
+    for (Bookmark& b : app.bookmarks.store.items) {
+      if (b.stop < first || b.start > last || g < b.start || g > b.stop) continue;
+      b.selected_mag_correction = b.selected_mag_correction ? 0 : 1;
+      break;
+    }
+    app.mainloop.request_redraw();
+    code = 13;
+  }
   if (code == 71) {
     if (s.horiz_lines_moved_away && x > 0 && x < 100 && s.horiz_lines.size() < 998) {
       s.horiz_lines.push_back(y);
@@ -295,14 +314,21 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   if (code == 13) hover(app, s, x, y);
   // 4. Toggles.
   if (code == 138) {
-    if (auto* cb = control<platform::CheckBox>(app, "zoom_panel_cb")) cb->set_checked(!cb->checked());
-    s.zoom_panel_on = !s.zoom_panel_on;
+    if (auto* cb = control<platform::CheckBox>(app, "zoom_panel_cb")) {
+      cb->set_checked(!cb->checked());
+      s.zoom_panel_on = cb->checked();
+    } else {
+      s.zoom_panel_on = !s.zoom_panel_on;
+    }
     app.mainloop.request_redraw();
     code = 0;
   } else if (code == 139) {
-    for (const char* name : {"values_overlay_cb", "overlay_background_cb"})
-      if (auto* cb = control<platform::CheckBox>(app, name)) cb->set_checked(!cb->checked());
-    s.values_overlay_on = !s.values_overlay_on;
+    const auto toggle = [](platform::CheckBox* cb, bool& cache) {
+      if (cb) cb->set_checked(!cb->checked());
+      cache = cb ? cb->checked() : !cache;
+    };
+    toggle(control<platform::CheckBox>(app, "values_overlay_cb"), s.values_overlay_on);
+    toggle(control<platform::CheckBox>(app, "overlay_background_cb"), s.overlay_background_on);
     app.mainloop.request_redraw();
   } else if (code == 17 && ov.animate_left_white_line) {
     ov.animate_left_white_line = false;
@@ -425,6 +451,9 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     if (y < 50) {
       ov.top_banner_position = std::clamp(x * 4 / W + 1, 1, 4);
       app.mainloop.request_redraw(2);
+    } else if (ov.top_banner_position != 0) {  // the banner's mark goes with the mouse
+      ov.top_banner_position = 0;
+      app.mainloop.request_redraw();
     }
     if (s.prepare_for_bookmark && !selecting) {
       s.prepare_for_bookmark = false;
@@ -466,8 +495,14 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
   // 20. Shift + left moves the values overlay, Shift + right the zoom inset.
   if (code == 6) {
-    ov.overlay_x = x;
-    ov.overlay_y = y;
+    // The compass stands in for the values while neither they nor the turning-point histogram show.
+    if (!s.values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val) {
+      ov.compass_overlay_x = x;
+      ov.compass_overlay_y = y;
+    } else {
+      ov.overlay_x = x;
+      ov.overlay_y = y;
+    }
     app.mainloop.request_redraw();
   } else if (code == 77) {
     ov.zoom_panel_x = x;
@@ -561,6 +596,39 @@ void check_for_mouse_clicks_2(App& app) {
   ml.mouse.mouse_up_after_down = false;
 }
 
+namespace {
+
+template <class T, class... Args>
+T* own_control(App& app, Args&&... args) {
+  auto c = std::make_unique<T>(app.controls, std::forward<Args>(args)...);
+  T* p = c.get();
+  app.display.row_controls.push_back(std::move(c));
+  return p;
+}
+
+void make_trace_window_controls(App& app, TraceWindowControls& c) {
+  c.autostep = own_control<platform::CheckBox>(app, "autostep", "Ctrl + click steps half the view");
+  c.mouse_jump = own_control<platform::TextBox>(app, "mouse_jump", "1000");
+  c.zoom_panel_cb = own_control<platform::CheckBox>(app, "zoom_panel_cb", "Zoom inset");
+  c.zoom_panel_zoom_slider = own_control<platform::TrackBar>(app, "zoom_panel_zoom_slider", 200, 10000, 400);
+  c.values_overlay_cb =
+      own_control<platform::CheckBox>(app, "values_overlay_cb", "Values in the overlay window (else the compass)", true);
+  c.overlay_background_cb = own_control<platform::CheckBox>(app, "overlay_background_cb", "Dark overlay background", true);
+  c.whitelines_fill_transp_tb = own_control<platform::TextBox>(app, "whitelines_fill_transp_tb", "0.2");
+  const char* g = "Trace windows and mouse";
+  platform::place_rows("tab_display", {
+      {c.autostep, "", g, 0},
+      {c.mouse_jump, "Ctrl + click step (events):", g, 0},
+      {c.zoom_panel_cb, "", g, 1},
+      {c.zoom_panel_zoom_slider, "Zoom inset zoom (%):", g, 1},
+      {c.values_overlay_cb, "", g, 2},
+      {c.overlay_background_cb, "", g, 2},
+      {c.whitelines_fill_transp_tb, "Shading between the white lines (0 to 1):", g, 3},
+  });
+}
+
+}  // namespace
+
 void install_mouse_input(App& app) {
   MainLoopState& ml = app.mainloop;
   LoopStep* one = find_step(ml.per_pass_checks, "check_for_mouse_clicks");
@@ -570,6 +638,46 @@ void install_mouse_input(App& app) {
   installed()[&app] = state;
   one->run = [state](App& a) { check_for_mouse_clicks(a, *state); };
   two->run = [](App& a) { check_for_mouse_clicks_2(a); };
+
+  // The settings' controls live as long as the state; their caches redraw on a change.
+  auto controls = std::make_shared<TraceWindowControls>();
+  make_trace_window_controls(app, *controls);
+  installed_controls()[&app] = controls;
+  MouseInputState* s = state.get();
+  TraceWindowControls* c = controls.get();
+  App* a = &app;
+  const auto redraw = [a] { a->mainloop.request_redraw(); };
+  ControlCacheTable& caches = ml.control_caches;
+  caches.add_checked(*c->autostep, s->autostep);
+  caches.add_text(*c->mouse_jump, s->mouse_jump);
+  caches.add_checked(*c->zoom_panel_cb, s->zoom_panel_on, redraw);
+  caches.add_value(*c->zoom_panel_zoom_slider, s->zoom_panel_zoom, redraw);
+  caches.add_checked(*c->values_overlay_cb, s->values_overlay_on, redraw);
+  caches.add_checked(*c->overlay_background_cb, s->overlay_background_on, redraw);
+  // The bookmark selection for the magnetometer correction (Alt + right in the trace band).
+  auto* select = own_control<platform::CheckBox>(app, "opengl_mag_find_method_enable_bookmark_selection_cb",
+                                                 "Select bookmarks for the correction with Alt + right click");
+  platform::place_rows("tab_offsets", {{select, "", "Bookmarks for the magnetometer correction", 0}});
+  caches.add_checked(*select, app.render.strip.opengl_mag_find_method_enable_bookmark_selection_cb_val, redraw);
+  // "Set visual height" of the bookmarks and of the marked events: their bands take the two
+  // horizontal white lines (Ctrl + Alt + left and right outside the overlay).
+  app.bookmarks.bookmarks_set_visual_height_button.clicked.connect([a, s] {
+    a->trace("bookmarks_set_visual_height_button_Click");
+    a->mainloop.bookmark_start = std::min(s->horiz_white_line1, s->horiz_white_line2);
+    a->mainloop.bookmark_stop = std::max(s->horiz_white_line1, s->horiz_white_line2);
+    a->mainloop.request_redraw();
+  });
+  app.bookmarks.marked_events_set_height_button.clicked.connect([a, s] {
+    a->trace("marked_events_set_height_button_Click");
+    a->mainloop.marked_events_start = std::max(s->horiz_white_line1, s->horiz_white_line2);
+    a->mainloop.marked_events_stop = std::min(s->horiz_white_line1, s->horiz_white_line2);
+    a->mainloop.request_redraw();
+  });
+  caches.add_text(*c->whitelines_fill_transp_tb, c->whitelines_fill_transp_tb_val, [a, s, c] {
+    // Unreadable text keeps the last shading.
+    if (const auto v = parse_double(c->whitelines_fill_transp_tb_val)) s->whitelines_fill_transp = std::clamp(*v, 0.0, 1.0);
+    a->mainloop.request_redraw();
+  });
 }
 
 MouseInputState* mouse_input_state(App& app) {

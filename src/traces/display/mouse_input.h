@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bookmarks/bookmark_state.h"  // kBookmarksCreateLimitMessage
+#include "platform/control.h"
 
 namespace trevant {
 
@@ -41,14 +42,29 @@ struct MouseInputState {
   // Sends the marked event under the left white line to the marked-event feed (the links plug
   // it in), before a left button in the trace band moves the line.
   std::function<void(App&)> send_marked_event;
-  // Fallbacks while the boxes of the trace windows' settings are not built: the stepping box
-  // `mouse_jump` and `autostep`, the fill transparency and the zoom inset's zoom.
+  // The `_val` caches of the trace windows' settings (TraceWindowControls): the stepping box
+  // `mouse_jump` and `autostep`, the fill transparency between the white lines, the zoom inset
+  // and its zoom (percent), and the values overlay with its background.
   std::string mouse_jump = "1000";
   bool autostep = false;
   double whitelines_fill_transp = 0.2;
-  int zoom_panel_zoom = 200;
+  int zoom_panel_zoom = 400;
   bool zoom_panel_on = false;
   bool values_overlay_on = true;
+  bool overlay_background_on = true;
+};
+
+// The trace windows' settings on the display page, which the mouse chords also change. The
+// controls belong to the application object (made by install_mouse_input).
+struct TraceWindowControls {
+  platform::CheckBox* autostep = nullptr;       // Ctrl + click steps half the view
+  platform::TextBox* mouse_jump = nullptr;      // else this many events
+  platform::CheckBox* zoom_panel_cb = nullptr;  // the zoom inset (Ctrl + Shift + Alt + right)
+  platform::TrackBar* zoom_panel_zoom_slider = nullptr;   // its zoom in percent (Alt + wheel)
+  platform::CheckBox* values_overlay_cb = nullptr;        // the values, else the compass, in "overlay" (middle button)
+  platform::CheckBox* overlay_background_cb = nullptr;    // dark background behind them (middle button)
+  platform::TextBox* whitelines_fill_transp_tb = nullptr;  // shading between the white lines, 0 to 1 (Shift + wheel)
+  std::string whitelines_fill_transp_tb_val = "0.2";
 };
 
 // Plain wheel zoom around the sample under the mouse: the bars' new left and right ends for a

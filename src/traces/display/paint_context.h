@@ -25,6 +25,9 @@ struct PaintContext {
     return app.store.graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(N);
   }
   int val(std::string_view name, int fallback = 0) const { return d.val(name, fallback); }
+  // The calibration offset of a rule-M row, in raw units: the magnetometer's (`magxoff` ...) and
+  // the speed sensor's (`magspdxoff` ...), as the offsets page sets them.
+  double mag_offset(std::string_view name) const;
   bool on(std::string_view name) const { return d.val(name) != 0; }
   int maximum_of(std::string_view name, int fallback) const {
     if (auto* c = app.controls.find_as<platform::RangeControl>(name)) return c->maximum();

@@ -213,6 +213,15 @@ std::optional<PaintContext> make_paint_context(App& app) {
   return c;
 }
 
+double PaintContext::mag_offset(std::string_view name) const {
+  const double* offsets[6] = {&app.analysis.magxoff, &app.analysis.magyoff, &app.analysis.magzoff,
+                              &app.derived.magspdxoff, &app.derived.magspdyoff, &app.derived.magspdzoff};
+  static constexpr std::string_view kNames[6] = {"magxoff", "magyoff", "magzoff", "magspdxoff", "magspdyoff", "magspdzoff"};
+  for (int k = 0; k < 6; ++k)
+    if (name == kNames[k]) return *offsets[k];
+  return 0.0;
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -340,7 +349,7 @@ std::optional<Resolved> resolve(const PaintContext& c, const TraceRow& row, Pain
   const BarSwitch bs = (mode == PaintMode::Avg && row.bar_avg != BarSwitch::None) ? row.bar_avg : row.bar;
   r.bar = bs == BarSwitch::Solid ? c.d.solid_lines_val : bs == BarSwitch::Mag ? c.d.mag_solid_val : false;
   r.sign = row.invert && c.on(row.invert) ? -1 : 1;
-  r.off = (row.mag_off && mode != PaintMode::Avg) ? c.val(row.mag_off) : 0;
+  r.off = (row.mag_off && mode != PaintMode::Avg) ? c.mag_offset(row.mag_off) : 0;
   r.shift = row.separate_slider ? row.separate * c.val(row.separate_slider) : 0;
   r.thick = std::max(1, c.d.thickness_value + (mode == PaintMode::Under ? row.thick_under_extra : 0));
   r.diff_mult = row.diff_amp_mag ? c.d.diff_amp_mag_val : 1;
@@ -514,6 +523,43 @@ cv::Scalar marked_event_colour(const PaintContext& c, int m) {
 }
 
 namespace {
+
+// Behavioural-cascade marks while a created visualisation filters by a cascade node: a grey line
+// in the cascade band at every drawn event (L, L + s, ... below R) with a cascade class, and, when
+// the engaged instance filters, a line above the band where the class lies under its node (the
+// class agrees with the node address on bits 0 to the address's highest set bit).
+void draw_cascade_marks(const PaintContext& c, std::int64_t s) {
+  const VisModelState& v = c.app.vis3d;
+  const int created = std::clamp(v.myVizCreated, 0, static_cast<int>(v.myViz.size()));
+  bool any = false;
+  for (int k = 0; k < created; ++k) any = any || (v.myViz[static_cast<std::size_t>(k)].created && v.myViz[static_cast<std::size_t>(k)].node_filter);
+  if (!any) return;
+  const Visualisation* engaged = v.which_3d_engaged >= 1 && v.which_3d_engaged <= created
+                                     ? &v.myViz[static_cast<std::size_t>(v.which_3d_engaged - 1)]
+                                     : nullptr;
+  const bool node = engaged && engaged->node_filter;
+  const std::int64_t a = node ? engaged->cherry_address : 0;
+  std::int64_t mask = 0;
+  for (std::int64_t bits = a; bits > 0; bits >>= 1) mask = (mask << 1) | 1;
+  const std::int32_t* cls = c.ch(CH_CASCADE_CLASS);
+  std::vector<std::uint8_t> columns(static_cast<std::size_t>(c.W), 0);
+  for (std::int64_t i = c.L; i < c.R; i += std::max<std::int64_t>(s, 1)) {
+    const int x = c.x_of(i);
+    if (x < 0 || x >= c.W || cls[i] == 0) continue;
+    columns[static_cast<std::size_t>(x)] |= 1;
+    if (node && (cls[i] & mask) == a) columns[static_cast<std::size_t>(x)] |= 2;
+  }
+  const MainLoopState& ml = c.app.mainloop;
+  const int top = 2 * (ml.bc_events_start - 15) - ml.bc_events_stop, bottom = ml.bc_events_start - 30;
+  for (int x = 0; x < c.W; ++x) {
+    const std::uint8_t f = columns[static_cast<std::size_t>(x)];
+    for (cv::Mat* m : {c.img1, c.img2}) {
+      if (!m) continue;
+      if (f & 1) cv::line(*m, {x, ml.bc_events_start}, {x, ml.bc_events_stop}, cv::Scalar(200, 200, 200), 1, kTraceLineType);
+      if (f & 2) cv::line(*m, {x, top}, {x, bottom}, cv::Scalar(50, 200, 200), 1, kTraceLineType);
+    }
+  }
+}
 
 // Marked events: where `CH_MARKED_EVENTS` = m > 0 at a drawn event (L, L + s, ... below R), a
 // vertical line from `marked_events_start` to `marked_events_stop` in marked-event colour m - 1.
@@ -723,9 +769,11 @@ void draw_cytometry_marks(const PaintContext& c) {
 
 // The differential rows ticked in the view list: a zero line (0, 255, 255) at each row's offset,
 // then the row as a trace y = H - DS - offset - v x amplitude x coefficient in its own colour, one
-// segment every `step` events. Drawn unless a "diffsel" switch exists and is off.
+// segment every `step` events, on each image whose "diffsel" switch is on.
 void draw_differentials(const PaintContext& c, std::int64_t step) {
-  if (!c.val("diffsel_1", 1) && !c.val("diffsel_2", 1)) return;
+  cv::Mat* on1 = c.val("diffsel_1", 1) ? c.img1 : nullptr;
+  cv::Mat* on2 = c.val("diffsel_2", 1) ? c.img2 : nullptr;
+  if (!on1 && !on2) return;
   const DifferentialState& dd = c.app.differentials;
   const auto& view = dd.differential_channels_channels_view_cbl;
   const auto n = static_cast<std::size_t>(c.N);
@@ -734,11 +782,12 @@ void draw_differentials(const PaintContext& c, std::int64_t step) {
     if (!view.item_checked(k) || (static_cast<std::size_t>(k) + 1) * n > dd.differential_channels_array.size()) continue;
     const DifferentialDisplay& disp = dd.display[static_cast<std::size_t>(k)];
     const int base = c.H - c.DS - disp.offset;
-    cv::line(*c.img1, {0, base}, {c.W - 1, base}, cv::Scalar(0, 255, 255), 1, kTraceLineType);
+    for (cv::Mat* m : {on1, on2})
+      if (m) cv::line(*m, {0, base}, {c.W - 1, base}, cv::Scalar(0, 255, 255), 1, kTraceLineType);
     const double* v = dd.differential_channels_array.data() + static_cast<std::size_t>(k) * n;
     const double scale = disp.amplitude * disp.coeff_viewed;
     const cv::Scalar colour(disp.colour[2], disp.colour[1], disp.colour[0]);
-    ColumnPen pen(c.img1, colour, nullptr, colour, 1);
+    ColumnPen pen(on1, colour, on2, colour, 1);
     auto y_of = [&](std::int64_t i) { return clamp_y(base - v[i] * scale); };
     for (std::int64_t i = c.L; i + step <= c.R && i + step < c.N; i += step)
       pen.segment(c.x_of(i), y_of(i), c.x_of(i + step), y_of(i + step));
@@ -809,6 +858,7 @@ void display_raw_data(App& app) {
   draw_rows(c, PaintMode::Raw, stride, 1, runs);
   if (app.io.cyto) draw_cytometry_rows(c, 1);
   draw_marked_events(c, runs, stride);
+  draw_cascade_marks(c, 1);
   draw_gps_fixes(c);
   c.d.cvx1_scaled = c.x_of(c.R - 1);
   c.d.cvx2_scaled = c.x_of(c.R);
@@ -849,6 +899,7 @@ void display_undersampled_data(App& app) {
   draw_rows(c, PaintMode::Under, stride, s, runs);
   draw_turning_points(c, s);
   draw_marked_events(c, runs, stride);
+  draw_cascade_marks(c, s);
   if (app.calibration.rotation.rotation_correction_view_cb_val) draw_rotation_marks(c, s);
 }
 
@@ -914,7 +965,7 @@ void display_averaging_data(App& app) {
     auto r = resolve(c, row, PaintMode::Avg);
     if (!r) continue;
     const std::int32_t* v = c.ch(r->channel);
-    const double off = row.mag_off ? c.val(row.mag_off) : 0.0;
+    const double off = row.mag_off ? c.mag_offset(row.mag_off) : 0.0;
     for (int x = 0; x < c.W; ++x) {
       const std::int32_t* w = v + first[static_cast<std::size_t>(x)];
       std::int64_t sum = 0;

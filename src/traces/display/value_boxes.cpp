@@ -347,6 +347,29 @@ bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_event
   return s.range_sums.built_for(st);
 }
 
+// `calculate_vedba_sum` over the white lines with the inputs the controls set: the static
+// window, the pressure sensor and "Metres?", the ground pressure, the heading rows' switch and the
+// scene's strip; the GPS point-to-point request is taken (and cleared) here.
+void white_line_range_statistics(App& app, ValueBoxesState& s, bool blocked) {
+  const MainLoopState& ml = app.mainloop;
+  const std::string ground_pressure = app.derived.ground_pressure.text();
+  RangeStatsInput in;
+  in.Left_extreme_value = ml.Left_extreme_value;
+  in.Right_extreme_value = ml.Right_extreme_value;
+  in.values_slider_value = app.overlay.values_slider_value;
+  in.values2_slider_value = app.overlay.values2_slider_value;
+  in.smooth_Range = s.smooth_Range;
+  in.gps_ptp_values_sliders = app.gps.sync.gps_ptp_values_sliders;
+  app.gps.sync.gps_ptp_values_sliders = false;
+  in.keller = app.io.keller ? 1 : 0;
+  in.calc_mini_pressure_on_load = app.io.calc_mini_pressure_on_load;
+  in.disp_press_metres_val = s.disp_press_metres_val;
+  in.ground_pressure = ground_pressure;
+  in.which_3d_show_2d_trace = app.builders.which_3d_show_2d_trace;
+  in.disp_heading_val = s.disp_heading_val;
+  calculate_vedba_sum(app.store, in, s.range, blocked ? &s.range_sums : nullptr);
+}
+
 std::map<const App*, std::shared_ptr<ValueBoxesState>>& installed() {
   static std::map<const App*, std::shared_ptr<ValueBoxesState>> m;
   return m;
@@ -398,16 +421,18 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   if (e1 < 0 || e2 < 0 || e1 >= n || e2 >= n) return;
   auto& f = s.fields;
 
-  // 1. Values at the lines.
-  const double offsets[4] = {0, s.magxoff, s.magyoff, s.magzoff};
+  // 1. Values at the lines; the magnetometer less the offsets of the offsets page.
+  const double offsets[4] = {0, app.analysis.magxoff, app.analysis.magyoff, app.analysis.magzoff};
   for (const LineValue& v : kLineValues) {
     f[v.left] = (st.at(v.channel, e1) - offsets[v.offset]) / v.divisor;
     f[v.right] = (st.at(v.channel, e2) - offsets[v.offset]) / v.divisor;
   }
   // 2. Pressure.
-  const double p0 = platform::parse_double(s.ground_pressure).value_or(1000.0);
+  const std::string ground_pressure = app.derived.ground_pressure.text();
+  const double p0 = platform::parse_double(ground_pressure).value_or(1000.0);
+  const int keller = app.io.keller ? 1 : 0;
   const auto pressure = [&](double v) {
-    if (s.disp_press_metres_val && s.keller == 1) return v / 10000;
+    if (s.disp_press_metres_val && keller == 1) return v / 10000;
     if (!s.disp_press_metres_val) return v / 100000;
     return pressure_altitude(v / 100000, p0);
   };
@@ -444,7 +469,7 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
     const SeriesRange r = blocked ? s.range_sums.channel(st, c, lo, hi) : series_range(st.channel(c), lo, hi);
     put(prefix, r.min / d, r.max / d, static_cast<double>(r.sum) / d);
   };
-  const bool all = s.which_3d_show_2d_trace;
+  const bool all = app.builders.which_3d_show_2d_trace;
   if (s.acc_vec_sum_disp_mean_min_max_cb_val || all) {
     const RealRange r = blocked ? s.range_sums.acc_vec_sum(st, lo, hi) : acc_vec_sum_range(st, lo, hi);
     put("acc_vec_sum", r.min, r.max, r.sum);
@@ -524,19 +549,8 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
     }
   }
 
-  // 7. The white-line range statistics.
-  RangeStatsInput in;
-  in.Left_extreme_value = ml.Left_extreme_value;
-  in.Right_extreme_value = ml.Right_extreme_value;
-  in.values_slider_value = ov.values_slider_value;
-  in.values2_slider_value = ov.values2_slider_value;
-  in.smooth_Range = s.smooth_Range;
-  in.keller = s.keller;
-  in.disp_press_metres_val = s.disp_press_metres_val;
-  in.ground_pressure = s.ground_pressure;
-  in.which_3d_show_2d_trace = s.which_3d_show_2d_trace;
-  in.disp_heading_val = s.disp_heading_val;
-  calculate_vedba_sum(st, in, s.range, blocked ? &s.range_sums : nullptr);
+  // 7. The white-line range statistics, unless this pass's redraw step already took them.
+  if (s.range_pass != ml.passes) white_line_range_statistics(app, s, blocked);
 
   // 8. Times.
   const EventTime t1 = time_at(st, e1), t2 = time_at(st, e2);
@@ -578,16 +592,96 @@ void build_overlay_values_lists(ValueBoxesState& s) {
   }
 }
 
+namespace {
+
+// A check box that belongs to the application object.
+platform::CheckBox* own_check_box(App& app, const char* name, const char* text, bool checked = false) {
+  auto box = std::make_unique<platform::CheckBox>(app.controls, name, text, checked);
+  platform::CheckBox* p = box.get();
+  app.display.row_controls.push_back(std::move(box));
+  return p;
+}
+
+void make_switches(App& app, ValueBoxesState& s) {
+  s.acc_vec_sum_disp_mean_min_max_cb =
+      own_check_box(app, "acc_vec_sum_disp_mean_min_max_cb", "Acc vectorial sum min / max / mean");
+  s.vedba_disp_mean_min_max_cb = own_check_box(app, "vedba_disp_mean_min_max_cb", "VeDBA smoothed min / max / mean");
+  s.vesba_disp_mean_min_max_cb = own_check_box(app, "vesba_disp_mean_min_max_cb", "VeSBA smoothed min / max / mean");
+  s.pitchroll_disp_mean_min_max_cb =
+      own_check_box(app, "pitchroll_disp_mean_min_max_cb", "Pitch and roll min / max / mean");
+  s.disp_heading = own_check_box(app, "disp_heading", "Heading with the mean heading between the lines", true);
+  s.disp_press_metres = own_check_box(app, "disp_press_metres", "Metres?");
+  s.differential_channels_display_on_overlay_cb =
+      own_check_box(app, "differential_channels_display_on_overlay_cb",
+                    "Show the values at the white lines in the values overlay");
+  const char* stats = "Values overlay statistics";
+  platform::place_rows("tab_display", {
+      {s.acc_vec_sum_disp_mean_min_max_cb, "", stats, 0},
+      {s.vedba_disp_mean_min_max_cb, "", stats, 0},
+      {s.vesba_disp_mean_min_max_cb, "", stats, 1},
+      {s.pitchroll_disp_mean_min_max_cb, "", stats, 1},
+      {s.disp_heading, "", stats, 2},
+  });
+  platform::place_rows("tab_derived_channels", {{s.disp_press_metres, "", "Pressure", 5}});
+  platform::place_rows("tab_differential_channels",
+                       {{s.differential_channels_display_on_overlay_cb, "", "Differential shown", 8}});
+}
+
+}  // namespace
+
 void install_value_boxes(App& app) {
   MainLoopState& ml = app.mainloop;
   LoopStep* step = find_step(ml.redraw_sequence, "update_text_value_boxes_with_slider_and_time_position");
   if (!step || step->run) return;
   auto state = std::make_shared<ValueBoxesState>();
+  make_switches(app, *state);
   build_overlay_values_lists(*state);
   installed()[&app] = state;
   step->run = [state](App& a) { update_text_value_boxes_with_slider_and_time_position(a, *state); };
   if (LoopStep* lists = find_step(ml.analysis_setup, "overlay_values_lists"); lists && !lists->run)
     lists->run = [state](App&) { build_overlay_values_lists(*state); };
+
+  // The switches: each change redraws, so the overlay shows the statistics it asks for.
+  ValueBoxesState* s = state.get();
+  App* a = &app;
+  const auto redraw = [a] { a->mainloop.request_redraw(); };
+  ControlCacheTable& caches = ml.control_caches;
+  caches.add_checked(*s->acc_vec_sum_disp_mean_min_max_cb, s->acc_vec_sum_disp_mean_min_max_cb_val, redraw);
+  caches.add_checked(*s->vedba_disp_mean_min_max_cb, s->vedba_disp_mean_min_max_cb_val, redraw);
+  caches.add_checked(*s->vesba_disp_mean_min_max_cb, s->vesba_disp_mean_min_max_cb_val, redraw);
+  caches.add_checked(*s->pitchroll_disp_mean_min_max_cb, s->pitchroll_disp_mean_min_max_cb_val, redraw);
+  caches.add_checked(*s->disp_heading, s->disp_heading_val, redraw);
+  caches.add_checked(*s->disp_press_metres, s->disp_press_metres_val, redraw);
+  caches.add_checked(*s->differential_channels_display_on_overlay_cb, s->differential_channels_display_on_overlay_cb_val,
+                     redraw);
+
+  // After the derived channels of a load: the static window from its box, held to 2 to 200 (80
+  // when the box holds no number; a box below 2 shows 2 again, and so does the static-window
+  // slider).
+  plug_step(ml.post_load_pipeline, "resync", [s](App& a2) {
+    AnalysisState& an = a2.analysis;
+    const std::int64_t w = platform::parse_int64(an.textBox1.text()).value_or(80);
+    if (w < 2) {
+      an.textBox1.set_text("2");
+      an.vedba_slider.set_value(std::max(2, an.vedba_slider.minimum()));
+    }
+    s->smooth_Range = std::clamp<std::int64_t>(w, 2, 200);
+  });
+  // When a white line moved: the range statistics, read before the cumulative heading between the
+  // lines is recomputed (while its trace is switched on), so both show the values of the move.
+  plug_step(
+      ml.redraw_sequence, "calculate_vedba_sum",
+      [s](App& a2) {
+        if (!split_in_store(a2)) return;
+        const std::int64_t e1 = a2.mainloop.Left_extreme_value + static_cast<std::int64_t>(a2.overlay.values_slider_value);
+        const std::int64_t e2 = a2.mainloop.Left_extreme_value + static_cast<std::int64_t>(a2.overlay.values2_slider_value);
+        const std::int64_t n = a2.store.target_events;
+        if (e1 < 0 || e2 < 0 || e1 >= n || e2 >= n) return;
+        white_line_range_statistics(a2, *s, use_range_sums(a2, *s, std::abs(e2 - e1) + 1));
+        s->range_pass = a2.mainloop.passes;
+        if (a2.analysis.hooks.cumulative_heading) a2.analysis.hooks.cumulative_heading();
+      },
+      [](const App& a2) { return a2.mainloop.white_lines_changed; });
 }
 
 ValueBoxesState* value_boxes_state(App& app) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/range_stats.h"
+#include "platform/control.h"
 
 namespace trevant {
 
@@ -52,16 +53,23 @@ struct ValueBoxesState {
   std::vector<std::vector<std::int32_t>> differential_channels_array;
   std::vector<bool> differential_channels_view;
 
-  // The switches of the range statistics and the display.
+  // The switches of the range statistics and of the heading rows on the display page, "Metres?"
+  // on the derived-channels page and the differential rows' switch on the differential page,
+  // with their `_val` caches (kept by the main loop's pass). The controls belong to the
+  // application object (made by install_value_boxes; null before).
+  platform::CheckBox *acc_vec_sum_disp_mean_min_max_cb = nullptr, *vedba_disp_mean_min_max_cb = nullptr,
+                     *vesba_disp_mean_min_max_cb = nullptr, *pitchroll_disp_mean_min_max_cb = nullptr,
+                     *disp_heading = nullptr, *disp_press_metres = nullptr,
+                     *differential_channels_display_on_overlay_cb = nullptr;
   bool acc_vec_sum_disp_mean_min_max_cb_val = false, vedba_disp_mean_min_max_cb_val = false,
-       vesba_disp_mean_min_max_cb_val = false, pitchroll_disp_mean_min_max_cb_val = false,
-       differential_channels_display_on_overlay_cb_val = false, which_3d_show_2d_trace = false;
-  double magxoff = 0, magyoff = 0, magzoff = 0;
-  int keller = 0;
-  bool disp_press_metres_val = false;
-  std::string ground_pressure = "1000";
+       vesba_disp_mean_min_max_cb_val = false, pitchroll_disp_mean_min_max_cb_val = false, disp_heading_val = false,
+       disp_press_metres_val = false, differential_channels_display_on_overlay_cb_val = false;
+  // The static window the range statistics skip at the split's start: taken from `textBox1` by
+  // the post-load step "resync" (2 to 200).
   std::int64_t smooth_Range = 2;
-  bool disp_heading_val = false;
+  // The main loop's pass whose redraw step "calculate_vedba_sum" filled `range` (-1: none): the
+  // value boxes of that pass keep its fields, read before the cumulative heading was recomputed.
+  std::int64_t range_pass = -1;
 
   // The values table of the 3-D scene: per group its row count and kinds, its row labels, and
   // the values of the last pass.

@@ -1,6 +1,11 @@
 #include "traces/overlay/white_lines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string_view>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "app/channels.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 
 namespace trevant {
@@ -34,6 +40,16 @@ constexpr int kOverlayTop = 8 + kOverlayLineSpacing - 3;
 
 // A value as printed in the overlay: up to 6 significant digits.
 std::string number(double v) { return platform::format_general(v, 6); }
+
+// Shades the columns between the white lines: the image there takes `alpha` of a mid grey.
+void shade_between(cv::Mat& image, int x1, int x2, double alpha) {
+  if (image.empty() || alpha <= 0) return;
+  const int a = std::clamp(std::min(x1, x2), 0, image.cols - 1), b = std::clamp(std::max(x1, x2), 0, image.cols - 1);
+  if (b - a < 2) return;
+  cv::Mat band = image.colRange(a + 1, b);
+  cv::addWeighted(band, 1.0 - std::min(alpha, 1.0), cv::Mat(band.size(), band.type(), cv::Scalar(128, 128, 128)),
+                  std::min(alpha, 1.0), 0.0, band);
+}
 
 void draw_lines_on(cv::Mat& image, int x1, int x2) {
   if (image.empty()) return;
@@ -69,8 +85,107 @@ WhiteLineRange white_line_range(const App& app) {
   return {left + std::min(a, b), left + std::max(a, b)};
 }
 
+namespace {
+
+// The values overlay's row switches on the display page: each shows groups of the value boxes'
+// table (by index) and extra rows of its own.
+struct OverlaySwitch {
+  const char* name;
+  const char* caption;
+  std::vector<int> groups;
+  bool on_at_start;
+};
+const std::vector<OverlaySwitch>& overlay_switches() {
+  static const std::vector<OverlaySwitch> t = {
+      {"disp_accel", "Acceleration", {2, 3}, true},
+      {"disp_accel_sm", "Acceleration smoothed", {5}, false},
+      {"disp_acc_CH", "Acceleration for the compass", {22}, false},
+      {"disp_acc_sm_amp", "Acceleration vectorial sums", {4, 6}, false},
+      {"disp_acc_dyn", "Dynamic acceleration means", {}, false},
+      {"disp_activity", "Activity", {}, false},
+      {"disp_marked_events", "Marked events", {30}, true},
+      {"disp_mag", "Geomagnetism", {14}, true},
+      {"disp_mag_norm", "Geomagnetism normalised", {16}, false},
+      {"disp_mag_smooth", "Geomagnetism smoothed", {15}, false},
+      {"disp_mag_vec_sum", "Geomagnetism vectorial sums", {17}, false},
+      {"disp_spdmag", "Speed sensor", {}, false},
+      {"disp_pitch", "Pitch and roll", {24, 25, 26, 27}, true},
+      {"disp_cumulative_heading_cb", "Cumulative heading", {}, false},
+      {"disp_temp", "Temperature", {18}, true},
+      {"disp_press", "Pressure", {19}, true},
+      {"disp_press_sm", "Pressure smoothed", {20}, false},
+      {"disp_alt_press", "Altitude (barometric)", {21}, false},
+      {"disp_anlg", "Analogue", {39}, false},
+      {"disp_behav_cascade", "Behavioural cascade node", {37}, false},
+      {"disp_aav", "Absolute angular velocity", {28}, false},
+      {"disp_ang_vel", "Angular velocity", {29}, false},
+      {"disp_vedba", "VeDBA", {7, 8}, true},
+      {"disp_vesba", "VeSBA", {9, 10}, false},
+      {"disp_odba", "ODBA", {11, 12}, false},
+      {"disp_anim", "VeSBA+", {13}, false},
+      {"disp_pam", "PPAM", {32}, false},
+      {"disp_gyro", "Gyroscope", {33}, false},
+      {"disp_euler", "Euler angles", {34}, false},
+      {"disp_variance", "Variance", {31}, false},
+      {"fix_long_lat_alt_cb", "GPS position", {35}, false},
+      {"disp_gps_mean_vel", "GPS velocities", {36}, false},
+      {"disp_battery", "Battery", {}, false},
+      {"disp_light", "Light", {}, false},
+      {"disp_raw_ident", "Source file (merged .raw)", {}, false},
+  };
+  return t;
+}
+
+// Per App: the switches' caches, in table order, and their controls (owned by the application
+// object).
+struct OverlaySwitchCaches {
+  std::deque<bool> on;
+  bool raw_ident_loaded = false;  // what the last .raw load said of its source files
+};
+std::map<const App*, std::shared_ptr<OverlaySwitchCaches>>& switch_caches() {
+  static std::map<const App*, std::shared_ptr<OverlaySwitchCaches>> m;
+  return m;
+}
+const OverlaySwitchCaches* overlay_switch_caches(const App& app) {
+  const auto it = switch_caches().find(&app);
+  return it == switch_caches().end() ? nullptr : it->second.get();
+}
+
+void make_overlay_switches(App& app) {
+  auto caches = std::make_shared<OverlaySwitchCaches>();
+  switch_caches()[&app] = caches;
+  std::vector<platform::PageRow> rows;
+  const auto& table = overlay_switches();
+  App* a = &app;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const OverlaySwitch& w = table[k];
+    platform::CheckBox* box = app.controls.find_as<platform::CheckBox>(w.name);
+    if (!box) {
+      auto made = std::make_unique<platform::CheckBox>(app.controls, w.name, w.caption, w.on_at_start);
+      box = made.get();
+      app.display.row_controls.push_back(std::move(made));
+      rows.push_back({box, "", "Values overlay rows", static_cast<int>(k / 4)});
+    }
+    caches->on.push_back(box->checked());
+    app.mainloop.control_caches.add_checked(*box, caches->on.back(), [a] { a->mainloop.request_redraw(); });
+  }
+  platform::place_rows("tab_display", rows);
+  // A merged .raw load ticks the source-file row.
+  if (auto* ident = app.controls.find_as<platform::CheckBox>("disp_raw_ident")) {
+    caches->raw_ident_loaded = app.io.raw_files.disp_raw_ident;
+    app.mainloop.control_caches.add(
+        "raw_files.disp_raw_ident", [a] { return a->io.raw_files.disp_raw_ident; }, caches->raw_ident_loaded,
+        [a, ident] {
+          if (a->io.raw_files.disp_raw_ident) ident->set_checked(true);
+        });
+  }
+}
+
+}  // namespace
+
 void register_white_line_caches(App& app) {
   if (app.mainloop.control_caches.contains(app.overlay.values_slider.name())) return;
+  make_overlay_switches(app);
   App* a = &app;
   auto moved = [a] {
     a->overlay.white_lines_moved_pass = a->mainloop.passes;
@@ -91,6 +206,10 @@ void draw_the_white_lines(App& app) {
   if (ml.images) {
     const int x1 = white_line_x(ov.values_slider_value, ml.target_range, ml.image_width);
     const int x2 = white_line_x(ov.values2_slider_value, ml.target_range, ml.image_width);
+    if (const MouseInputState* m = mouse_input_state(app)) {
+      shade_between(ml.images->ptr, x1, x2, m->whitelines_fill_transp);
+      if (!app.io.quillan) shade_between(ml.images->ptr30, x1, x2, m->whitelines_fill_transp);
+    }
     draw_lines_on(ml.images->ptr, x1, x2);
     if (!app.io.quillan) draw_lines_on(ml.images->ptr30, x1, x2);
   }
@@ -183,9 +302,22 @@ std::vector<std::string> values_overlay_rows(App& app) {
   const auto& kinds = vb->_3d_display_overlay_values_struct_values;
   const auto& labels = vb->_3d_display_overlay_values_struct_row_labels;
   const auto& values = vb->_3d_display_overlay_values_struct_variables_values;
+  // The groups the ticked switches ask for (every group while the switches are not installed).
+  const OverlaySwitchCaches* sw = overlay_switch_caches(app);
+  std::vector<bool> wanted(kinds.size(), sw == nullptr);
+  if (!wanted.empty()) wanted[1] = true;  // the sector positions
+  if (sw) {
+    const auto& table = overlay_switches();
+    for (std::size_t k = 0; k < table.size() && k < sw->on.size(); ++k)
+      if (sw->on[k])
+        for (const int g : table[k].groups)
+          if (static_cast<std::size_t>(g) < wanted.size()) wanted[static_cast<std::size_t>(g)] = true;
+    // The heading rows follow the heading switch of the value boxes.
+    if (wanted.size() > 23) wanted[23] = vb->disp_heading_val;
+  }
   for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
     const std::vector<double>& v = values[g];
-    if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
+    if (!wanted[g] || std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
     std::size_t k = 0;
     for (std::size_t r = 0; r + 1 < kinds[g].size() && r < labels[g].size(); ++r) {
       const int kind = kinds[g][r + 1];
@@ -199,13 +331,57 @@ std::vector<std::string> values_overlay_rows(App& app) {
     }
   }
 
+  // Rows of the switches that have no group of the table.
+  if (sw) {
+    const auto on = [&](const char* name) {
+      const auto& table = overlay_switches();
+      for (std::size_t k = 0; k < table.size() && k < sw->on.size(); ++k)
+        if (std::string_view(table[k].name) == name) return static_cast<bool>(sw->on[k]);
+      return false;
+    };
+    const auto pair = [&](const char* label, const char* left, const char* right) {
+      rows.push_back(std::string(label) + ": " + number(field(left)) + "  " + number(field(right)));
+    };
+    if (on("disp_acc_dyn"))
+      rows.push_back("Dyn acc mean X, Y, Z: " + number(field("mean_accx_tb_Text")) + "  " +
+                     number(field("mean_accy_tb_Text")) + "  " + number(field("mean_accz_tb_Text")));
+    if (on("disp_activity")) pair("Activity", "activity_text1", "activity_text2");
+    if (on("disp_spdmag")) pair("Speed sensor vec sum", "spd_vec_sum_text1", "spd_vec_sum_text2");
+    if (on("disp_cumulative_heading_cb")) pair("Cumulative heading (%)", "cumulative_heading_text", "cumulative_heading_text2");
+    if (on("disp_battery")) pair("Battery (V)", "bat_val_Text", "bat2_val_Text");
+    if (on("disp_light")) pair("Light", "light_val_Text", "light2_val_Text");
+    // The source file of each line's event in a merged recording.
+    const RawFileState& rf = app.io.raw_files;
+    if (on("disp_raw_ident") && !rf.raw_ident_array.empty()) {
+      const auto source = [&](const char* position) {
+        const auto e = static_cast<std::int64_t>(field(position)) - 1;
+        if (e < 0 || e >= static_cast<std::int64_t>(rf.raw_ident_array.size())) return std::string("-");
+        const std::int32_t k = rf.raw_ident_array[static_cast<std::size_t>(e)];
+        return k >= 0 && static_cast<std::size_t>(k) < rf.merged_raw_file_filename_strings.size()
+                   ? rf.merged_raw_file_filename_strings[static_cast<std::size_t>(k)]
+                   : std::to_string(k);
+      };
+      rows.push_back("Source file: " + source("trace_position_total_Text") + "  " + source("trace2_position_total_Text"));
+    }
+  }
+
   // Differential rows: per ticked row its values at the lines, then its means between them.
   if (vb->differential_channels_display_on_overlay_cb_val) {
     rows.emplace_back("Differentials: left, right / mean, mean of |x|");
     const auto& d = vb->differential_channels_left_right_whitelines_values;
-    const std::size_t n = std::min<std::size_t>(vb->differential_channels_view.size(), d.size() / 4);
+    // The processed differentials with the view list's ticks, else the rows held by the boxes.
+    const DifferentialState& dd = app.differentials;
+    const bool processed = dd.differential_channels_used_val > 0;
+    const std::size_t count = processed ? static_cast<std::size_t>(dd.differential_channels_used_val)
+                                        : vb->differential_channels_view.size();
+    const auto ticked = [&](std::size_t r) {
+      if (!processed) return static_cast<bool>(vb->differential_channels_view[r]);
+      const auto& view = dd.differential_channels_channels_view_cbl;
+      return r < view.items().size() && view.item_checked(static_cast<int>(r));
+    };
+    const std::size_t n = std::min<std::size_t>(count, d.size() / 4);
     for (std::size_t r = 0; r < n; ++r) {
-      if (!vb->differential_channels_view[r]) continue;
+      if (!ticked(r)) continue;
       rows.push_back("Differential " + std::to_string(r + 1) + ": " + number(d[4 * r]) + "  " + number(d[4 * r + 1]));
       rows.push_back("  means: " + number(d[4 * r + 2]) + "  " + number(d[4 * r + 3]));
     }
@@ -264,14 +440,107 @@ OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_col
   return c;
 }
 
+namespace {
+
+// The horizontal marker lines (Alt + right at the left edge) across trace image 1; while Alt is
+// held their ends carry their y.
+void draw_marker_lines(cv::Mat& image, const MouseInputState& m) {
+  // The two horizontal white lines that "Set visual height" takes, once placed.
+  for (const int y : {m.horiz_white_line1, m.horiz_white_line2})
+    if (y > 0 && y < image.rows) cv::line(image, cv::Point(0, y), cv::Point(image.cols - 1, y), cv::Scalar(96, 96, 96), 1);
+  for (const int y : m.horiz_lines) {
+    if (y < 0 || y >= image.rows) continue;
+    cv::line(image, cv::Point(0, y), cv::Point(image.cols - 1, y), cv::Scalar(128, 128, 128), 1);
+    if (m.reveal_horiz_lines_ends)
+      cv::putText(image, std::to_string(y), cv::Point(2, std::max(10, y - 2)), cv::FONT_HERSHEY_SIMPLEX, 0.35,
+                  cv::Scalar(64, 64, 64), 1, cv::LINE_AA);
+  }
+}
+
+// The zoom inset: the part of trace image 1 around the last hover position, magnified by the zoom
+// in percent, in a framed box whose top left corner is (x, y) (held inside the image).
+void draw_zoom_inset(cv::Mat& image, int cx, int cy, int zoom_percent, int x, int y) {
+  constexpr int kW = 240, kH = 160;
+  if (image.cols < kW + 2 || image.rows < kH + 2) return;
+  const double zoom = std::max(zoom_percent, 100) / 100.0;
+  const int sw = std::max(2, static_cast<int>(kW / zoom)), sh = std::max(2, static_cast<int>(kH / zoom));
+  const int sx = std::clamp(cx - sw / 2, 0, image.cols - sw), sy = std::clamp(cy - sh / 2, 0, image.rows - sh);
+  cv::Mat source = image(cv::Rect(sx, sy, sw, sh)).clone();
+  const int ix = std::clamp(x, 1, image.cols - kW - 1), iy = std::clamp(y, 1, image.rows - kH - 1);
+  cv::resize(source, image(cv::Rect(ix, iy, kW, kH)), cv::Size(kW, kH), 0, 0, cv::INTER_NEAREST);
+  cv::rectangle(image, cv::Point(ix - 1, iy - 1), cv::Point(ix + kW, iy + kH), kBlack, 1);
+}
+
+// The compass: the heading at the left white line (red) and at the right one (blue) on a rose
+// centred at (x, y).
+void draw_compass(cv::Mat& image, const App& app, int x, int y) {
+  std::int64_t e1 = 0, e2 = 0;
+  if (!white_line_events(app, CH_HEADING, e1, e2)) return;
+  constexpr int kR = 50;
+  const cv::Point c(std::clamp(x, kR + 12, std::max(kR + 12, image.cols - kR - 12)),
+                    std::clamp(y, kR + 12, std::max(kR + 12, image.rows - kR - 12)));
+  cv::circle(image, c, kR, cv::Scalar(40, 40, 40), cv::FILLED, cv::LINE_AA);
+  cv::circle(image, c, kR, kWhite, 1, cv::LINE_AA);
+  const char* points[4] = {"N", "E", "S", "W"};
+  for (int k = 0; k < 4; ++k) {
+    const double a = k * CV_PI / 2;
+    cv::putText(image, points[k], cv::Point(c.x + static_cast<int>((kR - 9) * std::sin(a)) - 4,
+                                            c.y - static_cast<int>((kR - 9) * std::cos(a)) + 4),
+                cv::FONT_HERSHEY_SIMPLEX, 0.35, kWhite, 1, cv::LINE_AA);
+  }
+  const auto needle = [&](std::int64_t e, const cv::Scalar& colour) {
+    const double a = app.store.at(CH_HEADING, e) / 4096.0 * CV_PI / 180.0;
+    cv::line(image, c, cv::Point(c.x + static_cast<int>((kR - 14) * std::sin(a)), c.y - static_cast<int>((kR - 14) * std::cos(a))),
+             colour, 2, cv::LINE_AA);
+  };
+  needle(e2, cv::Scalar(255, 128, 0));
+  needle(e1, cv::Scalar(0, 0, 255));
+}
+
+}  // namespace
+
+void draw_trace_window_marks(App& app) {
+  const MainLoopState& ml = app.mainloop;
+  const MouseInputState* m = mouse_input_state(app);
+  if (!ml.images || ml.images->ptr.empty() || !m) return;
+  cv::Mat& image = ml.images->ptr;
+  const OverlayState& ov = app.overlay;
+  draw_marker_lines(image, *m);
+  // The banner quarter under the mouse (screenshot, bookmark, marked events, split selection).
+  if (ov.top_banner_position >= 1 && ov.top_banner_position <= 4) {
+    const int q = image.cols / 4, x0 = (ov.top_banner_position - 1) * q;
+    cv::rectangle(image, cv::Point(x0 + 1, 1), cv::Point(x0 + q - 2, 48), cv::Scalar(160, 160, 160), 1);
+  }
+  if (!m->values_overlay_on && !app.differentials.turning_points_hist_bins_cb_val) {
+    const bool placed = ov.compass_overlay_x != 0 || ov.compass_overlay_y != 0;
+    draw_compass(image, app, placed ? ov.compass_overlay_x : image.cols - 70, placed ? ov.compass_overlay_y : 120);
+  }
+  if (m->zoom_panel_on) {
+    const bool placed = ov.zoom_panel_x != 0 || ov.zoom_panel_y != 0;
+    draw_zoom_inset(image, m->zoom_panel_x_posn, m->zoom_panel_y_posn, m->zoom_panel_zoom,
+                    placed ? ov.zoom_panel_x : image.cols - 250, placed ? ov.zoom_panel_y : 55);
+  }
+}
+
 void display_overlay(App& app) {
   app.trace("display_overlay");
   const MainLoopState& ml = app.mainloop;
   if (!ml.images) return;
+  draw_trace_window_marks(app);
+  const MouseInputState* m = mouse_input_state(app);
+  const bool values = !m || m->values_overlay_on;
+  const bool dark = !m || m->overlay_background_on;
   if (!ml.images->ptr5.empty()) {
     cv::Mat& image = ml.images->ptr5;
-    image.setTo(kBlack);
-    const std::vector<std::string> rows = values_overlay_rows(app);
+    image.setTo(dark ? kBlack : kWhite);
+    std::vector<std::string> rows = values ? values_overlay_rows(app) : std::vector<std::string>{};
+    // Two columns of rows fit; past them the last row says how many more there are.
+    const std::size_t fit = 2 * static_cast<std::size_t>(std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing));
+    if (rows.size() > fit) {
+      const std::size_t hidden = rows.size() - fit + 1;
+      rows.resize(fit - 1);
+      rows.push_back(std::to_string(hidden) + " more rows not shown: raise \"Height (pixels)\" on the display page");
+    }
     OverlayState& ov = app.overlay;
     ov.line_spacing = kOverlayLineSpacing;
     ov.number_of_values = static_cast<int>(rows.size());
@@ -285,7 +554,8 @@ void display_overlay(App& app) {
       const int x = cols.x[column], base = kOverlayTop + row * kOverlayLineSpacing;
       // Selected rows in yellow; the marked row framed.
       const int state = ov.values_selected[i];
-      const cv::Scalar colour = state == 1 || state == 3 ? kYellow : kWhite;
+      const cv::Scalar selected = dark ? kYellow : cv::Scalar(0, 96, 192);
+      const cv::Scalar colour = state == 1 || state == 3 ? selected : (dark ? kWhite : kBlack);
       if (state == 2 || state == 3)
         cv::rectangle(image, cv::Point(x - 3, base - kOverlayLineSpacing + 3),
                       cv::Point(x + cols.width[column] + 3, base + 2), colour, 1);

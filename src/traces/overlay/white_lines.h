@@ -61,6 +61,9 @@ struct OverlayColumns {
 OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_column, int image_width);
 // Prints the rows into the overlay image (two columns) and the notice over trace image 1.
 void display_overlay(App& app);
+// What the trace windows' mouse settings add to trace image 1: the horizontal marker lines, the
+// compass while the values overlay is off, and the zoom inset (display_overlay draws them first).
+void draw_trace_window_marks(App& app);
 
 // "Noting bookmark" / "Saving screenshot": white text (Hershey complex, scale 0.6) at
 // (W/2 - 95, H/2 + 5) on a black box from (W/2 - 100, H/2 - 20) to (W/2 + 100, H/2 + 20).

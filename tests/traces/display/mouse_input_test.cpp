@@ -161,10 +161,12 @@ TEST_F(MouseInputTest, CtrlClicksStepTheViewByTheJumpBox) {
   app->display.Left_extreme.set_value(0);
   app->display.Right_extreme.set_value(99);
   update_slider_bar_checkboxes(*app);
-  s->mouse_jump = "x";  // unreadable: 1000 written back, and the step would leave the split
+  auto* jump = app->controls.find_as<platform::TextBox>("mouse_jump");
+  ASSERT_NE(jump, nullptr);
+  jump->set_text("x");  // unreadable: 1000 written back, and the step would leave the split
   mouse(kMove, 10, 300, 10);
-  EXPECT_EQ(s->mouse_jump, "1000");
-  s->mouse_jump = "200";
+  EXPECT_EQ(jump->text(), "1000");
+  jump->set_text("200");
   const int c = app->display.Centre_bar.value();
   mouse(kMove, 10, 300, 10);
   EXPECT_EQ(app->display.Centre_bar.value(), c + 200);
@@ -172,6 +174,54 @@ TEST_F(MouseInputTest, CtrlClicksStepTheViewByTheJumpBox) {
   EXPECT_EQ(app->display.Centre_bar.value(), c);
   mouse(kMove, 10, 300, 9);  // would reach 0 or below: stays
   EXPECT_EQ(app->display.Centre_bar.value(), c);
+  // "Ctrl + click steps half the view": 49 events for a view of 100.
+  app->controls.find_as<platform::CheckBox>("autostep")->set_checked(true);
+  mouse(kMove, 10, 300, 10);
+  EXPECT_EQ(app->display.Centre_bar.value(), c + 49);
+}
+
+TEST_F(MouseInputTest, ChordsChangeTheTraceWindowSettingsOnTheDisplayPage) {
+  load();
+  const auto box = [this](const char* name) { return app->controls.find_as<platform::CheckBox>(name); };
+  auto* zoom = app->controls.find_as<platform::TrackBar>("zoom_panel_zoom_slider");
+  auto* fill = app->controls.find_as<platform::TextBox>("whitelines_fill_transp_tb");
+  ASSERT_TRUE(box("zoom_panel_cb") && box("values_overlay_cb") && box("overlay_background_cb") && zoom && fill);
+  // Ctrl + Shift + Alt + right: the zoom inset on and off.
+  mouse(kMove, 400, 300, 58);
+  EXPECT_TRUE(box("zoom_panel_cb")->checked());
+  EXPECT_TRUE(s->zoom_panel_on);
+  mouse(kMove, 400, 300, 58);
+  EXPECT_FALSE(box("zoom_panel_cb")->checked());
+  // The middle button: the values overlay and its background together.
+  mouse(kMove, 400, 300, 4);
+  EXPECT_FALSE(box("values_overlay_cb")->checked());
+  EXPECT_FALSE(box("overlay_background_cb")->checked());
+  EXPECT_FALSE(s->values_overlay_on);
+  // Alt + wheel: the inset's zoom by 200, held to 200 ... 10000.
+  const int z = zoom->value();
+  mouse(kWheel, 400, 300, 32, -120);
+  EXPECT_EQ(zoom->value(), z + 200);
+  for (int i = 0; i < 100; ++i) mouse(kWheel, 400, 300, 32, 120);
+  EXPECT_EQ(zoom->value(), 200);
+  EXPECT_EQ(s->zoom_panel_zoom, 200);
+  // Shift + wheel: the shading between the white lines by 0.05, from 0.2 when unreadable.
+  fill->set_text("?");
+  mouse(kWheel, 400, 300, 16, 120);
+  EXPECT_EQ(fill->text(), "0.25");
+  EXPECT_DOUBLE_EQ(s->whitelines_fill_transp, 0.25);
+  // Shift + right places the zoom inset; Shift + left, with the values overlay off, the compass.
+  mouse(kMove, 321, 123, 18);
+  EXPECT_EQ(app->overlay.zoom_panel_x, 321);
+  EXPECT_EQ(app->overlay.zoom_panel_y, 123);
+  mouse(kMove, 222, 111, 17);
+  EXPECT_EQ(app->overlay.compass_overlay_x, 222);
+  EXPECT_EQ(app->overlay.compass_overlay_y, 111);
+  // Alt + right at the left edge starts a horizontal marker line at the mouse; at the right edge
+  // all go.
+  mouse(kMove, 50, 240, 34);
+  ASSERT_EQ(s->horiz_lines, std::vector<int>{240});
+  mouse(kMove, 950, 240, 34);
+  EXPECT_TRUE(s->horiz_lines.empty());
 }
 
 TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {

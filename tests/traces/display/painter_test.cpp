@@ -23,6 +23,12 @@ class PainterTest : public DisplayTest {
     set("sliderscale1", 20);
     set("slider1_offset", 30);
   }
+  // The magnetometer's X offset as the offsets page sets it: typed into its box, then "Set using
+  // above values".
+  void set_offset_x(int v) {
+    app->calibration.geomag_offset_x_tb.set_text(std::to_string(v));
+    app->calibration.geomag_offset_set_button.click();
+  }
   void fill(int ch, std::int32_t v) {
     for (std::int64_t i = 0; i < app->store.target_events; ++i) at(ch, i) = v;
   }
@@ -63,7 +69,7 @@ TEST_F(PainterTest, VerticalRulesPlaceAConstantTrace) {
       check(name, false);
     for (const char* name : c.on) check(name, true);
     for (const auto& [name, v] : c.sliders) {
-      if (std::string_view(name) == "magxoff") app->display.vals[name] = v;
+      if (std::string_view(name) == "magxoff") set_offset_x(v);
       else set(name, v);
     }
     fill(c.channel, c.v);
@@ -74,6 +80,26 @@ TEST_F(PainterTest, VerticalRulesPlaceAConstantTrace) {
     }
     fill(c.channel, 0);
   }
+  set_offset_x(0);
+}
+
+TEST_F(PainterTest, MagnetometerTracesFollowTheOffsetsPageInAllThreeModes) {
+  check("CB2", true);
+  check("magx_checked", true);
+  set("sliderscale2", 10);
+  set("slider2_offset", 20);
+  app->mainloop.data_resolution_averaging_slider_val = 10;
+  fill(CH_MAG_X, 5096);
+  // y = H - DS - O - ((v - off) x S) / 4096 with O 20 and S 10: 50 for an offset of 1000 and
+  // 10 pixels lower for an offset of 5096 (the trace sits on its base line).
+  for (const auto& [offset, y] : {std::pair{1000, 50}, std::pair{5096, 60}}) {
+    set_offset_x(offset);
+    for (auto mode : {display_raw_data, display_undersampled_data, display_averaging_data}) {
+      paint(mode);
+      EXPECT_EQ(rows_with(img1(), 100, entry(6)), std::vector<int>{y}) << "offset " << offset;
+    }
+  }
+  set_offset_x(0);
 }
 
 TEST_F(PainterTest, AveragingDrawsTheMeanOfAMinusOneEventsPerColumn) {

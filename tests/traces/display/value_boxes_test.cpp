@@ -68,6 +68,13 @@ class ValueBoxesTest : public testing::Test {
     app->overlay.values2_slider_value = b;
   }
   void pass() { update_text_value_boxes_with_slider_and_time_position(*app, *s); }
+  // Ticks a switch as the user does; the main loop's pass takes it into its cache.
+  void tick(const char* name) {
+    auto* box = app->controls.find_as<platform::CheckBox>(name);
+    ASSERT_NE(box, nullptr) << name;
+    box->set_checked(true);
+    app->mainloop.control_caches.run_pass();
+  }
   double field(const char* name) { return s->fields.at(name); }
 
   test::TempDir dir;
@@ -95,7 +102,7 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
     app->store.at(CH_VEDBA_SMOOTH, i) = static_cast<std::int32_t>(i * 2048);
     app->store.at(CH_TEMPERATURE, i) = 2150;
   }
-  s->vedba_disp_mean_min_max_cb_val = true;
+  tick("vedba_disp_mean_min_max_cb");
   lines(30, 10);
   pass();
   EXPECT_EQ(field("accx_val_Text"), 30.0);
@@ -152,8 +159,9 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
   const auto next = [&x] { return static_cast<std::int32_t>((x = x * 1664525u + 1013904223u) >> 12) - (1 << 19); };
   for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_VEDBA_SMOOTH, CH_PITCH})
     for (std::int64_t i = 0; i < n; ++i) app->store.at(c, i) = next();
-  s->acc_vec_sum_disp_mean_min_max_cb_val = s->vedba_disp_mean_min_max_cb_val = true;
-  s->pitchroll_disp_mean_min_max_cb_val = s->differential_channels_display_on_overlay_cb_val = true;
+  for (const char* name : {"acc_vec_sum_disp_mean_min_max_cb", "vedba_disp_mean_min_max_cb",
+                           "pitchroll_disp_mean_min_max_cb", "differential_channels_display_on_overlay_cb"})
+    tick(name);
   s->differential_channels_array.assign(2, std::vector<std::int32_t>(static_cast<std::size_t>(n)));
   for (auto& row : s->differential_channels_array)
     for (auto& v : row) v = next();
@@ -226,7 +234,7 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
 
 TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
   split(50);
-  s->differential_channels_display_on_overlay_cb_val = true;
+  tick("differential_channels_display_on_overlay_cb");
   s->differential_channels_array.assign(100, std::vector<std::int32_t>(50, 0));
   s->differential_channels_view.assign(100, true);
   for (int i = 0; i < 50; ++i) s->differential_channels_array[99][static_cast<std::size_t>(i)] = i % 2 ? -i : i;
@@ -247,7 +255,7 @@ TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
 
 TEST_F(ValueBoxesTest, ProcessedDifferentialRowsAreReadInTheirOwnUnits) {
   split(50);
-  s->differential_channels_display_on_overlay_cb_val = true;
+  tick("differential_channels_display_on_overlay_cb");
   DifferentialState& d = app->differentials;
   d.differential_channels_array.assign(50, 0.0);
   for (int i = 0; i < 50; ++i) d.differential_channels_array[static_cast<std::size_t>(i)] = (i % 2 ? -i : i) / 8.0;

@@ -175,7 +175,8 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
     app->store.at(CH_VEDBA, i) = static_cast<std::int32_t>(i * 1024);  // i / 4 g
     app->store.at(CH_TEMPERATURE, i) = 2150;
   }
-  vb->differential_channels_display_on_overlay_cb_val = true;
+  app->controls.find_as<platform::CheckBox>("differential_channels_display_on_overlay_cb")->set_checked(true);
+  app->mainloop.control_caches.run_pass();
   vb->differential_channels_array = {std::vector<std::int32_t>(101, -3), std::vector<std::int32_t>(101, 7)};
   vb->differential_channels_view = {false, true};
   app->overlay.values_slider_value = 20;

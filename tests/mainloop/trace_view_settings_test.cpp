@@ -1,0 +1,240 @@
+// The trace view and the values overlay follow what the user sets: the offsets page, the
+// statistics switches, the static window, and the settings of the trace windows, all reached
+// through their controls and the trace window's mouse on a loaded card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <opencv2/core.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "mainloop/image_windows.h"
+#include "mainloop/main_loop.h"
+#include "mainloop/trace_images.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/text.h"
+#include "support/card_image.h"
+#include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "traces/display/mouse_input.h"
+#include "traces/display/value_boxes.h"
+#include "traces/overlay/white_lines.h"
+
+namespace trevant {
+namespace {
+
+using test::CardImageBuilder;
+using test::CardLayoutKind;
+
+constexpr int kLeftButtonDown = 1;
+constexpr int kRightButtonDown = 2;
+
+class TraceViewSettingsTest : public testing::Test {
+ protected:
+  TraceViewSettingsTest() {
+    app = test::make_test_app(dialogs, dir.path() / "config");
+    loop = std::make_unique<MainLoop>(*app, windows, MainLoopHost{});
+  }
+
+  // An SWL card of 40 sectors (2,160 events at 40 Hz) whose acceleration and magnetometer vary,
+  // chosen with the "TXT" button and loaded whole.
+  void load_card() {
+    CardImageBuilder card(CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(40).stale_sectors(1);
+    card.samples([](std::int64_t i) {
+      test::SampleValues v;
+      const double t = static_cast<double>(i);
+      v.acc = {static_cast<std::int16_t>(200 * std::sin(t / 7)), static_cast<std::int16_t>(150 * std::cos(t / 11)),
+               static_cast<std::int16_t>(256 + 60 * std::sin(t / 5))};
+      v.mag = {static_cast<std::int16_t>(300 * std::cos(t / 90)), static_cast<std::int16_t>(-200),
+               static_cast<std::int16_t>(300 * std::sin(t / 90))};
+      return v;
+    });
+    const auto path = dir.file("card.txt");
+    card.write(path);
+    dialogs.file_answers.push_back(path.string());
+    app->io.select_file_by_type_button_txt.click();
+    app->io.eventsperfile.set_text("1000000");
+    dialogs.yes_no_answers.push_back(false);
+    app->io.convertnow.click();
+    for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
+    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+    loop->run_pass();
+  }
+  // A mouse event in the trace window, then the pass that acts on it and redraws.
+  void mouse(int event, int x, int y, int flags, int delta = 0) {
+    windows.send_mouse("drawing", ImageMouseEvent{event, x, y, flags, delta});
+    loop->run_pass();
+  }
+  void tick(const char* name, bool on = true) {
+    auto* box = app->controls.find_as<platform::CheckBox>(name);
+    ASSERT_NE(box, nullptr) << name;
+    box->set_checked(on);
+    loop->run_pass();
+  }
+  double field(const char* name) const { return value_boxes_state(*app)->fields.at(name); }
+  // Whether the overlay prints the row; the rows that begin as it does otherwise, for the message.
+  testing::AssertionResult overlay_has(const std::string& row) {
+    const std::vector<std::string> rows = values_overlay_rows(*app);
+    if (std::find(rows.begin(), rows.end(), row) != rows.end()) return testing::AssertionSuccess();
+    std::string near;
+    for (const std::string& r : rows)
+      if (r.substr(0, 8) == row.substr(0, 8)) near += "\n  " + r;
+    return testing::AssertionFailure() << "no row \"" << row << "\"; rows like it:" << near;
+  }
+  std::int64_t e1() const { return app->mainloop.Left_extreme_value + app->overlay.values_slider_value; }
+  std::int64_t e2() const { return app->mainloop.Left_extreme_value + app->overlay.values2_slider_value; }
+  const cv::Mat& trace() const { return app->mainloop.images->ptr; }
+  static std::string number(double v) { return platform::format_general(v, 6); }
+
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<App> app;
+  FakeImageWindows windows;
+  std::unique_ptr<MainLoop> loop;
+};
+
+TEST_F(TraceViewSettingsTest, AnOffsetSetOnTheOffsetsPageMovesTheMagnetometerTraceAndItsValues) {
+  load_card();
+  // Only the magnetometer's X trace.
+  for (const char* name : {"CB1", "CB4", "accx_checked", "accy_checked", "accz_checked"}) tick(name, false);
+  for (const char* name : {"CB2", "magx_checked"}) tick(name);
+  mouse(kLeftButtonDown, 300, 300, 1);
+  const double v = app->store.at(CH_MAG_X, e1());
+  const cv::Mat before = trace().clone();
+  EXPECT_EQ(field("magx_val_Text"), v / 4096);
+
+  app->calibration.geomag_offset_x_tb.set_text("2048");
+  app->calibration.geomag_offset_set_button.click();
+  loop->run_pass();
+  EXPECT_EQ(app->analysis.magxoff, 2048);
+  EXPECT_EQ(field("magx_val_Text"), (v - 2048) / 4096);
+  const double w = app->store.at(CH_MAG_X, e2());
+  EXPECT_TRUE(overlay_has("Geomag X: " + number((v - 2048) / 4096) + "  " + number((w - 2048) / 4096) + "  (" +
+                          number((w - v) / 4096) + ")"));
+  cv::Mat diff;
+  cv::absdiff(before, trace(), diff);
+  EXPECT_GT(cv::countNonZero(diff.reshape(1)), 100) << "the trace moved";
+}
+
+TEST_F(TraceViewSettingsTest, StatisticsBetweenTheLinesPlacedWithTheMouseMatchADirectComputation) {
+  load_card();
+  for (const char* name : {"acc_vec_sum_disp_mean_min_max_cb", "vedba_disp_mean_min_max_cb",
+                           "vesba_disp_mean_min_max_cb", "pitchroll_disp_mean_min_max_cb", "disp_heading", "disp_acc_sm_amp"})
+    tick(name);
+  mouse(kLeftButtonDown, 700, 300, 1);
+  mouse(kRightButtonDown, 150, 300, 2);
+  const std::int64_t lo = std::min(e1(), e2()), hi = std::max(e1(), e2());
+  ASSERT_LT(lo, hi);
+  const DataStore& st = app->store;
+  struct Stat {
+    const char* prefix;
+    double min = 1e300, max = -1e300, sum = 0;
+  };
+  Stat acc{"acc_vec_sum"}, vedba{"vedba"}, vesba{"vesba"}, pitch{"pitch"}, roll{"roll"};
+  double c = 0, s = 0;
+  for (std::int64_t i = lo; i <= hi; ++i) {
+    const auto take = [](Stat& t, double x) {
+      t.min = std::min(t.min, x);
+      t.max = std::max(t.max, x);
+      t.sum += x;
+    };
+    take(acc, std::sqrt(std::pow(st.at(CH_ACC_X, i) / 4096.0, 2) + std::pow(st.at(CH_ACC_Y, i) / 4096.0, 2) +
+                        std::pow(st.at(CH_ACC_Z, i) / 4096.0, 2)));
+    take(vedba, st.at(CH_VEDBA_SMOOTH, i) / 4096.0);
+    take(vesba, st.at(CH_VESBA_SMOOTH, i) / 4096.0);
+    take(pitch, st.at(CH_PITCH, i) / 500.0);
+    take(roll, st.at(CH_ROLL, i) / 500.0);
+    const double a = st.at(CH_HEADING, i) / 4096.0 * std::numbers::pi / 180.0;
+    c += std::cos(a);
+    s += std::sin(a);
+  }
+  const double n = static_cast<double>(hi - lo + 1);
+  for (const Stat* t : {&acc, &vedba, &vesba, &pitch, &roll}) {
+    const std::string p = t->prefix;
+    EXPECT_DOUBLE_EQ(field((p + "_min_disp_Text").c_str()), t->min) << p;
+    EXPECT_DOUBLE_EQ(field((p + "_max_disp_Text").c_str()), t->max) << p;
+    EXPECT_NEAR(field((p + "_mean_disp_Text").c_str()), t->sum / n, 1e-9) << p;
+  }
+  EXPECT_NE(vedba.max, 0) << "the card moves";
+  double mean = std::atan2(s / n, c / n) * 180.0 / std::numbers::pi;
+  if (mean > 359) mean -= 360;
+  if (mean < 0) mean += 360;
+  EXPECT_NEAR(field("compass_heading_mean_text"), mean, 1e-6);
+  EXPECT_NEAR(field("compass_heading_mean_r_value_text"), std::hypot(s / n, c / n), 1e-9);
+  EXPECT_TRUE(overlay_has("VeDBA smoothed min / max: " + number(vedba.min) + "  " + number(vedba.max)));
+  EXPECT_TRUE(overlay_has("Acc Vec sum min / max: " + number(acc.min) + "  " + number(acc.max)));
+}
+
+TEST_F(TraceViewSettingsTest, MovingTheLinesRecomputesTheCumulativeHeadingWhileItsTraceIsOn) {
+  load_card();
+  tick("cumulative_heading_cb");
+  mouse(kLeftButtonDown, 100, 300, 1);
+  mouse(kRightButtonDown, 900, 300, 2);
+  const auto cumulative = std::as_const(app->store).channel(CH_CUMULATIVE_HEADING);
+  const std::int64_t lo = std::min(e1(), e2()), hi = std::max(e1(), e2());
+  EXPECT_TRUE(std::any_of(cumulative.begin() + lo, cumulative.begin() + hi + 1, [](std::int32_t v) { return v != 0; }));
+  // The fields show the channel at the lines as it was before this move's recomputation; the
+  // next move shows the values of this one.
+  const double at_right = cumulative[static_cast<std::size_t>(e2())] / 4096.0;
+  mouse(kLeftButtonDown, 101, 300, 1);
+  EXPECT_EQ(field("cumulative_heading_text2"), at_right);
+}
+
+TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
+  load_card();
+  // The static window typed beside the VeDBA smoothing and set with its "Set" button; the next
+  // load of the split starts the range sums after it.
+  const auto set_window_and_reload = [this](const char* typed) {
+    app->analysis.textBox1.set_text(typed);
+    app->analysis.button6.click();
+    loop->run_pass();
+    app->mainloop.load_new_data = true;  // the same split again
+    for (int i = 0; i < 50; ++i) loop->run_pass();
+    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+    mouse(kLeftButtonDown, 0, 300, 1);
+    mouse(kRightButtonDown, 100, 300, 2);
+  };
+  set_window_and_reload("60");
+  const RangeStats& r = value_boxes_state(*app)->range;
+  EXPECT_EQ(app->analysis.textBox1.text(), "60");
+  EXPECT_EQ(r.first, 60) << "events before the static window are skipped";
+  EXPECT_EQ(r.count, r.last - 60 + 1);
+  set_window_and_reload("1");  // below 2: the box shows 2 again
+  EXPECT_EQ(app->analysis.textBox1.text(), "2");
+  EXPECT_EQ(value_boxes_state(*app)->range.first, 2);
+}
+
+TEST_F(TraceViewSettingsTest, TheChordsDrawTheZoomInsetTheCompassAndTheMarkerLines) {
+  load_card();
+  const cv::Mat plain = trace().clone();
+  // Alt + right at the left edge: a grey marker line across the image at the mouse.
+  mouse(0, 40, 333, 34);
+  EXPECT_EQ(trace().at<cv::Vec3b>(333, 500), cv::Vec3b(128, 128, 128));
+  mouse(0, 990, 333, 34);  // at the right edge all go
+  EXPECT_NE(trace().at<cv::Vec3b>(333, 500), cv::Vec3b(128, 128, 128));
+  // Ctrl + Shift + Alt + right: the zoom inset, framed, where Shift + right put it.
+  mouse(0, 100, 100, 18);
+  mouse(0, 500, 300, 58);
+  ASSERT_TRUE(app->controls.find_as<platform::CheckBox>("zoom_panel_cb")->checked());
+  EXPECT_EQ(trace().at<cv::Vec3b>(99, 150), cv::Vec3b(0, 0, 0)) << "the inset's frame";
+  // The middle button: the overlay window shows the compass on the trace instead of the values,
+  // on a light background.
+  mouse(0, 500, 300, 4);
+  const cv::Mat& overlay = app->mainloop.images->ptr5;
+  EXPECT_EQ(overlay.at<cv::Vec3b>(overlay.rows - 1, overlay.cols - 1), cv::Vec3b(255, 255, 255));
+  mouse(0, 700, 400, 17);  // Shift + left places the compass
+  EXPECT_EQ(app->overlay.compass_overlay_x, 700);
+  cv::Mat diff;
+  cv::absdiff(plain(cv::Rect(640, 340, 120, 120)), trace()(cv::Rect(640, 340, 120, 120)), diff);
+  EXPECT_GT(cv::countNonZero(diff.reshape(1)), 200) << "the compass is drawn";
+}
+
+}  // namespace
+}  // namespace trevant
