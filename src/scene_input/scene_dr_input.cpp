@@ -185,6 +185,32 @@ bool click_row(App& app, int k, Visualisation& v, std::string_view item, const S
     return false;
   }
   if (item == "bearing_error_roseplot") return left ? toggle_bearing_error_rose(app, k) : false;
+  // The drawing's own switches: a new frame, no rebuild.
+  if (item == "primitive") {
+    cycle(v.dr_primitive, 3, by);
+    return false;
+  }
+  struct DrawSwitch {
+    std::string_view item;
+    bool Visualisation::* plain;
+    bool Visualisation::* with_ctrl;
+  };
+  static constexpr DrawSwitch kDrawSwitches[] = {
+      {"shadow", &Visualisation::dr_shadow, &Visualisation::dr_shadow_mono},
+      {"ground_grid", &Visualisation::dr_ground_grid, &Visualisation::dr_solid_grid},
+      {"axes_labels", &Visualisation::dr_long_lat_labels_2, &Visualisation::dr_show_text_orientations},
+  };
+  for (const DrawSwitch& sw : kDrawSwitches)
+    if (sw.item == item) {
+      bool Visualisation::* field = m.ctrl ? sw.with_ctrl : sw.plain;
+      if (left) v.*field = !(v.*field);
+      return false;
+    }
+  if (item == "backing_box") {
+    if (left && m.ctrl) v.dr_backing_box_variant = v.dr_backing_box_variant == 1 ? 0 : 1;
+    else if (left) v.dr_backing_box = !v.dr_backing_box;
+    return false;
+  }
   if (item == "full_builder") {  // entry 9 of the modes chooses the builder
     v.dr_threshold_mode[9] = !v.dr_threshold_mode[9];
     return true;

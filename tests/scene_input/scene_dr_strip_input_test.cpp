@@ -248,6 +248,14 @@ TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsT
       {"mono_colour", kMouseRight, false, [&](const Visualisation& w) { return w.dr_mono_colour_value == 0; }, true},
       {"full_builder", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_threshold_mode[9] != before.dr_threshold_mode[9]; }, true},
       {"whole_file_cloud", kMouseLeft, false, [&](const Visualisation& w) { return w.all_mag_alignment && w.channel_x == 0; }, false},
+      {"primitive", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_primitive == (before.dr_primitive + 1) % 3; }, false},
+      {"shadow", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_shadow != before.dr_shadow; }, false},
+      {"shadow", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_shadow_mono != before.dr_shadow_mono; }, false},
+      {"backing_box", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_backing_box != before.dr_backing_box; }, false},
+      {"backing_box", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_backing_box_variant == 1; }, false},
+      {"ground_grid", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_solid_grid != before.dr_solid_grid; }, false},
+      {"axes_labels", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_long_lat_labels_2 != before.dr_long_lat_labels_2; }, false},
+      {"axes_labels", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_show_text_orientations != before.dr_show_text_orientations; }, false},
   };
   for (const Case& c : cases) {
     const int builds = count_ops("create_dead_reckoned_arrays_new_vis");

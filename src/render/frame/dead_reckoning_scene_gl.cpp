@@ -540,6 +540,15 @@ const std::vector<MenuItem>& menu_items() {
       {"bearing_error_roseplot", "Bearing error rose plot ", [](const Visualisation& v) { return on_off(v.bearing_error_roseplot); }},
       {"kml_pseudo_altitude", "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: ", [](const Visualisation& v) { return num(v.dr_kml_pseudo_altitude); }},
       {"kml_clamp_to_ground", "Shift + mousewheel to toggle 'Clamp to ground' ", [](const Visualisation& v) { return on_off(v.dr_kml_clamp_to_ground); }},
+      {"primitive", "Track drawn as ", [](const Visualisation& v) {
+         return std::string(v.dr_primitive == 0 ? "points" : v.dr_primitive == 2 ? "lines" : "a line strip"); }},
+      {"shadow", "Shadow (Ctrl: mono) ", [](const Visualisation& v) { return on_off(v.dr_shadow) + (v.dr_shadow_mono ? " mono" : ""); }},
+      {"backing_box", "Backing box (Ctrl: emphasised) ", [](const Visualisation& v) {
+         return on_off(v.dr_backing_box) + (v.dr_backing_box_variant == 1 ? " emphasised" : ""); }},
+      {"ground_grid", "Ground grid (Ctrl: solid) ", [](const Visualisation& v) {
+         return on_off(v.dr_ground_grid || v.dr_solid_grid) + (v.dr_solid_grid ? " solid" : ""); }},
+      {"axes_labels", "Axes and labels (Ctrl: orientation labels) ", [](const Visualisation& v) {
+         return on_off(v.dr_long_lat_labels_2) + (v.dr_show_text_orientations ? " orientations" : ""); }},
       {"dem", "DEM ", [](const Visualisation& v) { return on_off(v.dr_dem); }},
       {"whole_file_cloud", "Whole-file data cloud: ", [](const Visualisation& v) {
          return std::string(!v.all_mag_alignment ? "off" : dr_cloud_is_magnetometer(v) ? "magnetometer" : "acceleration"); }},
