@@ -333,6 +333,11 @@ void draw_error_plot(Ctx& c, const render_frame_inputs& in, int slot) {
   }
   plot_axes(c, kDrErrorPlotTitles[0], kDrErrorPlotTitles[1]);
   text(c, kDrErrorPlotTitles[2], -1.0, 1.3, 0, c.size * 2);
+  // The bounds the builder kept: bearing error (degrees) on the left, range error (m) on the right.
+  text(c, number(c.v.dr_bearing_error_min, 1), -1.35, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_bearing_error_max, 1), -1.35, 0.95, 0, c.size * 1.5);
+  text(c, number(c.v.dr_range_error_min, 1), 1.05, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_range_error_max, 1), 1.05, 0.95, 0, c.size * 1.5);
 }
 
 void draw_height_graph(Ctx& c, const render_frame_inputs& in) {
@@ -346,6 +351,8 @@ void draw_height_graph(Ctx& c, const render_frame_inputs& in) {
   draw_arrays(GL_LINES, c.pools.new_3d_data_array_dr_height_map.data(), 2,
               c.pools.new_3d_data_array_dr_height_map_colour.data(), 3, 2 * rows);
   plot_axes(c, title.c_str(), c.v.dr_altitude_metres ? "Altitude" : "Height");
+  text(c, number(c.v.dr_height_graph_min, 1), -1.35, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_height_graph_max, 1), -1.35, 0.95, 0, c.size * 1.5);
 }
 
 void draw_axes(Ctx& c) {
