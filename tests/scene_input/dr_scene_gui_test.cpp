@@ -31,6 +31,7 @@
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
+#include "support/temp_dir.h"
 
 namespace trevant {
 namespace {
@@ -182,6 +183,9 @@ TEST(DrSceneGui, TheDemoCardWithItsGpsGivesADeadReckonedTrackThatFollowsTheFixes
   mouse.type_threshold(2, "0.2");
   EXPECT_EQ(v.dr_threshold_coeff[0], 0.1);
   EXPECT_EQ(v.dr_threshold_coeff[1], 0.2);
+
+  // The view as the user sees it now: the track, the menu and the open panel.
+  gl->grabFramebuffer().save(QString::fromStdString((test::test_output_folder() / "dr_scene_demo.png").string()));
 
   // The corrected track follows the fixes: it ends on the range's last fix and is about as long
   // as the fixes' own path (the README's numbers).
