@@ -48,10 +48,15 @@ class Integrator {
     return start_ <= stop_;
   }
 
-  // Fix number of event e when it names a fix of the table, else 0.
+  // Fix number of event e when it names a fix of the table with a finite position, else 0 (a fix
+  // without one would spread NaN over its segment and the next).
   std::int32_t fix_at(std::int64_t e) const {
     const std::int32_t f = at(in_.fix_number, e);
-    return f > 0 && f <= fix_count_ ? f : 0;
+    return f > 0 && f <= fix_count_ && fix_finite(f) ? f : 0;
+  }
+  bool fix_finite(std::int32_t f) const {
+    const auto i = static_cast<std::size_t>(f - 1) * 6;
+    return std::isfinite(in_.fix_long_lat_height[i]) && std::isfinite(in_.fix_long_lat_height[i + 1]);
   }
   bool is_gps_point(std::int64_t e) const {
     if (fix_at(e) == 0) return false;

@@ -18,6 +18,7 @@
 #include "scene_input/scene_keypads.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
+#include "vis3d/model/bearing_error_rose.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {
@@ -64,6 +65,9 @@ bool step_row(App& app, Visualisation& v, std::string_view item, int n, const Sc
   else if (item == "kml_pseudo_altitude") step(v.dr_kml_pseudo_altitude, 10 * k, 0, 100000);
   else if (item == "overlay_colour") step(v.dr_overlay_colour_value, 10 * k, 0, 1000);
   else if (item == "overlay_thickness") step(v.dr_overlay_thickness, k, 1, 20);
+  else if (item == "gps_ground_truth") step(v.dr_gps_ground_truth_value, k, 1, 10);
+  else if (item == "hair_length") step(v.dr_correction_hair_length, 0.01 * k, 0.01, 5);
+  else if (item == "mono_colour") step(v.dr_mono_colour_value, 10 * k, 0, 1000);
   else if (item == "continuous_to_split") step(v.dr_continuous_to_split, k, 0, 1e9);
   else if (item == "dem") {
     int& s = app.gps.terrain.elevation_sub_sample;
@@ -90,6 +94,9 @@ constexpr DrToggle kDrToggles[] = {
     {"marked_events", &Visualisation::dr_marked_events},
     {"wind_vector_2", &Visualisation::dr_wind_vector_2},
     {"gps_correction", &Visualisation::dr_gps_correction},
+    {"gps_first_last_only", &Visualisation::dr_gps_first_last_only},
+    {"gps_ground_truth", &Visualisation::dr_gps_ground_truth_marked_events},
+    {"hair_direction", &Visualisation::dr_correction_hairs_relative},
     {"inherit_last_gps", &Visualisation::dr_inherit_last_gps},
     {"overlay_gps", &Visualisation::dr_overlay_gps},
     {"colour_by_channel", &Visualisation::colour_by_channel},
@@ -99,7 +106,6 @@ constexpr DrToggle kDrToggles[] = {
     {"correction_hairs", &Visualisation::dr_correction_hairs},
     {"show_bookmark_categories", &Visualisation::dr_show_bookmark_categories},
     {"store_in_main_array", &Visualisation::dr_store_in_main_array},
-    {"bearing_error_roseplot", &Visualisation::bearing_error_roseplot},
     {"kml_clamp_to_ground", &Visualisation::dr_kml_clamp_to_ground},
     {"dem", &Visualisation::dr_dem},
 };
@@ -109,8 +115,51 @@ void cycle(std::int32_t& field, int count, int by) {
   field = ((now + by) % count + count) % count;
 }
 
+// The threshold and coefficient panel opens left of the menu's columns at the row's height,
+// wholly inside the view (it reaches about 0.85 left of its origin, 0.45 right and, with a row per
+// marked-event value, 1.5 below).
+void open_threshold_panel(App& app, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  s.which_3d_view_dr_threshold_coeff = !s.which_3d_view_dr_threshold_coeff;
+  if (!s.which_3d_view_dr_threshold_coeff) {
+    s.which_3d_set_dr_vedba_threshold_coeff = false;
+    return;
+  }
+  const double half_w = half_width(app);
+  double menu_left = p.x;
+  for (const MenuRow& r : engaged_menu_rows(app, half_w)) menu_left = std::min(menu_left, r.box.bounds().x0);
+  s.which_3d_dr_threshold_coeff_panel_x = std::max(-half_w + 0.9, menu_left - 0.5);
+  s.which_3d_dr_threshold_coeff_panel_y = std::clamp(p.y + 0.05, -1.5 + 1.55, 1.4);
+}
+
+// "Bearing error rose plot": the instance feeds a rose of its segments' bearing errors, made beside
+// it the first time (a rose plot named "Bearing error" that reads this instance).
+bool toggle_bearing_error_rose(App& app, int k) {
+  Visualisation& v = slot(app, k);
+  v.bearing_error_roseplot = !v.bearing_error_roseplot;
+  if (!v.bearing_error_roseplot) return false;
+  const int created = std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots);
+  for (int j = 0; j < created; ++j)
+    if (bearing_error_rose_of(slot(app, j), k)) return true;
+  const int w = std::max(app.render.opengl_3d_width_val, 1), h = std::max(app.render.opengl_3d_height_val, 1);
+  const int gap = static_cast<int>(0.45 * h);
+  const int x = v.screen_x > w / 2 ? v.screen_x - gap : v.screen_x + gap;
+  app.vis3d.scene.which_3d_main_menu_x = std::clamp(x, h / 5, std::max(w - h / 5, h / 5));
+  app.vis3d.scene.which_3d_main_menu_y = std::clamp(v.screen_y, h / 5, std::max(h - h / 5, h / 5));
+  CreationRequest rq;
+  rq.type = 7;
+  rq.bearing_error_roseplot = true;
+  if (!create_new_visualisation(app, rq)) {
+    app.console.write_line("Bearing error rose plot: no free instance (at most 18)");
+    return true;
+  }
+  // The rose reads this instance, wherever it stands in the table.
+  slot(app, app.vis3d.myVizCreated - 1).bearing_error_source = k;
+  return true;
+}
+
 // What a click on a row does. Returns true when the track is to be rebuilt.
-bool click_row(App& app, Visualisation& v, std::string_view item, const SceneMouse& m, ScenePt p) {
+bool click_row(App& app, int k, Visualisation& v, std::string_view item, const SceneMouse& m, ScenePt p) {
   DrBuilderState& d = app.builders.dr;
   const bool left = (m.buttons & kMouseLeft) != 0;
   const int by = left ? 1 : -1;
@@ -129,6 +178,51 @@ bool click_row(App& app, Visualisation& v, std::string_view item, const SceneMou
   }
   if (item == "kml_pseudo_altitude") {  // the exports read it; the track stays
     step_row(app, v, item, by, m);
+    return false;
+  }
+  if (item == "threshold_coeff") {
+    open_threshold_panel(app, p);
+    return false;
+  }
+  if (item == "bearing_error_roseplot") return left ? toggle_bearing_error_rose(app, k) : false;
+  // The drawing's own switches: a new frame, no rebuild.
+  if (item == "primitive") {
+    cycle(v.dr_primitive, 3, by);
+    return false;
+  }
+  struct DrawSwitch {
+    std::string_view item;
+    bool Visualisation::* plain;
+    bool Visualisation::* with_ctrl;
+  };
+  static constexpr DrawSwitch kDrawSwitches[] = {
+      {"shadow", &Visualisation::dr_shadow, &Visualisation::dr_shadow_mono},
+      {"ground_grid", &Visualisation::dr_ground_grid, &Visualisation::dr_solid_grid},
+      {"axes_labels", &Visualisation::dr_long_lat_labels_2, &Visualisation::dr_show_text_orientations},
+  };
+  for (const DrawSwitch& sw : kDrawSwitches)
+    if (sw.item == item) {
+      bool Visualisation::* field = m.ctrl ? sw.with_ctrl : sw.plain;
+      if (left) v.*field = !(v.*field);
+      return false;
+    }
+  if (item == "backing_box") {
+    if (left && m.ctrl) v.dr_backing_box_variant = v.dr_backing_box_variant == 1 ? 0 : 1;
+    else if (left) v.dr_backing_box = !v.dr_backing_box;
+    return false;
+  }
+  if (item == "full_builder") {  // entry 9 of the modes chooses the builder
+    v.dr_threshold_mode[9] = !v.dr_threshold_mode[9];
+    return true;
+  }
+  if (item == "whole_file_cloud") {
+    // off, acceleration, magnetometer, off
+    const int now = !v.all_mag_alignment ? 0 : dr_cloud_is_magnetometer(v) ? 2 : 1;
+    const int next = ((now + by) % 3 + 3) % 3;
+    v.all_mag_alignment = next != 0;
+    v.channel_x = next == 2 ? 2 : 0;
+    if (next != 0 && !app.builders.full_mag.defined_total_mag_dr_data)
+      app.console.write_line("Whole-file data cloud: load the whole file in a Full magnetometry instance first");
     return false;
   }
   if (item == "define_long_lat_alt") {
@@ -261,7 +355,7 @@ bool scene_dr_press(App& app, const SceneMouse& m, ScenePt p) {
   }
   const std::string_view item = dr_menu_item_at(app, p);
   if (item.empty() || !(m.buttons & (kMouseLeft | kMouseRight))) return false;
-  if (click_row(app, v, item, m, p)) rebuild(app, k);
+  if (click_row(app, k, v, item, m, p)) rebuild(app, k);
   scene_dr_hover(app, p);  // the rows may have moved with their texts
   end_scene_change(app);
   return true;
@@ -301,6 +395,9 @@ bool scene_dr_wheel(App& app, const SceneMouse& m, ScenePt p) {
   if (item.empty()) return false;
   if (item == "kml_pseudo_altitude" && m.shift) {
     v.dr_kml_clamp_to_ground = !v.dr_kml_clamp_to_ground;
+  } else if (item == "hair_direction") {  // its caption names Alt; the wheel alone does the same
+    v.dr_correction_hairs_relative = !v.dr_correction_hairs_relative;
+    rebuild(app, k);
   } else if (step_row(app, v, item, m.wheel_steps, m)) {
     if (item != "dem" && item != "kml_pseudo_altitude" && item != "continuous_to_split") rebuild(app, k);
   }

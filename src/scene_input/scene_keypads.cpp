@@ -159,9 +159,9 @@ bool scene_keypad_press(App& app, ScenePt p) {
       return true;
     }
     if (const int tick = limits_tick_at(panel, p.x, p.y); tick > 0) {
-      // The single row reads tick byte 0; the rows per marked-event value bytes 1-9.
-      std::uint8_t& t = v->view_dr_threshold_coeff_vedba_box[static_cast<std::size_t>(v->dr_marked_events ? tick : tick - 1)];
-      t = t != 0 ? 0 : 1;
+      // The single row and the row of marked-event value 1 are class 0; value m's row class m - 1.
+      const auto cls = static_cast<std::size_t>(tick - 1);
+      if (cls < v->dr_threshold_mode.size()) v->dr_threshold_mode[cls] = !v->dr_threshold_mode[cls];
       rebuild(app, slot);
       return true;
     }

@@ -656,6 +656,25 @@ TEST(DeadReckoningCorrection, MissingAndOutOfTableFixesEndNoSegment) {
   }
 }
 
+// A fix without a finite position spread NaN over the points of its segment and the next one
+// (199 of 301 points): it is skipped, and the segment goes on to the next fix.
+TEST(DeadReckoningCorrection, AFixWithoutAFinitePositionIsSkippedAndSpreadsNoNaN) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    BiasedPath b(301, 10, 10.0, 1.2, 5);
+    b.c.fixes[6 * 15 + 1] = bad;  // fix 16's latitude, at event 150
+    const DeadReckonedTrack t = build_dead_reckoning(b.c.input(), b.settings());
+    ASSERT_EQ(t.point_count(), 301u);
+    for (const LongLat& q : t.position) ASSERT_TRUE(std::isfinite(q.lon) && std::isfinite(q.lat)) << bad;
+    // 31 fixes, one skipped: 29 segments, the one across event 150 two fixes long.
+    ASSERT_EQ(t.lists.size(), 29u);
+    EXPECT_EQ(t.lists.end_fix[14], 17);
+    double worst = 0;
+    for (std::size_t n = 0; n < t.point_count(); ++n)
+      worst = std::max(worst, metres(t.position[n], b.truth[static_cast<std::size_t>(t.reference[n])]));
+    EXPECT_LT(worst, 1.0);
+  }
+}
+
 // The pitch height of a rewound segment was integrated twice.
 TEST(DeadReckoningCorrection, SecondRunRestartsThePitchHeight) {
   BiasedPath b(41, 10, 0.0, 1.0 / std::cos(kPi / 6), 6);  // flat fix chords match the pitched steps

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/channels.h"
+#include "gps/dead_reckoning.h"
+#include "gps/gps_record.h"
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/fake_gl_host.h"
@@ -88,6 +92,60 @@ class SceneDrStripTest : public test::SceneFixture {
       if (r.section == MenuSection::Type && !r.header && r.entry == want) return {r.box.cx, r.box.cy};
     ADD_FAILURE() << "no row " << item;
     return {1e9, 1e9};
+  }
+  // A split of n events walking east (heading 90 degrees) at VeDBA `g`, pressure 1000 hbar.
+  void load_eastward(std::int64_t n, double g = 1.0) {
+    DataStore& st = app->store;
+    st.target_events = n;
+    st.events_per_file = n;
+    st.initial_events_per_file = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+    app->mainloop.Left_extreme_value = 0;
+    app->mainloop.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+    for (std::int64_t i = 0; i < n; ++i) {
+      st.at(CH_HEADING_SMOOTH, i) = 90 * 4096;
+      st.at(CH_VEDBA_SMOOTH, i) = static_cast<std::int32_t>(std::lround(g * 4096));
+      st.at(CH_PRESSURE_SMOOTH, i) = 100000000;
+    }
+  }
+  // Metres east of the start (on the equator) of point `n` of instance k.
+  double east_metres(std::int64_t n, int k = 0) const {
+    return app->builders.pools[k].dr_long_lat_alt[static_cast<std::size_t>(3 * n)] * std::numbers::pi / 180 *
+           kDeadReckoningRadius;
+  }
+  // The value the menu shows beside the row of `item`.
+  std::string row_value(const std::string& item) {
+    const std::vector<std::string> items = dr_scene_menu_items();
+    const auto i = static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin());
+    const std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, app->vis3d.which_3d_engaged - 1);
+    return i < rows.size() ? rows[i].value : std::string("no row ") + item;
+  }
+  static int key_of(char c) {
+    const auto keys = keypad_keys();
+    for (int k = 0; k < kKeypadKeys; ++k)
+      if (keys[static_cast<std::size_t>(k)].label == std::string_view(&c, 1)) return k;
+    return -1;
+  }
+  // A click on value box `box` of the open threshold panel, the keys of `typed` and a click off
+  // the keys (which stores the number).
+  void type_threshold(int box, std::string_view typed) {
+    const SceneFrameState& s = app->render.scene;
+    const ScenePt origin{s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y};
+    const Visualisation& v = viz(app->vis3d.which_3d_engaged - 1);
+    const LimitsPanel panel = limits_panel(ScenePanel::DrThreshold, origin, v, app->bookmarks.bookmark_category_names);
+    for (const LimitsRow& r : panel.rows)
+      if (r.left_box == box || r.right_box == box) {
+        const RoundedBox b = limits_value_box(panel, r, r.right_box == box);
+        click(at({b.cx, b.cy}, kMouseLeft));
+      }
+    ASSERT_TRUE(s.which_3d_set_dr_vedba_threshold_coeff) << box;
+    const ScenePt centre = keypad_centre(ScenePanel::DrThreshold, origin);
+    for (const char c : typed) {
+      const RoundedBox key = keypad_key_box(centre, key_of(c));
+      click(at({key.cx, key.cy}, kMouseLeft));
+    }
+    click(at({-3.0, -1.4}, kMouseLeft));
+    ASSERT_FALSE(s.which_3d_set_dr_vedba_threshold_coeff) << box;
   }
   void strip_on() {
     create_3d_2d_smoothing_channels(*app);
@@ -183,6 +241,21 @@ TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsT
       {"long_lat_labels", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_long_lat_labels == before.dr_long_lat_labels; }, false},
       {"long_lat_labels", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_long_lat_labels != before.dr_long_lat_labels; }, true},
       {"kml_pseudo_altitude", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_kml_pseudo_altitude == before.dr_kml_pseudo_altitude + 10; }, false},
+      {"gps_first_last_only", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_gps_first_last_only != before.dr_gps_first_last_only; }, true},
+      {"gps_ground_truth", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_gps_ground_truth_marked_events != before.dr_gps_ground_truth_marked_events; }, true},
+      {"hair_direction", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_correction_hairs_relative != before.dr_correction_hairs_relative; }, true},
+      {"hair_length", kMouseLeft, false, [&](const Visualisation& w) { return std::abs(w.dr_correction_hair_length - (before.dr_correction_hair_length + 0.01)) < 1e-12; }, true},
+      {"mono_colour", kMouseRight, false, [&](const Visualisation& w) { return w.dr_mono_colour_value == 0; }, true},
+      {"full_builder", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_threshold_mode[9] != before.dr_threshold_mode[9]; }, true},
+      {"whole_file_cloud", kMouseLeft, false, [&](const Visualisation& w) { return w.all_mag_alignment && w.channel_x == 0; }, false},
+      {"primitive", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_primitive == (before.dr_primitive + 1) % 3; }, false},
+      {"shadow", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_shadow != before.dr_shadow; }, false},
+      {"shadow", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_shadow_mono != before.dr_shadow_mono; }, false},
+      {"backing_box", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_backing_box != before.dr_backing_box; }, false},
+      {"backing_box", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_backing_box_variant == 1; }, false},
+      {"ground_grid", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_solid_grid != before.dr_solid_grid; }, false},
+      {"axes_labels", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_long_lat_labels_2 != before.dr_long_lat_labels_2; }, false},
+      {"axes_labels", kMouseLeft, true, [&](const Visualisation& w) { return w.dr_show_text_orientations != before.dr_show_text_orientations; }, false},
   };
   for (const Case& c : cases) {
     const int builds = count_ops("create_dead_reckoned_arrays_new_vis");
@@ -196,6 +269,169 @@ TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsT
     panel1_MouseUp(*app, m);
   }
   EXPECT_EQ(app->vis3d.myVizCreated, 1);  // no click reached the instance or the add menu
+}
+
+// A new view moved not at all (every threshold and coefficient 0) and its panel had no row.
+TEST_F(SceneDrStripTest, TheThresholdRowOpensItsPanelWhoseKeypadSetsTAndCAndWhoseTickMakesTheStepsConstant) {
+  load_eastward(50);
+  Visualisation& v = create(11, 250, 250);
+  panel1_MouseUp(*app, at({-3.0, -1.4}));  // the creation's build, on the release
+  // As created: 49 steps of (1 - 0.05) g x 0.15 m per g.
+  ASSERT_EQ(v.point_count, 50);
+  EXPECT_NEAR(east_metres(49), 49 * 0.95 * 0.15, 1e-6);
+  EXPECT_EQ(row_value("threshold_coeff"), "T 0.05 g, C 0.15 m/g");
+
+  click(at(dr_row("threshold_coeff"), kMouseLeft));
+  ASSERT_TRUE(app->render.scene.which_3d_view_dr_threshold_coeff);
+  type_threshold(1, "0.5");
+  type_threshold(2, "2");
+  EXPECT_EQ(v.dr_threshold_coeff[0], 0.5);
+  EXPECT_EQ(v.dr_threshold_coeff[1], 2.0);
+  EXPECT_NEAR(east_metres(49), 49 * 0.5 * 2, 1e-6);  // rebuilt: (1 - 0.5) x 2 m a step
+  EXPECT_EQ(row_value("threshold_coeff"), "T 0.5 g, C 2 m/g");
+
+  // The tick "By VeDBA coeff?" off: every event moves C.
+  const SceneFrameState& s = app->render.scene;
+  const ScenePt origin{s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y};
+  LimitsPanel panel = limits_panel(ScenePanel::DrThreshold, origin, v, {});
+  ASSERT_TRUE(panel.rows[0].tick);
+  const Rect tick = limits_tick_box(panel, panel.rows[0]);
+  click(at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}, kMouseLeft));
+  EXPECT_FALSE(v.dr_threshold_mode[0]);
+  EXPECT_FALSE(limits_panel(ScenePanel::DrThreshold, origin, v, {}).rows[0].tick);
+  EXPECT_NEAR(east_metres(49), 49 * 2.0, 1e-6);
+  EXPECT_EQ(row_value("threshold_coeff"), "constant 2 m");
+
+  // The simple builder: 1 m a step whatever T and C.
+  click(at(dr_row("full_builder"), kMouseLeft));
+  EXPECT_FALSE(v.dr_threshold_mode[9]);
+  EXPECT_NEAR(east_metres(49), 49.0, 1e-6);
+
+  // The row again closes the panel.
+  click(at(dr_row("threshold_coeff"), kMouseLeft));
+  EXPECT_FALSE(app->render.scene.which_3d_view_dr_threshold_coeff);
+}
+
+// With marked events the panel has a row per value; value m's tick is class m - 1's mode.
+TEST_F(SceneDrStripTest, WithMarkedEventsEachValuesRowSetsItsOwnPairAndMode) {
+  load_eastward(40);
+  for (std::int64_t i = 20; i < 40; ++i) app->store.at(CH_MARKED_EVENTS, i) = 3;
+  Visualisation& v = create(11, 250, 250);
+  click(at(dr_row("marked_events"), kMouseLeft));
+  ASSERT_TRUE(v.dr_marked_events);
+  EXPECT_EQ(row_value("threshold_coeff"), "per marked-event value");
+  click(at(dr_row("threshold_coeff"), kMouseLeft));
+  type_threshold(5, "0");  // value 3's T and C: boxes 5 and 6
+  type_threshold(6, "4");
+  EXPECT_EQ(v.dr_threshold_coeff[6], 0.0);
+  EXPECT_EQ(v.dr_threshold_coeff[7], 4.0);
+  // Events 20 to 39 (value 3) move 4 m each; the unmarked ones add no point.
+  EXPECT_EQ(v.point_count, 21);
+  EXPECT_NEAR(east_metres(v.point_count - 1), 20 * 4.0, 1e-6);
+  const SceneFrameState& s = app->render.scene;
+  const ScenePt origin{s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y};
+  const LimitsPanel panel = limits_panel(ScenePanel::DrThreshold, origin, v, {});
+  const Rect tick = limits_tick_box(panel, panel.rows[2]);
+  click(at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}, kMouseLeft));
+  EXPECT_FALSE(v.dr_threshold_mode[2]);
+  EXPECT_TRUE(v.dr_threshold_mode[0]);
+}
+
+// 201 events walking east at 1 g; the animal truly walks at 80 degrees, 0.2 m an event, with a
+// fix every 20 events (11 fixes); events 0, 100 and 200 carry marked-event value 3.
+class SceneDrCorrectionTest : public SceneDrStripTest {
+ protected:
+  void SetUp() override {
+    SceneDrStripTest::SetUp();
+    load_eastward(201);
+    FixTable& table = app->gps.table;
+    LongLat p{0.0, 0.0};
+    for (std::int64_t e = 0; e <= 200; ++e) {
+      if (e > 0) p = dr_destination(p, 0.2, 80.0);
+      if (e % 20 != 0) continue;
+      table.gps_long_lat_height.insert(table.gps_long_lat_height.end(), {p.lon, p.lat, 12.0, 1, 1, 2024});
+      app->store.at(CH_GPS_FIX_NUMBER, e) = static_cast<std::int32_t>(table.gps_long_lat_height.size() / 6);
+      if (e % 100 == 0) app->store.at(CH_MARKED_EVENTS, e) = 3;
+    }
+    table.GPS_coords = static_cast<std::int64_t>(table.gps_long_lat_height.size() / 6);
+    last_fix = p;
+  }
+  // The correction on, from the first fix, with the fixes drawn: three rows.
+  Visualisation& corrected() {
+    Visualisation& v = create(11, 250, 250);
+    for (const char* item : {"gps_correction", "overlay_gps", "inherit_last_gps"}) click(at(dr_row(item), kMouseLeft));
+    EXPECT_TRUE(v.dr_gps_correction && v.dr_overlay_gps && v.dr_inherit_last_gps && v.dr_gps_corr_start_at_first_gps);
+    return v;
+  }
+  double metres_from_last_fix(const Visualisation& v) const {
+    const auto& lla = app->builders.pools[0].dr_long_lat_alt;
+    const auto q = static_cast<std::size_t>(3 * (v.point_count - 1));
+    return long_lat_to_distance(lla[q], lla[q + 1], last_fix.lon, last_fix.lat);
+  }
+  LongLat last_fix;
+};
+
+TEST_F(SceneDrCorrectionTest, FirstAndLastOnlyMakesOneSegmentThatStillEndsOnTheLastFix) {
+  Visualisation& v = corrected();
+  ASSERT_EQ(v.dr_segment_count, 10);  // one a fix
+  EXPECT_LT(metres_from_last_fix(v), 0.5);
+  click(at(dr_row("gps_first_last_only"), kMouseLeft));
+  EXPECT_TRUE(v.dr_gps_first_last_only);
+  EXPECT_EQ(v.dr_segment_count, 1);
+  EXPECT_EQ(v.dr_gps_undersample, 10);  // eleven fixes: ten to the segment
+  EXPECT_EQ(app->builders.dr.tracks[0].lists.end_fix, std::vector<std::int32_t>{11});
+  EXPECT_LT(metres_from_last_fix(v), 0.5);
+  EXPECT_EQ(row_value("gps_first_last_only"), "(Enabled)");
+}
+
+TEST_F(SceneDrCorrectionTest, GroundTruthCountsOnlyTheFixesOnEventsOfItsMarkedValue) {
+  Visualisation& v = corrected();
+  SceneMouse m = at(dr_row("gps_ground_truth"));
+  m.wheel_steps = 2;  // value 1 to 3
+  panel1_MouseWheel(*app, m);
+  EXPECT_EQ(v.dr_gps_ground_truth_value, 3);
+  click(at(dr_row("gps_ground_truth"), kMouseLeft));
+  EXPECT_TRUE(v.dr_gps_ground_truth_marked_events);
+  EXPECT_EQ(row_value("gps_ground_truth"), "3 (Enabled)");
+  // Fixes 1, 6 and 11 sit on events 0, 100 and 200: two segments.
+  ASSERT_EQ(v.dr_segment_count, 2);
+  EXPECT_EQ(app->builders.dr.tracks[0].lists.end_fix, (std::vector<std::int32_t>{6, 11}));
+  EXPECT_LT(metres_from_last_fix(v), 0.5);
+}
+
+// The rose of bearing errors was never made: nothing asked for it, and the builder rebuilt
+// whatever instance followed the dead-reckoning one as a rose.
+TEST_F(SceneDrCorrectionTest, TheBearingErrorRowMakesARoseOfTheSegmentsErrorsAndLeavesTheNextInstanceAlone) {
+  Visualisation& dr = corrected();
+  Visualisation& plot = create(1, 700, 300);  // the instance after it: an X-Y plot
+  panel1_MouseUp(*app, at({-3.0, -1.4}));
+  const std::int32_t plot_points = plot.point_count;
+  click(px(dr.screen_x, dr.screen_y, kMouseLeft));  // engages the dead-reckoning view
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  click(at(dr_row("bearing_error_roseplot"), kMouseLeft));
+  ASSERT_EQ(app->vis3d.myVizCreated, 3);
+  const Visualisation& rose = viz(2);
+  EXPECT_EQ(rose.type, 7);
+  EXPECT_EQ(rose.name, "Bearing error");
+  EXPECT_EQ(rose.bearing_error_source, 0);
+  EXPECT_TRUE(dr.bearing_error_roseplot);
+  // Every segment adds 1000 x its bearing error at its DR bearing (all about 90 degrees here).
+  ASSERT_EQ(dr.dr_bearings.size(), 10u);
+  double weight = 0;
+  for (std::size_t j = 0; j < dr.dr_bearings.size(); ++j)
+    weight += 1000.0 * std::abs(static_cast<double>(dr.dr_bearings[j]) - dr.gps_bearings[j]);
+  EXPECT_GT(weight, 10 * 9000.0);  // about 10 degrees each
+  EXPECT_EQ(rose.rose_class_total[0], static_cast<std::int32_t>(weight));
+  EXPECT_EQ(plot.type, 1);
+  EXPECT_EQ(plot.point_count, plot_points);
+  // A second click stops feeding it; a third feeds the same rose again.
+  click(px(dr.screen_x, dr.screen_y, kMouseLeft));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  click(at(dr_row("bearing_error_roseplot"), kMouseLeft));
+  EXPECT_FALSE(dr.bearing_error_roseplot);
+  click(at(dr_row("bearing_error_roseplot"), kMouseLeft));
+  EXPECT_TRUE(dr.bearing_error_roseplot);
+  EXPECT_EQ(app->vis3d.myVizCreated, 3);
 }
 
 TEST_F(SceneDrStripTest, ExportsAskedForOnMouseDownRunOnMouseUpInOrderOnce) {

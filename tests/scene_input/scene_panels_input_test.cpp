@@ -199,7 +199,7 @@ TEST_F(ScenePanelsInputTest, ATypedMinusOnePointFiveLandsInTheChosenBoxAndEveryC
   EXPECT_TRUE(s.which_3d_view_2d3d_limits);  // the panel stays open
 }
 
-TEST_F(ScenePanelsInputTest, ATypedBinCountOfFiveHundredBecomesThreeHundredAndATickBoxToggles) {
+TEST_F(ScenePanelsInputTest, ATypedBinCountOfFiveHundredBecomesThreeHundred) {
   Visualisation& v = make(4);
   SceneFrameState& s = app->render.scene;
   s.which_3d_view_1d2d_hist_limits = true;
@@ -218,16 +218,6 @@ TEST_F(ScenePanelsInputTest, ATypedBinCountOfFiveHundredBecomesThreeHundredAndAT
   click(at({-3.0, -1.2}, kMouseLeft));
   EXPECT_EQ(v.bins_y, 300);
 
-  // The threshold panel's tick box.
-  s.which_3d_view_dr_threshold_coeff = true;
-  s.which_3d_dr_threshold_coeff_panel_x = -1.5;
-  const LimitsPanel t = limits_panel(ScenePanel::DrThreshold, {-1.5, 0}, v, {});
-  const Rect tick = limits_tick_box(t, t.rows[0]);
-  const std::uint8_t before = v.view_dr_threshold_coeff_vedba_box[0];
-  panel1_MouseMove(*app, at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}));
-  EXPECT_EQ(s.which_3d_view_dr_threshold_coeff_vedba_box_ready, 1);
-  click(at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}, kMouseLeft));
-  EXPECT_NE(v.view_dr_threshold_coeff_vedba_box[0], before);
 }
 
 // ---- global buttons ----

@@ -126,4 +126,13 @@ std::vector<std::int32_t> dr_overlay_fixes(std::int32_t count, std::int32_t unde
   return out;
 }
 
+bool dr_cloud_is_magnetometer(const Visualisation& v) { return v.channel_x == 2 || v.channel_x == 3; }
+
+double dr_cloud_scale(std::span<const float> xyz) {
+  double largest = 0;
+  for (const float c : xyz)
+    if (std::isfinite(c)) largest = std::max(largest, static_cast<double>(std::fabs(c)));
+  return largest > 0 ? 1.0 / largest : 1.0;
+}
+
 }  // namespace trevant

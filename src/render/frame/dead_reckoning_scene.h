@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
+
+// The whole-file cloud drawn in the box (all_mag_alignment): the magnetometer when channel_x is 2
+// or 3, else the acceleration.
+bool dr_cloud_is_magnetometer(const Visualisation& v);
+// The factor that brings the cloud's largest finite component to 1 (1 for an empty or zero cloud).
+double dr_cloud_scale(std::span<const float> xyz);
 
 // Translate to (x, y, z), turn by angle_x about x, -angle_y about y, -angle_z about z (degrees),
 // scale by `scale`.

@@ -13,6 +13,7 @@
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/widgets_gl.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/model/colourmaps.h"
 
 namespace trevant {
@@ -118,6 +119,37 @@ std::string number(double v, int decimals) {
 }
 
 // ---- the elements, in drawing order ----
+
+// The whole file's acceleration or magnetometer (the full-magnetometry load) as a cloud scaled
+// into the box, with the loaded spheres' tick marks.
+void draw_whole_file_cloud(Ctx& c) {
+  if (!c.v.all_mag_alignment) return;
+  const FullMagState& s = c.app.builders.full_mag;
+  if (!s.defined_total_mag_dr_data || !s.loaded.sized()) return;
+  const std::vector<float>& pool = dr_cloud_is_magnetometer(c.v) ? s.loaded.all_mag_array : s.loaded.all_dr_acc_array;
+  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(s.loaded.all_mag_total, 0));
+  const std::span<const float> xyz = std::span<const float>(pool).first(std::min(3 * n, pool.size() / 3 * 3));
+  if (xyz.empty()) return;
+  const double f = dr_cloud_scale(xyz);
+  glPushMatrix();
+  glScaled(f, f, f);
+  glPointSize(1.0f);
+  colour(c.w.text, 0.5f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(std::min<std::size_t>(xyz.size() / 3, 0x7fffffff)));
+  const std::size_t ticks = std::min(s.all_mag_array_selected_indicator.size() / 3, s.all_mag_array_selected_indicator_col.size() / 4);
+  if (ticks >= 2) {
+    glLineWidth(2.0f);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, s.all_mag_array_selected_indicator.data());
+    glColorPointer(4, GL_FLOAT, 0, s.all_mag_array_selected_indicator_col.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(ticks - ticks % 2));
+    glDisableClientState(GL_COLOR_ARRAY);
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glPopMatrix();
+}
 
 void draw_track(Ctx& c, GLenum mode) {
   glPointSize(std::max(c.v.dr_point_size, 1.0f));
@@ -301,6 +333,11 @@ void draw_error_plot(Ctx& c, const render_frame_inputs& in, int slot) {
   }
   plot_axes(c, kDrErrorPlotTitles[0], kDrErrorPlotTitles[1]);
   text(c, kDrErrorPlotTitles[2], -1.0, 1.3, 0, c.size * 2);
+  // The bounds the builder kept: bearing error (degrees) on the left, range error (m) on the right.
+  text(c, number(c.v.dr_bearing_error_min, 1), -1.35, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_bearing_error_max, 1), -1.35, 0.95, 0, c.size * 1.5);
+  text(c, number(c.v.dr_range_error_min, 1), 1.05, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_range_error_max, 1), 1.05, 0.95, 0, c.size * 1.5);
 }
 
 void draw_height_graph(Ctx& c, const render_frame_inputs& in) {
@@ -314,6 +351,8 @@ void draw_height_graph(Ctx& c, const render_frame_inputs& in) {
   draw_arrays(GL_LINES, c.pools.new_3d_data_array_dr_height_map.data(), 2,
               c.pools.new_3d_data_array_dr_height_map_colour.data(), 3, 2 * rows);
   plot_axes(c, title.c_str(), c.v.dr_altitude_metres ? "Altitude" : "Height");
+  text(c, number(c.v.dr_height_graph_min, 1), -1.35, -1.0, 0, c.size * 1.5);
+  text(c, number(c.v.dr_height_graph_max, 1), -1.35, 0.95, 0, c.size * 1.5);
 }
 
 void draw_axes(Ctx& c) {
@@ -467,16 +506,26 @@ const std::vector<MenuItem>& menu_items() {
          return std::string(v.dr_stack_source == 0 ? "Altitude (Pressure) selected" : "VeDBA Smoothed selected"); }},
       {"smooth_raw_vedba", "VeDBA ", [](const Visualisation& v) { return std::string(v.dr_smooth_raw_vedba ? "smoothed" : "raw"); }},
       {"vedba_limit", "VeDBA limit (g): ", [](const Visualisation& v) { return on_off(v.dr_vedba_limit) + " " + num(v.dr_vedba_limit_value); }},
+      {"threshold_coeff", "Set VeDBA threshold/coeff", [](const Visualisation& v) {
+         if (v.dr_marked_events) return std::string("per marked-event value");
+         const auto& c = v.dr_threshold_coeff;
+         return v.dr_threshold_mode[0] ? "T " + num(c[0]) + " g, C " + num(c[1]) + " m/g" : "constant " + num(c[1]) + " m"; }},
+      {"full_builder", "Builder", [](const Visualisation& v) {
+         return std::string(v.dr_threshold_mode[9] ? "full (VeDBA steps)" : "simple (1 m steps)"); }},
       {"marked_events", "Dead-reckon by Marked Events only ", [](const Visualisation& v) { return on_off(v.dr_marked_events); }},
       {"wind_vector_2", "Apply wind vector ", [](const Visualisation& v) {
          return std::string(v.dr_wind_vector_2 ? "(enabled)" : "(disabled)") + " Multiplier at: " + num(v.dr_wind_multiplier); }},
       {"gps_correction", "GPS correction ", [](const Visualisation& v) { return on_off(v.dr_gps_correction); }},
       {"gps_undersample", "GPS fixes per correction segment: ", [](const Visualisation& v) { return num(v.dr_gps_undersample); }},
+      {"gps_first_last_only", "Correct from first and last fix only ", [](const Visualisation& v) { return on_off(v.dr_gps_first_last_only); }},
+      {"gps_ground_truth", "Ground truth using GPS with Marked Events value: ", [](const Visualisation& v) {
+         return num(v.dr_gps_ground_truth_value) + " " + on_off(v.dr_gps_ground_truth_marked_events); }},
       {"inherit_last_gps", "Inherit starting GPS coords ", [](const Visualisation& v) { return on_off(v.dr_inherit_last_gps); }},
       {"overlay_gps", "Overlay GPS onto DR trace ", [](const Visualisation& v) { return on_off(v.dr_overlay_gps); }},
       {"define_long_lat_alt", "Set initial Long/Lat/Alt coords ", [](const Visualisation& v) {
          return num(v.dr_start_long) + ", " + num(v.dr_start_lat) + ", " + num(v.dr_start_alt); }},
       {"colour_by_channel", "Mono colour mode. Left click to toggle ", [](const Visualisation& v) { return on_off(!v.colour_by_channel); }},
+      {"mono_colour", "Mono colour (colour-map position): ", [](const Visualisation& v) { return num(v.dr_mono_colour_value / 1000.0); }},
       {"colour_by_alt_3", "Colour by: ", [](const Visualisation& v) {
          static const char* const names[] = {"none", "VeDBA", "VeSBA+", "PPAM", "altitude", "time", "marked events"};
          return std::string(v.dr_colour_by_alt_3 >= 0 && v.dr_colour_by_alt_3 <= 6 ? names[v.dr_colour_by_alt_3] : "none"); }},
@@ -490,12 +539,26 @@ const std::vector<MenuItem>& menu_items() {
          return on_off(v.dr_gps_vedba_gps_spd) + (v.dr_vedba_gps_spd_zero_origin ? " Zero BL" : ""); }},
       {"graph_bearing_range_error", "Bearing and range error plot ", [](const Visualisation& v) { return on_off(v.dr_graph_bearing_range_error); }},
       {"correction_hairs", "Correction hairs ", [](const Visualisation& v) { return on_off(v.dr_correction_hairs); }},
+      {"hair_direction", "Alt + MW to toggle between direction is relative or DR-absolute ", [](const Visualisation& v) {
+         return std::string(v.dr_correction_hairs_relative ? "(relative)" : "(DR-absolute)"); }},
+      {"hair_length", "Correction hair length: ", [](const Visualisation& v) { return num(v.dr_correction_hair_length); }},
       {"show_bookmark_categories", "Show bookmark categories ", [](const Visualisation& v) { return on_off(v.dr_show_bookmark_categories); }},
       {"store_in_main_array", "Store in main array ", [](const Visualisation& v) { return on_off(v.dr_store_in_main_array); }},
       {"bearing_error_roseplot", "Bearing error rose plot ", [](const Visualisation& v) { return on_off(v.bearing_error_roseplot); }},
       {"kml_pseudo_altitude", "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: ", [](const Visualisation& v) { return num(v.dr_kml_pseudo_altitude); }},
       {"kml_clamp_to_ground", "Shift + mousewheel to toggle 'Clamp to ground' ", [](const Visualisation& v) { return on_off(v.dr_kml_clamp_to_ground); }},
+      {"primitive", "Track drawn as ", [](const Visualisation& v) {
+         return std::string(v.dr_primitive == 0 ? "points" : v.dr_primitive == 2 ? "lines" : "a line strip"); }},
+      {"shadow", "Shadow (Ctrl: mono) ", [](const Visualisation& v) { return on_off(v.dr_shadow) + (v.dr_shadow_mono ? " mono" : ""); }},
+      {"backing_box", "Backing box (Ctrl: emphasised) ", [](const Visualisation& v) {
+         return on_off(v.dr_backing_box) + (v.dr_backing_box_variant == 1 ? " emphasised" : ""); }},
+      {"ground_grid", "Ground grid (Ctrl: solid) ", [](const Visualisation& v) {
+         return on_off(v.dr_ground_grid || v.dr_solid_grid) + (v.dr_solid_grid ? " solid" : ""); }},
+      {"axes_labels", "Axes and labels (Ctrl: orientation labels) ", [](const Visualisation& v) {
+         return on_off(v.dr_long_lat_labels_2) + (v.dr_show_text_orientations ? " orientations" : ""); }},
       {"dem", "DEM ", [](const Visualisation& v) { return on_off(v.dr_dem); }},
+      {"whole_file_cloud", "Whole-file data cloud: ", [](const Visualisation& v) {
+         return std::string(!v.all_mag_alignment ? "off" : dr_cloud_is_magnetometer(v) ? "magnetometer" : "acceleration"); }},
       {"overlay_colour", "GPS overlay colour ", [](const Visualisation& v) { return num(v.dr_overlay_colour_value / 1000.0); }},
       {"overlay_thickness", "GPS line thickness: ", [](const Visualisation& v) { return num(v.dr_overlay_thickness); }},
       {"continuous_to_split", "Continuous calc of DR from this point and export to split ", [](const Visualisation& v) {
@@ -527,7 +590,8 @@ void draw_dead_reckoning_scene(const render_frame_inputs& in, int slot) {
 
   LayerDrawingState drawing;
   common_transform(in, v);
-  draw_track(c, mode);                 // 2 (1, the whole-file cloud, has no arrays on the application object)
+  draw_whole_file_cloud(c);            // 1
+  draw_track(c, mode);                 // 2
   draw_white_line_point(c);            // 3
   draw_hairs(c);                       // 4
   draw_dem(c, in);                     // 5

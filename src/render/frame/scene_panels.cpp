@@ -217,11 +217,11 @@ LimitsPanel limits_panel(ScenePanel kind, ScenePt origin, const Visualisation& v
       p.n_max = 10;
       p.individual = v.dr_marked_events;
       const auto& c = v.dr_threshold_coeff;
-      const auto& ticks = v.view_dr_threshold_coeff_vedba_box;
+      const auto& ticks = v.dr_threshold_mode;  // ticked: steps from VeDBA; clear: constant steps
       if (!p.individual) {
         LimitsRow& r = add(0, "Threshold/Coeff", c[0], c[1], 1, 2);
         r.tick_box = 1;
-        r.tick = ticks[0] != 0;
+        r.tick = ticks[0];
       } else {
         for (int k = 0; k < kThresholdRows; ++k) {
           const auto uk = static_cast<std::size_t>(k);
@@ -229,7 +229,7 @@ LimitsPanel limits_panel(ScenePanel kind, ScenePt origin, const Visualisation& v
           name += " (" + std::to_string(k + 1) + ")";
           LimitsRow& r = add(k, std::move(name), c[2 * uk + 2], c[2 * uk + 3], 2 * k + 1, 2 * k + 2);
           r.tick_box = k + 1;
-          r.tick = ticks[uk + 1] != 0;
+          r.tick = ticks[uk];
         }
       }
       break;

@@ -13,6 +13,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/dead_reckoning_vis.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/model/bearing_error_rose.h"
 
 namespace trevant {
 namespace {
@@ -76,6 +77,22 @@ std::pair<std::int32_t, std::int32_t> fix_range(const SplitView& split, std::int
     last = f;
   }
   return {first, last};
+}
+
+// The fixes named by the range's events whose position is not finite (each counted once): the
+// integration skips them.
+std::int32_t fixes_without_position(const SplitView& split, std::int64_t start, std::int64_t stop, const FixTable& table,
+                                    std::int64_t fixes) {
+  std::int32_t count = 0, last = 0;
+  const std::int32_t* number = split.channel(CH_GPS_FIX_NUMBER);
+  for (std::int64_t e = std::max<std::int64_t>(start, 0); e <= stop && e < split.n; ++e) {
+    const std::int32_t f = number[e];
+    if (f <= 0 || f > fixes || f == last) continue;
+    if (std::isfinite(table.longitude(f - 1)) && std::isfinite(table.latitude(f - 1))) continue;
+    last = f;
+    ++count;
+  }
+  return count;
 }
 
 // The correction's bearings into the instance's record (the segments' other lists stay on the
@@ -186,6 +203,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
     const std::int64_t end = std::min<std::int64_t>(f_last, fixes - 1);
     overlay.reserve(static_cast<std::size_t>(3 * (end - f_first + 2)));
     for (std::int64_t i = f_first - 1; i <= end; ++i) {
+      if (!std::isfinite(table.longitude(i)) || !std::isfinite(table.latitude(i))) continue;  // no place to draw
       overlay.push_back(table.longitude(i));
       overlay.push_back(table.latitude(i));
       overlay.push_back(v.dr_use_pitch_2 ? 0.0 : table.height(i));
@@ -227,6 +245,9 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   DeadReckonedTrack& track = d.tracks[static_cast<std::size_t>(k)];
   build_dead_reckoning(in, s, track);
   v.start_event = static_cast<std::int32_t>(track.start_event);  // moved to the first GPS point
+  if (const std::int32_t skipped = fixes_without_position(split, v.start_event, v.stop_event, table, fixes); skipped > 0)
+    app.console.write_line("Dead reckoning: " + std::to_string(skipped) +
+                           " GPS fix(es) in range without a finite position skipped");
   if (track.spread_segments > 0)
     app.console.write_line("DR GPS correction: " + std::to_string(track.spread_segments) +
                            " segment(s) with a DR chord under a tenth of their DR path: misclosure spread along the path");
@@ -275,9 +296,12 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   const int engaged = d.dr_engaged_instance >= 0 && d.dr_engaged_instance < kVisualisationSlots ? d.dr_engaged_instance : k;
   if (instance(app, engaged).dr_store_in_main_array && d.dr_main_array_and_transfer_long_lat_alt)
     d.dr_main_array_and_transfer_long_lat_alt(app, k);
-  if (v.bearing_error_roseplot && k + 1 < kVisualisationSlots) {
+  if (v.bearing_error_roseplot) {
+    // Every bearing-error rose that reads this instance; never another kind of instance.
     auto it = b.builder_table.find("create_rose_plot_new_vis");
-    if (it != b.builder_table.end() && it->second) it->second(app, k + 1);
+    const int created = std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots);
+    for (int j = 0; j < created && it != b.builder_table.end() && it->second; ++j)
+      if (j != k && bearing_error_rose_of(instance(app, j), k)) it->second(app, j);
   }
   app.mainloop.request_redraw();
 }

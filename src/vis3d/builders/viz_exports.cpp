@@ -17,6 +17,7 @@
 #include "vis3d/builders/histogram.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/builders/rose.h"
+#include "vis3d/model/bearing_error_rose.h"
 #include "vis3d/model/labels.h"
 
 namespace trevant {
@@ -252,18 +253,18 @@ void write_rose_data(CsvText& out, const Visualisation& v, std::span<const doubl
   out << "Rose-plot";
   out.end_line();
   if (v.marked_events_filter == 0) {
-    if (!v.bearing_error_roseplot) {
+    if (!is_bearing_error_rose(v)) {
       out << "Mean heading,";
       out.number(v.rose_mean_angle[0]).end_line();
       out << "r value,";
       out.number(v.rose_mean_r[0]).end_line();
     }
-    rows(0, v.bearing_error_roseplot);
+    rows(0, is_bearing_error_rose(v));
     return;
   }
   for (int m = 1; m < kRoseClasses; ++m) {
     if (v.rose_class_max[static_cast<std::size_t>(m)] <= 0) continue;
-    if (!v.bearing_error_roseplot) {
+    if (!is_bearing_error_rose(v)) {
       out << "Marked Events = ";
       out.integer(m).end_line();
       out << "Mean heading,";

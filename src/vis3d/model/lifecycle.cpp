@@ -8,6 +8,9 @@
 
 namespace trevant {
 
+// A new dead-reckoning instance's threshold (g) and coefficient (metres per g and event).
+constexpr double kDrNewThreshold = 0.05, kDrNewCoefficient = 0.15;
+
 float creation_sphere_size(int type) {
   switch (type) {
     case 3: case 6: case 7: case 8: case 10: return 1.0f;
@@ -99,6 +102,16 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
     v.bin_width_y = 1.0;
   }
   if (!rq.y_axis_enabled) v.y_axis_enabled = false;
+  if (rq.type == 11) {
+    // A track from the first build on a typical tag (40 Hz, walking VeDBA about 0.25 g, resting
+    // below 0.05 g): T 0.05 g and C 0.15 m per g and event, 1.2 m/s at 0.25 g; every marked-event
+    // class starts with the same pair. The whole-file cloud starts off.
+    for (std::size_t i = 0; i + 1 < kDrThresholdCoeffs; i += 2) {
+      v.dr_threshold_coeff[i] = kDrNewThreshold;
+      v.dr_threshold_coeff[i + 1] = kDrNewCoefficient;
+    }
+    v.all_mag_alignment = false;
+  }
 }
 
 std::vector<float> grow_scales() {

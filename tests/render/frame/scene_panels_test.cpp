@@ -142,7 +142,7 @@ TEST(LimitsPanel, NineThresholdRowsAreNamedAfterTheFirstNineCategoriesAndMissing
   v.type = 11;
   v.dr_marked_events = true;
   for (std::size_t i = 0; i < v.dr_threshold_coeff.size(); ++i) v.dr_threshold_coeff[i] = static_cast<double>(i);
-  v.view_dr_threshold_coeff_vedba_box[3] = 1;  // value 3's row
+  v.dr_threshold_mode[2] = true;  // value 3's class steps by VeDBA
   std::vector<std::string> names;
   for (int k = 0; k < 14; ++k) names.push_back("Cat" + std::to_string(k));
   const ScenePt o{0, 0};
@@ -170,7 +170,7 @@ TEST(LimitsPanel, NineThresholdRowsAreNamedAfterTheFirstNineCategoriesAndMissing
   EXPECT_EQ(few.rows[8].label, " (9)");
   // Without individual settings: one common row.
   v.dr_marked_events = false;
-  v.view_dr_threshold_coeff_vedba_box[0] = 1;
+  v.dr_threshold_mode[0] = true;
   const LimitsPanel one = limits_panel(ScenePanel::DrThreshold, o, v, names);
   ASSERT_EQ(one.rows.size(), 1u);
   EXPECT_EQ(one.rows[0].label, "Threshold/Coeff");

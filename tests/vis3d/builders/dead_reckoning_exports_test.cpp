@@ -252,7 +252,10 @@ class DrExportsTest : public testing::Test {
     v.tracking = true;
     v.start_event = 0;
     v.stop_event = stop;
-    v.dr_threshold_coeff[1] = 1.0;  // 1 m per g
+    // T 0 and C 1 (1 m per g and event), as typed into the instance's threshold panel (the
+    // scene's tests type them with the keypad): the new instance's own pair moves less.
+    v.dr_threshold_coeff[0] = 0.0;
+    v.dr_threshold_coeff[1] = 1.0;
     v.dr_start_long = -3.0;
     v.dr_start_lat = 51.0;
     return v;

@@ -190,7 +190,10 @@ TEST(RoseExport, FilterZeroWritesSeventyTwoSectorsFromNorthWithTheCounts) {
 
 TEST(RoseExport, BearingErrorModeDividesByAThousandWithoutTheMean) {
   RoseFixture f;
-  f.v.bearing_error_roseplot = true;
+  // A rose made from the dead-reckoning view in slot 0 (the export once asked the dead-reckoning
+  // view's own flag, which a rose never has).
+  f.v.type = 7;
+  f.v.bearing_error_source = 0;
   f.v.rose_class_max_previous[0] = 4000;
   f.heights[0] = 0.5;
   f.heights[1] = 1;
