@@ -27,6 +27,7 @@ std::vector<const MenuEntry*> every_entry() {
     for (const MenuEntry& e : side_menu_entries(t)) all.push_back(&e);
     for (const MenuEntry& e : type_menu_entries(t)) all.push_back(&e);
   }
+  for (const MenuEntry& e : type_menu_entries(kNodeToNodeMenuType)) all.push_back(&e);
   return all;
 }
 
