@@ -93,6 +93,7 @@ const Table kColourAndLimits = {
 };
 const Table kDotPlot = {
     {.caption = "Radius", .hover = &F::which_3d_xyzplot_radius_ready, .field = &V::xyzplot_radius},
+    {.caption = "Radius inward", .hover = &F::which_3d_xyzplot_radius_inward_ready, .field = &V::radius_inward},
     {.caption = "Stretch X axis", .hover = &F::which_3d_xyzplot_stretch_x_axis_ready, .field = &V::x_stretch},
     {.caption = "Perspective boxes", .hover = &F::which_3d_3d_xyzy_perspectives_ready,
      .field = &V::perspective_boxes},
