@@ -101,6 +101,21 @@ class ScenePlotFeaturesTest : public test::SceneFixture {
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
     return p;
   }
+  // k-means on and one node clicked near each cloud's middle ("Seeding: Manual nodes").
+  void cluster_with_three_nodes(int plot) {
+    click_row("K-means");
+    click_row("Add node");
+    const std::vector<std::array<double, 3>> p = points_of(plot);
+    for (int cloud = 0; cloud < 3; ++cloud) {
+      std::array<double, 3> mean{};
+      for (std::size_t i = static_cast<std::size_t>(cloud); i < p.size(); i += 3)
+        for (int a = 0; a < 3; ++a) mean[a] += p[i][a] / (kEvents / 3);
+      const ScenePt s = drawn_at(plot, mean);
+      panel1_MouseMove(*app, at(s));
+      click(at(s, kMouseLeft));
+    }
+    click_row("Add node");
+  }
   std::vector<std::int32_t> tags_of(int k) {
     const std::span<const std::int32_t> t = app->builders.pools.node_tags(k);
     return {t.begin(), t.begin() + viz(k).point_count};
@@ -180,6 +195,39 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
   // "Delete nodes" drops them: a manual run has nothing to start from.
   click_row("Delete nodes");
   EXPECT_EQ(viz(plot).kmeans_nodes_added, 0);
+}
+
+TEST_F(ScenePlotFeaturesTest, ACascadeSubNodeOfAnXyzPlotTakesExactlyThePushedClustersEvents) {
+  three_clouds();
+  const int plot = make(2, {-1.2, 0.0});
+  cluster_with_three_nodes(plot);
+  ASSERT_EQ(viz(plot).kmeans_k, 3);
+  const std::vector<std::int32_t> tags = tags_of(plot);
+  const int cascade = make(14, {-2.4, -1.0});
+  EXPECT_EQ(viz(cascade).bh_parent_instance, plot);
+  click_row("Create root");
+  click_row("Create sub-node");  // the first request marks the first layer
+  click(at({viz(plot).pos_x, viz(plot).pos_y}, kMouseLeft));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, plot + 1);
+  wheel_row("Push cluster", 2);
+  EXPECT_TRUE(row("Push cluster: 2"));
+  click(at({viz(cascade).pos_x, viz(cascade).pos_y}, kMouseLeft));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
+  click_row("Create sub-node");
+  ASSERT_EQ(app->builders.cascade.number_cherrys_created(), 1);
+  EXPECT_EQ(app->builders.cascade.cherry_struct[0].kmeans_node_used, 2);
+  // The events of node 2 (tag 1) move to address 3, the others stay in the root's class 1.
+  const auto classes = std::as_const(app->store).channel(CH_CASCADE_CLASS);
+  const InstancePools& pools = app->builders.pools[plot];
+  std::vector<std::int32_t> want(kEvents, 1);
+  int pushed = 0;
+  for (std::size_t q = 0; q < tags.size(); ++q)
+    if (tags[q] == 1) {
+      want[static_cast<std::size_t>(viz(plot).start_event + pools.new_3d_data_array_reference[q])] = 3;
+      ++pushed;
+    }
+  EXPECT_EQ(pushed, kEvents / 3);
+  EXPECT_EQ(std::vector<std::int32_t>(classes.begin(), classes.end()), want);
 }
 
 TEST_F(ScenePlotFeaturesTest, RandomSeedsWithKSteppedToThreeEndWithEveryPointAtItsNearestCentreAndCentresAtTheirMeans) {

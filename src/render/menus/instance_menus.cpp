@@ -133,6 +133,10 @@ const Table kKmeans = {
     {.caption = "Clusters to marked events", .hover = &F::which_3d_convert_clusters_to_marked_events,
      .field = &V::convert_clusters_mode},
     {.caption = "Highlight clusters", .hover = &F::which_3d_highlight_clusters, .field = &V::kmeans_highlight},
+    {.caption = "Highlighted node", .hover = &F::which_3d_kmeans_highlight_node_ready,
+     .field = &V::kmeans_highlight_node},
+    // The cluster a cascade sub-node takes from this plot (0: every point).
+    {.caption = "Push cluster", .hover = &F::which_3d_kmeans_push_cluster_ready, .field = &V::bh_push_cluster_value},
     {.caption = "Consecutive nodes", .hover = &F::which_3d_consecutive_nodes,
      .field = &V::kmeans_is_consecutive_visual},
     {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing},
