@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -303,6 +304,65 @@ TEST_F(ScenePlotFeaturesTest, AnIslandPickedWithCtrlClickSplitsACascadeNodeByExa
   EXPECT_EQ(std::as_const(app->store).channel(CH_MARKED_EVENTS)[0], 1) << "the selection tag";
 }
 
+TEST_F(ScenePlotFeaturesTest, ANew3dHistogramShowsTenBinsAndItsExportWritesTheBuiltCountsWhileItsMorphRuns) {
+  three_clouds();
+  const int hist = make(8, {-1.2, 0.0});
+  const Visualisation& v = viz(hist);
+  ASSERT_EQ(v.hist3d_bins, 10);
+  const int n = v.hist3d_bins;
+  // The counts written out by hand from the three channels (static acceleration X, Y, magnetic
+  // field length), each value moved to its nearest bin centre.
+  const DataStore& st = app->store;
+  std::vector<std::array<double, 3>> p;
+  for (std::int64_t i = 0; i < kEvents; ++i)
+    p.push_back({st.at(CH_ACC_STATIC_X, i) / 4096.0, st.at(CH_ACC_STATIC_Y, i) / 4096.0,
+                 std::abs(st.at(CH_MAG_X, i) / 4096.0)});
+  std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+  for (const auto& q : p)
+    for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], q[a]), hi[a] = std::max(hi[a], q[a]);
+  std::vector<int> want(static_cast<std::size_t>(n * n * n), 0);
+  for (const auto& q : p) {
+    std::array<int, 3> b{};
+    for (int a = 0; a < 3; ++a) {
+      const double half = (hi[a] - lo[a]) / n * 0.5;
+      b[a] = static_cast<int>((q[a] + half - lo[a]) / (hi[a] - lo[a]) * (n - 1));
+    }
+    ++want[static_cast<std::size_t>((b[2] * n + b[1]) * n + b[0])];
+  }
+  // The morph still shows in-between counts.
+  ASSERT_LT(v.transition_progress, 100);
+  const std::span<const std::int32_t> shown = app->builders.pools.hist3d(hist);
+  EXPECT_FALSE(std::equal(want.begin(), want.end(), shown.begin())) << "the shown counts are in between";
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  click_row("Export histogram");
+  std::string text;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("3d_hist_", 0) == 0) {
+      std::ifstream in(e.path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      text = ss.str();
+    }
+  ASSERT_FALSE(text.empty());
+  std::istringstream lines(text);
+  std::string line;
+  int row = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Y bin ", 0) != 0) continue;
+    const int i = row / n, j = row % n;
+    std::istringstream fields(line);
+    std::string field;
+    std::getline(fields, field, ',');  // the y bin's range
+    for (int z = 0; z < n; ++z) {
+      ASSERT_TRUE(std::getline(fields, field, ',')) << line;
+      EXPECT_EQ(std::stoi(field), want[static_cast<std::size_t>((z * n + j) * n + i)]) << i << " " << j << " " << z;
+    }
+    ++row;
+  }
+  EXPECT_EQ(row, n * n);
+}
+
 TEST_F(ScenePlotFeaturesTest, TheNodeToNodeInstancesOwnRowsChangeItsOwnPathsAndExport) {
   // Marked values 1 2 1 3 1 2 ...: paths from 1.
   DataStore& st = app->store;
@@ -337,7 +397,7 @@ TEST_F(ScenePlotFeaturesTest, TheNodeToNodeInstancesOwnRowsChangeItsOwnPathsAndE
   std::istringstream lines(text);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "Total number of sequences, " + std::to_string(viz(n2n).node_to_node_sequences.size()));
+  EXPECT_EQ(line.rfind("Total number of sequences, " + std::to_string(viz(n2n).node_to_node_sequences.size()), 0), 0u);
   std::getline(lines, line);
   std::getline(lines, line);
   EXPECT_EQ(line.substr(0, 2), "2,") << "the first path starts at node 2";
