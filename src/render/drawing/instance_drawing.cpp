@@ -390,10 +390,14 @@ SkyBlocks sky_facet_blocks(int resolution, std::span<const float> level) {
   out.xyz.reserve(facets * 5 * 4 * 3);
   out.level.reserve(facets * 5);
   std::size_t f = 0;
-  for (double t = pi / r; t < pi && f < facets; t += 2 * pi / r) {
+  // The rings and azimuths as the builder numbers the facets (sky_sphere.cpp).
+  for (int ring = 0; f < facets; ++ring) {
+    const double t = pi / r + ring * (2 * pi / r);
+    if (!(t < pi)) break;
     const int n = static_cast<int>(r * std::sin(t));
+    const double a_step = n > 0 ? 2 * pi / n : 0.0;
     for (int j = 0; j < n && f < facets; ++j, ++f) {
-      const double a = 2 * pi * j / n;
+      const double a = j * a_step;
       const std::array<double, 3> d{std::cos(a) * std::sin(t), std::cos(t - pi), std::sin(a) * std::sin(t)};
       // Two tangent directions: along the ring and towards the poles.
       const std::array<double, 3> u{-std::sin(a), 0.0, std::cos(a)};
