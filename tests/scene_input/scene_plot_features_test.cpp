@@ -174,7 +174,9 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
       for (int a = 0; a < 3; ++a) mean[a] += p[i][a] / (kEvents / 3);
     const ScenePt s = drawn_at(plot, mean);
     panel1_MouseMove(*app, at(s));
-    const std::array<double, 3> under = instance_point_under(viz(plot), s);
+    // The node lies under the mouse's pixel.
+    const SceneMouse pixel = at(s);
+    const std::array<double, 3> under = instance_point_under(viz(plot), frame_pixel_to_scene(pixel.x, pixel.y, kW, kH));
     EXPECT_NEAR(viz(plot).kmeans_manual_x[static_cast<std::size_t>(cloud)], under[0], 1e-5);
     click(at(s, kMouseLeft));
     EXPECT_EQ(viz(plot).kmeans_nodes_added, cloud + 1);
@@ -200,7 +202,7 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
 
 TEST_F(ScenePlotFeaturesTest, ACascadeSubNodeOfAnXyzPlotTakesExactlyThePushedClustersEvents) {
   three_clouds();
-  const int plot = make(2, {-1.2, 0.0});
+  const int plot = make(2, {0.4, 0.2});  // well apart from the cascade
   cluster_with_three_nodes(plot);
   ASSERT_EQ(viz(plot).kmeans_k, 3);
   const std::vector<std::int32_t> tags = tags_of(plot);
@@ -260,7 +262,7 @@ TEST_F(ScenePlotFeaturesTest, AnIslandPickedWithCtrlClickSplitsACascadeNodeByExa
     st.at(CH_ACC_STATIC_X, i) = (left ? -3000 : 3000) + static_cast<std::int32_t>(i % 7) * 10;
     st.at(CH_ACC_STATIC_Y, i) = (left ? -1000 : 2000) + static_cast<std::int32_t>(i % 5) * 10;
   }
-  const int hist = make(4, {-1.0, 0.2});
+  const int hist = make(4, {0.4, 0.2});  // well apart from the cascade
   EXPECT_TRUE(viz(hist).y_axis_enabled);
   click_row("Islands");
   EXPECT_TRUE(viz(hist).islands_enabled);
