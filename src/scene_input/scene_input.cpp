@@ -124,6 +124,7 @@ const std::vector<MenuFlag>& menu_hover_flags() {
       add(side_menu_entries(type));
       add(type_menu_entries(type));
     }
+    add(type_menu_entries(kNodeToNodeMenuType));
     return f;
   }();
   return flags;
@@ -276,7 +277,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
   }
-  if (scene_full_mag_press(app, m, p)) return;
+  if (scene_full_mag_press(app, m, p) || scene_kmeans_node_press(app, m, p) || scene_histogram_pick(app, m, p))
+    return;
   const int k = instance_under(app, m);
   if (k < 0) return;
   app.vis3d.which_3d_engaged = k + 1;
@@ -355,6 +357,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
     hover_at(app, p);
     scene_name_keyboard_hover(app, p);
+    (void)scene_kmeans_node_hover(app, p);
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
   }
   end_change(app);

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/obj_mesh.h"
+#include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "scene_input/scene_zoom.h"
 #include "traces/display/view_range.h"
@@ -41,6 +42,7 @@ struct RowRule {
 
 constexpr double kNoTop = std::numeric_limits<double>::infinity();
 constexpr int kNodeToNodeType = 50;
+constexpr double kMaxIslandChoice = 1000;  // islands are numbered 1 ... islands_present
 
 // The rows whose action their field and list do not tell.
 const RowRule kRowRules[] = {
@@ -53,6 +55,17 @@ const RowRule kRowRules[] = {
      {.kind = K::Step, .lo = 1, .hi = kHistMaxBins, .step = 1, .rebuild = R::Prepared}},
     {&F::which_3d_3d_hist_bins_selected_ready,
      {.kind = K::Step, .lo = 1, .hi = kHist3dMaxBins, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_k_ready, {.kind = K::Step, .lo = 1, .hi = kKmeansNodes, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_highlight_node_ready,
+     {.kind = K::Step, .lo = 1, .hi = kKmeansNodes, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_push_cluster_ready, {.kind = K::Step, .lo = 0, .hi = kKmeansNodes, .step = 1}},
+    {&F::which_3d_1d2d_hist_water_level_ready, {.kind = K::Step, .lo = 0, .hi = 100, .step = 5, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_island_ready, {.kind = K::Step, .lo = 1, .hi = kMaxIslandChoice, .step = 1}},
+    {&F::which_3d_1d2d_hist_selection_tag_ready, {.kind = K::Step, .lo = 1, .hi = 9, .step = 1}},
+    {&F::which_3d_1d2d_hist_select_island_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_tag_islands_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_select_bins_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_clear_bins_ready, {.kind = K::ClearBins}},
     {&F::which_3d_node_to_node_select_start_node,
      {.kind = K::Step, .lo = 1, .hi = kNodeToNodeNodes, .step = 1, .rebuild = R::NodeToNode}},
     {&F::which_3d_node_to_node_max_path_length,
@@ -234,6 +247,8 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
         break;
       }
       set_field(e, v, menu_field_value(e, v) != 0 ? 0 : 1);
+      // The islands are found with the hull and its water levels.
+      if (e.hover == &F::which_3d_1d2d_hist_islands_ready && v.islands_enabled) v.hull_and_levels = true;
       show_limits_panel(app, e, v, p);
       after_change(app, k, a.rebuild);
       // Switched on over its row: the loops of the moment become the references.
@@ -294,6 +309,13 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       (void)create_new_visualisation(app, rq);  // refused at a full table
       break;
     }
+    case K::HistogramSelection:
+      if (e.hover == &F::which_3d_1d2d_hist_select_island_ready) v.select_island_request = true;
+      else if (e.hover == &F::which_3d_1d2d_hist_tag_islands_ready) v.tag_islands_request = true;
+      else v.select_bins_request = true;
+      after_change(app, k, a.rebuild);
+      break;
+    case K::ClearBins: std::fill(v.hist_bin_selected.begin(), v.hist_bin_selected.end(), std::uint8_t{0}); break;
     case K::None: break;
   }
 }
@@ -467,6 +489,92 @@ void scene_name_keyboard_hover(App& app, ScenePt p) {
   if (key < 0) return;
   s.which_3d_colourmap_name_x = key % kKeyboardColumns;
   s.which_3d_colourmap_name_y = key / kKeyboardColumns;
+}
+
+std::array<double, 3> instance_point_under(const Visualisation& v, ScenePt p) {
+  const double s = v.scale != 0 ? v.scale : 1.0;
+  const std::array<double, 3> d{(p.x - v.pos_x) / s, (p.y - v.pos_y) / s, 0.0};
+  // The turn is a rotation (column-major): its transpose takes the view back to the instance.
+  const Matrix4f t = instance_turn(v);
+  std::array<double, 3> local{};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) local[j] += static_cast<double>(t[j * 4 + i]) * d[i];
+  return local;
+}
+
+namespace {
+// The engaged dot plot placing k-means nodes, or nullptr.
+Visualisation* placing_nodes(App& app) {
+  const int k = engaged_slot(app);
+  if (k < 0) return nullptr;
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  return (v.type == 2 || v.type == 12) && v.kmeans_add_node && !v.hidden ? &v : nullptr;
+}
+bool on_instance(const App& app, const Visualisation& v, const SceneMouse& m) {
+  bool out = false;
+  (void)sphere_point(m.x - v.screen_x, v.screen_y - m.y, rotation_sphere_radius(v, app.render.opengl_3d_height_val), &out);
+  return !out;
+}
+}  // namespace
+
+bool scene_kmeans_node_hover(App& app, ScenePt p) {
+  Visualisation* v = placing_nodes(app);
+  if (v == nullptr) return false;
+  const auto n = static_cast<std::size_t>(std::clamp<int>(v->kmeans_nodes_added, 0, static_cast<int>(kKmeansNodes) - 1));
+  const std::array<double, 3> q = instance_point_under(*v, p);
+  v->kmeans_manual_x[n] = static_cast<float>(q[0]);
+  v->kmeans_manual_y[n] = static_cast<float>(q[1]);
+  v->kmeans_manual_z[n] = static_cast<float>(q[2]);
+  return true;
+}
+
+bool scene_kmeans_node_press(App& app, const SceneMouse& m, ScenePt p) {
+  Visualisation* v = placing_nodes(app);
+  if (v == nullptr || !(m.buttons & kMouseLeft) || !on_instance(app, *v, m)) return false;
+  if (v->kmeans_nodes_added >= static_cast<std::int32_t>(kKmeansNodes)) return true;  // the store is full
+  (void)scene_kmeans_node_hover(app, p);
+  ++v->kmeans_nodes_added;
+  if (v->kmeans_manual_seed == 1) after_change(app, engaged_slot(app), R::Prepared);
+  return true;
+}
+
+std::array<int, 2> histogram_bin_under(const Visualisation& v, ScenePt p) {
+  const std::array<double, 3> q = instance_point_under(v, p);
+  // The view's direction in the instance's coordinates: the turn's third row.
+  const Matrix4f t = instance_turn(v);
+  const std::array<double, 3> dir{t[2], t[6], t[10]};
+  double x = q[0], y = q[1];
+  if (v.y_axis_enabled && std::abs(dir[2]) > 1e-6) {  // onto the floor z = 0
+    const double s = -q[2] / dir[2];
+    x += s * dir[0], y += s * dir[1];
+  }
+  const int bx = std::max(v.bins_x, 1), by = v.y_axis_enabled ? std::max(v.bins_y, 1) : 1;
+  const int col = static_cast<int>(std::floor((x + 1) / 2 * bx));
+  const int row = v.y_axis_enabled ? static_cast<int>(std::floor((y + 1) / 2 * by)) : 0;
+  if (!std::isfinite(x) || !std::isfinite(y) || col < 0 || col >= bx || row < 0 || row >= by ||
+      (!v.y_axis_enabled && (y < -1 || y > 1)))
+    return {-1, -1};
+  return {col, row};
+}
+
+bool scene_histogram_pick(App& app, const SceneMouse& m, ScenePt p) {
+  const int k = engaged_slot(app);
+  if (k < 0 || !m.ctrl || !(m.buttons & kMouseLeft)) return false;
+  Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  if (v.type != 4 || v.hidden) return false;
+  const auto [col, row] = histogram_bin_under(v, p);
+  if (col < 0) return false;
+  const auto bx = static_cast<std::size_t>(v.bins_x), by = static_cast<std::size_t>(v.y_axis_enabled ? v.bins_y : 1);
+  const std::size_t c = static_cast<std::size_t>(row) * bx + static_cast<std::size_t>(col);
+  if (v.islands_enabled && c < v.hist_island_id.size() && v.hist_island_id[c] >= 2) {
+    v.island_selected = v.hist_island_id[c] - 1;  // islands are numbered from 2
+    return true;
+  }
+  // The picked bins count their rows from the top.
+  const std::size_t flag = (by - 1 - static_cast<std::size_t>(row)) * bx + static_cast<std::size_t>(col);
+  if (v.hist_bin_selected.size() < kHistogramBins2d) v.hist_bin_selected.resize(kHistogramBins2d, 0);
+  if (flag < v.hist_bin_selected.size()) v.hist_bin_selected[flag] = v.hist_bin_selected[flag] ? 0 : 1;
+  return true;
 }
 
 void keep_loops_as_references(Visualisation& v) {

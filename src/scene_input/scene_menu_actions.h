@@ -9,6 +9,8 @@
 // through the builder table (the day-series builders in the day and time-of-day mode).
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +40,8 @@ enum class MenuActionKind : std::uint8_t {
   CopyLimits,      // the data limits become the user limits
   DeleteNodes,     // the k-means nodes added by hand are dropped
   NodeToNodeView,  // a node-to-node instance is made over this one
+  HistogramSelection,  // a histogram's island, islands or picked bins become its selection (on a rebuild)
+  ClearBins,           // a histogram's picked bins are dropped
 };
 
 // What follows a change of the row's setting.
@@ -100,6 +104,24 @@ void scene_name_keyboard_hover(App& app, ScenePt p);
 inline constexpr std::size_t kInstanceNameChars = 30;
 // The name typed so far after key `key` (keyboard_key_label), at most kInstanceNameChars long.
 std::string typed_name_after_key(std::string typed, std::string_view key);
+
+// Placing k-means nodes by hand. While the engaged dot plot's "Add node" is on, the node being
+// placed follows the mouse over the instance (in the plane through its centre facing the viewer,
+// in the instance's own turned coordinates, half the axis values like its points), and a left
+// click on the instance adds it: the node count grows (at most 50) and a manual-seeded plot is
+// clustered again. Both true when they acted.
+bool scene_kmeans_node_hover(App& app, ScenePt p);
+bool scene_kmeans_node_press(App& app, const SceneMouse& m, ScenePt p);
+// Ctrl + left click on the engaged 1-D/2-D histogram: the bin under the mouse (on its floor,
+// seen along the view) gives its island to the "Island" row when it lies in one, else it is
+// picked or unpicked for "Select bins". True when it acted.
+bool scene_histogram_pick(App& app, const SceneMouse& m, ScenePt p);
+// The bin (column, row) of a histogram of bins_x by bins_y under scene point p, or -1 in each.
+std::array<int, 2> histogram_bin_under(const Visualisation& v, ScenePt p);
+
+// The point of the instance's own coordinates under scene point p, in its plane through its
+// centre that faces the viewer.
+std::array<double, 3> instance_point_under(const Visualisation& v, ScenePt p);
 
 // Keeps the loops of instance `v` as its references: the per-node statistics whole, the loop
 // values of the first loops_total loops the store holds.

@@ -134,7 +134,8 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
       // No other row's setting moved (line-up scales the instances, as the scale row shows).
       for (std::size_t j = 0; j < menu.size(); ++j)
         if (j != i && !same_field(menu[j], r) && !(a.kind == MenuActionKind::LineUp && menu[j].text.starts_with("Scale")) &&
-            !(a.kind == MenuActionKind::DeleteNodes && menu[j].text.starts_with("Add node"))) {
+            !(a.kind == MenuActionKind::DeleteNodes && menu[j].text.starts_with("Add node")) &&
+            !(r.text.starts_with("Islands") && menu[j].text.starts_with("Convex hull"))) {
           EXPECT_EQ(after[j], before[j]) << what << ", row " << menu[j].text;
         }
       switch (a.kind) {
@@ -174,7 +175,9 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
         case MenuActionKind::RotateDrag:
         case MenuActionKind::MoveDrag:
         case MenuActionKind::CopyLimits:
-        case MenuActionKind::DeleteNodes: break;
+        case MenuActionKind::DeleteNodes:
+        case MenuActionKind::HistogramSelection:
+        case MenuActionKind::ClearBins: break;
       }
       if (a.kind != MenuActionKind::Request) {
         EXPECT_TRUE(raised().empty()) << what;
@@ -198,10 +201,11 @@ TEST_F(SceneMenuTest, SettingsWithRangesStayInsideThemAtBothEnds) {
   app->vis3d.opengl_1d2d_hist_y_labels = 53;
   app->vis3d.opengl_3d_hist_xyz_labels = 49;
   const Case cases[] = {
-      {4, "Bins X", 1, 300},          {4, "Bins Y", 1, 300},        {2, "Start node", 1, 20},
-      {2, "Max path length", 2, 20},  {16, "Opacity", 0.01, 1},     {2, "Body mass", 0.1, -1},
+      {4, "Bins X", 1, 300},          {4, "Bins Y", 1, 300},        {50, "Start node", 1, 20},
+      {50, "Max path length", 2, 20},  {16, "Opacity", 0.01, 1},     {2, "Body mass", 0.1, -1},
       {2, "X: ", 0, 59},              {4, "Y: ", 0, 52},            {8, "Z: ", 0, 48},
       {2, "Colour channel", 0, 50},   {1, "Colour channel", 0, 49}, {8, "Bins", 1, 100},
+      {2, "Nodes", 1, 50},            {4, "Water level %", 0, 100}, {4, "Selection tag", 1, 9},
   };
   for (const Case& c : cases) {
     app->vis3d.myVizCreated = 0;

@@ -55,6 +55,7 @@ const InertRow kInertRows[] = {
     {&F::which_3d_vis_height_selected_ready, kNoSetting},
     {&F::which_3d_1d2d_hist_opacity_ready, kNoSetting},
     {&F::which_3d_1d2d_hist_backing_ready, kNoSetting},
+    {&F::which_3d_1d2d_hist_clear_bins_ready, "it drops the bins picked with Ctrl + click; a new histogram has none", 4},
     {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
     {&F::which_3d_osphere_ground_plane_ready, kNoSetting},
     {&F::which_3d_osphere_pitch_arc_lines_ready, kNoSetting},

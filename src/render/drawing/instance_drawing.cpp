@@ -6,6 +6,7 @@
 
 #include "render/frame/font.h"
 #include "vis3d/builders/pools.h"
+#include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/colourmaps.h"
 
 namespace trevant {
@@ -233,6 +234,117 @@ Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n) {
   return c;
 }
 
+Hist3dCells hist3d_blocks(std::span<const std::int32_t> counts, int n) {
+  const Hist3dCells centres = hist3d_cells(counts, n);
+  Hist3dCells b;
+  if (centres.level.empty()) return b;
+  const double w = 2.0 / n;
+  b.xyz.reserve(centres.level.size() * 72);
+  b.level.reserve(centres.level.size() * 6);
+  // The cube's faces as corner signs: each face holds one axis at +-1 and walks the other two.
+  static constexpr int kFaces[6][4][3] = {
+      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}},
+      {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+      {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},     {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}};
+  for (std::size_t i = 0; i < centres.level.size(); ++i) {
+    const float l = centres.level[i];
+    const double h = 0.5 * w * (kHist3dBlockLeast + (kHist3dBlockMost - kHist3dBlockLeast) * l);
+    for (const auto& face : kFaces) {
+      for (const auto& corner : face)
+        for (std::size_t a = 0; a < 3; ++a)
+          b.xyz.push_back(static_cast<float>(centres.xyz[3 * i + a] + corner[a] * h));
+      b.level.push_back(l);
+    }
+  }
+  return b;
+}
+
+std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis) {
+  std::vector<float> q;
+  if (bins < 1 || static_cast<std::size_t>(bins) > counts.size() || axis < 0 || axis > 2) return q;
+  float top = 0;
+  for (int i = 0; i < bins; ++i)
+    if (std::isfinite(counts[static_cast<std::size_t>(i)])) top = std::max(top, counts[static_cast<std::size_t>(i)]);
+  if (top <= 0) return q;
+  const double w = 2.0 / bins;
+  for (int i = 0; i < bins; ++i) {
+    const float c = counts[static_cast<std::size_t>(i)];
+    if (!std::isfinite(c) || c <= 0) continue;
+    const auto a0 = static_cast<float>(-1 + i * w), a1 = static_cast<float>(-1 + (i + 1) * w);
+    const auto t = static_cast<float>(-1 + kAxisBarTall * c / top);
+    switch (axis) {
+      case 0: q.insert(q.end(), {a0, -1, -1, a1, -1, -1, a1, t, -1, a0, t, -1}); break;
+      case 1: q.insert(q.end(), {-1, a0, -1, t, a0, -1, t, a1, -1, -1, a1, -1}); break;
+      default: q.insert(q.end(), {-1, -1, a0, -1, -1, a1, -1, t, a1, -1, t, a0}); break;
+    }
+  }
+  return q;
+}
+
+std::vector<float> wire_sphere(double cx, double cy, double cz, double radius, int segments) {
+  std::vector<float> l;
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz) || !std::isfinite(radius) || radius <= 0 ||
+      segments < 3)
+    return l;
+  const std::array<double, 3> c{cx, cy, cz};
+  for (int plane = 0; plane < 3; ++plane) {
+    const int a = plane == 2 ? 1 : 0, b = plane == 0 ? 1 : 2;  // x-y, x-z, y-z
+    for (int k = 0; k < segments; ++k)
+      for (int end = 0; end < 2; ++end) {
+        const double t = 2 * std::numbers::pi * (k + end) / segments;
+        std::array<double, 3> p = c;
+        p[static_cast<std::size_t>(a)] += radius * std::cos(t);
+        p[static_cast<std::size_t>(b)] += radius * std::sin(t);
+        l.insert(l.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+      }
+  }
+  return l;
+}
+
+IslandQuads island_quads(std::span<const double> heights, std::span<const std::int32_t> island_id,
+                         std::span<const std::uint8_t> picked, int bins_x, int bins_y) {
+  IslandQuads q;
+  if (bins_x < 1 || bins_y < 1 || bins_x > kHistogramSide || bins_y > kHistogramSide) return q;
+  const auto cells = static_cast<std::size_t>(bins_x) * static_cast<std::size_t>(bins_y);
+  if (cells > heights.size()) return q;
+  double top = 0;
+  for (std::size_t i = 0; i < cells; ++i)
+    if (std::isfinite(heights[i])) top = std::max(top, heights[i]);
+  const double wx = 2.0 / bins_x, wy = 2.0 / bins_y;
+  auto quad = [&](int r, int c, std::int32_t id) {
+    const double h = heights[static_cast<std::size_t>(r) * static_cast<std::size_t>(bins_x) + static_cast<std::size_t>(c)];
+    const auto z = static_cast<float>(top > 0 && std::isfinite(h) && h > 0 ? std::min(h / top, 1.0) + 0.005 : 0.005);
+    const auto x0 = static_cast<float>(-1 + c * wx), x1 = static_cast<float>(-1 + (c + 1) * wx);
+    const auto y0 = static_cast<float>(-1 + r * wy), y1 = static_cast<float>(-1 + (r + 1) * wy);
+    q.xyz.insert(q.xyz.end(), {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z});
+    q.island.push_back(id);
+  };
+  for (int r = 0; r < bins_y; ++r)
+    for (int c = 0; c < bins_x; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(bins_x) + static_cast<std::size_t>(c);
+      if (i < island_id.size() && island_id[i] >= 2) quad(r, c, island_id[i]);
+      const std::size_t flag = static_cast<std::size_t>(bins_y - 1 - r) * static_cast<std::size_t>(bins_x) +
+                               static_cast<std::size_t>(c);
+      if (flag < picked.size() && picked[flag] != 0) quad(r, c, 0);
+    }
+  return q;
+}
+
+WaterCurves water_level_curves(std::span<const float> level_volume, std::span<const std::int32_t> level_bins,
+                               double hull_total, std::int32_t hull_area) {
+  WaterCurves w;
+  const std::size_t n = std::min(level_volume.size(), level_bins.size());
+  if (n < 2 || !(hull_total > 0) || hull_area <= 0) return w;
+  for (std::size_t l = 0; l < n; ++l) {
+    const auto x = static_cast<float>(kCurveLeft + (kCurveRight - kCurveLeft) * static_cast<double>(l) / (n - 1));
+    const double d = std::clamp(level_volume[l] / hull_total, 0.0, 1.0);
+    const double h = std::clamp(static_cast<double>(level_bins[l]) / hull_area, 0.0, 1.0);
+    w.data.insert(w.data.end(), {x, static_cast<float>(-1 + 2 * (std::isfinite(d) ? d : 0.0))});
+    w.hull.insert(w.hull.end(), {x, static_cast<float>(-1 + 2 * h)});
+  }
+  return w;
+}
+
 std::vector<float> rose_sectors(std::span<const double> heights, int rose_class) {
   std::vector<float> t;
   if (rose_class < 0 || rose_class >= kRoseClasses) return t;
@@ -267,6 +379,48 @@ std::vector<float> sky_facet_levels(std::span<const double> sky, int layer, std:
     l[f] = std::isfinite(s) && s > 0 ? static_cast<float>(std::min(s / top, 1.0)) : 0.0f;
   }
   return l;
+}
+
+SkyBlocks sky_facet_blocks(int resolution, std::span<const float> level) {
+  SkyBlocks out;
+  const int r = held_sky_resolution(resolution);
+  const double pi = std::numbers::pi;
+  const double half = 0.9 * pi / r;  // half a facet's angular width, a little gap between blocks
+  const std::size_t facets = std::min(level.size(), static_cast<std::size_t>(sky_facet_count(r)));
+  out.xyz.reserve(facets * 5 * 4 * 3);
+  out.level.reserve(facets * 5);
+  std::size_t f = 0;
+  // The rings and azimuths as the builder numbers the facets (sky_sphere.cpp).
+  for (int ring = 0; f < facets; ++ring) {
+    const double t = pi / r + ring * (2 * pi / r);
+    if (!(t < pi)) break;
+    const int n = static_cast<int>(r * std::sin(t));
+    const double a_step = n > 0 ? 2 * pi / n : 0.0;
+    for (int j = 0; j < n && f < facets; ++j, ++f) {
+      const double a = j * a_step;
+      const std::array<double, 3> d{std::cos(a) * std::sin(t), std::cos(t - pi), std::sin(a) * std::sin(t)};
+      // Two tangent directions: along the ring and towards the poles.
+      const std::array<double, 3> u{-std::sin(a), 0.0, std::cos(a)};
+      const std::array<double, 3> w{d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2], d[0] * u[1] - d[1] * u[0]};
+      const float l = std::clamp(std::isfinite(level[f]) ? level[f] : 0.0f, 0.0f, 1.0f);
+      const double top = kSkyBlockBase + kSkyBlockRise * l;
+      auto corner = [&](double radius, int c) {
+        static constexpr int su[4] = {-1, 1, 1, -1}, sw[4] = {-1, -1, 1, 1};
+        for (std::size_t i = 0; i < 3; ++i)
+          out.xyz.push_back(static_cast<float>(radius * (d[i] + half * (su[c] * u[i] + sw[c] * w[i]))));
+      };
+      for (int c = 0; c < 4; ++c) corner(top, c);
+      out.level.push_back(l);
+      for (int c = 0; c < 4; ++c) {  // the walls
+        corner(kSkyBlockBase, c);
+        corner(kSkyBlockBase, (c + 1) % 4);
+        corner(top, (c + 1) % 4);
+        corner(top, c);
+        out.level.push_back(l);
+      }
+    }
+  }
+  return out;
 }
 
 // ---- the GPS track ----

@@ -135,6 +135,44 @@ struct Hist3dCells {
   std::vector<float> level;
 };
 Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n);
+// The same cells as blocks: a cube at each cell centre whose side grows with its count (from
+// kHist3dBlockLeast of the cell's width for the least count up to kHist3dBlockMost at the
+// largest). 6 faces x 4 corners x 3 values per cell in `xyz`, the cell's level per face in `level`.
+inline constexpr double kHist3dBlockLeast = 0.3, kHist3dBlockMost = 0.9;
+Hist3dCells hist3d_blocks(std::span<const std::int32_t> counts, int n);
+
+// ---- the XYZ dot plot's aids ----
+// The three axis histograms as bars: x's bars stand on the x axis at y = z = -1 (rising in y),
+// y's on the y axis at x = z = -1 (reaching in x), z's on the z axis at x = y = -1 (rising in y);
+// the tallest bar kAxisBarTall high. 4 corners x 3 values per bar. Empty for a histogram without
+// counts or bins outside 1 ... the counts held.
+inline constexpr double kAxisBarTall = 0.3;
+std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis);
+// A wire sphere as three great circles (x-y, x-z and y-z planes) of `segments` lines each, as
+// line pairs (6 values per line).
+std::vector<float> wire_sphere(double cx, double cy, double cz, double radius, int segments = 48);
+
+// ---- the 1-D/2-D histogram's islands and water levels ----
+// The bins of an island (`island_id` 2 or more, row-major bins_x by bins_y) as quads at their
+// own height (as histogram_bars places them) with their island number (2 ...) per quad in
+// `island`; and the bins picked for a selection (flags counted from the top row), likewise with
+// 0 in `island`.
+struct IslandQuads {
+  std::vector<float> xyz;
+  std::vector<std::int32_t> island;
+};
+IslandQuads island_quads(std::span<const double> heights, std::span<const std::int32_t> island_id,
+                         std::span<const std::uint8_t> picked, int bins_x, int bins_y);
+// The water-level curves as line strips, x from kCurveLeft to kCurveRight over the levels 0 ...
+// 100 and y from -1 (0 %) to 1 (100 %): "% data" (level_volume / hull_total) first, then
+// "% convex hull" (level_bins / hull_area), 2 values per point; empty when the lists or the totals
+// are empty.
+inline constexpr double kCurveLeft = 1.15, kCurveRight = 1.95;
+struct WaterCurves {
+  std::vector<float> data, hull;
+};
+WaterCurves water_level_curves(std::span<const float> level_volume, std::span<const std::int32_t> level_bins,
+                               double hull_total, std::int32_t hull_area);
 
 // ---- the rose plot ----
 // Class c's sectors as triangles (centre and two rim points, x y pairs), from the builder's
@@ -147,6 +185,17 @@ std::vector<float> rose_sectors(std::span<const double> heights, int rose_class)
 // Facet f of layer `layer` over the facets the index list holds: its value over the layer's
 // largest, one per facet; empty for a layer outside 0 ... 12 or values the pool lacks.
 std::vector<float> sky_facet_levels(std::span<const double> sky, int layer, std::size_t facets);
+// The facets of resolution `resolution` (held as the builder holds it) as blocks ("buildings") on
+// a sphere, each standing at its facet's own direction (as the scene draws it, sky_sphere.h): a
+// top square at radius kSkyBlockBase + kSkyBlockRise x level, facing out, and four walls down to
+// the base radius. 5 quads (4 corners x 3 values each) per facet in `xyz`, the facet's level per
+// quad in `level`; facets beyond `level` are left out.
+inline constexpr double kSkyBlockBase = 0.6, kSkyBlockRise = 0.4;
+struct SkyBlocks {
+  std::vector<float> xyz;
+  std::vector<float> level;
+};
+SkyBlocks sky_facet_blocks(int resolution, std::span<const float> level);
 
 // ---- the GPS track ----
 // The track's points: the fixes the last build drew (gps_segment_count + 1 when it had fixes),

@@ -18,12 +18,12 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
+#include "vis3d/builders/sky_sphere.h"
 
 namespace trevant {
 namespace {
 
 constexpr float kPointSize = 2.0f;
-constexpr float kHistogramCellSize = 3.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
 constexpr double kLimitOffset = -0.06;  // the limits sit beside their axis ends
 constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
@@ -182,15 +182,15 @@ std::span<const std::uint32_t> whole_triangles(std::span<const std::uint32_t> li
 }
 
 void draw_spherical_histogram(const Context& c, int slot, const Visualisation& v) {
-  const std::vector<float>& verts = c.in.icosohedron_verts;
-  std::vector<std::uint32_t> checked;
-  const std::span<const std::uint32_t> inds = whole_triangles(c.in.icosohedron_inds, verts.size() / 3, checked);
-  const std::vector<float> level = sky_facet_levels(c.app.builders.pools.sky(slot), v.dubai_resolution, inds.size() / 3);
+  // The layer the "Height" row chose, in its logarithmic form when that is on; one block per facet
+  // at the facet's own direction.
+  const BuilderPools& pools = c.app.builders.pools;
+  const std::size_t facets = static_cast<std::size_t>(sky_facet_count(held_sky_resolution(v.dubai_resolution)));
+  const std::vector<float> level =
+      sky_facet_levels(v.dubai_logarithmic ? pools.sky_log(slot) : pools.sky(slot), v.channel_y, facets);
   if (level.empty()) return;
-  std::vector<float> xyz;
-  xyz.reserve(inds.size() * 3);
-  for (const std::uint32_t i : inds) xyz.insert(xyz.end(), verts.begin() + 3 * i, verts.begin() + 3 * i + 3);
-  draw_levelled(c, GL_TRIANGLES, xyz, level, 3, v.colourmap_index, 1.0f);
+  const SkyBlocks blocks = sky_facet_blocks(v.dubai_resolution, level);
+  draw_levelled(c, GL_QUADS, blocks.xyz, blocks.level, 4, v.colourmap_index, 1.0f);
 }
 
 void draw_rose(const Context& c, int slot, const Visualisation& v) {
@@ -222,10 +222,117 @@ void draw_rose(const Context& c, int slot, const Visualisation& v) {
 }
 
 void draw_histogram_3d(const Context& c, int slot, const Visualisation& v) {
-  const Hist3dCells cells = hist3d_cells(c.app.builders.pools.hist3d(slot), v.hist3d_bins);
-  glPointSize(kHistogramCellSize);
-  draw_levelled(c, GL_POINTS, cells.xyz, cells.level, 1, v.colourmap_index, 1.0f);
+  const Hist3dCells blocks = hist3d_blocks(c.app.builders.pools.hist3d(slot), v.hist3d_bins);
+  draw_levelled(c, GL_QUADS, blocks.xyz, blocks.level, 4, v.colourmap_index, 1.0f);
+}
+
+// ---- the XYZ dot plot's axis histograms, exclude sphere and k-means nodes ----
+
+constexpr float kNodeCentreSize = 10.0f;
+
+void draw_lines(std::span<const float> xyz) {
+  if (xyz.size() < 6) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(xyz.size() / 3));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void draw_dotplot_aids(const Context& c, const Visualisation& v) {
+  const Rgb t = c.w.text;
+  // The axis histograms along the frame's three edges.
+  glColor4f(t.r, t.g, t.b, 0.35f);
+  const std::array<const std::vector<float>*, 3> hist{&v.axis_hist_x, &v.axis_hist_y, &v.axis_hist_z};
+  for (int a = 0; a < 3; ++a) {
+    const std::vector<float> bars = axis_histogram_bars(*hist[static_cast<std::size_t>(a)], v.axis_hist_bins, a);
+    if (bars.empty()) continue;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, bars.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bars.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+  // The exclude sphere where the clustering leaves points out: its centre among the drawn points.
+  if (v.exclude_sphere) {
+    glColor4f(t.r, t.g, t.b, 0.7f);
+    draw_lines(wire_sphere(v.exclude_sphere_x, v.exclude_sphere_y, v.exclude_sphere_z, v.exclude_sphere_diameter * 0.5));
+  }
+  // The k-means node centres in their node colours, and the nodes added by hand.
+  const auto& colours = c.app.builders.kmeans_node_colour;
+  const int k = std::clamp(v.kmeans_k, 0, static_cast<int>(kKmeansNodes));
+  glPointSize(kNodeCentreSize);
+  glBegin(GL_POINTS);
+  if (v.kmeans_enabled && v.kmeans_manual_seed < 2)
+    for (int n = 0; n < k; ++n) {
+      const auto i = static_cast<std::size_t>(n);
+      glColor4f(colours[4 * i], colours[4 * i + 1], colours[4 * i + 2], 1.0f);
+      glVertex3d(v.kmeans_node_x[i], v.kmeans_node_y[i], v.kmeans_node_z[i]);
+    }
+  glColor4f(t.r, t.g, t.b, 1.0f);
+  const int added = std::clamp(v.kmeans_nodes_added, 0, static_cast<int>(kKmeansNodes));
+  for (int n = 0; n < added; ++n) {
+    const auto i = static_cast<std::size_t>(n);
+    glVertex3d(v.kmeans_manual_x[i], v.kmeans_manual_y[i], v.kmeans_manual_z[i]);
+  }
+  glEnd();
   glPointSize(1.0f);
+}
+
+// ---- the 1-D/2-D histogram's islands, picked bins and water-level curves ----
+
+void draw_histogram_islands(const Context& c, int slot, const Visualisation& v) {
+  const Rgb t = c.w.text;
+  if (v.y_axis_enabled) {
+    const IslandQuads q = island_quads(c.app.builders.pools.bin_heights(slot),
+                                       v.islands_enabled ? std::span<const std::int32_t>(v.hist_island_id)
+                                                         : std::span<const std::int32_t>(),
+                                       v.hist_bin_selected, v.bins_x, v.bins_y);
+    if (!q.island.empty()) {
+      // Each island in a node colour, the chosen island white, the picked bins yellow.
+      const auto& colours = c.app.builders.kmeans_node_colour;
+      std::vector<float> rgba;
+      rgba.reserve(q.island.size() * 16);
+      for (const std::int32_t id : q.island) {
+        std::array<float, 4> col{1.0f, 0.9f, 0.1f, 0.9f};
+        if (id == v.island_selected + 1) {
+          col = {1.0f, 1.0f, 1.0f, 0.9f};
+        } else if (id >= 2) {
+          const auto n = static_cast<std::size_t>(id - 2) % kKmeansNodes;
+          col = {colours[4 * n], colours[4 * n + 1], colours[4 * n + 2], 0.6f};
+        }
+        for (int corner = 0; corner < 4; ++corner) rgba.insert(rgba.end(), col.begin(), col.end());
+      }
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glEnableClientState(GL_COLOR_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, q.xyz.data());
+      glColorPointer(4, GL_FLOAT, 0, rgba.data());
+      glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(q.island.size() * 4));
+      glDisableClientState(GL_COLOR_ARRAY);
+      glDisableClientState(GL_VERTEX_ARRAY);
+    }
+  }
+  if (!v.hull_and_levels) return;
+  const WaterCurves w = water_level_curves(v.level_volume, v.level_bins, v.hull_total, v.hull_area);
+  if (w.data.empty()) return;
+  glColor4f(t.r, t.g, t.b, 0.5f);
+  glBegin(GL_LINE_LOOP);
+  glVertex3d(kCurveLeft, -1, 0);
+  glVertex3d(kCurveRight, -1, 0);
+  glVertex3d(kCurveRight, 1, 0);
+  glVertex3d(kCurveLeft, 1, 0);
+  glEnd();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glColor4f(0.2f, 0.6f, 1.0f, 1.0f);
+  glVertexPointer(2, GL_FLOAT, 0, w.data.data());
+  glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(w.data.size() / 2));
+  glColor4f(1.0f, 0.5f, 0.1f, 1.0f);
+  glVertexPointer(2, GL_FLOAT, 0, w.hull.data());
+  glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(w.hull.size() / 2));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  const double size = c.w.font_size * kLabelSize;
+  c.text.reset();
+  append_text(c.w.font, c.text, "% data", kCurveLeft, 1.08, 0, size);
+  append_text(c.w.font, c.text, "% convex hull", kCurveLeft, 1.16, 0, size);
+  draw_appended_text(c);
 }
 
 void draw_point_compass(const Context& c, const Visualisation& v) {
@@ -461,8 +568,12 @@ void draw_block(const Context& c, int slot, const Visualisation& v) {
     case InstanceBlock::Points:
       draw_points(c, slot, v);
       if (v.type == kFullMagType && v.all_mag_loaded) draw_full_mag_ticks(c);
+      if (v.type == 2 || v.type == 12) draw_dotplot_aids(c, v);
       break;
-    case InstanceBlock::Histogram1d2d: draw_histogram_1d2d(c, slot, v); break;
+    case InstanceBlock::Histogram1d2d:
+      draw_histogram_1d2d(c, slot, v);
+      draw_histogram_islands(c, slot, v);
+      break;
     case InstanceBlock::SphericalHistogram: draw_spherical_histogram(c, slot, v); break;
     case InstanceBlock::RosePlot: draw_rose(c, slot, v); break;
     case InstanceBlock::Histogram3d: draw_histogram_3d(c, slot, v); break;

@@ -93,6 +93,7 @@ const Table kColourAndLimits = {
 };
 const Table kDotPlot = {
     {.caption = "Radius", .hover = &F::which_3d_xyzplot_radius_ready, .field = &V::xyzplot_radius},
+    {.caption = "Radius inward", .hover = &F::which_3d_xyzplot_radius_inward_ready, .field = &V::radius_inward},
     {.caption = "Stretch X axis", .hover = &F::which_3d_xyzplot_stretch_x_axis_ready, .field = &V::x_stretch},
     {.caption = "Perspective boxes", .hover = &F::which_3d_3d_xyzy_perspectives_ready,
      .field = &V::perspective_boxes},
@@ -104,7 +105,10 @@ const Table kDotPlot = {
     {.caption = "Export point", .hover = &F::which_3d_mouse_export_3d_point_ready},
 };
 const Table kKmeans = {
-    {.caption = "K-means", .hover = &F::which_3d_kmeans_cluster_ready, .field = &V::kmeans_cluster},
+    {.caption = "K-means", .hover = &F::which_3d_kmeans_cluster_ready, .field = &V::kmeans_enabled},
+    {.caption = "Nodes", .hover = &F::which_3d_kmeans_k_ready, .field = &V::kmeans_k},
+    {.caption = "Seeding: ", .hover = &F::which_3d_kmeans_seeding_ready, .list = MenuList::KmeansSeeding,
+     .field = &V::kmeans_manual_seed},
     {.caption = "Add node", .hover = &F::which_3d_kmeans_add_node_ready, .field = &V::kmeans_add_node},
     {.caption = "Delete nodes", .hover = &F::which_3d_kmeans_delete_nodes_ready},
     {.caption = "Exclude sphere", .hover = &F::which_3d_kmeans_negate_sphere, .field = &V::exclude_sphere},
@@ -129,11 +133,18 @@ const Table kKmeans = {
     {.caption = "Clusters to marked events", .hover = &F::which_3d_convert_clusters_to_marked_events,
      .field = &V::convert_clusters_mode},
     {.caption = "Highlight clusters", .hover = &F::which_3d_highlight_clusters, .field = &V::kmeans_highlight},
+    {.caption = "Highlighted node", .hover = &F::which_3d_kmeans_highlight_node_ready,
+     .field = &V::kmeans_highlight_node},
+    // The cluster a cascade sub-node takes from this plot (0: every point).
+    {.caption = "Push cluster", .hover = &F::which_3d_kmeans_push_cluster_ready, .field = &V::bh_push_cluster_value},
     {.caption = "Consecutive nodes", .hover = &F::which_3d_consecutive_nodes,
      .field = &V::kmeans_is_consecutive_visual},
     {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing},
     {.caption = "Density epsilon", .hover = &F::which_3d_DBC_epsilon_ready, .field = &V::neighbour_distance},
     {.caption = "Node-to-node view", .hover = &F::which_3d_generate_node_to_node_vis},
+};
+// The node-to-node instance's own rows: they change and export its own paths.
+const Table kNodeToNode = {
     {.caption = "Start node", .hover = &F::which_3d_node_to_node_select_start_node,
      .field = &V::node_to_node_start_node},
     {.caption = "Max path length", .hover = &F::which_3d_node_to_node_max_path_length,
@@ -190,6 +201,19 @@ const Table kHist1d2d = {
     {.caption = "Divide", .hover = &F::which_3d_toggle_divide_ready, .field = &V::toggle_divide},
     {.caption = "Divide X", .hover = &F::which_3d_1d2d_divide_x_ready, .field = &V::bin_width_x},
     {.caption = "Divide Y", .hover = &F::which_3d_1d2d_divide_y_ready, .field = &V::bin_width_y},
+    // The 1-D mode, the islands above the water level, the selections (Ctrl + click on the
+    // histogram picks an island or a bin) and the k-means of the bins.
+    {.caption = "Y axis", .hover = &F::which_3d_1d2d_hist_y_axis_ready, .field = &V::y_axis_enabled},
+    {.caption = "Islands", .hover = &F::which_3d_1d2d_hist_islands_ready, .field = &V::islands_enabled},
+    {.caption = "Water level %", .hover = &F::which_3d_1d2d_hist_water_level_ready, .field = &V::water_level},
+    {.caption = "Island", .hover = &F::which_3d_1d2d_hist_island_ready, .field = &V::island_selected},
+    {.caption = "Selection tag", .hover = &F::which_3d_1d2d_hist_selection_tag_ready, .field = &V::selection_tag},
+    {.caption = "Select island", .hover = &F::which_3d_1d2d_hist_select_island_ready},
+    {.caption = "Tag islands", .hover = &F::which_3d_1d2d_hist_tag_islands_ready},
+    {.caption = "Select bins", .hover = &F::which_3d_1d2d_hist_select_bins_ready},
+    {.caption = "Clear bins", .hover = &F::which_3d_1d2d_hist_clear_bins_ready},
+    {.caption = "K-means", .hover = &F::which_3d_kmeans_cluster_ready, .field = &V::kmeans_enabled},
+    {.caption = "Nodes", .hover = &F::which_3d_kmeans_k_ready, .field = &V::kmeans_k},
 };
 const Table kSphericalHist = {
     {.caption = "Data: ", .hover = &F::which_3d_dubai_dataset_select_ready, .list = MenuList::Vector,
@@ -214,7 +238,7 @@ const Table kOrientationSphere = {
     {.caption = "Dynamic colour", .hover = &F::which_3d_osphere_dyncolour_ready, .field = &V::osphere_dyncolour},
     {.caption = "Pitch arc lines", .hover = &F::which_3d_osphere_pitch_arc_lines_ready},
     {.caption = "10 degree ring", .hover = &F::which_3d_osphere_10_degree_ring_ready},
-    {.caption = "Time as radius", .hover = &F::which_3d_osphere_time_rad_ready, .field = &V::radius_inward},
+    {.caption = "Time as radius", .hover = &F::which_3d_osphere_time_rad_ready, .field = &V::osphere_time_rad},
     {.caption = "Zero pitch", .hover = &F::which_3d_osphere_zero_pitch_ready, .field = &V::osphere_zero_pitch},
     {.caption = "Colour limits", .hover = &F::which_osphere_colour_limits_selected_ready,
      .field = &V::user_limits_set},
@@ -321,6 +345,7 @@ const Table kFullMag = {
      .field = &V::all_mag_axis},
 };
 constexpr std::string_view kSpacingAxes[] = {"X", "Y", "Z"};
+constexpr std::string_view kKmeansSeeding[] = {"Random", "Manual nodes", "Neighbour check"};
 
 // The first row's centre of column c, counted from the right edge.
 double column_centre_x(double half_width, int c) {
@@ -356,6 +381,7 @@ std::span<const std::string_view> menu_list(MenuList l) {
     case MenuList::AxisDirections: return s.axis_directions;
     case MenuList::Housings: return s.housings;
     case MenuList::SpacingAxes: return kSpacingAxes;
+    case MenuList::KmeansSeeding: return kKmeansSeeding;
     case MenuList::None: break;
   }
   return {};
@@ -420,7 +446,7 @@ std::string menu_entry_text(const MenuEntry& e, const Visualisation& v) {
   return t;
 }
 
-bool has_instance_menu(int type) { return type >= 1 && type < kMainMenuLines; }
+bool has_instance_menu(int type) { return (type >= 1 && type < kMainMenuLines) || type == kNodeToNodeMenuType; }
 
 std::span<const MenuEntry> general_menu_entries() { return kGeneral; }
 
@@ -451,6 +477,7 @@ std::span<const MenuEntry> type_menu_entries(int type) {
     case 14: return kCascade;
     case 15: return kFullMag;
     case 16: return kParallel;
+    case kNodeToNodeMenuType: return kNodeToNode;
     default: return kNone;  // 11: the supplied rows
   }
 }
@@ -496,7 +523,8 @@ std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMe
              .chosen = on(e.selected)});
     }
   };
-  const std::string_view type_name = label_entry(main_menu_lines(false), v.type);
+  const std::string_view type_name =
+      v.type == kNodeToNodeMenuType ? std::string_view("Node-to-node") : label_entry(main_menu_lines(false), v.type);
   table(MenuSection::General, "General", general_menu_entries());
   table(MenuSection::Side, "Side controls", side_menu_entries(v.type));
   if (v.type == 11) {

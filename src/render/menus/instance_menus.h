@@ -47,6 +47,7 @@ enum class MenuList : std::uint8_t {
   AxisDirections,
   Housings,
   SpacingAxes,  // the full-magnetometry spheres' axis: "X", "Y", "Z"
+  KmeansSeeding,  // the clustering method: "Random", "Manual nodes", "Neighbour check"
 };
 std::span<const std::string_view> menu_list(MenuList l);
 
@@ -93,6 +94,8 @@ std::span<const MenuEntry> general_menu_entries();
 std::span<const MenuEntry> side_menu_entries(int type);
 std::span<const MenuEntry> type_menu_entries(int type);
 // Whether the menu of an instance of `type` is drawn at all.
+// The node-to-node instance (type 50) has a menu of its own beside the types of the main menu.
+inline constexpr int kNodeToNodeMenuType = 50;
 bool has_instance_menu(int type);
 
 // ---- geometry ----

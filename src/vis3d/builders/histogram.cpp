@@ -279,9 +279,16 @@ void hist_cumulative(Visualisation& v, std::span<const double> counts) {
   v.hist_counts_1d.fill(0);
   v.hist_cumulative.fill(0);
   const std::size_t bins = std::min({static_cast<std::size_t>(std::max(v.bins_x, 0)), counts.size(), kHistogramBins1d});
+  // The 1-D histogram along x: a 2-D histogram's counts summed over its rows (the marginal), the
+  // 1-D mode's own bins (its other rows stay empty).
+  const std::size_t stride = static_cast<std::size_t>(std::max(v.bins_x, 1));
+  const std::size_t rows =
+      v.y_axis_enabled ? std::min(static_cast<std::size_t>(std::max(v.bins_y, 1)), counts.size() / stride) : 1;
   std::int32_t sum = 0, top = 0;
   for (std::size_t x = 0; x < bins; ++x) {
-    v.hist_counts_1d[x] = static_cast<std::int32_t>(counts[x]);
+    double column = 0;
+    for (std::size_t y = 0; y < rows; ++y) column += counts[y * stride + x];
+    v.hist_counts_1d[x] = static_cast<std::int32_t>(column);
     sum += v.hist_counts_1d[x];
     v.hist_cumulative[x] = sum;
     top = std::max(top, sum);

@@ -109,7 +109,8 @@ void count_1d2d(const Hist1d2dInput& in, const Visualisation& v, std::span<doubl
 // Heights of the counts (natural logarithms with `log`, 0 staying 0); returns the highest.
 double hist_heights(std::span<const double> counts, bool log, std::span<double> heights);
 
-// hist_counts_1d, hist_cumulative and the cumulative values from the first row of `counts`.
+// hist_counts_1d, hist_cumulative and the cumulative values of the 1-D histogram along x: per x
+// bin the counts of every row of a 2-D histogram (`y_axis_enabled`), the first row's otherwise.
 void hist_cumulative(Visualisation& v, std::span<const double> counts);
 
 struct BinPoint {

@@ -112,6 +112,8 @@ struct InstancePools {
   std::vector<double> new_3d_data_array_gps;  // the GPS overlay, 3 per fix
   std::vector<double> new_3d_data_array_shadow_gps, new_3d_data_array_gps_colour;  // 3 and 4 per fix
   std::vector<std::int32_t> dubai_facet_new_vis;  // per split event: facet + 1, 0 none
+  // What the facets above were assigned for: the resolution and the vector (-1: never assigned).
+  std::int32_t dubai_facet_resolution = -1, dubai_facet_vector = -1;
   KmeansWork kmeans;
 
   // Bytes held.

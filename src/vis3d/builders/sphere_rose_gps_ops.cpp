@@ -123,6 +123,8 @@ void calculate_dubai_new_vis(App& app, int k) {
     }
     v.facet_share = split.n > 0 ? static_cast<double>(assigned) / static_cast<double>(split.n) : 0.0;
   }
+  p.dubai_facet_resolution = g.resolution;
+  p.dubai_facet_vector = v.channel_x;
   o.opengl_solid_sphere_patches_to_draw.set_range(0, std::max(g.facets(), 1));
   o.opengl_solid_sphere_patches_to_draw.set_value(g.facets());
   s.dubai_ring_count_var = g.rings();
@@ -148,6 +150,15 @@ void sky_scraper_adjust_range_actual_function_new_vis(App& app, int k) {
   Visualisation& v = instance(app, k);
   InstancePools& p = app.builders.pools[k];
   LegacyViewsState& s = app.builders.legacy;
+  // A new instance, a new vector or resolution, or a new split: the events get their facets
+  // first (the assignment fills the layers itself). Not while an assignment is filling them.
+  const bool stale = p.dubai_facet_resolution != held_sky_resolution(v.dubai_resolution) ||
+                     p.dubai_facet_vector != v.channel_x ||
+                     p.dubai_facet_new_vis.size() != static_cast<std::size_t>(std::max<std::int64_t>(split_of(app).n, 0));
+  if (stale && s.which_3d_dubai_plot_processing == 0 && !s.sky_scraper_calculating) {
+    calculate_dubai_new_vis(app, k);
+    return;
+  }
   SkyLayerInputs in;
   in.split = split_of(app);
   in.mag = mag_offsets(app);

@@ -611,6 +611,18 @@ void which_3d_3d_export(App& app, int visual_val) {
   export_file(app, path, kOverwriteQuestion + path.string(), [&](CsvText& out) { write_3d_plot_data(out, *v, s); });
 }
 
+namespace {
+// The histogram's heights as its builder made them: the morph target when the instance keeps one
+// (the shown heights are in between while a morph runs), else the heights themselves.
+std::span<const double> built_heights(const Visualisation& v, const InstancePools& p) {
+  const std::size_t cells = static_cast<std::size_t>(std::clamp(v.bins_x, 1, 300)) *
+                            static_cast<std::size_t>(std::clamp(v.bins_y, 1, 300));
+  if (p.bin_heights_target.size() >= std::min(cells, p.bin_heights.size()) && !p.bin_heights_target.empty())
+    return p.bin_heights_target.span();
+  return p.bin_heights.span();
+}
+}  // namespace
+
 void which_3d_2d_hist_export(App& app, int visual_val) {
   app.trace("which_3d_2d_hist_export");
   Visualisation* v = created(app, visual_val);
@@ -619,7 +631,7 @@ void which_3d_2d_hist_export(App& app, int visual_val) {
   const HistAxisNames names = hist_axis_names(differential_views(app));
   const auto path = leading(app, "2D_hist_plot_data_");
   export_file(app, path, kOverwriteQuestion + path.string(),
-              [&](CsvText& out) { write_2d_hist_data(out, *v, p.bin_heights.span(), names); });
+              [&](CsvText& out) { write_2d_hist_data(out, *v, built_heights(*v, p), names); });
 }
 
 void which_3d_export_roseplot_hist_data(App& app, int visual_val) {
@@ -651,9 +663,13 @@ void export_3d_hist_data_new_vis(App& app, int visual_val) {
   app.console.write_line("Export histogram data " + std::to_string(visual_val));
   app.console.write_line("Bins " + std::to_string(v->hist3d_bins));
   const InstancePools& p = app.builders.pools[visual_val];
+  // The counts as built, not the in-between values a morph shows.
+  const std::span<const double> built = p.opengl_3d_graph_array_new_vis_temp.span();
+  std::vector<std::int32_t> counts(built.size());
+  for (std::size_t i = 0; i < built.size(); ++i) counts[i] = static_cast<std::int32_t>(built[i]);
   const auto path = leading(app, "3d_hist_");
   export_file(app, path, "Overwrite existing 3d_hist file? (" + path.string() + ", csv)",
-              [&](CsvText& out) { write_3d_hist_data(out, *v, p.opengl_3d_graph_array_new_vis.span()); });
+              [&](CsvText& out) { write_3d_hist_data(out, *v, counts); });
 }
 
 void export_node_to_node_pattern_data_new_vis(App& app, int visual_val) {

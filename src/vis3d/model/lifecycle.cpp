@@ -27,6 +27,7 @@ void place_on_screen(Visualisation& v, int w, int h) {
 }
 
 namespace {
+constexpr std::int32_t kHist3dStartBins = 10;
 
 void set_axes(Visualisation& v, const CreationRequest& rq, const CreationContext& cx) {
   v.channel_x = 0;
@@ -112,6 +113,8 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
     }
     v.all_mag_alignment = false;
   }
+  // A new 3-D histogram starts with bins that show the data's shape ("Bins" steps them).
+  if (rq.type == 8) v.hist3d_bins = kHist3dStartBins;
 }
 
 std::vector<float> grow_scales() {

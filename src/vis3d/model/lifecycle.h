@@ -121,6 +121,13 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
   X(which_3d_xyzplot_radius_ready) X(which_3d_xyzplot_stretch_x_axis_ready) X(which_3d_export_3dhist_ready)     \
   X(which_3d_toggle_divide_ready) X(which_3d_1d2d_divide_x_ready) X(which_3d_1d2d_divide_y_ready)               \
   X(which_3d_kmeans_cluster_ready) X(which_3d_kmeans_add_node_ready) X(which_3d_kmeans_delete_nodes_ready)      \
+  X(which_3d_kmeans_k_ready) X(which_3d_kmeans_seeding_ready) X(which_3d_xyzplot_radius_inward_ready)          \
+  X(which_3d_kmeans_push_cluster_ready) X(which_3d_kmeans_highlight_node_ready)                               \
+  X(which_3d_1d2d_hist_y_axis_ready) X(which_3d_1d2d_hist_islands_ready)                                       \
+  X(which_3d_1d2d_hist_water_level_ready) X(which_3d_1d2d_hist_island_ready)                                    \
+  X(which_3d_1d2d_hist_selection_tag_ready) X(which_3d_1d2d_hist_select_island_ready)                           \
+  X(which_3d_1d2d_hist_tag_islands_ready) X(which_3d_1d2d_hist_select_bins_ready)                               \
+  X(which_3d_1d2d_hist_clear_bins_ready)                                                                        \
   X(which_3d_auto_wobble_ready) X(which_3d_3d_xyzy_perspectives_ready) X(which_3d_kmeans_negate_sphere)         \
   X(which_3d_kmeans_negate_sphere_distant_loops) X(which_3d_kmeans_negate_sphere_distant_loops_sd_choice)       \
   X(which_3d_kmeans_negate_sphere_distant_loops_sd_axis1)                                                       \

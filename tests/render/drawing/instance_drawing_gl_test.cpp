@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/sky_sphere.h"
+#include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
 
@@ -180,16 +183,60 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   EXPECT_GT(changed(img, empty, 1.4 + 0.4 * cell, 0.6 - 0.4 * cell, 0.02), 0);
 }
 
-TEST_F(InstanceDrawingGlTest, TheSphericalHistogramLightsItsFacetsOnTheSphere) {
+TEST_F(InstanceDrawingGlTest, TheSphericalHistogramRaisesTheFacetItsVectorsPointAtInThatFacetsDirection) {
+  // Every event's acceleration points along +z, towards the viewer.
+  constexpr std::int64_t kEvents = 200;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
+  for (std::int64_t i = 0; i < kEvents; ++i) st.at(CH_ACC_Z, i) = 4096;
   const cv::Mat empty = frame();
   Visualisation& v = add(5, 0, 0, 0.8f);
-  v.dubai_resolution = 0;
-  std::string failed;
-  app->builders.pools[0].provide(pool_needs(5), 16, failed);
-  for (std::size_t f = 0; f < 1280; ++f) app->builders.pools[0].sky_sphere_new_vis[f] = 1;
+  v.tracking = true;
+  v.dubai_resolution = 20;
+  v.channel_x = 0;  // the acceleration
+  v.channel_y = 0;  // the layer of counts
+  v.start_event = 0;
+  v.stop_event = kEvents - 1;
+  // The rebuild of a new instance: its events get their facets first.
+  sky_scraper_adjust_range_actual_function_new_vis(*app, 0);
+  ASSERT_TRUE(v.facets_ready);
+  const FacetGeometry g = facet_geometry(v.dubai_resolution);
+  const std::span<const double> counts = app->builders.pools.sky(0);
+  std::int32_t lit = -1;
+  for (std::int32_t f = 0; f < g.facets(); ++f)
+    if (counts[static_cast<std::size_t>(f)] > 0) {
+      EXPECT_EQ(lit, -1) << "one facet takes every event";
+      lit = f;
+    }
+  ASSERT_GE(lit, 0);
   const cv::Mat img = frame("instance_sky.png");
-  EXPECT_GT(changed(img, empty, 0, 0, 0.5), 1000);
-  EXPECT_EQ(changed(img, empty, 0, 0.8 * 1.25, 0.05), 0);  // outside the sphere
+  const auto colour_at = [&](const std::array<double, 3>& d, double radius) {
+    const cv::Point p = pixel(0.8 * radius * d[0], 0.8 * radius * d[1]);
+    return img.at<cv::Vec3b>(p.y, p.x);
+  };
+  const auto as_pixel = [](std::array<float, 3> c) {
+    return cv::Vec3b(static_cast<uchar>(std::lround(c[2] * 255)), static_cast<uchar>(std::lround(c[1] * 255)),
+                     static_cast<uchar>(std::lround(c[0] * 255)));
+  };
+  const auto near = [](cv::Vec3b a, cv::Vec3b b) {
+    return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
+  };
+  const auto& bank = app->vis3d.colourmap_bank_array;
+  const std::array<double, 3> up = g.scene_direction(lit);
+  EXPECT_GT(up[2], std::cos(std::asin(2 * std::numbers::pi / 20)));
+  // The lit facet's top, raised to the full height, in the map's top colour...
+  EXPECT_TRUE(near(colour_at(up, kSkyBlockBase + kSkyBlockRise), as_pixel(colourmap_colour(bank, v.colourmap_index, 1.0))));
+  // ...and a facet facing the viewer far from it, empty, at the base in the map's lowest colour.
+  int probed = 0;
+  for (std::int32_t f = 0; f < g.facets(); ++f) {
+    const std::array<double, 3> d = g.scene_direction(f);
+    if (d[2] < 0.8 || d[0] * up[0] + d[1] * up[1] + d[2] * up[2] > std::cos(0.6)) continue;
+    EXPECT_TRUE(near(colour_at(d, kSkyBlockBase), as_pixel(colourmap_colour(bank, v.colourmap_index, 0.0)))) << f;
+    ++probed;
+  }
+  EXPECT_GT(probed, 0);
+  EXPECT_EQ(changed(img, empty, 0, 0.8 * 1.1, 0.03), 0);  // above the sphere's tallest block
 }
 
 TEST_F(InstanceDrawingGlTest, AllTwentyFourDeviceOrientationsShowAHousing) {

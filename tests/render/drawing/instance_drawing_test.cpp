@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/drawing/instance_drawing.h"
+#include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/parallel_node.h"
 #include "render/frame/font.h"
@@ -555,6 +556,107 @@ TEST(CascadeDrawing, ALayerTakesItsRingColourWhenKeptElseTheColourMapsEntry) {
   c.bh_ring_structure_colour = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
   EXPECT_EQ(cascade_layer_colour(c, bank, 0, 1, 3), (std::array<float, 3>{0.4f, 0.5f, 0.6f}));
   EXPECT_EQ(cascade_layer_colour(c, bank, 0, 2, 3), top);  // no ring colour kept for layer 2
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The middle of quad q (4 corners, 3 values each) of `xyz`.
+std::array<double, 3> quad_centre(const std::vector<float>& xyz, std::size_t q) {
+  std::array<double, 3> c{};
+  for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t a = 0; a < 3; ++a) c[a] += xyz[12 * q + 3 * k + a] / 4.0;
+  return c;
+}
+
+TEST(SkyBlocks, EachFacetsBlockStandsAtTheBuildersDirectionForThatFacet) {
+  for (const int r : {8, 20, 100}) {
+    const FacetGeometry g = facet_geometry(r);
+    std::vector<float> level(static_cast<std::size_t>(g.facets()));
+    for (std::size_t f = 0; f < level.size(); ++f) level[f] = static_cast<float>(f % 3) / 2;
+    const SkyBlocks b = sky_facet_blocks(r, level);
+    ASSERT_EQ(b.level.size(), level.size() * 5) << r;
+    for (std::int32_t f = 0; f < g.facets(); ++f) {
+      const auto i = static_cast<std::size_t>(f);
+      const std::array<double, 3> top = quad_centre(b.xyz, 5 * i);
+      const double radius = kSkyBlockBase + kSkyBlockRise * level[i];
+      const std::array<double, 3> d = g.scene_direction(f);
+      for (std::size_t a = 0; a < 3; ++a) ASSERT_NEAR(top[a], radius * d[a], 1e-5) << r << " facet " << f;
+      EXPECT_EQ(b.level[5 * i], level[i]);
+    }
+  }
+  EXPECT_TRUE(sky_facet_blocks(20, {}).xyz.empty());
+}
+
+TEST(Hist3dBlocks, AnOccupiedCellIsACubeAtItsCentreThatGrowsWithItsCount) {
+  const int n = 4;
+  std::vector<std::int32_t> counts(64, 0);
+  counts[0] = 1;                    // (0, 0, 0), the least
+  counts[(3 * n + 2) * n + 1] = 4;  // (1, 2, 3), the largest
+  const Hist3dCells b = hist3d_blocks(counts, n);
+  ASSERT_EQ(b.level.size(), 12u);
+  const double w = 2.0 / n;
+  const auto side = [&](std::size_t cube) {
+    double lo = 1e9, hi = -1e9;
+    for (std::size_t k = 0; k < 24; ++k) {
+      lo = std::min(lo, static_cast<double>(b.xyz[72 * cube + 3 * k]));
+      hi = std::max(hi, static_cast<double>(b.xyz[72 * cube + 3 * k]));
+    }
+    return hi - lo;
+  };
+  EXPECT_NEAR(side(0), w * (kHist3dBlockLeast + (kHist3dBlockMost - kHist3dBlockLeast) * 0.25), 1e-6);
+  EXPECT_NEAR(side(1), w * kHist3dBlockMost, 1e-6);
+  const std::array<double, 3> mid = quad_centre(b.xyz, 6);  // the larger cube's +z face
+  EXPECT_NEAR(mid[0], -1 + 1.5 * w, 1e-6);
+  EXPECT_NEAR(mid[1], -1 + 2.5 * w, 1e-6);
+  EXPECT_NEAR(mid[2], -1 + 3.5 * w + 0.5 * w * kHist3dBlockMost, 1e-6);
+  EXPECT_TRUE(hist3d_blocks(counts, 5).xyz.empty()) << "125 cells are more than the counts hold";
+}
+
+TEST(HistogramIslands, IslandBinsAndPickedBinsLieOnTheirBarsAndThePickedRowsCountFromTheTop) {
+  // 2 x 2 bins: heights 1, 2 / 0, 4; bin (0, 0) in island 2, the picked flag of row 0 (the top row
+  // of the flags) marks bin (1, 1).
+  const std::vector<double> heights{1, 2, 0, 4};
+  const std::vector<std::int32_t> island{2, 0, 0, 0};
+  const std::vector<std::uint8_t> picked{0, 1, 0, 0};
+  const IslandQuads q = island_quads(heights, island, picked, 2, 2);
+  ASSERT_EQ(q.island, (std::vector<std::int32_t>{2, 0}));
+  const std::array<double, 3> a = quad_centre(q.xyz, 0), b = quad_centre(q.xyz, 1);
+  EXPECT_NEAR(a[0], -0.5, 1e-6);
+  EXPECT_NEAR(a[1], -0.5, 1e-6);
+  EXPECT_NEAR(a[2], 0.25 + 0.005, 1e-6);
+  EXPECT_NEAR(b[0], 0.5, 1e-6);
+  EXPECT_NEAR(b[1], 0.5, 1e-6);
+  EXPECT_NEAR(b[2], 1.005, 1e-6);
+  EXPECT_TRUE(island_quads(heights, island, picked, 3, 3).xyz.empty()) << "9 bins are more than the heights hold";
+}
+
+TEST(HistogramWaterCurves, TheCurvesRunFromTheDataAndHullSharesAtEachLevel) {
+  const std::vector<float> volume{4, 2, 0};
+  const std::vector<std::int32_t> bins{3, 1, 0};
+  const WaterCurves w = water_level_curves(volume, bins, 4.0, 3);
+  ASSERT_EQ(w.data.size(), 6u);
+  EXPECT_FLOAT_EQ(w.data[0], static_cast<float>(kCurveLeft));
+  EXPECT_FLOAT_EQ(w.data[1], 1.0f);   // 100 % of the data
+  EXPECT_FLOAT_EQ(w.data[3], 0.0f);   // 50 %
+  EXPECT_FLOAT_EQ(w.hull[3], static_cast<float>(-1 + 2.0 / 3));
+  EXPECT_FLOAT_EQ(w.data[4], static_cast<float>(kCurveRight));
+  EXPECT_TRUE(water_level_curves(volume, bins, 0.0, 3).data.empty());
+}
+
+TEST(XyzAids, AxisBarsStandOnTheirAxesAndTheWireSphereKeepsItsRadius) {
+  const std::vector<float> counts{2, 0, 4, 1};
+  const std::vector<float> x = axis_histogram_bars(counts, 4, 0);
+  ASSERT_EQ(x.size(), 3u * 12);
+  EXPECT_FLOAT_EQ(x[1 * 12 + 7], static_cast<float>(-1 + kAxisBarTall));  // the tallest bar's top
+  EXPECT_TRUE(axis_histogram_bars(counts, 5, 0).empty());
+  const std::vector<float> s = wire_sphere(0.1, 0.2, 0.3, 0.5);
+  ASSERT_FALSE(s.empty());
+  for (std::size_t i = 0; i < s.size(); i += 3)
+    EXPECT_NEAR(std::hypot(s[i] - 0.1, s[i + 1] - 0.2, s[i + 2] - 0.3), 0.5, 1e-5);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ std::vector<const MenuEntry*> every_entry() {
     for (const MenuEntry& e : side_menu_entries(t)) all.push_back(&e);
     for (const MenuEntry& e : type_menu_entries(t)) all.push_back(&e);
   }
+  for (const MenuEntry& e : type_menu_entries(kNodeToNodeMenuType)) all.push_back(&e);
   return all;
 }
 
@@ -50,8 +51,8 @@ TEST(InstanceMenuTables, EveryHoverHoldAndSelectionFlagHasAnEntryInAMenuTable) {
     EXPECT_TRUE(found) << name;
     ++checked;
   }
-  // The 168 flags of the menus, the full magnetometry's 4 and the GPS view's 23.
-  EXPECT_EQ(checked, 168 + 4 + 23);
+  // The 182 flags of the menus, the full magnetometry's 4 and the GPS view's 23.
+  EXPECT_EQ(checked, 182 + 4 + 23);
 }
 
 TEST(InstanceMenuTables, EachEntryShowsItsFieldAsItsState) {

@@ -165,14 +165,29 @@ TEST(Hist1d2d, AConstantChannelFillsOneBinColumnAndAnEmptyRangeCountsNothing) {
   EXPECT_EQ(e.build(), (std::vector<double>(4, 0.0)));
 }
 
-TEST(Hist1d2d, TheCumulativeNinetyFifthBinOfTheFixtureIsOne) {
+TEST(Hist1d2d, TheOneDHistogramOfATwoDHistogramCountsEveryRowNotTheFirstRowAlone) {
+  // Rows [1, 1, 0] and [0, 0, 2]: the counts along x are 1, 1, 2 (the first row alone held 1, 1, 0).
   HistCase c = three_by_two();
+  ASSERT_TRUE(c.v.y_axis_enabled);
   hist_cumulative(c.v, c.build());
+  EXPECT_EQ(c.v.hist_counts_1d[0], 1);
+  EXPECT_EQ(c.v.hist_counts_1d[1], 1);
+  EXPECT_EQ(c.v.hist_counts_1d[2], 2);
   EXPECT_EQ(c.v.hist_cumulative[0], 1);
-  EXPECT_EQ(c.v.hist_cumulative[2], 2);
-  EXPECT_EQ(c.v.cumulative_max, 2);
-  EXPECT_DOUBLE_EQ(c.v.cumulative_95_bin, 1.0);
-  EXPECT_DOUBLE_EQ(c.v.cumulative_rise_95, 0.475);
+  EXPECT_EQ(c.v.hist_cumulative[1], 2);
+  EXPECT_EQ(c.v.hist_cumulative[2], 4);
+  EXPECT_EQ(c.v.cumulative_max, 4);
+  EXPECT_DOUBLE_EQ(c.v.cumulative_95_bin, 2.0);
+  EXPECT_DOUBLE_EQ(c.v.cumulative_rise_95, 0.7125);
+}
+
+TEST(Hist1d2d, TheOneDModesOwnBinsAreItsOneDHistogram) {
+  HistCase c({0, 1, 2, 2}, {0, 0, 1, 1}, 3, 2);
+  c.v.y_axis_enabled = false;
+  hist_cumulative(c.v, c.build());
+  EXPECT_EQ(c.v.hist_cumulative[2], 4);
+  EXPECT_EQ(c.v.hist_counts_1d[2], 2);
+  EXPECT_DOUBLE_EQ(c.v.cumulative_95_bin, 2.0);
 }
 
 TEST(Hist1d2d, TheFixturesWaterCurvesGiveDataAndHullShares) {
