@@ -9,6 +9,7 @@
 #include "calibration/orientation.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
@@ -187,6 +188,44 @@ void close_main_menu(App& app) {
   app.vis3d.scene.which_3d_main_menu_ready = false;
 }
 
+// The notices' icons at the scene's top left: a hovered icon shows its notice's full text.
+void hover_notices(App& app, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  const VisModelState& vm = app.vis3d;
+  const int w = width_of(app), h = std::max(height_of(app), 1);
+  const double xl0 = -((w / 2) / static_cast<double>(h)) * 3, yt0 = ((h / 2) / static_cast<double>(h)) * 3;
+  NoticeInputs ni;
+  ni.created = std::span<const Visualisation>(
+      vm.myViz.data(), static_cast<std::size_t>(std::clamp(vm.myVizCreated, 0, static_cast<int>(vm.myViz.size()))));
+  ni.engaged = engaged(app);
+  ni.colourmap_designer = s.which_3d_enable_colourmap_designer;
+  ni.acc_mag_rotation_corrected = s.acc_mag_rotation_corrected;
+  const std::array<bool SceneFrameState::*, 5> flags{&SceneFrameState::which_3d_bkgd2b_ready,
+                                                      &SceneFrameState::which_3d_bkgd2c_ready,
+                                                      &SceneFrameState::which_3d_bkgd2d_ready,
+                                                      &SceneFrameState::which_3d_bkgd3d_ready,
+                                                      &SceneFrameState::which_3d_notice_dubai_ready};
+  for (const auto f : flags) s.*f = false;
+  for (const Notice& n : scene_notices(ni)) {
+    const auto row = static_cast<std::size_t>(std::lround((n.d - 0.16) / 0.08));
+    if (row < flags.size()) s.*flags[row] = notice_icon(xl0 + 0.08, yt0, n.d).contains(p.x, p.y);
+  }
+}
+
+// The information box of the instance under the resting mouse (not the engaged one, whose menu
+// is open), and the wheel-sensitivity line while its menu row is hovered.
+void hover_information(App& app, const SceneMouse& m, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  s.which_3d_adjust_wheel_sensitivity = app.vis3d.scene.menu.which_3d_mouse_sense_auto_ready && engaged(app) != nullptr;
+  hover_notices(app, p);
+  const auto lit = global_hover_flags();
+  const bool over_controls =
+      app.vis3d.scene.which_3d_main_menu || hover_instance_menu(app, p) >= 0 ||
+      std::any_of(lit.begin(), lit.end(), [&s](GlobalHoverFlag f) { return s.*f; });
+  const int k = over_controls ? -1 : instance_under(app, m);
+  s.which_3d_selected = k >= 0 && k != app.vis3d.which_3d_engaged - 1 ? k + 1 : 0;
+}
+
 // The hover flags for the mouse at `p`: the add menu over everything, then the global buttons,
 // then the engaged instance's menu.
 void hover_at(App& app, ScenePt p) {
@@ -240,7 +279,7 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
       break;
     case 3: s.which_3d_show_3d_help = !s.which_3d_show_3d_help; break;
     case 4: toggle_background(app); break;
-    case 5: capture_3d_actual_function(app); break;
+    case 5: capture_3d_from_scene(app); break;
     case 6: toggle_mag_correction_screen(app); break;
     case 7: s.show_marked_events_pie_charts = !s.show_marked_events_pie_charts; break;
     case 8: (void)create_smoothed_sphere(app, false); break;
@@ -248,6 +287,27 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
     case 10: toggle_2d_strip(app); break;
     default: break;
   }
+}
+
+// The histograms, the rose, the point compass and the GPS track turn by three angles: a drag
+// across turns them about the vertical axis, a drag up or down tilts them, a quarter degree per
+// pixel (the dead-reckoning track turns by its own view angles).
+bool turned_by_drag_angles(const Visualisation& v) { return turned_by_angles(v.type) && v.type != 11; }
+
+// `dx`, `dy`: the mouse's movement in pixels since the last one.
+void drag_angle_turn(Visualisation& v, int dx, int dy) {
+  if (!turned_by_drag_angles(v)) return;
+  constexpr float kDegreesPerPixel = 0.25f;
+  v.rotation_angles[0] = std::remainder(v.rotation_angles[0] + kDegreesPerPixel * static_cast<float>(dy), 360.0f);
+  v.rotation_angles[1] = std::remainder(v.rotation_angles[1] - kDegreesPerPixel * static_cast<float>(dx), 360.0f);
+}
+
+// Unhooking from an instance: a right click on the backdrop closes the engaged instance's menu
+// (and opens the add menu), so the scene-wide tools such as the colour-map designer answer.
+void release_engaged(App& app) {
+  if (engaged(app) == nullptr) return;
+  app.vis3d.which_3d_engaged = 0;
+  clear_menu_hover(app.vis3d.scene.menu);
 }
 
 void press_left(App& app, const SceneMouse& m, ScenePt p) {
@@ -302,6 +362,7 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   if (scene_calibration_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
+  release_engaged(app);
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
   sc.which_3d_main_menu_x = m.x;
@@ -330,6 +391,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
   const bool dragging = s.mouse_down_selected && (m.buttons & kMouseLeft);
   if (!dragging && !inside_window(app, m)) return;
   if (!app.render.render3d) return;
+  const int moved_x = m.x - s.send_mouseX, moved_y = m.y - s.send_mouseY;
   s.send_mouseX = m.x;
   s.send_mouseY = m.y;
   s.opengl_window_enter = true;
@@ -348,12 +410,14 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
       const vec curr = sphere_point_of(app, *v, m, &out);
       s.which_3d_vis_selected_out_of_sphere = out;
       drag_instance(app.vis3d.scene.arcball, *v, curr);
+      drag_angle_turn(*v, moved_x, moved_y);
       scene_dr_drag(app, *v, m);
     }
   } else {
     const ScenePt p = scene_point(app, m);
     if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
     hover_at(app, p);
+    hover_information(app, m, p);
     scene_name_keyboard_hover(app, p);
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
   }

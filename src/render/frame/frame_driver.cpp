@@ -479,6 +479,8 @@ bool call_opengl_create(App& app) {
       !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
     return false;
 
+  // The capture button's light: a click on it saves the capture as a file too.
+  r.scene.which_3d_enable_screen_capture = r.capture_opengl_immediate_cb.checked();
   render_frame_inputs in(app, r.mesh_vertices, r.meshVertIndices, r.icosohedron_verts, r.icosohedron_inds);
   in.opengl_3d_width_val = r.opengl_3d_width_val;
   in.opengl_3d_height_val = r.opengl_3d_height_val;
@@ -599,10 +601,7 @@ void show_capture(ImageWindows& w, const cv::Mat& image) {
   w.wait_key(1);
 }
 
-}  // namespace
-
-void capture_3d_actual_function(App& app) {
-  app.trace("capture_3d_actual_function");
+void capture_3d(App& app, bool invert) {
   Render3dState& r = app.render;
   r.read_pixels = true;
   r.read_pixels_check = true;
@@ -623,11 +622,23 @@ void capture_3d_actual_function(App& app) {
   const std::size_t bytes = static_cast<std::size_t>(r.captured_width) * r.captured_height * 3;
   flip_rgb_to_bgr_top_down(std::span<const std::uint8_t>(app.constructor_arrays.pixels.data(), bytes), r.captured_width,
                            r.captured_height, std::span<std::uint8_t>(r.ptr22->data, bytes));
-  if (r.capture_opengl_invert_immediate_cb.checked())
+  if (invert || r.capture_opengl_invert_immediate_cb.checked())
     invert_except_primaries(std::span<std::uint8_t>(r.ptr22->data, bytes));
   if (!app.io.quillan)
     if (ImageWindows* w = r.image_windows) show_capture(*w, *r.ptr22);
   if (r.capture_opengl_immediate_cb.checked()) export_colour_opengl_image(app);
+}
+
+}  // namespace
+
+void capture_3d_actual_function(App& app) {
+  app.trace("capture_3d_actual_function");
+  capture_3d(app, false);
+}
+
+void capture_3d_from_scene(App& app) {
+  app.trace("capture_3d_actual_function");
+  capture_3d(app, app.render.scene.which_3d_colour_save_invert);
 }
 
 void capture_opengl_image_invert_Click(App& app) {

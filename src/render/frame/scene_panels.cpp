@@ -379,7 +379,7 @@ double gizmo_scale(double fov_degrees, int perspective_far) {
 CommonLimits common_linked_limits(std::span<const Visualisation> created) {
   CommonLimits c;
   for (const Visualisation& v : created) {
-    if (!v.limits_linked) continue;
+    if (!v.vis_link) continue;  // the "Link" row
     for (std::size_t p = 0; p < 4; ++p) {
       const double lo = v.limits_2d3d[2 * p], hi = v.limits_2d3d[2 * p + 1];
       c.limits[2 * p] = c.any ? std::min(c.limits[2 * p], lo) : lo;

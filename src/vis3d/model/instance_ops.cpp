@@ -1,8 +1,10 @@
 #include "vis3d/model/instance_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 #include "app/app.h"
@@ -240,6 +242,15 @@ void which_3d_clear_the_board(App& app) {
   calculate_xy_object_position(app);
 }
 
+bool morph_in_progress(const App& app) {
+  const VisModelState& m = app.vis3d;
+  if (!m.opengl_new_system_enable) return false;
+  const int n = std::min(m.myVizCreated, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k)
+    if (m.myViz[static_cast<std::size_t>(k)].transition_progress < 100) return true;
+  return false;
+}
+
 void check_3d_transitions(App& app) {
   VisModelState& m = app.vis3d;
   for (int k = 0; k < created(m); ++k) {
@@ -268,17 +279,27 @@ void go_3d_function(App& app) {
   if (app.render.render3d) app.vis3d.scene.first_3d_show = false;
 }
 
+namespace {
+
+// The controls the view over the whole window hides.
+constexpr std::array<const char*, 15> kFullWindowHides{
+    "tabControl1",     "shrink_form",           "close_program_button", "go_3d",
+    "sync_2d_3d_cb",   "enable_3d_rotation_button", "abort_3d_rotation_button", "slide_external_button",
+    "slide_loop_cb",   "slide_pause_external_button", "capture_opengl_image2", "capture_opengl_image_invert",
+    "export_captured_opengl2", "stay_on_top",   "opengl_panel_cover"};
+
+}  // namespace
+
+// The view over the whole window, and back: the second click shows again the controls the first
+// hid and makes the view again below the page controls.
 void button8_Click(App& app) {
   app.trace("button8_Click");
-  app.render.full_opengl = true;
-  for (const char* name :
-       {"tabControl1", "shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb", "enable_3d_rotation_button",
-        "abort_3d_rotation_button", "slide_external_button", "slide_loop_cb", "slide_pause_external_button",
-        "capture_opengl_image2", "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
-        "opengl_panel_cover"})
-    if (platform::Control* c = app.controls.find(name)) c->set_visible(false);
-  // A shown view is made again over the whole window.
-  if (app.render.render3d) go_no_go_3d(app);
+  Render3dState& r = app.render;
+  r.full_opengl = !r.full_opengl;
+  for (const char* name : kFullWindowHides)
+    if (platform::Control* c = app.controls.find(name)) c->set_visible(!r.full_opengl);
+  // A shown view is made again over the whole window, or below the controls.
+  if (r.render3d) go_no_go_3d(app);
   go_3d_function(app);
 }
 
@@ -649,6 +670,8 @@ void install_instance_lifecycle(App& app) {
   MainLoopState& ml = app.mainloop;
   plug_step(ml.per_pass_checks, "urchin_controls_checks", urchin_controls_checks);
   plug_step(ml.per_pass_checks, "check_3d_transitions", check_3d_transitions);
+  // A morph in progress keeps the passes (and so its frames) coming until it ends.
+  ml.keep_awake.push_back([](const App& a) { return morph_in_progress(a); });
   ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
   ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
   ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);

@@ -8,6 +8,10 @@
 
 namespace trevant {
 
+namespace {
+constexpr std::int32_t kRotationSphereGrey = 100;  // percent
+}  // namespace
+
 float creation_sphere_size(int type) {
   switch (type) {
     case 3: case 6: case 7: case 8: case 10: return 1.0f;
@@ -80,6 +84,8 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   }
   place_on_screen(v, w, h);
   v.rotation_sphere_size = creation_sphere_size(rq.type);
+  // The rotation sphere in mid grey while engaged and white while held: seen on the dark backdrop.
+  v.grey_level = kRotationSphereGrey;
   v.name = visualisation_type_name(rq.type, rq.type == 7 && rq.bearing_error_roseplot);
   // The source is the instance created just before; with none there is no source.
   v.bearing_error_source = rq.type == 7 && rq.bearing_error_roseplot && cx.slot >= 1 ? cx.slot - 1 : -1;

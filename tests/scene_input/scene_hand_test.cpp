@@ -1,0 +1,188 @@
+// The scene answers the hand, on a headless application object through the mouse handlers: the
+// full-window button leaves the view as it found it, a right click on the backdrop releases the
+// engaged instance, a drag turns the types drawn by three angles, a morph keeps the loop awake,
+// and the information layers (notices, the instance box, the wheel-sensitivity line, the strip's
+// bookmark read-out) light under the mouse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_panels.h"
+#include "render/frame/strip_geometry.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_input.h"
+#include "vis3d/model/instance_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+class SceneHandTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    show_scene();
+  }
+  SceneMouse global_button(int k, unsigned buttons = kMouseLeft) {
+    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
+                                                              app->render.full_opengl,
+                                                              app->builders.which_3d_show_2d_trace),
+                                         global_button_origin(app->render.opengl_3d_width_val,
+                                                              app->render.opengl_3d_height_val));
+    const ScenePt c = rows[static_cast<std::size_t>(k)].centre;
+    const int w = app->render.opengl_3d_width_val, h = app->render.opengl_3d_height_val;
+    return px(static_cast<int>(std::lround(c.x * h / 3.0 + w / 2.0)), static_cast<int>(std::lround(h / 2.0 - c.y * h / 3.0)),
+              buttons);
+  }
+  void drag(const SceneMouse& from, int dx, int dy) {
+    panel1_MouseDown(*app, from);
+    for (int step = 1; step <= 5; ++step) {
+      SceneMouse m = from;
+      m.x += dx * step / 5;
+      m.y += dy * step / 5;
+      panel1_MouseMove(*app, m);
+    }
+    SceneMouse end = from;
+    end.x += dx;
+    end.y += dy;
+    panel1_MouseUp(*app, end);
+  }
+};
+
+TEST_F(SceneHandTest, TheFullWindowButtonClickedTwiceShowsThePageControlsAgainAndKeepsTheView) {
+  platform::Control* tabs = app->controls.find("tabControl1");
+  platform::Control* show = app->controls.find("go_3d");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(show, nullptr);
+  ASSERT_TRUE(tabs->visible());
+
+  click(global_button(0));
+  EXPECT_TRUE(app->render.full_opengl);
+  EXPECT_FALSE(tabs->visible());
+  EXPECT_FALSE(show->visible());
+  EXPECT_TRUE(app->render.render3d);
+  EXPECT_EQ(app->main_window.opengl_panel_cover.placement().y, 2);
+
+  click(global_button(0));
+  EXPECT_FALSE(app->render.full_opengl);
+  EXPECT_TRUE(tabs->visible());
+  EXPECT_TRUE(show->visible());
+  EXPECT_TRUE(app->main_window.opengl_panel_cover.visible());
+  EXPECT_TRUE(app->render.render3d);
+  EXPECT_EQ(app->main_window.opengl_panel_cover.placement().y, 212);
+}
+
+TEST_F(SceneHandTest, ARightClickOnTheBackdropReleasesTheEngagedInstanceAndTheDesignerThenAnswers) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  click(global_button(2));
+  ASSERT_TRUE(app->render.scene.which_3d_enable_colourmap_designer);
+  const Rect store = designer_button_rect(0, false);
+  const SceneMouse on_store = at({(store.x0 + store.x1) / 2, (store.y0 + store.y1) / 2});
+  panel1_MouseMove(*app, on_store);
+  EXPECT_FALSE(app->render.scene.which_3d_colourmap_designer_store_map_ready) << "answers while engaged";
+
+  // Far from the instance, under the designer's map and above the strip's place.
+  click(px(kW / 2, kH - 20, kMouseRight));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 0);
+  EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);  // the add menu opens there too
+  click(px(kW / 2, kH - 20, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+
+  panel1_MouseMove(*app, on_store);
+  EXPECT_TRUE(app->render.scene.which_3d_colourmap_designer_store_map_ready);
+  // A left click on the instance engages it again.
+  click(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 1);
+}
+
+TEST_F(SceneHandTest, ADragTurnsEachTypeDrawnByItsThreeAnglesAndTheTurnItIsDrawnWith) {
+  for (const int type : {4, 6, 7, 9}) {
+    ASSERT_TRUE(create_at(type, kW / 2, kH / 2)) << type;
+    const int k = app->vis3d.myVizCreated - 1;
+    Visualisation& v = viz(k);
+    app->vis3d.which_3d_engaged = k + 1;
+    const Matrix4f before = instance_turn(v);
+    drag(px(v.screen_x, v.screen_y, kMouseLeft), 40, 20);
+    EXPECT_NE(instance_turn(v), before) << "type " << type;
+    EXPECT_NEAR(v.rotation_angles[1], -10.0f, 1e-4) << "type " << type;  // a quarter degree per pixel across
+    EXPECT_NEAR(v.rotation_angles[0], 5.0f, 1e-4) << "type " << type;
+    app->vis3d.myVizCreated = 0;  // the next alone in the scene
+    app->vis3d.which_3d_engaged = 0;
+  }
+}
+
+TEST_F(SceneHandTest, AMorphInProgressKeepsTheLoopAwakeUntilItEnds) {
+  ASSERT_TRUE(create_at(3, kW / 2, kH / 2));
+  EXPECT_TRUE(morph_in_progress(*app));
+  int passes = 0;
+  while (morph_in_progress(*app) && passes < 100) {
+    check_3d_transitions(*app);
+    ++passes;
+  }
+  EXPECT_FALSE(morph_in_progress(*app));
+  EXPECT_LE(passes, 50);
+}
+
+TEST_F(SceneHandTest, ColourBarOnShowsTheBarOfEveryTypeButADeadReckoningTrackNotColouredByAltitude) {
+  Visualisation v;
+  v.created = true;
+  v.toggle_view_colourmap = true;
+  for (int type = 1; type <= 16; ++type) {
+    v.type = type;
+    EXPECT_EQ(shows_colour_bar(v), type != 11) << type;
+  }
+  v.type = 11;
+  v.dr_colour_by_alt = true;
+  EXPECT_TRUE(shows_colour_bar(v));
+  v.toggle_view_colourmap = false;
+  EXPECT_FALSE(shows_colour_bar(v));
+}
+
+TEST_F(SceneHandTest, HoveringANoticeIconShowsItsFullTextAndAnotherInstanceShowsItsBox) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_TRUE(create_at(6, 800, 250));  // engaged: the rotation notice
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 2);
+  const double xl0 = -((kW / 2) / static_cast<double>(kH)) * 3, yt0 = ((kH / 2) / static_cast<double>(kH)) * 3;
+  const Rect icon = notice_icon(xl0 + 0.08, yt0, 0.24);
+  panel1_MouseMove(*app, at({(icon.x0 + icon.x1) / 2, (icon.y0 + icon.y1) / 2}));
+  EXPECT_TRUE(app->render.scene.which_3d_bkgd2c_ready);
+  panel1_MouseMove(*app, px(5, kH - 5));
+  EXPECT_FALSE(app->render.scene.which_3d_bkgd2c_ready);
+
+  panel1_MouseMove(*app, px(viz(0).screen_x, viz(0).screen_y));
+  EXPECT_EQ(app->render.scene.which_3d_selected, 1);
+  panel1_MouseMove(*app, px(viz(1).screen_x, viz(1).screen_y));
+  EXPECT_EQ(app->render.scene.which_3d_selected, 0) << "the engaged instance's box covers its own picture";
+}
+
+TEST_F(SceneHandTest, HoveringTheMouseSensitivityRowShowsTheWheelSensitivityLine) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  const MenuRow* sense = nullptr;
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Mouse sensitivity")) sense = &r;
+  ASSERT_NE(sense, nullptr);
+  panel1_MouseMove(*app, at({sense->box.cx, sense->box.cy}));
+  EXPECT_TRUE(app->render.scene.which_3d_adjust_wheel_sensitivity);
+  panel1_MouseMove(*app, px(5, kH - 5));
+  EXPECT_FALSE(app->render.scene.which_3d_adjust_wheel_sensitivity);
+}
+
+TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  EXPECT_GT(viz(0).grey_level, 0);
+}
+
+}  // namespace
+}  // namespace trevant
