@@ -1,23 +1,32 @@
 // No row of an instance menu is silently dead: a left click on every row of every type's menu
-// either changes what the user can see or have (a setting, the view, the instances, a request, a
-// rebuild, a file) with one frame requested by each handler, or the row is in the short list of
-// rows that have nothing to act on yet, each with its reason. Then the general rows without a
+// changes something beyond its own caption (the drawn scene outside the menu, the view, the
+// instances, a request, a rebuild, a file) with one frame requested by each handler, or the row is
+// drawn dimmed as having no effect yet and a click on it changes nothing. Then the general rows without a
 // range of their own: delete, jump to data, rename on the scene's keyboard and the move
 // sub-button's drag.
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
+#include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/frame_driver.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
+#include "support/egl_context.h"
+#include "support/skip_or_fail.h"
 #include "scene_input/scene_menu_actions.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builders_state.h"
@@ -30,84 +39,43 @@ namespace {
 using F = InstanceMenuFlags;
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-// The rows with nothing to act on yet, and why. Rows without a hover flag are the side controls.
+// Rows other engineers' work still owes an effect, listed as they are today with their reason.
+// Every other row either acts or is marked in its table as having no effect yet (drawn dimmed,
+// its help line saying why, a click changing nothing).
 struct InertRow {
   MenuFlag hover;
   const char* reason;
   int type = 0;  // only for this type; 0 for every type
 };
 constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
-constexpr const char* kGpsNotDrawn = "the GPS track is drawn without it; the record holds no setting for it";
-constexpr const char* kCascade = "nothing in the cascade reads this setting or offers this operation yet";
 const InertRow kInertRows[] = {
-    {nullptr, "side controls: their settings (sizes, intensities, colours) are not on the record yet"},
     {&F::which_3d_copy_instance_ready, "the scene holds one parallel-coordinates instance at most", 16},
     {&F::which_3d_copy_instance_ready, "the scene holds one behavioural cascade at most", 14},
-    {&F::which_3d_selected_ready4, "the menu shows every item at all times: there is nothing more to open"},
-    {&F::which_3d_col_1, "nothing reads the colour choices yet"},
-    {&F::which_3d_col_3, "nothing reads the colour choices yet"},
-    {&F::which_3d_col_4, "nothing reads the colour choices yet"},
     {&F::which_3d_cluster_honing, kNoSetting},
     {&F::which_3d_node_to_node_persistence_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_extend_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_disc_thickness, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_tabulate, "the paths' grouping is written to the console by every build"},
-    {&F::which_3d_vis_height_selected_ready, kNoSetting},
-    {&F::which_3d_1d2d_hist_opacity_ready, kNoSetting},
-    {&F::which_3d_1d2d_hist_backing_ready, kNoSetting},
     {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
-    {&F::which_3d_osphere_ground_plane_ready, kNoSetting},
-    {&F::which_3d_osphere_pitch_arc_lines_ready, kNoSetting},
-    {&F::which_3d_osphere_10_degree_ring_ready, kNoSetting},
-    {&F::which_3d_roseplot_interrogate_ready, kNoSetting},
-    {&F::which_3d_roseplot_line_thickness_ready, kNoSetting},
-    {&F::which_3d_roseplot_heading_mean_show_ready, kNoSetting},
-    {&F::which_3d_3d_hist_base_size_selected_ready, kNoSetting},
-    {&F::which_3d_gps_ground_grid_and_solid_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_long_lat_labels_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_shadow_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_hold_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_colour_by_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_colour_map_dyn_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_alt_by_depth_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_separate_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_enable_and_stepping_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_solid_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_shaded_and_gradient_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_height_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_sea_roughness_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_ground_offset_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_vector_ring_cross_ready, kGpsNotDrawn},
-    {&F::which_3d_toggle_compass_flat_ready, kNoSetting},
-    {&F::which_3d_compass_display_numerics_ready, kNoSetting},
-    {&F::which_3d_compass_orient_euler_ready, kNoSetting},
-    {&F::which_3d_list_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_store_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_apply_to_me_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_undo_all_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_undo_selected_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_all_orientation_animal_ready, kNoSetting},
-    {&F::which_3d_bh_cell_size_ready, kCascade},
-    {&F::which_3d_bh_angular_sep_ready, kCascade},
-    {&F::which_3d_bh_range_sep_ready, kCascade},
-    {&F::which_3d_bh_delete_node_behav_cascade_ready, kCascade},
-    {&F::which_3d_bh_address_rings_ready, kCascade},
-    {&F::which_3d_bh_clear_behav_cascade_ready, kCascade},
 };
 
 const InertRow* inert(const MenuRow& r, int type) {
   for (const InertRow& i : kInertRows)
-    if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type) &&
-        (i.hover != nullptr || r.table_entry->field.empty()))
-      return &i;
+    if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type)) return &i;
   return nullptr;
 }
+
+bool no_effect(const MenuRow& r) { return r.table_entry != nullptr && !r.table_entry->no_effect.empty(); }
 
 class SceneMenuRowsTest : public test::SceneFixture {
  protected:
   void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    gl = std::make_unique<test::EglContext>(kW, kH);
+    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
     SceneFixture::SetUp();
+    install_instance_menus(*app);
+    install_instance_drawing(*app);
     show_scene();
     app->store.target_events = 10000;
     app->op_trace.debug_capture_fn.set_checked(true);
@@ -131,10 +99,9 @@ class SceneMenuRowsTest : public test::SceneFixture {
     ADD_FAILURE() << "no row " << caption;
     return {};
   }
-  // What a click can change that the user sees or has.
+  // What a click can change that the user sees or has, the menu's own captions aside.
   std::string digest() {
     std::string d;
-    for (const MenuRow& r : rows()) d += r.text + (r.held ? "*" : "") + (r.chosen ? "+" : "") + "|";
     const VisModelState& vm = app->vis3d;
     d += std::to_string(vm.myVizCreated) + " " + std::to_string(vm.which_3d_engaged) + "|";
     for (int k = 0; k < vm.myVizCreated; ++k) {
@@ -173,6 +140,31 @@ class SceneMenuRowsTest : public test::SceneFixture {
     viz(0).start_event = 100;
     viz(0).stop_event = 200;
   }
+  // The drawn scene with the menu's rows and the help lines under the global buttons blacked
+  // out: what a row changes beyond its own caption and state button.
+  cv::Mat scene_without_menu() {
+    capture_3d_actual_function(*app);
+    if (!app->render.ptr22 || app->render.ptr22->empty()) return {};
+    cv::Mat img = app->render.ptr22->clone();
+    const auto pixel = [](double x, double y) {
+      return cv::Point(static_cast<int>(std::lround(x * kH / 3.0 + kW / 2.0)),
+                       static_cast<int>(std::lround(kH / 2.0 - y * kH / 3.0)));
+    };
+    for (const MenuRow& r : rows()) {
+      const Rect b = r.box.bounds();
+      cv::rectangle(img, pixel(b.x0 - 0.01, b.y1 + 0.01), pixel(b.x1 + 0.03, b.y0 - 0.01), cv::Scalar(0, 0, 0),
+                    cv::FILLED);
+    }
+    cv::rectangle(img, cv::Point(0, 0), cv::Point(kW - 1, pixel(0, 1.5 - 0.3).y), cv::Scalar(0, 0, 0), cv::FILLED);
+    return img;
+  }
+  static bool differs(const cv::Mat& a, const cv::Mat& b) {
+    if (a.empty() || b.empty() || a.size() != b.size()) return false;
+    cv::Mat d;
+    cv::absdiff(a, b, d);
+    return cv::countNonZero(d.reshape(1)) > 0;
+  }
+  std::unique_ptr<test::EglContext> gl;
   int builds = 0;
 };
 
@@ -189,11 +181,13 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const MenuRow r = rows()[i];
       if (r.header) continue;
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
+      const SceneMouse m = inside(r, kMouseLeft);
+      panel1_MouseMove(*app, at({r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01}));
+      const cv::Mat drawn = scene_without_menu();
       const std::string before = digest();
       const std::size_t traced = app->op_trace.captured().size();
       builds = 0;
       const int frames = app->render.frames_drawn;
-      const SceneMouse m = inside(r, kMouseLeft);
       panel1_MouseDown(*app, m);
       const int press_frames = app->render.frames_drawn - frames;
       const std::string pressed = digest();
@@ -205,7 +199,14 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       // its source's each draw a step.
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
                             r.text.starts_with("Copy instance");
-      const bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      const bool acted = requested || pressed != before || digest() != before || builds > 0 ||
+                         exports_since(traced) > 0 || differs(drawn, scene_without_menu());
+      if (no_effect(r)) {
+        EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
+        EXPECT_EQ(press_frames, 1) << what;
+        ++listed;
+        continue;
+      }
       if (const InertRow* i = inert(r, type)) {
         EXPECT_FALSE(acted) << what << " is listed inert (" << i->reason << ") but acts";
         ++listed;

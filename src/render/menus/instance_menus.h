@@ -80,7 +80,12 @@ struct MenuEntry {
   MenuFlag selected = nullptr;  // chosen
   MenuList list = MenuList::None;  // printed after the caption: its entry at `field`
   MenuField field{};               // the list's index, or the state shown after the caption
+  // Why the row has no effect yet (nothing reads its setting): drawn dimmed, its help line says
+  // so, and a click changes nothing. Empty for a row that acts.
+  std::string_view no_effect{};
 };
+// The help line of a row without effect.
+std::string no_effect_help(const MenuEntry& e);
 
 // The entry's text: the caption, then the list entry the field selects (nothing when the field
 // lies outside the list), or ": " and the field's state.

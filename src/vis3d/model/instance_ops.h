@@ -42,6 +42,10 @@ void calculate_xy_object_position(App& app);
 void request_3d_frame(App& app);
 // Some created instance is still morphing into its new picture.
 bool morph_in_progress(const App& app);
+// Some created instance turns ("Auto rotate") or rocks ("Auto wobble") by itself; each main-loop
+// pass moves it one step and asks for a frame.
+bool auto_motion_on(const App& app);
+void advance_auto_motion(App& app);
 
 // ---- switches ----
 void go_3d_function(App& app);
