@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "render/frame/frame_driver.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
@@ -177,6 +179,52 @@ TEST_F(SceneHandTest, HoveringTheMouseSensitivityRowShowsTheWheelSensitivityLine
   EXPECT_TRUE(app->render.scene.which_3d_adjust_wheel_sensitivity);
   panel1_MouseMove(*app, px(5, kH - 5));
   EXPECT_FALSE(app->render.scene.which_3d_adjust_wheel_sensitivity);
+}
+
+TEST_F(SceneHandTest, AutoRotateOnTurnsTheInstanceEachPassAndKeepsTheLoopAwakeUntilOff) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  SceneMouse on_row{};
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Auto rotate")) on_row = at({r.box.cx - 0.2, r.box.cy}, kMouseLeft);
+  EXPECT_FALSE(auto_motion_on(*app));
+  click(on_row);
+  ASSERT_TRUE(viz(0).auto_rotate);
+  EXPECT_TRUE(auto_motion_on(*app));
+  const Matrix4f before = viz(0).rotation_matrix;
+  const int frames = host.frames;
+  advance_auto_motion(*app);
+  EXPECT_NE(viz(0).rotation_matrix, before);
+  EXPECT_EQ(host.frames - frames, 1);
+  click(on_row);
+  EXPECT_FALSE(auto_motion_on(*app));
+}
+
+TEST_F(SceneHandTest, AutoSpinTicksTurnEveryInstanceByTheThreeRates) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_TRUE(create_at(4, 800, 250));
+  app->render.opengl_autospin_y_tb.set_text("2");
+  app->legacy_3d.opengl_autospin.set_checked(true);
+  const Matrix4f ball = viz(0).rotation_matrix;
+  const float angle = viz(1).rotation_angles[1];
+  call_3d_render_routine(*app);
+  EXPECT_NE(viz(0).rotation_matrix, ball);
+  EXPECT_NEAR(viz(1).rotation_angles[1], angle + 2.0f, 1e-4);
+  app->legacy_3d.opengl_autospin.set_checked(false);
+}
+
+TEST_F(SceneHandTest, ARowWithoutEffectIgnoresTheClickAndSaysWhyOnItsHelpLine) {
+  ASSERT_TRUE(create_at(3, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  const MenuRow* cogs = nullptr;
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Cogs")) cogs = &r;
+  ASSERT_NE(cogs, nullptr);
+  ASSERT_FALSE(cogs->table_entry->no_effect.empty());
+  EXPECT_EQ(no_effect_help(*cogs->table_entry), "No effect yet: " + std::string(cogs->table_entry->no_effect));
+  const bool was = viz(0).cogs;
+  click(at({cogs->box.cx - 0.2, cogs->box.cy}, kMouseLeft));
+  EXPECT_EQ(viz(0).cogs, was);
 }
 
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {

@@ -107,7 +107,9 @@ class SceneMenuRowsTest : public test::SceneFixture {
     for (int k = 0; k < vm.myVizCreated; ++k) {
       const Visualisation& v = vm.myViz[static_cast<std::size_t>(k)];
       d += std::to_string(v.type) + v.name + std::to_string(v.pos_x) + std::to_string(v.pos_y) +
-           std::to_string(v.scale) + std::to_string(v.rotation_matrix[1]) + std::to_string(v.limits_2d3d[8]) + "|";
+           std::to_string(v.scale) + std::to_string(v.limits_2d3d[8]) + "|";
+      for (const float e : v.rotation_matrix) d += std::to_string(e) + ",";
+      for (const float e : v.rotation_angles) d += std::to_string(e) + ",";
     }
     const SceneFrameState& s = app->render.scene;
     d += std::to_string(app->mainloop.Left_extreme_value) + " " + std::to_string(app->mainloop.Right_extreme_value);
@@ -137,6 +139,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
     // Turned, and frozen on events the view does not show, so that a reset or a jump shows.
     viz(0).rotation_matrix[1] = 0.5f;
     viz(0).tracking = false;
+    viz(0).auto_rotate = viz(0).auto_wobble = false;  // still, so that nothing moves by itself
     viz(0).start_event = 100;
     viz(0).stop_event = 200;
   }
@@ -195,6 +198,9 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const MenuAction a = r.table_entry ? menu_action(*r.table_entry, r.section) : MenuAction{};
       const bool requested = a.request != nullptr && app->builders.*a.request;
       panel1_MouseUp(*app, m);
+      // One pass of the main loop: what turns or rocks by itself takes its first step.
+      ++app->mainloop.passes;
+      advance_auto_motion(*app);
       // Line-up and a new instance's grow draw their steps; after a copy the copy's morph and
       // its source's each draw a step.
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||

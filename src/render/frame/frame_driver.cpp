@@ -25,6 +25,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
+#include "render/frame/scene_panels.h"
 #include "vis3d/model/lifecycle.h"
 
 namespace trevant {
@@ -184,6 +185,20 @@ void older_scene_sliders(App& app) {
   }
   r.opengl_xyz_states_scale_val = r.opengl_xyz_states_scale.value();
   r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
+}
+
+// While "auto-spin" is ticked each tick of the frame timer turns every instance of the instance
+// system by the three rates (degrees per tick) and asks for the frame that shows it.
+void spin_instances(App& app) {
+  Render3dState& r = app.render;
+  VisModelState& m = app.vis3d;
+  if (!m.opengl_new_system_enable || !r.render3d || !app.legacy_3d.opengl_autospin.checked()) return;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k) {
+    Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+    if (v.created) spin_instance(v, r.opengl_autospin_xrot_val, r.opengl_autospin_yrot_val, r.opengl_autospin_zrot_val);
+  }
+  app.mainloop.opengl_state_change = true;
 }
 
 // The instance system draws on request only: the frame owed to a new window is drawn at once,
@@ -558,6 +573,7 @@ void call_3d_render_routine(App& app) {
   r.opengl_autospin_xrot_val = autospin_rate(r.opengl_autospin_x_tb.text());
   r.opengl_autospin_yrot_val = autospin_rate(r.opengl_autospin_y_tb.text());
   r.opengl_autospin_zrot_val = autospin_rate(r.opengl_autospin_z_tb.text());
+  spin_instances(app);
   const int interval = polling_interval_ms(r.opengl_polling_interval.text());
   if (interval != r.timer_interval_ms) {
     r.timer_interval_ms = interval;

@@ -285,6 +285,19 @@ Matrix4f turn_by_angles(float ax, float ay, float az) {
   return multiply(multiply(rotation_about(ax, 0), rotation_about(-ay, 1)), rotation_about(-az, 2));
 }
 
+void spin_instance(Visualisation& v, double x_degrees, double y_degrees, double z_degrees) {
+  if (v.type == 11) return;  // the track turns by its own view angles
+  if (turned_by_angles(v.type)) {
+    v.rotation_angles[0] = static_cast<float>(std::remainder(v.rotation_angles[0] + x_degrees, 360.0));
+    v.rotation_angles[1] = static_cast<float>(std::remainder(v.rotation_angles[1] + y_degrees, 360.0));
+    v.rotation_angles[2] = static_cast<float>(std::remainder(v.rotation_angles[2] + z_degrees, 360.0));
+    return;
+  }
+  const Matrix4f spin = multiply(multiply(rotation_about(x_degrees, 0), rotation_about(y_degrees, 1)),
+                                 rotation_about(z_degrees, 2));
+  v.rotation_matrix = multiply(spin, v.rotation_matrix);
+}
+
 Matrix4f instance_turn(const Visualisation& v) {
   // A dead-reckoning instance aligned to all magnetometer data turns by its matrix.
   if (turned_by_angles(v.type) && !(v.type == 11 && v.all_mag_alignment)) return turn_by_angles(v.rotation_angles[0], v.rotation_angles[1], v.rotation_angles[2]);
