@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -302,6 +303,18 @@ void drag_angle_turn(Visualisation& v, int dx, int dy) {
   v.rotation_angles[1] = std::remainder(v.rotation_angles[1] - kDegreesPerPixel * static_cast<float>(dx), 360.0f);
 }
 
+// A rotation-correction instance reads out the turn the drag gave it: degrees about z, y and x
+// (the matrix taken as Rz Ry Rx), written in that order.
+void read_out_correction(Visualisation& v) {
+  if (v.type != 12) return;
+  const Matrix4f& m = v.rotation_matrix;
+  constexpr double kDegrees = 180.0 / std::numbers::pi;
+  const double y = std::asin(std::clamp(-static_cast<double>(m[2]), -1.0, 1.0));
+  const double x = std::atan2(m[6], m[10]), z = std::atan2(m[1], m[0]);
+  v.correction_angles = {static_cast<float>(z * kDegrees), static_cast<float>(y * kDegrees),
+                         static_cast<float>(x * kDegrees)};
+}
+
 // Unhooking from an instance: a right click on the backdrop closes the engaged instance's menu
 // (and opens the add menu), so the scene-wide tools such as the colour-map designer answer.
 void release_engaged(App& app) {
@@ -411,6 +424,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
       s.which_3d_vis_selected_out_of_sphere = out;
       drag_instance(app.vis3d.scene.arcball, *v, curr);
       drag_angle_turn(*v, moved_x, moved_y);
+      read_out_correction(*v);
       scene_dr_drag(app, *v, m);
     }
   } else {

@@ -5,6 +5,7 @@
 // bookmark read-out) light under the mouse.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,6 +226,33 @@ TEST_F(SceneHandTest, ARowWithoutEffectIgnoresTheClickAndSaysWhyOnItsHelpLine) {
   const bool was = viz(0).cogs;
   click(at({cogs->box.cx - 0.2, cogs->box.cy}, kMouseLeft));
   EXPECT_EQ(viz(0).cogs, was);
+}
+
+TEST_F(SceneHandTest, TheStripsRightHandButtonsStayClearOfTheEngagedInstancesMenu) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  click(global_button(10));  // the 2-D strip
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  const StripFrame f = strip_frame(kW, kH);
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  ASSERT_FALSE(rows.empty());
+  for (int k = 0; k < kStripButtons; ++k) {
+    const auto b = static_cast<StripButton>(k);
+    if (b == StripButton::GraphControls) continue;  // the left-hand one
+    const Rect button = strip_button_rect(b, f, true);
+    for (const MenuRow& r : rows) {
+      const Rect row = r.box.bounds();
+      const bool overlap = row.x0 < button.x1 && button.x0 < row.x1 && row.y0 < button.y1 && button.y0 < row.y1;
+      EXPECT_FALSE(overlap) << "strip button " << k << " under row " << r.text;
+    }
+  }
+}
+
+TEST_F(SceneHandTest, DraggingARotationCorrectionInstanceReadsOutItsCorrectionAngles) {
+  ASSERT_TRUE(create_at(12, kW / 2, kH / 2));
+  ASSERT_EQ(viz(0).correction_angles, (std::array<float, 3>{0, 0, 0}));
+  drag(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft), 60, 0);  // across: a turn about the vertical
+  EXPECT_GT(std::abs(viz(0).correction_angles[1]), 1.0f);
+  EXPECT_EQ(rotation_correction_line(viz(0).correction_angles).find("Xcorr "), 0u);
 }
 
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {

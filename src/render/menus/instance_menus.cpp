@@ -22,7 +22,7 @@ constexpr std::string_view kNothingToOpen = "the menu shows every item at all ti
 constexpr std::string_view kNoColourChoice = "nothing reads the colour choices";
 constexpr std::string_view kGpsNotDrawn = "the GPS track is drawn without it";
 constexpr std::string_view kCorrectionsOnPage = "the correction list lives on its page, not in the scene";
-constexpr std::string_view kCascade = "nothing in the cascade reads this setting or offers this operation";
+constexpr std::string_view kCascadeNotRead = "nothing in the cascade reads this setting or offers this operation";
 constexpr std::string_view kSideControl = "side controls' settings (sizes, intensities, colours) are not on the record";
 
 using F = InstanceMenuFlags;
@@ -307,16 +307,16 @@ const Table kDeviceOrientation = {
 };
 const Table kCascade = {
     {.caption = "Create root", .hover = &F::which_3d_bh_root_create_ready, .field = &V::bh_root_number},
-    {.caption = "Cell size", .hover = &F::which_3d_bh_cell_size_ready, .no_effect = kCascade},
-    {.caption = "Angular separation", .hover = &F::which_3d_bh_angular_sep_ready, .no_effect = kCascade},
-    {.caption = "Range separation", .hover = &F::which_3d_bh_range_sep_ready, .no_effect = kCascade},
+    {.caption = "Cell size", .hover = &F::which_3d_bh_cell_size_ready, .no_effect = kCascadeNotRead},
+    {.caption = "Angular separation", .hover = &F::which_3d_bh_angular_sep_ready, .no_effect = kCascadeNotRead},
+    {.caption = "Range separation", .hover = &F::which_3d_bh_range_sep_ready, .no_effect = kCascadeNotRead},
     {.caption = "Create sub-node", .hover = &F::which_3d_bh_create_sub_node_ready},
-    {.caption = "Delete node", .hover = &F::which_3d_bh_delete_node_behav_cascade_ready, .no_effect = kCascade},
+    {.caption = "Delete node", .hover = &F::which_3d_bh_delete_node_behav_cascade_ready, .no_effect = kCascadeNotRead},
     {.caption = "Run selected", .hover = &F::which_3d_bh_run_selected_behav_cascade_ready},
-    {.caption = "Address rings", .hover = &F::which_3d_bh_address_rings_ready, .no_effect = kCascade},
+    {.caption = "Address rings", .hover = &F::which_3d_bh_address_rings_ready, .no_effect = kCascadeNotRead},
     {.caption = "Export structure", .hover = &F::which_3d_bh_export_structure_ready},
     {.caption = "Import structure", .hover = &F::which_3d_bh_import_structure_ready},
-    {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready, .no_effect = kCascade},
+    {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready, .no_effect = kCascadeNotRead},
 };
 const Table kParallelOwn = {
     {.caption = "Opacity", .hover = &F::which_3d_parallel_coords_opacity_ready, .field = &V::parallel_alpha},
@@ -485,14 +485,14 @@ std::string_view fitted_menu_text(std::string_view text) {
 }
 
 std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMenuFlags& flags,
-                                        std::span<const MenuTableRow> dr_rows, double half_width) {
+                                        std::span<const MenuTableRow> dr_rows, double half_width, double top) {
   std::vector<MenuRow> rows;
   if (!has_instance_menu(v.type)) return rows;
-  const int per_column = static_cast<int>(std::floor((kMenuTop - kMenuBottom) / kMenuRowStep + 1e-9)) + 1;
+  const int per_column = static_cast<int>(std::floor((top - kMenuBottom) / kMenuRowStep + 1e-9)) + 1;
   int placed = 0;
   auto place = [&](MenuRow r) {
     const int c = placed / per_column, k = placed % per_column;
-    r.box = rounded_bar(column_centre_x(half_width, c), kMenuTop - k * kMenuRowStep, kMenuRowHalfWidth);
+    r.box = rounded_bar(column_centre_x(half_width, c), top - k * kMenuRowStep, kMenuRowHalfWidth);
     rows.push_back(std::move(r));
     ++placed;
   };

@@ -105,6 +105,8 @@ inline constexpr double kMenuRowStep = 0.08;  // bars are 0.07 high (rounded_bar
 inline constexpr double kMenuRowHalfWidth = 0.42;
 inline constexpr double kMenuColumnGap = 0.04;
 inline constexpr double kMenuTop = 1.25;      // the first row's centre, below the global buttons' bar
+// While the 2-D strip is shown, the first row's centre below the strip's right-hand buttons.
+inline constexpr double kMenuTopBelowStripButtons = 0.6;
 inline constexpr double kMenuBottom = -1.45;  // no row's centre below this
 inline constexpr double kMenuRightMargin = 0.05;
 inline constexpr double kMenuFontSize = 0.2;
@@ -124,9 +126,10 @@ struct MenuRow {
 // The rows of the menu of instance `v`: per section a header, then its entries, top to bottom in
 // columns from the scene's right edge leftwards (a column is full at kMenuBottom). The
 // dead-reckoning block lists `dr_rows` in place of a table. `half_width` is the scene's half
-// width (scene_half_width).
+// width (scene_half_width). The first row's centre is at `top`.
 std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMenuFlags& flags,
-                                        std::span<const MenuTableRow> dr_rows, double half_width);
+                                        std::span<const MenuTableRow> dr_rows, double half_width,
+                                        double top = kMenuTop);
 // The row (not a header) under (x, y), or -1.
 int menu_row_at(std::span<const MenuRow> rows, double x, double y);
 // The centre of a row's state button, inside the bar's right end.

@@ -37,7 +37,9 @@ std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width) {
   std::vector<MenuTableRow> dr;
   const InstanceMenusState& m = app.menus;
   if (v->type == 11 && m.type11_menu_rows) dr = m.type11_menu_rows(app, app.vis3d.which_3d_engaged - 1);
-  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width);
+  // The strip's buttons at the scene's right edge stay clear of the menu.
+  const double top = app.builders.which_3d_show_2d_trace ? kMenuTopBelowStripButtons : kMenuTop;
+  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width, top);
 }
 
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
