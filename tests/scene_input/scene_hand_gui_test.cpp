@@ -25,6 +25,7 @@
 #include "app/app.h"
 #include "export/output_file.h"
 #include "qt/gl_host.h"
+#include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
