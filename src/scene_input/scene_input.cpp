@@ -295,12 +295,18 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
 // pixel (the dead-reckoning track turns by its own view angles).
 bool turned_by_drag_angles(const Visualisation& v) { return turned_by_angles(v.type) && v.type != 11; }
 
-// `dx`, `dy`: the mouse's movement in pixels since the last one.
-void drag_angle_turn(Visualisation& v, int dx, int dy) {
+// `dx`, `dy`: the mouse's movement in pixels since the last one. With Alt held ("Hold Alt and move
+// mouse for 3rd axis rotation") a drag across turns about the third axis instead.
+void drag_angle_turn(Visualisation& v, int dx, int dy, bool alt) {
   if (!turned_by_drag_angles(v)) return;
   constexpr float kDegreesPerPixel = 0.25f;
-  v.rotation_angles[0] = std::remainder(v.rotation_angles[0] + kDegreesPerPixel * static_cast<float>(dy), 360.0f);
-  v.rotation_angles[1] = std::remainder(v.rotation_angles[1] - kDegreesPerPixel * static_cast<float>(dx), 360.0f);
+  const auto turn = [](float& a, float by) { a = std::remainder(a + by, 360.0f); };
+  if (alt) {
+    turn(v.rotation_angles[2], -kDegreesPerPixel * static_cast<float>(dx));
+    return;
+  }
+  turn(v.rotation_angles[0], kDegreesPerPixel * static_cast<float>(dy));
+  turn(v.rotation_angles[1], -kDegreesPerPixel * static_cast<float>(dx));
 }
 
 // A rotation-correction instance reads out the turn the drag gave it: degrees about z, y and x
@@ -313,6 +319,31 @@ void read_out_correction(Visualisation& v) {
   const double x = std::atan2(m[6], m[10]), z = std::atan2(m[1], m[0]);
   v.correction_angles = {static_cast<float>(z * kDegrees), static_cast<float>(y * kDegrees),
                          static_cast<float>(x * kDegrees)};
+}
+
+// "To autorotate a vis, left Alt and slow-drag the vis": releasing a drag made with Alt held
+// leaves the instance turning by itself; "To cancel an autorotate, right-click on its centre".
+void start_auto_rotate_after_alt_drag(App& app, const SceneMouse& m, bool was_dragging) {
+  if (!was_dragging || !m.alt) return;
+  // The types turned by angles take Alt for their third axis.
+  if (Visualisation* v = engaged(app); v != nullptr && v->type != 11 && !turned_by_drag_angles(*v))
+    v->auto_rotate = true;
+}
+
+bool cancel_auto_rotate_under(App& app, const SceneMouse& m) {
+  const int k = instance_under(app, m);
+  Visualisation* v = instance(app, k);
+  if (v == nullptr || !(v->auto_rotate || v->auto_wobble)) return false;
+  v->auto_rotate = v->auto_wobble = false;
+  return true;
+}
+
+// "Hold down CTRL and SHIFT and rotate mouse wheel to adjust vis axes font size" (with an
+// instance engaged; with none the chord makes the GL window anew).
+void step_font_size(App& app, int notches) {
+  constexpr float kStep = 0.02f, kMin = 0.1f, kMax = 1.0f;
+  float& size = app.render.scene.which_3d_font_size;
+  size = std::clamp(size + kStep * static_cast<float>(notches), kMin, kMax);
 }
 
 // Unhooking from an instance: a right click on the backdrop closes the engaged instance's menu
@@ -374,7 +405,8 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0 && global_button_right_click(app, b)) return;
   if (scene_calibration_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
-  if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
+  if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0) return;
+  if (cancel_auto_rotate_under(app, m) || instance_under(app, m) >= 0) return;
   release_engaged(app);
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -423,7 +455,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
       const vec curr = sphere_point_of(app, *v, m, &out);
       s.which_3d_vis_selected_out_of_sphere = out;
       drag_instance(app.vis3d.scene.arcball, *v, curr);
-      drag_angle_turn(*v, moved_x, moved_y);
+      drag_angle_turn(*v, moved_x, moved_y, m.alt);
       read_out_correction(*v);
       scene_dr_drag(app, *v, m);
     }
@@ -453,6 +485,11 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
     end_change(app);
     return;
   }
+  if (m.ctrl && m.shift) {
+    step_font_size(app, m.wheel_steps);
+    end_change(app);
+    return;
+  }
   if (hover_instance_menu(app, scene_point(app, m)) >= 0 && full_mag_menu_wheel(app, m.wheel_steps)) {
     end_change(app);
     return;
@@ -474,6 +511,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   scene_strip_release(app), scene_designer_release(app), scene_dr_release(app);
   run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
   if (!was_dragging && !inside_window(app, m)) return;
+  start_auto_rotate_after_alt_drag(app, m, was_dragging);
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);
   end_change(app);

@@ -255,6 +255,33 @@ TEST_F(SceneHandTest, DraggingARotationCorrectionInstanceReadsOutItsCorrectionAn
   EXPECT_EQ(rotation_correction_line(viz(0).correction_angles).find("Xcorr "), 0u);
 }
 
+TEST_F(SceneHandTest, AnAltDragLeavesTheInstanceTurningAndARightClickOnItsCentreStopsIt) {
+  ASSERT_TRUE(create_at(2, 400, 250));
+  SceneMouse from = px(viz(0).screen_x, viz(0).screen_y, kMouseLeft);
+  from.alt = true;
+  drag(from, 10, 0);
+  EXPECT_TRUE(viz(0).auto_rotate);
+  click(px(viz(0).screen_x, viz(0).screen_y, kMouseRight));
+  EXPECT_FALSE(viz(0).auto_rotate);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  // A plain drag leaves it still.
+  drag(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft), 10, 0);
+  EXPECT_FALSE(viz(0).auto_rotate);
+}
+
+TEST_F(SceneHandTest, CtrlShiftWheelWithAnInstanceEngagedStepsTheFontSizeWithinItsRange) {
+  ASSERT_TRUE(create_at(2, 400, 250));
+  SceneMouse m = px(700, 400);
+  m.ctrl = m.shift = true;
+  const float size = app->render.scene.which_3d_font_size;
+  m.wheel_steps = 2;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(app->render.scene.which_3d_font_size, size + 0.04f, 1e-5);
+  m.wheel_steps = -100;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(app->render.scene.which_3d_font_size, 0.1f, 1e-6);
+}
+
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
   ASSERT_TRUE(create_at(2, 300, 250));
   EXPECT_GT(viz(0).grey_level, 0);
