@@ -12,6 +12,8 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/data_store.h"
+#include "bookmarks/bookmark_store.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
@@ -280,6 +282,43 @@ TEST_F(SceneHandTest, CtrlShiftWheelWithAnInstanceEngagedStepsTheFontSizeWithinI
   m.wheel_steps = -100;
   panel1_MouseWheel(*app, m);
   EXPECT_NEAR(app->render.scene.which_3d_font_size, 0.1f, 1e-6);
+}
+
+TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
+  constexpr int kEvents = 1000;
+  DataStore& st = app->store;
+  st.target_events = kEvents;
+  st.events_per_file = kEvents;
+  st.initial_events_per_file = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = kEvents - 1;
+  Bookmark mark;
+  mark.start = 300;
+  mark.stop = 419;
+  mark.category = 2;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 300; i < 420; ++i) st.at(CH_BOOKMARK_NUMBER, i) = 1;
+  click(global_button(10));  // the 2-D strip
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  const Strip2dState& s = app->render.strip;
+  const StripFrame f = strip_frame(kW, kH);
+  const double x = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left) +
+                   strip_scale(f.a, s._3d_2d_trace_width) * strip_u(360, 0, kEvents - 1);
+  const double y = (s._3d_bookmarks_end1 + s._3d_bookmarks_end2) / 2;
+  panel1_MouseMove(*app, at({x, y}));
+  ASSERT_TRUE(s.bookmark_2d_indicator_found);
+  EXPECT_EQ(s.bookmark_2d_indicator_value, 0);
+  EXPECT_EQ(s.bookmark_2d_indicator_category, 2);
+  EXPECT_EQ(s.bookmark_2d_indicator_start, 300);
+  EXPECT_EQ(s.bookmark_2d_indicator_stop, 419);
+  // Off the band, or over events without a bookmark: no read-out.
+  panel1_MouseMove(*app, at({x, y + 0.3}));
+  EXPECT_FALSE(s.bookmark_2d_indicator_found);
+  panel1_MouseMove(*app, at({strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left) +
+                                 strip_scale(f.a, s._3d_2d_trace_width) * strip_u(800, 0, kEvents - 1),
+                             y}));
+  EXPECT_FALSE(s.bookmark_2d_indicator_found);
 }
 
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
