@@ -32,6 +32,7 @@
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
 namespace {
@@ -76,6 +77,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
     SceneFixture::SetUp();
     install_instance_menus(*app);
     install_instance_drawing(*app);
+    colourmap_generate_main_array(*app);  // the colour maps a load makes
     show_scene();
     app->store.target_events = 10000;
     app->op_trace.debug_capture_fn.set_checked(true);
@@ -230,6 +232,15 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
   for (const auto& [what, n] : dead) ADD_FAILURE() << what << " does nothing and is not listed inert";
   EXPECT_GT(acting, 150);
   EXPECT_GT(listed, 0);
+}
+
+TEST_F(SceneMenuRowsTest, TheComparedSceneIsDrawnAndColourBarOnShowsInIt) {
+  ASSERT_TRUE(create(2));
+  const cv::Mat before = scene_without_menu();
+  ASSERT_FALSE(before.empty());
+  click(inside(row("Colour bar"), kMouseLeft));
+  ASSERT_TRUE(viz(0).toggle_view_colourmap);
+  EXPECT_TRUE(differs(before, scene_without_menu())) << "no colour bar drawn";
 }
 
 TEST_F(SceneMenuRowsTest, DeleteRemovesTheInstanceFromTheSceneAndKeepsTheOthersInTheirSlots) {

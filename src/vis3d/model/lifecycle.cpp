@@ -74,6 +74,7 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   v.start_event = cx.left_extreme;
   v.stop_event = std::min(cx.right_extreme, cx.last_split_event);
   v.rotation_matrix = kIdentity4f;
+  v.rotation_angles = {};  // a slot used before keeps no turn of its earlier instance
   // Position from the click that opened the menu; a scene without height has its centre at 0.
   const int w = cx.scene_width, h = cx.scene_height;
   if (h > 0) {
