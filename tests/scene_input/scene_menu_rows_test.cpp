@@ -142,6 +142,8 @@ class SceneMenuRowsTest : public test::SceneFixture {
     viz(0).rotation_matrix[1] = 0.5f;
     viz(0).tracking = false;
     viz(0).auto_rotate = viz(0).auto_wobble = false;  // still, so that nothing moves by itself
+    // At rest: the main loop's passes with the mouse still end any morph before the click.
+    for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
     viz(0).start_event = 100;
     viz(0).stop_event = 200;
   }
