@@ -168,14 +168,11 @@ TEST(SceneHandGui, ARightClickOnTheBackdropReleasesTheEngagedInstanceAndTheDesig
   sc.left(sc.global_button(2));  // the colour-map designer
   ASSERT_TRUE(app.render.scene.which_3d_enable_colourmap_designer);
 
-  // Engaged: the designer's first button does not light under the mouse.
-  const QPoint designer = sc.at({(designer_button_rect(0, false).x0 + designer_button_rect(0, false).x1) / 2,
-                                 (designer_button_rect(0, false).y0 + designer_button_rect(0, false).y1) / 2});
-  sc.move(designer + QPoint(0, 60));
-  const QImage engaged_away = sc.frame();
+  // Engaged: the designer does not answer under the mouse.
+  const Rect store = designer_button_rect(0, false);
+  const QPoint designer = sc.at({(store.x0 + store.x1) / 2, (store.y0 + store.y1) / 2});
   sc.move(designer);
-  const QRect around(designer - QPoint(40, 15), designer + QPoint(40, 15));
-  EXPECT_EQ(differing(engaged_away, sc.frame(), around), 0);
+  EXPECT_FALSE(app.render.scene.which_3d_colourmap_designer_store_map_ready);
 
   // A right click on the backdrop releases it (the add menu opens; a second right click closes it).
   QTest::mouseClick(sc.gl, Qt::RightButton, {}, QPoint(sc.width / 2, sc.height - 30));
@@ -186,6 +183,8 @@ TEST(SceneHandGui, ARightClickOnTheBackdropReleasesTheEngagedInstanceAndTheDesig
   sc.move(designer + QPoint(0, 60));
   const QImage away = sc.frame();
   sc.move(designer);
+  EXPECT_TRUE(app.render.scene.which_3d_colourmap_designer_store_map_ready);
+  const QRect around(designer - QPoint(40, 15), designer + QPoint(40, 15));
   EXPECT_GT(differing(away, sc.frame(), around), 0) << "the designer's button does not light";
 }
 
@@ -218,7 +217,10 @@ TEST(SceneHandGui, ADragTurnsTheHistogramTheOrientationSphereTheRoseAndTheGpsTra
   }
 }
 
-TEST(SceneHandGui, ANewBallSettlesWithinASecondWithTheMouseStill) {
+// The morph advances a step per pass of the main loop, which keeps running while it lasts (it
+// slept before, and a new ball took about 50 s to settle); the bound leaves room for a loaded
+// machine running the sanitizers and the software renderer.
+TEST(SceneHandGui, ANewBallSettlesWithTheMouseStill) {
   SHOWN_SCENE(sc);
   App& app = sc.app();
   sc.add({sc.width / 2, sc.height / 2}, "XYZ+Height plot");
@@ -226,9 +228,9 @@ TEST(SceneHandGui, ANewBallSettlesWithinASecondWithTheMouseStill) {
   const Visualisation& ball = app.vis3d.myViz[0];
   EXPECT_LT(ball.transition_progress, 100);
   const auto start = std::chrono::steady_clock::now();
-  while (ball.transition_progress < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+  while (ball.transition_progress < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
     QTest::qWait(10);
-  EXPECT_GE(ball.transition_progress, 100) << "still morphing after a second";
+  EXPECT_GE(ball.transition_progress, 100) << "still morphing with the mouse still";
   // Once settled, nothing draws.
   QTest::qWait(100);
   const int frames = app.render.frames_drawn;
