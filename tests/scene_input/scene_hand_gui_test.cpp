@@ -13,7 +13,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <span>
@@ -218,21 +217,22 @@ TEST(SceneHandGui, ADragTurnsTheHistogramTheOrientationSphereTheRoseAndTheGpsTra
 }
 
 // The morph advances a step per pass of the main loop, which keeps running while it lasts (it
-// slept before, and a new ball took about 50 s to settle); the bound leaves room for a loaded
-// machine running the sanitizers and the software renderer.
+// slept before, and a new ball took about 50 s to settle). How fast the passes come depends on the
+// machine; that they come with the mouse still does not.
 TEST(SceneHandGui, ANewBallSettlesWithTheMouseStill) {
   SHOWN_SCENE(sc);
   App& app = sc.app();
   sc.add({sc.width / 2, sc.height / 2}, "XYZ+Height plot");
   ASSERT_EQ(app.vis3d.myVizCreated, 1);
   const Visualisation& ball = app.vis3d.myViz[0];
-  EXPECT_LT(ball.transition_progress, 100);
-  const auto start = std::chrono::steady_clock::now();
-  while (ball.transition_progress < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
-    QTest::qWait(10);
-  EXPECT_GE(ball.transition_progress, 100) << "still morphing with the mouse still";
+  const double start = ball.transition_progress;
+  EXPECT_LT(start, 100);
+  // With the mouse still the loop keeps passing, each pass a step: the morph moves on by itself.
+  QTest::qWait(1000);
+  EXPECT_GT(ball.transition_progress, start) << "the morph stalls while the mouse is still";
+  EXPECT_TRUE(test::wait_for([&ball] { return ball.transition_progress >= 100; }, 60000));
   // Once settled, nothing draws.
-  QTest::qWait(100);
+  QTest::qWait(300);
   const int frames = app.render.frames_drawn;
   QTest::qWait(400);
   EXPECT_EQ(app.render.frames_drawn, frames);
