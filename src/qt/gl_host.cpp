@@ -157,8 +157,18 @@ QtGlHost::~QtGlHost() {
   gl_.reset();
 }
 
+// The window is often destroyed from inside one of its own event handlers (a click on "Toggle 3D
+// full window", Ctrl + Shift + wheel): deleting it there would leave Qt finishing the event in
+// freed memory, so it is hidden now and deleted once the event is done.
+void QtGlHost::retire_window() {
+  if (!gl_) return;
+  COpenGL* old = gl_.release();
+  old->hide();
+  old->deleteLater();
+}
+
 GlFailure QtGlHost::create(const GlWindowRequest& q) {
-  gl_.reset();
+  retire_window();
   if (panel_ == nullptr) return GlFailure::ChoosePixelFormat;
   const double ratio = panel_->devicePixelRatioF();
   panel_->setGeometry(q.x, q.y, static_cast<int>(std::lround(q.width / ratio)),
@@ -191,7 +201,7 @@ GlFailure QtGlHost::create(const GlWindowRequest& q) {
 }
 
 void QtGlHost::destroy() {
-  gl_.reset();
+  retire_window();
   if (panel_) panel_->resize(0, 0);
 }
 

@@ -80,6 +80,7 @@ class QtGlHost : public GlHost {
   App& app_;
   QWidget* main_window_;
   QWidget* panel_;
+  void retire_window();
   std::unique_ptr<COpenGL> gl_;
   QTimer timer_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "calibration/orientation.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
@@ -188,6 +190,44 @@ void close_main_menu(App& app) {
   app.vis3d.scene.which_3d_main_menu_ready = false;
 }
 
+// The notices' icons at the scene's top left: a hovered icon shows its notice's full text.
+void hover_notices(App& app, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  const VisModelState& vm = app.vis3d;
+  const int w = width_of(app), h = std::max(height_of(app), 1);
+  const double xl0 = -((w / 2) / static_cast<double>(h)) * 3, yt0 = ((h / 2) / static_cast<double>(h)) * 3;
+  NoticeInputs ni;
+  ni.created = std::span<const Visualisation>(
+      vm.myViz.data(), static_cast<std::size_t>(std::clamp(vm.myVizCreated, 0, static_cast<int>(vm.myViz.size()))));
+  ni.engaged = engaged(app);
+  ni.colourmap_designer = s.which_3d_enable_colourmap_designer;
+  ni.acc_mag_rotation_corrected = s.acc_mag_rotation_corrected;
+  const std::array<bool SceneFrameState::*, 5> flags{&SceneFrameState::which_3d_bkgd2b_ready,
+                                                      &SceneFrameState::which_3d_bkgd2c_ready,
+                                                      &SceneFrameState::which_3d_bkgd2d_ready,
+                                                      &SceneFrameState::which_3d_bkgd3d_ready,
+                                                      &SceneFrameState::which_3d_notice_dubai_ready};
+  for (const auto f : flags) s.*f = false;
+  for (const Notice& n : scene_notices(ni)) {
+    const auto row = static_cast<std::size_t>(std::lround((n.d - 0.16) / 0.08));
+    if (row < flags.size()) s.*flags[row] = notice_icon(xl0 + 0.08, yt0, n.d).contains(p.x, p.y);
+  }
+}
+
+// The information box of the instance under the resting mouse (not the engaged one, whose menu
+// is open), and the wheel-sensitivity line while its menu row is hovered.
+void hover_information(App& app, const SceneMouse& m, ScenePt p) {
+  SceneFrameState& s = app.render.scene;
+  s.which_3d_adjust_wheel_sensitivity = app.vis3d.scene.menu.which_3d_mouse_sense_auto_ready && engaged(app) != nullptr;
+  hover_notices(app, p);
+  const auto lit = global_hover_flags();
+  const bool over_controls =
+      app.vis3d.scene.which_3d_main_menu || hover_instance_menu(app, p) >= 0 ||
+      std::any_of(lit.begin(), lit.end(), [&s](GlobalHoverFlag f) { return s.*f; });
+  const int k = over_controls ? -1 : instance_under(app, m);
+  s.which_3d_selected = k >= 0 && k != app.vis3d.which_3d_engaged - 1 ? k + 1 : 0;
+}
+
 // The hover flags for the mouse at `p`: the add menu over everything, then the global buttons,
 // then the engaged instance's menu.
 void hover_at(App& app, ScenePt p) {
@@ -241,7 +281,7 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
       break;
     case 3: s.which_3d_show_3d_help = !s.which_3d_show_3d_help; break;
     case 4: toggle_background(app); break;
-    case 5: capture_3d_actual_function(app); break;
+    case 5: capture_3d_from_scene(app); break;
     case 6: toggle_mag_correction_screen(app); break;
     case 7: s.show_marked_events_pie_charts = !s.show_marked_events_pie_charts; break;
     case 8: (void)create_smoothed_sphere(app, false); break;
@@ -249,6 +289,70 @@ void global_button_click(App& app, int k, const SceneMouse& m) {
     case 10: toggle_2d_strip(app); break;
     default: break;
   }
+}
+
+// The histograms, the rose, the point compass and the GPS track turn by three angles: a drag
+// across turns them about the vertical axis, a drag up or down tilts them, a quarter degree per
+// pixel (the dead-reckoning track turns by its own view angles).
+bool turned_by_drag_angles(const Visualisation& v) { return turned_by_angles(v.type) && v.type != 11; }
+
+// `dx`, `dy`: the mouse's movement in pixels since the last one. With Alt held ("Hold Alt and move
+// mouse for 3rd axis rotation") a drag across turns about the third axis instead.
+void drag_angle_turn(Visualisation& v, int dx, int dy, bool alt) {
+  if (!turned_by_drag_angles(v)) return;
+  constexpr float kDegreesPerPixel = 0.25f;
+  const auto turn = [](float& a, float by) { a = std::remainder(a + by, 360.0f); };
+  if (alt) {
+    turn(v.rotation_angles[2], -kDegreesPerPixel * static_cast<float>(dx));
+    return;
+  }
+  turn(v.rotation_angles[0], kDegreesPerPixel * static_cast<float>(dy));
+  turn(v.rotation_angles[1], -kDegreesPerPixel * static_cast<float>(dx));
+}
+
+// A rotation-correction instance reads out the turn the drag gave it: degrees about z, y and x
+// (the matrix taken as Rz Ry Rx), written in that order.
+void read_out_correction(Visualisation& v) {
+  if (v.type != 12) return;
+  const Matrix4f& m = v.rotation_matrix;
+  constexpr double kDegrees = 180.0 / std::numbers::pi;
+  const double y = std::asin(std::clamp(-static_cast<double>(m[2]), -1.0, 1.0));
+  const double x = std::atan2(m[6], m[10]), z = std::atan2(m[1], m[0]);
+  v.correction_angles = {static_cast<float>(z * kDegrees), static_cast<float>(y * kDegrees),
+                         static_cast<float>(x * kDegrees)};
+}
+
+// "To autorotate a vis, left Alt and slow-drag the vis": releasing a drag made with Alt held
+// leaves the instance turning by itself; "To cancel an autorotate, right-click on its centre".
+void start_auto_rotate_after_alt_drag(App& app, const SceneMouse& m, bool was_dragging) {
+  if (!was_dragging || !m.alt) return;
+  // The types turned by angles take Alt for their third axis.
+  if (Visualisation* v = engaged(app); v != nullptr && v->type != 11 && !turned_by_drag_angles(*v))
+    v->auto_rotate = true;
+}
+
+bool cancel_auto_rotate_under(App& app, const SceneMouse& m) {
+  const int k = instance_under(app, m);
+  Visualisation* v = instance(app, k);
+  if (v == nullptr || !(v->auto_rotate || v->auto_wobble)) return false;
+  v->auto_rotate = v->auto_wobble = false;
+  return true;
+}
+
+// "Hold down CTRL and SHIFT and rotate mouse wheel to adjust vis axes font size" (with an
+// instance engaged; with none the chord makes the GL window anew).
+void step_font_size(App& app, int notches) {
+  constexpr float kStep = 0.02f, kMin = 0.1f, kMax = 1.0f;
+  float& size = app.render.scene.which_3d_font_size;
+  size = std::clamp(size + kStep * static_cast<float>(notches), kMin, kMax);
+}
+
+// Unhooking from an instance: a right click on the backdrop closes the engaged instance's menu
+// (and opens the add menu), so the scene-wide tools such as the colour-map designer answer.
+void release_engaged(App& app) {
+  if (engaged(app) == nullptr) return;
+  app.vis3d.which_3d_engaged = 0;
+  clear_menu_hover(app.vis3d.scene.menu);
 }
 
 void press_left(App& app, const SceneMouse& m, ScenePt p) {
@@ -303,7 +407,9 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   if (const int b = global_button_at(global_rows(app), p.x, p.y); b >= 0 && global_button_right_click(app, b)) return;
   if (scene_calibration_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
-  if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0 || instance_under(app, m) >= 0) return;
+  if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0) return;
+  if (cancel_auto_rotate_under(app, m) || instance_under(app, m) >= 0) return;
+  release_engaged(app);
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
   sc.which_3d_main_menu_x = m.x;
@@ -332,6 +438,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
   const bool dragging = s.mouse_down_selected && (m.buttons & kMouseLeft);
   if (!dragging && !inside_window(app, m)) return;
   if (!app.render.render3d) return;
+  const int moved_x = m.x - s.send_mouseX, moved_y = m.y - s.send_mouseY;
   s.send_mouseX = m.x;
   s.send_mouseY = m.y;
   s.opengl_window_enter = true;
@@ -350,12 +457,15 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
       const vec curr = sphere_point_of(app, *v, m, &out);
       s.which_3d_vis_selected_out_of_sphere = out;
       drag_instance(app.vis3d.scene.arcball, *v, curr);
+      drag_angle_turn(*v, moved_x, moved_y, m.alt);
+      read_out_correction(*v);
       scene_dr_drag(app, *v, m);
     }
   } else {
     const ScenePt p = scene_point(app, m);
     if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
     hover_at(app, p);
+    hover_information(app, m, p);
     scene_name_keyboard_hover(app, p);
     (void)scene_kmeans_node_hover(app, p);
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
@@ -375,6 +485,11 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   // Ctrl + Shift with nothing engaged makes the GL window anew.
   if (m.ctrl && m.shift && engaged(app) == nullptr) {
     recreate_3d_window(app);
+    end_change(app);
+    return;
+  }
+  if (m.ctrl && m.shift) {
+    step_font_size(app, m.wheel_steps);
     end_change(app);
     return;
   }
@@ -399,6 +514,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   scene_strip_release(app), scene_designer_release(app), scene_dr_release(app);
   run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
   if (!was_dragging && !inside_window(app, m)) return;
+  start_auto_rotate_after_alt_drag(app, m, was_dragging);
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);
   end_change(app);

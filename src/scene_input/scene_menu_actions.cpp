@@ -378,6 +378,7 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
   const std::optional<RowHit> hit = row_under(app, p);
   if (!hit) return false;
   if (hit->row.table_entry == nullptr) return true;  // the dead-reckoning rows answer in their view
+  if (!hit->row.table_entry->no_effect.empty()) return true;  // dimmed: nothing to act on
   if (m.buttons & kMouseLeft)
     click_row(app, m, hit->row, hit->slot, p);
   else if (m.buttons & kMouseRight)
@@ -388,6 +389,7 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
   const std::optional<RowHit> hit = row_under(app, p);
   if (!hit || hit->row.table_entry == nullptr || m.wheel_steps == 0) return false;
+  if (!hit->row.table_entry->no_effect.empty()) return true;
   if (!step_row(app, hit->row, hit->slot, m.wheel_steps)) return false;
   (void)scene_menu_release(app);  // no button is released after a wheel step: rebuild now
   return true;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "bookmarks/bookmark_ops.h"
+#include "calibration/time_offsets.h"
 #include "platform/text.h"
 #include "scene_input/scene_dr_input.h"
 #include "traces/display/mouse_input.h"
@@ -422,6 +423,48 @@ int next_show_flag(int flag) {
   return next > 2 || next < 0 ? 0 : next;
 }
 
+namespace {
+
+// The bookmark of the band under the mouse, for the read-out beside it: its number, category and
+// events in the split and in the whole file. Not found over overlapping bookmarks (no one
+// bookmark), hidden bands, or away from the bands.
+void hover_bookmark_band(App& app, ScenePt p, bool shown) {
+  Strip2dState& s = app.render.strip;
+  s.bookmark_2d_indicator_found = false;
+  s.bookmark_2d_indicator_selected_mag_correction_found = false;
+  if (!shown || app.display.bookmarks_hide_cb_val || !app.store.split_ready()) return;
+  const BandHeight h = band_height(s._3d_bookmarks_end1, s._3d_bookmarks_end2);
+  if (p.y < h.bottom || p.y > h.top) return;
+  const StripFrame f = frame_of(app);
+  const double x0 = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double scale = strip_scale(f.a, s._3d_2d_trace_width);
+  if (scale <= 0) return;
+  const double u = (p.x - x0) / scale;
+  const std::int64_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
+  const auto numbers = app.store.channel(CH_BOOKMARK_NUMBER);
+  const std::vector<Bookmark>& items = app.bookmarks.store.items;
+  for (const BandRun& run : bookmark_band_runs(numbers, left, right)) {
+    const BandSpan band = band_span(run, left, right);
+    if (u < band.u0 || u > band.u1) continue;
+    const std::int64_t b = static_cast<std::int64_t>(run.v) - 1;
+    if (run.v == kOverlappingBookmarks || b < 0 || b >= static_cast<std::int64_t>(items.size())) return;
+    const Bookmark& mark = items[static_cast<std::size_t>(b)];
+    const std::int64_t first = loaded_split_first_event(app);
+    s.bookmark_2d_indicator_found = true;
+    s.bookmark_2d_indicator_value = b;
+    s.bookmark_2d_indicator_category = mark.category;
+    s.bookmark_2d_indicator_start = mark.start;
+    s.bookmark_2d_indicator_stop = mark.stop;
+    s.bookmark_2d_indicator_value_in_split_start = mark.start - first;
+    s.bookmark_2d_indicator_value_in_split_stop = mark.stop - first;
+    s.bookmark_2d_indicator_selected_mag_correction_found = true;
+    s.bookmark_2d_indicator_selected_mag_correction = mark.selected_mag_correction != 0;
+    return;
+  }
+}
+
+}  // namespace
+
 void scene_strip_hover(App& app, ScenePt p) {
   Strip2dState& s = app.render.strip;
   const bool shown = strip_shown(app) && !app.vis3d.scene.which_3d_main_menu;
@@ -436,6 +479,7 @@ void scene_strip_hover(App& app, ScenePt p) {
   s.which_3d_2d_graphs_controls_smoothing_ready =
       slider == StripSlider::Smoothing || s.which_3d_2d_graphs_controls_smoothing_hold;
   hover_navigator(app, p, shown);
+  hover_bookmark_band(app, p, shown && !b && !slider);
 }
 
 bool scene_strip_press(App& app, const SceneMouse& m, ScenePt p) {

@@ -131,6 +131,10 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
       ASSERT_GE(app->vis3d.myVizCreated, 1);
       const std::vector<double> after = shown_values(menu, viz(0));
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
+      if (!r.table_entry->no_effect.empty()) {  // drawn dimmed: the click changes nothing
+        EXPECT_EQ(after, before) << what;
+        continue;
+      }
       // No other row's setting moved (line-up scales the instances, as the scale row shows).
       for (std::size_t j = 0; j < menu.size(); ++j)
         if (j != i && !same_field(menu[j], r) && !(a.kind == MenuActionKind::LineUp && menu[j].text.starts_with("Scale")) &&

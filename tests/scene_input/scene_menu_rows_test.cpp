@@ -1,28 +1,39 @@
 // No row of an instance menu is silently dead: a left click on every row of every type's menu
 // either changes what the user can see or have (a setting, the view, the instances, a request, a
-// rebuild, a file) with one frame requested by each handler, or the row is in the short list of
-// rows that have nothing to act on yet, each with its reason. Then the general rows without a
+// rebuild, a file) with one frame requested by each handler, or the row is drawn dimmed as having
+// no effect yet and a click on it changes nothing (or is in the short list other work still owes).
+// The compared scene (drawn with the menu blacked out) shows what a row draws beyond its caption. Then the general rows without a
 // range of their own: delete, jump to data, rename on the scene's keyboard and the move
 // sub-button's drag.
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
+#include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/frame_driver.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
+#include "support/egl_context.h"
+#include "support/skip_or_fail.h"
 #include "scene_input/scene_menu_actions.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
 namespace {
@@ -30,85 +41,45 @@ namespace {
 using F = InstanceMenuFlags;
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-// The rows with nothing to act on yet, and why. Rows without a hover flag are the side controls.
+// Rows other engineers' work still owes an effect, listed as they are today with their reason.
+// Every other row either acts or is marked in its table as having no effect yet (drawn dimmed,
+// its help line saying why, a click changing nothing).
 struct InertRow {
   MenuFlag hover;
   const char* reason;
   int type = 0;  // only for this type; 0 for every type
 };
 constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
-constexpr const char* kGpsNotDrawn = "the GPS track is drawn without it; the record holds no setting for it";
-constexpr const char* kCascade = "nothing in the cascade reads this setting or offers this operation yet";
 const InertRow kInertRows[] = {
-    {nullptr, "side controls: their settings (sizes, intensities, colours) are not on the record yet"},
     {&F::which_3d_copy_instance_ready, "the scene holds one parallel-coordinates instance at most", 16},
     {&F::which_3d_copy_instance_ready, "the scene holds one behavioural cascade at most", 14},
-    {&F::which_3d_selected_ready4, "the menu shows every item at all times: there is nothing more to open"},
-    {&F::which_3d_col_1, "nothing reads the colour choices yet"},
-    {&F::which_3d_col_3, "nothing reads the colour choices yet"},
-    {&F::which_3d_col_4, "nothing reads the colour choices yet"},
     {&F::which_3d_cluster_honing, kNoSetting},
     {&F::which_3d_node_to_node_persistence_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_extend_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_disc_thickness, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_tabulate, "the paths' grouping is written to the console by every build"},
-    {&F::which_3d_vis_height_selected_ready, kNoSetting},
-    {&F::which_3d_1d2d_hist_opacity_ready, kNoSetting},
-    {&F::which_3d_1d2d_hist_backing_ready, kNoSetting},
     {&F::which_3d_1d2d_hist_clear_bins_ready, "it drops the bins picked with Ctrl + click; a new histogram has none", 4},
     {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
-    {&F::which_3d_osphere_ground_plane_ready, kNoSetting},
-    {&F::which_3d_osphere_pitch_arc_lines_ready, kNoSetting},
-    {&F::which_3d_osphere_10_degree_ring_ready, kNoSetting},
-    {&F::which_3d_roseplot_interrogate_ready, kNoSetting},
-    {&F::which_3d_roseplot_line_thickness_ready, kNoSetting},
-    {&F::which_3d_roseplot_heading_mean_show_ready, kNoSetting},
-    {&F::which_3d_3d_hist_base_size_selected_ready, kNoSetting},
-    {&F::which_3d_gps_ground_grid_and_solid_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_long_lat_labels_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_shadow_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_hold_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_colour_by_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_colour_map_dyn_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_alt_by_depth_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_separate_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_enable_and_stepping_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_solid_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_shaded_and_gradient_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_height_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_sea_roughness_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_elevation_grid_ground_offset_ready, kGpsNotDrawn},
-    {&F::which_3d_gps_vector_ring_cross_ready, kGpsNotDrawn},
-    {&F::which_3d_toggle_compass_flat_ready, kNoSetting},
-    {&F::which_3d_compass_display_numerics_ready, kNoSetting},
-    {&F::which_3d_compass_orient_euler_ready, kNoSetting},
-    {&F::which_3d_list_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_store_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_apply_to_me_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_undo_all_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_undo_selected_orientation_corrections_ready, "the correction list lives on its page, not in the scene"},
-    {&F::which_3d_all_orientation_animal_ready, kNoSetting},
-    {&F::which_3d_bh_cell_size_ready, kCascade},
-    {&F::which_3d_bh_angular_sep_ready, kCascade},
-    {&F::which_3d_bh_range_sep_ready, kCascade},
-    {&F::which_3d_bh_delete_node_behav_cascade_ready, kCascade},
-    {&F::which_3d_bh_address_rings_ready, kCascade},
-    {&F::which_3d_bh_clear_behav_cascade_ready, kCascade},
 };
 
 const InertRow* inert(const MenuRow& r, int type) {
   for (const InertRow& i : kInertRows)
-    if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type) &&
-        (i.hover != nullptr || r.table_entry->field.empty()))
-      return &i;
+    if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type)) return &i;
   return nullptr;
 }
+
+bool no_effect(const MenuRow& r) { return r.table_entry != nullptr && !r.table_entry->no_effect.empty(); }
 
 class SceneMenuRowsTest : public test::SceneFixture {
  protected:
   void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    gl = std::make_unique<test::EglContext>(kW, kH);
+    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
     SceneFixture::SetUp();
+    install_instance_menus(*app);
+    install_instance_drawing(*app);
+    colourmap_generate_main_array(*app);  // the colour maps a load makes
     show_scene();
     app->store.target_events = 10000;
     app->op_trace.debug_capture_fn.set_checked(true);
@@ -132,7 +103,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
     ADD_FAILURE() << "no row " << caption;
     return {};
   }
-  // What a click can change that the user sees or has.
+  // What a click can change that the user sees or has, the menu's own captions aside.
   std::string digest() {
     std::string d;
     for (const MenuRow& r : rows()) d += r.text + (r.held ? "*" : "") + (r.chosen ? "+" : "") + "|";
@@ -141,7 +112,9 @@ class SceneMenuRowsTest : public test::SceneFixture {
     for (int k = 0; k < vm.myVizCreated; ++k) {
       const Visualisation& v = vm.myViz[static_cast<std::size_t>(k)];
       d += std::to_string(v.type) + v.name + std::to_string(v.pos_x) + std::to_string(v.pos_y) +
-           std::to_string(v.scale) + std::to_string(v.rotation_matrix[1]) + std::to_string(v.limits_2d3d[8]) + "|";
+           std::to_string(v.scale) + std::to_string(v.limits_2d3d[8]) + "|";
+      for (const float e : v.rotation_matrix) d += std::to_string(e) + ",";
+      for (const float e : v.rotation_angles) d += std::to_string(e) + ",";
     }
     const SceneFrameState& s = app->render.scene;
     d += std::to_string(app->mainloop.Left_extreme_value) + " " + std::to_string(app->mainloop.Right_extreme_value);
@@ -171,9 +144,37 @@ class SceneMenuRowsTest : public test::SceneFixture {
     // Turned, and frozen on events the view does not show, so that a reset or a jump shows.
     viz(0).rotation_matrix[1] = 0.5f;
     viz(0).tracking = false;
+    viz(0).auto_rotate = viz(0).auto_wobble = false;  // still, so that nothing moves by itself
+    // At rest: the main loop's passes with the mouse still end any morph before the click.
+    for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
     viz(0).start_event = 100;
     viz(0).stop_event = 200;
   }
+  // The drawn scene with the menu's rows and the help lines under the global buttons blacked
+  // out: what a row changes beyond its own caption and state button.
+  cv::Mat scene_without_menu() {
+    capture_3d_actual_function(*app);
+    if (!app->render.ptr22 || app->render.ptr22->empty()) return {};
+    cv::Mat img = app->render.ptr22->clone();
+    const auto pixel = [](double x, double y) {
+      return cv::Point(static_cast<int>(std::lround(x * kH / 3.0 + kW / 2.0)),
+                       static_cast<int>(std::lround(kH / 2.0 - y * kH / 3.0)));
+    };
+    for (const MenuRow& r : rows()) {
+      const Rect b = r.box.bounds();
+      cv::rectangle(img, pixel(b.x0 - 0.01, b.y1 + 0.01), pixel(b.x1 + 0.03, b.y0 - 0.01), cv::Scalar(0, 0, 0),
+                    cv::FILLED);
+    }
+    cv::rectangle(img, cv::Point(0, 0), cv::Point(kW - 1, pixel(0, 1.5 - 0.3).y), cv::Scalar(0, 0, 0), cv::FILLED);
+    return img;
+  }
+  static bool differs(const cv::Mat& a, const cv::Mat& b) {
+    if (a.empty() || b.empty() || a.size() != b.size()) return false;
+    cv::Mat d;
+    cv::absdiff(a, b, d);
+    return cv::countNonZero(d.reshape(1)) > 0;
+  }
+  std::unique_ptr<test::EglContext> gl;
   int builds = 0;
 };
 
@@ -190,11 +191,11 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const MenuRow r = rows()[i];
       if (r.header) continue;
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
+      const SceneMouse m = inside(r, kMouseLeft);
       const std::string before = digest();
       const std::size_t traced = app->op_trace.captured().size();
       builds = 0;
       const int frames = app->render.frames_drawn;
-      const SceneMouse m = inside(r, kMouseLeft);
       panel1_MouseDown(*app, m);
       const int press_frames = app->render.frames_drawn - frames;
       const std::string pressed = digest();
@@ -202,11 +203,20 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const MenuAction a = r.table_entry ? menu_action(*r.table_entry, r.section) : MenuAction{};
       const bool requested = a.request != nullptr && app->builders.*a.request;
       panel1_MouseUp(*app, m);
+      // One pass of the main loop: what turns or rocks by itself takes its first step.
+      ++app->mainloop.passes;
+      advance_auto_motion(*app);
       // Line-up and a new instance's grow draw their steps; after a copy the copy's morph and
       // its source's each draw a step.
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
                             r.text.starts_with("Copy instance");
       const bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      if (no_effect(r)) {
+        EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
+        EXPECT_EQ(press_frames, 1) << what;
+        ++listed;
+        continue;
+      }
       if (const InertRow* i = inert(r, type)) {
         EXPECT_FALSE(acted) << what << " is listed inert (" << i->reason << ") but acts";
         ++listed;
@@ -224,6 +234,15 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
   for (const auto& [what, n] : dead) ADD_FAILURE() << what << " does nothing and is not listed inert";
   EXPECT_GT(acting, 150);
   EXPECT_GT(listed, 0);
+}
+
+TEST_F(SceneMenuRowsTest, TheComparedSceneIsDrawnAndColourBarOnShowsInIt) {
+  ASSERT_TRUE(create(2));
+  const cv::Mat before = scene_without_menu();
+  ASSERT_FALSE(before.empty());
+  click(inside(row("Colour bar"), kMouseLeft));
+  ASSERT_TRUE(viz(0).toggle_view_colourmap);
+  EXPECT_TRUE(differs(before, scene_without_menu())) << "no colour bar drawn";
 }
 
 TEST_F(SceneMenuRowsTest, DeleteRemovesTheInstanceFromTheSceneAndKeepsTheOthersInTheirSlots) {

@@ -104,7 +104,7 @@ AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked) {
     case 2: case 8: case 12: case 15: l.axes = 3; break;
     default: return l;
   }
-  const bool common = v.limits_linked && linked.any;
+  const bool common = v.vis_link && linked.any;
   for (std::size_t a = 0; a < static_cast<std::size_t>(l.axes); ++a) {
     l.values[2 * a] = common ? linked.limits[2 * a] : v.limits_2d3d[2 * a];
     l.values[2 * a + 1] = common ? linked.limits[2 * a + 1] : v.limits_2d3d[2 * a + 1];

@@ -25,6 +25,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
+#include "render/frame/scene_panels.h"
 #include "vis3d/model/lifecycle.h"
 
 namespace trevant {
@@ -184,6 +185,20 @@ void older_scene_sliders(App& app) {
   }
   r.opengl_xyz_states_scale_val = r.opengl_xyz_states_scale.value();
   r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
+}
+
+// While "auto-spin" is ticked each tick of the frame timer turns every instance of the instance
+// system by the three rates (degrees per tick) and asks for the frame that shows it.
+void spin_instances(App& app) {
+  Render3dState& r = app.render;
+  VisModelState& m = app.vis3d;
+  if (!m.opengl_new_system_enable || !r.render3d || !app.legacy_3d.opengl_autospin.checked()) return;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k) {
+    Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+    if (v.created) spin_instance(v, r.opengl_autospin_xrot_val, r.opengl_autospin_yrot_val, r.opengl_autospin_zrot_val);
+  }
+  app.mainloop.opengl_state_change = true;
 }
 
 // The instance system draws on request only: the frame owed to a new window is drawn at once,
@@ -479,6 +494,8 @@ bool call_opengl_create(App& app) {
       !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
     return false;
 
+  // The capture button's light: a click on it saves the capture as a file too.
+  r.scene.which_3d_enable_screen_capture = r.capture_opengl_immediate_cb.checked();
   render_frame_inputs in(app, r.mesh_vertices, r.meshVertIndices, r.icosohedron_verts, r.icosohedron_inds);
   in.opengl_3d_width_val = r.opengl_3d_width_val;
   in.opengl_3d_height_val = r.opengl_3d_height_val;
@@ -556,6 +573,7 @@ void call_3d_render_routine(App& app) {
   r.opengl_autospin_xrot_val = autospin_rate(r.opengl_autospin_x_tb.text());
   r.opengl_autospin_yrot_val = autospin_rate(r.opengl_autospin_y_tb.text());
   r.opengl_autospin_zrot_val = autospin_rate(r.opengl_autospin_z_tb.text());
+  spin_instances(app);
   const int interval = polling_interval_ms(r.opengl_polling_interval.text());
   if (interval != r.timer_interval_ms) {
     r.timer_interval_ms = interval;
@@ -599,10 +617,7 @@ void show_capture(ImageWindows& w, const cv::Mat& image) {
   w.wait_key(1);
 }
 
-}  // namespace
-
-void capture_3d_actual_function(App& app) {
-  app.trace("capture_3d_actual_function");
+void capture_3d(App& app, bool invert) {
   Render3dState& r = app.render;
   r.read_pixels = true;
   r.read_pixels_check = true;
@@ -623,11 +638,23 @@ void capture_3d_actual_function(App& app) {
   const std::size_t bytes = static_cast<std::size_t>(r.captured_width) * r.captured_height * 3;
   flip_rgb_to_bgr_top_down(std::span<const std::uint8_t>(app.constructor_arrays.pixels.data(), bytes), r.captured_width,
                            r.captured_height, std::span<std::uint8_t>(r.ptr22->data, bytes));
-  if (r.capture_opengl_invert_immediate_cb.checked())
+  if (invert || r.capture_opengl_invert_immediate_cb.checked())
     invert_except_primaries(std::span<std::uint8_t>(r.ptr22->data, bytes));
   if (!app.io.quillan)
     if (ImageWindows* w = r.image_windows) show_capture(*w, *r.ptr22);
   if (r.capture_opengl_immediate_cb.checked()) export_colour_opengl_image(app);
+}
+
+}  // namespace
+
+void capture_3d_actual_function(App& app) {
+  app.trace("capture_3d_actual_function");
+  capture_3d(app, false);
+}
+
+void capture_3d_from_scene(App& app) {
+  app.trace("capture_3d_actual_function");
+  capture_3d(app, app.render.scene.which_3d_colour_save_invert);
 }
 
 void capture_opengl_image_invert_Click(App& app) {

@@ -56,6 +56,9 @@ std::string split_start_label(const App& app, std::int64_t sel);
 
 // "Capture 3D": one frame drawn and read back into the capture image.
 void capture_3d_actual_function(App& app);
+// The capture of the scene's own capture button: inverted for printing on white while its wheel
+// toggle (`which_3d_colour_save_invert`) is on, before it is shown and saved.
+void capture_3d_from_scene(App& app);
 // "Invert cols".
 void capture_opengl_image_invert_Click(App& app);
 // "Save 3D Img": the capture image as a TIFF file named by the output rule. True when written.

@@ -341,8 +341,11 @@ std::vector<std::string> designer_stop_value_lines(int controls_val, std::span<c
 
 // ---- colour bars ----
 
+// "Colour bar: On" shows the bar of any instance's colour map; a dead-reckoning track has one only
+// while it is coloured by altitude.
 bool shows_colour_bar(const Visualisation& v) {
-  return v.created && !v.hidden && ((v.toggle_view_colourmap && v.dr_colour_by_alt) || v.dr_correction_hairs);
+  const bool coloured = v.type != 11 || v.dr_colour_by_alt;
+  return v.created && !v.hidden && ((v.toggle_view_colourmap && coloured) || v.dr_correction_hairs);
 }
 
 std::span<const double> colour_bar_map(const Visualisation& v, std::span<const double> bank, std::span<const double> working) {

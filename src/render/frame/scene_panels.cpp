@@ -285,6 +285,19 @@ Matrix4f turn_by_angles(float ax, float ay, float az) {
   return multiply(multiply(rotation_about(ax, 0), rotation_about(-ay, 1)), rotation_about(-az, 2));
 }
 
+void spin_instance(Visualisation& v, double x_degrees, double y_degrees, double z_degrees) {
+  if (v.type == 11) return;  // the track turns by its own view angles
+  if (turned_by_angles(v.type)) {
+    v.rotation_angles[0] = static_cast<float>(std::remainder(v.rotation_angles[0] + x_degrees, 360.0));
+    v.rotation_angles[1] = static_cast<float>(std::remainder(v.rotation_angles[1] + y_degrees, 360.0));
+    v.rotation_angles[2] = static_cast<float>(std::remainder(v.rotation_angles[2] + z_degrees, 360.0));
+    return;
+  }
+  const Matrix4f spin = multiply(multiply(rotation_about(x_degrees, 0), rotation_about(y_degrees, 1)),
+                                 rotation_about(z_degrees, 2));
+  v.rotation_matrix = multiply(spin, v.rotation_matrix);
+}
+
 Matrix4f instance_turn(const Visualisation& v) {
   // A dead-reckoning instance aligned to all magnetometer data turns by its matrix.
   if (turned_by_angles(v.type) && !(v.type == 11 && v.all_mag_alignment)) return turn_by_angles(v.rotation_angles[0], v.rotation_angles[1], v.rotation_angles[2]);
@@ -379,7 +392,7 @@ double gizmo_scale(double fov_degrees, int perspective_far) {
 CommonLimits common_linked_limits(std::span<const Visualisation> created) {
   CommonLimits c;
   for (const Visualisation& v : created) {
-    if (!v.limits_linked) continue;
+    if (!v.vis_link) continue;  // the "Link" row
     for (std::size_t p = 0; p < 4; ++p) {
       const double lo = v.limits_2d3d[2 * p], hi = v.limits_2d3d[2 * p + 1];
       c.limits[2 * p] = c.any ? std::min(c.limits[2 * p], lo) : lo;

@@ -131,6 +131,9 @@ bool turned_by_angles(int type);
 // The turn by three angles (degrees): about x by the first, then about y by minus the second and
 // about z by minus the third, as GL composes them (column-major).
 Matrix4f turn_by_angles(float ax, float ay, float az);
+// One step of the auto-spin: instance `v` turned about the screen's x, y and z axes by the given
+// degrees (its three angles for the types turned by angles; the dead-reckoning track not at all).
+void spin_instance(Visualisation& v, double x_degrees, double y_degrees, double z_degrees);
 // The turn the rotation sphere and the axis gizmo take for instance `v`.
 Matrix4f instance_turn(const Visualisation& v);
 

@@ -15,6 +15,16 @@
 namespace trevant {
 namespace {
 
+// Why a row has no effect yet (shown on its help line).
+constexpr std::string_view kNoSetting = "the record holds no setting for it and nothing draws it";
+constexpr std::string_view kNotDrawnYet = "its setting is kept but nothing draws it";
+constexpr std::string_view kNothingToOpen = "the menu shows every item at all times";
+constexpr std::string_view kNoColourChoice = "nothing reads the colour choices";
+constexpr std::string_view kGpsNotDrawn = "the GPS track is drawn without it";
+constexpr std::string_view kCorrectionsOnPage = "the correction list lives on its page, not in the scene";
+constexpr std::string_view kCascadeNotRead = "nothing in the cascade reads this setting or offers this operation";
+constexpr std::string_view kSideControl = "side controls' settings (sizes, intensities, colours) are not on the record";
+
 using F = InstanceMenuFlags;
 using V = Visualisation;
 using Table = std::vector<MenuEntry>;
@@ -33,7 +43,7 @@ const Table kGeneral = {
      .hold = &F::which_3d_selected_reset_ready1_hold},
     {.caption = "Scale sub-button", .hover = &F::which_3d_selected_ready2, .field = &V::scale},
     {.caption = "Move sub-button", .hover = &F::which_3d_selected_ready3},
-    {.caption = "More items", .hover = &F::which_3d_selected_ready4},
+    {.caption = "More items", .hover = &F::which_3d_selected_ready4, .no_effect = kNothingToOpen},
     {.caption = "Rename", .hover = &F::which_3d_selected_ready5},
     {.caption = "Tracking", .hover = &F::which_3d_tracking_ready, .hold = &F::which_3d_tracking_hold,
      .field = &V::tracking},
@@ -44,7 +54,7 @@ const Table kGeneral = {
     {.caption = "Label", .hover = &F::which_3d_show_hide_label_ready, .field = &V::show_hide_label},
     {.caption = "Link", .hover = &F::which_3d_vis_link_ready, .field = &V::vis_link},
     {.caption = "Hide", .hover = &F::which_3d_hide_vis_ready, .field = &V::hidden},
-    {.caption = "Axis labels", .hover = &F::which_3d_instance_labels_ready, .field = &V::instance_labels},
+    {.caption = "Axis labels", .hover = &F::which_3d_instance_labels_ready, .field = &V::instance_labels, .no_effect = kNotDrawnYet},
     {.caption = "Glyph", .hover = &F::which_3d_glyph_ready, .field = &V::glyph},
     {.caption = "Colour bar", .hover = &F::which_3d_toggle_view_colourmap_ready, .field = &V::toggle_view_colourmap},
     {.caption = "Auto rotate", .hover = &F::which_3d_auto_rotate_ready, .field = &V::auto_rotate},
@@ -60,12 +70,13 @@ Table side_controls() {
   const int n = static_cast<int>(scene_label_lists().side_controls.size());
   t.push_back({.caption_list = MenuList::SideControls, .caption_index = 0, .list = MenuList::DataSources,
                .field = &V::channel_x});
-  for (int i = 1; i < n; ++i) t.push_back({.caption_list = MenuList::SideControls, .caption_index = i});
+  for (int i = 1; i < n; ++i)
+    t.push_back({.caption_list = MenuList::SideControls, .caption_index = i, .no_effect = kSideControl});
   return t;
 }
 Table fixed_list(MenuList l, int n) {
   Table t;
-  for (int i = 0; i < n; ++i) t.push_back({.caption_list = l, .caption_index = i});
+  for (int i = 0; i < n; ++i) t.push_back({.caption_list = l, .caption_index = i, .no_effect = kSideControl});
   return t;
 }
 const Table kSideBall = side_controls();
@@ -87,9 +98,9 @@ const Table kColourAndLimits = {
     {.caption = "Axes limits", .hover = &F::which_3d_axes_limits_selected_ready, .field = &V::user_limits_set},
     {.caption = "Scaling mode", .hover = &F::which_3d_AR_selected_ready, .field = &V::scale_mode},
     {.caption = "Copy limits", .hover = &F::which_3d_copy_limits_selected_ready},
-    {.caption = "Colour 1", .hover = &F::which_3d_col_1, .selected = &F::which_3d_col_1_en},
-    {.caption = "Colour 3", .hover = &F::which_3d_col_3, .selected = &F::which_3d_col_3_en},
-    {.caption = "Colour 4", .hover = &F::which_3d_col_4, .selected = &F::which_3d_col_4_en},
+    {.caption = "Colour 1", .hover = &F::which_3d_col_1, .selected = &F::which_3d_col_1_en, .no_effect = kNoColourChoice},
+    {.caption = "Colour 3", .hover = &F::which_3d_col_3, .selected = &F::which_3d_col_3_en, .no_effect = kNoColourChoice},
+    {.caption = "Colour 4", .hover = &F::which_3d_col_4, .selected = &F::which_3d_col_4_en, .no_effect = kNoColourChoice},
 };
 const Table kDotPlot = {
     {.caption = "Radius", .hover = &F::which_3d_xyzplot_radius_ready, .field = &V::xyzplot_radius},
@@ -164,27 +175,27 @@ const Table kBall = {
      .field = &V::channel_y},
     {.caption = "Height modulation", .hover = &F::which_3d_ball_height_adjust_ready, .field = &V::height_modulation},
     {.caption = "Sphere", .hover = &F::which_3d_sphere_ready, .hold = &F::which_3d_sphere_ready_hold,
-     .selected = &F::which_3d_sphere_selected, .field = &V::sphere},
+     .selected = &F::which_3d_sphere_selected, .field = &V::sphere, .no_effect = kNotDrawnYet},
     {.caption = "Vectors", .hover = &F::which_3d_vector_ready, .hold = &F::which_3d_vector_ready_hold,
      .selected = &F::which_3d_vector_selected, .field = &V::vector},
     {.caption = "Cogs", .hover = &F::which_3d_cogs_ready, .hold = &F::which_3d_cogs_ready_hold,
-     .selected = &F::which_3d_cogs_selected, .field = &V::cogs},
+     .selected = &F::which_3d_cogs_selected, .field = &V::cogs, .no_effect = kNotDrawnYet},
     {.caption = "Quads", .hover = &F::which_3d_quads_ready, .hold = &F::which_3d_quads_ready_hold,
-     .selected = &F::which_3d_quads_selected, .field = &V::quads},
+     .selected = &F::which_3d_quads_selected, .field = &V::quads, .no_effect = kNotDrawnYet},
     {.caption = "XYZ", .hover = &F::which_3d_xyz_ready, .hold = &F::which_3d_xyz_ready_hold,
-     .selected = &F::which_3d_xyz_selected, .field = &V::xyz},
+     .selected = &F::which_3d_xyz_selected, .field = &V::xyz, .no_effect = kNotDrawnYet},
 };
 const Table kHist1d2d = {
     {.caption = "X: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::FirstChannelAltitude,
      .field = &V::channel_x},
     {.caption = "Y: ", .hover = &F::which_3d_channel_y_selected_ready, .list = MenuList::SecondChannelAltitude,
      .field = &V::channel_y},
-    {.caption = "Vertical scale", .hover = &F::which_3d_vis_height_selected_ready},
+    {.caption = "Vertical scale", .hover = &F::which_3d_vis_height_selected_ready, .no_effect = kNoSetting},
     {.caption = "Log amplitude", .hover = &F::which_3d_1d2d_hist_log_amp_ready, .field = &V::opt_1d2d_hist_log_amp},
     {.caption = "Surface", .hover = &F::which_3d_1d2d_hist_surf_ready, .field = &V::opt_1d2d_hist_surf},
-    {.caption = "Opacity", .hover = &F::which_3d_1d2d_hist_opacity_ready},
+    {.caption = "Opacity", .hover = &F::which_3d_1d2d_hist_opacity_ready, .no_effect = kNoSetting},
     {.caption = "Black border", .hover = &F::which_3d_1d2d_hist_black_border_ready,
-     .field = &V::opt_1d2d_hist_black_border},
+     .field = &V::opt_1d2d_hist_black_border, .no_effect = kNotDrawnYet},
     {.caption = "Colour map", .hover = &F::which_3d_1d2d_hist_colour_map_selected_ready, .field = &V::colourmap_index},
     {.caption = "Bins X", .hover = &F::which_3d_1d2d_hist_bins_x_selected_ready, .field = &V::bins_x},
     {.caption = "Bins Y", .hover = &F::which_3d_1d2d_hist_bins_y_selected_ready, .field = &V::bins_y},
@@ -196,7 +207,7 @@ const Table kHist1d2d = {
      .field = &V::opt_1d2d_hist_cumu_freq},
     {.caption = "Export 1D graph", .hover = &F::which_3d_1d2d_export_1d_graph_and_cumu_freq_ready},
     {.caption = "Export histogram", .hover = &F::which_3d_1d2d_hist_export_ready},
-    {.caption = "Backing", .hover = &F::which_3d_1d2d_hist_backing_ready},
+    {.caption = "Backing", .hover = &F::which_3d_1d2d_hist_backing_ready, .no_effect = kNoSetting},
     {.caption = "Convex hull", .hover = &F::which_3d_1d2d_find_convex_hull_ready, .field = &V::hull_and_levels},
     {.caption = "Divide", .hover = &F::which_3d_toggle_divide_ready, .field = &V::toggle_divide},
     {.caption = "Divide X", .hover = &F::which_3d_1d2d_divide_x_ready, .field = &V::bin_width_x},
@@ -234,10 +245,10 @@ const Table kSphericalHist = {
 const Table kOrientationSphere = {
     {.caption = "Colour by: ", .hover = &F::which_3d_osphere_colour_by_ready, .list = MenuList::ColourBy,
      .field = &V::channel_x},
-    {.caption = "Ground plane", .hover = &F::which_3d_osphere_ground_plane_ready},
+    {.caption = "Ground plane", .hover = &F::which_3d_osphere_ground_plane_ready, .no_effect = kNoSetting},
     {.caption = "Dynamic colour", .hover = &F::which_3d_osphere_dyncolour_ready, .field = &V::osphere_dyncolour},
-    {.caption = "Pitch arc lines", .hover = &F::which_3d_osphere_pitch_arc_lines_ready},
-    {.caption = "10 degree ring", .hover = &F::which_3d_osphere_10_degree_ring_ready},
+    {.caption = "Pitch arc lines", .hover = &F::which_3d_osphere_pitch_arc_lines_ready, .no_effect = kNoSetting},
+    {.caption = "10 degree ring", .hover = &F::which_3d_osphere_10_degree_ring_ready, .no_effect = kNoSetting},
     {.caption = "Time as radius", .hover = &F::which_3d_osphere_time_rad_ready, .field = &V::osphere_time_rad},
     {.caption = "Zero pitch", .hover = &F::which_3d_osphere_zero_pitch_ready, .field = &V::osphere_zero_pitch},
     {.caption = "Colour limits", .hover = &F::which_osphere_colour_limits_selected_ready,
@@ -246,16 +257,16 @@ const Table kOrientationSphere = {
 const Table kRose = {
     {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
      .field = &V::channel_x},
-    {.caption = "Interrogate", .hover = &F::which_3d_roseplot_interrogate_ready},
-    {.caption = "Line thickness", .hover = &F::which_3d_roseplot_line_thickness_ready},
+    {.caption = "Interrogate", .hover = &F::which_3d_roseplot_interrogate_ready, .no_effect = kNoSetting},
+    {.caption = "Line thickness", .hover = &F::which_3d_roseplot_line_thickness_ready, .no_effect = kNoSetting},
     {.caption = "Export histogram", .hover = &F::which_3d_roseplot_export_histogram_ready},
     {.caption = "Smoothed heading", .hover = &F::which_3d_roseplot_heading_smoothed_ready,
      .field = &V::roseplot_heading_smoothed},
-    {.caption = "Mean heading", .hover = &F::which_3d_roseplot_heading_mean_show_ready},
+    {.caption = "Mean heading", .hover = &F::which_3d_roseplot_heading_mean_show_ready, .no_effect = kNoSetting},
 };
 const Table kHist3dOwn = {
     {.caption = "Bins", .hover = &F::which_3d_3d_hist_bins_selected_ready, .field = &V::hist3d_bins},
-    {.caption = "Base size", .hover = &F::which_3d_3d_hist_base_size_selected_ready},
+    {.caption = "Base size", .hover = &F::which_3d_3d_hist_base_size_selected_ready, .no_effect = kNoSetting},
     {.caption = "Export histogram", .hover = &F::which_3d_export_3dhist_ready},
     {.caption = "Alternative view", .hover = &F::which_3d_3dhist_alt_view_ready, .field = &V::opt_3dhist_alt_view},
 };
@@ -263,45 +274,45 @@ const Table kHist3d = join({&kChannelX, &kChannelY, &kChannelZ, &kHist3dOwn});
 const Table kGps = {
     {.caption = "Full GPS", .hover = &F::which_3d_gps_toggle_full_gps_ready, .field = &V::gps_toggle_full_gps},
     {.caption = "Flatten", .hover = &F::which_3d_gps_flatten_ready, .field = &V::gps_flatten},
-    {.caption = "Ground grid and solid", .hover = &F::which_3d_gps_ground_grid_and_solid_ready},
-    {.caption = "Longitude/latitude labels", .hover = &F::which_3d_gps_long_lat_labels_ready},
-    {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready},
+    {.caption = "Ground grid and solid", .hover = &F::which_3d_gps_ground_grid_and_solid_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Longitude/latitude labels", .hover = &F::which_3d_gps_long_lat_labels_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Centralise", .hover = &F::which_3d_gps_centralise_ready, .field = &V::gps_centralise},
-    {.caption = "Hold", .hover = &F::which_3d_gps_hold_ready},
-    {.caption = "Colour by", .hover = &F::which_3d_gps_colour_by_ready},
-    {.caption = "Dynamic colour map", .hover = &F::which_3d_gps_colour_map_dyn_ready},
+    {.caption = "Hold", .hover = &F::which_3d_gps_hold_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Colour by", .hover = &F::which_3d_gps_colour_by_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Dynamic colour map", .hover = &F::which_3d_gps_colour_map_dyn_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Vertical scale", .hover = &F::which_3d_gps_vert_scale_ready, .field = &V::gps_vertical_scale},
-    {.caption = "Altitude by depth", .hover = &F::which_3d_gps_alt_by_depth_ready},
-    {.caption = "Separate", .hover = &F::which_3d_gps_separate_ready},
-    {.caption = "Elevation grid", .hover = &F::which_3d_gps_elevation_grid_enable_and_stepping_ready},
-    {.caption = "Elevation black grid", .hover = &F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready},
-    {.caption = "Elevation solid", .hover = &F::which_3d_gps_elevation_grid_solid_ready},
-    {.caption = "Elevation shaded", .hover = &F::which_3d_gps_elevation_grid_shaded_and_gradient_ready},
-    {.caption = "Elevation height", .hover = &F::which_3d_gps_elevation_grid_height_ready},
-    {.caption = "Sea roughness", .hover = &F::which_3d_gps_elevation_grid_sea_roughness_ready},
+    {.caption = "Altitude by depth", .hover = &F::which_3d_gps_alt_by_depth_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Separate", .hover = &F::which_3d_gps_separate_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Elevation grid", .hover = &F::which_3d_gps_elevation_grid_enable_and_stepping_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Elevation black grid", .hover = &F::which_3d_gps_elevation_grid_black_grid_and_stepping_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Elevation solid", .hover = &F::which_3d_gps_elevation_grid_solid_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Elevation shaded", .hover = &F::which_3d_gps_elevation_grid_shaded_and_gradient_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Elevation height", .hover = &F::which_3d_gps_elevation_grid_height_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Sea roughness", .hover = &F::which_3d_gps_elevation_grid_sea_roughness_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Elevation colour map", .hover = &F::which_3d_gps_elevation_grid_colourmap_dyn_ready,
      .field = &V::elevation_colourmap_index},
-    {.caption = "Ground offset", .hover = &F::which_3d_gps_elevation_grid_ground_offset_ready},
+    {.caption = "Ground offset", .hover = &F::which_3d_gps_elevation_grid_ground_offset_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Auto scale", .hover = &F::which_3d_gps_auto_scale_ready, .field = &V::gps_auto_scale},
     {.caption = "Single point", .hover = &F::which_3d_gps_single_point_ready, .field = &V::gps_single_point},
-    {.caption = "Vector ring and cross", .hover = &F::which_3d_gps_vector_ring_cross_ready},
+    {.caption = "Vector ring and cross", .hover = &F::which_3d_gps_vector_ring_cross_ready, .no_effect = kGpsNotDrawn},
 };
 const Table kCompass = {
     {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
      .field = &V::channel_x},
-    {.caption = "Flat compass", .hover = &F::which_3d_toggle_compass_flat_ready},
-    {.caption = "Numbers", .hover = &F::which_3d_compass_display_numerics_ready},
-    {.caption = "Euler orientation", .hover = &F::which_3d_compass_orient_euler_ready},
+    {.caption = "Flat compass", .hover = &F::which_3d_toggle_compass_flat_ready, .no_effect = kNoSetting},
+    {.caption = "Numbers", .hover = &F::which_3d_compass_display_numerics_ready, .no_effect = kNoSetting},
+    {.caption = "Euler orientation", .hover = &F::which_3d_compass_orient_euler_ready, .no_effect = kNoSetting},
     {.caption = "Animal", .hover = &F::which_3d_compass_animal_select_ready, .field = &V::animal_mesh_index},
 };
 const Table kRotationCorrection = {
     {.caption = "Pitch correction rotate", .hover = &F::which_3d_pitch_correct_rotate_ready,
      .field = &V::pitch_correct_rotate},
-    {.caption = "List corrections", .hover = &F::which_3d_list_orientation_corrections_ready},
-    {.caption = "Store correction", .hover = &F::which_3d_store_orientation_corrections_ready},
-    {.caption = "Apply to me", .hover = &F::which_3d_apply_to_me_orientation_corrections_ready},
-    {.caption = "Undo all", .hover = &F::which_3d_undo_all_orientation_corrections_ready},
-    {.caption = "Undo selected", .hover = &F::which_3d_undo_selected_orientation_corrections_ready},
+    {.caption = "List corrections", .hover = &F::which_3d_list_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
+    {.caption = "Store correction", .hover = &F::which_3d_store_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
+    {.caption = "Apply to me", .hover = &F::which_3d_apply_to_me_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
+    {.caption = "Undo all", .hover = &F::which_3d_undo_all_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
+    {.caption = "Undo selected", .hover = &F::which_3d_undo_selected_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
     {.caption = "Apply to all", .hover = &F::which_3d_apply_to_all_orientation_corrections_ready,
      .field = &V::apply_to_all_orientation_corrections},
 };
@@ -316,20 +327,20 @@ const Table kDeviceOrientation = {
      .field = &V::device_orientation_selection},
     {.caption = "All orientations", .hover = &F::which_3d_all_orientation_device_ready,
      .field = &V::all_orientation_device},
-    {.caption = "All orientations animal", .hover = &F::which_3d_all_orientation_animal_ready},
+    {.caption = "All orientations animal", .hover = &F::which_3d_all_orientation_animal_ready, .no_effect = kNoSetting},
 };
 const Table kCascade = {
     {.caption = "Create root", .hover = &F::which_3d_bh_root_create_ready, .field = &V::bh_root_number},
-    {.caption = "Cell size", .hover = &F::which_3d_bh_cell_size_ready},
-    {.caption = "Angular separation", .hover = &F::which_3d_bh_angular_sep_ready},
-    {.caption = "Range separation", .hover = &F::which_3d_bh_range_sep_ready},
+    {.caption = "Cell size", .hover = &F::which_3d_bh_cell_size_ready, .no_effect = kCascadeNotRead},
+    {.caption = "Angular separation", .hover = &F::which_3d_bh_angular_sep_ready, .no_effect = kCascadeNotRead},
+    {.caption = "Range separation", .hover = &F::which_3d_bh_range_sep_ready, .no_effect = kCascadeNotRead},
     {.caption = "Create sub-node", .hover = &F::which_3d_bh_create_sub_node_ready},
-    {.caption = "Delete node", .hover = &F::which_3d_bh_delete_node_behav_cascade_ready},
+    {.caption = "Delete node", .hover = &F::which_3d_bh_delete_node_behav_cascade_ready, .no_effect = kCascadeNotRead},
     {.caption = "Run selected", .hover = &F::which_3d_bh_run_selected_behav_cascade_ready},
-    {.caption = "Address rings", .hover = &F::which_3d_bh_address_rings_ready},
+    {.caption = "Address rings", .hover = &F::which_3d_bh_address_rings_ready, .no_effect = kCascadeNotRead},
     {.caption = "Export structure", .hover = &F::which_3d_bh_export_structure_ready},
     {.caption = "Import structure", .hover = &F::which_3d_bh_import_structure_ready},
-    {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready},
+    {.caption = "Clear cascade", .hover = &F::which_3d_bh_clear_behav_cascade_ready, .no_effect = kCascadeNotRead},
 };
 const Table kParallelOwn = {
     {.caption = "Opacity", .hover = &F::which_3d_parallel_coords_opacity_ready, .field = &V::parallel_alpha},
@@ -430,6 +441,10 @@ std::string MenuField::text(const Visualisation& v) const {
       member);
 }
 
+std::string no_effect_help(const MenuEntry& e) {
+  return e.no_effect.empty() ? std::string() : "No effect yet: " + std::string(e.no_effect);
+}
+
 std::string menu_entry_text(const MenuEntry& e, const Visualisation& v) {
   std::string t(caption_of(e));
   if (e.list != MenuList::None) {
@@ -497,14 +512,14 @@ std::string_view fitted_menu_text(std::string_view text) {
 }
 
 std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMenuFlags& flags,
-                                        std::span<const MenuTableRow> dr_rows, double half_width) {
+                                        std::span<const MenuTableRow> dr_rows, double half_width, double top) {
   std::vector<MenuRow> rows;
   if (!has_instance_menu(v.type)) return rows;
-  const int per_column = static_cast<int>(std::floor((kMenuTop - kMenuBottom) / kMenuRowStep + 1e-9)) + 1;
+  const int per_column = static_cast<int>(std::floor((top - kMenuBottom) / kMenuRowStep + 1e-9)) + 1;
   int placed = 0;
   auto place = [&](MenuRow r) {
     const int c = placed / per_column, k = placed % per_column;
-    r.box = rounded_bar(column_centre_x(half_width, c), kMenuTop - k * kMenuRowStep, kMenuRowHalfWidth);
+    r.box = rounded_bar(column_centre_x(half_width, c), top - k * kMenuRowStep, kMenuRowHalfWidth);
     rows.push_back(std::move(r));
     ++placed;
   };

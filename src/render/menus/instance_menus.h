@@ -81,7 +81,12 @@ struct MenuEntry {
   MenuFlag selected = nullptr;  // chosen
   MenuList list = MenuList::None;  // printed after the caption: its entry at `field`
   MenuField field{};               // the list's index, or the state shown after the caption
+  // Why the row has no effect yet (nothing reads its setting): drawn dimmed, its help line says
+  // so, and a click changes nothing. Empty for a row that acts.
+  std::string_view no_effect{};
 };
+// The help line of a row without effect.
+std::string no_effect_help(const MenuEntry& e);
 
 // The entry's text: the caption, then the list entry the field selects (nothing when the field
 // lies outside the list), or ": " and the field's state.
@@ -103,6 +108,8 @@ inline constexpr double kMenuRowStep = 0.08;  // bars are 0.07 high (rounded_bar
 inline constexpr double kMenuRowHalfWidth = 0.42;
 inline constexpr double kMenuColumnGap = 0.04;
 inline constexpr double kMenuTop = 1.25;      // the first row's centre, below the global buttons' bar
+// While the 2-D strip is shown, the first row's centre below the strip's right-hand buttons.
+inline constexpr double kMenuTopBelowStripButtons = 0.6;
 inline constexpr double kMenuBottom = -1.45;  // no row's centre below this
 inline constexpr double kMenuRightMargin = 0.05;
 inline constexpr double kMenuFontSize = 0.2;
@@ -122,9 +129,10 @@ struct MenuRow {
 // The rows of the menu of instance `v`: per section a header, then its entries, top to bottom in
 // columns from the scene's right edge leftwards (a column is full at kMenuBottom). The
 // dead-reckoning block lists `dr_rows` in place of a table. `half_width` is the scene's half
-// width (scene_half_width).
+// width (scene_half_width). The first row's centre is at `top`.
 std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMenuFlags& flags,
-                                        std::span<const MenuTableRow> dr_rows, double half_width);
+                                        std::span<const MenuTableRow> dr_rows, double half_width,
+                                        double top = kMenuTop);
 // The row (not a header) under (x, y), or -1.
 int menu_row_at(std::span<const MenuRow> rows, double x, double y);
 // The centre of a row's state button, inside the bar's right end.

@@ -10,11 +10,16 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
+#include "render/frame/widgets_gl.h"
 
 namespace trevant {
 namespace {
 
 void set_colour(Rgb c) { glColor3f(c.r, c.g, c.b); }
+
+// Rows without effect: grey text and outline, no state button.
+constexpr Rgb kDimmedRow{0.35f, 0.35f, 0.35f};
+bool dimmed(const MenuRow& r) { return r.table_entry != nullptr && !r.table_entry->no_effect.empty(); }
 
 // Appends the row's text, left-aligned in its bar, the capital height halved about the bar's
 // centre line.
@@ -32,7 +37,9 @@ std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width) {
   std::vector<MenuTableRow> dr;
   const InstanceMenusState& m = app.menus;
   if (v->type == 11 && m.type11_menu_rows) dr = m.type11_menu_rows(app, app.vis3d.which_3d_engaged - 1);
-  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width);
+  // The strip's buttons at the scene's right edge stay clear of the menu.
+  const double top = app.builders.which_3d_show_2d_trace ? kMenuTopBelowStripButtons : kMenuTop;
+  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width, top);
 }
 
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
@@ -45,12 +52,15 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
   const Rgb button_colour = frame_button_colour(w.text_scheme);
   glLineWidth(1.0f);
   for (const MenuRow& r : rows) {
-    set_colour(r.header ? kMenuHeaderBar : r.lit ? accent : kMenuLineBar);
+    set_colour(r.header ? kMenuHeaderBar : r.lit && !dimmed(r) ? accent : kMenuLineBar);
     fill_rounded(r.box, z);
   }
   set_colour(accent);
   for (const MenuRow& r : rows)
-    if (!r.header && !r.lit) outline_rounded(r.box, z);
+    if (!r.header && !r.lit && !dimmed(r)) outline_rounded(r.box, z);
+  set_colour(kDimmedRow);
+  for (const MenuRow& r : rows)
+    if (dimmed(r)) outline_rounded(r.box, z);
   glLineWidth(3.0f);
   glColor4f(kTrackingMagenta.r, kTrackingMagenta.g, kTrackingMagenta.b, kTrackingMagenta.a);
   for (const MenuRow& r : rows)
@@ -58,7 +68,7 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
   glLineWidth(1.0f);
   // The state button at the bar's right end: lit, held and chosen as the toolkit's buttons are.
   for (const MenuRow& r : rows) {
-    if (r.header) continue;
+    if (r.header || dimmed(r)) continue;
     const ScenePt b = menu_state_button(r);
     const bool delete_ = r.table_entry != nullptr && r.table_entry->hover == &InstanceMenuFlags::which_3d_delete_ready;
     button(w, z, false, button_colour, r.lit, b.x, b.y, kMenuStateButtonHalfSize, kMenuStateButtonHalfSize, delete_,
@@ -74,8 +84,9 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
     draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
   };
   texts(Rgb{1, 1, 0}, [](const MenuRow& r) { return r.header; });
-  texts(Rgb{0, 0, 0}, [](const MenuRow& r) { return !r.header && r.lit; });
-  texts(text, [](const MenuRow& r) { return !r.header && !r.lit; });
+  texts(Rgb{0, 0, 0}, [](const MenuRow& r) { return !r.header && r.lit && !dimmed(r); });
+  texts(text, [](const MenuRow& r) { return !r.header && !r.lit && !dimmed(r); });
+  texts(kDimmedRow, [](const MenuRow& r) { return dimmed(r); });
 }
 
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
@@ -90,6 +101,12 @@ void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
   {
     LayerDrawingState drawing;
     draw_menu_rows(w, rows);
+    // A hovered row without effect says so on the second help line of the global buttons.
+    for (const MenuRow& r : rows)
+      if (r.lit && dimmed(r)) {
+        const ScenePt o = global_button_origin(in.opengl_3d_width_val, in.opengl_3d_height_val);
+        text_at(w, no_effect_help(*r.table_entry), o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
+      }
   }
   store_text_counters(buffers, out);
 }

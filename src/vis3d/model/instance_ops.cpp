@@ -1,12 +1,16 @@
 #include "vis3d/model/instance_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
+#include <vector>
 #include <string>
 
 #include "app/app.h"
 #include "app/output_folder.h"
+#include "calibration/rotations.h"
 #include "export/output_file.h"
 #include "links/speech_ops.h"
 #include "platform/text.h"
@@ -240,6 +244,75 @@ void which_3d_clear_the_board(App& app) {
   calculate_xy_object_position(app);
 }
 
+bool morph_in_progress(const App& app) {
+  const VisModelState& m = app.vis3d;
+  if (!m.opengl_new_system_enable) return false;
+  const int n = std::min(m.myVizCreated, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k)
+    if (m.myViz[static_cast<std::size_t>(k)].transition_progress < 100) return true;
+  return false;
+}
+
+namespace {
+
+// The turn about the screen's axis `axis` (0 x, 1 y) by `degrees`, column-major.
+Matrix4f turn_about(double degrees, int axis) {
+  const float c = static_cast<float>(std::cos(degrees * std::numbers::pi / 180.0)), s = static_cast<float>(std::sin(degrees * std::numbers::pi / 180.0));
+  Matrix4f m = kIdentity4f;
+  if (axis == 0) {
+    m[5] = c, m[6] = s, m[9] = -s, m[10] = c;
+  } else {
+    m[0] = c, m[2] = -s, m[8] = s, m[10] = c;
+  }
+  return m;
+}
+
+// Histograms, orientation spheres, roses and GPS tracks turn by their angles.
+bool turns_by_angles(int type) { return type == 4 || type == 6 || type == 7 || type == 9; }
+
+void turn_instance(Visualisation& v, double degrees, int axis) {
+  if (turns_by_angles(v.type)) {
+    float& a = v.rotation_angles[axis == 0 ? 0 : 1];
+    a = static_cast<float>(std::remainder(a + degrees, 360.0));
+    return;
+  }
+  const Matrix4f was = v.rotation_matrix;
+  quatnext(v.rotation_matrix, turn_about(degrees, axis), was);
+}
+
+}  // namespace
+
+bool auto_motion_on(const App& app) {
+  const VisModelState& m = app.vis3d;
+  if (!m.opengl_new_system_enable) return false;
+  const int n = std::min(m.myVizCreated, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+    if (v.created && v.type != 11 && (v.auto_rotate || v.auto_wobble)) return true;
+  }
+  return false;
+}
+
+// Each pass turns an instance with "Auto rotate: On" by `auto_rotate_speed` degrees about the
+// vertical axis, and rocks one with "Auto wobble: On" about the horizontal axis, up to
+// `auto_wobble_2` radians either way. The dead-reckoning track keeps its own view angles.
+void advance_auto_motion(App& app) {
+  if (!auto_motion_on(app)) return;
+  VisModelState& m = app.vis3d;
+  constexpr double kWobbleStep = 0.05;  // radians of the wobble's phase per pass
+  const double phase = static_cast<double>(app.mainloop.passes) * kWobbleStep;
+  for (int k = 0; k < created(m); ++k) {
+    Visualisation& v = slot(app, k);
+    if (!v.created || v.type == 11) continue;
+    if (v.auto_rotate) turn_instance(v, v.auto_rotate_speed, 1);
+    if (v.auto_wobble) {
+      const double swing = v.auto_wobble_2 * 180.0 / std::numbers::pi;
+      turn_instance(v, swing * (std::sin(phase + kWobbleStep) - std::sin(phase)), 0);
+    }
+  }
+  request_3d_frame(app);
+}
+
 void check_3d_transitions(App& app) {
   VisModelState& m = app.vis3d;
   for (int k = 0; k < created(m); ++k) {
@@ -268,17 +341,27 @@ void go_3d_function(App& app) {
   if (app.render.render3d) app.vis3d.scene.first_3d_show = false;
 }
 
+namespace {
+
+// The controls the view over the whole window hides.
+constexpr std::array<const char*, 15> kFullWindowHides{
+    "tabControl1",     "shrink_form",           "close_program_button", "go_3d",
+    "sync_2d_3d_cb",   "enable_3d_rotation_button", "abort_3d_rotation_button", "slide_external_button",
+    "slide_loop_cb",   "slide_pause_external_button", "capture_opengl_image2", "capture_opengl_image_invert",
+    "export_captured_opengl2", "stay_on_top",   "opengl_panel_cover"};
+
+}  // namespace
+
+// The view over the whole window, and back: the second click shows again the controls the first
+// hid and makes the view again below the page controls.
 void button8_Click(App& app) {
   app.trace("button8_Click");
-  app.render.full_opengl = true;
-  for (const char* name :
-       {"tabControl1", "shrink_form", "close_program_button", "go_3d", "sync_2d_3d_cb", "enable_3d_rotation_button",
-        "abort_3d_rotation_button", "slide_external_button", "slide_loop_cb", "slide_pause_external_button",
-        "capture_opengl_image2", "capture_opengl_image_invert", "export_captured_opengl2", "stay_on_top",
-        "opengl_panel_cover"})
-    if (platform::Control* c = app.controls.find(name)) c->set_visible(false);
-  // A shown view is made again over the whole window.
-  if (app.render.render3d) go_no_go_3d(app);
+  Render3dState& r = app.render;
+  r.full_opengl = !r.full_opengl;
+  for (const char* name : kFullWindowHides)
+    if (platform::Control* c = app.controls.find(name)) c->set_visible(!r.full_opengl);
+  // A shown view is made again over the whole window, or below the controls.
+  if (r.render3d) go_no_go_3d(app);
   go_3d_function(app);
 }
 
@@ -649,6 +732,11 @@ void install_instance_lifecycle(App& app) {
   MainLoopState& ml = app.mainloop;
   plug_step(ml.per_pass_checks, "urchin_controls_checks", urchin_controls_checks);
   plug_step(ml.per_pass_checks, "check_3d_transitions", check_3d_transitions);
+  // A morph in progress keeps the passes (and so its frames) coming until it ends.
+  ml.keep_awake.push_back([](const App& a) { return morph_in_progress(a); });
+  // So does an instance turning or rocking by itself.
+  plug_step(ml.per_pass_checks, "advance_auto_motion", advance_auto_motion);
+  ml.keep_awake.push_back([](const App& a) { return auto_motion_on(a); });
   ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
   ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
   ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);

@@ -40,6 +40,12 @@ void check_3d_transitions(App& app);
 void calculate_xy_object_position(App& app);
 // A frame is due: sets `opengl_state_change` and asks the window for a frame.
 void request_3d_frame(App& app);
+// Some created instance is still morphing into its new picture.
+bool morph_in_progress(const App& app);
+// Some created instance turns ("Auto rotate") or rocks ("Auto wobble") by itself; each main-loop
+// pass moves it one step and asks for a frame.
+bool auto_motion_on(const App& app);
+void advance_auto_motion(App& app);
 
 // ---- switches ----
 void go_3d_function(App& app);

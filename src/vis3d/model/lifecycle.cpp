@@ -10,6 +10,9 @@ namespace trevant {
 
 // A new dead-reckoning instance's threshold (g) and coefficient (metres per g and event).
 constexpr double kDrNewThreshold = 0.05, kDrNewCoefficient = 0.15;
+namespace {
+constexpr std::int32_t kRotationSphereGrey = 100;  // percent
+}  // namespace
 
 float creation_sphere_size(int type) {
   switch (type) {
@@ -74,6 +77,7 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   v.start_event = cx.left_extreme;
   v.stop_event = std::min(cx.right_extreme, cx.last_split_event);
   v.rotation_matrix = kIdentity4f;
+  v.rotation_angles = {};  // a slot used before keeps no turn of its earlier instance
   // Position from the click that opened the menu; a scene without height has its centre at 0.
   const int w = cx.scene_width, h = cx.scene_height;
   if (h > 0) {
@@ -84,6 +88,8 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   }
   place_on_screen(v, w, h);
   v.rotation_sphere_size = creation_sphere_size(rq.type);
+  // The rotation sphere in mid grey while engaged and white while held: seen on the dark backdrop.
+  v.grey_level = kRotationSphereGrey;
   v.name = visualisation_type_name(rq.type, rq.type == 7 && rq.bearing_error_roseplot);
   // The source is the instance created just before; with none there is no source.
   v.bearing_error_source = rq.type == 7 && rq.bearing_error_roseplot && cx.slot >= 1 ? cx.slot - 1 : -1;

@@ -129,7 +129,7 @@ TEST(InstanceLabels, ALinkedInstancePrintsTheCommonLimitsAndAnUnlinkedOneItsOwn)
   EXPECT_EQ(l.values[1], 3);
   EXPECT_TRUE(l.shown[0]);
   EXPECT_FALSE(l.shown[2]);  // a limit that is not a number prints nothing
-  v.limits_linked = true;
+  v.vis_link = true;  // as the "Link" row sets it
   l = axis_limits(v, linked);
   EXPECT_EQ(l.values, (std::array<double, 6>{-10, 10, -20, 20, -30, 30}));
   EXPECT_TRUE(l.shown[2]);

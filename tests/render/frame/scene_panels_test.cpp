@@ -243,12 +243,12 @@ TEST(CommonLimits, LinkedInstancesShareTheSmallestMinimumAndLargestMaximumOfTheF
     created[2].limits_2d3d[i] = c[i];
   }
   created[0].limits_2d3d[8] = -50;  // past the first four pairs
-  created[0].limits_linked = created[1].limits_linked = true;
+  created[0].vis_link = created[1].vis_link = true;
   const CommonLimits l = common_linked_limits(created);
   ASSERT_TRUE(l.any);
   const std::array<double, 8> expected = {-3, 4, 0, 9, 4, 7, -2, 1};
   EXPECT_EQ(l.limits, expected);
-  created[0].limits_linked = created[1].limits_linked = false;
+  created[0].vis_link = created[1].vis_link = false;
   EXPECT_FALSE(common_linked_limits(created).any);
 }
 

@@ -1,0 +1,330 @@
+// The scene answers the hand, on a headless application object through the mouse handlers: the
+// full-window button leaves the view as it found it, a right click on the backdrop releases the
+// engaged instance, a drag turns the types drawn by three angles, a morph keeps the loop awake,
+// and the information layers (notices, the instance box, the wheel-sensitivity line, the strip's
+// bookmark read-out) light under the mouse.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/channels.h"
+#include "app/data_store.h"
+#include "bookmarks/bookmark_store.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_panels.h"
+#include "render/frame/strip_geometry.h"
+#include "render/menus/instance_menus.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_input.h"
+#include "vis3d/model/instance_ops.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+class SceneHandTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    show_scene();
+  }
+  SceneMouse global_button(int k, unsigned buttons = kMouseLeft) {
+    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
+                                                              app->render.full_opengl,
+                                                              app->builders.which_3d_show_2d_trace),
+                                         global_button_origin(app->render.opengl_3d_width_val,
+                                                              app->render.opengl_3d_height_val));
+    const ScenePt c = rows[static_cast<std::size_t>(k)].centre;
+    const int w = app->render.opengl_3d_width_val, h = app->render.opengl_3d_height_val;
+    return px(static_cast<int>(std::lround(c.x * h / 3.0 + w / 2.0)), static_cast<int>(std::lround(h / 2.0 - c.y * h / 3.0)),
+              buttons);
+  }
+  void drag(const SceneMouse& from, int dx, int dy) {
+    panel1_MouseDown(*app, from);
+    for (int step = 1; step <= 5; ++step) {
+      SceneMouse m = from;
+      m.x += dx * step / 5;
+      m.y += dy * step / 5;
+      panel1_MouseMove(*app, m);
+    }
+    SceneMouse end = from;
+    end.x += dx;
+    end.y += dy;
+    panel1_MouseUp(*app, end);
+  }
+};
+
+TEST_F(SceneHandTest, TheFullWindowButtonClickedTwiceShowsThePageControlsAgainAndKeepsTheView) {
+  platform::Control* tabs = app->controls.find("tabControl1");
+  platform::Control* show = app->controls.find("go_3d");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(show, nullptr);
+  ASSERT_TRUE(tabs->visible());
+
+  click(global_button(0));
+  EXPECT_TRUE(app->render.full_opengl);
+  EXPECT_FALSE(tabs->visible());
+  EXPECT_FALSE(show->visible());
+  EXPECT_TRUE(app->render.render3d);
+  EXPECT_EQ(app->main_window.opengl_panel_cover.placement().y, 2);
+
+  click(global_button(0));
+  EXPECT_FALSE(app->render.full_opengl);
+  EXPECT_TRUE(tabs->visible());
+  EXPECT_TRUE(show->visible());
+  EXPECT_TRUE(app->main_window.opengl_panel_cover.visible());
+  EXPECT_TRUE(app->render.render3d);
+  EXPECT_EQ(app->main_window.opengl_panel_cover.placement().y, 212);
+}
+
+TEST_F(SceneHandTest, ARightClickOnTheBackdropReleasesTheEngagedInstanceAndTheDesignerThenAnswers) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  click(global_button(2));
+  ASSERT_TRUE(app->render.scene.which_3d_enable_colourmap_designer);
+  const Rect store = designer_button_rect(0, false);
+  const SceneMouse on_store = at({(store.x0 + store.x1) / 2, (store.y0 + store.y1) / 2});
+  panel1_MouseMove(*app, on_store);
+  EXPECT_FALSE(app->render.scene.which_3d_colourmap_designer_store_map_ready) << "answers while engaged";
+
+  // Far from the instance, under the designer's map and above the strip's place.
+  click(px(kW / 2, kH - 20, kMouseRight));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 0);
+  EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);  // the add menu opens there too
+  click(px(kW / 2, kH - 20, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+
+  panel1_MouseMove(*app, on_store);
+  EXPECT_TRUE(app->render.scene.which_3d_colourmap_designer_store_map_ready);
+  // A left click on the instance engages it again.
+  click(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft));
+  EXPECT_EQ(app->vis3d.which_3d_engaged, 1);
+}
+
+TEST_F(SceneHandTest, ADragTurnsEachTypeDrawnByItsThreeAnglesAndTheTurnItIsDrawnWith) {
+  for (const int type : {4, 6, 7, 9}) {
+    ASSERT_TRUE(create_at(type, kW / 2, kH / 2)) << type;
+    const int k = app->vis3d.myVizCreated - 1;
+    Visualisation& v = viz(k);
+    app->vis3d.which_3d_engaged = k + 1;
+    const Matrix4f before = instance_turn(v);
+    drag(px(v.screen_x, v.screen_y, kMouseLeft), 40, 20);
+    EXPECT_NE(instance_turn(v), before) << "type " << type;
+    EXPECT_NEAR(v.rotation_angles[1], -10.0f, 1e-4) << "type " << type;  // a quarter degree per pixel across
+    EXPECT_NEAR(v.rotation_angles[0], 5.0f, 1e-4) << "type " << type;
+    app->vis3d.myVizCreated = 0;  // the next alone in the scene
+    app->vis3d.which_3d_engaged = 0;
+  }
+}
+
+TEST_F(SceneHandTest, AMorphInProgressKeepsTheLoopAwakeUntilItEnds) {
+  ASSERT_TRUE(create_at(3, kW / 2, kH / 2));
+  EXPECT_TRUE(morph_in_progress(*app));
+  int passes = 0;
+  while (morph_in_progress(*app) && passes < 100) {
+    check_3d_transitions(*app);
+    ++passes;
+  }
+  EXPECT_FALSE(morph_in_progress(*app));
+  EXPECT_LE(passes, 50);
+}
+
+TEST_F(SceneHandTest, ColourBarOnShowsTheBarOfEveryTypeButADeadReckoningTrackNotColouredByAltitude) {
+  Visualisation v;
+  v.created = true;
+  v.toggle_view_colourmap = true;
+  for (int type = 1; type <= 16; ++type) {
+    v.type = type;
+    EXPECT_EQ(shows_colour_bar(v), type != 11) << type;
+  }
+  v.type = 11;
+  v.dr_colour_by_alt = true;
+  EXPECT_TRUE(shows_colour_bar(v));
+  v.toggle_view_colourmap = false;
+  EXPECT_FALSE(shows_colour_bar(v));
+}
+
+TEST_F(SceneHandTest, HoveringANoticeIconShowsItsFullTextAndAnotherInstanceShowsItsBox) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_TRUE(create_at(6, 800, 250));  // engaged: the rotation notice
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 2);
+  const double xl0 = -((kW / 2) / static_cast<double>(kH)) * 3, yt0 = ((kH / 2) / static_cast<double>(kH)) * 3;
+  const Rect icon = notice_icon(xl0 + 0.08, yt0, 0.24);
+  panel1_MouseMove(*app, at({(icon.x0 + icon.x1) / 2, (icon.y0 + icon.y1) / 2}));
+  EXPECT_TRUE(app->render.scene.which_3d_bkgd2c_ready);
+  panel1_MouseMove(*app, px(5, kH - 5));
+  EXPECT_FALSE(app->render.scene.which_3d_bkgd2c_ready);
+
+  panel1_MouseMove(*app, px(viz(0).screen_x, viz(0).screen_y));
+  EXPECT_EQ(app->render.scene.which_3d_selected, 1);
+  panel1_MouseMove(*app, px(viz(1).screen_x, viz(1).screen_y));
+  EXPECT_EQ(app->render.scene.which_3d_selected, 0) << "the engaged instance's box covers its own picture";
+}
+
+TEST_F(SceneHandTest, HoveringTheMouseSensitivityRowShowsTheWheelSensitivityLine) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  const MenuRow* sense = nullptr;
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Mouse sensitivity")) sense = &r;
+  ASSERT_NE(sense, nullptr);
+  panel1_MouseMove(*app, at({sense->box.cx, sense->box.cy}));
+  EXPECT_TRUE(app->render.scene.which_3d_adjust_wheel_sensitivity);
+  panel1_MouseMove(*app, px(5, kH - 5));
+  EXPECT_FALSE(app->render.scene.which_3d_adjust_wheel_sensitivity);
+}
+
+TEST_F(SceneHandTest, AutoRotateOnTurnsTheInstanceEachPassAndKeepsTheLoopAwakeUntilOff) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  SceneMouse on_row{};
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Auto rotate")) on_row = at({r.box.cx - 0.2, r.box.cy}, kMouseLeft);
+  EXPECT_FALSE(auto_motion_on(*app));
+  click(on_row);
+  ASSERT_TRUE(viz(0).auto_rotate);
+  EXPECT_TRUE(auto_motion_on(*app));
+  const Matrix4f before = viz(0).rotation_matrix;
+  const int frames = host.frames;
+  advance_auto_motion(*app);
+  EXPECT_NE(viz(0).rotation_matrix, before);
+  EXPECT_EQ(host.frames - frames, 1);
+  click(on_row);
+  EXPECT_FALSE(auto_motion_on(*app));
+}
+
+TEST_F(SceneHandTest, AutoSpinTicksTurnEveryInstanceByTheThreeRates) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  ASSERT_TRUE(create_at(4, 800, 250));
+  app->render.opengl_autospin_y_tb.set_text("2");
+  app->legacy_3d.opengl_autospin.set_checked(true);
+  const Matrix4f ball = viz(0).rotation_matrix;
+  const float angle = viz(1).rotation_angles[1];
+  call_3d_render_routine(*app);
+  EXPECT_NE(viz(0).rotation_matrix, ball);
+  EXPECT_NEAR(viz(1).rotation_angles[1], angle + 2.0f, 1e-4);
+  app->legacy_3d.opengl_autospin.set_checked(false);
+}
+
+TEST_F(SceneHandTest, ARowWithoutEffectIgnoresTheClickAndSaysWhyOnItsHelpLine) {
+  ASSERT_TRUE(create_at(3, 300, 250));
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  const MenuRow* cogs = nullptr;
+  for (const MenuRow& r : rows)
+    if (r.text.starts_with("Cogs")) cogs = &r;
+  ASSERT_NE(cogs, nullptr);
+  ASSERT_FALSE(cogs->table_entry->no_effect.empty());
+  EXPECT_EQ(no_effect_help(*cogs->table_entry), "No effect yet: " + std::string(cogs->table_entry->no_effect));
+  const bool was = viz(0).cogs;
+  click(at({cogs->box.cx - 0.2, cogs->box.cy}, kMouseLeft));
+  EXPECT_EQ(viz(0).cogs, was);
+}
+
+TEST_F(SceneHandTest, TheStripsRightHandButtonsStayClearOfTheEngagedInstancesMenu) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  click(global_button(10));  // the 2-D strip
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  const StripFrame f = strip_frame(kW, kH);
+  const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(kW, kH));
+  ASSERT_FALSE(rows.empty());
+  for (int k = 0; k < kStripButtons; ++k) {
+    const auto b = static_cast<StripButton>(k);
+    if (b == StripButton::GraphControls) continue;  // the left-hand one
+    const Rect button = strip_button_rect(b, f, true);
+    for (const MenuRow& r : rows) {
+      const Rect row = r.box.bounds();
+      const bool overlap = row.x0 < button.x1 && button.x0 < row.x1 && row.y0 < button.y1 && button.y0 < row.y1;
+      EXPECT_FALSE(overlap) << "strip button " << k << " under row " << r.text;
+    }
+  }
+}
+
+TEST_F(SceneHandTest, DraggingARotationCorrectionInstanceReadsOutItsCorrectionAngles) {
+  ASSERT_TRUE(create_at(12, kW / 2, kH / 2));
+  ASSERT_EQ(viz(0).correction_angles, (std::array<float, 3>{0, 0, 0}));
+  drag(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft), 60, 0);  // across: a turn about the vertical
+  EXPECT_GT(std::abs(viz(0).correction_angles[1]), 1.0f);
+  EXPECT_EQ(rotation_correction_line(viz(0).correction_angles).find("Xcorr "), 0u);
+}
+
+TEST_F(SceneHandTest, AnAltDragLeavesTheInstanceTurningAndARightClickOnItsCentreStopsIt) {
+  ASSERT_TRUE(create_at(2, 400, 250));
+  SceneMouse from = px(viz(0).screen_x, viz(0).screen_y, kMouseLeft);
+  from.alt = true;
+  drag(from, 10, 0);
+  EXPECT_TRUE(viz(0).auto_rotate);
+  click(px(viz(0).screen_x, viz(0).screen_y, kMouseRight));
+  EXPECT_FALSE(viz(0).auto_rotate);
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  // A plain drag leaves it still.
+  drag(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft), 10, 0);
+  EXPECT_FALSE(viz(0).auto_rotate);
+}
+
+TEST_F(SceneHandTest, CtrlShiftWheelWithAnInstanceEngagedStepsTheFontSizeWithinItsRange) {
+  ASSERT_TRUE(create_at(2, 400, 250));
+  SceneMouse m = px(700, 400);
+  m.ctrl = m.shift = true;
+  const float size = app->render.scene.which_3d_font_size;
+  m.wheel_steps = 2;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(app->render.scene.which_3d_font_size, size + 0.04f, 1e-5);
+  m.wheel_steps = -100;
+  panel1_MouseWheel(*app, m);
+  EXPECT_NEAR(app->render.scene.which_3d_font_size, 0.1f, 1e-6);
+}
+
+TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
+  constexpr int kEvents = 1000;
+  DataStore& st = app->store;
+  st.target_events = kEvents;
+  st.events_per_file = kEvents;
+  st.initial_events_per_file = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = kEvents - 1;
+  Bookmark mark;
+  mark.start = 300;
+  mark.stop = 419;
+  mark.category = 2;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 300; i < 420; ++i) st.at(CH_BOOKMARK_NUMBER, i) = 1;
+  click(global_button(10));  // the 2-D strip
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  const Strip2dState& s = app->render.strip;
+  const StripFrame f = strip_frame(kW, kH);
+  const double x = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left) +
+                   strip_scale(f.a, s._3d_2d_trace_width) * strip_u(360, 0, kEvents - 1);
+  const double y = (s._3d_bookmarks_end1 + s._3d_bookmarks_end2) / 2;
+  panel1_MouseMove(*app, at({x, y}));
+  ASSERT_TRUE(s.bookmark_2d_indicator_found);
+  EXPECT_EQ(s.bookmark_2d_indicator_value, 0);
+  EXPECT_EQ(s.bookmark_2d_indicator_category, 2);
+  EXPECT_EQ(s.bookmark_2d_indicator_start, 300);
+  EXPECT_EQ(s.bookmark_2d_indicator_stop, 419);
+  // Off the band, or over events without a bookmark: no read-out.
+  panel1_MouseMove(*app, at({x, y + 0.3}));
+  EXPECT_FALSE(s.bookmark_2d_indicator_found);
+  panel1_MouseMove(*app, at({strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left) +
+                                 strip_scale(f.a, s._3d_2d_trace_width) * strip_u(800, 0, kEvents - 1),
+                             y}));
+  EXPECT_FALSE(s.bookmark_2d_indicator_found);
+}
+
+TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
+  ASSERT_TRUE(create_at(2, 300, 250));
+  EXPECT_GT(viz(0).grey_level, 0);
+}
+
+}  // namespace
+}  // namespace trevant
