@@ -80,7 +80,7 @@ TEST_F(CentroidsGlTest, LoadedCentroidsAreDrawnAlongTheirDirectionsWhileTheBoxIs
   EXPECT_GE(count_near(shown, -0.4, 0.3, orange), 2);
   EXPECT_GE(count_near(shown, -0.72, 0.54, orange), 2);
   EXPECT_EQ(count_near(shown, -0.4, 0.3, white), 0);
-  EXPECT_EQ(count_near(shown, 0.9, 1.2, white), 0);
+  EXPECT_EQ(count_near(shown, 0.66, 0.88, white), 0);  // a tenth beyond its end
 
   // Choosing the first in the list makes it the orange one.
   app->calibration.centroid_combo.set_selected_index(0);
