@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "calibration/centroid_files.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
 
@@ -25,6 +26,7 @@ struct CentroidsGlTest : test::GlFrameFixture {
     if (IsSkipped() || HasFatalFailure()) return;
     app->vis3d.opengl_new_system_enable = true;
     install_instance_drawing(*app);
+    connect_centroid_file_handlers(*app);  // as the main loop does: "Load centroids"
   }
   cv::Mat frame(const char* name = nullptr) {
     capture_3d_actual_function(*app);
