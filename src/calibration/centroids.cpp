@@ -167,6 +167,8 @@ void centroid_combo_selected(App& app) {
     c.centroid_pressure_stop_tb.set_text(num(t[7]));
   }
   app.mainloop.request_redraw();
+  // The scene shows the new highlight.
+  if (c.view_centroids_cb_val) app.mainloop.opengl_state_change = true;
 }
 
 void connect_centroid_handlers(App& app) {

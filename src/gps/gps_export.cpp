@@ -16,6 +16,9 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "export/save_ops.h"
+#include "gps/gps_sync_ops.h"
+#include "traces/display/view_range.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
 
@@ -459,10 +462,56 @@ void export_GPS_Click(App& app) {
   export_gps_datafiles(app);
 }
 
+GpsFixRange gps_window_export_range(const GpsFixRange& loaded, const std::string& first, const std::string& last) {
+  if (loaded.start <= 0 || loaded.stop < loaded.start) return {};
+  const std::int64_t a = std::max<std::int64_t>(platform::parse_int64(first).value_or(loaded.start), loaded.start);
+  const std::int64_t b = std::min<std::int64_t>(platform::parse_int64(last).value_or(loaded.stop), loaded.stop);
+  if (b < a) return {};
+  return {static_cast<std::int32_t>(a), static_cast<std::int32_t>(b)};
+}
+
+int gps_export_windows_Click(App& app) {
+  app.trace("gps_export_windows_Click");
+  GpsSyncState& s = app.gps.sync;
+  if (!app.store.split_ready()) {
+    app.dialogs.message(kGpsWindowsNoSplit);
+    return 0;
+  }
+  const GpsFixRange r = gps_window_export_range(s.loaded, s.gps_window_range_start.text(), s.gps_window_range_stop.text());
+  if (r.start <= 0) {
+    app.dialogs.message(kGpsWindowsNoFixes);
+    return 0;
+  }
+  // Each window is saved as the view; the range boxes of the save page are put back afterwards.
+  ExportState& e = app.exporting;
+  const bool split = e.save_split_cb.checked(), between = e.save_between_white_lines_cb.checked(),
+             view = e.extremes_cb.checked();
+  e.save_split_cb.set_checked(false);
+  e.save_between_white_lines_cb.set_checked(false);
+  e.extremes_cb.set_checked(true);
+  int saved = 0;
+  for (std::int32_t n = r.start; n <= r.stop; ++n) {
+    s.gps_ptp_current.set_text(std::to_string(n));
+    gps_ptp_display_data(app);
+    // The view takes the window's ends from the sliders before the save reads it.
+    app.display.Centre_bar_value = app.display.Centre_bar.value();
+    update_slider_bar_checkboxes(app);
+    if (save(app) != OutputOutcome::Created) break;
+    ++saved;
+  }
+  e.save_split_cb.set_checked(split);
+  e.save_between_white_lines_cb.set_checked(between);
+  e.extremes_cb.set_checked(view);
+  sync_save_params(app);
+  app.console.write_line("GPS windows saved: " + std::to_string(saved) + " of " + std::to_string(std::int64_t{r.stop} - r.start + 1));
+  return saved;
+}
+
 void connect_gps_export_handlers(App& app) {
   if (app.gps.export_handlers_connected) return;
   app.gps.export_handlers_connected = true;
   app.io.export_GPS.clicked.connect([&app] { export_GPS_Click(app); });
+  app.gps.sync.gps_export_windows.clicked.connect([&app] { gps_export_windows_Click(app); });
 }
 
 }  // namespace trevant

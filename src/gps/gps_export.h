@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gps/fix_table.h"
+#include "gps/gps_sync.h"
 
 namespace trevant {
 
@@ -47,5 +48,18 @@ std::int64_t gps_export_count(const FixTable& t, const std::string& number_GPS);
 void export_gps_datafiles(App& app);
 void export_GPS_Click(App& app);
 void connect_gps_export_handlers(App& app);
+
+// The GPS window export ("Save the window of each fix"): for each fix number of the range boxes
+// `gps_window_range_start` .. `gps_window_range_stop` that lies in the loaded split, the trace
+// view moves to the window around the fix (the point-to-point view) and the view is saved as
+// one output, in the format the save page chooses. Returns the outputs written; stops at the
+// first that is not written.
+inline constexpr const char* kGpsWindowsNoSplit = "Load a split before saving GPS windows";
+inline constexpr const char* kGpsWindowsNoFixes =
+    "No GPS fixes of the range lie in the loaded split: sync the GPS data with the tag data first";
+int gps_export_windows_Click(App& app);
+// The fix numbers exported: the boxes' range (the loaded range's ends where a box holds no
+// number) held to the fixes present in the split; {0, 0} when none remain.
+GpsFixRange gps_window_export_range(const GpsFixRange& loaded, const std::string& first, const std::string& last);
 
 }  // namespace trevant

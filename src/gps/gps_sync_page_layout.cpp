@@ -16,7 +16,7 @@ void place_gps_sync_pages(App& app) {
 
   for (platform::Control* c : std::initializer_list<platform::Control*>{
            &s.gps_sync_to_orv_button, &s.gps_perform_full_sync, &s.gps_sync_label, &s.gps_sync_orv_val,
-           &s.gps_sync_gps_val, &s.gps_link_extremes_cb, &s.gps_window_range_start, &s.gps_window_range_stop,
+           &s.gps_sync_gps_val, &s.gps_link_extremes_cb, &s.gps_window_range_start, &s.gps_window_range_stop, &s.gps_export_windows,
            &s.gps_3dwindow_range_start, &s.gps_3dwindow_range_stop, &s.gps_ptp_current, &s.gps_ptp_set, &s.gps_ptp_dec,
            &s.gps_ptp_inc, &s.gps_ptp_window, &s.gps_ptp_window_set, &s.gps_ptp_slider_window, &s.gps_ptp_loaded_start,
            &s.gps_ptp_loaded_stop, &s.gps_ptp_longitude, &s.gps_ptp_latitude, &s.gps_ptp_altitude,
@@ -52,6 +52,7 @@ void place_gps_sync_pages(App& app) {
       {&s.gps_link_extremes_cb, "", range, 0},
       {&s.gps_window_range_start, "First fix", range, 1},
       {&s.gps_window_range_stop, "Last fix", range, 1},
+      {&s.gps_export_windows, "", range, 3},
       {&s.gps_3dwindow_range_start, "3-D first fix", range, 2},
       {&s.gps_3dwindow_range_stop, "3-D last fix", range, 2},
       {&s.gps_ptp_current, "Fix", ptp, 0},

@@ -25,6 +25,7 @@ struct GpsSyncState {
         gps_link_extremes_cb(r, "gps_link_extremes_cb", "Link fixes to the white lines"),
         gps_window_range_start(r, "gps_window_range_start", "0"),
         gps_window_range_stop(r, "gps_window_range_stop", "0"),
+        gps_export_windows(r, "gps_export_windows", "Save the window of each fix"),
         gps_3dwindow_range_start(r, "gps_3dwindow_range_start", "0"),
         gps_3dwindow_range_stop(r, "gps_3dwindow_range_stop", "0"),
         gps_ptp_current(r, "gps_ptp_current", "0"),
@@ -75,6 +76,7 @@ struct GpsSyncState {
   platform::TextBox gps_sync_gps_val;  // fix reached
   platform::CheckBox gps_link_extremes_cb;
   platform::TextBox gps_window_range_start, gps_window_range_stop;
+  platform::Button gps_export_windows;  // the trace window around each fix of the range, saved
   platform::TextBox gps_3dwindow_range_start, gps_3dwindow_range_stop;
   // Point to point.
   platform::TextBox gps_ptp_current;

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "input/card_header.h"
 #include "platform/console.h"
+#include "platform/filter_choice.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -286,10 +287,12 @@ void select_data_file_actual(App& app) {
     req.preselected_filter = std::clamp(io.select_data_file_selection, 1, static_cast<int>(req.filters.size())) - 1;
     req.initial_folder = platform::home_folder().string();
     io.vic_this_time = false;
-    const auto chosen = app.dialogs.open_file(req);
-    if (chosen) {
-      // The dialog reports the file only; the filter is the one preselected.
-      const int filter = io.select_data_file_selection;
+    const auto choice = platform::open_file_and_filter(app.dialogs, req);
+    if (choice) {
+      // The filter the user finally chose in the dialog (counted from 1) picks SAS and column
+      // files, whichever type button opened it.
+      const int filter = std::clamp(choice->filter, 0, static_cast<int>(req.filters.size()) - 1) + 1;
+      const std::string* chosen = &choice->path;
       const std::filesystem::path file(*chosen);
       const CardFormat before = io;
       // The names of the loaded file: a split move reads the file that textBox2 names, so a

@@ -96,7 +96,8 @@ bool QtDialogs::yes_no(const std::string& text, const std::string& caption) {
 namespace {
 
 // The files the user chose in a file dialog set up from the request; empty when cancelled.
-QStringList run_file_dialog(QWidget* parent, const platform::OpenFileRequest& request, bool several) {
+QStringList run_file_dialog(QWidget* parent, const platform::OpenFileRequest& request, bool several,
+                            int* chosen_filter = nullptr) {
   QFileDialog dialog(parent, q(request.title), q(request.initial_folder));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -108,6 +109,10 @@ QStringList run_file_dialog(QWidget* parent, const platform::OpenFileRequest& re
       dialog.selectNameFilter(filters[request.preselected_filter]);
   }
   if (dialog.exec() != QDialog::Accepted) return {};
+  if (chosen_filter) {
+    const int at = filters.indexOf(dialog.selectedNameFilter());
+    *chosen_filter = at >= 0 ? at : request.preselected_filter;
+  }
   return dialog.selectedFiles();
 }
 
@@ -117,6 +122,13 @@ std::optional<std::string> QtDialogs::open_file(const platform::OpenFileRequest&
   const QStringList chosen = run_file_dialog(parent_, request, false);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.front().toStdString();
+}
+
+std::optional<platform::FileChoice> QtDialogs::open_file_and_filter(const platform::OpenFileRequest& request) {
+  int filter = request.preselected_filter;
+  const QStringList chosen = run_file_dialog(parent_, request, false, &filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return platform::FileChoice{chosen.front().toStdString(), filter};
 }
 
 std::optional<std::vector<std::string>> QtDialogs::open_files(const platform::OpenFileRequest& request) {

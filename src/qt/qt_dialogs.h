@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/dialogs.h"
+#include "platform/filter_choice.h"
 
 class QWidget;
 class QSystemTrayIcon;
@@ -17,7 +18,7 @@ class Console;
 
 namespace trevant::qt {
 
-class QtDialogs : public platform::Dialogs {
+class QtDialogs : public platform::Dialogs, public platform::FilterChoosingDialogs {
  public:
   QtDialogs();
   ~QtDialogs() override;
@@ -33,6 +34,7 @@ class QtDialogs : public platform::Dialogs {
   void message(const std::string& text, const std::string& caption, platform::MessageIcon icon) override;
   bool yes_no(const std::string& text, const std::string& caption) override;
   std::optional<std::string> open_file(const platform::OpenFileRequest& request) override;
+  std::optional<platform::FileChoice> open_file_and_filter(const platform::OpenFileRequest& request) override;
   std::optional<std::vector<std::string>> open_files(const platform::OpenFileRequest& request) override;
   std::optional<std::string> choose_folder(const std::string& title, const std::string& initial_folder) override;
   std::optional<platform::Colour> choose_colour(platform::Colour initial) override;

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "gps/gps_export.h"
 #include "gps/gps_sync_ops.h"
 #include "gps_table_fixture.h"
 #include "platform/replacing_file.h"
@@ -155,6 +156,56 @@ TEST_F(GpsSyncApp, TheFullSyncRunsOverTheFileAndSaysWhenItIsDone) {
   EXPECT_EQ(s.gps_perform_full_sync.text(), kFullSyncComplete);
   EXPECT_EQ(s.full.temp_gps_number_present[299], 50);
   EXPECT_EQ(s.full.gps_full_sync_gps_number[49], 50);
+}
+
+TEST_F(GpsSyncApp, TheWindowExportSavesTheViewAroundEachFixOfTheRange) {
+  connect_gps_export_handlers(*app);
+  GpsSyncState& s = app->gps.sync;
+  s.gps_export_windows.click();  // nothing loaded yet
+  EXPECT_TRUE(dialogs.was_shown(kGpsWindowsNoSplit));
+  fixes_every_second(400);
+  load_split(1);
+  s.gps_export_windows.click();  // not synced: no fix lies in the split
+  EXPECT_TRUE(dialogs.was_shown(kGpsWindowsNoFixes));
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+
+  sync_gps_data(*app);
+  s.gps_window_range_start.set_text("41");
+  s.gps_window_range_stop.set_text("43");
+  s.gps_ptp_window.set_text("20");
+  const bool between_before = app->exporting.save_between_white_lines_cb.checked();
+  s.gps_export_windows.click();
+  // Three text files, each the 21 events around its fix (fix k lies on event k - 1).
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(out)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto& f : files) {
+    std::ifstream in(f);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, 1 + 21) << f;
+  }
+  // The view ends on the last fix's window; the save page's range boxes are as they were.
+  EXPECT_EQ(app->mainloop.Left_extreme_value, 42 - 10);
+  EXPECT_EQ(app->mainloop.Right_extreme_value, 42 + 10);
+  EXPECT_EQ(s.gps_ptp_current.text(), "43");
+  EXPECT_EQ(app->exporting.save_between_white_lines_cb.checked(), between_before);
+  EXPECT_FALSE(app->exporting.extremes_cb.checked());
+}
+
+TEST(GpsWindowExportRange, HeldToTheFixesOfTheSplit) {
+  const GpsFixRange loaded{10, 60};
+  const struct {
+    const char *first, *last;
+    std::int32_t start, stop;
+  } cases[] = {{"20", "30", 20, 30}, {"1", "100", 10, 60}, {"x", "", 10, 60}, {"70", "80", 0, 0}, {"30", "20", 0, 0}};
+  for (const auto& c : cases) {
+    const GpsFixRange r = gps_window_export_range(loaded, c.first, c.last);
+    EXPECT_EQ(r.start, c.start) << c.first << " " << c.last;
+    EXPECT_EQ(r.stop, c.stop) << c.first << " " << c.last;
+  }
+  EXPECT_EQ(gps_window_export_range({}, "1", "5").start, 0);
 }
 
 // A limit box that did not parse read 0 and the filter dropped every fix of the session.

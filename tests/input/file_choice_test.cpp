@@ -385,6 +385,51 @@ TEST_F(InputTest, ExtensionPicksTheTypeInEitherCase) {
   EXPECT_EQ(io.rect_gps.placement().x, 3);
 }
 
+// The filter the user switches to in the dialog picks SAS and column files; before, only the
+// filter that the type button preselected counted, so a SAS file chosen through "Select data
+// file" was read as a goose CSV.
+TEST_F(InputTest, FilterChosenInTheDialogPicksSasAndColumnFiles) {
+  std::vector<std::string> ran;
+  auto& b = app->io.branches;
+  const auto record = [&](const char* name) {
+    return [&ran, name](App&) {
+      ran.push_back(name);
+      return AnalysisOutcome::Analysed;
+    };
+  };
+  b.goose_csv = record("goose");
+  b.sas_csv = record("sas");
+  b.column_text = record("column");
+  InputState& io = app->io;
+  struct Case {
+    const char* file;
+    platform::Button* button;
+    int chosen_filter;  // counted from 1
+    std::vector<std::string> branches;
+    bool card;
+  };
+  const Case cases[] = {
+      {"s.csv", &io.select_file_to_convert_button, 13, {"sas"}, false},
+      {"c.txt", &io.select_file_to_convert_button, 7, {"column"}, false},
+      {"g.csv", &io.select_file_by_type_button_sas, 1, {"goose"}, false},
+      {"t.txt", &io.select_file_by_type_button_col, 2, {}, true},
+  };
+  for (const auto& c : cases) {
+    for (auto& tb : io.type_buttons()) tb.button->set_enabled(true);
+    io.select_file_to_convert_button.set_enabled(true);
+    dialogs.clear();
+    ran.clear();
+    const auto path = dir.file(c.file);
+    good_card().write(path);
+    dialogs.filter_answers.push_back(c.chosen_filter - 1);
+    choose_path(path.string(), c.button);
+    EXPECT_EQ(ran, c.branches) << c.file;
+    EXPECT_EQ(io.quillan, c.chosen_filter == 13) << c.file;
+    EXPECT_EQ(io.col_file, c.chosen_filter == 7) << c.file;
+    EXPECT_EQ(io.tag_card_image(), c.card) << c.file;
+  }
+}
+
 TEST_F(InputTest, AnUnbuiltBranchSaysSo) {
   app->io.branches.velm = {};  // as a type whose reader the program lacks
   const auto path = dir.file("x.velm");

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "input/input_ops.h"
-#include "platform/scripted_dialogs.h"
+#include "platform/filter_choice.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -34,7 +34,7 @@ class InputTest : public testing::Test {
   }
 
   test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
+  platform::FilterScriptedDialogs dialogs;  // the user may switch the dialog's filter
   std::unique_ptr<App> app;
 };
 

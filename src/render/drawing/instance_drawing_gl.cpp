@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/drawing/centroids_gl.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
@@ -648,6 +649,8 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
       place_instance(in, v, k);
       draw_frame(instance_frame(v.type), w.text);
       draw_block(c, slot, v);
+      if (app.calibration.view_centroids_cb_val && instance_frame(v.type) == InstanceFrame::Axes3d)
+        draw_centroid_lines(app.calibration.centroids);
       draw_axis_labels(c, v, linked);
       if (v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0) {
         place_instance(in, v, k, false);

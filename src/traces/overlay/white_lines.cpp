@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/gps_fix_density.h"
 
 namespace trevant {
 namespace {
@@ -545,7 +546,9 @@ void display_overlay(App& app) {
     ov.line_spacing = kOverlayLineSpacing;
     ov.number_of_values = static_cast<int>(rows.size());
     if (ov.values_selected.size() < rows.size()) ov.values_selected.resize(rows.size(), 0);
-    const int per_column = std::max(1, (image.rows - kOverlayTop) / kOverlayLineSpacing);
+    // The rows stop above the full GPS sync's fix density strip.
+    const int strip = gps_fix_density_rows(app, image.rows);
+    const int per_column = std::max(1, (image.rows - strip - kOverlayTop) / kOverlayLineSpacing);
     const OverlayColumns cols = overlay_columns(rows, per_column, image.cols);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const int column = static_cast<int>(i) / per_column;
@@ -562,6 +565,7 @@ void display_overlay(App& app) {
       cv::putText(image, fit_text(rows[i], cols.scale, cols.width[column]), cv::Point(x, base),
                   cv::FONT_HERSHEY_SIMPLEX, cols.scale, colour, 1, cv::LINE_AA);
     }
+    draw_gps_fix_density(app);
   }
   if (!app.overlay.trace_notice.empty()) draw_trace_notice(ml.images->ptr, app.overlay.trace_notice);
 }
