@@ -152,8 +152,11 @@ void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_ch
   rq.assign_axis_2 = node.type == 2 ? node.channel_2 : node.hist_channel_2;
   rq.assign_axis_3 = node.channel_3;
   rq.y_axis_enabled = node.type == 2 || node.y_axis_enabled;
-  if ((node.type != 2 && node.type != 4) || !create_new_visualisation(app, rq)) {
-    refuse(app, "The cascade node at address " + std::to_string(address) + " cannot be run: no instance could be made");
+  const bool runnable = node.type == 2 || node.type == 4;
+  const bool full = app.vis3d.myVizCreated >= kVisualisationSlots;  // the creation says so itself
+  if (!runnable || !create_new_visualisation(app, rq)) {
+    if (!runnable || !full)
+      refuse(app, "The cascade node at address " + std::to_string(address) + " cannot be run: no instance could be made");
     return;
   }
   const int k = app.vis3d.myVizCreated - 1;

@@ -136,8 +136,14 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   const int have = created(m);
   if (single_instance_type(rq.type))
     for (int k = 0; k < have; ++k)
-      if (slot(app, k).type == rq.type) return false;
-  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) return false;
+      if (slot(app, k).type == rq.type) {
+        app.dialogs.message(kOneInstanceOfType + visualisation_type_name(rq.type, false));
+        return false;
+      }
+  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) {
+    app.dialogs.message(kNoVisualisationSlotLeft);
+    return false;
+  }
   const int k = m.myVizCreated;
   Visualisation& v = slot(app, k);
   // The pools first: a slot whose pools cannot be had stays free.
