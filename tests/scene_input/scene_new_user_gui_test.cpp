@@ -159,8 +159,9 @@ TEST(SceneNewUserGui, ANewPlotsPointsAreDrawnAtTheReleaseWithThePointerStill) {
   ASSERT_EQ(app.vis3d.myVizCreated, 1);
   Visualisation& plot = app.vis3d.myViz[0];
   ASSERT_GT(plot.point_count, 1000);
-  // No pointer move from here: what the window shows a while after the release.
-  QTest::qWait(300);
+  // No pointer move from here: what the window shows once the new plot has grown in.
+  ASSERT_TRUE(test::wait_for([&] { return plot.transition_progress >= 100; }, 5000));
+  QTest::qWait(100);
   const QImage shown = sc->gl->grabFramebuffer();
   const std::int32_t points = plot.point_count;
   plot.point_count = 0;
