@@ -99,6 +99,8 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
     v.bin_width_y = 1.0;
   }
   if (!rq.y_axis_enabled) v.y_axis_enabled = false;
+  // A new GPS track shows every fix: the fixes of a short view alone are often a single dot.
+  if (rq.type == 9) v.gps_toggle_full_gps = true;
 }
 
 std::vector<float> grow_scales() {
