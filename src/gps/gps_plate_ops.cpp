@@ -246,8 +246,14 @@ void gps_map_button_Click(App& app) {
     return;
   }
   const GpsSyncState& s = app.gps.sync;
-  const GpsMapAddress a = gps_map_address(app.gps.plate.gps_map_address_tb.text(), s.gps_ptp_latitude.text(),
-                                          s.gps_ptp_longitude.text());
+  std::string lat = s.gps_ptp_latitude.text(), lon = s.gps_ptp_longitude.text();
+  // Before the point-to-point "Set" the boxes hold no fix (0, 0 lies in the ocean): the first fix.
+  const double typed_lat = platform::parse_double(lat).value_or(0), typed_lon = platform::parse_double(lon).value_or(0);
+  if (typed_lat == 0 && typed_lon == 0) {
+    lat = platform::format_general(app.gps.table.latitude(0), 15);
+    lon = platform::format_general(app.gps.table.longitude(0), 15);
+  }
+  const GpsMapAddress a = gps_map_address(app.gps.plate.gps_map_address_tb.text(), lat, lon);
   if (a.url.empty()) {
     app.dialogs.message(a.error, "GPS map", platform::MessageIcon::Warning);
     return;
