@@ -126,7 +126,7 @@ TEST(SceneNewUserGui, ANodeToNodeInstanceLeavesTheBackgroundToRightClicksAndItsD
   const QPoint centre(n2n.screen_x, n2n.screen_y);
   // Points inside the node-to-node's rotation sphere, beyond its drawing, on the background.
   int tried = 0;
-  for (const QPoint offset : {QPoint(-260, -120), QPoint(260, 150), QPoint(-200, 200), QPoint(0, -220)}) {
+  for (const QPoint offset : {QPoint(-260, -120), QPoint(260, 150), QPoint(-200, 200), QPoint(0, -200)}) {
     const QPoint p = centre + offset;
     if (p.x() < 0 || p.y() < 0 || p.x() >= sc->width || p.y() >= sc->height) continue;
     if (std::hypot(offset.x(), offset.y()) >= sphere) continue;
