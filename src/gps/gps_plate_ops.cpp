@@ -381,6 +381,12 @@ void install_gps_plate(App& app, ImageWindows& windows) {
     w->set_mouse_handler(kGpsWindow, [a](const ImageMouseEvent& e) { CallBackFunc_gps(a->mainloop.mouse, e); });
   };
   p.show = [w, a, open_window](const GpsPlateImage& im) {
+    // Switched off ("Close" or the box), the window goes rather than stay black over the traces;
+    // switched on again it is made anew.
+    if (!a->gps.plate.gps_table_val) {
+      if (w->exists(kGpsWindow)) w->destroy(kGpsWindow);
+      return;
+    }
     if (im.ptr.empty()) return;
     // Fixes read after the split was loaded ("Preload IMU/Mag") find no window yet: the plate
     // makes its own when it is switched on.
