@@ -474,8 +474,10 @@ TEST_F(TdoLoop, ReplayingAnUnchangedSideFileChangesNoDateNoTimeAndNoSyncedFix) {
   std::vector<std::vector<std::int32_t>> before;
   for (int c : times) before.emplace_back(st.channel(c).begin(), st.channel(c).end());
   s.dialogs.clear();
-  s.load_tdo(tdo, {true, false});
+  // The reload of the first split asks about interpolation first (No), then the replay's two.
+  s.load_tdo(tdo, {false, true, false});
   EXPECT_EQ(s.dialogs.unanswered, 0);
+  EXPECT_TRUE(s.dialogs.yes_no_answers.empty());
   for (std::size_t k = 0; k < std::size(times); ++k) {
     const auto now = st.channel(times[k]);
     ASSERT_EQ(now.size(), before[k].size());
