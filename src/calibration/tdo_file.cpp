@@ -1,11 +1,13 @@
 #include "calibration/tdo_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "analysis/running_mean.h"
@@ -47,6 +49,19 @@ constexpr const char* kLatterFileDateNote =
 constexpr const char* kChoppedRefused =
     "TDO file contains time changes not compatible with chopped data files. Please recreate your TDO file using "
     "the addition type of time and date offset, not from a specific event value";
+
+// The date of whole-file event e when the time table holds calendar dates there.
+std::optional<TableTime> calendar_date_at(const App& app, std::int64_t e) {
+  const TimeTable& table = app.store.day_counter_info;
+  if (e < 0 || e >= table.events()) return std::nullopt;
+  const TableTime t = table.at(e);
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.year <= 0) return std::nullopt;
+  return t;
+}
+
+std::string date_text(std::int32_t day, std::int32_t month, std::int32_t year) {
+  return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
 
 // --- Writing.
 
@@ -336,9 +351,17 @@ TdoRecord gather_tdo(App& app) {
   HeadingState& h = app.heading;
   InputState& io = app.io;
   TdoRecord r;
-  r.day = int_box(io.day_offset, 0);
-  r.month = int_box(io.month_offset, 0);
-  r.year = int_box(io.year_offset, 0);
+  // The start date in force for the loaded data: the card's own calendar or the one set on the
+  // page, as the time table holds it; a table of day counts only falls back to the boxes.
+  if (const std::optional<TableTime> in_force = calendar_date_at(app, 0)) {
+    r.day = in_force->day;
+    r.month = in_force->month;
+    r.year = in_force->year;
+  } else {
+    r.day = int_box(io.day_offset, 0);
+    r.month = int_box(io.month_offset, 0);
+    r.year = int_box(io.year_offset, 0);
+  }
   // Boxes that were never applied hold no change of the file's time: mode 3 replays none.
   r.time_adjust_mode = c.tdo_time_change_applied ? c.tdo_time_adjust_mode : 3;
   r.hour = int_box(c.hour_offset, 0);
@@ -576,6 +599,7 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
   AnalysisState& a = app.analysis;
   InputState& io = app.io;
   const bool raw = io.raw;
+  std::vector<std::string> changes;  // what the date and time steps did, for the closing message
   if (!raw) {
     // 3: offsets, ellipsoid, rotation and the stored date and time into their boxes.
     a.magxoff = r.mag[0];
@@ -600,7 +624,18 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
         c.adjust_all_time = true;
         app.dialogs.message(kLatterFileDateNote);
       }
-      set_start_date_for_tdo(app);
+      // A date the data already carry from that event on is not applied again: a replay of a
+      // file written with no change leaves the time table, and so the GPS sync, as they were.
+      const std::int64_t from = c.tdo_left_white_line_value == 0 ? 1 : c.tdo_left_white_line_value;
+      const std::int32_t day = c.tdo_left_white_line_value_day, month = c.tdo_left_white_line_value_month,
+                         year = c.tdo_left_white_line_value_year;
+      const std::optional<TableTime> held = calendar_date_at(app, from);
+      if (held && held->day == day && held->month == month && held->year == year) {
+        changes.push_back("start date unchanged (" + date_text(day, month, year) + ")");
+      } else {
+        set_start_date_for_tdo(app);
+        changes.push_back("start date " + date_text(day, month, year) + " from event " + std::to_string(from));
+      }
       const std::int32_t mode = c.tdo_time_adjust_mode;
       if (mode == 1) c.time_offset_at_whiteline_cb.set_checked(true);
       if (mode == 0) c.time_offset_at_whiteline_cb.set_checked(false);
@@ -609,20 +644,30 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
       app.overlay.values_slider.set_value(0);
       app.overlay.values_slider_value = 0;
       const std::int64_t stored_white_line = c.tdo_left_white_line_value;
+      const std::string hms = std::to_string(r.hour) + " h " + std::to_string(r.minute) + " min " +
+                              std::to_string(r.second) + " s";
       if (mode == 2) {
         set_zero_time_fn(app);
+        changes.push_back("time at the left white line set to 00:00:00");
       } else if (mode == 1 && io.chopped_file) {
         app.dialogs.message(kChoppedRefused);
+        changes.push_back("no time change (refused for a chopped file)");
       } else if (mode == 0) {
         // The offset added to every event, as typed: the boxes hold the stored offset (the
         // white-line difference of line 7 belongs to mode 1 and is not this change).
         prepare_time_offset(app);
+        changes.push_back("time change " + hms + " added to every event");
       } else if (mode == 1) {
         c.loading_tdo = true;
         c.tdo_left_white_line_value = stored_white_line;
         prepare_time_offset(app);
         c.loading_tdo = false;
+        changes.push_back("time set to " + hms + " at event " + std::to_string(stored_white_line));
+      } else {
+        changes.push_back("no time change");
       }
+    } else {
+      changes.push_back("date and time not adjusted");
     }
 
     // 5: accelerometer and magnetometer boxes, pressure.
@@ -659,7 +704,14 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
   run_step(app, app.mainloop.post_load_pipeline, "calculate_opengl_ball_colour_array");
   if (a.hooks.rebuild_tracking_instances) a.hooks.rebuild_tracking_instances();
   app.mainloop.request_redraw(2);
-  if (!replay.applied_message.empty()) app.dialogs.message(replay.applied_message, "Load TDO file");
+  if (replay.applied_message.empty()) return;
+  std::string dates;
+  for (const std::string& change : changes) dates += (dates.empty() ? "" : "; ") + change;
+  if (!dates.empty()) dates[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(dates[0])));
+  const std::size_t first_line_end = replay.applied_message.find('\n');
+  std::string message = replay.applied_message;
+  if (!dates.empty()) message.insert(first_line_end == std::string::npos ? message.size() : first_line_end + 1, dates + "\n");
+  app.dialogs.message(message, "Load TDO file");
 }
 
 void tdo_export_file_Click(App& app) {
@@ -686,10 +738,8 @@ std::string tdo_summary(const TdoRecord& r, const TdoReadReport& rep) {
   const auto three = [](const std::array<double, 3>& v) {
     return platform::format_shortest(v[0]) + ", " + platform::format_shortest(v[1]) + ", " + platform::format_shortest(v[2]);
   };
-  std::string s = "Start date " + std::to_string(r.day) + "/" + std::to_string(r.month) + "/" + std::to_string(r.year) +
-                  "; time change " + std::to_string(r.hour) + " h " + std::to_string(r.minute) + " min " +
-                  std::to_string(r.second) + " s\n";
-  s += "Accelerometer offsets " + three(r.acc) + "; magnetometer offsets " + three(r.mag) + "\n";
+  // The date and time line is added by the replay, which knows what it changed.
+  std::string s = "Accelerometer offsets " + three(r.acc) + "; magnetometer offsets " + three(r.mag) + "\n";
   s += "Rotation x, y, z " + platform::format_shortest(r.rotation[0] / kRotationUnits) + ", " +
        platform::format_shortest(r.rotation[1] / kRotationUnits) + ", " +
        platform::format_shortest(r.rotation[2] / kRotationUnits) + " degrees" +

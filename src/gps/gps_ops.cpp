@@ -184,6 +184,7 @@ void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
 void pre_load_gps_data(App& app, bool imu_mag) {
   app.trace(imu_mag ? "preload_imu_mag" : "pre_load_gps_data");
   platform::OpenFileRequest req;
+  req.title = imu_mag ? "Preload IMU/Mag: choose a GPS file" : "Preload GPS data file";
   req.filters = gps_file_filters();
   req.preselected_filter = 1;
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
@@ -225,6 +226,7 @@ void preload_imu_mag_button_Click(App& app) {
 void pre_load_dr_gps_data(App& app) {
   app.trace("pre_load_dr_gps_data");
   platform::OpenFileRequest req;
+  req.title = "Preload DR data file";
   req.filters = {{"GPS DR files (*.csv)", {"*.csv"}}};
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
@@ -252,6 +254,7 @@ void load_dr_gps_raw_file_Click(App& app) {
 void pre_load_gps_multi_data(App& app) {
   app.trace("pre_load_gps_multi_data");
   platform::OpenFileRequest req;
+  req.title = "Preload multi-GPS";
   req.filters = multi_gps_file_filters();
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_files(req);

@@ -246,8 +246,14 @@ void gps_map_button_Click(App& app) {
     return;
   }
   const GpsSyncState& s = app.gps.sync;
-  const GpsMapAddress a = gps_map_address(app.gps.plate.gps_map_address_tb.text(), s.gps_ptp_latitude.text(),
-                                          s.gps_ptp_longitude.text());
+  std::string lat = s.gps_ptp_latitude.text(), lon = s.gps_ptp_longitude.text();
+  // Before the point-to-point "Set" the boxes hold no fix (0, 0 lies in the ocean): the first fix.
+  const double typed_lat = platform::parse_double(lat).value_or(0), typed_lon = platform::parse_double(lon).value_or(0);
+  if (typed_lat == 0 && typed_lon == 0) {
+    lat = platform::format_general(app.gps.table.latitude(0), 15);
+    lon = platform::format_general(app.gps.table.longitude(0), 15);
+  }
+  const GpsMapAddress a = gps_map_address(app.gps.plate.gps_map_address_tb.text(), lat, lon);
   if (a.url.empty()) {
     app.dialogs.message(a.error, "GPS map", platform::MessageIcon::Warning);
     return;
@@ -375,6 +381,12 @@ void install_gps_plate(App& app, ImageWindows& windows) {
     w->set_mouse_handler(kGpsWindow, [a](const ImageMouseEvent& e) { CallBackFunc_gps(a->mainloop.mouse, e); });
   };
   p.show = [w, a, open_window](const GpsPlateImage& im) {
+    // Switched off ("Close" or the box), the window goes rather than stay black over the traces;
+    // switched on again it is made anew.
+    if (!a->gps.plate.gps_table_val) {
+      if (w->exists(kGpsWindow)) w->destroy(kGpsWindow);
+      return;
+    }
     if (im.ptr.empty()) return;
     // Fixes read after the split was loaded ("Preload IMU/Mag") find no window yet: the plate
     // makes its own when it is switched on.

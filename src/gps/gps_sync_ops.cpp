@@ -467,6 +467,7 @@ void preload_elevation_data_Click(App& app) {
   GpsTerrainState& tr = app.gps.terrain;
   app.gps.table.gps_first_coord = 0;
   platform::OpenFileRequest req;
+  req.title = "Choose an elevation CSV file";
   req.filters = {{"Elevation CSV files (*.csv)", {"*.csv"}}};
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
@@ -620,6 +621,7 @@ void gps_visualiser_reload_file_create_elevation_file_button_Click(App& app) {
       !app.dialogs.yes_no("Overwrite existing gps files? (" + out_path.string() + ", txt, kml, raw)", "Overwrite?"))
     return;
   platform::OpenFileRequest req;
+  req.title = "Choose an elevation text file";
   req.filters = {{"Elevation txt files (*.txt)", {"*.txt"}}};
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);

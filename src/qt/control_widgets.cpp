@@ -286,6 +286,9 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       break;
     case ControlKind::Button: {
       auto* button = new QPushButton(parent);
+      // A click does not take the focus (Tab still does): a button that its click disables or
+      // hides would pass the focus on, and the page would scroll away to the next box.
+      button->setFocusPolicy(Qt::TabFocus);
       bind(button);
       QObject::connect(button, &QPushButton::clicked, binding,
                        [b = binding, &control] { b->from_widget([&] { control.click(); }); });

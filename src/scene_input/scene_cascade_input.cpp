@@ -31,9 +31,11 @@ Visualisation* slot(App& app, int k) {
 
 bool is_plot(const Visualisation& v) { return v.type == 2 || v.type == 4; }
 
+// What a row needs, said on the status line (or the tray): a dialog here would hold the next
+// click meant for the scene.
 void tell(App& app, const std::string& text) {
   app.console.write_line(text);
-  app.dialogs.message(text, kCaption, platform::MessageIcon::Information);
+  app.dialogs.tray_balloon(kCaption, text);
 }
 
 // The plot the cascade instance works on, or -1 (said).
@@ -117,6 +119,11 @@ void select_sphere(App& app, ScenePt p) {
     v.bh_cell = best->cell;
     app.console.write_line("Behavioural cascade sphere selected: root " + std::to_string(best->root + 1) + ", layer " +
                            std::to_string(best->layer) + ", cell " + std::to_string(best->cell));
+    if (best->layer == 0) {
+      // The root's sphere is the plot's own node, no sub-node: nothing to report or run.
+      tell(app, "Root " + std::to_string(best->root + 1) + " selected: it is the plot itself; " + kCascadeRootNotRun);
+      return;
+    }
     behav_cascade_find_and_report_address(app, k, false, 0);
     return;
   }

@@ -22,6 +22,7 @@ inline constexpr const char* kCascadeNoPlot =
     "The behavioural cascade has no plot: click an XYZ plot or a 1D/2D histogram, then the cascade's menu";
 inline constexpr const char* kCascadePlotNotInCascade =
     "No sub-node: the plot is no part of the behavioural cascade yet; make it a root first (\"Create root\")";
+inline constexpr const char* kCascadeRootNotRun = "click a sub-node's sphere to choose what \"Run selected\" runs";
 inline constexpr const char* kCascadeNothingSelected =
     "Nothing to run: click the sphere of a sub-node of the behavioural cascade first";
 

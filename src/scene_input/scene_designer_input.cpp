@@ -188,6 +188,22 @@ bool scene_designer_wheel(App& app, const SceneMouse& m, ScenePt p) {
   return true;
 }
 
+bool scene_designer_covers(const App& app, ScenePt p) {
+  const SceneFrameState& s = app.render.scene;
+  if (!app.render.render3d || !app.vis3d.opengl_new_system_enable || !s.which_3d_enable_colourmap_designer) return false;
+  // The map, its stops below it and the title above it, drawn whether or not an instance is
+  // engaged; the buttons at its right.
+  const ColourmapDefinition def = app.vis3d.designer_definition();
+  Rect area = designer_bar(0);
+  area.x1 = designer_bar(kDesignerBars - 1).x1;
+  for (int k = 0; k < kDesignerStopButtons; ++k) area.y0 = std::min(area.y0, designer_stop_button_rect(def, k, false).y0);
+  area.y1 += 0.1;  // the title
+  if (area.contains(p.x, p.y)) return true;
+  for (int i = 0; i < kDesignerButtons; ++i)
+    if (designer_button_rect(i, false).contains(p.x, p.y)) return true;
+  return false;
+}
+
 void scene_designer_release(App& app) { app.render.scene.which_3d_colourmap_controls_hold = false; }
 
 }  // namespace trevant

@@ -98,6 +98,27 @@ int instance_under(App& app, const SceneMouse& m) {
   return -1;
 }
 
+// How far from its centre an instance draws, in scene units at scale 1: the axes end at 1 and
+// their labels just beyond. Some types turn on a sphere far wider than their drawing (the
+// node-to-node paths, the cascade, Full magnetometry).
+constexpr double kDrawnReach = 1.1;
+
+// The instance drawn under the mouse, the engaged one first; -1 for none. A click beyond an
+// instance's drawing reaches the background even inside its rotation sphere.
+int instance_drawn_under(App& app, const SceneMouse& m) {
+  if (!app.vis3d.opengl_new_system_enable) return -1;
+  const auto holds = [&](const Visualisation& v) {
+    const double reach = std::min(rotation_sphere_radius(v, height_of(app)),
+                                  height_of(app) / 3.0 * static_cast<double>(v.scale) * kDrawnReach);
+    return std::hypot(m.x - v.screen_x, m.y - v.screen_y) < reach;
+  };
+  const int first = app.vis3d.which_3d_engaged - 1;
+  if (const Visualisation* v = instance(app, first); v != nullptr && v->type != 0 && holds(*v)) return first;
+  for (int k = 0; k < app.vis3d.myVizCreated; ++k)
+    if (const Visualisation* v = instance(app, k); v != nullptr && v->type != 0 && holds(*v)) return k;
+  return -1;
+}
+
 std::array<GlobalButtonRow, kGlobalButtons> global_rows(const App& app) {
   const SceneFrameState& s = app.render.scene;
   const GlobalButtonInputs in =
@@ -147,6 +168,13 @@ int hover_instance_menu(App& app, ScenePt p) {
   const MenuEntry* e = rows[static_cast<std::size_t>(i)].table_entry;
   if (e != nullptr && e->hover != nullptr) flags.*(e->hover) = true;
   return i;
+}
+
+// The engaged instance's menu (any of its rows, headers too) lies under the point.
+bool instance_menu_covers(App& app, ScenePt p) {
+  if (engaged(app) == nullptr) return false;
+  const std::vector<MenuRow> rows = engaged_menu_rows(app, scene_half_width(width_of(app), height_of(app)));
+  return std::any_of(rows.begin(), rows.end(), [p](const MenuRow& r) { return r.box.contains(p.x, p.y); });
 }
 
 ScenePt main_menu_centre(const App& app) {
@@ -408,7 +436,7 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   if (scene_calibration_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0) return;
-  if (cancel_auto_rotate_under(app, m) || instance_under(app, m) >= 0) return;
+  if (cancel_auto_rotate_under(app, m) || instance_drawn_under(app, m) >= 0) return;
   release_engaged(app);
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -416,6 +444,13 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   sc.which_3d_main_menu_y = m.y;
   keep_main_menu_in_view(app);
   which_3d_reset_menu_selections(app);
+}
+
+// A menu, a global button or the colour-map designer lies under the point.
+bool wheel_over_panel(App& app, ScenePt p, int global_button) {
+  const InstanceScene& sc = app.vis3d.scene;
+  if (global_button >= 0 || instance_menu_covers(app, p) || scene_designer_covers(app, p)) return true;
+  return sc.which_3d_main_menu && main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y) >= 0;
 }
 
 }  // namespace
@@ -477,8 +512,11 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   if (!inside_window(app, m) || m.wheel_steps == 0) return;
   const ScenePt p = scene_point(app, m);
   const int button = global_button_at(global_rows(app), p.x, p.y);
+  // The wheel acts on the topmost thing under the pointer: over a menu, a button or the designer
+  // it never reaches the instance drawn beneath.
+  const bool over_panel = wheel_over_panel(app, p, button);
   if ((button >= 0 && global_button_wheel(app, button, m)) || scene_calibration_wheel(app, m) ||
-      scene_device_orientation_wheel(app, instance_under(app, m), m)) {
+      (!over_panel && scene_device_orientation_wheel(app, instance_under(app, m), m))) {
     end_change(app);
     return;
   }
@@ -500,7 +538,7 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
   if (const ScenePt p = scene_point(app, m);
       scene_strip_wheel(app, m, p) || scene_designer_wheel(app, m, p) || scene_dr_wheel(app, m, p))
     return;
-  if (!scene_menu_wheel(app, m, scene_point(app, m)))
+  if (!scene_menu_wheel(app, m, scene_point(app, m)) && !over_panel)
     if (const int k = instance_under(app, m); k >= 0) wheel_zoom_instance(*instance(app, k), m);
   end_change(app);
 }

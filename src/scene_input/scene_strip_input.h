@@ -67,6 +67,9 @@ bool scene_designer_press(App& app, const SceneMouse& m, ScenePt p);
 // A move while a stop is held.
 bool scene_designer_move(App& app, const SceneMouse& m, ScenePt p);
 bool scene_designer_wheel(App& app, const SceneMouse& m, ScenePt p);
+// The shown colour-map designer's drawing (map, stops, title, buttons) holds p: the wheel there
+// does not reach what lies beneath.
+bool scene_designer_covers(const App& app, ScenePt p);
 void scene_designer_release(App& app);
 // A key typed into the window: true while the designer's keyboard is open (it takes every key,
 // so that A types a letter there rather than standing in for Alt).

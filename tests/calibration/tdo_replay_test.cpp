@@ -20,6 +20,7 @@
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
+#include "support/card_image.h"
 #include "support/small_files.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -437,6 +438,85 @@ TEST_F(TdoLoop, ASideFileWithoutATimeChangeReplaysNoTimeAndTheDateOfItsFirstLine
     ASSERT_EQ(st.at(CH_MONTH, e), line.month) << e;
     ASSERT_EQ(st.at(CH_YEAR, e), line.year) << e;
   }
+}
+
+// A side file written with no change held the page's untouched date boxes on its line 1: its replay,
+// answered Yes to "also adjust date and time?", re-dated the demo card (dated 01/02/2017 by the
+// program) to the boxes' date, and the GPS fixes of the true dates no longer synced.
+TEST_F(TdoLoop, ReplayingAnUnchangedSideFileChangesNoDateNoTimeAndNoSyncedFix) {
+  const auto demo = dir.file("demo.txt");
+  test::demo_card(0.5).write(demo);
+  const auto fixes = dir.write("demo_gps.csv", test::demo_gps_csv(0.5));
+  Session s(dir.path() / "a");
+  s.load(demo, "1000000");
+  s.dialogs.file_answers.push_back(fixes.string());
+  s.app->gps.preload_imu_mag_button.click();
+  s.app->gps.sync.gps_sync_to_orv_button.click();
+  s.settle();
+  const std::int64_t synced = s.app->gps.sync.gps_coord_counter;
+  ASSERT_GT(synced, 100);
+  const DataStore& st = s.app->store;
+  const TableTime first = st.day_counter_info.at(0);
+  ASSERT_EQ(first.month, 2);
+  ASSERT_EQ(first.year, 2017);
+  // The page's date boxes say something else; the side file records the date in force.
+  s.app->io.day_offset.set_text("3");
+  s.app->io.month_offset.set_text("6");
+  s.app->io.year_offset.set_text("2025");
+  const auto tdo = s.export_tdo();
+  TdoRecord line;
+  parse_tdo(test::read_file(tdo), line);
+  EXPECT_EQ(line.day, first.day);
+  EXPECT_EQ(line.month, 2);
+  EXPECT_EQ(line.year, 2017);
+
+  const int times[] = {CH_DAY, CH_MONTH, CH_YEAR, CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_TIME_OF_DAY};
+  std::vector<std::vector<std::int32_t>> before;
+  for (int c : times) before.emplace_back(st.channel(c).begin(), st.channel(c).end());
+  s.dialogs.clear();
+  // The reload of the first split asks about interpolation first (No), then the replay's two.
+  s.load_tdo(tdo, {false, true, false});
+  EXPECT_EQ(s.dialogs.unanswered, 0);
+  EXPECT_TRUE(s.dialogs.yes_no_answers.empty());
+  for (std::size_t k = 0; k < std::size(times); ++k) {
+    const auto now = st.channel(times[k]);
+    ASSERT_EQ(now.size(), before[k].size());
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), before[k].begin())) << "channel " << times[k];
+  }
+  EXPECT_EQ(st.day_counter_info.at(0), first);
+  EXPECT_EQ(s.app->gps.sync.gps_coord_counter, synced);
+  // The message names what the replay changed: nothing of the date and time.
+  std::string applied;
+  for (const std::string& m : s.dialogs.messages())
+    if (m.rfind("Corrections of ", 0) == 0) applied = m;
+  EXPECT_NE(applied.find("Start date unchanged (" + std::to_string(first.day) + "/2/2017); no time change"),
+            std::string::npos)
+      << applied;
+  EXPECT_EQ(applied.find(" h "), std::string::npos) << applied;
+}
+
+// A start date the user set is still replayed on the reloaded split.
+TEST_F(TdoLoop, AStartDateSetOnThePageIsReplayed) {
+  Session by_hand(dir.path() / "a");
+  by_hand.load(card, "1000000");
+  by_hand.app->io.day_offset.set_text("14");
+  by_hand.app->io.month_offset.set_text("7");
+  by_hand.app->io.year_offset.set_text("2021");
+  by_hand.app->calibration.set_start_date_button.click();
+  by_hand.settle();
+  const TableTime set = by_hand.app->store.day_counter_info.at(0);
+  ASSERT_EQ(set.year, 2021);
+  const auto tdo = by_hand.export_tdo();
+
+  Session s(dir.path() / "b");
+  s.load(card, "1000000");
+  ASSERT_NE(s.app->store.day_counter_info.at(0).year, 2021);
+  s.load_tdo(tdo, {true, false});
+  const TableTime replayed = s.app->store.day_counter_info.at(1);
+  EXPECT_EQ(replayed.day, 14);
+  EXPECT_EQ(replayed.month, 7);
+  EXPECT_EQ(replayed.year, 2021);
+  EXPECT_EQ(s.app->store.at(CH_YEAR, 1), 2021);
 }
 
 // The file goes under the shared output name; a second export asks before overwriting it.

@@ -4,6 +4,7 @@
 // "Update/remove selected".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST_F(GpsPlateControls, ShowGpsMapOpensTheBrowserAtThePointToPointFixAndSwitche
   app->gps.plate.gps_hide_button.click();
   EXPECT_EQ(host.window_width, 1150);
   EXPECT_EQ(host.window_height, 247);
+}
+
+// Before the point-to-point "Set" its boxes held 0, 0 and the map opened in the ocean.
+TEST_F(GpsPlateControls, ShowGpsMapBeforeThePointToPointSetOpensAtTheFirstFix) {
+  load(10);
+  app->gps.sync.gps_ptp_latitude.set_text("0");
+  app->gps.sync.gps_ptp_longitude.set_text("0");
+  app->gps.plate.gps_map_button.click();
+  ASSERT_EQ(dialogs.opened_urls().size(), 1u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.7f/%.7f", app->gps.table.latitude(0), app->gps.table.longitude(0));
+  EXPECT_NE(dialogs.opened_urls()[0].find(expected), std::string::npos) << dialogs.opened_urls()[0];
+  EXPECT_EQ(dialogs.opened_urls()[0].find("0.0000000/0.0000000"), std::string::npos);
 }
 
 TEST_F(GpsPlateControls, ABadFixOrNoBrowserGivesAMessageAndOpensNothing) {

@@ -84,6 +84,20 @@ TEST_F(GpsPlate, TheWindowIsMadeAtTheBoxSizeAndShowsThePlate) {
   EXPECT_EQ(app->gps.plate.coord_ctr, 0);
 }
 
+// Switched off (its "Close" unticks the box), the plate left a black 1040 x 560 window over the
+// traces: the window goes, and comes back when the box is ticked again.
+TEST_F(GpsPlate, SwitchedOffThePlatesWindowGoesAndTickedAgainItComesBack) {
+  load(100);
+  ASSERT_TRUE(windows.exists(kGpsWindow));
+  app->gps.plate.gps_table.set_checked(false);
+  gps_controls_checks(*app);
+  EXPECT_FALSE(windows.exists(kGpsWindow));
+  app->gps.plate.gps_table.set_checked(true);
+  gps_controls_checks(*app);
+  ASSERT_TRUE(windows.exists(kGpsWindow));
+  EXPECT_EQ(windows.window(kGpsWindow)->shown_width, 1040);
+}
+
 TEST_F(GpsPlate, RangeToggleAndUpdateRemoveTenFixesWithDistancesAndTimesAcrossTheGap) {
   load(100);
   const std::vector<test::Fix> f = track(100);

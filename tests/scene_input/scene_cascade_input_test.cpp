@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,13 +108,22 @@ TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClicked
   EXPECT_EQ(classes(), classes_of_view(1)) << "the view range is class 1";
   EXPECT_TRUE(row("Create root: 1"));
 
+  // The first press only opens the root's first layer: it says so, and that a second is needed.
   click_row("Create sub-node");
   EXPECT_TRUE(console_has("First sub node creation!"));
+  EXPECT_TRUE(dialogs.was_shown(kCascadeFirstLayerOpened));
   EXPECT_EQ(app->builders.cascade.number_cherrys_created(), 0);
   click_row("Create sub-node");
   ASSERT_EQ(app->builders.cascade.number_cherrys_created(), 1);
   EXPECT_EQ(app->builders.cascade.cherry_struct[0].address, 3);
   EXPECT_EQ(classes(), classes_of_view(3)) << "no cluster pushed: every point of the plot moves";
+
+  // The root's own sphere is no node to run: the click says so rather than "No cascade node".
+  click(at(sphere_of(cascade, 1), kMouseLeft));
+  EXPECT_EQ(viz(cascade).bh_layer, 0);
+  EXPECT_FALSE(console_has("No cascade node at address --> 1"));
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_NE(dialogs.shown.back().text.find(kCascadeRootNotRun), std::string::npos) << dialogs.shown.back().text;
 
   // A click on node 3's sphere selects and reports it.
   click(at(sphere_of(cascade, 3), kMouseLeft));
@@ -134,6 +144,11 @@ TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClicked
   EXPECT_EQ(classes(), classes_of_view(3));
   EXPECT_TRUE(console_has("Events given address 3 --> 160"));
   EXPECT_TRUE(dialogs.messages().empty());
+  // The run's plot made on the cascade took the next click on "Run selected" as its own row: it
+  // lies beside the cascade, and the cascade keeps its menu.
+  EXPECT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
+  EXPECT_GT(std::abs(viz(made).pos_x - viz(cascade).pos_x), 1.0);
+  EXPECT_TRUE(row("Run selected"));
 }
 
 TEST_F(SceneCascadeTest, APressOnAnotherPlotMakesItTheCascadesPlot) {
@@ -174,8 +189,10 @@ TEST_F(SceneCascadeTest, RowsWithoutWhatTheyNeedSayWhatIsMissingAndChangeNothing
     const std::vector<std::int32_t> before = classes();
     const int made = app->vis3d.myVizCreated;
     click_row(r.row);
-    ASSERT_FALSE(dialogs.messages().empty());
-    EXPECT_EQ(dialogs.messages().back(), r.message);
+    // Said on the status line: a dialog would hold the next click meant for the scene.
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, r.message);
+    EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(app->builders.cascade.number_cherrys_created(), 0);
     EXPECT_EQ(app->vis3d.myVizCreated, made);
     EXPECT_EQ(classes(), before);

@@ -65,6 +65,29 @@ TEST_F(ControlWidgets, ANumberWrittenByTheProgramShowsFromItsFirstDigit) {
 
 // A page scrolled with the wheel changed every list and slider the pointer passed over: they take
 // the wheel only once they have the focus, and pass it on to the page before.
+// The depth sensor's "Set" hides its panel: the clicked button held the focus, which passed to the
+// next box, and the scrolling page jumped there. A click leaves the focus where it was.
+TEST_F(ControlWidgets, AClickedButtonThatDisablesItselfLeavesTheFocusWhereItWas) {
+  TextBox box(registry_, "box_before", "1");
+  Button set(registry_, "set_button", "Set");
+  TextBox after(registry_, "box_after", "2");
+  set.clicked.connect([&set] { set.set_enabled(false); });
+  QWidget frame;
+  auto* edit = widget_of<QLineEdit>(box, frame);
+  auto* button = widget_of<QPushButton>(set, frame);
+  auto* next = widget_of<QLineEdit>(after, frame);
+  button->move(0, 40);
+  next->move(0, 80);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  frame.activateWindow();
+  edit->setFocus();
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_FALSE(next->hasFocus());
+  EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);  // Tab still reaches it
+}
+
 TEST_F(ControlWidgets, ListsAndSlidersTakeTheWheelOnlyWithFocus) {
   ComboBox combo(registry_, "opengl_3d_y_channel");
   combo.set_items({"a", "b", "c"});

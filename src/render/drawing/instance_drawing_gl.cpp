@@ -632,9 +632,10 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
     for (int slot = 0; slot < created; ++slot) {
       const Visualisation& v = m.myViz[static_cast<std::size_t>(slot)];
       const InstanceBlock block = instance_block(v.type);
-      if (block == InstanceBlock::None) continue;
+      // "Hide" hides every type: its menu stays, where "Hide: On" brings it back.
+      if (block == InstanceBlock::None || v.hidden) continue;
       if (block == InstanceBlock::DeadReckoning) {
-        if (v.hidden || !app.drawing.draw_type11_block) continue;
+        if (!app.drawing.draw_type11_block) continue;
         ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
         app.drawing.draw_type11_block(in, slot);
         // The block leaves blending and smoothing off and may change the projection: the later

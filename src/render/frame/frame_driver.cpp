@@ -744,6 +744,26 @@ void subdivide_icosahedron(App& app) {
 
 // ---- installation ----
 
+namespace {
+
+// A frame asked for outside the view's own handlers (a build that finished on a page control or
+// after a load): the main loop stays awake for one pass, which draws it. A view that cannot draw
+// drops the request rather than keep the loop awake.
+bool frame_requested(const App& a) {
+  return a.mainloop.opengl_state_change && a.render.render3d && a.render.OpenGL != nullptr;
+}
+
+void install_requested_frame_step(App& app) {
+  MainLoopState& ml = app.mainloop;
+  if (find_step(ml.per_pass_checks, "draw_requested_3d_frame")) return;
+  ml.per_pass_checks.push_back({"draw_requested_3d_frame", [](App& a) {
+                                  if (frame_requested(a) && !call_opengl_create(a)) a.mainloop.opengl_state_change = false;
+                                }, {}});
+  ml.keep_awake.push_back(frame_requested);
+}
+
+}  // namespace
+
 void install_render_frame(App& app, ImageWindows* windows) {
   Render3dState& r = app.render;
   r.image_windows = windows;
@@ -763,6 +783,7 @@ void install_render_frame(App& app, ImageWindows* windows) {
   // Every pass: a main window resized by the user re-creates the GL window to fit it.
   if (!find_step(ml.per_pass_checks, "check_3d_window_size"))
     ml.per_pass_checks.push_back({"check_3d_window_size", [](App& a) { check_3d_window_size(a); }, {}});
+  install_requested_frame_step(app);
   // Leaving the program hides the view first.
   ml.on_leave.push_back([](App& a) { switch_3d_view_off(a); });
   // The redraw renders the scene too while the slide or 2-D/3-D sync is on.

@@ -71,7 +71,9 @@ void draw_engaged_sphere(const render_frame_inputs& in, const WidgetContext& w, 
   const double size = v.rotation_sphere_size;
   if (v.type == 2) {
     const std::string s = "Sphere scale: " + to_string_with_precision(2.0 * size, 2);
-    text_at(w, s, v.pos_x - 0.4 - size, v.pos_y - 0.4 - size, kOverlayZ, 0.3, Rgb{0.7f, 0.7f, 0.7f});
+    // Below the start and stop time labels (at -1.35 and -1.5 of the instance's scale), not on them.
+    const double k = static_cast<double>(v.scale);
+    text_at(w, s, v.pos_x - k, v.pos_y - 1.5 * k - 0.12, kOverlayZ, 0.3, Rgb{0.7f, 0.7f, 0.7f});
   }
   if (in.app.render.scene.which_3d_vis_selected_out_of_sphere && shows_out_of_sphere_arrows(v.type)) {
     const std::vector<float> xy = out_of_sphere_arrows(size);

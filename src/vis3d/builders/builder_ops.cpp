@@ -57,7 +57,11 @@ PointRows point_rows(InstancePools& p) {
 void call_builder(App& app, std::string_view name, int k) {
   if (name.empty()) return;
   auto it = app.builders.builder_table.find(name);
-  if (it != app.builders.builder_table.end() && it->second) it->second(app, k);
+  if (it == app.builders.builder_table.end() || !it->second) return;
+  it->second(app, k);
+  // A finished build asks for a frame: within a mouse handler the handler's own frame shows it,
+  // elsewhere (a page control, a load) the main loop's next pass draws it.
+  app.mainloop.opengl_state_change = true;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "vis3d/builders/cascade_file.h"
 #include "vis3d/builders/cascade_places.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
 
 namespace trevant {
 namespace {
@@ -33,6 +34,20 @@ Visualisation* instance_at(App& app, int k) {
 
 void write(App& app, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) app.console.write_line(line);
+}
+
+// A node's plot made by "Run selected" goes beside the cascade rather than on it (where it would
+// take the clicks meant for the cascade's menu), on the side with more room.
+void place_beside_cascade(App& app, Visualisation& v, int cascade) {
+  const Visualisation* bc = instance_at(app, cascade);
+  if (bc == nullptr) return;
+  const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
+  const double half_w = h > 0 ? 1.5 * w / h : 1.5;
+  constexpr double kApart = 1.4, kMargin = 0.6;
+  const double x = bc->pos_x > 0 ? bc->pos_x - kApart : bc->pos_x + kApart;
+  v.pos_x = std::clamp(x, -half_w + kMargin, half_w - kMargin);
+  v.pos_y = std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin);
+  place_on_screen(v, w, h);
 }
 
 void refuse(App& app, const std::string& text) {
@@ -117,8 +132,16 @@ void create_behav_cascade_sub_node(App& app, int bc_vis, int) {
     case SubNodeOutcome::Created:
       classify_from_plot(app, k, p->cherry_address, p->bh_push_cluster_value, made.address);
       classes_changed(app);
+      app.dialogs.tray_balloon(kCascadeCaption, "Sub-node " + std::to_string(made.address) + " made from instance " +
+                                                    std::to_string(k + 1) + "; click its sphere, then \"Run selected\"");
       return;
-    default:
+    case SubNodeOutcome::FirstLayerMarked:
+      // The first press on a root only opens its first layer at the root's own node: said, so
+      // that the second press is expected.
+      app.dialogs.tray_balloon(kCascadeCaption, kCascadeFirstLayerOpened);
+      return;
+    case SubNodeOutcome::NoRoot:
+      refuse(app, "No sub-node: instance " + std::to_string(k + 1) + " is no root of the cascade; make it one with \"Create root\"");
       return;
   }
 }
@@ -152,18 +175,27 @@ void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_ch
   rq.assign_axis_2 = node.type == 2 ? node.channel_2 : node.hist_channel_2;
   rq.assign_axis_3 = node.channel_3;
   rq.y_axis_enabled = node.type == 2 || node.y_axis_enabled;
-  if ((node.type != 2 && node.type != 4) || !create_new_visualisation(app, rq)) {
-    refuse(app, "The cascade node at address " + std::to_string(address) + " cannot be run: no instance could be made");
+  const bool runnable = node.type == 2 || node.type == 4;
+  const bool full = app.vis3d.myVizCreated >= kVisualisationSlots;  // the creation says so itself
+  if (!runnable || !create_new_visualisation(app, rq)) {
+    if (!runnable || !full)
+      refuse(app, "The cascade node at address " + std::to_string(address) + " cannot be run: no instance could be made");
     return;
   }
   const int k = app.vis3d.myVizCreated - 1;
   Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
   plot_from_cherry(node, v);
   v.tracking = true;
+  place_beside_cascade(app, v, visual_val);
   rebuild_instance(app, k);
   const std::int64_t moved = classify_from_plot(app, k, node.parent_address, node.kmeans_node_used, node.address);
   app.console.write_line("Events given address " + std::to_string(node.address) + " --> " + std::to_string(moved));
   classes_changed(app);
+  // The cascade keeps the mouse: its menu stays where the user clicks "Run selected" again.
+  if (instance_at(app, visual_val) != nullptr) app.vis3d.which_3d_engaged = visual_val + 1;
+  app.dialogs.tray_balloon(kCascadeCaption, "Node " + std::to_string(node.address) + " run: " +
+                                                std::to_string(moved) + " events given its address; its plot (instance " +
+                                                std::to_string(k + 1) + ") lies beside the cascade");
 }
 
 void create_behavioural_cascade(App& app, int) {

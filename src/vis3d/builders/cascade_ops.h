@@ -9,6 +9,12 @@ namespace trevant {
 
 class App;
 
+// Said (a status line, not a dialog that would hold the next click) when the first "Create
+// sub-node" of a root opens its first layer.
+inline constexpr const char* kCascadeFirstLayerOpened =
+    "The root's first layer now starts at its own node: click \"Create sub-node\" again to make a sub-node "
+    "of the plot's points";
+
 // Makes plot instance `visual_val` (slot from 0) a root, or lets it join the last root, and gives
 // the events of the view range the root's class.
 void behavioural_cascade_root_check(App& app, int visual_val);
@@ -20,8 +26,8 @@ void create_behav_cascade_sub_node(App& app, int bc_vis, int unused = 0);
 // The address of the sphere under the cursor (the instance's bh_layer and bh_cell); 0 for none.
 std::int32_t behav_cascade_get_address(App& app, int visual_val);
 // Reports the node at `cherry_add` (with run_cherry) or under the cursor; with run_cherry also
-// runs it: a new plot of the node's type and settings, restricted to the node's parent, built, and
-// the events it selects given the node's address.
+// runs it: a new plot of the node's type and settings, restricted to the node's parent, built
+// beside the cascade (which stays engaged), and the events it selects given the node's address.
 void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_cherry, std::int64_t cherry_add);
 // The cascade instance's build: the split number on the console.
 void create_behavioural_cascade(App& app, int visual_val);

@@ -25,6 +25,8 @@ void place_older_3d_pages(App& app);  // older_3d_page_layout.cpp
 
 namespace {
 
+constexpr double kCopyStep = 0.35;  // scene units per unit of scale between a copy and its source
+
 int created(const VisModelState& m) { return std::clamp(m.myVizCreated, 0, kVisualisationSlots); }
 
 Visualisation& slot(App& app, int k) { return app.vis3d.myViz[static_cast<std::size_t>(k)]; }
@@ -140,8 +142,14 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   const int have = created(m);
   if (single_instance_type(rq.type))
     for (int k = 0; k < have; ++k)
-      if (slot(app, k).type == rq.type) return false;
-  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) return false;
+      if (slot(app, k).type == rq.type) {
+        app.dialogs.message(kOneInstanceOfType + visualisation_type_name(rq.type, false));
+        return false;
+      }
+  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots) {
+    app.dialogs.message(kNoVisualisationSlotLeft);
+    return false;
+  }
   const int k = m.myVizCreated;
   Visualisation& v = slot(app, k);
   // The pools first: a slot whose pools cannot be had stays free.
@@ -203,8 +211,17 @@ bool which_3d_copy_instance(App& app, int visual_val) {
   if (single_instance_type(slot(app, visual_val).type)) return false;  // a copy would be a second one
   const int to = m.myVizCreated;
   if (!copy_instance_pools(app, visual_val, to)) return false;
-  slot(app, to) = slot(app, visual_val);
-  slot(app, to).name += kCopySuffix;
+  Visualisation& copy = slot(app, to);
+  copy = slot(app, visual_val);
+  copy.name += kCopySuffix;
+  // Beside its source, not on it: moved right and down by a third of its drawn size, back inside
+  // the view when that would leave it.
+  const double step = kCopyStep * std::max(static_cast<double>(copy.scale), 0.1);
+  const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
+  const double half_w = h > 0 ? 1.5 * w / h : 1.5;
+  copy.pos_x = copy.pos_x + step <= half_w - 0.2 ? copy.pos_x + step : copy.pos_x - step;
+  copy.pos_y = copy.pos_y - step >= -1.3 ? copy.pos_y - step : copy.pos_y + step;
+  place_on_screen(copy, w, h);
   m.myVizCreated = to + 1;
   request_3d_frame(app);
   return true;

@@ -17,6 +17,11 @@ class App;
 inline constexpr const char* kStructsCreated = "Structs created: ";
 inline constexpr const char* kClearDownDataArray = "Clear down the data array!";
 inline constexpr const char* kCopySuffix = " (Copy)";
+// Said when a creation is refused, so that a menu line never closes on nothing.
+inline constexpr const char* kNoVisualisationSlotLeft =
+    "No visualisation can be added: a scene makes at most 18, and a deleted one keeps its slot. "
+    "Restart the program to begin a new scene.";
+inline constexpr const char* kOneInstanceOfType = "The scene already has its one instance of this type: ";
 inline constexpr const char* kGridTag = "2d_histogram_grid_";
 inline constexpr const char* kOverwriteGridQuestion = "Overwrite existing frequency histogram file? (";
 

@@ -121,6 +121,8 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   }
   // A new 3-D histogram starts with bins that show the data's shape ("Bins" steps them).
   if (rq.type == 8) v.hist3d_bins = kHist3dStartBins;
+  // A new GPS track shows every fix: the fixes of a short view alone are often a single dot.
+  if (rq.type == 9) v.gps_toggle_full_gps = true;
 }
 
 std::vector<float> grow_scales() {

@@ -140,6 +140,22 @@ TEST_F(InstanceDrawingGlTest, AHiddenDeadReckoningInstanceIsSkippedAndOthersReac
   frame();
 }
 
+// "Hide: On" hid only dead reckoning: a hidden ball still showed its points and frame.
+TEST_F(InstanceDrawingGlTest, AHiddenInstanceOfAnyTypeDrawsNothing) {
+  for (const int type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    app->vis3d.myVizCreated = 0;
+    const cv::Mat empty = frame();
+    add(type, 0.3, 0.2, 1);
+    points(0, {{0.1, 0.1, 0, 1, 0, 0}, {-0.2, 0.1, 0, 1, 0, 0}});
+    const cv::Mat shown = frame();
+    EXPECT_GT(changed(shown, empty, 0.3, 0.2, 1.0), 20);
+    app->vis3d.myViz[0].hidden = true;
+    EXPECT_EQ(changed(frame(), empty, 0.3, 0.2, 1.0), 0);
+    app->vis3d.myViz[0].hidden = false;
+  }
+}
+
 TEST_F(InstanceDrawingGlTest, RemovedAndUnknownTypesDrawNothingAndAnUnbuiltInstanceItsFrameAndLabels) {
   const cv::Mat empty = frame();
   add(0);

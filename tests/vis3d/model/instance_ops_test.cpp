@@ -2,6 +2,8 @@
 // counting GL host for the 3-D window and the builders' pools made small by the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -236,6 +238,9 @@ TEST_F(InstanceOpsTest, ACopyMidMorphCarriesEveryPoolRowAndAnOutsideSlotCopiesNo
   ASSERT_TRUE(which_3d_copy_instance(*app, 0));
   EXPECT_EQ(app->vis3d.myVizCreated, 2);
   EXPECT_EQ(viz(1).name, "XYZ (Copy)");
+  // A copy that landed on its source hid it: it lies beside it, a third of its size away.
+  EXPECT_GT(std::hypot(viz(1).pos_x - viz(0).pos_x, viz(1).pos_y - viz(0).pos_y), 0.3 * viz(0).scale);
+  EXPECT_NE(viz(1).screen_x, viz(0).screen_x);
   const InstancePools& q = app->builders.pools[1];
   for (std::size_t i = 0; i < 12; ++i) {
     EXPECT_EQ(q.new_3d_temp_data_array_origin[i], p.new_3d_temp_data_array_origin[i]);
