@@ -64,7 +64,7 @@ bool disk_full(const std::string& cause) {
 }  // namespace
 
 std::string file_creation_error_text(const std::string& cause) {
-  return disk_full(cause) ? std::string(kFileCreationError) : "File creation error: " + cause;
+  return disk_full(cause) ? std::string(kFileCreationError) : std::string(kFileCreationErrorStart) + ": " + cause;
 }
 
 void report_output_failure(App& app, const std::filesystem::path& path, const std::string& cause, bool path_in_text) {

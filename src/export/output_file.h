@@ -25,6 +25,8 @@ inline constexpr const char* kTrayRestoreText = "If minimised, double click the 
 inline constexpr const char* kOverwriteCaption = "Overwrite?";
 inline constexpr const char* kOverwriteQuestion = "Overwrite existing file? ";
 inline constexpr const char* kFileCreationError = "File creation error. Disk full?";
+// Every failed write's message starts so, whatever its cause.
+inline constexpr const char* kFileCreationErrorStart = "File creation error";
 inline constexpr const char* kFileSaved = "Saved ";
 
 // folder / (split file name + tag + counter + extension).

@@ -316,7 +316,7 @@ TEST_F(SpectraOps, GridFileOverwriteAskedAndAFailedWriteIsReportedNotAnnounced) 
   EXPECT_FALSE(f.dialogs.was_shown(kFilesCreated));
   EXPECT_EQ(app().display.split_counter.text(), "1");
   bool reported = false;
-  for (const auto& m : f.dialogs.messages()) reported |= m.rfind(kFileCreationError, 0) == 0;
+  for (const auto& m : f.dialogs.messages()) reported |= m.rfind(kFileCreationErrorStart, 0) == 0;
   EXPECT_TRUE(reported);
 }
 

@@ -400,7 +400,7 @@ TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
   EXPECT_EQ(export_all_bookmarks_all_splits_function(*app), 0);
   const auto messages = dialogs.messages();
   EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                          [](const std::string& m) { return m.starts_with(kFileCreationError); }));
+                          [](const std::string& m) { return m.starts_with(kFileCreationErrorStart); }));
   for (int i = 10; i <= 19; ++i) EXPECT_EQ(app->store.at(CH_SAVE_MARKER, i), 0) << i;
 }
 
