@@ -30,34 +30,15 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_panels.h"
 #include "scene_input/scene_input.h"
+#include "scene_input/main_window_clicks.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
 
 namespace trevant {
 namespace {
 
-// The page tab named `caption` of tabControl1 is clicked as the mouse would.
-void click_page_tab(QWidget& window, const QString& caption) {
-  auto* tabs = window.findChild<QTabWidget*>("tabControl1");
-  ASSERT_NE(tabs, nullptr);
-  int index = -1;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i) == caption) index = i;
-  ASSERT_GE(index, 0) << caption.toStdString();
-  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-  ASSERT_EQ(tabs->currentIndex(), index);
-}
-
-// The main window's control named `name`, shown and clicked.
-template <class W>
-W* click_control(test::GuiSession& s, const char* name) {
-  auto* w = qobject_cast<W*>(s.shell->main_window().widget_for(name));
-  EXPECT_NE(w, nullptr) << name;
-  if (w == nullptr) return nullptr;
-  EXPECT_TRUE(test::wait_for([w] { return w->isVisible(); }, 2000)) << name;
-  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-  return w;
-}
+using test::click_control;
+using test::click_page_tab;
 
 struct GlMouse {
   QWidget* gl;
