@@ -445,6 +445,17 @@ std::string no_effect_help(const MenuEntry& e) {
   return e.no_effect.empty() ? std::string() : "No effect yet: " + std::string(e.no_effect);
 }
 
+namespace {
+std::string label_with_value(std::string_view label, std::string_view value) {
+  // A label that ends in its own colon takes the value after one blank, not a second colon.
+  while (label.ends_with(' ')) label.remove_suffix(1);
+  std::string t(label);
+  t += label.ends_with(':') ? " " : ": ";
+  t += value;
+  return t;
+}
+}  // namespace
+
 std::string menu_entry_text(const MenuEntry& e, const Visualisation& v) {
   std::string t(caption_of(e));
   if (e.list != MenuList::None) {
@@ -457,7 +468,7 @@ std::string menu_entry_text(const MenuEntry& e, const Visualisation& v) {
     t += entry;
     return t;
   }
-  if (!e.field.empty()) t += ": " + e.field.text(v);
+  if (!e.field.empty()) return label_with_value(t, e.field.text(v));
   return t;
 }
 
@@ -547,7 +558,7 @@ std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMe
     for (std::size_t i = 0; i < dr_rows.size(); ++i)
       place({.section = MenuSection::Type,
              .entry = static_cast<int>(i),
-             .text = dr_rows[i].label + ": " + dr_rows[i].value,
+             .text = label_with_value(dr_rows[i].label, dr_rows[i].value),
              .lit = dr_rows[i].hovered});
   } else {
     table(MenuSection::Type, type_name, type_menu_entries(v.type));

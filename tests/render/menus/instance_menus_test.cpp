@@ -165,10 +165,12 @@ std::vector<std::string> texts(const std::vector<MenuRow>& rows, MenuSection s) 
 }
 
 TEST(InstanceMenuRows, TheDeadReckoningBlockPrintsTheSuppliedRowsAndLightsTheHoveredOne) {
-  const std::vector<MenuTableRow> supplied = {{"Use pitch", "On", false}, {"Vertical scale", "150 %", true}};
+  // A label that ends in its own colon is not given a second one.
+  const std::vector<MenuTableRow> supplied = {
+      {"Use pitch", "On", false}, {"Vertical scale", "150 %", true}, {"GPS line thickness: ", "2", false}};
   const std::vector<MenuRow> rows = instance_menu_rows(of_type(11), InstanceMenuFlags{}, supplied, kHalfWidth);
-  EXPECT_EQ(texts(rows, MenuSection::Type),
-            (std::vector<std::string>{"Dead reckoning", "Use pitch: On", "Vertical scale: 150 %"}));
+  EXPECT_EQ(texts(rows, MenuSection::Type), (std::vector<std::string>{"Dead reckoning", "Use pitch: On",
+                                                                       "Vertical scale: 150 %", "GPS line thickness: 2"}));
   for (const MenuRow& r : rows) EXPECT_EQ(r.lit, r.text == "Vertical scale: 150 %") << r.text;
   // Without rows the block is left out, title and all.
   EXPECT_TRUE(texts(instance_menu_rows(of_type(11), InstanceMenuFlags{}, {}, kHalfWidth), MenuSection::Type).empty());
