@@ -136,7 +136,6 @@ void save_bookmarks(App& app) {
   // The .bmk and its text twin are one save: one question, and both change or neither.
   const std::filesystem::path pair[] = {bmk, txt};
   const bool go = ask_overwrite_set(app, kBmkOverwriteQuestion + bmk.string(), pair);
-  bm.saving_bookmarks_notification = true;
   if (!go) return;
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);  // the store in start order
   BmkFile f;
@@ -158,6 +157,9 @@ void save_bookmarks(App& app) {
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
   app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+  // The trace image says so at its next redraw; only a save that wrote its files raises it.
+  bm.saving_bookmarks_notification = true;
+  app.mainloop.request_redraw();
 }
 
 bool load_bmk_file(App& app, const std::filesystem::path& file) {

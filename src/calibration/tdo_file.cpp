@@ -582,7 +582,6 @@ void replay_tdo(App& app, const TdoRecord& r, std::string applied_message) {
   }
   // 3: reload the first split; its post-load steps apply the scales, the pressure offset and
   // the corrections whose flags are set, and the rest follows once the load has finished.
-  replay->reloaded = true;
   replay->ellipsoid_applied_by_load = c.ellipsoid_correction_required;
   replay->rotation_applied_by_load = c.rotate_correct_whole;
   replay->pressure_in_memory = r.pressure_subtract;

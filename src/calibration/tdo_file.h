@@ -88,7 +88,6 @@ struct TdoRecord {
 // A replay between the reload of the first split and the rest of its steps.
 struct TdoReplay {
   TdoRecord record;
-  bool reloaded = false;  // the first split was reloaded for it
   // Corrections the reload's own post-load steps already made, with the record's values.
   bool ellipsoid_applied_by_load = false, rotation_applied_by_load = false;
   double pressure_in_memory = 0;  // bar already subtracted from the pressure channel in memory

@@ -42,6 +42,7 @@
 #include "special/fly_wire_ops.h"
 #include "special/special_ops.h"
 #include "traces/display/install.h"
+#include "traces/display/mouse_input.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/cascade_ops.h"
@@ -561,6 +562,10 @@ void MainLoop::redraw() {
   if (!ml.images || ml.reset_graphics || ml.images->ptr.cols != ml.image_width ||
       ml.images->ptr.rows != ml.image_height)
     make_images();
+  if (app_.bookmarks.saving_bookmarks_notification) {
+    show_trace_notice(app_, "Bookmarks saved");
+    app_.bookmarks.saving_bookmarks_notification = false;
+  }
   run_steps(ml.redraw_sequence);
   drawn_ = painter_inputs();
   drawn_valid_ = true;

@@ -277,6 +277,29 @@ TEST_F(MainLoopTest, TheRedrawTimerDrawsOnlyAfterSomethingTheTracesReadHasChange
   EXPECT_EQ(tick(), 1);
 }
 
+// A save of the bookmarks is noted on the trace image at the next redraw, once it has written its
+// files; a save the user declines leaves the image alone.
+TEST_F(MainLoopTest, SavedBookmarksAreNotedOnTheTraceImageAtTheNextRedraw) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  windows.send_mouse("drawing", ImageMouseEvent{2, 300, 200, 26, 0});  // Ctrl + Shift + right
+  loop->run_pass();
+  ASSERT_EQ(app->bookmarks.bookmark_index(), 1);
+  app->overlay.trace_notice.clear();
+  app->bookmarks.files.save_bms.click();
+  loop->run_pass();
+  EXPECT_EQ(app->overlay.trace_notice, "Bookmarks saved");
+  EXPECT_FALSE(app->bookmarks.saving_bookmarks_notification);
+
+  app->overlay.trace_notice.clear();
+  app->display.split_counter.set_text("1");  // the first save's number again
+  dialogs.yes_no_answers.push_back(false);   // overwrite its files? No
+  app->bookmarks.files.save_bms.click();
+  loop->run_pass();
+  EXPECT_EQ(app->overlay.trace_notice, "");
+}
+
 TEST_F(MainLoopTest, ImageSizesComeFromTheirBoxesOrTheDefaults) {
   struct Case {
     const char* width;
