@@ -539,7 +539,7 @@ const std::vector<MenuItem>& menu_items() {
       {"inherit_last_gps", "Inherit GPS start", "Inherit starting GPS coords", [](const Visualisation& v) { return on_off(v.dr_inherit_last_gps); }},
       {"overlay_gps", "Overlay GPS", "Overlay GPS onto DR trace", [](const Visualisation& v) { return on_off(v.dr_overlay_gps); }},
       {"define_long_lat_alt", "Start:", "Set initial Long/Lat/Alt coords:", [](const Visualisation& v) {
-         return num(v.dr_start_long) + ", " + num(v.dr_start_lat) + ", " + num(v.dr_start_alt); }},
+         return number(v.dr_start_long, 5) + ", " + number(v.dr_start_lat, 5) + ", " + num(v.dr_start_alt); }},
       {"colour_by_channel", "Mono colour mode", "Mono colour mode. Left click to toggle", [](const Visualisation& v) { return on_off(!v.colour_by_channel); }},
       {"mono_colour", "Mono colour:", "Mono colour (colour-map position):", [](const Visualisation& v) { return num(v.dr_mono_colour_value / 1000.0); }},
       {"colour_by_alt_3", "Colour by:", "", [](const Visualisation& v) {
@@ -552,7 +552,7 @@ const std::vector<MenuItem>& menu_items() {
          return on_off(v.dr_show_white_line_position); }},
       {"height_graph", "Height graph:", "", [](const Visualisation& v) {
          return std::string(v.dr_height_graph == 1 ? "time" : v.dr_height_graph == 2 ? "distance" : "off"); }},
-      {"gps_vedba_gps_spd", "VeDBA/GPS speed", "VeDBA against GPS speed (Ctrl + click: Zero BL)", [](const Visualisation& v) {
+      {"gps_vedba_gps_spd", "VeDBA vs speed", "VeDBA against GPS speed (Ctrl + click: Zero BL)", [](const Visualisation& v) {
          return on_off(v.dr_gps_vedba_gps_spd) + (v.dr_gps_vedba_gps_spd && v.dr_vedba_gps_spd_zero_origin ? " Zero BL" : ""); }},
       {"graph_bearing_range_error", "Error plot", "Bearing and range error plot", [](const Visualisation& v) { return on_off(v.dr_graph_bearing_range_error); }},
       {"correction_hairs", "Correction hairs", "", [](const Visualisation& v) { return on_off(v.dr_correction_hairs); }},
@@ -656,7 +656,10 @@ std::vector<DrMenuRow> dr_scene_menu_rows(const App& app, int slot) {
     const auto it = ready.find(m.item);
     std::string value = m.value(v);
     std::string help;
-    if (std::string_view(m.item) == "threshold_coeff") help = caption_with_value(m.caption, threshold_coeff_value(v, true));
+    if (std::string_view(m.item) == "threshold_coeff")
+      help = caption_with_value(m.caption, threshold_coeff_value(v, true));
+    else if (std::string_view(m.item) == "define_long_lat_alt")
+      help = caption_with_value(m.caption, num(v.dr_start_long) + ", " + num(v.dr_start_lat) + ", " + num(v.dr_start_alt));
     else if (*m.caption != '\0') help = caption_with_value(m.caption, value);
     rows.push_back({m.label, std::move(value), it != ready.end() && it->second, std::move(help)});
   }

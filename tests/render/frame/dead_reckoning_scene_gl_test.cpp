@@ -177,8 +177,11 @@ TEST(DrSceneMenu, EveryRowFitsItsBarAndAShortLabelHasItsFullCaptionOnTheHelpLine
   v.dr_continuous_to_split = 1234;
   v.dr_colour_by_alt_3 = 6;
   check("set");
-  for (const DrMenuRow& r : dr_scene_menu_rows(*app, 0))
-    if (!r.help.empty()) EXPECT_GT(r.help.size(), r.label.size()) << r.help;
+  for (const DrMenuRow& r : dr_scene_menu_rows(*app, 0)) {
+    if (!r.help.empty()) {
+      EXPECT_GT(r.help.size(), r.label.size()) << r.help;
+    }
+  }
   const auto help_of = [&](const std::string& item) {
     const std::vector<std::string> items = dr_scene_menu_items();
     const std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, 0);

@@ -100,11 +100,14 @@ TEST(DrSceneAxes, VerticalLabelsMarkTheRoundedHeightsWithinTheBox) {
   EXPECT_EQ(texts(a.up), (std::vector<std::string>{"6.5", "11", "15.5"}));
   ASSERT_EQ(a.up.size(), 3u);
   EXPECT_NEAR(a.up[1].at, ((11 - 3.4) / 14.5 - 0.5) * 2 * 0.6, 1e-12);
-  v.dr_metres_display = true;  // the box drawn at the label: heights squeezed by 14.5 / 18
-  EXPECT_NEAR(dr_scene_axes(v).up[1].at, ((11 - 3.4) / 14.5 - 0.5) * 2 * 0.6 * 14.5 / 18, 1e-12);
+  v.dr_metres_display = true;  // the box drawn at the label: heights squeezed by 14.5 / 18, 2 m inside
+  a = dr_scene_axes(v);
+  EXPECT_EQ(texts(a.up), (std::vector<std::string>{"2", "6.5", "11", "15.5"}));
+  ASSERT_EQ(a.up.size(), 4u);
+  EXPECT_NEAR(a.up[2].at, ((11 - 3.4) / 14.5 - 0.5) * 2 * 0.6 * 14.5 / 18, 1e-12);
   v.dr_metres_display = false;
   v.dr_pressure_inverted = v.dr_pressure_not_pitch = true;  // stored negated: depths
-  EXPECT_EQ(texts(dr_scene_axes(v).up).front(), "-6.5");
+  EXPECT_EQ(texts(dr_scene_axes(v).up), (std::vector<std::string>{"-6.5", "-11", "-15.5"}));
   v = Visualisation{};
   v.dr_use_pitch_2 = true;
   v.dr_vertical_scale = 50;
