@@ -461,7 +461,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
       std::int32_t info = 0;
       (void)step_of(e, info);
       it.add_point(e, 0.0, 0.0, 1.0, false, info);
-    } else if (no_gps_chord || dr_d < kShortDrChordShare * seg_path) {
+    } else if (no_gps_chord || dr_d < kShortDrChordShare * l.dr_path_distance.back()) {
       // Without a GPS chord, or with a DR chord too short for its bearing and length to mean
       // anything (an out-and-back), rotating and scaling would throw the path far off: the
       // misclosure is spread along the path instead.
@@ -493,7 +493,7 @@ void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoning
 }
 
 void build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into) {
-  if (s.threshold_mode[9])
+  if (s.full_builder)
     build_dead_reckoning_full(in, s, into);
   else
     build_dead_reckoning_simple(in, s, into);

@@ -57,8 +57,9 @@ struct DeadReckoningSettings {
   double vedba_limit_value = 1.5;   // dr_vedba_limit_value, g
   // dr_threshold_coeff: T and C at 0 and 1 for all events, at 2m and 2m + 1 for marked value m.
   std::array<double, 22> threshold_coeff{};
-  // dr_threshold_mode: entry m - 1 serves value m, entry 0 all events; entry 9 picks the builder.
+  // dr_threshold_mode: entry m - 1 serves value m, entry 0 all events.
   std::array<bool, 10> threshold_mode{true, true, true, true, true, true, true, true, true, true};
+  bool full_builder = true;         // dr_full_builder: the full builder; off: the simple one
   bool marked_events = false;       // dr_marked_events
   bool wind_vector = false;         // dr_wind_vector_2
   double wind_direction = 0;        // dr_wind_direction, degrees
@@ -147,7 +148,7 @@ void build_dead_reckoning_simple(const DeadReckoningInput& in, const DeadReckoni
 // The full builder: steps from VeDBA per threshold class, drift, and the GPS correction.
 void build_dead_reckoning_full(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into);
 
-// The builder the settings select (entry 9 of threshold_mode: the full one).
+// The builder the settings select (full_builder: the full one).
 void build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s, DeadReckonedTrack& into);
 DeadReckonedTrack build_dead_reckoning(const DeadReckoningInput& in, const DeadReckoningSettings& s);
 

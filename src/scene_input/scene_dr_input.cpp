@@ -207,12 +207,12 @@ bool click_row(App& app, int k, Visualisation& v, std::string_view item, const S
       return false;
     }
   if (item == "backing_box") {
-    if (left && m.ctrl) v.dr_backing_box_variant = v.dr_backing_box_variant == 1 ? 0 : 1;
+    if (left && m.ctrl) v.dr_backing_box_variant = v.dr_backing_box_variant != 0 ? 0 : 1;
     else if (left) v.dr_backing_box = !v.dr_backing_box;
     return false;
   }
-  if (item == "full_builder") {  // entry 9 of the modes chooses the builder
-    v.dr_threshold_mode[9] = !v.dr_threshold_mode[9];
+  if (item == "full_builder") {
+    v.dr_full_builder = !v.dr_full_builder;
     return true;
   }
   if (item == "whole_file_cloud") {
@@ -408,7 +408,8 @@ bool scene_dr_wheel(App& app, const SceneMouse& m, ScenePt p) {
 void scene_dr_release(App& app) {
   DrBuilderState& d = app.builders.dr;
   const bool csv = std::exchange(d.which_3d_dr_export_go, false);
-  const bool continuous = std::exchange(d.continuous_calc_and_export_to_split_x_dr_go, false);
+  const bool continuous = d.continuous_calc_and_export_to_split_x_dr_go;
+  d.continuous_calc_and_export_to_split_x_dr_go = false;
   const int k = engaged_dr_slot(app);
   if (k < 0) {
     run_dr_exports(app);  // clears its flags

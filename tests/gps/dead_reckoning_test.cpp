@@ -78,7 +78,7 @@ TEST(DeadReckoning, EastwardMetreStepsMoveTheKnownLongitude) {
   for (auto& h : c.heading) h = 90 * 4096;
   DeadReckoningSettings s;
   s.use_pitch_2 = false;
-  s.threshold_mode[9] = false;  // simple builder: 1 m per event
+  s.full_builder = false;  // simple builder: 1 m per event
   const DeadReckonedTrack t = build_dead_reckoning(c.input(), s);
   ASSERT_EQ(t.point_count(), 1001u);
   EXPECT_NEAR(t.position.back().lon, 0.0089832, 1e-7);
@@ -317,7 +317,7 @@ TEST(DeadReckoning, FlatTracksStoreZeroHeights) {
   c.pressure.assign(6, 90000000);
   for (bool full : {true, false}) {
     DeadReckoningSettings s = vedba_steps();
-    s.threshold_mode[9] = full;
+    s.full_builder = full;
     s.start_alt = 50;
     const DeadReckonedTrack t = build_dead_reckoning(c.input(), s);
     ASSERT_EQ(t.point_count(), 6u);
@@ -332,7 +332,7 @@ TEST(DeadReckoning, MarkedValuesOutsideTheClassesDoNotMove) {
   c.marked = {0, 11, -3, 1000000, 1};
   for (bool full : {true, false}) {
     DeadReckoningSettings s = vedba_steps();
-    s.threshold_mode[9] = full;
+    s.full_builder = full;
     s.marked_events = true;
     for (std::size_t k = 0; k < 22; ++k) s.threshold_coeff[k] = k % 2 ? 1.0 : 0.0;
     const DeadReckonedTrack t = build_dead_reckoning(c.input(), s);

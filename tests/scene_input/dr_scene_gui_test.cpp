@@ -61,8 +61,8 @@ struct DrMouse {
     const RoundedBox box = main_menu_line_box(centre, static_cast<int>(line - lines.begin()));
     QTest::mouseClick(gl, Qt::LeftButton, {}, at({box.cx, box.cy}));
   }
-  // A click on the engaged dead-reckoning menu's row of `item`.
-  void row(const std::string& item) const {
+  // A click on the engaged dead-reckoning menu's row of `item` (only a move with `move_only`).
+  void row(const std::string& item, bool move_only = false) const {
     const std::vector<std::string> items = dr_scene_menu_items();
     const int want = static_cast<int>(std::find(items.begin(), items.end(), item) - items.begin());
     for (const MenuRow& r : engaged_menu_rows(app, scene_half_width(width, height)))
@@ -70,7 +70,8 @@ struct DrMouse {
         // The row lies inside the view, where the mouse can reach it.
         const QPoint p = at({r.box.cx, r.box.cy});
         ASSERT_TRUE(p.x() > 0 && p.x() < width && p.y() > 0 && p.y() < height) << item;
-        QTest::mouseClick(gl, Qt::LeftButton, {}, p);
+        if (move_only) QTest::mouseMove(gl, p);
+        else QTest::mouseClick(gl, Qt::LeftButton, {}, p);
         return;
       }
     ADD_FAILURE() << "no row " << item;
@@ -168,7 +169,9 @@ TEST(DrSceneGui, TheDemoCardWithItsGpsGivesADeadReckonedTrackThatFollowsTheFixes
   EXPECT_EQ(v.dr_threshold_coeff[0], 0.1);
   EXPECT_EQ(v.dr_threshold_coeff[1], 0.2);
 
-  // The view as the user sees it now: the track, the menu and the open panel.
+  // The view as the user sees it now: the track, the menu, the open panel and, with the mouse on
+  // the threshold row, its full caption on the help line.
+  mouse.row("threshold_coeff", true);
   gl->grabFramebuffer().save(QString::fromStdString((test::test_output_folder() / "dr_scene_demo.png").string()));
 
   // The corrected track follows the fixes: it ends on the range's last fix and is about as long

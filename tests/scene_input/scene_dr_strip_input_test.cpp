@@ -120,6 +120,13 @@ class SceneDrStripTest : public test::SceneFixture {
     const std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, app->vis3d.which_3d_engaged - 1);
     return i < rows.size() ? rows[i].value : std::string("no row ") + item;
   }
+  // The help line the row of `item` writes while hovered.
+  std::string row_help(const std::string& item) {
+    const std::vector<std::string> items = dr_scene_menu_items();
+    const auto i = static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin());
+    const std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, app->vis3d.which_3d_engaged - 1);
+    return i < rows.size() ? rows[i].help : std::string("no row ") + item;
+  }
   static int key_of(char c) {
     const auto keys = keypad_keys();
     for (int k = 0; k < kKeypadKeys; ++k)
@@ -246,7 +253,7 @@ TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsT
       {"hair_direction", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_correction_hairs_relative != before.dr_correction_hairs_relative; }, true},
       {"hair_length", kMouseLeft, false, [&](const Visualisation& w) { return std::abs(w.dr_correction_hair_length - (before.dr_correction_hair_length + 0.01)) < 1e-12; }, true},
       {"mono_colour", kMouseRight, false, [&](const Visualisation& w) { return w.dr_mono_colour_value == 0; }, true},
-      {"full_builder", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_threshold_mode[9] != before.dr_threshold_mode[9]; }, true},
+      {"full_builder", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_full_builder != before.dr_full_builder; }, true},
       {"whole_file_cloud", kMouseLeft, false, [&](const Visualisation& w) { return w.all_mag_alignment && w.channel_x == 0; }, false},
       {"primitive", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_primitive == (before.dr_primitive + 1) % 3; }, false},
       {"shadow", kMouseLeft, false, [&](const Visualisation& w) { return w.dr_shadow != before.dr_shadow; }, false},
@@ -279,7 +286,7 @@ TEST_F(SceneDrStripTest, TheThresholdRowOpensItsPanelWhoseKeypadSetsTAndCAndWhos
   // As created: 49 steps of (1 - 0.05) g x 0.15 m per g.
   ASSERT_EQ(v.point_count, 50);
   EXPECT_NEAR(east_metres(49), 49 * 0.95 * 0.15, 1e-6);
-  EXPECT_EQ(row_value("threshold_coeff"), "T 0.05 g, C 0.15 m/g");
+  EXPECT_EQ(row_value("threshold_coeff"), "T 0.05, C 0.15");
 
   click(at(dr_row("threshold_coeff"), kMouseLeft));
   ASSERT_TRUE(app->render.scene.which_3d_view_dr_threshold_coeff);
@@ -288,7 +295,8 @@ TEST_F(SceneDrStripTest, TheThresholdRowOpensItsPanelWhoseKeypadSetsTAndCAndWhos
   EXPECT_EQ(v.dr_threshold_coeff[0], 0.5);
   EXPECT_EQ(v.dr_threshold_coeff[1], 2.0);
   EXPECT_NEAR(east_metres(49), 49 * 0.5 * 2, 1e-6);  // rebuilt: (1 - 0.5) x 2 m a step
-  EXPECT_EQ(row_value("threshold_coeff"), "T 0.5 g, C 2 m/g");
+  EXPECT_EQ(row_value("threshold_coeff"), "T 0.5, C 2");
+  EXPECT_EQ(row_help("threshold_coeff"), "Set VeDBA threshold/coeff: T 0.5 g, C 2 m/g");
 
   // The tick "By VeDBA coeff?" off: every event moves C.
   const SceneFrameState& s = app->render.scene;
@@ -304,12 +312,43 @@ TEST_F(SceneDrStripTest, TheThresholdRowOpensItsPanelWhoseKeypadSetsTAndCAndWhos
 
   // The simple builder: 1 m a step whatever T and C.
   click(at(dr_row("full_builder"), kMouseLeft));
-  EXPECT_FALSE(v.dr_threshold_mode[9]);
+  EXPECT_FALSE(v.dr_full_builder);
   EXPECT_NEAR(east_metres(49), 49.0, 1e-6);
 
   // The row again closes the panel.
   click(at(dr_row("threshold_coeff"), kMouseLeft));
   EXPECT_FALSE(app->render.scene.which_3d_view_dr_threshold_coeff);
+}
+
+// "Colour bar: On" shows a track's bar while its colours come from the map, labelled with the range
+// they span; colours by marked event or the mono colour have no bar.
+TEST_F(SceneDrStripTest, TheColourBarOfATrackFollowsItsColourSource) {
+  load_eastward(50);
+  for (std::int64_t i = 0; i < 50; ++i) app->store.at(CH_VEDBA_SMOOTH, i) = static_cast<std::int32_t>(4096 * (0.5 + i / 100.0));
+  Visualisation& v = create(11, 250, 250);
+  panel1_MouseUp(*app, at({-3.0, -1.4}));
+  v.toggle_view_colourmap = true;  // the general menu's "Colour bar" row
+  EXPECT_TRUE(shows_colour_bar(v));  // by altitude, in 3-D
+  click(at(dr_row("colour_by_alt_3"), kMouseRight));
+  click(at(dr_row("colour_by_alt_3"), kMouseRight));
+  click(at(dr_row("colour_by_alt_3"), kMouseRight));
+  ASSERT_EQ(row_value("colour_by_alt_3"), "VeDBA");
+  EXPECT_TRUE(shows_colour_bar(v));
+  const ColourBarLabels l = colour_bar_labels(v, {});
+  EXPECT_EQ(l.title, "VeDBA");
+  EXPECT_NEAR(std::stod(l.lower), 0.5, 1e-3);  // the range over the track's points
+  EXPECT_NEAR(std::stod(l.upper), 0.99, 1e-3);
+  click(at(dr_row("colour_by_alt_3"), kMouseRight));
+  click(at(dr_row("colour_by_alt_3"), kMouseRight));
+  ASSERT_EQ(row_value("colour_by_alt_3"), "marked events");
+  EXPECT_FALSE(shows_colour_bar(v));
+  click(at(dr_row("colour_by_alt_3"), kMouseLeft));
+  ASSERT_EQ(row_value("colour_by_alt_3"), "none");
+  EXPECT_FALSE(shows_colour_bar(v));
+  click(at(dr_row("colour_by_alt_3"), kMouseLeft));
+  click(at(dr_row("colour_by_channel"), kMouseLeft));  // mono
+  ASSERT_EQ(row_value("colour_by_channel"), "(Enabled)");
+  EXPECT_FALSE(shows_colour_bar(v));
 }
 
 // With marked events the panel has a row per value; value m's tick is class m - 1's mode.
@@ -335,6 +374,21 @@ TEST_F(SceneDrStripTest, WithMarkedEventsEachValuesRowSetsItsOwnPairAndMode) {
   click(at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}, kMouseLeft));
   EXPECT_FALSE(v.dr_threshold_mode[2]);
   EXPECT_TRUE(v.dr_threshold_mode[0]);
+
+  // The tenth row is value 10's: boxes 19 and 20, its tick class 9; the builder stays the full one.
+  ASSERT_EQ(panel.rows.size(), 10u);
+  EXPECT_EQ(panel.rows[9].label, " (10)");
+  for (std::int64_t i = 30; i < 40; ++i) app->store.at(CH_MARKED_EVENTS, i) = 10;
+  type_threshold(19, "0");
+  type_threshold(20, "1");
+  EXPECT_EQ(v.dr_threshold_coeff[20], 0.0);
+  EXPECT_EQ(v.dr_threshold_coeff[21], 1.0);
+  EXPECT_NEAR(east_metres(v.point_count - 1), 10 * 4.0 + 10 * 1.0, 1e-6);  // value 3 then value 10
+  const Rect tick10 = limits_tick_box(panel, panel.rows[9]);
+  click(at({(tick10.x0 + tick10.x1) / 2, (tick10.y0 + tick10.y1) / 2}, kMouseLeft));
+  EXPECT_FALSE(v.dr_threshold_mode[9]);
+  EXPECT_TRUE(v.dr_full_builder);
+  EXPECT_EQ(row_value("full_builder"), "full (VeDBA steps)");
 }
 
 // 201 events walking east at 1 g; the animal truly walks at 80 degrees, 0.2 m an event, with a

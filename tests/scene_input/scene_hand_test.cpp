@@ -147,11 +147,7 @@ TEST_F(SceneHandTest, ColourBarOnShowsTheBarOfEveryTypeButADeadReckoningTrackNot
     v.type = type;
     EXPECT_EQ(shows_colour_bar(v), type != 11) << type;
   }
-  v.type = 11;
-  v.dr_colour_by_alt = true;
-  EXPECT_TRUE(shows_colour_bar(v));
-  v.toggle_view_colourmap = false;
-  EXPECT_FALSE(shows_colour_bar(v));
+  // A track coloured from its map shows it (the dead-reckoning tests reach that through its rows).
 }
 
 TEST_F(SceneHandTest, HoveringANoticeIconShowsItsFullTextAndAnotherInstanceShowsItsBox) {

@@ -59,6 +59,25 @@ DrSceneAxes dr_scene_axes(const Visualisation& v) {
     }
   }
   if (v.dr_use_pitch_2) {
+    // A height's place on the vertical axis, as the build placed the points.
+    const double vs = v.dr_vertical_scale / 100.0, lo = v.dr_height_min, span = v.dr_height_max - v.dr_height_min;
+    const int hd = v.dr_height_axis_divisions;
+    const double z_scale = v.dr_metres_display && v.dr_height_axis_metres > 0 && hd > 0 ? span / v.dr_height_axis_metres : 1.0;
+    const double sign = v.dr_pressure_inverted && v.dr_pressure_not_pitch ? -1.0 : 1.0;  // stored negated
+    const auto put = [&](double height, double at) {
+      const int decimals = v.dr_stack_source != 0 ? 2 : height == std::floor(height) ? 0 : 1;
+      a.up.push_back({at, fixed(sign * height, decimals)});
+    };
+    if (hd > 0 && span > 0) {
+      for (int i = 0; i <= hd; ++i) {
+        const double height = v.dr_height_axis_floor + static_cast<double>(i) * v.dr_height_axis_metres / hd;
+        const double at = ((height - lo) / span - 0.5) * 2.0 * vs * z_scale;
+        if (std::fabs(at) <= vs + 1e-9) put(height, at);
+      }
+    } else {
+      put(v.dr_height_min, -vs);
+      put(v.dr_height_max, vs);
+    }
     if (v.dr_stack_source != 0) a.vertical_title = "VeDBA (Sm)";
     else if (v.dr_altitude_metres) a.vertical_title = "Altitude";
     else if (v.dr_pressure_inverted) a.vertical_title = "Depth (m)";

@@ -40,13 +40,18 @@ struct DrGridLabel {
 };
 struct DrSceneAxes {
   std::vector<DrGridLabel> east, north;  // along x and along y
+  std::vector<DrGridLabel> up;           // along z (`at` in box units, the floor -vertical scale)
   std::string east_title, north_title;
   std::string vertical_title;  // empty on a flat track
 };
 // The box divided as the build's scale rounding gave (`dr_axis_divisions`, at least 1). In the
 // metres display mode the lines are labelled 0 ... `dr_axis_metres` metres from the west and south
 // edges; otherwise with the longitude and latitude there, in `dr_label_decimals` places (the
-// box's longitudes unstretched about its middle).
+// box's longitudes unstretched about its middle). In 3-D the vertical axis is labelled at the
+// rounded height axis's divisions that fall within the box (`dr_height_axis_floor` upwards in
+// steps of `dr_height_axis_metres` / `dr_height_axis_divisions`), or at its floor and top with the
+// track's lowest and highest heights when the heights span less than a metre; depths read
+// downwards.
 DrSceneAxes dr_scene_axes(const Visualisation& v);
 
 // The text-orientation labels: "1 - " ... "8 - " along the south side and "1A - " ... "8E - " at

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "app/app.h"
@@ -316,8 +318,8 @@ void draw_error_plot(Ctx& c, const render_frame_inputs& in, int slot) {
   side_transform(in, dr_side_plot(c.v, 1));
   const double means[2] = {c.v.dr_bearing_error_mean, c.v.dr_range_error_mean};
   for (int r = 0; r < 2; ++r) {
-    const auto& xy = d.dr_bearing_range_error_data[static_cast<std::size_t>(2 * slot + r)];
-    const auto& rgba = d.dr_bearing_range_error_data_colour[static_cast<std::size_t>(2 * slot + r)];
+    const std::span<const double> xy(d.dr_bearing_range_error_data[static_cast<std::size_t>(2 * slot + r)]);
+    const std::span<const float> rgba(d.dr_bearing_range_error_data_colour[static_cast<std::size_t>(2 * slot + r)]);
     const std::int64_t entries = std::min<std::int64_t>(
         {c.v.dr_segment_count, static_cast<std::int64_t>(xy.size() / 2), static_cast<std::int64_t>(rgba.size() / 4)});
     glPointSize(5.0f);
@@ -379,6 +381,10 @@ void draw_axes(Ctx& c) {
   text(c, a.east_title, -0.3, -1.35, z, c.size * 1.3);
   text(c, a.north_title, -1.6, 1.1, z, c.size * 1.3);
   if (!a.vertical_title.empty()) text(c, a.vertical_title, -1.1, -1.1, c.zt + 0.05, c.size * 1.3);
+  glBegin(GL_LINES);
+  for (const DrGridLabel& g : a.up) line(-1, -1, g.at, -1.05, -1.05, g.at);
+  glEnd();
+  for (const DrGridLabel& g : a.up) text(c, g.text, -1.3, -1.1, g.at, c.size);
 }
 
 void draw_overlay(Ctx& c, GLenum mode) {
@@ -440,7 +446,7 @@ void draw_plates_and_grids(Ctx& c) {
   glPushMatrix();
   if (c.v.dr_centralise) glTranslated(-c.v.dr_centre_x, -c.v.dr_centre_y, 0);
   if (c.v.dr_backing_box) {
-    const bool emphasised = c.v.dr_backing_box_variant == 1;
+    const bool emphasised = c.v.dr_backing_box_variant != 0;
     colour(c.w.text, 0.15f);
     glBegin(GL_QUADS);
     for (const double y : {1.0}) {
@@ -488,86 +494,109 @@ std::string num(double v) {
   return std::string(b, r.ptr);
 }
 
+// A row of the menu: its item (the hover flag's name), the short label its bar shows (the label
+// and the value fit a bar), the setting's full caption written on the help line while the row is
+// hovered (empty: the label says it all) and its value.
 struct MenuItem {
   const char* item;
   const char* label;
+  const char* caption;
   std::string (*value)(const Visualisation&);
 };
 
+std::string threshold_coeff_value(const Visualisation& v, bool units) {
+  if (v.dr_marked_events) return "per marked-event value";
+  const auto& c = v.dr_threshold_coeff;
+  if (!v.dr_threshold_mode[0]) return "constant " + num(c[1]) + " m";
+  return units ? "T " + num(c[0]) + " g, C " + num(c[1]) + " m/g" : "T " + num(c[0]) + ", C " + num(c[1]);
+}
+
 const std::vector<MenuItem>& menu_items() {
   static const std::vector<MenuItem> items{
-      {"use_pitch_2", "Toggle 3 dimensional ", [](const Visualisation& v) { return on_off(v.dr_use_pitch_2); }},
-      {"pressure_not_pitch", "Heights from ", [](const Visualisation& v) { return std::string(v.dr_pressure_not_pitch ? "pressure" : "pitch"); }},
-      {"pressure_inverted", "Pressure heights as depth ", [](const Visualisation& v) { return on_off(v.dr_pressure_inverted); }},
-      {"altitude_metres", "Altitude in metres ", [](const Visualisation& v) { return on_off(v.dr_altitude_metres); }},
-      {"pitch_offset", "Pitch offset (degrees): ", [](const Visualisation& v) { return num(v.dr_pitch_offset); }},
-      {"vertical_scale", "Vertical scale (%): ", [](const Visualisation& v) { return num(v.dr_vertical_scale); }},
-      {"stack_source", "Stack: ", [](const Visualisation& v) {
+      {"use_pitch_2", "Toggle 3 dimensional", "", [](const Visualisation& v) { return on_off(v.dr_use_pitch_2); }},
+      {"pressure_not_pitch", "Heights from", "", [](const Visualisation& v) { return std::string(v.dr_pressure_not_pitch ? "pressure" : "pitch"); }},
+      {"pressure_inverted", "Heights as depth", "Pressure heights as depth (downward)", [](const Visualisation& v) { return on_off(v.dr_pressure_inverted); }},
+      {"altitude_metres", "Altitude in metres", "Pressure as altitude in metres (off: hbar)", [](const Visualisation& v) { return on_off(v.dr_altitude_metres); }},
+      {"pitch_offset", "Pitch offset (degrees):", "", [](const Visualisation& v) { return num(v.dr_pitch_offset); }},
+      {"vertical_scale", "Vertical scale (%):", "", [](const Visualisation& v) { return num(v.dr_vertical_scale); }},
+      {"stack_source", "", "Drawn height (click to switch): altitude or smoothed VeDBA", [](const Visualisation& v) {
          return std::string(v.dr_stack_source == 0 ? "Altitude (Pressure) selected" : "VeDBA Smoothed selected"); }},
-      {"smooth_raw_vedba", "VeDBA ", [](const Visualisation& v) { return std::string(v.dr_smooth_raw_vedba ? "smoothed" : "raw"); }},
-      {"vedba_limit", "VeDBA limit (g): ", [](const Visualisation& v) { return on_off(v.dr_vedba_limit) + " " + num(v.dr_vedba_limit_value); }},
-      {"threshold_coeff", "Set VeDBA threshold/coeff", [](const Visualisation& v) {
-         if (v.dr_marked_events) return std::string("per marked-event value");
-         const auto& c = v.dr_threshold_coeff;
-         return v.dr_threshold_mode[0] ? "T " + num(c[0]) + " g, C " + num(c[1]) + " m/g" : "constant " + num(c[1]) + " m"; }},
-      {"full_builder", "Builder", [](const Visualisation& v) {
-         return std::string(v.dr_threshold_mode[9] ? "full (VeDBA steps)" : "simple (1 m steps)"); }},
-      {"marked_events", "Dead-reckon by Marked Events only ", [](const Visualisation& v) { return on_off(v.dr_marked_events); }},
-      {"wind_vector_2", "Apply wind vector ", [](const Visualisation& v) {
-         return std::string(v.dr_wind_vector_2 ? "(enabled)" : "(disabled)") + " Multiplier at: " + num(v.dr_wind_multiplier); }},
-      {"gps_correction", "GPS correction ", [](const Visualisation& v) { return on_off(v.dr_gps_correction); }},
-      {"gps_undersample", "GPS fixes per correction segment: ", [](const Visualisation& v) { return num(v.dr_gps_undersample); }},
-      {"gps_first_last_only", "Correct from first and last fix only ", [](const Visualisation& v) { return on_off(v.dr_gps_first_last_only); }},
-      {"gps_ground_truth", "Ground truth using GPS with Marked Events value: ", [](const Visualisation& v) {
+      {"smooth_raw_vedba", "VeDBA", "", [](const Visualisation& v) { return std::string(v.dr_smooth_raw_vedba ? "smoothed" : "raw"); }},
+      {"vedba_limit", "VeDBA limit (g):", "VeDBA clipped at the limit (click: on/off, wheel: the limit)", [](const Visualisation& v) {
+         return on_off(v.dr_vedba_limit) + " " + num(v.dr_vedba_limit_value); }},
+      {"threshold_coeff", "Set VeDBA T/C", "Set VeDBA threshold/coeff", [](const Visualisation& v) { return threshold_coeff_value(v, false); }},
+      {"full_builder", "Builder", "Builder: full (steps (VeDBA - T) x C) or simple (1 m steps, or C per marked-event value)", [](const Visualisation& v) {
+         return std::string(v.dr_full_builder ? "full (VeDBA steps)" : "simple (1 m steps)"); }},
+      {"marked_events", "By Marked Events only", "Dead-reckon by Marked Events only", [](const Visualisation& v) { return on_off(v.dr_marked_events); }},
+      {"wind_vector_2", "Wind vector", "Apply wind vector", [](const Visualisation& v) {
+         return std::string(v.dr_wind_vector_2 ? "(enabled)" : "(disabled)") + " x" + num(v.dr_wind_multiplier); }},
+      {"gps_correction", "GPS correction", "", [](const Visualisation& v) { return on_off(v.dr_gps_correction); }},
+      {"gps_undersample", "GPS undersample:", "GPS undersample (fixes per correction segment):", [](const Visualisation& v) { return num(v.dr_gps_undersample); }},
+      {"gps_first_last_only", "First/last fix only", "Correct from the first and the last fix only (one segment)", [](const Visualisation& v) {
+         return on_off(v.dr_gps_first_last_only); }},
+      {"gps_ground_truth", "Ground truth value:", "Ground truth using GPS with Marked Events value:", [](const Visualisation& v) {
          return num(v.dr_gps_ground_truth_value) + " " + on_off(v.dr_gps_ground_truth_marked_events); }},
-      {"inherit_last_gps", "Inherit starting GPS coords ", [](const Visualisation& v) { return on_off(v.dr_inherit_last_gps); }},
-      {"overlay_gps", "Overlay GPS onto DR trace ", [](const Visualisation& v) { return on_off(v.dr_overlay_gps); }},
-      {"define_long_lat_alt", "Set initial Long/Lat/Alt coords ", [](const Visualisation& v) {
-         return num(v.dr_start_long) + ", " + num(v.dr_start_lat) + ", " + num(v.dr_start_alt); }},
-      {"colour_by_channel", "Mono colour mode. Left click to toggle ", [](const Visualisation& v) { return on_off(!v.colour_by_channel); }},
-      {"mono_colour", "Mono colour (colour-map position): ", [](const Visualisation& v) { return num(v.dr_mono_colour_value / 1000.0); }},
-      {"colour_by_alt_3", "Colour by: ", [](const Visualisation& v) {
+      {"inherit_last_gps", "Inherit GPS start", "Inherit starting GPS coords", [](const Visualisation& v) { return on_off(v.dr_inherit_last_gps); }},
+      {"overlay_gps", "Overlay GPS", "Overlay GPS onto DR trace", [](const Visualisation& v) { return on_off(v.dr_overlay_gps); }},
+      {"define_long_lat_alt", "Start:", "Set initial Long/Lat/Alt coords:", [](const Visualisation& v) {
+         return number(v.dr_start_long, 5) + ", " + number(v.dr_start_lat, 5) + ", " + num(v.dr_start_alt); }},
+      {"colour_by_channel", "Mono colour mode", "Mono colour mode. Left click to toggle", [](const Visualisation& v) { return on_off(!v.colour_by_channel); }},
+      {"mono_colour", "Mono colour:", "Mono colour (colour-map position):", [](const Visualisation& v) { return num(v.dr_mono_colour_value / 1000.0); }},
+      {"colour_by_alt_3", "Colour by:", "", [](const Visualisation& v) {
          static const char* const names[] = {"none", "VeDBA", "VeSBA+", "PPAM", "altitude", "time", "marked events"};
          return std::string(v.dr_colour_by_alt_3 >= 0 && v.dr_colour_by_alt_3 <= 6 ? names[v.dr_colour_by_alt_3] : "none"); }},
-      {"long_lat_labels", "Ctrl +  Left click to toggle lock to current long/lat limits ", [](const Visualisation& v) {
+      {"long_lat_labels", "Lock long/lat (Ctrl)", "Ctrl +  Left click to toggle lock to current long/lat limits", [](const Visualisation& v) {
          return std::string(v.dr_long_lat_labels ? "(locked)" : "(unlocked)"); }},
-      {"centralise", "Centralise on the left white line ", [](const Visualisation& v) { return on_off(v.dr_centralise); }},
-      {"show_white_line_position", "Toggle show left white line position on track ", [](const Visualisation& v) { return on_off(v.dr_show_white_line_position); }},
-      {"height_graph", "Height graph: ", [](const Visualisation& v) {
+      {"centralise", "Centralise", "Centralise on the left white line", [](const Visualisation& v) { return on_off(v.dr_centralise); }},
+      {"show_white_line_position", "Show white line point", "Toggle show left white line position on track", [](const Visualisation& v) {
+         return on_off(v.dr_show_white_line_position); }},
+      {"height_graph", "Height graph:", "", [](const Visualisation& v) {
          return std::string(v.dr_height_graph == 1 ? "time" : v.dr_height_graph == 2 ? "distance" : "off"); }},
-      {"gps_vedba_gps_spd", "VeDBA against GPS speed ", [](const Visualisation& v) {
-         return on_off(v.dr_gps_vedba_gps_spd) + (v.dr_vedba_gps_spd_zero_origin ? " Zero BL" : ""); }},
-      {"graph_bearing_range_error", "Bearing and range error plot ", [](const Visualisation& v) { return on_off(v.dr_graph_bearing_range_error); }},
-      {"correction_hairs", "Correction hairs ", [](const Visualisation& v) { return on_off(v.dr_correction_hairs); }},
-      {"hair_direction", "Alt + MW to toggle between direction is relative or DR-absolute ", [](const Visualisation& v) {
+      {"gps_vedba_gps_spd", "VeDBA vs speed", "VeDBA against GPS speed (Ctrl + click: Zero BL)", [](const Visualisation& v) {
+         return on_off(v.dr_gps_vedba_gps_spd) + (v.dr_gps_vedba_gps_spd && v.dr_vedba_gps_spd_zero_origin ? " Zero BL" : ""); }},
+      {"graph_bearing_range_error", "Error plot", "Bearing and range error plot", [](const Visualisation& v) { return on_off(v.dr_graph_bearing_range_error); }},
+      {"correction_hairs", "Correction hairs", "", [](const Visualisation& v) { return on_off(v.dr_correction_hairs); }},
+      {"hair_direction", "Hair direction", "Alt + MW to toggle between direction is relative or DR-absolute", [](const Visualisation& v) {
          return std::string(v.dr_correction_hairs_relative ? "(relative)" : "(DR-absolute)"); }},
-      {"hair_length", "Correction hair length: ", [](const Visualisation& v) { return num(v.dr_correction_hair_length); }},
-      {"show_bookmark_categories", "Show bookmark categories ", [](const Visualisation& v) { return on_off(v.dr_show_bookmark_categories); }},
-      {"store_in_main_array", "Store in main array ", [](const Visualisation& v) { return on_off(v.dr_store_in_main_array); }},
-      {"bearing_error_roseplot", "Bearing error rose plot ", [](const Visualisation& v) { return on_off(v.bearing_error_roseplot); }},
-      {"kml_pseudo_altitude", "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: ", [](const Visualisation& v) { return num(v.dr_kml_pseudo_altitude); }},
-      {"kml_clamp_to_ground", "Shift + mousewheel to toggle 'Clamp to ground' ", [](const Visualisation& v) { return on_off(v.dr_kml_clamp_to_ground); }},
-      {"primitive", "Track drawn as ", [](const Visualisation& v) {
+      {"hair_length", "Correction hair length:", "", [](const Visualisation& v) { return num(v.dr_correction_hair_length); }},
+      {"show_bookmark_categories", "Bookmark categories", "Show bookmark categories along the track", [](const Visualisation& v) {
+         return on_off(v.dr_show_bookmark_categories); }},
+      {"store_in_main_array", "Store in main array", "Store the track in the main array (value boxes, traces, saves)", [](const Visualisation& v) {
+         return on_off(v.dr_store_in_main_array); }},
+      {"bearing_error_roseplot", "Bearing error rose", "Bearing error rose plot", [](const Visualisation& v) { return on_off(v.bearing_error_roseplot); }},
+      {"kml_pseudo_altitude", "KML pseudo altitude:", "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude:", [](const Visualisation& v) {
+         return num(v.dr_kml_pseudo_altitude); }},
+      {"kml_clamp_to_ground", "Clamp to ground", "Shift + mousewheel to toggle 'Clamp to ground'", [](const Visualisation& v) { return on_off(v.dr_kml_clamp_to_ground); }},
+      {"primitive", "Track drawn as", "", [](const Visualisation& v) {
          return std::string(v.dr_primitive == 0 ? "points" : v.dr_primitive == 2 ? "lines" : "a line strip"); }},
-      {"shadow", "Shadow (Ctrl: mono) ", [](const Visualisation& v) { return on_off(v.dr_shadow) + (v.dr_shadow_mono ? " mono" : ""); }},
-      {"backing_box", "Backing box (Ctrl: emphasised) ", [](const Visualisation& v) {
-         return on_off(v.dr_backing_box) + (v.dr_backing_box_variant == 1 ? " emphasised" : ""); }},
-      {"ground_grid", "Ground grid (Ctrl: solid) ", [](const Visualisation& v) {
+      {"shadow", "Shadow", "Shadow (Ctrl + click: mono colour)", [](const Visualisation& v) { return on_off(v.dr_shadow) + (v.dr_shadow_mono ? " mono" : ""); }},
+      {"backing_box", "Backing box", "Backing box (Ctrl + click: emphasised edges)", [](const Visualisation& v) {
+         return on_off(v.dr_backing_box) + (v.dr_backing_box_variant != 0 ? " emphasised" : ""); }},
+      {"ground_grid", "Ground grid", "Ground grid (Ctrl + click: solid)", [](const Visualisation& v) {
          return on_off(v.dr_ground_grid || v.dr_solid_grid) + (v.dr_solid_grid ? " solid" : ""); }},
-      {"axes_labels", "Axes and labels (Ctrl: orientation labels) ", [](const Visualisation& v) {
+      {"axes_labels", "Axes", "Axes and labels (Ctrl + click: orientation labels)", [](const Visualisation& v) {
          return on_off(v.dr_long_lat_labels_2) + (v.dr_show_text_orientations ? " orientations" : ""); }},
-      {"dem", "DEM ", [](const Visualisation& v) { return on_off(v.dr_dem); }},
-      {"whole_file_cloud", "Whole-file data cloud: ", [](const Visualisation& v) {
+      {"dem", "DEM", "DEM (click: on/off; the wheel: its sub-sample)", [](const Visualisation& v) { return on_off(v.dr_dem); }},
+      {"whole_file_cloud", "Whole-file cloud:", "Whole-file data cloud (a Full magnetometry load):", [](const Visualisation& v) {
          return std::string(!v.all_mag_alignment ? "off" : dr_cloud_is_magnetometer(v) ? "magnetometer" : "acceleration"); }},
-      {"overlay_colour", "GPS overlay colour ", [](const Visualisation& v) { return num(v.dr_overlay_colour_value / 1000.0); }},
-      {"overlay_thickness", "GPS line thickness: ", [](const Visualisation& v) { return num(v.dr_overlay_thickness); }},
-      {"continuous_to_split", "Continuous calc of DR from this point and export to split ", [](const Visualisation& v) {
+      {"overlay_colour", "GPS overlay colour", "", [](const Visualisation& v) { return num(v.dr_overlay_colour_value / 1000.0); }},
+      {"overlay_thickness", "GPS line thickness:", "", [](const Visualisation& v) { return num(v.dr_overlay_thickness); }},
+      {"continuous_to_split", "Continuous export to split:", "Continuous calc of DR from this point and export to split ", [](const Visualisation& v) {
          return v.dr_continuous_to_split > 0 ? num(static_cast<double>(v.dr_continuous_to_split)) : std::string("last"); }},
-      {"export", "Export dead-reckoned track", [](const Visualisation&) { return std::string("CSV (Shift: whole track)"); }},
-      {"kml_export", "Left click to export DR track as a .kml file (Google Earth)", [](const Visualisation&) {
-         return std::string("Ctrl + Left click to export correction data to file"); }},
+      {"export", "Export dead-reckoned track", "Export dead-reckoned track (CSV; Shift + click: the whole-track export)", [](const Visualisation&) {
+         return std::string("CSV"); }},
+      {"kml_export", "Export KML", "Left click to export DR track as a .kml file (Google Earth) / Ctrl + Left click to export correction data to file",
+       [](const Visualisation&) { return std::string("(Ctrl: corrections)"); }},
   };
   return items;
+}
+
+// The label and the value as one text; a label ending in its own colon takes the value after a blank.
+std::string caption_with_value(std::string_view label, const std::string& value) {
+  while (label.ends_with(' ')) label.remove_suffix(1);
+  if (label.empty()) return value;
+  if (value.empty()) return std::string(label);
+  return std::string(label) + (label.ends_with(':') ? " " : ": ") + value;
 }
 
 }  // namespace
@@ -625,7 +654,14 @@ std::vector<DrMenuRow> dr_scene_menu_rows(const App& app, int slot) {
   const auto& ready = app.builders.dr.which_3d_dr_ready;
   for (const MenuItem& m : menu_items()) {
     const auto it = ready.find(m.item);
-    rows.push_back({m.label, m.value(v), it != ready.end() && it->second});
+    std::string value = m.value(v);
+    std::string help;
+    if (std::string_view(m.item) == "threshold_coeff")
+      help = caption_with_value(m.caption, threshold_coeff_value(v, true));
+    else if (std::string_view(m.item) == "define_long_lat_alt")
+      help = caption_with_value(m.caption, num(v.dr_start_long) + ", " + num(v.dr_start_lat) + ", " + num(v.dr_start_alt));
+    else if (*m.caption != '\0') help = caption_with_value(m.caption, value);
+    rows.push_back({m.label, std::move(value), it != ready.end() && it->second, std::move(help)});
   }
   return rows;
 }

@@ -157,6 +157,14 @@ std::vector<std::string> selected_instance_lines(const Visualisation& v) {
   if (name.empty()) name = label_entry(main_menu_lines(false), v.type);
   l.emplace_back(name);
   if (v.type == 7) l.push_back("Hist max: " + std::to_string(v.rose_class_max_previous[0]));
+  if (v.type == 11) {  // what the last build of the track left
+    l.push_back("Built on split: " + std::to_string(v.dr_split_number));
+    l.push_back("Points: " + std::to_string(v.point_count));
+    l.push_back("E-W: " + number_text(v.dr_extent_ew) + " m, N-S: " + number_text(v.dr_extent_ns) + " m");
+    if (v.dr_use_pitch_2)
+      l.push_back("Heights: " + number_text(v.dr_height_min) + " to " + number_text(v.dr_height_max) + " (" +
+                  number_text(v.dr_extent_height) + ")");
+  }
   if (v.type == 4) {
     l.push_back("Bins: " + std::to_string(v.bins_y) + (v.y_axis_enabled ? " x " + std::to_string(v.bins_x) : ""));
     std::size_t first = 0;
@@ -178,6 +186,7 @@ std::vector<std::string> selected_instance_lines(const Visualisation& v) {
 ScenePt selected_box_corner(int type) {
   if (type == 4) return {0.81, -0.415};
   if (type == 7) return {0.6, -0.325};
+  if (type == 11) return {0.9, -0.45};  // four lines of the last build more
   return {0.6, -0.29};
 }
 
@@ -378,6 +387,21 @@ ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::s
     l.range_error = true;
     l.upper = number_text(v.dr_range_error_max);
     l.lower = number_text(v.dr_range_error_min);
+    return l;
+  }
+  if (v.type == 11) {  // the range the track's colours span
+    switch (v.dr_colour_by_alt_3) {
+      case 1: l.title = "VeDBA"; l.upper = number_text(v.dr_vedba_max); l.lower = number_text(v.dr_vedba_min); break;
+      case 2: l.title = "VeSBA+"; l.upper = number_text(v.dr_vesba_max); l.lower = number_text(v.dr_vesba_min); break;
+      case 3: l.title = "PPAM"; l.upper = number_text(v.dr_ppam_max); l.lower = number_text(v.dr_ppam_min); break;
+      case 4: l.title = v.dr_altitude_metres ? "Altitude" : "Pressure"; l.upper = number_text(v.dr_alt_max); l.lower = number_text(v.dr_alt_min); break;
+      case 5:
+        l.title = "Event";
+        l.upper = std::to_string(static_cast<std::int64_t>(v.stop_event) + 1);
+        l.lower = std::to_string(static_cast<std::int64_t>(v.start_event) + 1);
+        break;
+      default: break;
+    }
     return l;
   }
   if (v.type == 1 || v.type == 2) l.title = glyph_label_text(v, kDot1d2dColourLabels, v.channel_colour, 0);

@@ -82,7 +82,7 @@ inline constexpr double kLimitsRowStep = 0.08;
 inline constexpr double kLimitsFontSize = 0.3;
 inline constexpr double kLimitsLabelFontSize = 0.2;
 inline constexpr int kLimits2d3dRows = 8;
-inline constexpr int kThresholdRows = 9;
+inline constexpr int kThresholdRows = 10;
 inline constexpr std::string_view kIndividualSettingsLine = "(Individual Marked Events settings) ";
 inline constexpr std::string_view kOutsideLimitsLabel = "Data outside limits";
 
@@ -112,7 +112,7 @@ struct LimitsPanel {
 std::array<std::string_view, kLimits2d3dRows> limits_2d3d_labels(int type);
 std::string_view limits_2d3d_header(int type);
 // A panel for the engaged instance `v`, its top at `origin`. The threshold panel names its rows
-// after the first nine of `category_names`; rows past the names given stay unnamed.
+// after the first ten of `category_names`; rows past the names given stay unnamed.
 LimitsPanel limits_panel(ScenePanel kind, ScenePt origin, const Visualisation& v,
                          std::span<const std::string> category_names);
 // Row positions: the label's line (the header sits on row 0's line) and the values' line.

@@ -558,8 +558,9 @@ std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMe
     for (std::size_t i = 0; i < dr_rows.size(); ++i)
       place({.section = MenuSection::Type,
              .entry = static_cast<int>(i),
-             .text = label_with_value(dr_rows[i].label, dr_rows[i].value),
-             .lit = dr_rows[i].hovered});
+             .text = dr_rows[i].label.empty() ? dr_rows[i].value : label_with_value(dr_rows[i].label, dr_rows[i].value),
+             .lit = dr_rows[i].hovered,
+             .help = dr_rows[i].help});
   } else {
     table(MenuSection::Type, type_name, type_menu_entries(v.type));
   }

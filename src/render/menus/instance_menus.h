@@ -125,6 +125,7 @@ struct MenuRow {
   RoundedBox box{};
   std::string text{};
   bool lit = false, held = false, chosen = false;
+  std::string help{};  // a supplied row's help line while it is hovered
 };
 // The rows of the menu of instance `v`: per section a header, then its entries, top to bottom in
 // columns from the scene's right edge leftwards (a column is full at kMenuBottom). The

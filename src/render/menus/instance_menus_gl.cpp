@@ -101,12 +101,13 @@ void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
   {
     LayerDrawingState drawing;
     draw_menu_rows(w, rows);
-    // A hovered row without effect says so on the second help line of the global buttons.
-    for (const MenuRow& r : rows)
-      if (r.lit && dimmed(r)) {
-        const ScenePt o = global_button_origin(in.opengl_3d_width_val, in.opengl_3d_height_val);
-        text_at(w, no_effect_help(*r.table_entry), o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
-      }
+    // A hovered row without effect says so on the second help line of the global buttons; a
+    // supplied row with help writes it there.
+    const ScenePt o = global_button_origin(in.opengl_3d_width_val, in.opengl_3d_height_val);
+    for (const MenuRow& r : rows) {
+      if (r.lit && dimmed(r)) text_at(w, no_effect_help(*r.table_entry), o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
+      else if (r.lit && !r.help.empty()) text_at(w, r.help, o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
+    }
   }
   store_text_counters(buffers, out);
 }

@@ -12,11 +12,13 @@ namespace trevant {
 class App;
 
 // One row of the dead-reckoning menu block: a setting's label, its current value and whether the
-// mouse is over it.
+// mouse is over it. A row whose label is empty shows its value alone; `help` (the setting's full
+// caption and value) is written on the help line while the row is hovered.
 struct MenuTableRow {
   std::string label;
   std::string value;
   bool hovered = false;
+  std::string help{};
 };
 
 struct InstanceMenusState {

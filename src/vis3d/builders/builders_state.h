@@ -49,10 +49,9 @@ struct DrBuilderState {
   std::vector<float> dr_correction_hairs_3d, dr_correction_hairs_3d_colour;
   std::int32_t dr_correction_hairs_count = 0;
 
-  // Set by the continuous export: builds do nothing while it economises redraws; while it runs
-  // the split number is not kept; while it runs across splits an inheriting start takes the end
-  // position it stored on the engaged instance.
-  bool dr_continuous_export_economise_on_redraw_vis = false;
+  // Set by the continuous export: while it runs the split number is not kept (the instance keeps
+  // the split the export started from); while it runs across splits an inheriting start takes the
+  // end position it stored on the engaged instance.
   bool dr_continuous_export_running = false;
   bool dr_continuous_export_across_splits = false;
   int dr_engaged_instance = -1;  // the export's instance; -1: the instance being built
@@ -67,7 +66,7 @@ struct DrBuilderState {
   bool export_dr_gps_correction_bearing_and_range_go = false;
   bool export_dr_total_track_go = false;
   // The continuous export: the split it started on and the last split it carries the track to.
-  std::int64_t dr_continuous_first_split = 0, dr_continuous_last_split = 0;
+  std::int64_t dr_continuous_last_split = 0;
   // Hover flags of the dead-reckoning menu's rows (`which_3d_dr_<item>_ready`), by item; the
   // scene mouse sets them, the menu lights the row.
   std::map<std::string, bool, std::less<>> which_3d_dr_ready;

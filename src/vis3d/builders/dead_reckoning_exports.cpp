@@ -443,7 +443,7 @@ void end_continuous_export(App& app) {
   DrBuilderState& d = app.builders.dr;
   d.dr_continuous_export_running = false;
   d.dr_continuous_export_across_splits = false;
-  d.dr_continuous_first_split = d.dr_continuous_last_split = 0;
+  d.dr_continuous_last_split = 0;
 }
 
 // Before each split's save of the continuous export: on the starting split the saved range ends
@@ -463,7 +463,7 @@ bool continuous_dr_split_step(App& app) {
   const auto note = [&app, split](const std::string& why) {
     app.console.write_line("Continuous dead reckoning ends at split " + std::to_string(split) + ": " + why);
   };
-  if (split == d.dr_continuous_first_split) {
+  if (split == v.dr_split_number) {
     std::int64_t end = fix_event_from(app, e75);
     const bool found = end >= 0;
     if (!found) end = e75;
@@ -476,7 +476,8 @@ bool continuous_dr_split_step(App& app) {
   }
   const bool final = split >= last;
   const std::int64_t per = app.store.initial_events_per_file;
-  const std::int64_t start = v.dr_inherit_last_gps ? v.stop_event - per / 2 : n / 4;
+  // The previous split's end event lies half a split earlier here.
+  const std::int64_t start = v.dr_inherit_last_gps ? v.dr_end_event - per / 2 : n / 4;
   std::int64_t stop = final ? n - 1 : fix_event_from(app, e75);
   const bool found = final || stop >= 0;
   if (!found) stop = e75;
@@ -512,7 +513,6 @@ bool continuous_calc_and_export_to_split_x_dr(App& app, int k) {
   DrBuilderState& d = app.builders.dr;
   d.dr_continuous_export_running = true;
   d.dr_engaged_instance = k;
-  d.dr_continuous_first_split = app.mainloop.split_loaded_tb_value;
   d.dr_continuous_last_split = v.dr_continuous_to_split;
   dr_main_array_and_transfer_long_lat_alt(app, k);
   // The end position in degrees whatever the display mode: the next split's track starts there.

@@ -42,6 +42,7 @@ DeadReckoningSettings settings_of(const Visualisation& v, double p0, bool link_e
   s.vedba_limit_value = v.dr_vedba_limit_value;
   s.threshold_coeff = v.dr_threshold_coeff;
   s.threshold_mode = v.dr_threshold_mode;
+  s.full_builder = v.dr_full_builder;
   s.marked_events = v.dr_marked_events;
   s.wind_vector = v.dr_wind_vector_2;
   s.wind_direction = v.dr_wind_direction;
@@ -163,7 +164,6 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   const double p0 = reference_pressure(app);
   BuildersState& b = app.builders;
   DrBuilderState& d = b.dr;
-  if (d.dr_continuous_export_economise_on_redraw_vis) return;
   if (!builder_opening(app, k)) return;
   Visualisation& v = instance(app, k);
   const SplitView split{app.store.graph_data.data(), app.store.target_events};
@@ -195,7 +195,6 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   // The GPS overlay: the range's fixes and the one after the last (the line on to the next fix).
   auto& overlay = pools.new_3d_data_array_gps;
   overlay.clear();
-  v.dr_gps_fix_count = static_cast<std::int32_t>(fixes);
   v.dr_gps_first = std::max(f_first - 1, 0);
   v.dr_gps_last = std::max(f_last - 1, 0);
   v.dr_gps_current_fix = std::clamp(v.dr_gps_current_fix, v.dr_gps_first, v.dr_gps_last);
@@ -271,7 +270,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   si.left_white_line = app.overlay.values_slider_value;
   si.left_extreme = left;
   si.background_mode = app.render.scene.which_3d_bkgd_enabled;
-  si.full_builder = s.threshold_mode[9];
+  si.full_builder = s.full_builder;
   DrSceneRows rows;
   rows.xyz = pools.new_3d_data_array.span();
   rows.rgba = pools.new_3d_data_colour_array.span();

@@ -66,14 +66,14 @@ DrScaleLabel dr_round_scale(double extent_m) {
   if (e < 10) {
     if (e % 2 != 0) ++e;
     static constexpr std::int32_t kDivisions[] = {2, 2, 4, 3, 4, 2};  // by e / 2 (0 unused)
-    return {e, kDivisions[e / 2]};
+    return {.label = e, .divisions = kDivisions[e / 2]};
   }
   int digits = 0;
   for (std::int64_t r = e; r > 0; r /= 10) ++digits;
   std::int64_t p = 1;
   for (int k = 0; k < digits - 2; ++k) p *= 10;
   const std::int64_t n = e / p;  // the two leading digits
-  return {p * (n + (n % 2 != 0 ? 1 : 2)), 4};
+  return {.label = p * (n + (n % 2 != 0 ? 1 : 2)), .divisions = 4};
 }
 
 std::int32_t dr_vedba_gps_speed_plot(const SplitView& split, std::int64_t start, std::int64_t stop, double threshold,
@@ -174,6 +174,9 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
     map.rgb(dr_fraction_index(v.dr_mono_colour_value / 1000.0), mono);
   const int source = v.dr_colour_by_alt_3;
   const bool by_channel = v.colour_by_channel;
+  // The track takes its colours from the map (a channel, the altitude in 3-D or the time): only
+  // then does its colour bar say something.
+  v.dr_colour_by_alt = by_channel && ((source >= 1 && source <= 3) || (source == 4 && three_d) || source == 5);
   if (by_channel && source >= 1 && source <= 3) {
     Range ved, ves, pam;
     for (std::int64_t p = 0; p < n; ++p) {
@@ -287,8 +290,6 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
   v.dr_height_max = h.hi;
   v.dr_alt_min = alt.lo;
   v.dr_alt_max = alt.hi;
-  v.dr_aspect_x = fx;
-  v.dr_aspect_y = fy;
   v.dr_extent_ew = w_top;
   v.dr_extent_ns = h_ns;
 
@@ -370,7 +371,7 @@ DrCorrectionHairs place_dead_reckoned_track(const DeadReckonedTrack& t, const Dr
   // ---- the point of the left white line ----
   const std::int64_t start_offset = v.start_event - in.left_extreme;
   v.dr_start_offset = static_cast<std::int32_t>(start_offset);
-  const std::int64_t limit = in.left_white_line - start_offset;
+  const std::int64_t limit = in.left_white_line - v.dr_start_offset;
   // The track's references rise with the point index; with none at or before the line, point 0.
   const std::int64_t wl = std::max<std::int64_t>(0, last_point_before(rows.reference, n, limit + 1));
   v.dr_white_line_point = static_cast<std::int32_t>(wl);

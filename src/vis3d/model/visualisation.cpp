@@ -81,6 +81,7 @@ VisDeadReckoningCreation VisDeadReckoningCreation::creation_values() {
   c.dr_smooth_raw_vedba = true;
   c.dr_vedba_limit_value = 1.5;
   c.dr_threshold_mode.fill(true);
+  c.dr_full_builder = true;
   c.dr_wind_multiplier = 1.0;
   c.dr_gps_undersample = 1;
   c.dr_gps_ground_truth_value = 1;

@@ -354,9 +354,6 @@ struct VisViewsKept {
   std::int32_t bh_root = 0, bh_parent_instance = 0, bh_layer = 0, bh_cell = 0, bh_push_cluster_value = 0;
   std::array<double, kDrThresholdCoeffs> dr_threshold_coeff{};
   std::int32_t dr_height_graph = 0;  // the dead-reckoning height graph option: 0 off, 1 time, 2 distance
-  // The "By VeDBA coeff?" tick of each threshold row: byte 0 the common row, byte k + 1 the row of
-  // marked-event value k + 1 (the same pairs as dr_threshold_coeff).
-  std::array<std::uint8_t, kDrThresholdCoeffs / 2> view_dr_threshold_coeff_vedba_box{};
   // The start position as it was when a typed start value was last stored.
   double dr_start_long_stored = 0, dr_start_lat_stored = 0, dr_start_alt_stored = 0;
   // The 1-D/2-D histogram's limits: data x and y minimum, maximum (0-3), the full range (4-7), the
@@ -393,9 +390,10 @@ struct VisDeadReckoningCreation {
   bool dr_smooth_raw_vedba = false;      // steps from smoothed VeDBA; off: raw VeDBA
   bool dr_vedba_limit = false;
   double dr_vedba_limit_value = 0;       // g
-  // Per class: on = step from VeDBA above the threshold, off = constant step; entry 9 also picks
-  // the full builder.
+  // Per class: on = step from VeDBA above the threshold, off = constant step (entry m - 1 serves
+  // marked-event value m; entry 0 also all events).
   std::array<bool, kDrThresholdModes> dr_threshold_mode{};
+  bool dr_full_builder = false;          // the full builder (VeDBA steps, drift, correction); off: the simple one
   bool dr_marked_events = false;         // steps per marked-event class
   bool dr_wind_vector_2 = false;         // a drift step after every step
   double dr_wind_direction = 0;          // degrees
@@ -465,7 +463,6 @@ struct VisDeadReckoningKept {
   // its heights and kept altitudes.
   double dr_long_min = 0, dr_long_max = 0, dr_lat_min = 0, dr_lat_max = 0;
   double dr_height_min = 0, dr_height_max = 0, dr_alt_min = 0, dr_alt_max = 0;
-  double dr_aspect_x = 1, dr_aspect_y = 1;           // fx, fy of the drawing box
   double dr_extent_ew = 0, dr_extent_ns = 0, dr_extent_height = 0;  // metres, unrounded
   std::int32_t dr_axis_metres = 0, dr_axis_divisions = 0;            // rounded box label and its grid
   std::int32_t dr_height_axis_metres = 0, dr_height_axis_divisions = 0;
@@ -476,7 +473,7 @@ struct VisDeadReckoningKept {
   double dr_spd_vedba_min = 0, dr_spd_vedba_max = 0, dr_spd_min = 0, dr_spd_max = 0;
   std::int32_t dr_spd_point_count = 0;               // points of the VeDBA against GPS speed plot
   std::int32_t dr_gps_first = 0, dr_gps_last = 0;    // 0-based fixes of the overlay's range
-  std::int32_t dr_gps_fix_count = 0, dr_gps_current_fix = 0, dr_gps_overlay_count = 0;
+  std::int32_t dr_gps_current_fix = 0, dr_gps_overlay_count = 0;
   std::int32_t dr_segment_count = 0;                 // correction segments of the last build
   double dr_height_graph_min = 0, dr_height_graph_max = 0;
   // The bearing and range error plot: bounds and normalised means for its axis labels.

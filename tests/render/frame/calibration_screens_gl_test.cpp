@@ -148,7 +148,7 @@ TEST_F(CalibrationGlTest, ColourBarsDrawTheirMapAndNoneForAMapIndexOutsideTheBan
   Visualisation& v = m.myViz[0];
   v.created = true;
   v.type = 2;
-  v.toggle_view_colourmap = v.dr_colour_by_alt = true;
+  v.toggle_view_colourmap = true;
   v.pos_x = 1.0;
   v.pos_y = 0.0;
   v.colourmap_index = 1;  // grey: entry k is k / 999

@@ -13,6 +13,7 @@
 
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/menus/instance_menus.h"
 
 namespace trevant {
 namespace {
@@ -125,8 +126,9 @@ TEST(DrSceneMenu, RowsShowTheInstancesValuesAndLightTheHoveredOne) {
     EXPECT_NE(it, items.end()) << item;
     return rows[static_cast<std::size_t>(it - items.begin())];
   };
-  EXPECT_EQ(row("kml_pseudo_altitude").label, "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: ");
+  EXPECT_EQ(row("kml_pseudo_altitude").label, "KML pseudo altitude:");
   EXPECT_EQ(row("kml_pseudo_altitude").value, "1200");
+  EXPECT_EQ(row("kml_pseudo_altitude").help, "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude: 1200");
   EXPECT_EQ(row("use_pitch_2").value, "(Enabled)");
   EXPECT_EQ(row("stack_source").value, "Altitude (Pressure) selected");
   for (const DrMenuRow& r : rows) EXPECT_FALSE(r.hovered) << r.label;
@@ -135,6 +137,59 @@ TEST(DrSceneMenu, RowsShowTheInstancesValuesAndLightTheHoveredOne) {
   EXPECT_TRUE(row("kml_pseudo_altitude").hovered);
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const DrMenuRow& r) { return r.hovered; }), 1);
   EXPECT_TRUE(dr_scene_menu_rows(*app, kVisualisationSlots).empty());
+}
+
+// Every row's text fits its bar (label and value whole, as created and with the longer values a
+// user sets), and a row whose bar shows a short label names the setting in full on its help line.
+TEST(DrSceneMenu, EveryRowFitsItsBarAndAShortLabelHasItsFullCaptionOnTheHelpLine) {
+  test::TempDir dir;
+  platform::ScriptedDialogs dialogs;
+  const auto app = test::make_test_app(dialogs, dir.path() / "VELM");
+  Visualisation& v = app->vis3d.myViz[0];
+  assign_creation_values(v);
+  v.type = 11;
+  const auto check = [&](const char* state) {
+    const std::vector<DrMenuRow> dr = dr_scene_menu_rows(*app, 0);
+    const std::vector<MenuRow> rows = instance_menu_rows(v, {}, dr, 2.67);
+    int checked = 0;
+    for (const MenuRow& r : rows) {
+      if (r.section != MenuSection::Type || r.header) continue;
+      EXPECT_LE(r.text.size(), static_cast<std::size_t>(menu_row_chars())) << state << ": " << r.text;
+      ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(dr.size()));
+  };
+  check("as created");
+  v.dr_use_pitch_2 = v.dr_smooth_raw_vedba = false;  // every switch at its longer text
+  v.dr_gps_vedba_gps_spd = v.dr_shadow = v.dr_shadow_mono = v.dr_backing_box = v.dr_show_text_orientations = true;
+  v.dr_backing_box_variant = 1;
+  v.dr_long_lat_labels_2 = v.dr_solid_grid = v.all_mag_alignment = true;
+  v.channel_x = 2;
+  v.dr_threshold_coeff[0] = 0.125;
+  v.dr_threshold_coeff[1] = 0.375;
+  v.dr_vedba_limit_value = 1.55;
+  v.dr_wind_multiplier = 1.5;
+  v.dr_gps_ground_truth_value = 10;
+  v.dr_start_long = -3.1234567;
+  v.dr_start_lat = 51.123457;
+  v.dr_start_alt = 1000;
+  v.dr_mono_colour_value = 125;
+  v.dr_continuous_to_split = 1234;
+  v.dr_colour_by_alt_3 = 6;
+  check("set");
+  for (const DrMenuRow& r : dr_scene_menu_rows(*app, 0)) {
+    if (!r.help.empty()) {
+      EXPECT_GT(r.help.size(), r.label.size()) << r.help;
+    }
+  }
+  const auto help_of = [&](const std::string& item) {
+    const std::vector<std::string> items = dr_scene_menu_items();
+    const std::vector<DrMenuRow> rows = dr_scene_menu_rows(*app, 0);
+    return rows[static_cast<std::size_t>(std::find(items.begin(), items.end(), item) - items.begin())].help;
+  };
+  EXPECT_EQ(help_of("marked_events"), "Dead-reckon by Marked Events only: (Disabled)");
+  EXPECT_EQ(help_of("threshold_coeff"), "Set VeDBA threshold/coeff: T 0.125 g, C 0.375 m/g");
+  EXPECT_EQ(help_of("gps_ground_truth"), "Ground truth using GPS with Marked Events value: 10 (Disabled)");
 }
 
 }  // namespace

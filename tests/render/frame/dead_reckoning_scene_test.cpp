@@ -84,6 +84,44 @@ TEST(DrSceneAxes, VerticalTitleBySourceAndHeights) {
   }
 }
 
+// The vertical axis: the rounded height axis's divisions that fall within the track's heights,
+// where the build placed those heights; under a metre of heights, the floor and the top; depths
+// read downwards.
+TEST(DrSceneAxes, VerticalLabelsMarkTheRoundedHeightsWithinTheBox) {
+  Visualisation v;
+  v.dr_use_pitch_2 = true;
+  v.dr_vertical_scale = 60;
+  v.dr_height_min = 3.4;  // heights 3.4 ... 17.9: floor 2, label 18 in 4 divisions (2, 6.5, ... 20)
+  v.dr_height_max = 17.9;
+  v.dr_height_axis_floor = 2;
+  v.dr_height_axis_metres = 18;
+  v.dr_height_axis_divisions = 4;
+  DrSceneAxes a = dr_scene_axes(v);
+  EXPECT_EQ(texts(a.up), (std::vector<std::string>{"6.5", "11", "15.5"}));
+  ASSERT_EQ(a.up.size(), 3u);
+  EXPECT_NEAR(a.up[1].at, ((11 - 3.4) / 14.5 - 0.5) * 2 * 0.6, 1e-12);
+  v.dr_metres_display = true;  // the box drawn at the label: heights squeezed by 14.5 / 18, 2 m inside
+  a = dr_scene_axes(v);
+  EXPECT_EQ(texts(a.up), (std::vector<std::string>{"2", "6.5", "11", "15.5"}));
+  ASSERT_EQ(a.up.size(), 4u);
+  EXPECT_NEAR(a.up[2].at, ((11 - 3.4) / 14.5 - 0.5) * 2 * 0.6 * 14.5 / 18, 1e-12);
+  v.dr_metres_display = false;
+  v.dr_pressure_inverted = v.dr_pressure_not_pitch = true;  // stored negated: depths
+  EXPECT_EQ(texts(dr_scene_axes(v).up), (std::vector<std::string>{"-6.5", "-11", "-15.5"}));
+  v = Visualisation{};
+  v.dr_use_pitch_2 = true;
+  v.dr_vertical_scale = 50;
+  v.dr_height_min = 10.25;
+  v.dr_height_max = 10.75;
+  a = dr_scene_axes(v);
+  ASSERT_EQ(a.up.size(), 2u);
+  EXPECT_EQ(a.up[0].at, -0.5);
+  EXPECT_EQ(a.up[1].at, 0.5);
+  EXPECT_EQ(texts(a.up), (std::vector<std::string>{"10.2", "10.8"}));
+  v.dr_use_pitch_2 = false;
+  EXPECT_TRUE(dr_scene_axes(v).up.empty());
+}
+
 TEST(DrSceneText, OrientationLabelsNameEightColumnsAndFiveRows) {
   const auto labels = dr_text_orientation_labels();
   ASSERT_EQ(labels.size(), 8u + 40u);

@@ -137,7 +137,7 @@ TEST(LimitsPanel, TwoDThreeDRowsShowTheirPairsAndOnlyTheLastFourAreEditableBoxes
   EXPECT_EQ(limits_tick_at(p, o.x + 0.34, o.y - 0.0846), 0);     // no tick boxes here
 }
 
-TEST(LimitsPanel, NineThresholdRowsAreNamedAfterTheFirstNineCategoriesAndMissingNamesStayEmpty) {
+TEST(LimitsPanel, TenThresholdRowsAreNamedAfterTheFirstTenCategoriesAndMissingNamesStayEmpty) {
   Visualisation v;
   v.type = 11;
   v.dr_marked_events = true;
@@ -147,9 +147,9 @@ TEST(LimitsPanel, NineThresholdRowsAreNamedAfterTheFirstNineCategoriesAndMissing
   for (int k = 0; k < 14; ++k) names.push_back("Cat" + std::to_string(k));
   const ScenePt o{0, 0};
   const LimitsPanel p = limits_panel(ScenePanel::DrThreshold, o, v, names);
-  ASSERT_EQ(p.rows.size(), 9u);
+  ASSERT_EQ(p.rows.size(), 10u);  // marked-event values 1 to 10
   EXPECT_TRUE(p.individual);
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < 10; ++k) {
     const LimitsRow& r = p.rows[static_cast<std::size_t>(k)];
     EXPECT_EQ(r.label, "Cat" + std::to_string(k) + " (" + std::to_string(k + 1) + ")");
     EXPECT_EQ(r.val1, 2 * k + 2);
@@ -167,7 +167,7 @@ TEST(LimitsPanel, NineThresholdRowsAreNamedAfterTheFirstNineCategoriesAndMissing
   const LimitsPanel few = limits_panel(ScenePanel::DrThreshold, o, v, names);
   EXPECT_EQ(few.rows[4].label, "Cat4 (5)");
   EXPECT_EQ(few.rows[5].label, " (6)");
-  EXPECT_EQ(few.rows[8].label, " (9)");
+  EXPECT_EQ(few.rows[9].label, " (10)");
   // Without individual settings: one common row.
   v.dr_marked_events = false;
   v.dr_threshold_mode[0] = true;

@@ -475,10 +475,16 @@ class DrContinuousTest : public DrExportsTest {
   }
 };
 
-TEST_F(DrContinuousTest, PositionsAreCarriedAcrossThreeSplits) {
+// With "Inherit starting GPS coords" on, each later split's track starts half a split before the
+// event whose position was kept (it began at the previous split's last event, a quarter of a split
+// past the position it started from).
+class DrContinuousRanges : public DrContinuousTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DrContinuousRanges, PositionsAreCarriedAcrossThreeSplits) {
   load_split(1);
   Visualisation& v = add_dr(6500);
   v.dr_metres_display = false;
+  v.dr_inherit_last_gps = GetParam();  // its row's click (the scene's tests click it)
   create_dead_reckoned_arrays_new_vis(*app, 0);
   ASSERT_TRUE(continuous_calc_and_export_to_split_x_dr(*app, 0));
   EXPECT_EQ(app->exporting.textBox15.text(), "ac-");
@@ -506,6 +512,7 @@ TEST_F(DrContinuousTest, PositionsAreCarriedAcrossThreeSplits) {
       EXPECT_NEAR(file->at(e), east(static_cast<double>(e)), 1e-7) << e;
   EXPECT_NEAR(v.dr_start_long, east(10000), 1e-7);
 }
+INSTANTIATE_TEST_SUITE_P(InheritingOrNot, DrContinuousRanges, ::testing::Bool());
 
 // A split without a fix from three quarters on cannot hand its end on: the export saves what it
 // has and ends with a console note, keeping the end position.

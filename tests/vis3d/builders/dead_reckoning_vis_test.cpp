@@ -79,7 +79,7 @@ DeadReckonedTrack flat_track(Split& s, const std::vector<double>& headings, doub
   st.threshold_coeff[0] = 0;
   st.threshold_coeff[1] = step;
   st.threshold_mode.fill(false);
-  st.threshold_mode[9] = true;
+  st.full_builder = true;
   st.start = {-3.0, 51.0};
   v.dr_use_pitch_2 = false;
   return build_dead_reckoning(input_of(s, s.n - 1), st);
@@ -286,7 +286,7 @@ TEST(DrScene, AltitudeColourOfAFlatProfileIsTheMiddle) {
   DeadReckoningSettings st;
   st.threshold_coeff[1] = 1;
   st.threshold_mode.fill(false);
-  st.threshold_mode[9] = true;
+  st.full_builder = true;
   const DeadReckonedTrack t = build_dead_reckoning(input_of(s, 5), st);
   Visualisation v = dr_instance(5);
   Scene sc(t.point_count());
