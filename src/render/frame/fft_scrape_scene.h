@@ -20,12 +20,13 @@ struct RenderOutputs;
 // Where the layer puts things, in scene units, for a scene of half width `half_width` (the
 // visible y runs from -1.5 to 1.5).
 struct ScrapeSceneLayout {
+  static constexpr double base_y = -1.3;                  // the first row's floor
+  static constexpr double depth_dx = 0.7, depth_dy = 1.2;  // the shift from the first row to the last
+  static constexpr double height = 0.9;                   // the rise of amplitude 1
+  static constexpr double side_gap = 0.12;  // the traces beside the surface, as a share of its width
+  static constexpr double hist_y0 = -1.3, hist_y1 = -0.4;
   double surface_x0 = 0, surface_width = 0;  // the first row's left end and its width
-  double base_y = -1.3;                      // the first row's floor
-  double depth_dx = 0.7, depth_dy = 1.2;     // the shift from the first row to the last
-  double height = 0.9;                       // the rise of amplitude 1
-  double side_gap = 0.12;                    // the traces beside the surface, as a share of its width
-  double hist_x0 = 0, hist_x1 = 0, hist_y0 = -1.3, hist_y1 = -0.4;
+  double hist_x0 = 0, hist_x1 = 0;
 };
 ScrapeSceneLayout scrape_scene_layout(double half_width);
 

@@ -73,9 +73,9 @@ std::string gps_fix_density_caption(const App& app) {
   const std::int32_t fullest = *std::max_element(full.gps_full_sync_gps_hist.begin(), full.gps_full_sync_gps_hist.end());
   const auto [a, b] = view_in_file(app);
   const auto latest = [&](std::int64_t e) {
-    const auto& present = full.temp_gps_number_present;
-    if (present.empty()) return 0;
-    return present[static_cast<std::size_t>(std::clamp<std::int64_t>(e, 0, static_cast<std::int64_t>(present.size()) - 1))];
+    const auto n = static_cast<std::int64_t>(full.temp_gps_number_present.size());
+    if (n == 0) return 0;
+    return full.temp_gps_number_present[static_cast<std::size_t>(std::clamp<std::int64_t>(e, 0, n - 1))];
   };
   return "GPS fixes over the file (full sync): fullest bin " + std::to_string(fullest) + "; view: fixes " +
          std::to_string(latest(a)) + " to " + std::to_string(latest(b));

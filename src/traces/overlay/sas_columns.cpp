@@ -68,7 +68,7 @@ cv::Scalar sas_slot_colour(int slot, int value_columns) {
   cv::Scalar out;
   for (int k = 0; k < 3; ++k) {
     const double v = h[static_cast<std::size_t>(k)];
-    out[k] = kind == 1 ? v * 0.6 : (kind == 2 ? v + (255 - v) * 0.45 : v);
+    out[k] = kind == 1 ? v * 0.45 : (kind == 2 ? v + (255 - v) * 0.55 : v);
   }
   return out;
 }
