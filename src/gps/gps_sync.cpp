@@ -199,8 +199,6 @@ bool sync_total_gps(const FixTable& t, const TimeTable& table, GpsFullSync& out,
   const char* name = "gps_full_sync_gps_number";
   try {
     out.gps_full_sync_gps_number.assign(static_cast<std::size_t>(events), 0);
-    name = "day_counter_accum_time";
-    out.day_counter_accum_time.assign(static_cast<std::size_t>(events), 0);
     name = "temp_gps_number_present";
     out.temp_gps_number_present.assign(static_cast<std::size_t>(events), 0);
     name = "gps_full_sync_gps_hist";
@@ -222,7 +220,6 @@ bool sync_total_gps(const FixTable& t, const TimeTable& table, GpsFullSync& out,
   // the resume position past the fix), so an event without a match ends the stretch's scan.
   table.for_each_stretch(0, events, [&](std::int64_t first, std::int64_t count, const TableTime& tt) {
     const std::int32_t sod = (tt.hour * 60 + tt.minute) * 60 + tt.second;
-    std::fill_n(out.day_counter_accum_time.begin() + first, count, sod);
     const GpsStamp ev{tt.year, tt.month, tt.day, sod};
     for (std::int64_t j = 0; j < count; ++j) {
       bool matched = false;

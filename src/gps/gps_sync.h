@@ -78,7 +78,6 @@ GpsFixRange linked_fix_range(std::span<const std::int32_t> fix_number, std::span
 // table; the histogram 451 bins.
 struct GpsFullSync {
   std::vector<std::int32_t> gps_full_sync_gps_number;  // fix index + 1 on the first event of its second
-  std::vector<std::int32_t> day_counter_accum_time;    // second of day
   std::vector<std::int32_t> temp_gps_number_present;   // latest fix number at or before the event
   std::vector<std::int32_t> gps_full_sync_gps_hist;
   std::int64_t gps_coord_counter = 0;

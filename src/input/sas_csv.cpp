@@ -9,7 +9,9 @@
 
 #include "app/allocation.h"
 #include "app/app.h"
+#include "app/channels.h"
 #include "app/dates.h"
+#include "mainloop/mainloop_state.h"
 
 namespace trevant {
 namespace {
@@ -332,11 +334,12 @@ bool analyse_sas_csv(App& app) {
     app.console.write_line(std::to_string(d->lines_with_extra_fields) +
                            " lines hold more fields than the first line names: the extra fields are left out");
   sas.quillan_cols = d->cols;
-  sas.quillan_store = std::move(d->store);
   sas.quillan_store_in_days = std::move(d->in_days);
   sas.quillan_max_cols = d->max_cols;
   sas.quillan_max_array_length = d->max_array_length;
-  sas.quillan_lines = d->lines;
+  sas.quillan_first_day = d->first_day;
+  // The columns as read are drawn as lines; their differences wait for the user.
+  for (int k = 0; k < kSasMaxSlots; ++k) sas.quillan_drawing_mode[static_cast<std::size_t>(k)] = k < d->value_columns ? kSasLine : kSasHidden;
   sas.quillan_loading_progress_tb.set_text("Time aligning channel data " + std::to_string(d->value_columns));
   io.textBox4.set_text(std::to_string(d->max_array_length));
   io.eventsperfile.set_text(std::to_string(d->max_array_length));
@@ -345,8 +348,83 @@ bool analyse_sas_csv(App& app) {
   return true;
 }
 
+const char* sas_drawing_mode_name(int mode) {
+  switch (mode) {
+    case kSasLine: return "line";
+    case kSasPoints: return "points";
+    case kSasBars: return "bars";
+    default: return "hidden";
+  }
+}
+
+bool SasState::has_day(int s, std::int64_t w) const {
+  if (s < 0 || s >= quillan_max_cols || w < 0 || w >= quillan_max_array_length) return false;
+  const std::size_t at = static_cast<std::size_t>((s * quillan_max_array_length + w) * kSasValuesPerEntry);
+  return at + 1 < quillan_store_in_days.size() && quillan_store_in_days[at] != 0;
+}
+
+double SasState::value_at(int s, std::int64_t w) const {
+  if (!has_day(s, w)) return 0;
+  return quillan_store_in_days[static_cast<std::size_t>((s * quillan_max_array_length + w) * kSasValuesPerEntry + 1)];
+}
+
+SasDate sas_date_of_working_day(int n) {
+  // Five working days in every week from Monday 1 January 1900.
+  const std::int64_t k = std::max(n, 1) - 1;
+  const std::int64_t days = 7 * (k / 5) + k % 5;  // days after 1 January 1900
+  // The civil date of a day count (days from 1 March of year 0, 400-year eras).
+  const std::int64_t z = days + 693901;  // 1 January 1900 is day 693,901 after 1 March 0000
+  const std::int64_t era = z / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return {day, month, year};
+}
+
+bool cycle_quillan_drawing_mode(App& app, int overlay_row) {
+  SasState& sas = app.io.sas;
+  const int slot = overlay_row - kSasOverlayHeaderRows;
+  if (!app.io.quillan || slot < 0 || slot >= sas.quillan_max_cols) return false;
+  int& mode = sas.quillan_drawing_mode[static_cast<std::size_t>(slot)];
+  mode = (mode + 1) % 4;
+  app.mainloop.request_redraw();
+  return true;
+}
+
+void step_quillan_diffs_amplitude(App& app, int direction) {
+  int& k = app.io.sas.quillan_diffs_amplitude_coeff;
+  k = std::max(1, k + 10 * direction);
+  app.mainloop.request_redraw();
+}
+
+void fill_sas_day_calendar(App& app) {
+  DataStore& st = app.store;
+  const SasState& sas = app.io.sas;
+  if (!app.io.quillan || !st.split_ready()) return;
+  app.trace("fill_sas_day_calendar");
+  for (const int c : {CH_HOUR, CH_MINUTE, CH_SECOND, CH_TIME_OF_DAY, CH_MILLISECOND}) {
+    auto ch = st.channel(c);
+    std::fill(ch.begin(), ch.end(), 0);
+  }
+  auto day = st.channel(CH_DAY), month = st.channel(CH_MONTH), year = st.channel(CH_YEAR);
+  // One split holds the whole axis (its size is fixed at the axis's length).
+  for (std::int64_t i = 0; i < st.target_events; ++i) {
+    const SasDate d = sas_date_of_working_day(static_cast<int>(sas.quillan_first_day + i));
+    const auto u = static_cast<std::size_t>(i);
+    day[u] = d.day;
+    month[u] = d.month;
+    year[u] = d.year;
+  }
+}
+
 void install_sas_reader(App& app) {
   app.io.branches.sas_csv = [](App& a) { return analyse_sas_csv(a) ? AnalysisOutcome::Analysed : AnalysisOutcome::Failed; };
+  plug_step(app.mainloop.load_sequence, "sas_day_calendar", [](App& a) { fill_sas_day_calendar(a); },
+            [](const App& a) { return a.io.quillan; });
 }
 
 }  // namespace trevant

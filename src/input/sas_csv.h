@@ -11,7 +11,7 @@
 // repeats the column's value of the line before (0 on the first line).
 //
 // The reader keeps, per data line and slot (the C columns, their day-to-day and their
-// week-to-week differences), the date and value (`quillan_store`), and lays every slot onto one
+// week-to-week differences), the date and value, and lays every slot onto one
 // axis of working days, Monday to Friday, counted by `get_year_in_days` (`quillan_store_in_days`):
 // a line sits at its own working day, weekend lines are left out, and a missing working day stays
 // empty (0).
@@ -89,16 +89,47 @@ std::optional<SasData> read_sas_csv(std::string_view text, std::string* error,
 
 // ---- the application object ----
 
+// How a slot is drawn on the trace image (`quillan_drawing_mode`, cycled 0 to 3 by Ctrl + Alt +
+// left on the slot's row of the values overlay).
+enum SasDrawingMode : int { kSasHidden = 0, kSasLine = 1, kSasPoints = 2, kSasBars = 3 };
+const char* sas_drawing_mode_name(int mode);
+
+// The values overlay's SAS table: these rows (the working days and dates at the white lines, the
+// difference amplification) come first, then one row per slot.
+inline constexpr int kSasOverlayHeaderRows = 4;
+
 struct SasState {
   explicit SasState(platform::ControlRegistry& r);
   std::array<SAS_cols, kSasMaxSlots> quillan_cols;
-  std::vector<double> quillan_store;
+  // The per-line store is the reader's own (SasData::store): only the working-day store is kept.
   std::vector<double> quillan_store_in_days;
   int quillan_max_cols = 0;
   std::int64_t quillan_max_array_length = 0;
-  std::int64_t quillan_lines = 0;
+  int quillan_first_day = 0;  // working-day number of the first working day of the axis
+  // Per slot, how it is drawn (SasDrawingMode); a load draws the columns as read as lines and
+  // hides their differences.
+  std::array<int, kSasMaxSlots> quillan_drawing_mode{};
+  // The daily and weekly differences are drawn about a zero line, magnified by this (1 or more;
+  // Ctrl + Shift + wheel and Ctrl + Shift + Alt + wheel step it by 10).
+  int quillan_diffs_amplitude_coeff = 1;
   platform::TextBox quillan_loading_progress_tb;
+
+  // Whether working day w of the axis holds a value of slot s, and the value.
+  bool has_day(int s, std::int64_t w) const;
+  double value_at(int s, std::int64_t w) const;
 };
+
+// The date of working day number n (counted as get_year_in_days counts them).
+SasDate sas_date_of_working_day(int n);
+
+// Ctrl + Alt + left on row `overlay_row` of the values overlay: the slot of that row, when it is
+// one, takes its next drawing mode (0, 1, 2, 3, 0, ...). True when a slot changed.
+bool cycle_quillan_drawing_mode(App& app, int overlay_row);
+// Ctrl + Shift (+ Alt) + wheel: the difference amplification moves by 10 per step, not below 1.
+void step_quillan_diffs_amplitude(App& app, int direction);
+// The loaded split's calendar channels (day, month, year; times 0) from the working-day axis:
+// event i is working day first + i.
+void fill_sas_day_calendar(App& app);
 
 // The SAS branch of analyse_textfile. A refused file changes nothing.
 bool analyse_sas_csv(App& app);

@@ -43,6 +43,7 @@
 #include "special/special_ops.h"
 #include "traces/display/install.h"
 #include "traces/display/mouse_input.h"
+#include "traces/overlay/sas_columns.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/cascade_ops.h"
@@ -195,6 +196,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     m.one_over_data_resolution = v > 1 ? 1.0 / (v - 1) : 1.0;
     m.half_data_resolution = static_cast<double>(v / 2);
   });
+  install_sas_columns(app_);  // the dated series of a SAS-style file on trace image 1
   plug_step(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });
   plug_step(ml.redraw_sequence, "display_overlay", [](App& a) {
     display_overlay(a);

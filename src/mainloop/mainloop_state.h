@@ -113,7 +113,7 @@ inline std::vector<LoopStep> load_steps() {
                            "decode_split",  // the load loop: every sector or record to its decoder
                            "interpolate_slow_channels", "transfer_day_counter_and_create_accumulated_seconds",
                            "clear_save_and_bookmark_markers", "divide_acc_by_scale", "mini_pressure_first_events",
-                           "sd_card_resets_message", "made_up_time_base",
+                           "sd_card_resets_message", "made_up_time_base", "sas_day_calendar",
                            "load_vicon_data", "generate_brain_on_load"})
     steps.push_back({name, {}, {}});
   return steps;
@@ -152,6 +152,7 @@ inline std::vector<LoopStep> redraw_steps() {
            "clear_trace_image",                                          // white backdrop, averaging
            "update_slider_bar_checkboxes", "display_averaging_data", "display_raw_data",
            "display_undersampled_data", "draw_top_and_bottom_time_bars", "display_full_acc",
+           "draw_sas_columns",                                           // SAS-style dated series
            "draw_the_white_lines", "update_text_value_boxes_with_slider_and_time_position",
            "display_overlay",                                            // white lines, values
            "draw_gps_plate",                                             // GPS plate

@@ -178,7 +178,6 @@ TEST(GpsFullSync, NumbersTheFirstEventOfEachFixSecondAndTheHistogramFollowsTheFi
   EXPECT_EQ(full.gps_full_sync_gps_number[20], 2);
   EXPECT_EQ(full.temp_gps_number_present[35], 2);
   EXPECT_EQ(full.temp_gps_number_present[19999], 450);
-  EXPECT_EQ(full.day_counter_accum_time[25], 36002);
   EXPECT_EQ(full.gps_coord_counter, 450);
   int total = 0;
   for (int b = 0; b < 451; ++b) {

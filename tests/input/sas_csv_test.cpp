@@ -205,6 +205,20 @@ TEST(SasCsv, WorkingDayNumberIsACountOfWeekdaysSince1900) {
     }
 }
 
+TEST(SasCsv, WorkingDayNumbersGiveBackTheirDates) {
+  // Every weekday from 1900 to 2040 is the date of its own working-day number.
+  for (int y : {1900, 1901, 1999, 2000, 2022, 2024, 2040})
+    for (int m = 1; m <= 12; ++m)
+      for (int d = 1; d <= days_in_month(m, y); ++d) {
+        const int wd = test_weekday(d, m, y);
+        if (wd == 0 || wd == 6) continue;
+        const SasDate back = sas_date_of_working_day(get_year_in_days(d, m, y));
+        ASSERT_EQ(back.day, d);
+        ASSERT_EQ(back.month, m);
+        ASSERT_EQ(back.year, y);
+      }
+}
+
 TEST(SasCsv, AnalysisThroughTheFileChoiceFillsTheStores) {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
@@ -219,7 +233,11 @@ TEST(SasCsv, AnalysisThroughTheFileChoiceFillsTheStores) {
   EXPECT_EQ(s.quillan_max_array_length, 13);
   EXPECT_EQ(s.quillan_cols[4].name, "Weekly diff A");
   EXPECT_EQ(s.quillan_cols[1].lines, 3);
-  EXPECT_EQ(s.quillan_store.size(), 12u * 6 * 5);
+  // The columns as read are drawn as lines; their differences wait to be shown.
+  EXPECT_EQ(s.quillan_drawing_mode[0], kSasLine);
+  EXPECT_EQ(s.quillan_drawing_mode[1], kSasLine);
+  EXPECT_EQ(s.quillan_drawing_mode[2], kSasHidden);
+  EXPECT_EQ(s.quillan_drawing_mode[5], kSasHidden);
   EXPECT_EQ(s.quillan_store_in_days.size(), 13u * 6 * 5);
   EXPECT_EQ(s.quillan_store_in_days[(0 * 13 + 12) * 5 + 1], 25);
   EXPECT_EQ(io.textBox4.text(), "13");

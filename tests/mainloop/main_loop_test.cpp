@@ -425,13 +425,14 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
                                              "transfer_day_counter_and_create_accumulated_seconds",
                                              "clear_save_and_bookmark_markers", "divide_acc_by_scale",
                                              "mini_pressure_first_events", "sd_card_resets_message",
-                                             "made_up_time_base", "load_vicon_data", "generate_brain_on_load"}));
+                                             "made_up_time_base", "sas_day_calendar", "load_vicon_data",
+                                             "generate_brain_on_load"}));
   names.clear();
   for (const auto& s : app->mainloop.redraw_sequence) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{
                        "do_fft", "calculate_vedba_sum", "clear_trace_image", "update_slider_bar_checkboxes",
                        "display_averaging_data", "display_raw_data", "display_undersampled_data",
-                       "draw_top_and_bottom_time_bars", "display_full_acc", "draw_the_white_lines",
+                       "draw_top_and_bottom_time_bars", "display_full_acc", "draw_sas_columns", "draw_the_white_lines",
                        "update_text_value_boxes_with_slider_and_time_position", "display_overlay",
                        "draw_gps_plate", "call_3d_render_routine"}));
 

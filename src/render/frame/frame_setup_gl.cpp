@@ -1,4 +1,5 @@
 #include "render/frame/frame_setup_gl.h"
+#include "render/frame/fft_scrape_scene.h"
 
 #include <GL/gl.h>
 
@@ -315,6 +316,7 @@ void install_scene_frame(App& app) {
   install_scene_panels(app);
   install_scene_info(app);
   install_calibration_screens(app);
+  install_fft_scrape_scene(app);
 }
 
 }  // namespace trevant

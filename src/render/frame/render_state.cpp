@@ -19,7 +19,7 @@ std::vector<RenderLayer> render_layer_order() {
   std::vector<RenderLayer> layers;
   for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "statistics_table",
                            "strip_controls", "global_buttons",
-                           "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "instance_drawing",
+                           "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "fft_scrape", "instance_drawing",
                            "main_menu_keypads_limits", "read_back"})
     layers.push_back({name, {}});
   return layers;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "input/sas_csv.h"
 #include "app/channels.h"
 #include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
@@ -524,6 +525,9 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
         v = v == 1 ? 3 : 2;
       } else {
         v = v == 1 || v == 3 ? 0 : 1;
+        // A dated series' row also takes its next drawing mode (the same chord in the overlay's
+        // own window does the same).
+        if (app.io.quillan && (code == 11 || code == 102)) cycle_quillan_drawing_mode(app, row);
       }
       app.mainloop.request_redraw();
     } else if (code == 11) {
@@ -567,6 +571,8 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     create_bookmark_at(app, a, a + 1, true);
   }
   // 27. Wheel with Ctrl + Shift, Ctrl + Shift + Alt, Shift + Alt: the hovered time-series element.
+  // In SAS mode Ctrl + Shift (+ Alt) + wheel magnifies the drawn differences instead.
+  if ((code == 142 || code == 143) && app.io.quillan) step_quillan_diffs_amplitude(app, m.mouse_wheel_direction);
   if ((code == 142 || code == 143 || code == 144) && !app.io.quillan) time_series_wheel(app, code, m.mouse_wheel_direction);
   // 28. Ctrl + Shift + right: a bookmark over the white lines.
   if (code == 15) create_bookmark_at(app, ov.values_slider_value, ov.values2_slider_value, true);

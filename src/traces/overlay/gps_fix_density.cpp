@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -52,6 +53,34 @@ void draw_fix_density(cv::Mat& image, const cv::Rect& area, std::span<const std:
   }
 }
 
+namespace {
+
+// The view's first and last event in the file.
+std::pair<std::int64_t, std::int64_t> view_in_file(const App& app) {
+  const MainLoopState& ml = app.mainloop;
+  const std::int64_t first = app.store.split_ready()
+                                 ? split_start_event(std::max<std::int64_t>(ml.split_loaded_tb_value, 1),
+                                                     app.store.initial_events_per_file)
+                                 : 0;
+  return {first + ml.Left_extreme_value, first + ml.Right_extreme_value};
+}
+
+}  // namespace
+
+std::string gps_fix_density_caption(const App& app) {
+  const GpsFullSync& full = app.gps.sync.full;
+  if (full.gps_full_sync_gps_hist.empty()) return {};
+  const std::int32_t fullest = *std::max_element(full.gps_full_sync_gps_hist.begin(), full.gps_full_sync_gps_hist.end());
+  const auto [a, b] = view_in_file(app);
+  const auto latest = [&](std::int64_t e) {
+    const auto n = static_cast<std::int64_t>(full.temp_gps_number_present.size());
+    if (n == 0) return 0;
+    return full.temp_gps_number_present[static_cast<std::size_t>(std::clamp<std::int64_t>(e, 0, n - 1))];
+  };
+  return "GPS fixes over the file (full sync): fullest bin " + std::to_string(fullest) + "; view: fixes " +
+         std::to_string(latest(a)) + " to " + std::to_string(latest(b));
+}
+
 void draw_gps_fix_density(App& app) {
   const MainLoopState& ml = app.mainloop;
   if (!ml.images || ml.images->ptr5.empty()) return;
@@ -62,18 +91,13 @@ void draw_gps_fix_density(App& app) {
   const GpsFullSync& full = app.gps.sync.full;
   const double events = static_cast<double>(full.gps_full_sync_gps_number.size());
   // The view's place in the file.
-  const std::int64_t first = app.store.split_ready()
-                                 ? split_start_event(std::max<std::int64_t>(ml.split_loaded_tb_value, 1),
-                                                     app.store.initial_events_per_file)
-                                 : 0;
-  const double view_first = (static_cast<double>(first) + ml.Left_extreme_value) / events;
-  const double view_last = (static_cast<double>(first) + ml.Right_extreme_value) / events;
+  const auto [a, b] = view_in_file(app);
+  const double view_first = static_cast<double>(a) / events;
+  const double view_last = static_cast<double>(b) / events;
   const int top = image.rows - rows;
   cv::rectangle(image, cv::Point(0, top), cv::Point(image.cols - 1, image.rows - 1), cv::Scalar(0, 0, 0), cv::FILLED);
-  const std::int32_t fullest =
-      *std::max_element(full.gps_full_sync_gps_hist.begin(), full.gps_full_sync_gps_hist.end());
-  cv::putText(image, "GPS fixes over the file (full sync): fullest bin " + std::to_string(fullest),
-              cv::Point(kMargin, top + kCaptionRows - 4), cv::FONT_HERSHEY_SIMPLEX, 0.35, kCaption, 1, cv::LINE_AA);
+  cv::putText(image, gps_fix_density_caption(app), cv::Point(kMargin, top + kCaptionRows - 4), cv::FONT_HERSHEY_SIMPLEX,
+              0.35, kCaption, 1, cv::LINE_AA);
   const cv::Rect area(kMargin, top + kCaptionRows, image.cols - 2 * kMargin, rows - kCaptionRows - 3);
   draw_fix_density(image, area, full.gps_full_sync_gps_hist, view_first, view_last);
 }

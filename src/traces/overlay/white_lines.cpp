@@ -17,6 +17,7 @@
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/gps_fix_density.h"
+#include "traces/overlay/sas_columns.h"
 
 namespace trevant {
 namespace {
@@ -279,6 +280,7 @@ void cyto_overlay_rows(const App& app, std::vector<std::string>& rows) {
 }  // namespace
 
 std::vector<std::string> values_overlay_rows(App& app) {
+  if (app.io.quillan) return sas_overlay_rows(app);  // dated series: the SAS table
   const OverlayState& ov = app.overlay;
   std::vector<std::string> rows;
   const ValueBoxesState* vb = value_boxes_state(app);

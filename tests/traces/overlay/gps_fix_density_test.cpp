@@ -130,6 +130,9 @@ TEST_F(FixDensityOverlay, TheStripAppearsUnderTheRowsAfterTheFullSync) {
   EXPECT_EQ(green_right, 0);
   // The view (events 0 to 99 of the file) is marked at its two ends.
   EXPECT_GT(column_height(m, 6 + static_cast<int>(99.0 / 1000 * 628), top, m.rows - 1, kMark), 20);
+  // The caption names the fixes of the view: events 0 to 99 carry fixes 1 to 100.
+  const std::string caption = gps_fix_density_caption(*app);
+  EXPECT_EQ(caption.substr(caption.find(';')), "; view: fixes 1 to 100") << caption;
   // The rows of the overlay stay above the strip.
   EXPECT_EQ(cv::countNonZero(m.rowRange(top - 1, top).reshape(1)), 0);
 }
