@@ -541,9 +541,12 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
         v = v == 1 || v == 3 ? 0 : 1;
       }
       app.mainloop.request_redraw();
-    } else if (code == 11 || code == 20) {
-      (code == 11 ? s.horiz_white_line1 : s.horiz_white_line2) = y;
+    } else if (code == 11) {
+      s.horiz_white_line1 = y;
       app.mainloop.request_redraw();  // the line shows where it was placed
+    } else if (code == 20) {
+      s.horiz_white_line2 = y;
+      app.mainloop.request_redraw();
     }
   }
   // 23.
