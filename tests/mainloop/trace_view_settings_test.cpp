@@ -267,6 +267,15 @@ TEST_F(TraceViewSettingsTest, EachOverlaySwitchBringsItsOwnRows) {
       {"disp_heading", {"Heading: ", "Heading raw / smoothed mean: "}, {"Pitch: "}},
       {"disp_finger", {"Finger X Y Z: "}, {}},
   };
+  // VeDBA's group without its statistics switch: no minimum, maximum or mean rows, which would
+  // show values of an earlier range.
+  tick("disp_vedba");
+  EXPECT_TRUE(starts("VeDBA: "));
+  EXPECT_FALSE(starts("VeDBA smoothed min / max: "));
+  tick("vedba_disp_mean_min_max_cb");
+  EXPECT_TRUE(starts("VeDBA smoothed min / max: "));
+  tick("vedba_disp_mean_min_max_cb", false);
+  tick("disp_vedba", false);
   for (const Case& c : cases) {
     tick(c.box);
     for (const std::string& r : c.shown) EXPECT_TRUE(starts(r)) << c.box << " shows " << r;

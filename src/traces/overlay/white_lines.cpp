@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -352,6 +353,19 @@ std::vector<std::string> values_overlay_rows(App& app) {
       if (sw->on[k])
         for (const TableRows& t : table[k].rows) want(t);
     for (const TableRows& t : rows_of_other_switches(app, *vb)) want(t);
+    // Minimum, maximum and mean between the lines are computed only while their statistics
+    // switch (or the scene's strip) asks for them: without it their rows would show stale values.
+    const bool strip = app.builders.which_3d_show_2d_trace;
+    const auto drop_unless = [&](bool on, std::initializer_list<TableRows> stats) {
+      if (on || strip) return;
+      for (const TableRows& t : stats)
+        if (static_cast<std::size_t>(t.group) < wanted.size() && static_cast<std::size_t>(t.row) < wanted[static_cast<std::size_t>(t.group)].size())
+          wanted[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(t.row)] = false;
+    };
+    drop_unless(vb->acc_vec_sum_disp_mean_min_max_cb_val, {{4, 2}, {4, 3}});
+    drop_unless(vb->vedba_disp_mean_min_max_cb_val, {{8, 3}, {8, 4}});
+    drop_unless(vb->vesba_disp_mean_min_max_cb_val, {{10, 3}, {10, 4}});
+    drop_unless(vb->pitchroll_disp_mean_min_max_cb_val, {{25, 0}, {25, 1}, {27, 0}, {27, 1}});
   }
   for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
     const std::vector<double>& v = values[g];
