@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "analysis/range_stats.h"
 #include "app/app.h"
@@ -50,10 +52,13 @@ struct Split {
       st.at(trevant::CH_MONTH, i) = 6;
       st.at(trevant::CH_DAY, i) = 1 + static_cast<std::int32_t>(i / 864000);
     }
-    boxes->differential_channels_array.assign(kDifferentialRows, std::vector<std::int32_t>(kEvents));
-    for (auto& row : boxes->differential_channels_array)
-      for (auto& x : row) x = v(rng) - 180 * 4096;
-    boxes->differential_channels_view.assign(kDifferentialRows, true);
+    // Processed differential rows, all ticked in the view list.
+    trevant::DifferentialState& dd = app->differentials;
+    dd.differential_channels_array.resize(static_cast<std::size_t>(kDifferentialRows) * static_cast<std::size_t>(kEvents));
+    for (auto& x : dd.differential_channels_array) x = (v(rng) - 180 * 4096) / 4096.0;
+    dd.differential_channels_used_val = kDifferentialRows;
+    dd.differential_channels_channels_view_cbl.set_items(std::vector<std::string>(kDifferentialRows, "Pressure (R=5)"));
+    for (int r = 0; r < kDifferentialRows; ++r) dd.differential_channels_channels_view_cbl.set_item_checked(r, true);
     boxes->acc_vec_sum_disp_mean_min_max_cb_val = boxes->vedba_disp_mean_min_max_cb_val =
         boxes->vesba_disp_mean_min_max_cb_val = boxes->pitchroll_disp_mean_min_max_cb_val =
             boxes->differential_channels_display_on_overlay_cb_val = boxes->disp_heading_val = true;

@@ -12,6 +12,7 @@
 #include "export/text_export.h"
 #include "platform/text.h"
 #include "traces/display/mouse_input.h"
+#include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"
 
 namespace trevant {
@@ -125,6 +126,7 @@ OutputOutcome save(App& app) {
     std::vector<std::int32_t> marker_before(app.store.channel(CH_SAVE_MARKER).begin(), app.store.channel(CH_SAVE_MARKER).end());
     outcome = write_output(app, {e.textBox15.text(), ".txt"}, [&](OutputFile& out) {
       write_text_export(out, app.store, columns, ctx, range, skip);
+      if (range.count > 0) write_range_statistics(out, range_statistics_over(app, range.first, range.first + range.count - 1));
       return out.ok();
     });
     if (outcome != OutputOutcome::Created)
@@ -241,6 +243,7 @@ int export_all_bookmarks_all_splits_function(App& app) {
     const std::vector<std::int32_t> marker_before(marker.begin(), marker.end());
     const OutputOutcome o = write_output(app, {"_bookmark_" + std::to_string(k + 1) + "_", ".txt"}, [&](OutputFile& f) {
       write_text_export(f, app.store, columns, ctx, {s, t - s + 1});
+      write_range_statistics(f, range_statistics_over(app, s, t));
       return f.ok();
     });
     if (o != OutputOutcome::Created)

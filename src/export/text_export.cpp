@@ -7,6 +7,7 @@
 
 #include "app/channel_table.h"
 #include "app/channels.h"
+#include "platform/text.h"
 
 namespace trevant {
 namespace {
@@ -300,6 +301,70 @@ std::int64_t write_text_export(OutputFile& out, DataStore& st, const std::vector
   }
   out.write(buf.data(), used);
   return rows;
+}
+
+void write_range_statistics(OutputFile& out, const RangeStats& r) {
+  if (r.count <= 0) return;
+  struct Line {
+    const char* label;
+    double RangeStats::*field;
+  };
+  static constexpr Line kLines[] = {
+      {"VeDBA sum", &RangeStats::vedba_sum_value},
+      {"VeDBA smoothed sum", &RangeStats::vedba_smoothed_sum_value},
+      {"VeSBA sum", &RangeStats::vesba_sum_value},
+      {"VeSBA+ sum", &RangeStats::animal_stat_sum_value},
+      {"VeSBA+ smoothed sum", &RangeStats::animal_sm_stat_sum_value},
+      {"ODBA sum", &RangeStats::odba_sum_value},
+      {"ODBA smoothed sum", &RangeStats::odba_sm_sum_value},
+      {"Acc vec sum+ sum", &RangeStats::acc_vect_sum_plus_sum_value},
+      {"Acc smoothed vec sum+ sum", &RangeStats::acc_sm_vect_sum_plus_sum_value},
+      {"VeDBA mean", &RangeStats::mean_vedba_tb_Text},
+      {"VeDBA smoothed mean", &RangeStats::mean_vedba_smoothed_tb_Text},
+      {"VeSBA mean", &RangeStats::mean_vesba_tb_Text},
+      {"VeSBA+ mean", &RangeStats::animal_stat_mean_tb_Text},
+      {"VeSBA+ smoothed mean", &RangeStats::animal_sm_stat_mean_tb_Text},
+      {"ODBA mean", &RangeStats::mean_odba_tb_Text},
+      {"ODBA smoothed mean", &RangeStats::mean_odba_sm_tb_Text},
+      {"Acc vec sum+ mean", &RangeStats::acc_vect_sum_plus_sum_mean_value_Text},
+      {"Acc smoothed vec sum+ mean", &RangeStats::acc_sm_vect_sum_plus_sum_mean_value_Text},
+      {"Dynamic acc X mean", &RangeStats::mean_accx_tb_Text},
+      {"Dynamic acc Y mean", &RangeStats::mean_accy_tb_Text},
+      {"Dynamic acc Z mean", &RangeStats::mean_accz_tb_Text},
+      {"Static acc X mean", &RangeStats::mean_accxs_tb_Text},
+      {"Static acc Y mean", &RangeStats::mean_accys_tb_Text},
+      {"Static acc Z mean", &RangeStats::mean_acczs_tb_Text},
+      {"Acc X variance", &RangeStats::var_accx},
+      {"Acc Y variance", &RangeStats::var_accy},
+      {"Acc Z variance", &RangeStats::var_accz},
+      {"VeDBA variance", &RangeStats::var_vedba},
+      {"VeSBA variance", &RangeStats::var_vesba},
+      {"VeSBA+ variance", &RangeStats::var_animal_stat},
+      {"Acc X standard deviation", &RangeStats::stan_dev_accx},
+      {"Acc Y standard deviation", &RangeStats::stan_dev_accy},
+      {"Acc Z standard deviation", &RangeStats::stan_dev_accz},
+      {"VeDBA standard deviation", &RangeStats::stan_dev_vedba},
+      {"VeSBA standard deviation", &RangeStats::stan_dev_vesba},
+      {"VeSBA+ standard deviation", &RangeStats::stan_dev_animal_stat},
+      {"Pressure max", &RangeStats::max_pressure_Text},
+      {"Pressure min", &RangeStats::min_pressure_Text},
+      {"Pressure smoothed max", &RangeStats::max_pressure_sm_Text},
+      {"Pressure smoothed min", &RangeStats::min_pressure_sm_Text},
+      {"Heading at the first event", &RangeStats::compass_heading_text},
+      {"Heading at the last event", &RangeStats::compass_heading_text2},
+      {"Heading smoothed at the first event", &RangeStats::compass_heading_sm_text},
+      {"Heading smoothed at the last event", &RangeStats::compass_heading_sm_text2},
+      {"Heading mean", &RangeStats::compass_heading_mean_text},
+      {"Heading mean resultant length", &RangeStats::compass_heading_mean_r_value_text},
+      {"Heading smoothed mean", &RangeStats::compass_heading_sm_mean_text},
+      {"Heading smoothed mean resultant length", &RangeStats::compass_heading_sm_mean_r_value_text},
+      {"Cumulative heading at the first event", &RangeStats::cumulative_heading_text},
+      {"Cumulative heading at the last event", &RangeStats::cumulative_heading_text2},
+  };
+  std::string text = "# Range statistics\tsplit events " + std::to_string(r.first) + " to " + std::to_string(r.last) +
+                     " (" + std::to_string(r.count) + " events)\n";
+  for (const Line& l : kLines) text += std::string("# ") + l.label + '\t' + platform::format_general(r.*l.field, 10) + '\n';
+  out.write(text);
 }
 
 }  // namespace trevant

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/range_stats.h"
 #include "app/data_store.h"
 #include "export/output_file.h"
 #include "export/raw_writer.h"
@@ -135,5 +136,10 @@ char* format_dead_reckoned(std::span<const double> dr_export, std::int64_t i, in
 std::int64_t write_text_export(OutputFile& out, DataStore& st, const std::vector<TextColumn>& columns,
                                const TextExportContext& ctx, EventRange range,
                                std::span<const std::uint8_t> skip = {});
+
+// Writes the statistics of a range (calculate_vedba_sum's fields) after the rows, one "# name<TAB>
+// value" line each under a line that names the range, so that readers which skip lines starting
+// with '#' still read the rows as one table. Nothing for an empty range.
+void write_range_statistics(OutputFile& out, const RangeStats& r);
 
 }  // namespace trevant

@@ -278,9 +278,8 @@ void refuse(App& app, const std::string& why) {
 
 // The display switches that a file of dated series has no data for.
 constexpr const char* kUntickedDisplaySwitches[] = {
-    "display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb", "CB2",      "CB3",
-    "CB4",                "CB5",                 "disp_mag",             "disp_dr_data", "disp_temp",
-    "disp_behav_cascade", "disp_press",          "disp_anlg",            "disp_anlg_sm", "disp_activity"};
+    "CB2", "CB3", "CB4", "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_press",
+    "disp_anlg", "disp_anlg_sm", "disp_activity"};
 
 }  // namespace
 

@@ -580,9 +580,8 @@ AnalysisOutcome analyse_column_text(App& app) {
   if (nums.skipped > 0)
     app.dialogs.message(std::to_string(nums.skipped) + " entries of the column file are not numbers and were skipped");
   if (nums.events <= 0) return AnalysisOutcome::NoData;
-  for (const char* box : {"display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb", "CB2", "CB3", "CB4",
-                          "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade", "disp_press",
-                          "disp_anlg", "disp_anlg_sm", "disp_activity"})
+  for (const char* box : {"CB2", "CB3", "CB4", "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade",
+                          "disp_press", "disp_anlg", "disp_anlg_sm", "disp_activity"})
     if (auto* cb = app.controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
   io.textBox4.set_text(std::to_string(nums.events));
   app.store.max_number_of_events = nums.events;
@@ -657,8 +656,7 @@ void set_working_directory_actual(App& app) {
   if (const auto folder = app.dialogs.choose_folder("Set working directory", io.textBox3.text())) {
     io.textBox3.set_text(*folder);
     io.primary_panel_working_dir_tb.set_text(*folder);
-    for (const char* box : {"merge_file_set_working_directory_tb", "merge_csv_files_working_directory_tb"})
-      if (auto* tb = app.controls.find_as<platform::TextBox>(box)) tb->set_text(*folder);
+    if (auto* tb = app.controls.find_as<platform::TextBox>("merge_file_set_working_directory_tb")) tb->set_text(*folder);
     io.set_working_directory_button.set_back_colour(kColourLime);
     if (!io.vic) {
       io.select_file_to_convert_button.set_enabled(false);

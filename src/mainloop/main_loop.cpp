@@ -191,10 +191,6 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
       m.images->ptr.setTo(backdrop);
       if (!m.images->ptr30.empty()) m.images->ptr30.setTo(backdrop);
     }
-    const int v = m.data_resolution_averaging_slider_val;
-    // An averaging of 1 would divide by zero: it averages nothing, so the weight is 1.
-    m.one_over_data_resolution = v > 1 ? 1.0 / (v - 1) : 1.0;
-    m.half_data_resolution = static_cast<double>(v / 2);
   });
   install_sas_columns(app_);  // the dated series of a SAS-style file on trace image 1
   plug_step(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });

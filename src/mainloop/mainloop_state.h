@@ -286,10 +286,9 @@ struct MainLoopState {
   std::string command_string_actual;
   std::string command_string_actual_special;
 
-  // Averaging of the trace display, set at each redraw from the averaging track bar's value.
+  // Averaging of the trace display, set at each redraw from the averaging track bar's value (the
+  // averaging mode derives its window's weight and half width from it).
   int data_resolution_averaging_slider_val = 2;
-  double one_over_data_resolution = 1.0;
-  double half_data_resolution = 1.0;
 };
 
 }  // namespace trevant

@@ -7,8 +7,7 @@
 namespace trevant {
 
 inline void switch_off_tag_traces(const platform::ControlRegistry& controls) {
-  for (const char* box : {"display_tab_accel_cb", "display_tab_mag_cb", "display_tab_temp_cb", "display_tab_press_cb",
-                          "CB1", "CB2", "CB3", "CB4"})
+  for (const char* box : {"CB1", "CB2", "CB3", "CB4"})
     if (auto* cb = controls.find_as<platform::CheckBox>(box)) cb->set_checked(false);
 }
 

@@ -352,6 +352,8 @@ Table read_tsv(const std::filesystem::path& p) {
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {
+    // The range statistics after a text export's rows are lines a table reader skips ("# ...").
+    if (!first && line.rfind('#', 0) == 0) continue;
     std::vector<std::string> cells;
     std::stringstream ss(line);
     std::string c;

@@ -108,7 +108,9 @@ Table read_table(const fs::path& p) {
     return f;
   };
   if (std::getline(in, line)) t.titles = split(line);
-  while (std::getline(in, line)) t.rows.push_back(split(line));
+  // The range statistics after the rows are lines a table reader skips ("# ...").
+  while (std::getline(in, line))
+    if (line.rfind('#', 0) != 0) t.rows.push_back(split(line));
   return t;
 }
 

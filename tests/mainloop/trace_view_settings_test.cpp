@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <opencv2/core.hpp>
@@ -14,10 +16,13 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "export/output_file.h"
+#include "export/raw_writer.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
+#include "analysis/spectra_state.h"
 #include "platform/text.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
@@ -234,6 +239,234 @@ TEST_F(TraceViewSettingsTest, TheChordsDrawTheZoomInsetTheCompassAndTheMarkerLin
   cv::Mat diff;
   cv::absdiff(plain(cv::Rect(640, 340, 120, 120)), trace()(cv::Rect(640, 340, 120, 120)), diff);
   EXPECT_GT(cv::countNonZero(diff.reshape(1)), 200) << "the compass is drawn";
+}
+
+// Each row switch of "Values overlay rows" brings its own rows: a switch of one row of a group
+// leaves the group's other rows out, and the statistics switches print their rows without the
+// group's switch.
+TEST_F(TraceViewSettingsTest, EachOverlaySwitchBringsItsOwnRows) {
+  load_card();
+  for (const char* name : {"disp_accel", "disp_marked_events", "disp_mag", "disp_pitch", "disp_temp", "disp_press",
+                           "disp_vedba"})
+    tick(name, false);
+  mouse(kLeftButtonDown, 300, 300, 1);
+  mouse(kRightButtonDown, 700, 300, 2);
+  const auto starts = [this](const std::string& prefix) {
+    const std::vector<std::string> rows = values_overlay_rows(*app);
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+  };
+  struct Case {
+    const char* box;
+    std::vector<std::string> shown, left_out;
+  };
+  const std::vector<Case> cases{
+      {"disp_odba_sm", {"ODBA smoothed: "}, {"ODBA: ", "ODBA raw / smoothed sum: "}},
+      {"disp_odba", {"ODBA: ", "ODBA raw / smoothed sum: ", "ODBA raw / smoothed mean: "}, {"ODBA smoothed: "}},
+      {"vedba_disp_mean_min_max_cb", {"VeDBA smoothed min / max: ", "VeDBA smoothed mean: "}, {"VeDBA: ", "VeDBA sum"}},
+      {"pitchroll_disp_mean_min_max_cb", {"Pitch raw min / max: ", "Roll raw mean: "}, {"Pitch: ", "Roll smoothed: "}},
+      {"disp_heading", {"Heading: ", "Heading raw / smoothed mean: "}, {"Pitch: "}},
+      {"disp_finger", {"Finger X Y Z: "}, {}},
+  };
+  // VeDBA's group without its statistics switch: no minimum, maximum or mean rows, which would
+  // show values of an earlier range.
+  tick("disp_vedba");
+  EXPECT_TRUE(starts("VeDBA: "));
+  EXPECT_FALSE(starts("VeDBA smoothed min / max: "));
+  tick("vedba_disp_mean_min_max_cb");
+  EXPECT_TRUE(starts("VeDBA smoothed min / max: "));
+  tick("vedba_disp_mean_min_max_cb", false);
+  tick("disp_vedba", false);
+  for (const Case& c : cases) {
+    tick(c.box);
+    for (const std::string& r : c.shown) EXPECT_TRUE(starts(r)) << c.box << " shows " << r;
+    for (const std::string& r : c.left_out) EXPECT_FALSE(starts(r)) << c.box << " leaves out " << r;
+    tick(c.box, false);
+    for (const std::string& r : c.shown) EXPECT_FALSE(starts(r)) << c.box << " off leaves out " << r;
+  }
+  // The finger row prints the words as read at the two lines.
+  tick("disp_finger");
+  const DataStore& st = app->store;
+  const auto words = [&](std::int64_t e) {
+    return std::to_string(st.at(CH_ACC_RAW_X, e)) + " " + std::to_string(st.at(CH_ACC_RAW_Y, e)) + " " +
+           std::to_string(st.at(CH_ACC_RAW_Z, e));
+  };
+  EXPECT_TRUE(overlay_has("Finger X Y Z: " + words(e1()) + "  |  " + words(e2())));
+}
+
+// "FFT peak of the view" prints the spectrum's dominant frequency once "FFT on the fly?" made one,
+// and "FFT sweep at the lines" the sweep's frequency at each line once the sweep ran.
+TEST_F(TraceViewSettingsTest, TheFftRowsPrintTheSpectrumAndTheSweep) {
+  load_card();
+  tick("disp_fft");
+  EXPECT_TRUE(overlay_has("FFT peak: no spectrum of the view"));
+  tick("auto_update_fft");
+  mouse(kLeftButtonDown, 200, 300, 1);
+  const SpectraState& sp = app->spectra;
+  ASSERT_TRUE(sp.fft_spectrum_valid);
+  ASSERT_GT(sp.fft_peak_hz, 0);
+  EXPECT_TRUE(overlay_has("FFT peak: " + number(sp.fft_peak_hz) + " Hz  (" + number(1 / sp.fft_peak_hz) + " s)"));
+
+  tick("disp_fft_search");
+  app->spectra.window_fft_button.click();
+  mouse(kRightButtonDown, 800, 300, 2);
+  const DataStore& st = app->store;
+  EXPECT_TRUE(overlay_has("FFT sweep (Hz): " + number(st.at(CH_FFT_SWEEP, e1()) / 100.0) + "  " +
+                          number(st.at(CH_FFT_SWEEP, e2()) / 100.0)));
+  EXPECT_NE(st.at(CH_FFT_SWEEP, e1()), 0) << "the sweep ran";
+}
+
+// Shift + Alt + right in the banner walks the left white line along the view, one pixel
+// column's worth of events a pass, away from the right line's side; the same chord stops it, and
+// the view's edge ends it.
+TEST_F(TraceViewSettingsTest, TheAnimatedLeftLineWalksAlongTheViewAndStops) {
+  load_card();
+  mouse(kLeftButtonDown, 200, 300, 1);
+  mouse(kRightButtonDown, 600, 300, 2);
+  const int step = std::max(1, app->mainloop.target_range / app->mainloop.image_width);
+  mouse(0, 500, 30, 50);
+  ASSERT_TRUE(app->overlay.animate_left_white_line);
+  const platform::TrackBar& left = app->overlay.values_slider;
+  const int start = left.value();
+  for (int k = 0; k < 3; ++k) loop->run_pass();
+  EXPECT_EQ(left.value(), start + 3 * step) << "rightwards: it started left of the right line";
+  mouse(0, 500, 30, 50);
+  EXPECT_FALSE(app->overlay.animate_left_white_line);
+  const int stopped = left.value();
+  loop->run_pass();
+  EXPECT_EQ(left.value(), stopped);
+  EXPECT_EQ(app->overlay.values_slider_value, stopped);
+  EXPECT_EQ(field("vedba_val_Text"), app->store.at(CH_VEDBA, e1()) / 4096.0) << "the values follow the line";
+
+  // Left of the right line no more: it walks leftwards, and the view's first event ends it.
+  mouse(kLeftButtonDown, 4, 300, 1);
+  mouse(kRightButtonDown, 1, 300, 2);
+  mouse(0, 500, 30, 50);
+  for (int k = 0; k < 10 && app->overlay.animate_left_white_line; ++k) loop->run_pass();
+  EXPECT_FALSE(app->overlay.animate_left_white_line);
+  EXPECT_EQ(left.value(), 0);
+}
+
+// "Save data" over the range between the white lines writes, after the rows, the range
+// statistics the values overlay shows for the same lines.
+TEST_F(TraceViewSettingsTest, TheTextExportEndsWithTheRangeStatisticsOfItsRange) {
+  load_card();
+  tick("disp_heading");
+  mouse(kLeftButtonDown, 700, 300, 1);
+  mouse(kRightButtonDown, 150, 300, 2);
+  const RangeStats r = value_boxes_state(*app)->range;
+  ASSERT_GT(r.count, 100);
+  app->io.textBox3.set_text(dir.path().string());
+  app->exporting.save_between_white_lines_cb.set_checked(true);
+  app->io.save_data_button.click();
+  loop->run_pass();
+  std::filesystem::path written;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+    if (f.path().extension() == ".txt" && f.path().filename().string().find("_data_") != std::string::npos) written = f.path();
+  ASSERT_FALSE(written.empty()) << "no text export in " << dir.path();
+  std::ifstream in(written);
+  std::vector<std::string> rows, statistics;
+  for (std::string line; std::getline(in, line);) (line.rfind("# ", 0) == 0 ? statistics : rows).push_back(line);
+  EXPECT_EQ(rows.size(), static_cast<std::size_t>(std::abs(e2() - e1()) + 2)) << "the title and one row per event";
+  ASSERT_FALSE(statistics.empty());
+  EXPECT_EQ(statistics.front(), "# Range statistics\tsplit events " + std::to_string(r.first) + " to " +
+                                    std::to_string(r.last) + " (" + std::to_string(r.count) + " events)");
+  const auto has = [&](const std::string& label, double v) {
+    const std::string want = "# " + label + "\t" + platform::format_general(v, 10);
+    return std::find(statistics.begin(), statistics.end(), want) != statistics.end();
+  };
+  EXPECT_TRUE(has("VeDBA sum", r.vedba_sum_value));
+  EXPECT_TRUE(has("VeDBA smoothed mean", r.mean_vedba_smoothed_tb_Text));
+  EXPECT_TRUE(has("Acc X standard deviation", r.stan_dev_accx));
+  EXPECT_TRUE(has("Pressure max", r.max_pressure_Text));
+  EXPECT_TRUE(has("Heading mean", r.compass_heading_mean_text));
+  EXPECT_TRUE(has("Heading smoothed mean resultant length", r.compass_heading_sm_mean_r_value_text));
+  EXPECT_NE(r.vedba_sum_value, 0) << "the card moves";
+}
+
+// With "White background?" cleared the traces lie on the scheme's "2D Backdrop" (entry 69), and
+// an edit of that entry in the colour editor repaints the background.
+TEST_F(TraceViewSettingsTest, WithoutTheWhiteBackgroundTheTracesLieOnTheSchemesBackdrop) {
+  load_card();
+  const auto share = [this](const cv::Vec3b& colour) {
+    cv::Mat same;
+    cv::inRange(trace(), cv::Scalar(colour[0], colour[1], colour[2]), cv::Scalar(colour[0], colour[1], colour[2]), same);
+    return static_cast<double>(cv::countNonZero(same)) / static_cast<double>(trace().total());
+  };
+  EXPECT_GT(share({255, 255, 255}), 0.5);
+  tick("white_background", false);
+  TraceDisplayState& d = app->display;
+  const auto entry = [&d] {
+    return cv::Vec3b(static_cast<std::uint8_t>(d.colourscheme_2d_array[3 * 69]),
+                     static_cast<std::uint8_t>(d.colourscheme_2d_array[3 * 69 + 1]),
+                     static_cast<std::uint8_t>(d.colourscheme_2d_array[3 * 69 + 2]));
+  };
+  EXPECT_GT(share(entry()), 0.5);
+  d.colourscheme_2d.set_selected_index(69);
+  loop->run_pass();
+  d.colourscheme_2d_red.set_value(30);
+  d.colourscheme_2d_green.set_value(60);
+  d.colourscheme_2d_blue.set_value(90);
+  loop->run_pass();
+  loop->run_pass();
+  EXPECT_EQ(entry(), cv::Vec3b(90, 60, 30));
+  EXPECT_GT(share({90, 60, 30}), 0.5);
+}
+
+// Ctrl + Alt + left and right (away from the overlay's rows) place the two horizontal white
+// lines; "Set visual height" of the bookmarks and of the marked events gives their bands those
+// heights.
+TEST_F(TraceViewSettingsTest, SetVisualHeightGivesTheBandsTheHorizontalLines) {
+  load_card();
+  mouse(0, 500, 140, 41);
+  mouse(0, 500, 260, 42);
+  EXPECT_EQ(trace().at<cv::Vec3b>(140, 300), cv::Vec3b(96, 96, 96));
+  EXPECT_EQ(trace().at<cv::Vec3b>(260, 300), cv::Vec3b(96, 96, 96));
+  app->bookmarks.bookmarks_set_visual_height_button.click();
+  app->bookmarks.marked_events_set_height_button.click();
+  loop->run_pass();
+  EXPECT_EQ(app->mainloop.bookmark_start, 140);
+  EXPECT_EQ(app->mainloop.bookmark_stop, 260);
+  EXPECT_EQ(app->mainloop.marked_events_start, 260);
+  EXPECT_EQ(app->mainloop.marked_events_stop, 140);
+}
+
+// A merged recording ("RW" .raw) ticks "Source file (merged .raw)" when it loads, and the
+// overlay names the file each line's event came from.
+TEST_F(TraceViewSettingsTest, AMergedRecordingNamesTheSourceFileAtEachLine) {
+  const std::int64_t total = 2500;
+  std::vector<std::vector<std::int32_t>> blocks;
+  for (const int c : raw_block_channels(RawMagic::RW)) {
+    blocks.emplace_back(total);
+    for (std::int64_t i = 0; i < total; ++i)
+      blocks.back()[static_cast<std::size_t>(i)] = c == CH_SECOND ? static_cast<std::int32_t>(i % 60)
+                                                   : c == CH_YEAR ? 2025
+                                                                  : static_cast<std::int32_t>(i % 100);
+  }
+  const auto path = dir.file("merged.raw");
+  {
+    OutputFile out(path);
+    const std::vector<RawFileEntry> files{{"a.raw", 1000}, {"b.raw", 1500}};
+    write_raw_rw(out, blocks, total, files);
+    ASSERT_TRUE(out.commit());
+  }
+  dialogs.file_answers.push_back(path.string());
+  app->io.select_file_by_type_button_raw.click();
+  app->io.convertnow.click();
+  for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
+  ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  loop->run_pass();
+  EXPECT_TRUE(app->controls.find_as<platform::CheckBox>("disp_raw_ident")->checked());
+  // The lines on events 400 and 1200 of the whole recording.
+  const auto x_of = [this](std::int64_t e) {
+    return static_cast<int>((e * app->mainloop.image_width + app->mainloop.target_range - 1) / app->mainloop.target_range);
+  };
+  mouse(kLeftButtonDown, x_of(400), 300, 1);
+  mouse(kRightButtonDown, x_of(1200), 300, 2);
+  ASSERT_LT(e1(), 1000);
+  ASSERT_GE(e2(), 1000);
+  EXPECT_TRUE(overlay_has("Source file: a.raw  b.raw"));
+  tick("disp_raw_ident", false);
+  for (const std::string& r : values_overlay_rows(*app)) EXPECT_EQ(r.rfind("Source file", 0), std::string::npos) << r;
 }
 
 }  // namespace

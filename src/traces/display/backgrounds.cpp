@@ -39,7 +39,6 @@ Grid grid_of(const PaintContext& c) {
   g.gv = d.gridlines_value;
   const int mx = d.grid_lines_grad.maximum();
   g.fade = mx > 0 ? static_cast<double>(d.gridlines_value) * (mx - d.grid_lines_grad_value) / mx : 0.0;
-  d.component1 = g.fade;
   return g;
 }
 

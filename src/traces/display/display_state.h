@@ -105,6 +105,8 @@ struct TraceDisplayState {
   platform::TrackBar Right_extreme;
   platform::TrackBar Centre_bar;
   std::int32_t Centre_bar_value = 0;
+  // The read-outs of the view that the values overlay prints: its first and last event and its
+  // length in events.
   double slider1_val_Text = 0;
   double slider2_val_Text = 0;
   double values_slider_delta_Text = 0;
@@ -165,18 +167,15 @@ struct TraceDisplayState {
        bookmark_enhance_cb_val = false, colour_2D_by_bookmark_cb_val = false, colour_2D_by_category_cb_val = false;
   bool gridlines_view_cb_val = false, gridlines_view_acc_cb_val = true, gridlines_view_vedba_cb_val = false;
   int grid_range_value = 2, gridlines_value = 200, grid_lines_grad_value = 50, grad_thickness_value = 1;
-  int data_scale = 40;  // bottom margin of the traces, pixels
+  static constexpr int data_scale = 40;  // bottom margin of the traces, pixels
 
   // Fields the painter and the gridlines write.
-  int cvx1_scaled = 0, cvx2_scaled = 0;
-  double press_min_val = 0, press_max_val = 0;
-  double component1 = 0;
   int grid_line_level = 0;
 
   // Trace colour scheme: entry e at 3e (blue), 3e + 1 (green), 3e + 2 (red).
   std::vector<std::int32_t> colourscheme_2d_array;
   std::vector<std::int32_t> colourscheme_2d_array_defaults;
-  int colourscheme_2d_array_limit = kColourSchemeEntries;
+  static constexpr int colourscheme_2d_array_limit = kColourSchemeEntries;
   platform::ComboBox colourscheme_2d;
   platform::TrackBar colourscheme_2d_red, colourscheme_2d_green, colourscheme_2d_blue;
   platform::Swatch colourscheme_2d_rect;
@@ -213,7 +212,7 @@ struct TraceDisplayState {
   // `timer4`: asks for a redraw every 3000 ms. The clock is replaceable for tests.
   std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
   std::chrono::steady_clock::time_point timer4_last{};
-  int timer4_interval_ms = 3000;
+  static constexpr int timer4_interval_ms = 3000;
   bool installed = false;
 };
 

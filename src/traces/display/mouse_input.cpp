@@ -127,14 +127,12 @@ void hover(App& app, MouseInputState& s, int x, int y) {
     const std::int64_t i = std::clamp<std::int64_t>(sample_under(app, x), 0, app.store.target_events - 1);
     const std::int64_t first = split_first(app);
     const std::int64_t g = i + first;
-    s.hovered_bookmark = 0;
     app.overlay.bookmark_2d_indicator.clear();
     for (std::size_t k = 0; k < bm.store.items.size(); ++k) {
       const Bookmark& b = bm.store.items[k];
       const bool shown = b.category >= 0 && b.category < kBookmarkCategories &&
                          bm.bookmark_categ_2d_enabled[static_cast<std::size_t>(b.category)];
       if (!shown || g < b.start || g > b.stop) continue;
-      s.hovered_bookmark = static_cast<std::int64_t>(k) + 1;
       app.overlay.bookmark_2d_indicator =
           "Bookmark " + std::to_string(k + 1) + ": " + std::to_string(b.start - first + 1) + " to " +
           std::to_string(b.stop - first) + ", category " + std::to_string(b.category) + " (" +
@@ -142,9 +140,7 @@ void hover(App& app, MouseInputState& s, int x, int y) {
           ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
       break;
     }
-    s.one_one_twelve_value = std::as_const(app.store).at(CH_BOOKMARK_LINES, i);
   } else {
-    s.hovered_bookmark = 0;
     app.overlay.bookmark_2d_indicator.clear();
     // Outside the band: the time-series element under the mouse, if any.
     time_series_hover(app, x, y, std::max(ml.image_width, 1), ml.Left_extreme_value, ml.Right_extreme_value);
@@ -254,7 +250,26 @@ int overlay_row_at(const OverlayState& ov, int dx, int dy) {
   return row < ov.number_of_values ? row : -1;
 }
 
+namespace {
+
+// While the left white line is animated it walks along the view, one pixel column's worth of
+// events a pass: rightwards when it started left of the right line (mode 0), else leftwards (mode
+// 1). At the view's edge the animation ends. The line moves through its slider, so the values,
+// the overlay and the marked-event feed follow it as they follow a drag.
+void animate_left_white_line_step(App& app, const MouseInputState& s) {
+  OverlayState& ov = app.overlay;
+  if (!ov.animate_left_white_line) return;
+  platform::TrackBar& bar = ov.values_slider;
+  const int step = std::max(1, app.mainloop.target_range / std::max(1, app.mainloop.image_width));
+  const int v = std::clamp(bar.value() + (s.animate_mode != 0 ? -step : step), bar.minimum(), bar.maximum());
+  bar.set_value(v);
+  if (v == bar.minimum() || v == bar.maximum()) ov.animate_left_white_line = false;
+}
+
+}  // namespace
+
 void check_for_mouse_clicks(App& app, MouseInputState& s) {
+  animate_left_white_line_step(app, s);
   MainLoopState& ml = app.mainloop;
   OverlayState& ov = app.overlay;
   TraceDisplayState& d = app.display;
@@ -532,8 +547,10 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
       app.mainloop.request_redraw();
     } else if (code == 11) {
       s.horiz_white_line1 = y;
+      app.mainloop.request_redraw();  // the line shows where it was placed
     } else if (code == 20) {
       s.horiz_white_line2 = y;
+      app.mainloop.request_redraw();
     }
   }
   // 23.

@@ -34,9 +34,6 @@ struct MouseInputState {
   bool horiz_lines_moved_away = true;
   int reveal_horiz_lines_ends = 0;
   int horiz_white_line1 = 0, horiz_white_line2 = 0;
-  // The bookmark under the mouse (1-based number, 0 for none) and the bookmark-line colour there.
-  std::int64_t hovered_bookmark = 0;
-  std::int32_t one_one_twelve_value = 0;
   // Writes the trace screenshot the banner asked for (nothing while no writer is plugged in).
   std::function<void(App&)> save_screenshot;
   // Sends the marked event under the left white line to the marked-event feed (the links plug

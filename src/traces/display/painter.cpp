@@ -309,10 +309,6 @@ void set_autoscale(Resolved& r, double mn, double mx, const PaintContext& c) {
   r.span = std::abs(r.mx - r.mn - (half ? 0.5 : 0.0));
   if (r.span == 0) r.span = 1;
   r.cc = c.maximum_of(r.row->centre_from ? r.row->centre_from : r.row->offset, 2000) / 2;
-  if (r.row->channel == CH_PRESSURE) {
-    c.d.press_min_val = r.mn;
-    c.d.press_max_val = r.mx;
-  }
 }
 
 // `stride`: the envelopes the view's extremes of an autoscaled row are taken from (0: a pass over
@@ -860,8 +856,6 @@ void display_raw_data(App& app) {
   draw_marked_events(c, runs, stride);
   draw_cascade_marks(c, 1);
   draw_gps_fixes(c);
-  c.d.cvx1_scaled = c.x_of(c.R - 1);
-  c.d.cvx2_scaled = c.x_of(c.R);
 }
 
 void display_undersampled_data(App& app) {

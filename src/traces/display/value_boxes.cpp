@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/app.h"
@@ -309,14 +310,14 @@ const std::vector<Group> kGroups = {
      {"anlg_val_Text", "anlg2_val_Text", "anlg_sm_val_Text", "anlg2_sm_val_Text"}},
 };
 
-// The differential rows as summarised: the start of each row of the split's length.
-std::vector<const std::int32_t*> differential_rows(const ValueBoxesState& s, std::int64_t n) {
-  std::vector<const std::int32_t*> rows;
-  const std::size_t count = std::min<std::size_t>(s.differential_channels_array.size(), kDifferentialRowsSelectable);
-  for (std::size_t r = 0; r < count; ++r) {
-    const auto& row = s.differential_channels_array[r];
-    rows.push_back(row.size() >= static_cast<std::size_t>(n) ? row.data() : nullptr);
-  }
+// The processed differential rows: their count (0 while none is processed or the array does
+// not hold them all at the split's length).
+int processed_differential_rows(const App& app, std::int64_t n) {
+  const DifferentialState& dd = app.differentials;
+  const int rows = std::min(dd.differential_channels_used_val, kDifferentialRowsSelectable);
+  if (rows <= 0 || n <= 0 ||
+      dd.differential_channels_array.size() < static_cast<std::size_t>(dd.differential_channels_used_val) * static_cast<std::size_t>(n))
+    return 0;
   return rows;
 }
 
@@ -328,22 +329,15 @@ std::vector<const std::int32_t*> differential_rows(const ValueBoxesState& s, std
 // range), so the refreshes that follow cost only the ends of their ranges.
 bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_events) {
   const DataStore& st = app.store;
-  if (app.overlay.white_lines_moved_pass != app.mainloop.passes) {
-    s.differential_blocks.clear();
-    s.differential_blocks_of.clear();
-  }
-  const std::vector<const std::int32_t*> rows = differential_rows(s, st.target_events);
+  if (app.overlay.white_lines_moved_pass != app.mainloop.passes) s.differential_blocks = DifferentialBlocks{};
+  const int rows = processed_differential_rows(app, st.target_events);
+  const double* data = app.differentials.differential_channels_array.data();
   const bool channels_held = s.range_sums.built_for(st);
-  const bool rows_held = s.differential_blocks_of == rows;
+  const bool rows_held = rows == 0 || s.differential_blocks.holds(data, st.target_events, rows);
   if (channels_held && rows_held) return true;
   if (range_events < kRangeSummariesFrom) return false;
   if (!channels_held) s.range_sums.build(st);
-  if (!rows_held) {
-    s.differential_blocks.assign(rows.size(), SeriesBlocks{});
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r]) s.differential_blocks[r].build({rows[r], static_cast<std::size_t>(st.target_events)});
-    s.differential_blocks_of = rows;
-  }
+  if (!rows_held) s.differential_blocks.build(data, st.target_events, rows);
   return s.range_sums.built_for(st);
 }
 
@@ -376,6 +370,70 @@ std::map<const App*, std::shared_ptr<ValueBoxesState>>& installed() {
 }
 
 }  // namespace
+
+void DifferentialBlocks::build(const double* d, std::int64_t n, int r) {
+  data = d;
+  events = n;
+  rows = r;
+  const std::int64_t blocks = (n + kBlock - 1) / kBlock;
+  sums.assign(static_cast<std::size_t>(blocks * r), 0.0);
+  abs_sums.assign(sums.size(), 0.0);
+  for (int k = 0; k < r; ++k) {
+    const double* row = d + static_cast<std::size_t>(k) * static_cast<std::size_t>(n);
+    for (std::int64_t b = 0; b < blocks; ++b) {
+      double sum = 0, abs_sum = 0;
+      for (std::int64_t t = b * kBlock; t < std::min(n, (b + 1) * kBlock); ++t) {
+        sum += row[t];
+        abs_sum += std::fabs(row[t]);
+      }
+      sums[static_cast<std::size_t>(k * blocks + b)] = sum;
+      abs_sums[static_cast<std::size_t>(k * blocks + b)] = abs_sum;
+    }
+  }
+}
+
+std::pair<double, double> DifferentialBlocks::over(int r, std::int64_t first, std::int64_t last) const {
+  const double* row = data + static_cast<std::size_t>(r) * static_cast<std::size_t>(events);
+  const std::int64_t blocks = (events + kBlock - 1) / kBlock;
+  double sum = 0, abs_sum = 0;
+  const auto add = [&](std::int64_t from, std::int64_t to) {  // events from .. to, both included
+    for (std::int64_t t = from; t <= to; ++t) {
+      sum += row[t];
+      abs_sum += std::fabs(row[t]);
+    }
+  };
+  const std::int64_t bf = first / kBlock, bl = last / kBlock;
+  if (bl - bf < 2) {
+    add(first, last);
+    return {sum, abs_sum};
+  }
+  add(first, (bf + 1) * kBlock - 1);
+  for (std::int64_t b = bf + 1; b < bl; ++b) {
+    sum += sums[static_cast<std::size_t>(r * blocks + b)];
+    abs_sum += abs_sums[static_cast<std::size_t>(r * blocks + b)];
+  }
+  add(bl * kBlock, last);
+  return {sum, abs_sum};
+}
+
+RangeStats range_statistics_over(const App& app, std::int64_t first, std::int64_t last) {
+  const ValueBoxesState* s = value_boxes_state(app);
+  const std::string ground_pressure = app.derived.ground_pressure.text();
+  RangeStatsInput in;
+  in.Left_extreme_value = 0;
+  in.Right_extreme_value = app.store.target_events - 1;
+  in.values_slider_value = first;
+  in.values2_slider_value = last;
+  in.smooth_Range = s ? s->smooth_Range : 2;
+  in.keller = app.io.keller ? 1 : 0;
+  in.calc_mini_pressure_on_load = app.io.calc_mini_pressure_on_load;
+  in.disp_press_metres_val = s && s->disp_press_metres_val;
+  in.ground_pressure = ground_pressure;
+  in.disp_heading_val = true;
+  RangeStats r;
+  if (!calculate_vedba_sum(app.store, in, r)) r.count = 0;
+  return r;
+}
 
 std::string time_of_day_text(const EventTime& t) {
   return two(t.hour) + ":" + two(t.minute) + ":" + seconds_text(t.second, t.millisecond / 1000.0);
@@ -501,18 +559,15 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   f["Left_extreme_value"] = ml.Left_extreme_value;
   f["Right_extreme_value"] = ml.Right_extreme_value;
 
-  // 6. Differential rows, as many as can be selected.
-  // The rows of the differential channels on the application object, in their own units, when
-  // any are processed; each pass reads the range afresh.
+  // 6. Differential rows: the processed rows of the differential page, in their own units, as
+  // many as can be selected; the view list's ticks choose them.
   const DifferentialState& dd = app.differentials;
-  const bool own_rows = dd.differential_channels_used_val > 0 &&
-                        dd.differential_channels_array.size() >=
-                            static_cast<std::size_t>(dd.differential_channels_used_val) * static_cast<std::size_t>(n);
-  if ((s.differential_channels_display_on_overlay_cb_val || all) && own_rows) {
+  const int own_rows = processed_differential_rows(app, n);
+  if ((s.differential_channels_display_on_overlay_cb_val || all) && own_rows > 0) {
     auto& out = s.differential_channels_left_right_whitelines_values;
     const auto& view = dd.differential_channels_channels_view_cbl;
-    const int rows = std::min(dd.differential_channels_used_val, kDifferentialRowsSelectable);
-    for (int r = 0; r < rows; ++r) {
+    const bool summed = s.differential_blocks.holds(dd.differential_channels_array.data(), n, own_rows);
+    for (int r = 0; r < own_rows; ++r) {
       const std::size_t o = 4 * static_cast<std::size_t>(r);
       if (r >= static_cast<int>(view.items().size()) || !view.item_checked(r)) {
         out[o] = out[o + 1] = 0;
@@ -520,32 +575,18 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
       }
       const double* row = dd.differential_channels_array.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
       double sum = 0, abs_sum = 0;
-      for (std::int64_t t = lo; t <= hi; ++t) {
-        sum += row[t];
-        abs_sum += std::fabs(row[t]);
+      if (summed) {
+        std::tie(sum, abs_sum) = s.differential_blocks.over(r, lo, hi);
+      } else {
+        for (std::int64_t t = lo; t <= hi; ++t) {
+          sum += row[t];
+          abs_sum += std::fabs(row[t]);
+        }
       }
       out[o] = row[static_cast<std::size_t>(e1)];
       out[o + 1] = row[static_cast<std::size_t>(e2)];
       out[o + 2] = sum / count;
       out[o + 3] = abs_sum / count;
-    }
-  } else if (s.differential_channels_display_on_overlay_cb_val || all) {
-    auto& out = s.differential_channels_left_right_whitelines_values;
-    const std::size_t rows = std::min<std::size_t>(s.differential_channels_array.size(), kDifferentialRowsSelectable);
-    for (std::size_t r = 0; r < rows; ++r) {
-      const auto& row = s.differential_channels_array[r];
-      const bool ticked = r < s.differential_channels_view.size() && s.differential_channels_view[r];
-      if (!ticked || row.size() < static_cast<std::size_t>(n)) {
-        out[4 * r] = out[4 * r + 1] = 0;
-        continue;
-      }
-      const std::span<const std::int32_t> values(row.data(), static_cast<std::size_t>(n));
-      const SeriesRange d = blocked && r < s.differential_blocks.size() ? s.differential_blocks[r].over(values, lo, hi)
-                                                                         : series_range(values, lo, hi);
-      out[4 * r] = row[static_cast<std::size_t>(e1)];
-      out[4 * r + 1] = row[static_cast<std::size_t>(e2)];
-      out[4 * r + 2] = static_cast<double>(d.sum) / count;
-      out[4 * r + 3] = static_cast<double>(d.abs_sum) / count;
     }
   }
 

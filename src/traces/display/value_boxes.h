@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/range_stats.h"
@@ -34,6 +35,21 @@ inline constexpr int kDifferentialRowsSelectable = 100;
 // White-line ranges from this many events use block summaries.
 inline constexpr std::int64_t kRangeSummariesFrom = 65536;
 
+// Per processed differential row (the rows of the differential page, `rows` of `events` each, one
+// after the other) and per block of kBlock events: the sum and the sum of absolute values. A
+// range then costs its partial blocks at the two ends and one step per whole block.
+struct DifferentialBlocks {
+  static constexpr std::int64_t kBlock = 1024;
+  const double* data = nullptr;  // the rows they were built from
+  std::int64_t events = 0;
+  int rows = 0;
+  std::vector<double> sums, abs_sums;  // row-major: row r, block b at r x blocks + b
+  bool holds(const double* d, std::int64_t n, int r) const { return data && data == d && events == n && rows == r; }
+  void build(const double* d, std::int64_t n, int r);
+  // Sum and sum of absolute values of row r over first .. last (both included).
+  std::pair<double, double> over(int r, std::int64_t first, std::int64_t last) const;
+};
+
 struct ValueBoxesState {
   // The per-line values, range statistics and positions, by field name (for example
   // "accx_val_Text", "vedba_min_disp_Text", "trace_position_total_Text").
@@ -43,16 +59,10 @@ struct ValueBoxesState {
   // A refresh in a pass that did not move a white line may follow a change of the channels: it
   // drops them, and builds them again from the channels as they are when its range is long.
   RangeSums range_sums;
-  std::vector<SeriesBlocks> differential_blocks;
-  std::vector<const std::int32_t*> differential_blocks_of;  // the rows they were built from
+  DifferentialBlocks differential_blocks;
   // Four per differential row: left, right, mean and mean of absolute values between the lines.
   std::vector<double> differential_channels_left_right_whitelines_values =
       std::vector<double>(4 * kDifferentialRowsSelectable, 0.0);
-  // The differential rows, row-major by event, and which of them are ticked for the view; empty
-  // until the differential channels exist.
-  std::vector<std::vector<std::int32_t>> differential_channels_array;
-  std::vector<bool> differential_channels_view;
-
   // The switches of the range statistics and of the heading rows on the display page, "Metres?"
   // on the derived-channels page and the differential rows' switch on the differential page,
   // with their `_val` caches (kept by the main loop's pass). The controls belong to the
@@ -83,6 +93,11 @@ void build_overlay_values_lists(ValueBoxesState& s);
 
 // One pass; nothing unless both white lines lie inside the split.
 void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesState& s);
+
+// The white-line range statistics over split events first .. last (either order) with the
+// settings the value boxes use (the static window, the pressure sensor, "Metres?", the ground
+// pressure), the circular mean headings included: what an export writes beside its rows.
+RangeStats range_statistics_over(const App& app, std::int64_t first, std::int64_t last);
 
 // Puts the value boxes into the main loop's redraw and set-up steps (once); value_boxes_state
 // gives the state to tests and to the overlay (null before installation).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -89,53 +90,76 @@ WhiteLineRange white_line_range(const App& app) {
 
 namespace {
 
-// The values overlay's row switches on the display page: each shows groups of the value boxes'
-// table (by index) and extra rows of its own.
+// The values overlay's row switches on the display page: each shows rows of the value boxes'
+// table (a group with all its rows, or one row of a group) and extra rows of its own.
+struct TableRows {
+  int group;
+  int row = -1;  // -1: every row of the group
+};
 struct OverlaySwitch {
   const char* name;
   const char* caption;
-  std::vector<int> groups;
+  std::vector<TableRows> rows;
   bool on_at_start;
 };
 const std::vector<OverlaySwitch>& overlay_switches() {
   static const std::vector<OverlaySwitch> t = {
-      {"disp_accel", "Acceleration", {2, 3}, true},
-      {"disp_accel_sm", "Acceleration smoothed", {5}, false},
-      {"disp_acc_CH", "Acceleration for the compass", {22}, false},
-      {"disp_acc_sm_amp", "Acceleration vectorial sums", {4, 6}, false},
+      {"disp_accel", "Acceleration", {{2}, {3}}, true},
+      {"disp_accel_sm", "Acceleration smoothed", {{5}}, false},
+      {"disp_acc_CH", "Acceleration for the compass", {{22}}, false},
+      {"disp_acc_sm_amp", "Acceleration vectorial sums", {{4}, {6}}, false},
       {"disp_acc_dyn", "Dynamic acceleration means", {}, false},
       {"disp_activity", "Activity", {}, false},
-      {"disp_marked_events", "Marked events", {30}, true},
-      {"disp_mag", "Geomagnetism", {14}, true},
-      {"disp_mag_norm", "Geomagnetism normalised", {16}, false},
-      {"disp_mag_smooth", "Geomagnetism smoothed", {15}, false},
-      {"disp_mag_vec_sum", "Geomagnetism vectorial sums", {17}, false},
+      {"disp_marked_events", "Marked events", {{30}}, true},
+      {"disp_mag", "Geomagnetism", {{14}}, true},
+      {"disp_mag_norm", "Geomagnetism normalised", {{16}}, false},
+      {"disp_mag_smooth", "Geomagnetism smoothed", {{15}}, false},
+      {"disp_mag_vec_sum", "Geomagnetism vectorial sums", {{17}}, false},
       {"disp_spdmag", "Speed sensor", {}, false},
-      {"disp_pitch", "Pitch and roll", {24, 25, 26, 27}, true},
+      {"disp_pitch", "Pitch and roll", {{24}, {25}, {26}, {27}}, true},
       {"disp_cumulative_heading_cb", "Cumulative heading", {}, false},
-      {"disp_temp", "Temperature", {18}, true},
-      {"disp_press", "Pressure", {19}, true},
-      {"disp_press_sm", "Pressure smoothed", {20}, false},
-      {"disp_alt_press", "Altitude (barometric)", {21}, false},
-      {"disp_anlg", "Analogue", {39}, false},
-      {"disp_behav_cascade", "Behavioural cascade node", {37}, false},
-      {"disp_aav", "Absolute angular velocity", {28}, false},
-      {"disp_ang_vel", "Angular velocity", {29}, false},
-      {"disp_vedba", "VeDBA", {7, 8}, true},
-      {"disp_vesba", "VeSBA", {9, 10}, false},
-      {"disp_odba", "ODBA", {11, 12}, false},
-      {"disp_anim", "VeSBA+", {13}, false},
-      {"disp_pam", "PPAM", {32}, false},
-      {"disp_gyro", "Gyroscope", {33}, false},
-      {"disp_euler", "Euler angles", {34}, false},
-      {"disp_variance", "Variance", {31}, false},
-      {"fix_long_lat_alt_cb", "GPS position", {35}, false},
-      {"disp_gps_mean_vel", "GPS velocities", {36}, false},
+      {"disp_temp", "Temperature", {{18}}, true},
+      {"disp_press", "Pressure", {{19}}, true},
+      {"disp_press_sm", "Pressure smoothed", {{20}}, false},
+      {"disp_alt_press", "Altitude (barometric)", {{21}}, false},
+      {"disp_anlg", "Analogue", {{39, 0}}, false},
+      {"disp_anlg_sm", "Analogue smoothed", {{39, 1}}, false},
+      {"disp_behav_cascade", "Behavioural cascade node", {{37}}, false},
+      {"disp_aav", "Absolute angular velocity", {{28}}, false},
+      {"disp_ang_vel", "Angular velocity", {{29}}, false},
+      {"disp_vedba", "VeDBA", {{7}, {8}}, true},
+      {"disp_vesba", "VeSBA", {{9}, {10}}, false},
+      {"disp_odba", "ODBA with the sums and means", {{11, 0}, {12}}, false},
+      {"disp_odba_sm", "ODBA smoothed", {{11, 1}}, false},
+      {"disp_anim", "VeSBA+", {{13}}, false},
+      {"disp_pam", "PPAM", {{32}}, false},
+      {"disp_gyro", "Gyroscope", {{33}}, false},
+      {"disp_euler", "Euler angles", {{34}}, false},
+      {"disp_variance", "Variance", {{31}}, false},
+      {"fix_long_lat_alt_cb", "GPS position", {{35}}, false},
+      {"disp_gps_mean_vel", "GPS fix and velocities", {{36, 0}, {36, 1}, {36, 2}}, false},
+      {"disp_gps_ground_speed", "GPS ground speed", {{36, 3}}, false},
       {"disp_battery", "Battery", {}, false},
       {"disp_light", "Light", {}, false},
+      {"disp_fft", "FFT peak of the view", {}, false},
+      {"disp_fft_search", "FFT sweep at the lines", {}, false},
+      {"disp_finger", "Finger sensor words", {}, false},
       {"disp_raw_ident", "Source file (merged .raw)", {}, false},
   };
   return t;
+}
+
+// Rows of the table that switches of other pages show: the statistics switches and the heading
+// rows of the value boxes, and the dead-reckoned track's switch of the painter.
+std::vector<TableRows> rows_of_other_switches(const App& app, const ValueBoxesState& vb) {
+  std::vector<TableRows> r;
+  if (vb.acc_vec_sum_disp_mean_min_max_cb_val) r.insert(r.end(), {{4, 2}, {4, 3}});
+  if (vb.vedba_disp_mean_min_max_cb_val) r.insert(r.end(), {{8, 3}, {8, 4}});
+  if (vb.vesba_disp_mean_min_max_cb_val) r.insert(r.end(), {{10, 3}, {10, 4}});
+  if (vb.pitchroll_disp_mean_min_max_cb_val) r.insert(r.end(), {{25}, {27}});
+  if (vb.disp_heading_val) r.push_back({23});
+  if (app.display.val("disp_dr_data")) r.push_back({38});
+  return r;
 }
 
 // Per App: the switches' caches, in table order, and their controls (owned by the application
@@ -295,6 +319,10 @@ std::vector<std::string> values_overlay_rows(App& app) {
   rows.push_back("Event in file: " + whole("trace_position_total_Text") + "  " + whole("trace2_position_total_Text"));
   rows.push_back("Sector: " + whole("sector_position_total_Text") + "  " + whole("sector2_position_total_Text"));
   rows.push_back("Split in file: " + whole("extreme_left_total_Text") + " to " + whole("extreme_right_total_Text"));
+  const TraceDisplayState& d = app.display;
+  rows.push_back("View: " + std::to_string(static_cast<long long>(d.slider1_val_Text)) + " to " +
+                 std::to_string(static_cast<long long>(d.slider2_val_Text)) + "  (" +
+                 std::to_string(static_cast<long long>(d.values_slider_delta_Text)) + " events)");
   static const char* const kTimeLabels[3] = {"Left: ", "Right: ", "Between: "};
   for (std::size_t i = 0; i < ov.trace_slider_time_extd.size() && i < 3; ++i)
     rows.push_back(kTimeLabels[i] + ov.trace_slider_time_extd[i]);
@@ -305,31 +333,56 @@ std::vector<std::string> values_overlay_rows(App& app) {
   const auto& kinds = vb->_3d_display_overlay_values_struct_values;
   const auto& labels = vb->_3d_display_overlay_values_struct_row_labels;
   const auto& values = vb->_3d_display_overlay_values_struct_variables_values;
-  // The groups the ticked switches ask for (every group while the switches are not installed).
+  // The rows the ticked switches ask for, per group (every row while the switches are not
+  // installed); the sector positions always.
   const OverlaySwitchCaches* sw = overlay_switch_caches(app);
-  std::vector<bool> wanted(kinds.size(), sw == nullptr);
-  if (!wanted.empty()) wanted[1] = true;  // the sector positions
+  std::vector<std::vector<bool>> wanted(kinds.size());
+  for (std::size_t g = 0; g < kinds.size(); ++g)
+    wanted[g].assign(kinds[g].empty() ? 0 : kinds[g].size() - 1, sw == nullptr);
+  const auto want = [&](const TableRows& t) {
+    if (t.group < 0 || static_cast<std::size_t>(t.group) >= wanted.size()) return;
+    auto& w = wanted[static_cast<std::size_t>(t.group)];
+    if (t.row < 0) {
+      w.assign(w.size(), true);
+    } else if (static_cast<std::size_t>(t.row) < w.size()) {
+      w[static_cast<std::size_t>(t.row)] = true;
+    }
+  };
+  want({1});
   if (sw) {
     const auto& table = overlay_switches();
     for (std::size_t k = 0; k < table.size() && k < sw->on.size(); ++k)
       if (sw->on[k])
-        for (const int g : table[k].groups)
-          if (static_cast<std::size_t>(g) < wanted.size()) wanted[static_cast<std::size_t>(g)] = true;
-    // The heading rows follow the heading switch of the value boxes.
-    if (wanted.size() > 23) wanted[23] = vb->disp_heading_val;
+        for (const TableRows& t : table[k].rows) want(t);
+    for (const TableRows& t : rows_of_other_switches(app, *vb)) want(t);
+    // Minimum, maximum and mean between the lines are computed only while their statistics
+    // switch (or the scene's strip) asks for them: without it their rows would show stale values.
+    const bool strip = app.builders.which_3d_show_2d_trace;
+    const auto drop_unless = [&](bool on, std::initializer_list<TableRows> stats) {
+      if (on || strip) return;
+      for (const TableRows& t : stats)
+        if (static_cast<std::size_t>(t.group) < wanted.size() && static_cast<std::size_t>(t.row) < wanted[static_cast<std::size_t>(t.group)].size())
+          wanted[static_cast<std::size_t>(t.group)][static_cast<std::size_t>(t.row)] = false;
+    };
+    drop_unless(vb->acc_vec_sum_disp_mean_min_max_cb_val, {{4, 2}, {4, 3}});
+    drop_unless(vb->vedba_disp_mean_min_max_cb_val, {{8, 3}, {8, 4}});
+    drop_unless(vb->vesba_disp_mean_min_max_cb_val, {{10, 3}, {10, 4}});
+    drop_unless(vb->pitchroll_disp_mean_min_max_cb_val, {{25, 0}, {25, 1}, {27, 0}, {27, 1}});
   }
   for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
     const std::vector<double>& v = values[g];
-    if (!wanted[g] || std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
+    if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
     std::size_t k = 0;
     for (std::size_t r = 0; r + 1 < kinds[g].size() && r < labels[g].size(); ++r) {
       const int kind = kinds[g][r + 1];
       const std::size_t n = kind == 1 ? 1 : 2;
       if (k + n > v.size()) break;
-      std::string row = labels[g][r] + ": " + number(v[k]);
-      if (n == 2) row += "  " + number(v[k + 1]);
-      if (kind == 3) row += "  (" + number(v[k + 1] - v[k]) + ")";
-      rows.push_back(std::move(row));
+      if (r < wanted[g].size() && wanted[g][r]) {
+        std::string row = labels[g][r] + ": " + number(v[k]);
+        if (n == 2) row += "  " + number(v[k + 1]);
+        if (kind == 3) row += "  (" + number(v[k + 1] - v[k]) + ")";
+        rows.push_back(std::move(row));
+      }
       k += n;
     }
   }
@@ -353,6 +406,27 @@ std::vector<std::string> values_overlay_rows(App& app) {
     if (on("disp_cumulative_heading_cb")) pair("Cumulative heading (%)", "cumulative_heading_text", "cumulative_heading_text2");
     if (on("disp_battery")) pair("Battery (V)", "bat_val_Text", "bat2_val_Text");
     if (on("disp_light")) pair("Light", "light_val_Text", "light2_val_Text");
+    // The spectrum of the view: its dominant frequency and that frequency's period.
+    if (on("disp_fft")) {
+      const SpectraState& sp = app.spectra;
+      rows.push_back(sp.fft_spectrum_valid && sp.fft_peak_hz > 0
+                         ? "FFT peak: " + number(sp.fft_peak_hz) + " Hz  (" + number(1.0 / sp.fft_peak_hz) + " s)"
+                         : std::string("FFT peak: no spectrum of the view"));
+    }
+    // The FFT sweep's dominant frequency at the two lines (stored in Hz x 100).
+    const DataStore& st = app.store;
+    std::int64_t e1 = 0, e2 = 0;
+    if (on("disp_fft_search") && white_line_events(app, CH_FFT_SWEEP, e1, e2))
+      rows.push_back("FFT sweep (Hz): " + number(st.at(CH_FFT_SWEEP, e1) / 100.0) + "  " +
+                     number(st.at(CH_FFT_SWEEP, e2) / 100.0));
+    // The finger sensor's words as read (X, Y, Z) at the two lines.
+    if (on("disp_finger") && white_line_events(app, CH_ACC_RAW_Z, e1, e2)) {
+      const auto words = [&](std::int64_t e) {
+        return std::to_string(st.at(CH_ACC_RAW_X, e)) + " " + std::to_string(st.at(CH_ACC_RAW_Y, e)) +
+               " " + std::to_string(st.at(CH_ACC_RAW_Z, e));
+      };
+      rows.push_back("Finger X Y Z: " + words(e1) + "  |  " + words(e2));
+    }
     // The source file of each line's event in a merged recording.
     const RawFileState& rf = app.io.raw_files;
     if (on("disp_raw_ident") && !rf.raw_ident_array.empty()) {
@@ -372,16 +446,11 @@ std::vector<std::string> values_overlay_rows(App& app) {
   if (vb->differential_channels_display_on_overlay_cb_val) {
     rows.emplace_back("Differentials: left, right / mean, mean of |x|");
     const auto& d = vb->differential_channels_left_right_whitelines_values;
-    // The processed differentials with the view list's ticks, else the rows held by the boxes.
+    // The processed differentials of the differential page, with the view list's ticks.
     const DifferentialState& dd = app.differentials;
-    const bool processed = dd.differential_channels_used_val > 0;
-    const std::size_t count = processed ? static_cast<std::size_t>(dd.differential_channels_used_val)
-                                        : vb->differential_channels_view.size();
-    const auto ticked = [&](std::size_t r) {
-      if (!processed) return static_cast<bool>(vb->differential_channels_view[r]);
-      const auto& view = dd.differential_channels_channels_view_cbl;
-      return r < view.items().size() && view.item_checked(static_cast<int>(r));
-    };
+    const std::size_t count = static_cast<std::size_t>(std::max(0, dd.differential_channels_used_val));
+    const auto& view = dd.differential_channels_channels_view_cbl;
+    const auto ticked = [&](std::size_t r) { return r < view.items().size() && view.item_checked(static_cast<int>(r)); };
     const std::size_t n = std::min<std::size_t>(count, d.size() / 4);
     for (std::size_t r = 0; r < n; ++r) {
       if (!ticked(r)) continue;

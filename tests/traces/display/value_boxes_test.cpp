@@ -162,17 +162,21 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
   for (const char* name : {"acc_vec_sum_disp_mean_min_max_cb", "vedba_disp_mean_min_max_cb",
                            "pitchroll_disp_mean_min_max_cb", "differential_channels_display_on_overlay_cb"})
     tick(name);
-  s->differential_channels_array.assign(2, std::vector<std::int32_t>(static_cast<std::size_t>(n)));
-  for (auto& row : s->differential_channels_array)
-    for (auto& v : row) v = next();
-  s->differential_channels_view.assign(2, true);
+  // Two processed differential rows, both ticked in the view list.
+  DifferentialState& dd = app->differentials;
+  dd.differential_channels_array.resize(static_cast<std::size_t>(2 * n));
+  for (auto& v : dd.differential_channels_array) v = next() / 64.0;
+  dd.differential_channels_used_val = 2;
+  dd.differential_channels_channels_view_cbl.set_items({"Pressure (R=5)", "VeDBA (R=5)"});
+  dd.differential_channels_channels_view_cbl.set_item_checked(0, true);
+  dd.differential_channels_channels_view_cbl.set_item_checked(1, true);
 
   // Checks the fields against a pass over events a..b computed here in double precision (reading
   // the store as the value boxes do, without asking for write access).
   const DataStore& st = app->store;
   const auto check = [&](std::int64_t a, std::int64_t b) {
     double vmax = -1e300, pmin = 1e300, vsum = 0, asum = 0, dsum = 0, dabs = 0;
-    const auto& row = s->differential_channels_array[1];
+    const double* row = dd.differential_channels_array.data() + n;
     for (std::int64_t i = a; i <= b; ++i) {
       vmax = std::max(vmax, st.at(CH_VEDBA_SMOOTH, i) / 4096.0);
       pmin = std::min(pmin, st.at(CH_PITCH, i) / 500.0);
@@ -187,8 +191,9 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
     EXPECT_NEAR(field("vedba_mean_disp_Text"), vsum / m, 1e-9);
     EXPECT_NEAR(field("acc_vec_sum_mean_disp_Text"), asum / m, 1e-9);
     EXPECT_NEAR(field("vedba_smoothed_sum_Text"), vsum, 1e-6);
-    EXPECT_EQ(s->differential_channels_left_right_whitelines_values[6], dsum / m);
-    EXPECT_EQ(s->differential_channels_left_right_whitelines_values[7], dabs / m);
+    // Block sums add in another order than one pass does.
+    EXPECT_NEAR(s->differential_channels_left_right_whitelines_values[6], dsum / m, 1e-9 * (1 + dabs / m));
+    EXPECT_NEAR(s->differential_channels_left_right_whitelines_values[7], dabs / m, 1e-9 * (1 + dabs / m));
   };
 
   // One pass of the main loop that refreshes the value boxes; `moved`: it moved a white line.
@@ -211,6 +216,7 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
   }
   EXPECT_EQ(st.channel_writes, writes);
   EXPECT_TRUE(s->range_sums.built_for(st));
+  EXPECT_TRUE(s->differential_blocks.holds(dd.differential_channels_array.data(), n, 2));
   // A channel written in the same pass as a white-line move: the summaries no longer hold.
   app->store.at(CH_PITCH, 2500) = -(1 << 30);
   lines(static_cast<int>(n - 3), 1030);
@@ -235,9 +241,13 @@ TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) 
 TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
   split(50);
   tick("differential_channels_display_on_overlay_cb");
-  s->differential_channels_array.assign(100, std::vector<std::int32_t>(50, 0));
-  s->differential_channels_view.assign(100, true);
-  for (int i = 0; i < 50; ++i) s->differential_channels_array[99][static_cast<std::size_t>(i)] = i % 2 ? -i : i;
+  // A hundred processed rows, all ticked; the last one alternates in sign.
+  DifferentialState& d = app->differentials;
+  d.differential_channels_array.assign(100 * 50, 0.0);
+  for (int i = 0; i < 50; ++i) d.differential_channels_array[static_cast<std::size_t>(99 * 50 + i)] = i % 2 ? -i : i;
+  d.differential_channels_used_val = 100;
+  d.differential_channels_channels_view_cbl.set_items(std::vector<std::string>(100, "Pressure (R=5)"));
+  for (int r = 0; r < 100; ++r) d.differential_channels_channels_view_cbl.set_item_checked(r, true);
   lines(4, 7);
   pass();
   const auto& v = s->differential_channels_left_right_whitelines_values;
@@ -247,7 +257,7 @@ TEST_F(ValueBoxesTest, DifferentialRowsUpToWhatCanBeSelected) {
   EXPECT_EQ(v[4 * 99 + 2], (4 - 5 + 6 - 7) / 4.0);
   EXPECT_EQ(v[4 * 99 + 3], (4 + 5 + 6 + 7) / 4.0);
   // Unticked: its line values become 0 and its means stay.
-  s->differential_channels_view[99] = false;
+  d.differential_channels_channels_view_cbl.set_item_checked(99, false);
   pass();
   EXPECT_EQ(v[4 * 99], 0);
   EXPECT_EQ(v[4 * 99 + 3], (4 + 5 + 6 + 7) / 4.0);

@@ -177,8 +177,13 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
   }
   app->controls.find_as<platform::CheckBox>("differential_channels_display_on_overlay_cb")->set_checked(true);
   app->mainloop.control_caches.run_pass();
-  vb->differential_channels_array = {std::vector<std::int32_t>(101, -3), std::vector<std::int32_t>(101, 7)};
-  vb->differential_channels_view = {false, true};
+  // Two processed differential rows, the second ticked in the view list.
+  DifferentialState& dd = app->differentials;
+  dd.differential_channels_array.assign(202, -3.0);
+  std::fill(dd.differential_channels_array.begin() + 101, dd.differential_channels_array.end(), 7.0);
+  dd.differential_channels_used_val = 2;
+  dd.differential_channels_channels_view_cbl.set_items({"Pressure (R=5)", "VeDBA (R=5)"});
+  dd.differential_channels_channels_view_cbl.set_item_checked(1, true);
   app->overlay.values_slider_value = 20;
   app->overlay.values2_slider_value = 10;
   update_text_value_boxes_with_slider_and_time_position(*app, *vb);
