@@ -1,10 +1,10 @@
 // No row of an instance menu is silently dead: a left click on every row of every type's menu
-// either changes what the user can see or have (a setting, the view, the instances, a request, a
-// rebuild, a file) with one frame requested by each handler, or the row is drawn dimmed as having
-// no effect yet and a click on it changes nothing (or is in the short list other work still owes).
-// The compared scene (drawn with the menu blacked out) shows what a row draws beyond its caption. Then the general rows without a
-// range of their own: delete, jump to data, rename on the scene's keyboard and the move
-// sub-button's drag.
+// either changes what the user can see or have beyond the menu's own captions (the view, the
+// instances, a question, an open panel, a request, a rebuild, an exported file, or a pixel of the
+// scene drawn with the menu blacked out) with one frame requested by each handler, or the row is
+// drawn dimmed as having no effect yet and a click on it changes nothing (or is in the short list
+// other work still owes). Then the general rows without a range of their own: delete, jump to
+// data, rename on the scene's keyboard and the move sub-button's drag.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -103,10 +103,10 @@ class SceneMenuRowsTest : public test::SceneFixture {
     ADD_FAILURE() << "no row " << caption;
     return {};
   }
-  // What a click can change that the user sees or has, the menu's own captions aside.
+  // What a click can change that the user sees or has, the menu's own captions and state
+  // buttons aside (a changed setting shows in them but acts only where something reads it).
   std::string digest() {
     std::string d;
-    for (const MenuRow& r : rows()) d += r.text + (r.held ? "*" : "") + (r.chosen ? "+" : "") + "|";
     const VisModelState& vm = app->vis3d;
     d += std::to_string(vm.myVizCreated) + " " + std::to_string(vm.which_3d_engaged) + "|";
     for (int k = 0; k < vm.myVizCreated; ++k) {
@@ -168,6 +168,17 @@ class SceneMenuRowsTest : public test::SceneFixture {
     cv::rectangle(img, cv::Point(0, 0), cv::Point(kW - 1, pixel(0, 1.5 - 0.3).y), cv::Scalar(0, 0, 0), cv::FILLED);
     return img;
   }
+  // The scene as the click left it differs from the scene with the instance's record as it was
+  // before the click (the menu blacked out in both).
+  bool drawn_differently(const Visualisation& before) {
+    if (app->vis3d.myVizCreated < 1) return false;
+    const cv::Mat now = scene_without_menu();
+    Visualisation after = viz(0);
+    viz(0) = before;
+    const cv::Mat then = scene_without_menu();
+    viz(0) = std::move(after);
+    return differs(now, then);
+  }
   static bool differs(const cv::Mat& a, const cv::Mat& b) {
     if (a.empty() || b.empty() || a.size() != b.size()) return false;
     cv::Mat d;
@@ -194,6 +205,7 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const SceneMouse m = inside(r, kMouseLeft);
       const std::string before = digest();
       const std::size_t traced = app->op_trace.captured().size();
+      const Visualisation kept = viz(0);  // the record before the click, to draw the scene as it was
       builds = 0;
       const int frames = app->render.frames_drawn;
       panel1_MouseDown(*app, m);
@@ -210,7 +222,8 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       // its source's each draw a step.
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
                             r.text.starts_with("Copy instance");
-      const bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      if (!acted) acted = drawn_differently(kept);
       if (no_effect(r)) {
         EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
         EXPECT_EQ(press_frames, 1) << what;
