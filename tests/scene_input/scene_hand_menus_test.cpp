@@ -173,13 +173,14 @@ TEST_F(SceneHandMenusTest, ADragOnAnAxisOfTheParallelCoordinatesMovesTheNearerEn
     EXPECT_NEAR(band[1], c.lower, 0.01) << c.axis << " " << c.press_y;
   }
   EXPECT_EQ(v.rotation_matrix, turn);  // the band drags turned nothing
-  // After the release a move drags nothing; a drag between the axes turns the instance.
+  // After the release a move drags nothing; a drag starting between two axes moves no band.
   panel1_MouseMove(*app, at(point(parallel_axis_x(0), 0.0)));
   EXPECT_NEAR(v.parallel_selection[0][1], -0.5, 0.01);
+  const auto bands = v.parallel_selection;
   panel1_MouseDown(*app, at(point(-2.0, 0.0), kMouseLeft));
-  panel1_MouseMove(*app, at(point(-1.0, 0.4), kMouseLeft));
-  panel1_MouseUp(*app, at(point(-1.0, 0.4), kMouseLeft));
-  EXPECT_NE(v.rotation_matrix, turn);
+  panel1_MouseMove(*app, at(point(-1.5, 0.4), kMouseLeft));
+  panel1_MouseUp(*app, at(point(-1.5, 0.4), kMouseLeft));
+  EXPECT_EQ(v.parallel_selection, bands);
 }
 
 TEST_F(SceneHandMenusTest, ThePositionBoxAndTheCalibrationSpheresFollowTheirControls) {

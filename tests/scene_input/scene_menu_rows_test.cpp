@@ -62,6 +62,49 @@ const InertRow kInertRows[] = {
     {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
 };
 
+// Rows whose setting shows only later or elsewhere than in this one still instance without data:
+// for these the click must change the record (its state in the row's text), with the reason.
+struct LaterRow {
+  std::string_view caption;
+  const char* reason;
+  int type = 0;  // only for this type; 0 for every type
+};
+constexpr const char* kNeedsData = "it changes how the instance's data are drawn, and this instance has none";
+const LaterRow kLaterRows[] = {
+    {"Mouse sensitivity", "scales the wheel's and the drag's steps over the instance"},
+    {"Tracking", "whether the instance follows the trace view when the view moves"},
+    {"Link", "shares the axes limits with the other linked instances; the scene has one here"},
+    {"White line position", "marks the point at the white line, which an instance without data lacks"},
+    {"Glyph", "draws the glyph at each point, which an instance without data lacks"},
+    {"Label", "the name tag, drawn while the instance is not engaged"},
+    {"Store orbits as references", "copies the distant loops, which an instance without data lacks"},
+    {"Push cluster", "the cluster the cascade takes on its next run"},
+    {"Island", "the island \"Select island\" takes; a histogram without data has none", 4},
+    {"Selection tag", "the marked-event value \"Select island\" and \"Tag islands\" write", 4},
+    {"Surface", kNeedsData, 4},
+    {"Spike intensity blocks", kNeedsData, 5},
+    {"Animal", kNeedsData, 10},
+    {"Data", kNeedsData, 10},
+    {"Auto rotate", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
+    {"Auto wobble", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
+    {"Colour bar", "drawn beside the dead-reckoning track, and there is no track", 11},
+    {"Hide", "hides the dead-reckoning track, and there is no track", 11},
+    {"Apply to all", "applies on the next rotation correction", 12},
+    {"All orientations", "chooses the orientations the wheel steps through", 13},
+    {"Surge", "the axis the next applied orientation takes", 13},
+    {"Sway", "the axis the next applied orientation takes", 13},
+    {"Heave", "the axis the next applied orientation takes", 13},
+    {"Axis", kNeedsData, 15},
+    {"Keep every", kNeedsData, 15},
+    {"Spacing", kNeedsData, 15},
+    {"Opacity", kNeedsData, 16},
+};
+const LaterRow* later(const MenuRow& r, int type) {
+  for (const LaterRow& l : kLaterRows)
+    if (r.text.starts_with(l.caption) && (l.type == 0 || l.type == type)) return &l;
+  return nullptr;
+}
+
 const InertRow* inert(const MenuRow& r, int type) {
   for (const InertRow& i : kInertRows)
     if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type)) return &i;
@@ -94,6 +137,12 @@ class SceneMenuRowsTest : public test::SceneFixture {
   }
   bool create(int type, int x = 300, int y = 250) { return create_at(type, x, y); }
   std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
+  // The text of the row at r's place now.
+  std::string row_text(const MenuRow& r) {
+    for (const MenuRow& n : rows())
+      if (n.section == r.section && n.entry == r.entry && !n.header) return n.text;
+    return {};
+  }
   static SceneMouse inside(const MenuRow& r, unsigned buttons) {
     return at({r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01}, buttons);
   }
@@ -145,6 +194,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
     viz(0).rotation_matrix[1] = 0.5f;
     viz(0).tracking = false;
     viz(0).auto_rotate = viz(0).auto_wobble = false;  // still, so that nothing moves by itself
+    viz(0).hidden = false;  // shown, so that what a row changes is drawn
     // At rest: the main loop's passes with the mouse still end any morph before the click.
     for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
     viz(0).start_event = 100;
@@ -153,6 +203,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
   // The drawn scene with the menu's rows and the help lines under the global buttons blacked
   // out: what a row changes beyond its own caption and state button.
   cv::Mat scene_without_menu() {
+    request_3d_frame(*app);  // drawn from the record as it is now
     capture_3d_actual_function(*app);
     if (!app->render.ptr22 || app->render.ptr22->empty()) return {};
     cv::Mat img = app->render.ptr22->clone();
@@ -223,6 +274,7 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
                             r.text.starts_with("Copy instance");
       bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      if (!acted && later(r, type) != nullptr) acted = row_text(r) != r.text;
       if (!acted) acted = drawn_differently(kept);
       if (no_effect(r)) {
         EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
