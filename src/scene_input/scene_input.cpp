@@ -12,6 +12,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_panels_gl.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
@@ -22,6 +23,7 @@
 #include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_keypads.h"
 #include "scene_input/scene_menu_actions.h"
+#include "scene_input/scene_parallel_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "scene_input/scene_zoom.h"
 #include "vis3d/builders/builder_ops.h"
@@ -203,10 +205,15 @@ void keep_main_menu_in_view(App& app) {
   sc.which_3d_main_menu_y -= pixels(dy);
 }
 
-// The add menu's line under the point, lit; -1 for none or a closed menu.
+// The add menu or the change menu ("Change to visualisation") is open; both have the same lines.
+bool main_menu_open(const App& app) {
+  return app.vis3d.scene.which_3d_main_menu || app.render.scene.which_3d_change_vis_ready_enabled;
+}
+
+// The open menu's line under the point, lit; -1 for none or a closed menu.
 int hover_main_menu(App& app, ScenePt p) {
   InstanceScene& sc = app.vis3d.scene;
-  if (!sc.which_3d_main_menu) return -1;
+  if (!main_menu_open(app)) return -1;
   const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
   sc.which_3d_main_menu_ready = line >= 0;
   if (line >= 0) app.render.scene.which_3d_main_menu_selected = line;
@@ -215,6 +222,7 @@ int hover_main_menu(App& app, ScenePt p) {
 
 void close_main_menu(App& app) {
   app.vis3d.scene.which_3d_main_menu = false;
+  app.render.scene.which_3d_change_vis_ready_enabled = false;
   app.vis3d.scene.which_3d_main_menu_ready = false;
 }
 
@@ -250,10 +258,23 @@ void hover_information(App& app, const SceneMouse& m, ScenePt p) {
   hover_notices(app, p);
   const auto lit = global_hover_flags();
   const bool over_controls =
-      app.vis3d.scene.which_3d_main_menu || hover_instance_menu(app, p) >= 0 ||
+      main_menu_open(app) || hover_instance_menu(app, p) >= 0 ||
       std::any_of(lit.begin(), lit.end(), [&s](GlobalHoverFlag f) { return s.*f; });
   const int k = over_controls ? -1 : instance_under(app, m);
   s.which_3d_selected = k >= 0 && k != app.vis3d.which_3d_engaged - 1 ? k + 1 : 0;
+}
+
+// The axis gizmo's handle (the disc facing the viewer) lies under the mouse. The gizmo is drawn in
+// a viewport moved by (`ortho_marker_x`, `ortho_marker_y`) pixels from the window's lower left,
+// at a scale that makes one of its units one unit of the scene, that is height / 3 pixels.
+bool over_axis_gizmo(App& app, const SceneMouse& m) {
+  const Visualisation* v = engaged(app);
+  if (v == nullptr || !app.vis3d.opengl_new_system_enable || magnetometer_screen_open(app) || !shows_axis_gizmo(*v))
+    return false;
+  const double w = width_of(app), h = height_of(app);
+  const double cx = app.render.ortho_marker_x + w / 2, cy = h - (app.render.ortho_marker_y + h / 2);
+  const double radius = kGizmoDiscRadius * kGizmoDiscScale * h / 3;
+  return std::hypot(m.x - cx, m.y - cy) <= radius;
 }
 
 // The hover flags for the mouse at `p`: the add menu over everything, then the global buttons,
@@ -383,8 +404,37 @@ void release_engaged(App& app) {
   clear_menu_hover(app.vis3d.scene.menu);
 }
 
+// A right click on an instance's drawing engages it and opens "Change to visualisation" at the
+// click: a line turns it into that type in its place ("Removed" deletes it).
+void open_change_menu(App& app, int k, const SceneMouse& m) {
+  InstanceScene& sc = app.vis3d.scene;
+  app.vis3d.which_3d_engaged = k + 1;
+  which_3d_reset_menu_selections(app);
+  app.render.scene.which_3d_change_vis_ready_enabled = true;
+  sc.which_3d_main_menu_ready = false;
+  sc.which_3d_main_menu_x = m.x;
+  sc.which_3d_main_menu_y = m.y;
+  keep_main_menu_in_view(app);
+}
+
+void press_change_menu(App& app, ScenePt p) {
+  const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
+  const int type = main_menu_line_type(app.io.quillan, line);
+  const int k = app.vis3d.which_3d_engaged - 1;
+  close_main_menu(app);
+  if (line >= 0) app.render.scene.which_3d_main_menu_selected = line;
+  if (type == 0)
+    delete_instance(app, k);
+  else if (type >= 1)
+    (void)change_visualisation_type(app, k, type);
+}
+
 void press_left(App& app, const SceneMouse& m, ScenePt p) {
   InstanceScene& sc = app.vis3d.scene;
+  if (app.render.scene.which_3d_change_vis_ready_enabled) {
+    press_change_menu(app, p);
+    return;
+  }
   if (sc.which_3d_main_menu) {
     const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
     const int type = main_menu_line_type(app.io.quillan, line);
@@ -409,7 +459,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
   }
-  if (scene_full_mag_press(app, m, p) || scene_kmeans_node_press(app, m, p) || scene_histogram_pick(app, m, p))
+  if (scene_full_mag_press(app, m, p) || scene_kmeans_node_press(app, m, p) || scene_histogram_pick(app, m, p) ||
+      scene_parallel_band_press(app, m, p))
     return;
   const int k = instance_under(app, m);
   if (k < 0) return;
@@ -428,7 +479,7 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
 void press_right(App& app, const SceneMouse& m, ScenePt p) {
   InstanceScene& sc = app.vis3d.scene;
   if (!app.vis3d.opengl_new_system_enable) return;
-  if (sc.which_3d_main_menu) {  // a second right click closes the menu
+  if (main_menu_open(app)) {  // a second right click closes the menu
     close_main_menu(app);
     return;
   }
@@ -436,7 +487,11 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
   if (scene_calibration_press(app, m, p)) return;
   if (hover_instance_menu(app, p) >= 0 && scene_menu_press(app, m, p)) return;
   if (hover_global_buttons(app, p) || hover_instance_menu(app, p) >= 0) return;
-  if (cancel_auto_rotate_under(app, m) || instance_drawn_under(app, m) >= 0) return;
+  if (cancel_auto_rotate_under(app, m)) return;
+  if (const int k = instance_drawn_under(app, m); k >= 0) {
+    open_change_menu(app, k, m);
+    return;
+  }
   release_engaged(app);
   sc.which_3d_main_menu = true;
   sc.which_3d_main_menu_ready = false;
@@ -448,9 +503,8 @@ void press_right(App& app, const SceneMouse& m, ScenePt p) {
 
 // A menu, a global button or the colour-map designer lies under the point.
 bool wheel_over_panel(App& app, ScenePt p, int global_button) {
-  const InstanceScene& sc = app.vis3d.scene;
   if (global_button >= 0 || instance_menu_covers(app, p) || scene_designer_covers(app, p)) return true;
-  return sc.which_3d_main_menu && main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y) >= 0;
+  return main_menu_open(app) && main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y) >= 0;
 }
 
 }  // namespace
@@ -460,7 +514,10 @@ void panel1_MouseDown(App& app, const SceneMouse& m) {
   const ScenePt p = scene_point(app, m);
   app.render.scene.send_mouseX = m.x;
   app.render.scene.send_mouseY = m.y;
-  if (scene_strip_press(app, m, p) || scene_designer_press(app, m, p) || scene_dr_press(app, m, p)) return;
+  // An open menu takes the click before the strip, the designer and the track's controls.
+  if (!main_menu_open(app) &&
+      (scene_strip_press(app, m, p) || scene_designer_press(app, m, p) || scene_dr_press(app, m, p)))
+    return;
   if (m.buttons & kMouseLeft)
     press_left(app, m, p);
   else if (m.buttons & kMouseRight)
@@ -483,7 +540,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     return;
   }
   if (dragging) {
-    if (scene_menu_drag(app, m, scene_point(app, m))) {
+    if (scene_parallel_band_drag(app, scene_point(app, m)) || scene_menu_drag(app, m, scene_point(app, m))) {
       end_change(app);
       return;
     }
@@ -498,9 +555,12 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     }
   } else {
     const ScenePt p = scene_point(app, m);
-    if (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)) return;
+    if (!main_menu_open(app) &&
+        (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)))
+      return;
     hover_at(app, p);
     hover_information(app, m, p);
+    s.which_3d_ortho_ready = !main_menu_open(app) && over_axis_gizmo(app, m);
     scene_name_keyboard_hover(app, p);
     (void)scene_kmeans_node_hover(app, p);
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
@@ -549,7 +609,7 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   const bool was_dragging = s.mouse_down_selected;
   s.mouse_down_selected = false;
   s.which_3d_vis_selected_out_of_sphere = false;
-  scene_strip_release(app), scene_designer_release(app), scene_dr_release(app);
+  scene_strip_release(app), scene_designer_release(app), scene_dr_release(app), scene_parallel_band_release(app);
   run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
   if (!was_dragging && !inside_window(app, m)) return;
   start_auto_rotate_after_alt_drag(app, m, was_dragging);
@@ -569,6 +629,7 @@ void scene_mouse_enter(App& app) {
 
 void scene_mouse_leave(App& app) {
   app.render.scene.opengl_window_enter = false;
+  app.render.scene.which_3d_ortho_ready = false;
   hover_global_buttons(app, {1e9, 1e9});
   clear_menu_hover(app.vis3d.scene.menu);
   scene_strip_hover(app, {1e9, 1e9}), scene_designer_hover(app, {1e9, 1e9}), scene_dr_hover(app, {1e9, 1e9});

@@ -250,7 +250,7 @@ TEST(SceneHandGui, ColourBarOnDrawsTheInstancesColourMapBesideIt) {
   const QImage img = sc.frame();
   const std::span<const double> map = colour_bar_map(v, app.vis3d.colourmap_bank_array, app.vis3d.colourmap_bank);
   ASSERT_EQ(map.size(), static_cast<std::size_t>(kColourBarLines) * 3);
-  const double x = v.pos_x - v.colourbar_drag_x + 0.05, y = v.pos_y + v.colourbar_drag_y;
+  const double x = v.pos_x + 0.05, y = v.pos_y;
   // Near the bottom the map's first entries, near the top its last.
   for (const auto& [dy, entry] : {std::pair{-0.45, 50}, std::pair{0.45, 950}}) {
     const QColor c = img.pixelColor(sc.at({x, y + dy}));

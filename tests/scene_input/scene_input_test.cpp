@@ -131,8 +131,13 @@ TEST_F(SceneInputTest, ARightClickOpensTheAddMenuThereAndItsXyzLineCreatesAnEnga
   EXPECT_NEAR(viz(0).screen_x, 300, 1);
   EXPECT_NEAR(viz(0).screen_y, 200, 1);
   EXPECT_TRUE(app->render.scene.opengl_window_enter);  // the one flag the drawn cursor reads
-  // A right click over the instance opens no menu; one on the background does, a second closes it.
+  // A right click over the instance opens its change menu, not the add menu; a second right
+  // click closes it. One on the background opens the add menu, a second closes it.
   click(px(300, 200, kMouseRight));
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+  EXPECT_TRUE(app->render.scene.which_3d_change_vis_ready_enabled);
+  click(px(100, 450, kMouseRight));
+  EXPECT_FALSE(app->render.scene.which_3d_change_vis_ready_enabled);
   EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
   click(px(100, 450, kMouseRight));  // bottom left: no instance, button or menu there
   EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu);

@@ -1,10 +1,10 @@
 // No row of an instance menu is silently dead: a left click on every row of every type's menu
-// either changes what the user can see or have (a setting, the view, the instances, a request, a
-// rebuild, a file) with one frame requested by each handler, or the row is drawn dimmed as having
-// no effect yet and a click on it changes nothing (or is in the short list other work still owes).
-// The compared scene (drawn with the menu blacked out) shows what a row draws beyond its caption. Then the general rows without a
-// range of their own: delete, jump to data, rename on the scene's keyboard and the move
-// sub-button's drag.
+// either changes what the user can see or have beyond the menu's own captions (the view, the
+// instances, a question, an open panel, a request, a rebuild, an exported file, or a pixel of the
+// scene drawn with the menu blacked out) with one frame requested by each handler, or the row is
+// drawn dimmed as having no effect yet and a click on it changes nothing (or is in the short list
+// other work still owes). Then the general rows without a range of their own: delete, jump to
+// data, rename on the scene's keyboard and the move sub-button's drag.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -62,6 +62,49 @@ const InertRow kInertRows[] = {
     {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
 };
 
+// Rows whose setting shows only later or elsewhere than in this one still instance without data:
+// for these the click must change the record (its state in the row's text), with the reason.
+struct LaterRow {
+  std::string_view caption;
+  const char* reason;
+  int type = 0;  // only for this type; 0 for every type
+};
+constexpr const char* kNeedsData = "it changes how the instance's data are drawn, and this instance has none";
+const LaterRow kLaterRows[] = {
+    {"Mouse sensitivity", "scales the wheel's and the drag's steps over the instance"},
+    {"Tracking", "whether the instance follows the trace view when the view moves"},
+    {"Link", "shares the axes limits with the other linked instances; the scene has one here"},
+    {"White line position", "marks the point at the white line, which an instance without data lacks"},
+    {"Glyph", "draws the glyph at each point, which an instance without data lacks"},
+    {"Label", "the name tag, drawn while the instance is not engaged"},
+    {"Store orbits as references", "copies the distant loops, which an instance without data lacks"},
+    {"Push cluster", "the cluster the cascade takes on its next run"},
+    {"Island", "the island \"Select island\" takes; a histogram without data has none", 4},
+    {"Selection tag", "the marked-event value \"Select island\" and \"Tag islands\" write", 4},
+    {"Surface", kNeedsData, 4},
+    {"Spike intensity blocks", kNeedsData, 5},
+    {"Animal", kNeedsData, 10},
+    {"Data", kNeedsData, 10},
+    {"Auto rotate", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
+    {"Auto wobble", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
+    {"Colour bar", "drawn beside the dead-reckoning track, and there is no track", 11},
+    {"Hide", "hides the dead-reckoning track, and there is no track", 11},
+    {"Apply to all", "applies on the next rotation correction", 12},
+    {"All orientations", "chooses the orientations the wheel steps through", 13},
+    {"Surge", "the axis the next applied orientation takes", 13},
+    {"Sway", "the axis the next applied orientation takes", 13},
+    {"Heave", "the axis the next applied orientation takes", 13},
+    {"Axis", kNeedsData, 15},
+    {"Keep every", kNeedsData, 15},
+    {"Spacing", kNeedsData, 15},
+    {"Opacity", kNeedsData, 16},
+};
+const LaterRow* later(const MenuRow& r, int type) {
+  for (const LaterRow& l : kLaterRows)
+    if (r.text.starts_with(l.caption) && (l.type == 0 || l.type == type)) return &l;
+  return nullptr;
+}
+
 const InertRow* inert(const MenuRow& r, int type) {
   for (const InertRow& i : kInertRows)
     if (r.table_entry != nullptr && r.table_entry->hover == i.hover && (i.type == 0 || i.type == type)) return &i;
@@ -94,6 +137,12 @@ class SceneMenuRowsTest : public test::SceneFixture {
   }
   bool create(int type, int x = 300, int y = 250) { return create_at(type, x, y); }
   std::vector<MenuRow> rows() { return engaged_menu_rows(*app, scene_half_width(kW, kH)); }
+  // The text of the row at r's place now.
+  std::string row_text(const MenuRow& r) {
+    for (const MenuRow& n : rows())
+      if (n.section == r.section && n.entry == r.entry && !n.header) return n.text;
+    return {};
+  }
   static SceneMouse inside(const MenuRow& r, unsigned buttons) {
     return at({r.box.cx - 0.6 * r.box.corner_x, r.box.cy + 0.01}, buttons);
   }
@@ -103,10 +152,10 @@ class SceneMenuRowsTest : public test::SceneFixture {
     ADD_FAILURE() << "no row " << caption;
     return {};
   }
-  // What a click can change that the user sees or has, the menu's own captions aside.
+  // What a click can change that the user sees or has, the menu's own captions and state
+  // buttons aside (a changed setting shows in them but acts only where something reads it).
   std::string digest() {
     std::string d;
-    for (const MenuRow& r : rows()) d += r.text + (r.held ? "*" : "") + (r.chosen ? "+" : "") + "|";
     const VisModelState& vm = app->vis3d;
     d += std::to_string(vm.myVizCreated) + " " + std::to_string(vm.which_3d_engaged) + "|";
     for (int k = 0; k < vm.myVizCreated; ++k) {
@@ -145,6 +194,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
     viz(0).rotation_matrix[1] = 0.5f;
     viz(0).tracking = false;
     viz(0).auto_rotate = viz(0).auto_wobble = false;  // still, so that nothing moves by itself
+    viz(0).hidden = false;  // shown, so that what a row changes is drawn
     // At rest: the main loop's passes with the mouse still end any morph before the click.
     for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
     viz(0).start_event = 100;
@@ -153,6 +203,7 @@ class SceneMenuRowsTest : public test::SceneFixture {
   // The drawn scene with the menu's rows and the help lines under the global buttons blacked
   // out: what a row changes beyond its own caption and state button.
   cv::Mat scene_without_menu() {
+    request_3d_frame(*app);  // drawn from the record as it is now
     capture_3d_actual_function(*app);
     if (!app->render.ptr22 || app->render.ptr22->empty()) return {};
     cv::Mat img = app->render.ptr22->clone();
@@ -167,6 +218,17 @@ class SceneMenuRowsTest : public test::SceneFixture {
     }
     cv::rectangle(img, cv::Point(0, 0), cv::Point(kW - 1, pixel(0, 1.5 - 0.3).y), cv::Scalar(0, 0, 0), cv::FILLED);
     return img;
+  }
+  // The scene as the click left it differs from the scene with the instance's record as it was
+  // before the click (the menu blacked out in both).
+  bool drawn_differently(const Visualisation& before) {
+    if (app->vis3d.myVizCreated < 1) return false;
+    const cv::Mat now = scene_without_menu();
+    Visualisation after = viz(0);
+    viz(0) = before;
+    const cv::Mat then = scene_without_menu();
+    viz(0) = std::move(after);
+    return differs(now, then);
   }
   static bool differs(const cv::Mat& a, const cv::Mat& b) {
     if (a.empty() || b.empty() || a.size() != b.size()) return false;
@@ -194,6 +256,7 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       const SceneMouse m = inside(r, kMouseLeft);
       const std::string before = digest();
       const std::size_t traced = app->op_trace.captured().size();
+      const Visualisation kept = viz(0);  // the record before the click, to draw the scene as it was
       builds = 0;
       const int frames = app->render.frames_drawn;
       panel1_MouseDown(*app, m);
@@ -210,7 +273,9 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       // its source's each draw a step.
       const bool animated = r.text.starts_with("Line up") || r.text.starts_with("Node-to-node view") ||
                             r.text.starts_with("Copy instance");
-      const bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      bool acted = requested || pressed != before || digest() != before || builds > 0 || exports_since(traced) > 0;
+      if (!acted && later(r, type) != nullptr) acted = row_text(r) != r.text;
+      if (!acted) acted = drawn_differently(kept);
       if (no_effect(r)) {
         EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
         EXPECT_EQ(press_frames, 1) << what;

@@ -334,15 +334,15 @@ TEST_F(ScenePanelsInputTest, TheCalibrationSphereAndStripButtonsDoWhatTheirHelpL
 
 // ---- arc-balls ----
 
-TEST(ArcballSets, TheSecondAndTheCalibrationSetsTurnThePressPointOntoTheCurrentPoint) {
-  for (const ArcballSet set : {ArcballSet::Second, ArcballSet::MagCorrection}) {
+TEST(ArcballSets, TheCalibrationSetTurnsThePressPointOntoTheCurrentPoint) {
+  for (const ArcballSet set : {ArcballSet::MagCorrection}) {
     ArcballState ab;
     const vec press{0, 0, 1};
     const double a = 0.6;
     const vec now{static_cast<float>(a), 0, static_cast<float>(std::sqrt(1 - a * a))};
     begin_drag(ab, set, press);
     drag_set(ab, set, now);
-    const Matrix4f& m = set == ArcballSet::Second ? ab.ab_quat2 : ab.mag_corr_quat;
+    const Matrix4f& m = ab.mag_corr_quat;
     // Column-major: the matrix times (0, 0, 1) is its third column.
     EXPECT_NEAR(m[8], a, 1e-5);
     EXPECT_NEAR(m[9], 0, 1e-5);

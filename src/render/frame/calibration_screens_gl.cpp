@@ -254,7 +254,7 @@ void draw_ellipsoid_screen(const Screen& c) {
   }
   const double sep = (c.s.ellipsoid_correction_sep_val - 50) / 10.0, horiz = (c.s.ellipsoid_correction_horiz_val - 50) / 10.0;
   const double vert = (c.s.ellipsoid_correction_vert_val - 50) / 10.0;
-  const float thick = std::max(c.s.opengl_sphere_thickness_val, 1.0f);
+  const auto thick = static_cast<float>(std::max(c.s.opengl_sphere_thickness_val, 1));
   for (const int side : {1, -1}) {
     glPushMatrix();
     glTranslated(side * sep + horiz, vert, kScreenZ);

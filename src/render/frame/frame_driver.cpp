@@ -460,7 +460,6 @@ void resize_3d_window(App& app) {
     r.timer_enabled = true;
     r.OpenGL->set_timer(true, r.timer_interval_ms);
   }
-  r.first_3d_draw = false;
 }
 
 bool check_3d_window_size(App& app) {
@@ -797,6 +796,21 @@ void install_render_frame(App& app, ImageWindows* windows) {
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
   });
+  // The strip's position box: the view's share of the split and of the recording, the split's
+  // number and where the view lies in the whole recording.
+  ml.control_caches.add_checked(r.display_percentage_visuals_cb, r.strip.display_percentage_visuals_cb_val, [&app] {
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+  });
+  const auto redraw = [&app] {
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+  };
+  ml.control_caches.add_value(r.ellipsoid_correction_sep, r.scene.ellipsoid_correction_sep_val, redraw);
+  ml.control_caches.add_value(r.ellipsoid_correction_horiz, r.scene.ellipsoid_correction_horiz_val, redraw);
+  ml.control_caches.add_value(r.ellipsoid_correction_vert, r.scene.ellipsoid_correction_vert_val, redraw);
+  ml.control_caches.add_value(r.opengl_sphere_thickness, r.scene.opengl_sphere_thickness_val, redraw);
+  ml.control_caches.add_value(r.opengl_sphere_points, r.scene.sphere_num_points, redraw);
   r.go_3d.clicked.connect([&app] { go_no_go_3d(app); });
   r.capture_opengl_image2.clicked.connect([&app] { capture_3d_actual_function(app); });
   r.export_captured_opengl2.clicked.connect([&app] { export_colour_opengl_image(app); });

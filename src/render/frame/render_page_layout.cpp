@@ -15,6 +15,7 @@ void Render3dState::place_controls() {
       {&go_3d, "", window, 0},
       {&sync_2d_3d_cb, "", window, 0},
       {&enable_perspective_cb, "", window, 0},
+      {&display_percentage_visuals_cb, "", window, 0},
       {&opengl_3d_width, "GL width (pixels):", window, 1},
       {&opengl_3d_height, "GL height (pixels):", window, 1},
       {&capture_opengl_image2, "", capture, 0},
@@ -40,6 +41,14 @@ void Render3dState::place_controls() {
       {&opengl_autospin_x_tb, "X:", spin, 0},
       {&opengl_autospin_y_tb, "Y:", spin, 0},
       {&opengl_autospin_z_tb, "Z:", spin, 0},
+  });
+  const std::string spheres = "Magnetometer correction spheres";
+  platform::place_rows(kVis3dRotTransPage, {
+      {&ellipsoid_correction_sep, "Ellipsoid spheres apart:", spheres, 0},
+      {&ellipsoid_correction_horiz, "across:", spheres, 0},
+      {&ellipsoid_correction_vert, "up:", spheres, 1},
+      {&opengl_sphere_thickness, "Globe line width:", spheres, 1},
+      {&opengl_sphere_points, "Globe and rotation sphere points:", spheres, 2},
   });
   const std::string older = "Older scene";
   const std::string offsets = "Older scene acceleration offsets";
@@ -73,12 +82,13 @@ void Render3dState::place_controls() {
            &opengl_display_by_fft_loops, &opengl_start, &opengl_stop})
     c->set_tool_tip(c->name());
   for (platform::Control* c : std::initializer_list<platform::Control*>{
-           &go_3d, &sync_2d_3d_cb, &enable_perspective_cb, &opengl_3d_width, &opengl_3d_height,
+           &go_3d, &sync_2d_3d_cb, &enable_perspective_cb, &display_percentage_visuals_cb, &opengl_3d_width, &opengl_3d_height,
            &capture_opengl_image2, &capture_opengl_image_invert, &export_captured_opengl2,
            &capture_opengl_invert_immediate_cb, &capture_opengl_immediate_cb, &confirms, &tabControl3d,
            &opengl_polling_interval, &opengl_autorotate_max_frames, &opengl_2dhist_opacity, &urchin1_start,
            &urchin1_stop, &urchin2_start, &urchin2_stop, &opengl_autospin_x_tb,
-           &opengl_autospin_y_tb, &opengl_autospin_z_tb})
+           &opengl_autospin_y_tb, &opengl_autospin_z_tb, &ellipsoid_correction_sep, &ellipsoid_correction_horiz,
+           &ellipsoid_correction_vert, &opengl_sphere_thickness, &opengl_sphere_points})
     c->set_tool_tip(c->name());
 }
 

@@ -116,6 +116,7 @@ struct Render3dState {
   platform::Button export_captured_opengl2;      // "Save 3D Img"
   platform::Button capture_opengl_image_invert;  // "Invert cols"
   platform::CheckBox capture_opengl_invert_immediate_cb, capture_opengl_immediate_cb, confirms;
+  platform::CheckBox display_percentage_visuals_cb;  // the scene strip's position box
   // "3D controls" sub-pages.
   platform::TabControl tabControl3d;
   platform::TextBox opengl_polling_interval;       // frame timer, ms ("30")
@@ -123,6 +124,9 @@ struct Render3dState {
   platform::TextBox opengl_2dhist_opacity;         // percent
   platform::TextBox urchin1_start, urchin1_stop, urchin2_start, urchin2_stop;
   platform::TextBox opengl_autospin_x_tb, opengl_autospin_y_tb, opengl_autospin_z_tb;
+  // The spheres of the ellipsoid screen (apart, across, up) and every wire globe's lines and points.
+  platform::TrackBar ellipsoid_correction_sep, ellipsoid_correction_horiz, ellipsoid_correction_vert;
+  platform::TrackBar opengl_sphere_thickness, opengl_sphere_points;
   // The older scene's controls that the frame timer's tick reads.
   platform::TrackBar opengl_rotate2_x, opengl_rotate2_y, opengl_rotate2_z;  // tenths of a degree
   platform::TrackBar opengl_line_intensity_double;  // percent
@@ -148,7 +152,6 @@ struct Render3dState {
   bool GLpersp = false;
   std::int32_t perspective_near = 1, perspective_far = 100;
   bool opengl_started = false;  // the GL size was read once from its boxes
-  bool first_3d_draw = false;   // the first 3-D draw after a load re-creates the window
   bool in_tick = false;         // a tick is running (no re-entry)
   int timer_interval_ms = 1000;
   bool timer_enabled = false;

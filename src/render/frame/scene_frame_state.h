@@ -158,7 +158,7 @@ struct SceneFrameState {
   bool which_3d_mag_corr_bm_selection_in_square = false;
   int max_ellipse_mousex = 0, max_ellipse_mousey = 0;  // the click in the square, pixels
   int ellipsoid_correction_sep_val = 67, ellipsoid_correction_horiz_val = 50, ellipsoid_correction_vert_val = 50;
-  float opengl_sphere_thickness_val = 1.0f;
+  int opengl_sphere_thickness_val = 1;  // pixels
   bool opengl_vectors_colour_invert_cb_val = false;
   float which_3d_mag_synth_intensity = 0.5f;
   double all_mag_synth_sphere_scale = 1.0;

@@ -198,7 +198,7 @@ void draw_designer(const render_frame_inputs& in, const WidgetContext& w, bool e
 void draw_colour_bar(const App& app, const WidgetContext& w, const Visualisation& v, double font_size) {
   const std::span<const double> map = colour_bar_map(v, app.vis3d.colourmap_bank_array, app.vis3d.colourmap_bank);
   if (map.empty()) return;  // a map index outside the bank
-  const double x = v.pos_x - v.colourbar_drag_x, y = v.pos_y + v.colourbar_drag_y;
+  const double x = v.pos_x, y = v.pos_y;
   // Entry k colours the row from k/1000 - 0.5 up: one texel each of a single image.
   std::vector<std::uint8_t> rgb(3 * kBarTexels, 0);
   for (std::size_t i = 0; i < 3 * static_cast<std::size_t>(kColourBarLines); ++i)

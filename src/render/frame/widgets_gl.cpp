@@ -162,36 +162,11 @@ void hollow_button(const WidgetContext&, double z_range, bool, Rgb c, bool ready
 }
 
 void formulate_button(const WidgetContext& w, const FormulateButtonArgs& a) {
-  const FormulatedShape f = formulate_button_shape(a.button_menu, a.ready, a.xx, a.yy, a.size_xx, a.size_yy,
-                                                   a.button_menu_x, a.button_menu_y, a.colour.r);
-  switch (a.button_menu) {
-    case ButtonMenu::Square:
-      if (!a.show_it) return;
-      button(w, a.z_range, a.GLpersp, a.colour, a.ready, a.xx, a.yy, a.size_xx, a.size_yy, a.button1, a.button2,
-             a.button3, a.button4, a.button5);
-      if (a.ready_mouse)
-        mouse_glyph(w, a.z_range, w.text, a.mouse_buttons_x, a.mouse_buttons_y, 1.0, a.mouse1, a.mouse2, a.mouse3);
-      break;
-    case ButtonMenu::Wide:
-      colour(f.fill);
-      fill_rect({f.cx - f.rx, f.cy - f.ry, f.cx + f.rx, f.cy + f.ry}, a.z_range);
-      break;
-    case ButtonMenu::Disc: {
-      const auto rim = disc_rim(f.cx, f.cy, f.rx, f.ry);
-      colour(f.fill);
-      glBegin(GL_TRIANGLE_FAN);
-      glVertex3d(f.cx, f.cy, a.z_range);
-      for (const ScenePt& p : rim) glVertex3d(p.x, p.y, a.z_range);
-      glEnd();
-      colour(kRotationCyan);
-      glLineWidth(2.0f);
-      glBegin(GL_LINE_STRIP);
-      for (const ScenePt& p : rim) glVertex3d(p.x, p.y, a.z_range);
-      glEnd();
-      glLineWidth(1.0f);
-      break;
-    }
-  }
+  if (!a.show_it) return;
+  button(w, a.z_range, a.GLpersp, a.colour, a.ready, a.xx, a.yy, a.size_xx, a.size_yy, a.button1, a.button2,
+         a.button3, a.button4, false);
+  if (a.ready_mouse)
+    mouse_glyph(w, a.z_range, w.text, a.mouse_buttons_x, a.mouse_buttons_y, 1.0, a.mouse1, a.mouse2, a.mouse3);
 }
 
 void draw_mouse_vis_menus(const WidgetContext& w, double z_range, Rgb c, double xx, double yy, double scale,

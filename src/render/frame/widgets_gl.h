@@ -42,16 +42,13 @@ void hollow_button(const WidgetContext& w, double z_range, bool GLpersp, Rgb col
                    double yy, double half_wid, double half_hei, bool delete_, bool tracking, bool on_hold,
                    bool vis_rot, bool real_tracking);
 
-// The general button: square (a `button` and, when `ready_mouse`, the mouse glyph), wide bar or
-// disc. `colour.r` of 53 asks for an orange wide bar.
+// The general button as the scene's information layers use it: a `button` and, when
+// `ready_mouse`, the mouse glyph (the wide bar and disc shapes are in formulate_button_shape).
 struct FormulateButtonArgs {
   double z_range = 0;
   bool GLpersp = false;
   Rgb colour;
-  bool button5 = false;  // real tracking
   double mouse_buttons_x = 0, mouse_buttons_y = 0;
-  ButtonMenu button_menu = ButtonMenu::Square;
-  double button_menu_x = 0, button_menu_y = 0;
   bool ready_mouse = false, ready = false, show_it = true;
   double xx = 0, yy = 0, size_xx = 0, size_yy = 0;
   bool button1 = false, button2 = false, button3 = false, button4 = false;  // delete, tracking, hold, rotation

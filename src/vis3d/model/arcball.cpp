@@ -20,9 +20,6 @@ void initialise_ab_store(ArcballState& ab, VisTable& myViz) {
     v.rotation_matrix_next = ab.ab_quat;
     v.scale = 1.0f;
     v.rotation_sphere_size = 1.0f;
-    ab.which_3d_menu_dims[3 * k] = 0.4f;
-    ab.which_3d_menu_dims[3 * k + 1] = 0.8f;
-    ab.which_3d_menu_dims[3 * k + 2] = 0.3f;
     v.dubai_vectors = true;
     v.cogs = false;
     v.quads = 0;
@@ -104,8 +101,7 @@ struct SetFields {
   Matrix4f& last;
 };
 
-SetFields fields(ArcballState& ab, ArcballSet set) {
-  if (set == ArcballSet::Second) return {ab.ab_start2, ab.ab_curr2, ab.ab_next2, ab.ab_quat2, ab.ab_last2};
+SetFields fields(ArcballState& ab, ArcballSet) {
   return {ab.mag_corr_ab_start, ab.mag_corr_ab_curr, ab.mag_corr_ab_next, ab.mag_corr_quat, ab.mag_corr_quat_last};
 }
 

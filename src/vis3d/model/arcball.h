@@ -21,19 +21,14 @@ struct ArcballState {
   // The current rotation, the rotation at the start of a drag, the drag's rotation so far.
   Matrix4f ab_quat = kIdentity4f, ab_last = kIdentity4f, ab_next = kIdentity4f;
   vec ab_start{0, 0, 0}, ab_curr{0, 0, 1};  // sphere points of the press and of the mouse now
-  // The second rotation of an instance.
-  Matrix4f ab_quat2 = kIdentity4f, ab_last2 = kIdentity4f, ab_next2 = kIdentity4f;
-  vec ab_start2{0, 0, 0}, ab_curr2{0, 0, 1};
   // The magnetometer-correction view.
   vec mag_corr_ab_start{0, 0, 0}, mag_corr_ab_curr{0, 0, 1};
   Matrix4f mag_corr_ab_next = kIdentity4f, mag_corr_quat = kIdentity4f, mag_corr_quat_last = kIdentity4f;
   std::array<float, kAbQuatStoreValues> ab_quat_store{};  // handed to the renderer with the frame
-  // Size of each slot's instance menu box (three per slot).
-  std::array<float, 3 * kVisualisationSlots> which_3d_menu_dims{};
 };
 
 // Every slot 0-17: the three rotation matrices take `ab_quat`, scale and rotation-sphere size 1,
-// the menu box 0.4 x 0.8 x 0.3, vectors on, centres of gravity off, quads 0, and the values the
+// vectors on, centres of gravity off, quads 0, and the values the
 // menu's wheel steps take their creation values.
 void initialise_ab_store(ArcballState& ab, VisTable& myViz);
 
@@ -55,11 +50,10 @@ void drag_instance(ArcballState& ab, Visualisation& v, const vec& curr);
 // After a rotation was applied to the data: the arc-ball and the instance's matrices identity.
 void reset_rotation(ArcballState& ab, Visualisation& v);
 
-// The second rotation of an instance (`ab_quat2` ...) and the magnetometer-correction view
-// (`mag_corr_quat` ...) turn the same way as the first: the press keeps the rotation at the press
-// and the press point; a move turns the kept rotation by the rotation carrying the press point
-// onto the current point.
-enum class ArcballSet : unsigned char { Second, MagCorrection };
+// The magnetometer-correction view (`mag_corr_quat` ...) turns the same way as an instance: the
+// press keeps the rotation at the press and the press point; a move turns the kept rotation by the
+// rotation carrying the press point onto the current point.
+enum class ArcballSet : unsigned char { MagCorrection };
 void begin_drag(ArcballState& ab, ArcballSet set, const vec& press);
 void drag_set(ArcballState& ab, ArcballSet set, const vec& curr);
 

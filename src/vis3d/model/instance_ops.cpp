@@ -174,6 +174,7 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   cx.scene_height = app.render.opengl_3d_height_val;
   cx.click_x = sc.which_3d_main_menu_x;
   cx.click_y = sc.which_3d_main_menu_y;
+  cx.split = app.mainloop.split_loaded_tb_value;
   cx.quillan = app.io.quillan;
   cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
   cx.background_mag_sphere_hovered = sc.which_3d_background_mag_sphere_ready;
@@ -200,6 +201,62 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   app.render.scene.opengl_window_enter = true;
   clear_instance_pools(app, k);
   set_flags(whole(pools.sky_sphere_selected_new_vis));
+  return true;
+}
+
+bool change_visualisation_type(App& app, int k, int type) {
+  app.trace("change_visualisation_type");
+  VisModelState& m = app.vis3d;
+  InstanceScene& sc = m.scene;
+  if (k < 0 || k >= created(m) || type < 1 || type > kParallelCoordinatesType) return false;  // the highest type code
+  Visualisation& v = slot(app, k);
+  if (v.type == 0 || v.type == type) return false;
+  if (single_instance_type(type))
+    for (int i = 0; i < created(m); ++i)
+      if (i != k && slot(app, i).type == type) {
+        app.dialogs.message(kOneInstanceOfType + visualisation_type_name(type, false));
+        return false;
+      }
+  const std::int32_t was = v.type;
+  if (app.store.split_ready()) {
+    app.builders.pools_refused[static_cast<std::size_t>(k)] = false;
+    v.type = type;
+    if (!ensure_instance_pools(app, k)) {
+      v.type = was;
+      return false;
+    }
+  }
+  // The new type starts as a new instance would, where the old one stood and at its size.
+  const float scale = v.scale;
+  CreationRequest rq;
+  rq.type = type;
+  CreationContext cx;
+  cx.slot = k;
+  cx.left_extreme = app.mainloop.Left_extreme_value;
+  cx.right_extreme = app.mainloop.Right_extreme_value;
+  cx.last_split_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX));
+  if (!app.store.split_ready()) cx.last_split_event = std::max(cx.right_extreme, 0);
+  cx.scene_width = app.render.opengl_3d_width_val;
+  cx.scene_height = app.render.opengl_3d_height_val;
+  cx.click_x = v.screen_x;
+  cx.click_y = v.screen_y;
+  cx.split = app.mainloop.split_loaded_tb_value;
+  cx.quillan = app.io.quillan;
+  cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
+  const double x = v.pos_x, y = v.pos_y;
+  set_up_new_instance(v, rq, cx);
+  v.pos_x = x;
+  v.pos_y = y;
+  place_on_screen(v, cx.scene_width, cx.scene_height);
+  if (scale > 0) v.scale = scale;
+  which_3d_reset_menu_selections(app);
+  app.console.write_line("Visualisation " + std::to_string(k + 1) + " changed to type " + std::to_string(type));
+  clear_instance_pools(app, k);
+  if (type == 5) set_flags(whole(app.builders.pools[k].sky_sphere_selected_new_vis));
+  sc.my_viz_mouse_up_prepare = true;  // built on the release, as a new instance is
+  sc.my_viz_mouse_up_prepare_instance = k;
+  sc.my_viz_mouse_up_prepare_type = type;
+  m.which_3d_engaged = k + 1;
   return true;
 }
 

@@ -33,6 +33,10 @@ void install_instance_lifecycle(App& app);
 // Adds an instance after the last; true when one was made. Refused: a second parallel-coordinates
 // or behavioural-cascade instance, a full table, pools that cannot be had (the slot stays free).
 bool create_new_visualisation(App& app, const CreationRequest& request);
+// Turns instance k (from 0) into a new instance of `type` in its place and at its size, built on
+// the mouse's release; refused for the type it has, a removed slot, or a second instance of a
+// type the scene holds once. True when changed.
+bool change_visualisation_type(App& app, int k, int type);
 // Copies instance `visual_val` (from 0) into the next slot while fewer than 17 exist; a
 // parallel-coordinates or behavioural-cascade instance is not copied (one of each at most).
 bool which_3d_copy_instance(App& app, int visual_val);

@@ -75,6 +75,7 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   assign_creation_values(v);
   v.type = rq.type;
   v.start_event = cx.left_extreme;
+  v.split_origin = cx.split;
   v.stop_event = std::min(cx.right_extreme, cx.last_split_event);
   v.rotation_matrix = kIdentity4f;
   v.rotation_angles = {};  // a slot used before keeps no turn of its earlier instance

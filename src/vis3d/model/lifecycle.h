@@ -44,6 +44,7 @@ struct CreationContext {
   std::int32_t last_split_event = 0;
   int scene_width = 0, scene_height = 0;  // pixels
   int click_x = 0, click_y = 0;           // the click that opened the main menu
+  std::int64_t split = 0;                 // the loaded split, counted from 1
   bool quillan = false;
   int quillan_columns = 0;  // columns of the day and time-of-day input
   bool background_mag_sphere_hovered = false;

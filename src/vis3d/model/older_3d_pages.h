@@ -36,6 +36,7 @@ struct InstanceScene {
   bool which_3d_background_mag_sphere_ready = false;  // the main menu's magnetometer-sphere button
   bool my_viz_mouse_up_prepare = false;
   int my_viz_mouse_up_prepare_instance = 0, my_viz_mouse_up_prepare_type = 0;
+  int parallel_band_end_held = -1;  // under a drag: 0 the upper, 1 the lower end of the selected axis's band
   std::array<double, 3 * kVisualisationSlots> which_3d_delta_to_clear_board{};
   bool first_3d_show = true;
   bool visual_instance_named = false;

@@ -371,8 +371,6 @@ struct VisViewsKept {
   bool opt_1d2d_hist_full_range = false;  // the histogram shows the full range (limits_1d2d 4-7)
   // The colour bar: shown with toggle_view_colourmap while set; its drag offset from the centre.
   bool dr_colour_by_alt = false;
-  double colourbar_drag_x = 0, colourbar_drag_y = 0;
-  double label_height = 0;  // the name tag's height above its usual place
   // A rotation-correction instance (type 12): its three correction angles, degrees.
   std::array<float, 3> correction_angles{};
 };

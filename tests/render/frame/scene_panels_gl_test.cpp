@@ -150,7 +150,9 @@ TEST_F(ScenePanelsGlTest, RotationSphereIsDrawnWithinItsRadiusWhileTheInstanceIs
   v.pos_y = 0.0;
   v.rotation_sphere_size = 0.6;
   v.grey_level = 100;
-  app->render.scene.sphere_num_points = 10;
+  app->render.opengl_sphere_points.set_value(10);  // "Globe and rotation sphere points"
+  app->mainloop.control_caches.run_pass();
+  ASSERT_EQ(app->render.scene.sphere_num_points, 10);
   const cv::Point c = pixel(-1.0, 0.0);
   const int r = static_cast<int>(0.6 / 3.0 * kHeight);  // 100 pixels
   const cv::Rect around(c.x - r - 20, c.y - r - 20, 2 * r + 40, 2 * r + 40);
@@ -178,7 +180,8 @@ TEST_F(ScenePanelsGlTest, RotationSphereIsDrawnWithinItsRadiusWhileTheInstanceIs
   }();
   EXPECT_EQ(lit_in(frame(), around), screen_only);
   app->render.scene.which_3d_mag_corr_bm_selection = false;
-  app->render.scene.sphere_num_points = 0;
+  app->render.opengl_sphere_points.set_value(0);  // held to the fewest the control offers
+  app->mainloop.control_caches.run_pass();
   EXPECT_GT(lit_in(frame(), around), 0);
 }
 

@@ -197,7 +197,8 @@ TEST_F(Strip2dGlTest, EverythingShownDrawsTheValuesTableListsAndLockedPanel) {
   st._3d_2d_display_overlay_opaque = true;
   st._3d_2d_display_overlay_controls_enabled = true;
   st._3d_2d_split_navigate_enabled = true;
-  st.display_percentage_visuals_cb_val = true;
+  app->render.display_percentage_visuals_cb.set_checked(true);  // "Show the view's position in the strip"
+  app->mainloop.control_caches.run_pass();
   st.which_3d_2d_graphs_controls_locked = true;
   st.which_3d_2d_graphs_controls_smoothing_ready = true;
   st.which_3d_white_lines_adjust_height = true;
@@ -237,7 +238,8 @@ TEST_F(Strip2dGlTest, ShortOrDamagedStateDrawsWithoutReadingPastItsArrays) {
   st.which_3d_2d_overlay_display_select = 30;
   st.which_3d_2d_graphs_controls_ready = true;
   st.which_3d_2d_graphs_controls = 19;
-  st.display_percentage_visuals_cb_val = true;
+  app->render.display_percentage_visuals_cb.set_checked(true);  // "Show the view's position in the strip"
+  app->mainloop.control_caches.run_pass();
   st.bookmark_2d_indicator_found = true;
   st.bookmark_2d_indicator_category = 500;
   app->render.scene.opengl_window_enter = true;

@@ -109,9 +109,6 @@ TEST(Arcball, TheStoreResetHoldsForAllEighteenSlots) {
     EXPECT_FALSE(v.cogs);
     EXPECT_EQ(v.quads, 0);
     EXPECT_EQ(v.kmeans_k, 10);  // a wheel-stepped value takes its creation value
-    EXPECT_EQ(ab.which_3d_menu_dims[3 * k], 0.4f);
-    EXPECT_EQ(ab.which_3d_menu_dims[3 * k + 1], 0.8f);
-    EXPECT_EQ(ab.which_3d_menu_dims[3 * k + 2], 0.3f);
   }
 }
 
