@@ -549,8 +549,9 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     scene_name_keyboard_hover(app, p);
     const bool placing_node = scene_kmeans_node_hover(app, p);  // the node follows the mouse
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
-    // A move that lights nothing new and moves nothing drawn costs no frame.
-    if (!placing_node && hover_picture(app) == before) return;
+    // A move that lights nothing new and moves nothing drawn costs no frame (a morph under way
+    // steps with every event, and draws its frame).
+    if (!placing_node && !morph_in_progress(app) && hover_picture(app) == before) return;
   }
   app.render.mouse_move = 1;
   end_change(app);

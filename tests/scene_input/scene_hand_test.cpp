@@ -345,6 +345,8 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
   ASSERT_TRUE(create_at(kParallelCoordinatesType, 300, 250));
   rebuild_tracking_instances(*app, SweepVariant::ViewChange);  // as a move of the view builds them
   ASSERT_GT(viz(0).parallel_vertex_count, 0);
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);  // the loop's passes
+  ASSERT_FALSE(morph_in_progress(*app));
 
   panel1_MouseMove(*app, px(1000, 420));  // the mouse in the window, over the backdrop
   SceneMouse beside_button = global_button(3, 0);
