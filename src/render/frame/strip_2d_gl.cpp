@@ -189,10 +189,11 @@ void draw_position_box(const render_frame_inputs& in, const WidgetContext& w, co
   outline(b.outline, kOverlayZ);
 }
 
-// A trace of more vertices than twice its pixel columns, drawn per column: the column's first
-// vertex, its lowest and highest (from the curve's envelope) and its last, on the column's middle,
-// joined to the next column as the vertices themselves are. `out` gets x, y pairs in the trace's
-// own units; false (nothing written) for a trace of few vertices a column, drawn vertex by vertex.
+// A trace of more vertices than twice its pixel columns, drawn per column: a span from the
+// column's lowest to its highest vertex (from the curve's envelope), on the column's middle, from
+// the end nearer the last point drawn, joined to the next column's span. `out` gets x, y pairs in
+// the trace's own units; false (nothing written) for a trace of few vertices a column, drawn
+// vertex by vertex.
 bool column_trace(const App& app, const View& v, int row, int k, const StridedRange& r, StripEnvelopes* envelopes,
                   std::vector<float>& out) {
   const BuildersState& b = app.builders;
@@ -223,7 +224,7 @@ bool column_trace(const App& app, const View& v, int row, int k, const StridedRa
     const std::int64_t j1 = c == c_last ? r.first + r.count : std::max(j0, first_at(static_cast<double>(c + 1)));
     if (j1 <= j0) continue;
     const auto u = static_cast<float>(u_of_px(static_cast<double>(c) + 0.5));
-    const float first = y(j0), last = y(j1 - 1);
+    const float first = y(j0);
     if (j1 - j0 == 1) {
       out.insert(out.end(), {u, first});
     } else {
@@ -233,7 +234,10 @@ bool column_trace(const App& app, const View& v, int row, int k, const StridedRa
       } else {
         for (std::int64_t j = j0 + 1; j < j1; ++j) lo = std::min(lo, y(j)), hi = std::max(hi, y(j));
       }
-      out.insert(out.end(), {u, first, u, lo, u, hi, u, last});
+      // The span from the end nearer the trace's last vertex: one join and one span a column.
+      const float from = out.size() < 2 ? first : out.back();
+      if (std::abs(from - hi) < std::abs(from - lo)) std::swap(lo, hi);
+      out.insert(out.end(), {u, lo, u, hi});
     }
     j0 = j1;
   }
