@@ -278,8 +278,7 @@ void hover_at(App& app, ScenePt p) {
 
 // What a move without a held button can change in the picture: the hover flags of the global
 // buttons, menus, panels, strip, designer and dead-reckoning view, and the mouse's place where
-// something is drawn at it (the cursor, the strip's bookmark read-out) or where a move steps the
-// backdrop's fade. The states are kept as their bytes: a hover handler writes flags and numbers
+// something is drawn at it (the cursor, the strip's bookmark read-out). The states are kept as their bytes: a hover handler writes flags and numbers
 // in place, so a state it left alone keeps every byte.
 template <class T>
 std::array<unsigned char, sizeof(T)> bytes_of(const T& t) {
@@ -301,7 +300,7 @@ bool drawn_at_mouse(const App& app) {
   const SceneFrameState& s = app.render.scene;
   const bool readout = app.builders.which_3d_show_2d_trace && !app.display.bookmarks_hide_cb_val &&
                        app.render.strip.bookmark_2d_indicator_found;
-  return s.show_3d_cursor || readout || s.which_3d_bkgd_enabled_first;
+  return s.show_3d_cursor || readout;
 }
 
 HoverPicture hover_picture(App& app) {
@@ -549,9 +548,10 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     scene_name_keyboard_hover(app, p);
     const bool placing_node = scene_kmeans_node_hover(app, p);  // the node follows the mouse
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
-    // A move that lights nothing new and moves nothing drawn costs no frame (a morph under way
-    // steps with every event, and draws its frame).
-    if (!placing_node && !morph_in_progress(app) && hover_picture(app) == before) return;
+    // A move that lights nothing new and moves nothing drawn costs no frame (a morph or the
+    // backdrop's fade under way steps with every event, and draws its frame).
+    const bool stepping = morph_in_progress(app) || s.which_3d_bkgd_enabled_first;
+    if (!placing_node && !stepping && hover_picture(app) == before) return;
   }
   app.render.mouse_move = 1;
   end_change(app);
