@@ -1,6 +1,8 @@
 // The scene's 2-D strip at 1111 x 500 in an EGL surfaceless context (Mesa's software renderer; set
 // LP_NUM_THREADS=2 to match the goal's machine), drawn through the frame driver: 12 traces over a
-// 1,000,000-event view with and without sub-sampling, the strip with its values table and controls
+// 1,000,000-event view with and without sub-sampling (each trace drawn per pixel column from its
+// curve's envelope; the goal: at least 30 frames/s), the same strip without traces, the strip with
+// its values table and controls
 // over 10,000 events, and the bookmark-band scan of 1,000,000 events beside a plain pass over the
 // same channel.
 #include <benchmark/benchmark.h>
@@ -97,6 +99,18 @@ void twelve_traces(benchmark::State& state, bool subsample) {
   state.counters["step"] = subsample_step(subsample, 0, 999999, kWidth);
   run(state, s);
 }
+
+// The same strip with no trace enabled: what every frame above costs besides its traces.
+void BM_StripWithoutTraces1MEvents(benchmark::State& state) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!have_gl(state, gl)) return;
+  Strip s(1000000, 12);
+  std::fill(s.app->vis3d._3d_2d_channels_enabled.begin(), s.app->vis3d._3d_2d_channels_enabled.end(), 0);
+  s.app->display.bookmarks_hide_cb_val = true;
+  run(state, s);
+}
+BENCHMARK(BM_StripWithoutTraces1MEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_TwelveTraces1MEventsSubsampled(benchmark::State& state) { twelve_traces(state, true); }
 BENCHMARK(BM_TwelveTraces1MEventsSubsampled)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -33,8 +33,19 @@ echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
 echo "# column text parse / reading the bytes: goal <= 5 x"
 row bench_whole_file_inputs 'BM_ReadColumnBytes|BM_ParseColumnText'
-echo "# OBJ read / reading the bytes: goal <= 5 x"
+echo "# OBJ read / reading the bytes, the file in the page cache (warm): goal <= 5 x"
 row bench_render_frame 'BM_ReadObjMesh|BM_ReadTheBytes'
+# The scene's rows under Mesa's software renderer with two rendering threads, as on the goal's
+# machine (the benchmarks draw into an EGL surfaceless context).
+export LP_NUM_THREADS=2
+echo "# scene strip, 12 traces x 1,000,000 events: goal >= 30 frames/s sub-sampled and not"
+row bench_strip_2d 'BM_TwelveTraces1MEvents'
+echo "# scene, pointer moves over parallel coordinates of 432,000 events: goals idle_move_cpu_ms < 1,"
+echo "#   idle_move_frames 0, hover_move_frames 1, frame_over_bare <= 2"
+row bench_scene_mouse 'BM_PointerMovesOverParallelCoordinates432kEvents'
+echo "# scene, turning the XYZ plot of 1,000,000 points by the mouse: goal drag_over_bare <= 1.5"
+row bench_scene_mouse 'BM_DragMillionPointInstanceAgainstPlainFrames'
+unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()
 for k in 1 2 3 4 5; do

@@ -1,9 +1,13 @@
 #include "scene_input/scene_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <numbers>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -293,6 +297,43 @@ void hover_at(App& app, ScenePt p) {
   hover_instance_menu(app, p);
 }
 
+// What a move without a held button can change in the picture: the hover flags of the global
+// buttons, menus, panels, strip, designer and dead-reckoning view, and the mouse's place where
+// something is drawn at it (the cursor, the strip's bookmark read-out). The states are kept as their bytes: a hover handler writes flags and numbers
+// in place, so a state it left alone keeps every byte.
+template <class T>
+std::array<unsigned char, sizeof(T)> bytes_of(const T& t) {
+  std::array<unsigned char, sizeof(T)> b;
+  std::memcpy(b.data(), static_cast<const void*>(&t), sizeof(T));
+  return b;
+}
+
+struct HoverPicture {
+  std::array<unsigned char, sizeof(SceneFrameState)> scene{};
+  std::array<unsigned char, sizeof(Strip2dState)> strip{};
+  std::array<unsigned char, sizeof(InstanceMenuFlags)> menu{};
+  bool main_menu_ready = false;
+  std::map<std::string, bool, std::less<>> dr_ready;
+  bool operator==(const HoverPicture&) const = default;
+};
+
+bool drawn_at_mouse(const App& app) {
+  const SceneFrameState& s = app.render.scene;
+  const bool readout = app.builders.which_3d_show_2d_trace && !app.display.bookmarks_hide_cb_val &&
+                       app.render.strip.bookmark_2d_indicator_found;
+  return s.show_3d_cursor || readout;
+}
+
+HoverPicture hover_picture(App& app) {
+  SceneFrameState& s = app.render.scene;
+  const int x = s.send_mouseX, y = s.send_mouseY;
+  if (!drawn_at_mouse(app)) s.send_mouseX = s.send_mouseY = 0;  // the place itself is not drawn
+  HoverPicture h{bytes_of(s), bytes_of(app.render.strip), bytes_of(app.vis3d.scene.menu),
+                 app.vis3d.scene.which_3d_main_menu_ready, app.builders.dr.which_3d_dr_ready};
+  s.send_mouseX = x, s.send_mouseY = y;
+  return h;
+}
+
 // Each handler's tail: the morphs step, and one frame is requested.
 void end_change(App& app) {
   advance_background_fade(app);
@@ -530,17 +571,19 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
   const bool dragging = s.mouse_down_selected && (m.buttons & kMouseLeft);
   if (!dragging && !inside_window(app, m)) return;
   if (!app.render.render3d) return;
+  const HoverPicture before = dragging ? HoverPicture{} : hover_picture(app);
   const int moved_x = m.x - s.send_mouseX, moved_y = m.y - s.send_mouseY;
   s.send_mouseX = m.x;
   s.send_mouseY = m.y;
   s.opengl_window_enter = true;
-  app.render.mouse_move = 1;
   if (scene_calibration_move(app, m, scene_point(app, m))) {
+    app.render.mouse_move = 1;
     end_change(app);
     return;
   }
   if (dragging) {
     if (scene_parallel_band_drag(app, scene_point(app, m)) || scene_menu_drag(app, m, scene_point(app, m))) {
+      app.render.mouse_move = 1;
       end_change(app);
       return;
     }
@@ -555,6 +598,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     }
   } else {
     const ScenePt p = scene_point(app, m);
+    // A held strip control, colour stop or drift arrow draws its own frame when it moves.
     if (!main_menu_open(app) &&
         (scene_strip_move(app, m, p) || scene_designer_move(app, m, p) || scene_dr_move(app, m, p)))
       return;
@@ -562,9 +606,14 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
     hover_information(app, m, p);
     s.which_3d_ortho_ready = !main_menu_open(app) && over_axis_gizmo(app, m);
     scene_name_keyboard_hover(app, p);
-    (void)scene_kmeans_node_hover(app, p);
+    const bool placing_node = scene_kmeans_node_hover(app, p);  // the node follows the mouse
     scene_strip_hover(app, p), scene_designer_hover(app, p), scene_dr_hover(app, p);
+    // A move that lights nothing new and moves nothing drawn costs no frame (a morph or the
+    // backdrop's fade under way steps with every event, and draws its frame).
+    const bool stepping = morph_in_progress(app) || s.which_3d_bkgd_enabled_first;
+    if (!placing_node && !stepping && hover_picture(app) == before) return;
   }
+  app.render.mouse_move = 1;
   end_change(app);
 }
 

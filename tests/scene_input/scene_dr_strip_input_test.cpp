@@ -703,8 +703,8 @@ TEST_F(SceneDrStripTest, WithStripPositionOnCtrlShiftMovesTheStripsLeftEndAndCtr
       {true, true, -3.0, -3.0, 0},           // still: no frame
       {true, true, 0.0, f.xr0 - extent, 1},  // only so far that its right end stays in the scene
       {true, false, 2.0, 2.0, 1},            // widens (here narrows) it
-      {false, false, 0.5, 2.0, 1},           // a plain move leaves it (the hover's frame)
-      {false, true, 0.5, 2.0, 1},            // so does Shift alone
+      {false, false, 0.5, 2.0, 0},           // a plain move leaves it (and lights nothing: no frame)
+      {false, true, 0.5, 2.0, 0},            // so does Shift alone
   };
   for (const auto& c : cases) {
     m = at({c.x, 0.2});

@@ -25,7 +25,11 @@
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
+#include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/parallel_node.h"
+#include "vis3d/builders/sweep.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
 
 namespace trevant {
 namespace {
@@ -320,6 +324,62 @@ TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
   ASSERT_TRUE(create_at(2, 300, 250));
   EXPECT_GT(viz(0).grey_level, 0);
+}
+
+// A move that lights nothing new draws no frame; one that lights or darkens a hover draws one. The
+// parallel coordinates' lines are the ones built, whatever the moves and frames.
+TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
+  constexpr int kEvents = 500;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  for (int i = 0; i < kEvents; ++i)
+    for (int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_MAG_X, CH_MAG_Y, CH_MAG_Z})
+      st.at(c, i) = static_cast<std::int32_t>((i * (c + 7)) % 4096);
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = kEvents - 1;
+  ASSERT_TRUE(create_at(kParallelCoordinatesType, 300, 250));
+  rebuild_tracking_instances(*app, SweepVariant::ViewChange);  // as a move of the view builds them
+  ASSERT_GT(viz(0).parallel_vertex_count, 0);
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);  // the loop's passes
+  ASSERT_FALSE(morph_in_progress(*app));
+
+  panel1_MouseMove(*app, px(1000, 420));  // the mouse in the window, over the backdrop
+  SceneMouse beside_button = global_button(3, 0);
+  beside_button.x += 1;
+  const struct {
+    const char* what;
+    SceneMouse m;
+    int frames;
+  } moves[] = {
+      {"over the backdrop again", px(1010, 430), 0},
+      {"onto a global button", global_button(3, 0), 1},
+      {"within the same button", beside_button, 0},
+      {"off the button, onto the backdrop", px(1000, 420), 1},
+      {"over the backdrop once more", px(990, 410), 0},
+  };
+  for (const auto& mv : moves) {
+    const int frames = app->render.frames_drawn;
+    panel1_MouseMove(*app, mv.m);
+    EXPECT_EQ(app->render.frames_drawn - frames, mv.frames) << mv.what;
+    EXPECT_EQ(app->render.mouse_move, 0) << mv.what << ": no frame left owed to the timer";
+  }
+  // With the cursor shown (Ctrl + click on the text-colour button) every move draws it anew.
+  SceneMouse ctrl_click = global_button(1);
+  ctrl_click.ctrl = true;
+  click(ctrl_click);
+  ASSERT_TRUE(app->render.scene.show_3d_cursor);
+  panel1_MouseMove(*app, px(1000, 420));
+  const int frames = app->render.frames_drawn;
+  panel1_MouseMove(*app, px(1001, 420));
+  EXPECT_EQ(app->render.frames_drawn - frames, 1) << "the cursor follows the mouse";
+
+  Visualisation fresh_v = viz(0);
+  ParallelLines fresh;
+  build_parallel_coords(split_of(*app), fresh_v.start_event, fresh_v.stop_event, fresh_v, fresh);
+  EXPECT_EQ(app->builders.parallel.parallel_coords, fresh.parallel_coords);
+  EXPECT_EQ(app->builders.parallel.parallel_coords_c, fresh.parallel_coords_c);
+  EXPECT_EQ(viz(0).parallel_vertex_count, fresh_v.parallel_vertex_count);
 }
 
 }  // namespace

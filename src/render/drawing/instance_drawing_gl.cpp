@@ -436,6 +436,10 @@ void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
   const ParallelLines& lines = c.app.builders.parallel;
   const std::size_t n = parallel_line_vertices(v, lines);
   if (n > 0) {
+    // The lines as built (kept from one frame to the next), plain one-pixel lines: tens of
+    // thousands of smoothed lines cost the software renderer many times as much, and over each
+    // other their blend hides the smoothing.
+    glDisable(GL_LINE_SMOOTH);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, lines.parallel_coords.data());
@@ -443,6 +447,7 @@ void draw_parallel_coordinates(const Context& c, const Visualisation& v) {
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(n));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LINE_SMOOTH);
   }
   // The axes and their histograms over the lines, which many events make opaque.
   glColor4f(t.r, t.g, t.b, 0.8f);

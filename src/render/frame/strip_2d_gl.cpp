@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/app.h"
@@ -13,6 +16,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
+#include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets_gl.h"
 #include "traces/display/value_boxes.h"
@@ -185,6 +189,65 @@ void draw_position_box(const render_frame_inputs& in, const WidgetContext& w, co
   outline(b.outline, kOverlayZ);
 }
 
+// A trace of more vertices than twice its pixel columns, drawn per column: a span from the
+// column's lowest to its highest vertex (from the curve's envelope), on the column's middle, from
+// the end nearer the last point drawn, joined to the next column's span. `out` gets x, y pairs in
+// the trace's own units; false (nothing written) for a trace of few vertices a column, drawn
+// vertex by vertex.
+bool column_trace(const App& app, const View& v, int row, int k, const StridedRange& r, StripEnvelopes* envelopes,
+                  std::vector<float>& out) {
+  const BuildersState& b = app.builders;
+  const double px_per_u = v.s * v.height / 3.0;  // pixels per strip unit
+  const double span = static_cast<double>(v.right + 1 - v.left);
+  if (!(px_per_u > 0) || span <= 0 || static_cast<double>(r.count) <= 2 * 4 * px_per_u) return false;
+  const std::int64_t n = v.n, base = static_cast<std::int64_t>(row) * n;
+  // Pixel column (from the window's left) of strip unit u, and back.
+  const double left_px = v.x0 * v.height / 3.0 + v.width / 2.0;
+  auto u_of_px = [&](double px) { return (px - left_px) / px_per_u; };
+  // The first strided vertex whose event lies at or right of pixel edge `px`.
+  auto first_at = [&](double px) {
+    const double event = static_cast<double>(v.left) + span * (u_of_px(px) + 2.0) / 4.0;
+    const double j = std::ceil((std::ceil(event) + static_cast<double>(base)) / k);
+    return static_cast<std::int64_t>(std::clamp(j, static_cast<double>(r.first), static_cast<double>(r.first + r.count)));
+  };
+  auto px_of_vertex = [&](std::int64_t j) {
+    const double event = static_cast<double>(j * k - base);
+    return left_px + px_per_u * ((event - static_cast<double>(v.left)) * 4.0 / span - 2.0);
+  };
+  const std::span<const float> d = b.graph_data_d;
+  auto y = [&](std::int64_t j) { return d[static_cast<std::size_t>(2 * j * k + 1)]; };
+  out.clear();
+  const auto c_first = static_cast<std::int64_t>(std::floor(px_of_vertex(r.first)));
+  const auto c_last = static_cast<std::int64_t>(std::floor(px_of_vertex(r.first + r.count - 1)));
+  std::int64_t j0 = r.first;
+  for (std::int64_t c = c_first; c <= c_last && j0 < r.first + r.count; ++c) {
+    const std::int64_t j1 = c == c_last ? r.first + r.count : std::max(j0, first_at(static_cast<double>(c + 1)));
+    if (j1 <= j0) continue;
+    const auto u = static_cast<float>(u_of_px(static_cast<double>(c) + 0.5));
+    const float first = y(j0);
+    if (j1 - j0 == 1) {
+      out.insert(out.end(), {u, first});
+    } else {
+      float lo = first, hi = first;
+      if (envelopes != nullptr) {
+        std::tie(lo, hi) = envelopes->min_max(d, n, row, k, j0, j1 - 1);
+      } else {
+        for (std::int64_t j = j0 + 1; j < j1; ++j) lo = std::min(lo, y(j)), hi = std::max(hi, y(j));
+      }
+      // The span from the end nearer the trace's last vertex: one join and one span a column.
+      const float from = out.size() < 2 ? first : out.back();
+      if (std::abs(from - hi) < std::abs(from - lo)) std::swap(lo, hi);
+      out.insert(out.end(), {u, lo, u, hi});
+    }
+    j0 = j1;
+  }
+  return true;
+}
+
+// The envelopes of the strip layer being drawn (install_strip_2d's layer keeps them from one
+// frame to the next); without them each column's extremes come from its every vertex.
+thread_local StripEnvelopes* t_envelopes = nullptr;
+
 void draw_traces(const App& app, const View& v, int mode) {
   const Strip2dState& st = app.render.strip;
   const BuildersState& b = app.builders;
@@ -201,6 +264,7 @@ void draw_traces(const App& app, const View& v, int mode) {
   glDisable(GL_LINE_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, static_cast<GLsizei>(8 * k), b.graph_data_d.data());
+  thread_local std::vector<float> columns;  // keeps its room from one frame to the next
   for (const StripTrace& t : strip_traces(mode)) {
     if (!on(t.group) || strip_field(sliders, fields, t.group, t.enable_field) == 0) continue;
     const StridedRange r = strip_row_range(t.row, v.left, v.right, v.n, k, vertices);
@@ -221,7 +285,13 @@ void draw_traces(const App& app, const View& v, int mode) {
     glTranslated(v.x0, yg, v.zs);
     glScaled(v.s, sy, 1);
     if (t.group == 2 || t.group == 3) glTranslated(0, -strip_field(sliders, fields, t.group, kStripBaseline), 0);
-    glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    if (column_trace(app, v, t.row, k, r, t_envelopes, columns)) {
+      glVertexPointer(2, GL_FLOAT, 0, columns.data());
+      glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(columns.size() / 2));
+      glVertexPointer(2, GL_FLOAT, static_cast<GLsizei>(8 * k), b.graph_data_d.data());
+    } else {
+      glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+    }
     glPopMatrix();
   }
   // The marked events: vertical lines in their own colours.
@@ -530,7 +600,13 @@ void strip_controls_layer(const render_frame_inputs& in, RenderOutputs& out) {
 void install_strip_2d(App& app) {
   for (RenderLayer& layer : app.render.render_layers) {
     if (layer.draw) continue;
-    if (layer.name == "strip_2d") layer.draw = strip_2d_layer;
+    // The layer keeps the envelopes of the strip's curves from one frame to the next.
+    if (layer.name == "strip_2d")
+      layer.draw = [envelopes = std::make_shared<StripEnvelopes>()](const render_frame_inputs& in, RenderOutputs& out) {
+        t_envelopes = envelopes.get();
+        strip_2d_layer(in, out);
+        t_envelopes = nullptr;
+      };
     if (layer.name == "strip_controls") layer.draw = strip_controls_layer;
   }
 }

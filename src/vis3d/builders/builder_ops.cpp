@@ -16,6 +16,7 @@
 #include "analysis/vedba.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/strip_envelopes.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/builders/histogram_ops.h"
@@ -124,6 +125,7 @@ bool ensure_strip_arrays(App& app) {
 void strip_part(App& app, StripPart part) {
   if (!ensure_strip_arrays(app)) return;
   strip_curves_y(split_of(app), mag_offsets(app), strip_part_curves(part), app.builders.graph_data_d);
+  strip_curves_written();  // the strip's envelopes follow
 }
 
 // Second smoothing: the instance's settings held to their floors.
@@ -489,6 +491,7 @@ void transfer_graph_data_to_double(App& app) {
   app.trace("transfer_graph_data_to_double");
   if (!ensure_strip_arrays(app)) return;
   strip_all_curves_y(split_of(app), mag_offsets(app), app.builders.graph_data_d);
+  strip_curves_written();  // the strip's envelopes follow
   recalc_3d_accel_trace(app);
 }
 

@@ -8,11 +8,14 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/channels.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
 #include "traces/display/value_boxes.h"
 #include "vis3d/model/strip_groups.h"
@@ -254,6 +257,52 @@ TEST_F(Strip2dGlTest, ShortOrDamagedStateDrawsWithoutReadingPastItsArrays) {
   EXPECT_FALSE(frame("strip_damaged_view.png").empty());
   app->mainloop.Left_extreme_value = app->mainloop.Right_extreme_value = 10;
   EXPECT_FALSE(frame("strip_one_event.png").empty());
+}
+
+// A long view draws each trace per pixel column; the columns' extremes from the curves' envelopes
+// set the very pixels that a pass over every vertex of each column sets, with and without
+// sub-sampling, over the whole split and over a part of it.
+TEST_F(Strip2dGlTest, ColumnsFromTheEnvelopesDrawTheSamePixelsAsColumnsFromEveryVertex) {
+  constexpr int kLong = 100000;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = kLong;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kLong);
+  for (int f : {12, 13, 18, 19, 20}) field(0, f) = 0;  // acceleration: raw X only
+  app->vis3d._3d_2d_channels_enabled[0] = 1;
+  entry(0, 255, 0, 0);
+  std::vector<float>& d = app->builders.graph_data_d;
+  d.assign(static_cast<std::size_t>(2 * kLong), 0.0f);  // row 0 only
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < kLong; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    d[static_cast<std::size_t>(2 * i + 1)] =
+        static_cast<float>(0.6 * std::sin(i * 0.0004) + 0.4 * ((noise >> 8) / 16777216.0 - 0.5) * (i % 5000 < 40 ? 2.0 : 0.3));
+  }
+  const struct {
+    bool subsample;
+    std::int32_t left, right;
+  } views[] = {{false, 0, kLong - 1}, {true, 0, kLong - 1}, {false, 12345, 87654}, {true, 333, 76543}};
+  for (const auto& view : views) {
+    app->mainloop.Left_extreme_value = view.left;
+    app->mainloop.Right_extreme_value = view.right;
+    for (int i = view.left; i <= view.right; ++i)  // the view's x, as a move of the view writes them
+      d[static_cast<std::size_t>(2 * i)] = static_cast<float>(((i - view.left) * 2.0 / (view.right + 1.0 - view.left) - 1.0) * 2.0);
+    app->render.strip.which_3d_2d_graphs_subsample_enabled = view.subsample;
+    set_strip_envelope_drawing(false);
+    const cv::Mat every = frame("strip_columns_every_vertex.png");
+    set_strip_envelope_drawing(true);
+    const cv::Mat from_envelopes = frame("strip_columns_envelopes.png");
+    ASSERT_FALSE(every.empty());
+    ASSERT_EQ(every.size(), from_envelopes.size());
+    cv::Mat diff;
+    cv::absdiff(every, from_envelopes, diff);
+    EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << view.subsample << " " << view.left << " " << view.right;
+    EXPECT_GT(strip_envelope_builds(), 0) << "the envelopes served the columns";
+    const Extent trace = extent(from_envelopes, [](cv::Vec3b p) { return p[2] > 100 && p[1] < 60 && p[0] < 60; });
+    EXPECT_GT(trace.count, 1000);
+    EXPECT_NEAR(trace.left, column(-2.3197), 3);
+    EXPECT_NEAR(trace.right, column(2.7503), 3);
+  }
 }
 
 }  // namespace
