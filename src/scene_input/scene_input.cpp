@@ -409,7 +409,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
     if (!full_mag_menu_click(app)) scene_menu_press(app, m, p);
     return;
   }
-  if (scene_full_mag_press(app, m, p) || scene_kmeans_node_press(app, m, p) || scene_histogram_pick(app, m, p))
+  if (scene_full_mag_press(app, m, p) || scene_kmeans_node_press(app, m, p) || scene_histogram_pick(app, m, p) ||
+      scene_parallel_band_drag(app, m, p))
     return;
   const int k = instance_under(app, m);
   if (k < 0) return;
@@ -479,6 +480,11 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
   s.opengl_window_enter = true;
   app.render.mouse_move = 1;
   if (scene_calibration_move(app, m, scene_point(app, m))) {
+    end_change(app);
+    return;
+  }
+  // Ctrl + drag on the engaged parallel coordinates moves a band, whether or not the press turned it.
+  if ((m.buttons & kMouseLeft) && scene_parallel_band_drag(app, m, scene_point(app, m))) {
     end_change(app);
     return;
   }

@@ -116,6 +116,10 @@ bool scene_kmeans_node_press(App& app, const SceneMouse& m, ScenePt p);
 // seen along the view) gives its island to the "Island" row when it lies in one, else it is
 // picked or unpicked for "Select bins". True when it acted.
 bool scene_histogram_pick(App& app, const SceneMouse& m, ScenePt p);
+// Ctrl + left press or drag on the engaged parallel-coordinates instance: the axis nearest the
+// mouse becomes the selected one and the nearer end of its band follows the mouse; the lines are
+// recoloured. True when it acted.
+bool scene_parallel_band_drag(App& app, const SceneMouse& m, ScenePt p);
 // The bin (column, row) of a histogram of bins_x by bins_y under scene point p, or -1 in each.
 std::array<int, 2> histogram_bin_under(const Visualisation& v, ScenePt p);
 
