@@ -325,10 +325,14 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       after_change(app, k, a.rebuild);
       break;
     case K::NodeToNodeView: {
-      // Made over this instance; the creation engages it and builds it on the mouse-up.
+      // Made beside this instance (towards the middle of the view), not over it; the creation
+      // engages it and builds it on the mouse-up.
       InstanceScene& sc = app.vis3d.scene;
-      sc.which_3d_main_menu_x = v.screen_x;
-      sc.which_3d_main_menu_y = v.screen_y;
+      const int w = std::max(app.render.opengl_3d_width_val, 1), h = std::max(app.render.opengl_3d_height_val, 1);
+      const int gap = static_cast<int>(0.45 * h);
+      const int x = v.screen_x > w / 2 ? v.screen_x - gap : v.screen_x + gap;
+      sc.which_3d_main_menu_x = std::clamp(x, h / 5, std::max(w - h / 5, h / 5));
+      sc.which_3d_main_menu_y = std::clamp(v.screen_y, h / 5, std::max(h - h / 5, h / 5));
       CreationRequest rq;
       rq.type = kNodeToNodeType;
       (void)create_new_visualisation(app, rq);  // refused at a full table

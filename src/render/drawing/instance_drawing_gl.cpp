@@ -107,13 +107,19 @@ void draw_time_labels(const Context& c, const Visualisation& v) {
   draw_appended_text(c);
 }
 
-// The share of the split's events that fell in a facet, below the frame: the facets' acceptance
-// angles leave gaps, and the events in them count nowhere.
-void draw_facet_share(const Context& c, const Visualisation& v) {
-  if (v.type != 5 || !v.facets_ready) return;
+// Below the spherical histogram's frame: while its events are given their facets, how far that
+// has come (the scene is drawn on as it runs); then the share of the split's events that fell in
+// a facet (the facets' acceptance angles leave gaps, and the events in them count nowhere).
+void draw_facet_share(const Context& c, int slot, const Visualisation& v) {
+  if (v.type != 5) return;
+  std::string t;
+  if (c.app.builders.legacy.which_3d_dubai_plot_processing == slot + 1)
+    t = "Facets: " + c.app.vis3d.older.sky_scraper_calculate.text();
+  else if (v.facets_ready)
+    t = "Events in facets: " + platform::format_fixed(100.0 * v.facet_share, 1) + " %";
+  if (t.empty()) return;
   c.text.reset();
-  append_text(c.w.font, c.text, "Events in facets: " + platform::format_fixed(100.0 * v.facet_share, 1) + " %", -1,
-              -1.2, 0, c.w.font_size * kLabelSize);
+  append_text(c.w.font, c.text, t, -1, -1.2, 0, c.w.font_size * kLabelSize);
   draw_appended_text(c);
 }
 
@@ -574,7 +580,15 @@ std::array<float, 3> marked_colour(const Context& c, std::int32_t value) {
 
 void draw_node_paths(const Context& c, const Visualisation& v) {
   const NodePathsDrawing d = node_paths(v);
-  if (d.rows.empty()) return;
+  const double size = c.w.font_size * kLabelSize;
+  if (d.rows.empty()) {
+    // Nothing to draw says why: no event of the start node among the marked events of the range.
+    c.text.reset();
+    append_text(c.w.font, c.text, "No paths from node " + std::to_string(v.node_to_node_start_node), kNodePathCountX,
+                0.75, 0, size * kNodeValueSize);
+    draw_appended_text(c);
+    return;
+  }
   const Rgb t = c.w.text;
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, 0, d.markers.data());
@@ -595,7 +609,6 @@ void draw_node_paths(const Context& c, const Visualisation& v) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   // Each path's instance count at its left, each node's value above it.
-  const double size = c.w.font_size * kLabelSize;
   c.text.reset();
   for (const NodePathRow& r : d.rows)
     append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
@@ -752,7 +765,7 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
       if (v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0 || v.type == 5) {
         place_instance(in, v, k, false);
         draw_time_labels(c, v);
-        draw_facet_share(c, v);
+        draw_facet_share(c, slot, v);
       }
     }
   }
