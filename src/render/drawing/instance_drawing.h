@@ -127,9 +127,9 @@ struct HistogramBars {
 };
 HistogramBars histogram_bars(std::span<const double> heights, int bins_x, int bins_y, bool two_d);
 // The cumulative frequency of the first row of bins as a line strip (3 values a vertex), from
-// (-1, 0) through each bin's right edge at its running count over `total`: the height runs along
-// y on a 1-D histogram and along z at its front edge (y = -1) on a 2-D one, as its bars stand.
-// Empty without bins or a total above 0.
+// (-1, -1) through each bin's right edge at its running count over `total` along y (-1 ... 1): on
+// a 1-D histogram among its bars (z = 0), on a 2-D one over the tallest bars (z = 1), where it is
+// seen from above. Empty without bins or a total above 0.
 std::vector<float> cumulative_curve(std::span<const std::int32_t> cumulative, int bins_x, double total, bool two_d);
 
 inline constexpr int kHist3dSide = 100;  // the pool holds 100 x 100 x 100 cells

@@ -259,8 +259,8 @@ TEST(InstanceHistograms, TheCumulativeCurveRisesThroughEachBinsRightEdgeToOne) {
   const std::array<std::int32_t, 400> cumulative{1, 3, 3, 4};
   EXPECT_EQ(cumulative_curve(cumulative, 4, 4, false),
             (std::vector<float>{-1, -1, 0, -0.5f, -0.5f, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 1, 1, 0}));
-  // On a 2-D histogram it stands at the front edge, its height along z.
-  EXPECT_EQ(cumulative_curve(cumulative, 2, 4, true), (std::vector<float>{-1, -1, 0, 0, -1, 0.25f, 1, -1, 0.75f}));
+  // On a 2-D histogram it lies over the tallest bars.
+  EXPECT_EQ(cumulative_curve(cumulative, 2, 4, true), (std::vector<float>{-1, -1, 1, 0, -0.5f, 1, 1, 0.5f, 1}));
   EXPECT_TRUE(cumulative_curve(cumulative, 4, 0, false).empty());
   EXPECT_TRUE(cumulative_curve(cumulative, 401, 4, false).empty());
 }
