@@ -243,7 +243,10 @@ TEST_F(ScenePlotFeaturesTest, TheExcludeSphereStartsAtThePointsMeanAndItsDiamete
   click_row("Exclude sphere");
   const Visualisation& v = viz(plot);
   ASSERT_TRUE(v.exclude_sphere);
-  const std::vector<std::array<double, 3>> p = points_of(plot);
+  // The built positions (the drawn ones may still be on their way there).
+  const std::span<const double> built = app->builders.pools.morph_target(plot);
+  std::vector<std::array<double, 3>> p(static_cast<std::size_t>(v.point_count));
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {built[3 * i], built[3 * i + 1], built[3 * i + 2]};
   std::array<double, 3> mean{};
   for (const auto& q : p)
     for (int a = 0; a < 3; ++a) mean[a] += q[a] / static_cast<double>(p.size());
@@ -319,7 +322,7 @@ TEST_F(ScenePlotFeaturesTest, CtrlDragOnParallelCoordinatesMovesTheNearestBandEn
   // Every event's block of ten vertices is grey exactly when its axis-3 value lies above the band.
   const ParallelLines& lines = app->builders.parallel;
   const std::size_t blocks = static_cast<std::size_t>(v.parallel_vertex_count) / 10;
-  ASSERT_EQ(blocks, static_cast<std::size_t>(kEvents));
+  ASSERT_EQ(blocks, static_cast<std::size_t>(kEvents - 1));  // the range's stop event has no line
   int grey = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
     const float y3 = lines.parallel_coords[2 * (10 * b + 6) + 1];

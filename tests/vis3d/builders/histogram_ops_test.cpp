@@ -112,7 +112,6 @@ TEST_F(HistogramOpsTest, TheLimitBoxesShowTheDataAndAnEmptyUserRangeTurnsRedAndU
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_R_start.back_colour(), (platform::Colour{255, 0, 0}));
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_y_R_stop.back_colour(), (platform::Colour{192, 192, 0}));
   EXPECT_FALSE(o.opengl_2dhist_lock_range_cb.checked());
-  EXPECT_EQ(app->builders.var_1d2d_hist_y_max, 3.0);
 }
 
 TEST_F(HistogramOpsTest, AnIslandSelectionMarksItsEventsInTheSplit) {

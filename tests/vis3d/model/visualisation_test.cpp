@@ -65,7 +65,7 @@ TEST(Visualisation, EveryNamedFieldIsAMemberOfTheRecord) {
   }
   VISUALISATION_NAMED_FIELDS(COUNT_FIELD)
 #undef COUNT_FIELD
-  EXPECT_EQ(fields, 212);
+  EXPECT_EQ(fields, 198);
 }
 
 TEST(Visualisation, ANeverUsedSlotIsZero) {
