@@ -13,6 +13,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/obj_mesh.h"
 #include "render/frame/scene_panels.h"
+#include "render/drawing/instance_drawing.h"
 #include "render/frame/widgets.h"
 #include "scene_input/scene_zoom.h"
 #include "traces/display/view_range.h"
@@ -117,8 +118,20 @@ const RowRule kRowRules[] = {
      {.kind = K::Step, .lo = 0.1, .hi = 10, .step = 0.1, .rebuild = R::Prepared}},
     {&F::which_3d_3d_plot_subtract_second_pitch_acc,
      {.kind = K::Step, .lo = kPitchSmoothingMin, .hi = 1000, .step = 1, .rebuild = R::Prepared}},
-    {&F::which_3d_convert_clusters_to_marked_events,
+    // The cluster whose events take the marked value (0: every cluster number replaces the marked
+    // events), and that value: one of the nine marked-event colours.
+    {&F::which_3d_kmeans_convert_cluster_ready,
      {.kind = K::Step, .lo = 0, .hi = kKmeansNodes, .step = 1, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_convert_value_ready, {.kind = K::Step, .lo = 1, .hi = 9, .step = 1, .rebuild = R::Prepared}},
+    // The spheres' diameters in the plot's units (its points lie within -1 ... 1).
+    {&F::which_3d_kmeans_negate_sphere_diameter_ready,
+     {.kind = K::Step, .lo = 0.05, .hi = 4, .step = 0.05, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_posate_sphere_diameter_ready,
+     {.kind = K::Step, .lo = 0.05, .hi = 4, .step = 0.05, .rebuild = R::Prepared}},
+    {&F::which_3d_dubai_marked_value_ready, {.kind = K::Step, .lo = 0, .hi = 9, .step = 1, .rebuild = R::Prepared}},
+    // The builder holds the fix to the ones drawn.
+    {&F::which_3d_gps_single_point_fix_ready,
+     {.kind = K::Step, .lo = 0, .hi = std::numeric_limits<std::int32_t>::max(), .step = 1, .rebuild = R::Prepared}},
     {&F::which_3d_DBC_epsilon_ready, {.kind = K::Step, .lo = 0.01, .hi = 2, .step = 0.01, .rebuild = R::Prepared}},
     {&F::which_3d_ball_height_adjust_ready, {.kind = K::Step, .lo = 0, .hi = 1000, .step = 10, .rebuild = R::Prepared}},
     {&F::which_3d_gps_vert_scale_ready, {.kind = K::Step, .lo = 0, .hi = 1000, .step = 10, .rebuild = R::Prepared}},
@@ -183,6 +196,16 @@ std::optional<RowHit> row_under(const App& app, ScenePt p) {
   return RowHit{k, std::move(rows[static_cast<std::size_t>(i)])};
 }
 
+// The exclude sphere switched on starts at the points' mean; a new size or centring counts its
+// share of the points again at the rebuild.
+void exclude_sphere_changed(const MenuEntry& e, Visualisation& v) {
+  if (!v.exclude_sphere) return;
+  if (e.hover == &F::which_3d_kmeans_negate_sphere) v.sphere_centre_refresh = true;
+  if (e.hover == &F::which_3d_kmeans_negate_sphere || e.hover == &F::which_3d_kmeans_negate_sphere_diameter_ready ||
+      e.hover == &F::which_3d_kmeans_sphere_auto_centre_ready)
+    v.sphere_percentage_refresh = true;
+}
+
 void after_change(App& app, int k, MenuRebuild rebuild) {
   switch (rebuild) {
     case R::Prepared: {
@@ -206,6 +229,7 @@ bool step_row(App& app, const MenuRow& row, int k, int n) {
   Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
   const double by = a.kind == K::Step ? a.step : 1.0;
   set_field(e, v, held_menu_value(app, e, v, menu_field_value(e, v) + n * by));
+  exclude_sphere_changed(e, v);
   // A start node the user chose is kept by the builder.
   if (const auto* f = std::get_if<std::int32_t Visualisation::*>(&e.field.member);
       f != nullptr && *f == &Visualisation::node_to_node_start_node)
@@ -249,6 +273,7 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       set_field(e, v, menu_field_value(e, v) != 0 ? 0 : 1);
       // The islands are found with the hull and its water levels.
       if (e.hover == &F::which_3d_1d2d_hist_islands_ready && v.islands_enabled) v.hull_and_levels = true;
+      exclude_sphere_changed(e, v);
       show_limits_panel(app, e, v, p);
       after_change(app, k, a.rebuild);
       // Switched on over its row: the loops of the moment become the references.
@@ -300,10 +325,14 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       after_change(app, k, a.rebuild);
       break;
     case K::NodeToNodeView: {
-      // Made over this instance; the creation engages it and builds it on the mouse-up.
+      // Made beside this instance (towards the middle of the view), not over it; the creation
+      // engages it and builds it on the mouse-up.
       InstanceScene& sc = app.vis3d.scene;
-      sc.which_3d_main_menu_x = v.screen_x;
-      sc.which_3d_main_menu_y = v.screen_y;
+      const int w = std::max(app.render.opengl_3d_width_val, 1), h = std::max(app.render.opengl_3d_height_val, 1);
+      const int gap = static_cast<int>(0.45 * h);
+      const int x = v.screen_x > w / 2 ? v.screen_x - gap : v.screen_x + gap;
+      sc.which_3d_main_menu_x = std::clamp(x, h / 5, std::max(w - h / 5, h / 5));
+      sc.which_3d_main_menu_y = std::clamp(v.screen_y, h / 5, std::max(h - h / 5, h / 5));
       CreationRequest rq;
       rq.type = kNodeToNodeType;
       (void)create_new_visualisation(app, rq);  // refused at a full table

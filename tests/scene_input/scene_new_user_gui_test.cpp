@@ -126,7 +126,9 @@ TEST(SceneNewUserGui, ANodeToNodeInstanceLeavesTheBackgroundBeyondItsDrawingToRi
   const QPoint centre(n2n.screen_x, n2n.screen_y);
   // Points inside the node-to-node's rotation sphere, beyond its drawing, on the background.
   int tried = 0;
-  for (const QPoint offset : {QPoint(-260, -120), QPoint(260, 150), QPoint(-200, 200), QPoint(0, -200)}) {
+  // (The node-to-node instance stands beside the plot, towards the middle: the points lie away
+  // from the plot.)
+  for (const QPoint offset : {QPoint(200, -150), QPoint(260, 150), QPoint(-200, 200), QPoint(0, -200)}) {
     const QPoint p = centre + offset;
     if (p.x() < 0 || p.y() < 0 || p.x() >= sc->width || p.y() >= sc->height) continue;
     if (std::hypot(offset.x(), offset.y()) >= sphere) continue;
@@ -144,7 +146,7 @@ TEST(SceneNewUserGui, ANodeToNodeInstanceLeavesTheBackgroundBeyondItsDrawingToRi
   }
   EXPECT_GE(tried, 2);
   // The add menu's line made there lands on the background, not in the node-to-node instance.
-  sc->add(app, centre + QPoint(-260, -120), "XY plot");
+  sc->add(app, centre + QPoint(-200, 200), "XY plot");
   EXPECT_EQ(app.vis3d.myVizCreated, 3);
   EXPECT_EQ(app.vis3d.myViz[2].type, 1);
   EXPECT_EQ(app.vis3d.myViz[1].type, 50);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
@@ -24,6 +25,8 @@
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_menu_actions.h"
 #include "vis3d/builders/cascade_ops.h"
+#include "vis3d/builders/parallel_node.h"
+#include "vis3d/builders/sky_sphere.h"
 
 namespace trevant {
 namespace {
@@ -198,6 +201,137 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
   // "Delete nodes" drops them: a manual run has nothing to start from.
   click_row("Delete nodes");
   EXPECT_EQ(viz(plot).kmeans_nodes_added, 0);
+}
+
+TEST_F(ScenePlotFeaturesTest, TheClustersReachTheMarkedEventsAndTheBitLayersFromTheRows) {
+  three_clouds();
+  const int plot = make(2, {-1.2, 0.0});
+  cluster_with_three_nodes(plot);
+  // The cluster number (from 1) of each event: 0 where no point stands.
+  auto clusters = [&] {
+    std::vector<std::int32_t> c(kEvents, 0);
+    const std::vector<std::int32_t> tags = tags_of(plot);
+    const InstancePools& pools = app->builders.pools[plot];
+    for (std::size_t q = 0; q < tags.size(); ++q)
+      c[static_cast<std::size_t>(viz(plot).start_event + pools.new_3d_data_array_reference[q])] = tags[q] + 1;
+    return c;
+  };
+  auto channel = [&](int ch) {
+    const auto c = std::as_const(app->store).channel(ch);
+    return std::vector<std::int32_t>(c.begin(), c.begin() + kEvents);
+  };
+  EXPECT_TRUE(row("Clusters to marked events: Off"));
+  click_row("Clusters to marked events");
+  std::vector<std::int32_t> want = clusters();
+  EXPECT_EQ(channel(CH_MARKED_EVENTS), want);
+  // Cluster 2 alone takes marked value 7; the rest keep what the last run wrote.
+  wheel_row("Convert cluster", 2);
+  wheel_row("As marked value", 6);
+  EXPECT_TRUE(row("As marked value: 7"));
+  for (auto& m : want)
+    if (m == 2) m = 7;
+  EXPECT_EQ(channel(CH_MARKED_EVENTS), want);
+  // Each event's layer of its cluster.
+  click_row("Clusters to bit layers");
+  const std::vector<std::int32_t> c = clusters(), bits = channel(CH_BITWISE);
+  for (std::size_t e = 0; e < c.size(); ++e) EXPECT_EQ(bits[e], c[e] > 0 ? 1 << (c[e] - 1) : 0) << e;
+}
+
+TEST_F(ScenePlotFeaturesTest, TheExcludeSphereStartsAtThePointsMeanAndItsDiameterRowChangesItsShare) {
+  three_clouds();
+  const int plot = make(2, {-1.2, 0.0});
+  click_row("Exclude sphere");
+  const Visualisation& v = viz(plot);
+  ASSERT_TRUE(v.exclude_sphere);
+  // The built positions (the drawn ones may still be on their way there).
+  const std::span<const double> built = app->builders.pools.morph_target(plot);
+  std::vector<std::array<double, 3>> p(static_cast<std::size_t>(v.point_count));
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {built[3 * i], built[3 * i + 1], built[3 * i + 2]};
+  std::array<double, 3> mean{};
+  for (const auto& q : p)
+    for (int a = 0; a < 3; ++a) mean[a] += q[a] / static_cast<double>(p.size());
+  EXPECT_NEAR(v.exclude_sphere_x, mean[0], 1e-9);
+  EXPECT_NEAR(v.exclude_sphere_z, mean[2], 1e-9);
+  auto share = [&] {
+    int inside = 0;
+    for (const auto& q : p)
+      inside += std::hypot(q[0] - v.exclude_sphere_x, q[1] - v.exclude_sphere_y, q[2] - v.exclude_sphere_z) <
+                v.exclude_sphere_diameter * 0.5;
+    return static_cast<float>(inside * 100.0 / static_cast<double>(p.size()));
+  };
+  EXPECT_FLOAT_EQ(v.sphere_percentage, share());
+  wheel_row("Exclude diameter", 20);  // 0.25 -> 1.25
+  EXPECT_NEAR(v.exclude_sphere_diameter, 1.25, 1e-9);
+  EXPECT_FLOAT_EQ(v.sphere_percentage, share());
+  EXPECT_GT(v.sphere_percentage, 0.0f);
+}
+
+TEST_F(ScenePlotFeaturesTest, TheSphericalHistogramsMarkedValueRowCountsOnlyThatValuesEvents) {
+  // Events marked 2 point up, events marked 3 point down.
+  DataStore& st = app->store;
+  for (std::int64_t i = 0; i < kEvents; ++i) {
+    st.at(CH_MARKED_EVENTS, i) = i % 2 == 0 ? 2 : 3;
+    st.at(CH_ACC_Z, i) = i % 2 == 0 ? 4096 : -4096;
+  }
+  const int sky = make(5, {-1.2, 0.0});
+  ASSERT_TRUE(viz(sky).facets_ready);
+  const InstancePools& pools = app->builders.pools[sky];
+  const std::int32_t up = pools.dubai_facet_new_vis[0] - 1, down = pools.dubai_facet_new_vis[1] - 1;
+  ASSERT_GE(up, 0);
+  ASSERT_GE(down, 0);
+  ASSERT_NE(up, down);
+  // Layer 0 (the counts, over their largest) of every facet that holds something.
+  auto lit = [&] {
+    std::vector<std::int32_t> f;
+    const std::span<const double> counts = app->builders.pools.sky(sky);
+    for (std::int32_t k = 0; k < sky_facet_count(viz(sky).dubai_resolution); ++k)
+      if (counts[static_cast<std::size_t>(k)] > 0) f.push_back(k);
+    return f;
+  };
+  EXPECT_EQ(lit(), (std::vector<std::int32_t>{std::min(up, down), std::max(up, down)}));
+  click_row("Marked events");
+  wheel_row("Marked value", 3);
+  EXPECT_TRUE(row("Marked value (0 all): 3"));
+  EXPECT_EQ(lit(), std::vector<std::int32_t>{down});
+  wheel_row("Marked value", -1);
+  EXPECT_EQ(lit(), std::vector<std::int32_t>{up});
+}
+
+TEST_F(ScenePlotFeaturesTest, ADragOnAParallelCoordinatesAxisMovesTheNearestBandEndAndGreysTheLinesOutsideIt) {
+  three_clouds();
+  for (std::int64_t i = 0; i < kEvents; ++i) {
+    DataStore& st = app->store;
+    for (int c = 0; c < 3; ++c) st.at(CH_ACC_X + c, i) = static_cast<std::int32_t>((i * (c + 3)) % 97 * 40);
+    st.at(CH_MAG_Y, i) = static_cast<std::int32_t>(i * 7 % 101);
+    st.at(CH_MAG_Z, i) = static_cast<std::int32_t>(i * 11 % 103);
+  }
+  const int par = make(16, {-1.2, 0.0});
+  const Visualisation& v = viz(par);
+  ASSERT_EQ(app->vis3d.which_3d_engaged, par + 1);
+  ASSERT_GT(v.parallel_vertex_count, 0);
+  // Axis 3 (the magnetic field's x): the top of its band dragged to the middle.
+  const double x3 = (3 - 2.5) * kParallelXScale;
+  SceneMouse press = at(drawn_at(par, {x3, 0.9, 0}), kMouseLeft), move = at(drawn_at(par, {x3, 0.0, 0}), kMouseLeft);
+  panel1_MouseDown(*app, press);
+  panel1_MouseMove(*app, move);
+  panel1_MouseUp(*app, move);
+  EXPECT_EQ(v.parallel_selected_axis, 3);
+  EXPECT_NEAR(v.parallel_selection[3][0], 0.0, 0.02);
+  EXPECT_FLOAT_EQ(v.parallel_selection[3][1], -1.0f);
+  // Every event's block of ten vertices is grey exactly when its axis-3 value lies above the band.
+  const ParallelLines& lines = app->builders.parallel;
+  const std::size_t blocks = static_cast<std::size_t>(v.parallel_vertex_count) / 10;
+  ASSERT_EQ(blocks, static_cast<std::size_t>(kEvents - 1));  // the range's stop event has no line
+  int grey = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const float y3 = lines.parallel_coords[2 * (10 * b + 6) + 1];
+    const bool outside = y3 > v.parallel_selection[3][0];
+    grey += outside;
+    for (std::size_t q = 10 * b; q < 10 * b + 10; ++q)
+      EXPECT_EQ(lines.parallel_coords_c[4 * q] == 0.2f && lines.parallel_coords_c[4 * q + 1] == 0.2f, outside) << b;
+  }
+  EXPECT_GT(grey, 0);
+  EXPECT_LT(grey, kEvents);
 }
 
 TEST_F(ScenePlotFeaturesTest, ACascadeSubNodeOfAnXyzPlotTakesExactlyThePushedClustersEvents) {

@@ -208,8 +208,22 @@ HistogramBars histogram_bars(std::span<const double> heights, int bins_x, int bi
         b.xyz.insert(b.xyz.end(), {x0, -1, 0, x1, -1, 0, x1, y1, 0, x0, y1, 0});
       }
       b.level.push_back(static_cast<float>(f));
+      b.cell.push_back(r * bins_x + c);
     }
   return b;
+}
+
+std::vector<float> cumulative_curve(std::span<const std::int32_t> cumulative, int bins_x, double total, bool two_d) {
+  std::vector<float> v;
+  if (bins_x < 1 || static_cast<std::size_t>(bins_x) > cumulative.size() || !(total > 0)) return v;
+  const double w = 2.0 / bins_x;
+  auto vertex = [&](double x, double f) {
+    f = std::clamp(f, 0.0, 1.0);
+    v.insert(v.end(), {static_cast<float>(x), static_cast<float>(-1 + 2 * f), two_d ? 1.0f : 0.0f});
+  };
+  vertex(-1, 0);
+  for (int b = 0; b < bins_x; ++b) vertex(-1 + (b + 1) * w, cumulative[static_cast<std::size_t>(b)] / total);
+  return v;
 }
 
 Hist3dCells hist3d_cells(std::span<const std::int32_t> counts, int n) {
@@ -259,19 +273,21 @@ Hist3dCells hist3d_blocks(std::span<const std::int32_t> counts, int n) {
   return b;
 }
 
-std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis) {
+std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis, float top) {
   std::vector<float> q;
   if (bins < 1 || static_cast<std::size_t>(bins) > counts.size() || axis < 0 || axis > 2) return q;
-  float top = 0;
-  for (int i = 0; i < bins; ++i)
-    if (std::isfinite(counts[static_cast<std::size_t>(i)])) top = std::max(top, counts[static_cast<std::size_t>(i)]);
+  if (!std::isfinite(top) || top <= 0) {
+    top = 0;
+    for (int i = 0; i < bins; ++i)
+      if (std::isfinite(counts[static_cast<std::size_t>(i)])) top = std::max(top, counts[static_cast<std::size_t>(i)]);
+  }
   if (top <= 0) return q;
   const double w = 2.0 / bins;
   for (int i = 0; i < bins; ++i) {
     const float c = counts[static_cast<std::size_t>(i)];
     if (!std::isfinite(c) || c <= 0) continue;
     const auto a0 = static_cast<float>(-1 + i * w), a1 = static_cast<float>(-1 + (i + 1) * w);
-    const auto t = static_cast<float>(-1 + kAxisBarTall * c / top);
+    const auto t = static_cast<float>(-1 + kAxisBarTall * std::min(c / top, 1.0f));
     switch (axis) {
       case 0: q.insert(q.end(), {a0, -1, -1, a1, -1, -1, a1, t, -1, a0, t, -1}); break;
       case 1: q.insert(q.end(), {-1, a0, -1, t, a0, -1, t, a1, -1, -1, a1, -1}); break;

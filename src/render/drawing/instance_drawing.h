@@ -123,8 +123,14 @@ inline constexpr int kHistogramSide = 300;  // the 1-D/2-D histogram's bins are 
 struct HistogramBars {
   std::vector<float> xyz;
   std::vector<float> level;
+  std::vector<std::int32_t> cell;  // each bar's bin (row-major, x fastest)
 };
 HistogramBars histogram_bars(std::span<const double> heights, int bins_x, int bins_y, bool two_d);
+// The cumulative frequency of the first row of bins as a line strip (3 values a vertex), from
+// (-1, -1) through each bin's right edge at its running count over `total` along y (-1 ... 1): on
+// a 1-D histogram among its bars (z = 0), on a 2-D one over the tallest bars (z = 1), where it is
+// seen from above. Empty without bins or a total above 0.
+std::vector<float> cumulative_curve(std::span<const std::int32_t> cumulative, int bins_x, double total, bool two_d);
 
 inline constexpr int kHist3dSide = 100;  // the pool holds 100 x 100 x 100 cells
 // The occupied cells of an n-cubed histogram (bin (ix, iy, iz) at (iz n + iy) n + ix), n held to
@@ -144,10 +150,11 @@ Hist3dCells hist3d_blocks(std::span<const std::int32_t> counts, int n);
 // ---- the XYZ dot plot's aids ----
 // The three axis histograms as bars: x's bars stand on the x axis at y = z = -1 (rising in y),
 // y's on the y axis at x = z = -1 (reaching in x), z's on the z axis at x = y = -1 (rising in y);
-// the tallest bar kAxisBarTall high. 4 corners x 3 values per bar. Empty for a histogram without
-// counts or bins outside 1 ... the counts held.
+// a bar of `top` counts kAxisBarTall high (the builder's largest count; with none above 0 the
+// largest held), none taller. 4 corners x 3 values per bar. Empty for a histogram without counts
+// or bins outside 1 ... the counts held.
 inline constexpr double kAxisBarTall = 0.3;
-std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis);
+std::vector<float> axis_histogram_bars(std::span<const float> counts, int bins, int axis, float top = 0);
 // A wire sphere as three great circles (x-y, x-z and y-z planes) of `segments` lines each, as
 // line pairs (6 values per line).
 std::vector<float> wire_sphere(double cx, double cy, double cz, double radius, int segments = 48);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/text.h"
 #include "render/drawing/centroids_gl.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/font_gl.h"
@@ -20,11 +21,14 @@
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "vis3d/builders/sky_sphere.h"
+#include "vis3d/model/bearing_error_rose.h"
 
 namespace trevant {
 namespace {
 
 constexpr float kPointSize = 2.0f;
+constexpr float kWhiteLinePointSize = 9.0f;
+constexpr float kHullCentreSize = 6.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
 constexpr double kLimitOffset = -0.06;  // the limits sit beside their axis ends
 constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
@@ -103,6 +107,22 @@ void draw_time_labels(const Context& c, const Visualisation& v) {
   draw_appended_text(c);
 }
 
+// Below the spherical histogram's frame: while its events are given their facets, how far that
+// has come (the scene is drawn on as it runs); then the share of the split's events that fell in
+// a facet (the facets' acceptance angles leave gaps, and the events in them count nowhere).
+void draw_facet_share(const Context& c, int slot, const Visualisation& v) {
+  if (v.type != 5) return;
+  std::string t;
+  if (c.app.builders.legacy.which_3d_dubai_plot_processing == slot + 1)
+    t = "Facets: " + c.app.vis3d.older.sky_scraper_calculate.text();
+  else if (v.facets_ready)
+    t = "Events in facets: " + platform::format_fixed(100.0 * v.facet_share, 1) + " %";
+  if (t.empty()) return;
+  c.text.reset();
+  append_text(c.w.font, c.text, t, -1, -1.2, 0, c.w.font_size * kLabelSize);
+  draw_appended_text(c);
+}
+
 // ---- blocks ----
 
 void draw_points(const Context& c, int slot, const Visualisation& v) {
@@ -118,6 +138,22 @@ void draw_points(const Context& c, int slot, const Visualisation& v) {
   glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(n));
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  glPointSize(1.0f);
+}
+
+// "White line position": a large point on the last point before the left white line (the
+// builder counts the points before it; 0 when there is none).
+void draw_white_line_point(const Context& c, int slot, const Visualisation& v) {
+  if (!v.show_white_line_position || v.white_line_point < 1) return;
+  const std::span<const double> xyz = c.app.builders.pools.points(slot);
+  const std::int64_t n = drawable_points(v.point_count, xyz.size(), xyz.size() / 3 * 4);
+  const std::int64_t p = v.white_line_point - 1;
+  if (p >= n) return;
+  glPointSize(kWhiteLinePointSize);
+  glColor4f(c.w.text.r, c.w.text.g, c.w.text.b, 1.0f);
+  glBegin(GL_POINTS);
+  glVertex3dv(xyz.data() + 3 * p);
+  glEnd();
   glPointSize(1.0f);
 }
 
@@ -160,7 +196,44 @@ void draw_levelled(const Context& c, GLenum mode, std::span<const float> xyz, st
 void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
   const HistogramBars bars =
       histogram_bars(c.app.builders.pools.bin_heights(slot), v.bins_x, v.bins_y, v.y_axis_enabled);
-  draw_levelled(c, GL_QUADS, bars.xyz, bars.level, 4, v.colourmap_index, 1.0f);
+  // With "K-means" on, each bin of a 2-D histogram in its node's colour (the tags of the last run).
+  const std::size_t cells = static_cast<std::size_t>(std::max(v.bins_x, 0)) * static_cast<std::size_t>(std::max(v.bins_y, 0));
+  if (v.kmeans_enabled && v.y_axis_enabled && v.kmeans_bin_tag.size() >= cells && !bars.cell.empty()) {
+    const auto& nodes = c.app.builders.kmeans_node_colour;
+    std::vector<float> rgba;
+    rgba.reserve(bars.cell.size() * 16);
+    for (const std::int32_t b : bars.cell) {
+      const std::int32_t t = v.kmeans_bin_tag[static_cast<std::size_t>(b)];
+      std::array<float, 4> col{0.4f, 0.4f, 0.4f, 1.0f};
+      if (t > 0) {
+        const std::size_t n = static_cast<std::size_t>(t - 1) % kKmeansNodes;
+        col = {nodes[4 * n], nodes[4 * n + 1], nodes[4 * n + 2], 1.0f};
+      }
+      for (int k = 0; k < 4; ++k) rgba.insert(rgba.end(), col.begin(), col.end());
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, bars.xyz.data());
+    glColorPointer(4, GL_FLOAT, 0, rgba.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bars.cell.size() * 4));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  } else {
+    draw_levelled(c, GL_QUADS, bars.xyz, bars.level, 4, v.colourmap_index, 1.0f);
+  }
+  // "Cumulative frequency": the running count of the first row over its largest, in the text colour.
+  if (v.opt_1d2d_hist_cumu_freq) {
+    const std::vector<float> curve = cumulative_curve(v.hist_cumulative, v.bins_x, v.cumulative_max, v.y_axis_enabled);
+    if (!curve.empty()) {
+      glColor4f(c.w.text.r, c.w.text.g, c.w.text.b, 0.9f);
+      glLineWidth(2.0f);
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, curve.data());
+      glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(curve.size() / 3));
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glLineWidth(1.0f);
+    }
+  }
   // The convex hull of the occupied bins (column, row) at the floor.
   const std::size_t corners = std::min(v.hull_points_x.size(), v.hull_points_y.size());
   if (!v.y_axis_enabled || corners < 2 || bars.level.empty()) return;
@@ -170,6 +243,12 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
   for (std::size_t i = 0; i < corners; ++i)
     glVertex3d(-1 + (v.hull_points_x[i] + 0.5) * wx, -1 + (v.hull_points_y[i] + 0.5) * wy, 0);
   glEnd();
+  // Its centre: the middle of the occupied bins' extents.
+  glPointSize(kHullCentreSize);
+  glBegin(GL_POINTS);
+  glVertex3d(-1 + (v.hull_centre_x + 0.5) * wx, -1 + (v.hull_centre_y + 0.5) * wy, 0);
+  glEnd();
+  glPointSize(1.0f);
 }
 
 // The whole triangles of an index list over `vertex_count` vertices: the list itself when every
@@ -220,6 +299,26 @@ void draw_rose(const Context& c, int slot, const Visualisation& v) {
     glVertex3d(std::sin(a), std::cos(a), 0);
   }
   glEnd();
+  // The mean heading of the events (class 0, or the filter's class) as a line from the centre as
+  // long as its r, and the axial mean as a line through the centre; a rose of bearing errors
+  // weighs errors, not headings, and has neither.
+  if (is_bearing_error_rose(v)) return;
+  const auto cls = static_cast<std::size_t>(v.marked_events_filter >= 1 && v.marked_events_filter < kRoseClasses ? v.marked_events_filter : 0);
+  const double deg = std::numbers::pi / 180;
+  const double m = v.rose_mean_angle[cls] * deg, r = std::clamp(v.rose_mean_r[cls], 0.0, 1.0);
+  const double ax = v.rose_axial_mean * deg, ar = std::clamp(v.rose_axial_r, 0.0, 1.0);
+  glLineWidth(2.0f);
+  glColor4f(c.w.text.r, c.w.text.g, c.w.text.b, 1.0f);
+  glBegin(GL_LINES);
+  glVertex3d(0, 0, 0);
+  glVertex3d(r * std::sin(m), r * std::cos(m), 0);
+  glEnd();
+  glLineWidth(1.0f);
+  glColor4f(c.w.text.r, c.w.text.g, c.w.text.b, 0.5f);
+  glBegin(GL_LINES);
+  glVertex3d(-ar * std::sin(ax), -ar * std::cos(ax), 0);
+  glVertex3d(ar * std::sin(ax), ar * std::cos(ax), 0);
+  glEnd();
 }
 
 void draw_histogram_3d(const Context& c, int slot, const Visualisation& v) {
@@ -245,7 +344,9 @@ void draw_dotplot_aids(const Context& c, const Visualisation& v) {
   glColor4f(t.r, t.g, t.b, 0.35f);
   const std::array<const std::vector<float>*, 3> hist{&v.axis_hist_x, &v.axis_hist_y, &v.axis_hist_z};
   for (int a = 0; a < 3; ++a) {
-    const std::vector<float> bars = axis_histogram_bars(*hist[static_cast<std::size_t>(a)], v.axis_hist_bins, a);
+    // Scaled by the builder's largest count of the axis.
+    const std::vector<float> bars = axis_histogram_bars(*hist[static_cast<std::size_t>(a)], v.axis_hist_bins, a,
+                                                        v.axis_hist_limits[static_cast<std::size_t>(a) + 3]);
     if (bars.empty()) continue;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, bars.data());
@@ -484,7 +585,15 @@ std::array<float, 3> marked_colour(const Context& c, std::int32_t value) {
 
 void draw_node_paths(const Context& c, const Visualisation& v) {
   const NodePathsDrawing d = node_paths(v);
-  if (d.rows.empty()) return;
+  const double size = c.w.font_size * kLabelSize;
+  if (d.rows.empty()) {
+    // Nothing to draw says why: no event of the start node among the marked events of the range.
+    c.text.reset();
+    append_text(c.w.font, c.text, "No paths from node " + std::to_string(v.node_to_node_start_node), kNodePathCountX,
+                0.75, 0, size * kNodeValueSize);
+    draw_appended_text(c);
+    return;
+  }
   const Rgb t = c.w.text;
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, 0, d.markers.data());
@@ -505,7 +614,6 @@ void draw_node_paths(const Context& c, const Visualisation& v) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   // Each path's instance count at its left, each node's value above it.
-  const double size = c.w.font_size * kLabelSize;
   c.text.reset();
   for (const NodePathRow& r : d.rows)
     append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
@@ -573,6 +681,7 @@ void draw_block(const Context& c, int slot, const Visualisation& v) {
   switch (instance_block(v.type)) {
     case InstanceBlock::Points:
       draw_points(c, slot, v);
+      draw_white_line_point(c, slot, v);
       if (v.type == kFullMagType && v.all_mag_loaded) draw_full_mag_ticks(c);
       if (v.type == 2 || v.type == 12) draw_dotplot_aids(c, v);
       break;
@@ -658,9 +767,10 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
       if (app.calibration.view_centroids_cb_val && instance_frame(v.type) == InstanceFrame::Axes3d)
         draw_centroid_lines(app.calibration.centroids);
       draw_axis_labels(c, v, linked);
-      if (v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0) {
+      if (v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0 || v.type == 5) {
         place_instance(in, v, k, false);
         draw_time_labels(c, v);
+        draw_facet_share(c, slot, v);
       }
     }
   }

@@ -253,7 +253,8 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
           {"Add nodes", "Manual coords", doubled("X: ", v.kmeans_manual_x[n]), doubled("Y: ", v.kmeans_manual_y[n]),
            doubled("Z: ", v.kmeans_manual_z[n])});
   }
-  const bool clustering = v.kmeans_enabled && v.kmeans_manual_seed < 2 && k > 0;
+  // A 1-D/2-D histogram's k-means groups its bins: its nodes carry no point statistics to show.
+  const bool clustering = v.kmeans_enabled && v.kmeans_manual_seed < 2 && k > 0 && v.type != 4;
   if (clustering && !v.exclude_sphere && !v.include_sphere) {
     const double y = y0 - 0.2;
     InfoBox box{{x0 - 0.02, y - 0.16 - 0.09 * k, x0 + 1.06, y - 0.07}, {}};

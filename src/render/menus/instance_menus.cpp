@@ -113,6 +113,11 @@ const Table kDotPlot = {
     {.caption = "Pitch acc window", .hover = &F::which_3d_3d_plot_subtract_second_pitch_acc,
      .field = &V::pitch_smoothing_window},
     {.caption = "Body mass", .hover = &F::which_3d_3d_plot_subtract_second_mass_acc, .field = &V::body_mass},
+    // What "Export point" adds to each point: the force (times mass and g) and the depth rate's
+    // power, from the smoothed acceleration subtracted above.
+    {.caption = "Export force", .hover = &F::which_3d_3d_plot_force_scaling_ready, .field = &V::force_scaling},
+    {.caption = "Export depth rate", .hover = &F::which_3d_3d_plot_depth_diff_scaling_ready,
+     .field = &V::depth_diff_scaling},
     {.caption = "Export point", .hover = &F::which_3d_mouse_export_3d_point_ready},
 };
 const Table kKmeans = {
@@ -122,8 +127,16 @@ const Table kKmeans = {
      .field = &V::kmeans_manual_seed},
     {.caption = "Add node", .hover = &F::which_3d_kmeans_add_node_ready, .field = &V::kmeans_add_node},
     {.caption = "Delete nodes", .hover = &F::which_3d_kmeans_delete_nodes_ready},
+    // A frame after every pass: the points change colour as the centres move.
+    {.caption = "Animate passes", .hover = &F::which_3d_kmeans_animate_ready, .field = &V::kmeans_animate},
     {.caption = "Exclude sphere", .hover = &F::which_3d_kmeans_negate_sphere, .field = &V::exclude_sphere},
+    {.caption = "Exclude diameter", .hover = &F::which_3d_kmeans_negate_sphere_diameter_ready,
+     .field = &V::exclude_sphere_diameter},
+    {.caption = "Sphere at points' mean", .hover = &F::which_3d_kmeans_sphere_auto_centre_ready,
+     .field = &V::exclude_sphere_auto_centre},
     {.caption = "Include sphere", .hover = &F::which_3d_kmeans_posate_sphere, .field = &V::include_sphere},
+    {.caption = "Include diameter", .hover = &F::which_3d_kmeans_posate_sphere_diameter_ready,
+     .field = &V::include_sphere_diameter},
     {.caption = "Distant loops", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops,
      .field = &V::distant_loops},
     {.caption = "Loop distance from centre", .hover = &F::which_3d_kmeans_negate_sphere_distant_loops_sd_choice,
@@ -141,8 +154,16 @@ const Table kKmeans = {
     {.caption = "Node quads XZ", .hover = &F::which_3d_kmeans_quads_XZ_ready, .field = &V::kmeans_quads_xz},
     {.caption = "Node quads YZ", .hover = &F::which_3d_kmeans_quads_YZ_ready, .field = &V::kmeans_quads_yz},
     {.caption = "Export cluster stats", .hover = &F::which_3d_export_cluster_stats},
+    // Each run writes its clusters into the marked events: every cluster number (cluster 0), or
+    // the marked value given to one cluster's events; and into the bit layers.
     {.caption = "Clusters to marked events", .hover = &F::which_3d_convert_clusters_to_marked_events,
+     .field = &V::kmeans_auto_copy_marked},
+    {.caption = "Convert cluster (0 all)", .hover = &F::which_3d_kmeans_convert_cluster_ready,
      .field = &V::convert_clusters_mode},
+    {.caption = "As marked value", .hover = &F::which_3d_kmeans_convert_value_ready,
+     .field = &V::convert_clusters_value},
+    {.caption = "Clusters to bit layers", .hover = &F::which_3d_kmeans_bit_layers_ready,
+     .field = &V::kmeans_auto_copy_bitwise},
     {.caption = "Highlight clusters", .hover = &F::which_3d_highlight_clusters, .field = &V::kmeans_highlight},
     {.caption = "Highlighted node", .hover = &F::which_3d_kmeans_highlight_node_ready,
      .field = &V::kmeans_highlight_node},
@@ -241,6 +262,9 @@ const Table kSphericalHist = {
     {.caption = "Vectors", .hover = &F::which_3d_dubai_vectors_ready, .hold = &F::which_3d_dubai_vector_ready_hold,
      .field = &V::dubai_vectors},
     {.caption = "Marked events", .hover = &F::which_3d_dubai_marked_events_ready, .field = &V::dubai_marked_events},
+    // The marked value counted with "Marked events" on (0: every value above 0).
+    {.caption = "Marked value (0 all)", .hover = &F::which_3d_dubai_marked_value_ready,
+     .field = &V::dubai_marked_value},
 };
 const Table kOrientationSphere = {
     {.caption = "Colour by: ", .hover = &F::which_3d_osphere_colour_by_ready, .list = MenuList::ColourBy,
@@ -295,6 +319,9 @@ const Table kGps = {
     {.caption = "Ground offset", .hover = &F::which_3d_gps_elevation_grid_ground_offset_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Auto scale", .hover = &F::which_3d_gps_auto_scale_ready, .field = &V::gps_auto_scale},
     {.caption = "Single point", .hover = &F::which_3d_gps_single_point_ready, .field = &V::gps_single_point},
+    // The fix "Single point" puts at the origin (table row from 0, held to the fixes drawn).
+    {.caption = "Single point fix", .hover = &F::which_3d_gps_single_point_fix_ready,
+     .field = &V::gps_single_point_index},
     {.caption = "Vector ring and cross", .hover = &F::which_3d_gps_vector_ring_cross_ready, .no_effect = kGpsNotDrawn},
 };
 const Table kCompass = {

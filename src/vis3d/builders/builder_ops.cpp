@@ -265,10 +265,7 @@ bool ensure_instance_pools(App& app, int k) {
       if (failed.empty()) failed = "new_3d_data_array";
     }
   }
-  if (failed.empty()) {
-    b.pool_rows = rows;
-    return true;
-  }
+  if (failed.empty()) return true;
   p.release();
   b.pools_refused[static_cast<std::size_t>(k)] = true;
   app.console.write_line("Memory allocation error: " + failed + " of 3-D instance " + std::to_string(k + 1) +
@@ -312,8 +309,7 @@ void opengl_1d2d_dotplot_arrays_new_vis(App& app, int k) {
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
   DotPlotInputs in{split_of(app), mag_offsets(app), b.sky_sphere_selected, app.overlay.values_slider_value};
-  b.opengl_1d2d_dotplot_array_max_min = build_dotplot_1d2d(in, colour_inputs(app), v, point_rows(b.pools[k]));
-  b.opengl_3d_dotplot_array_events = v.point_count;
+  build_dotplot_1d2d(in, colour_inputs(app), v, point_rows(b.pools[k]));
 }
 
 void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int k) {
@@ -338,7 +334,6 @@ void calculate_opengl_ball_array_new_vis(App& app, int k) {
   Visualisation& v = instance(app, k);
   BallInputs in{split, mag_offsets(app), b.sky_sphere_selected, b.pass_data.span(), app.overlay.values_slider_value};
   build_ball(in, colour_inputs(app), v, point_rows(b.pools[k]));
-  b.opengl_3d_dotplot_array_events = v.point_count;
 }
 
 void calculate_opengl_ball_colour_array_new_vis(App& app, int k) {
@@ -388,10 +383,8 @@ void transfer_acc_data_to_pass_data(App& app) {
     const std::int64_t w = app.mainloop.Left_extreme_value + app.overlay.values_slider_value;
     if (w >= 0 && w < split.n)
       for (int c = 0; c < 3; ++c) b.wlvector_data[static_cast<std::size_t>(3 + c)] = split.at(CH_ACC_X + c, w) / 4096.0;
-    b.wlcolour.fill(1.0);
     fill_pass_data_acc(split, b.pass_data.span());
   }
-  b.opengl_size_val = 0;
   app.mainloop.request_redraw();
   app.console.write_line("Exit transfer_data_to_pass_data");
 }
@@ -404,7 +397,6 @@ void transfer_mag_data_to_pass_data(App& app) {
     fill_pass_data_mag(split_of(app), mag_offsets(app), speed, b.pass_data.span());
     if (app.vis3d.older.opengl_pressure_range_calculate) app.vis3d.older.opengl_pressure_range_calculate(app);
   }
-  b.opengl_size_val = 0;
   app.mainloop.request_redraw();
 }
 

@@ -88,7 +88,6 @@ struct BuildersState {
 
   // ---- per-instance pools ----
   BuilderPools pools;
-  std::int64_t pool_rows = 0;  // events_per_file the pools were made for
   // An instance whose pools could not be had is refused until its next creation or load.
   std::array<bool, kVisualisationSlots> pools_refused{};
   // For tests: a pool whose allocation fails as if the system refused it.
@@ -101,22 +100,16 @@ struct BuildersState {
   bool opengl_even_invert_select_pads_cb_val = false;
 
   // ---- dot plots ----
-  std::array<double, 4> opengl_1d2d_dotplot_array_max_min{};  // x min, x max, y min, y max
-  std::int32_t opengl_3d_dotplot_array_events = 0;
-  std::array<double, 6> opengl_3d_dotplot_graph_array_max_min{};  // x, y, z minimum and maximum
   std::vector<double> opengl_3d_dotplot_array_radius;  // per point: the radius of the heading circle
 
   // ---- k-means ----
   std::array<float, 4 * kKmeansNodes> kmeans_node_colour = kmeans_node_colours();
   // Random seeds: a fresh source each run (tests inject a fixed one).
   RandomSourceMaker kmeans_random = default_random_source;
-  std::vector<std::int32_t> temporary_array;  // the marked events before clusters replaced them
 
   // ---- the vector store and what its transfers set ----
   ZeroedArray<double> pass_data;               // 27 per event, see dotplot.h
   std::array<double, 6> wlvector_data{};       // 0, 0, 0, then the acceleration at the left white line
-  std::array<double, 16> wlcolour{};
-  int opengl_size_val = 0;
 
   // ---- marked-event pie statistics ----
   PieLists pie;
@@ -156,9 +149,6 @@ struct BuildersState {
   Legacy3dItemLists item_lists;
 
   // ---- histograms: the main window's copies of the last 1-D/2-D and 3-D histogram built ----
-  std::vector<double> opengl_1d2d_hist_graph_array_log;  // heights, row-major as the counts
-  double opengl_1d2d_histplot_max_height = 0, opengl_1d2d_histplot_max_height_full_norm = 0;
-  double var_1d2d_hist_x_min = 0, var_1d2d_hist_x_max = 0, var_1d2d_hist_y_min = 0, var_1d2d_hist_y_max = 0;
   std::array<double, 6> opengl_3d_graph_array_max_min{}, opengl_3d_graph_array_hist_max_min{},
       opengl_3d_graph_array_full_max_min{};
 

@@ -24,7 +24,7 @@ struct DaySeriesInputs {
 
 // Type 1: x and y from slots channel_x and channel_y, z 0, scaled by scale_mode (a constant slot
 // gives 0 where the scale divides by its range), coloured by slot channel_colour. Writes
-// point_count and limits_2d3d 0-3; returns them for `opengl_1d2d_dotplot_array_max_min`.
+// point_count and limits_2d3d 0-3; returns them.
 std::array<double, 4> build_day_dotplot_1d2d(const DaySeriesInputs& in, const ColourInputs& colours, Visualisation& v,
                                              PointRows rows);
 // The colours alone (the colour builder of types 1 and 2).

@@ -459,8 +459,7 @@ void build_ball(const BallInputs& in, const ColourInputs& colours, Visualisation
   v.point_count = static_cast<std::int32_t>(count);
   copy_to_target(count, rows);
   if (v.show_white_line_position)
-    v.white_line_point =
-        static_cast<std::int32_t>(std::max<std::int64_t>(0, last_point_before(rows.reference, count, in.left_white_line)));
+    v.white_line_point = static_cast<std::int32_t>(1 + last_point_before(rows.reference, count, in.left_white_line));
   point_colours(split, filter, colours, kBallColourList, v, rows);
 }
 

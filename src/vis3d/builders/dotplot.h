@@ -168,7 +168,7 @@ struct DotPlotInputs {
 };
 // The points of the X or X-Y dot plot (after the common opening) and their colours. Writes
 // point_count, limits_2d3d 0-3, white_line_point, morph_origin_ready; returns the four data
-// limits (x min, x max, y min, y max) for `opengl_1d2d_dotplot_array_max_min`.
+// limits (x min, x max, y min, y max).
 std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourInputs& colours, Visualisation& v,
                                          PointRows rows);
 

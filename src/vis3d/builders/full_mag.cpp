@@ -12,7 +12,6 @@ void FullMagState::release() {
   all_mag_array_selected_indicator = {};
   all_mag_array_selected_indicator_col = {};
   defined_total_mag_dr_data = false;
-  all_mag_displacement_axis_initial = false;
   all_mag_sphere_data_size = 0;
   loaded_file.clear();
 }
@@ -85,7 +84,6 @@ void full_mag_apply_spacing(FullMagState& s, Visualisation& v, const Magnetomete
   }
   v.all_mag_sphere_count = static_cast<std::int32_t>(std::min<std::int64_t>(full_mag_sphere_count(n, per), INT32_MAX));
   v.all_mag_axis_applied = axis;
-  s.all_mag_displacement_axis_initial = true;
 }
 
 void full_mag_select_spheres(FullMagState& s, const Visualisation& v) {

@@ -41,7 +41,6 @@ struct FullMagState {
   // Tick marks: kFullMagTickVertices vertices per sphere, 3 floats each, and 4 colour floats each.
   std::vector<float> all_mag_array_selected_indicator, all_mag_array_selected_indicator_col;
   bool defined_total_mag_dr_data = false;         // the pools hold a whole-file load
-  bool all_mag_displacement_axis_initial = false;  // a spacing has been applied
   std::int64_t all_mag_sphere_data_size = 0;      // kept samples per sphere
   std::string loaded_file;                        // the file the pools were loaded from
 

@@ -43,9 +43,10 @@ GpsGraphBounds build_gps_graph(const GpsGraphInputs& in, Visualisation& v, GpsGr
   // last_coord - 1, held inside the table.
   const std::int64_t view_first = std::clamp<std::int64_t>(in.first_coord - 1, 0, n - 1);
   const std::int64_t view_last = std::clamp<std::int64_t>(in.last_coord - 1, view_first, n - 1);
-  const std::int64_t first = v.gps_toggle_full_gps ? 0 : view_first;
-  const std::int64_t last = v.gps_toggle_full_gps ? n - 1 : view_last;
-  v.gps_single_point_index = static_cast<std::int32_t>(std::clamp<std::int64_t>(v.gps_single_point_index, first, last));
+  v.gps_first = static_cast<std::int32_t>(v.gps_toggle_full_gps ? 0 : view_first);
+  v.gps_last = static_cast<std::int32_t>(v.gps_toggle_full_gps ? n - 1 : view_last);
+  const std::int64_t first = v.gps_first, last = v.gps_last;
+  v.gps_single_point_index = std::clamp(v.gps_single_point_index, v.gps_first, v.gps_last);
 
   const Extents all = extents(in.long_lat_height, 0, n - 1);
   const Extents view = view_first == 0 && view_last == n - 1 ? all : extents(in.long_lat_height, view_first, view_last);
@@ -80,8 +81,6 @@ GpsGraphBounds build_gps_graph(const GpsGraphInputs& in, Visualisation& v, GpsGr
     for (std::int64_t r = 0; r < drawn; ++r)
       for (int a = 0; a < 3; ++a) p[3 * r + a] -= shift[a];
   }
-  v.gps_first = static_cast<std::int32_t>(first);
-  v.gps_last = static_cast<std::int32_t>(last);
   v.gps_segment_count = static_cast<std::int32_t>(last - first);
   if (v.gps_single_point) {
     const std::int64_t r = v.gps_single_point_index - first;

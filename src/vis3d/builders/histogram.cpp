@@ -600,7 +600,6 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
     p[0] = in.x(i), p[1] = in.y(i), p[2] = in.z(i);
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
   }, data);
-  r.data_limits = data;
   if (seeded) std::copy(data.begin(), data.end(), v.limits_2d3d.begin());
   if (!v.morph_origin_ready) std::fill_n(origin.begin(), std::min(n3, origin.size()), 0.0);
   r.locked = v.limits_locked;

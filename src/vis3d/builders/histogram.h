@@ -168,7 +168,6 @@ struct Hist3dInput {
 struct Hist3dResult {
   std::int64_t out_of_bounds = 0;  // events left out for a bin outside the cube (not a number)
   bool locked = false;             // which message they take: 2 locked, 1 not
-  std::array<double, 6> data_limits{};
 };
 // Counts of the passing events into the first n^3 of `bins` (zeroed first), their copy as doubles
 // in `target`, the data limits (limits_2d3d 0-5), half bins and range, the largest and smallest

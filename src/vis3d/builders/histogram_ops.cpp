@@ -57,10 +57,8 @@ bool day_opening(App& app, int k) {
 bool zero_main_counts(App& app, std::size_t cells) {
   try {
     app.vis3d.older.opengl_1d2d_hist_graph_array.assign(cells, 0.0);
-    app.builders.opengl_1d2d_hist_graph_array_log.assign(cells, 0.0);
   } catch (const std::bad_alloc&) {
     app.vis3d.older.opengl_1d2d_hist_graph_array.clear();
-    app.builders.opengl_1d2d_hist_graph_array_log.clear();
     app.dialogs.message(std::string(kLoadAllocationMessage) + "opengl_1d2d_hist_graph_array");
     return false;
   }
@@ -71,15 +69,12 @@ bool zero_main_counts(App& app, std::size_t cells) {
 // box red (and the lock unticked) while its range is empty.
 void show_limit_boxes(App& app, const Visualisation& v) {
   Older3dPages& o = app.vis3d.older;
-  BuildersState& b = app.builders;
   const auto& l = v.limits_1d2d;
   auto text = [](double x) { return platform::format_general(x, 8); };
   o.opengl_box4_1d2d_histplot_x_AR_start.set_text(text(l[0]));
   o.opengl_box4_1d2d_histplot_x_AR_stop.set_text(text(l[1]));
   o.opengl_box4_1d2d_histplot_y_AR_start.set_text(text(l[2]));
   o.opengl_box4_1d2d_histplot_y_AR_stop.set_text(text(l[3]));
-  b.var_1d2d_hist_x_min = l[8], b.var_1d2d_hist_x_max = l[9];
-  b.var_1d2d_hist_y_min = l[10], b.var_1d2d_hist_y_max = l[11];
   const platform::Colour red{255, 0, 0}, normal{192, 192, 0};
   auto range = [&](platform::TextBox& start, platform::TextBox& stop, bool empty) {
     start.set_back_colour(empty ? red : normal);
@@ -100,7 +95,6 @@ double place_heights(App& app, Visualisation& v, InstancePools& p, bool morph) {
   const std::span<const double> counts = app.vis3d.older.opengl_1d2d_hist_graph_array;
   const double top = hist_heights(counts.first(std::min(cells, counts.size())), v.opt_1d2d_hist_log_amp,
                                   p.bin_heights.span().first(cells));
-  std::copy_n(p.bin_heights.data(), cells, app.builders.opengl_1d2d_hist_graph_array_log.data());
   const std::size_t held = std::min(cells, std::min(p.bin_heights_target.size(), p.bin_heights_origin.size()));
   std::copy_n(p.bin_heights.data(), held, p.bin_heights_target.data());
   if (!morph) {
@@ -110,8 +104,6 @@ double place_heights(App& app, Visualisation& v, InstancePools& p, bool morph) {
     v.morph_origin_ready = true;
   }
   v.hist_max_height = top;
-  app.builders.opengl_1d2d_histplot_max_height = top;
-  app.builders.opengl_1d2d_histplot_max_height_full_norm = top > 0 ? top : 1.0;
   app.vis3d.older.opengl_1d2d_histplot_x_bins = v.bins_x;
   app.vis3d.older.opengl_1d2d_histplot_y_bins = v.bins_y;
   return top;
@@ -201,8 +193,7 @@ void opengl_1d2d_dotplot_arrays_new_vis_quillan(App& app, int k) {
   if (!day_opening(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  b.opengl_1d2d_dotplot_array_max_min = build_day_dotplot_1d2d(day_inputs(app), colour_inputs(app), v, point_rows(b.pools[k]));
-  b.opengl_3d_dotplot_array_events = v.point_count;
+  build_day_dotplot_1d2d(day_inputs(app), colour_inputs(app), v, point_rows(b.pools[k]));
 }
 
 void opengl_1d2d_dotplot_arrays_col_new_vis_quillan(App& app, int k) {
@@ -216,9 +207,7 @@ void opengl_1d2d3d_dotplot_arrays_new_vis_quillan(App& app, int k) {
   if (!day_opening(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  b.opengl_3d_dotplot_graph_array_max_min =
-      build_day_dotplot_xyz(day_inputs(app), colour_inputs(app), b.opengl_3d_dotplot_array_radius, v, point_rows(b.pools[k]));
-  b.opengl_3d_dotplot_array_events = v.point_count;
+  build_day_dotplot_xyz(day_inputs(app), colour_inputs(app), b.opengl_3d_dotplot_array_radius, v, point_rows(b.pools[k]));
 }
 
 void opengl_1d2d3d_dotplot_colour_arrays_new_vis_quillan(App& app, int k) {

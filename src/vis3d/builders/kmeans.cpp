@@ -46,7 +46,6 @@ bool kmeans_seeds(Visualisation& v, const RandomSource& random, std::vector<std:
   if (v.kmeans_manual_seed != 0) {
     v.kmeans_nodes_added = std::clamp(v.kmeans_nodes_added, 0, static_cast<int>(kKmeansNodes));
     v.kmeans_k = v.kmeans_nodes_added;
-    v.kmeans_nodes_filled = v.kmeans_nodes_empty = 0;
     for (std::size_t n = 0; n < static_cast<std::size_t>(v.kmeans_nodes_added); ++n) {
       v.kmeans_node_x[n] = v.kmeans_manual_x[n];
       v.kmeans_node_y[n] = v.kmeans_manual_y[n];
@@ -99,7 +98,6 @@ int kmeans_passes(Visualisation& v, const KmeansPoints& pts, std::span<std::int3
   int passes = 0;
   for (int pass = 0; pass < kKmeansPasses; ++pass) {
     ++passes;
-    v.kmeans_running = true;
     std::copy_n(tags.begin(), n, work.kmeans_prev_node_tag.begin());
     // Nearest centre: a later node takes a point only when strictly nearer, so the lower node
     // wins ties.
@@ -156,26 +154,18 @@ int kmeans_passes(Visualisation& v, const KmeansPoints& pts, std::span<std::int3
       for (std::size_t q = 0; q < n; ++q)
         if (!pts.excluded[q]) work.kmeans_dist[q] = static_cast<float>(std::sqrt(bd[q]));
     };
-    v.kmeans_prev_x = v.kmeans_node_x, v.kmeans_prev_y = v.kmeans_node_y, v.kmeans_prev_z = v.kmeans_node_z;
-    v.kmeans_nodes_filled = v.kmeans_nodes_empty = 0;
+    // A node with members moves to their mean; one without stays where it was.
     for (std::size_t c = 0; c < static_cast<std::size_t>(k); ++c) {
       v.kmeans_count[c] = count[c];
-      v.kmeans_sum_x[c] = static_cast<float>(sx[c]);
-      v.kmeans_sum_y[c] = static_cast<float>(sy[c]);
-      v.kmeans_sum_z[c] = static_cast<float>(sz[c]);
       if (count[c] > 0) {
         const double m = static_cast<double>(count[c]);
         cx[c] = sx[c] / m, cy[c] = sy[c] / m, cz[c] = sz[c] / m;
-        ++v.kmeans_nodes_filled;
-      } else {
-        ++v.kmeans_nodes_empty;
       }
       v.kmeans_node_x[c] = static_cast<float>(cx[c]);
       v.kmeans_node_y[c] = static_cast<float>(cy[c]);
       v.kmeans_node_z[c] = static_cast<float>(cz[c]);
     }
     const bool settled = static_cast<double>(changes) / static_cast<double>(n) < kKmeansStopRatio;
-    if (settled || pass == kKmeansPasses - 1) v.kmeans_running = false;
     if (each_pass || settled || pass == kKmeansPasses - 1) distances();
     if (each_pass) each_pass();
     if (settled) break;
@@ -231,11 +221,9 @@ void cluster_numbers(const KmeansPoints& pts, std::span<const std::int32_t> tags
   }
 }
 
-void clusters_to_marked(std::span<const std::int32_t> clusters, int mode, int value, std::span<std::int32_t> marked,
-                        std::vector<std::int32_t>& kept) {
+void clusters_to_marked(std::span<const std::int32_t> clusters, int mode, int value, std::span<std::int32_t> marked) {
   const std::size_t n = std::min(clusters.size(), marked.size());
   if (mode == 0) {
-    kept.assign(marked.begin(), marked.end());
     std::copy_n(clusters.begin(), n, marked.begin());
     return;
   }

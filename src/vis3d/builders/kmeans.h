@@ -63,10 +63,9 @@ void kmeans_colours(const Visualisation& v, const KmeansPoints& pts, std::span<c
 // Cluster number of every split event (0 where no point or a greyed point), `clusters` n long.
 void cluster_numbers(const KmeansPoints& pts, std::span<const std::int32_t> tags, std::span<const std::uint8_t> grey,
                      std::span<std::int32_t> clusters);
-// The marked events from the cluster numbers: mode 0 replaces every value by the cluster number
-// (the old values kept in `kept`); mode m sets `value` where the cluster number is m.
-void clusters_to_marked(std::span<const std::int32_t> clusters, int mode, int value, std::span<std::int32_t> marked,
-                        std::vector<std::int32_t>& kept);
+// The marked events from the cluster numbers: mode 0 replaces every value by the cluster number;
+// mode m sets `value` where the cluster number is m.
+void clusters_to_marked(std::span<const std::int32_t> clusters, int mode, int value, std::span<std::int32_t> marked);
 // The bitwise layers of the points' events: layers 1 ... min(k, 16) cleared, then layer c set for
 // cluster c (1 ... 16); a cluster above 16 has no layer, the other layers stay.
 void clusters_to_bit_layers(const KmeansPoints& pts, std::span<const std::int32_t> clusters, int k,

@@ -35,7 +35,6 @@ struct LegacyViewsState {
   std::vector<double> sky_sphere, sky_sphere_log;  // 12 layers of kSkyFacets, made at first use
   std::vector<std::uint8_t> sky_sphere_log_bool;
   std::vector<double> dubai_vectors;               // x, y, z per facet (the event's frame)
-  std::vector<std::int32_t> sky_sphere_ring_count;  // facets per ring
   std::int32_t buildings = 0, dubai_ring_count_var = 0, sky_max = 0;
   std::array<double, kLegacySkyLayers> dubai_min_array{}, dubai_max_array{};
   double building_log_base = 0;
@@ -52,12 +51,9 @@ struct LegacyViewsState {
   std::vector<double> ball_data, ball_data_full_norm;                // x, y, z per point
   std::vector<double> ball_colour_data, ball_colour_data_full_norm;  // r, g, b, a per point
   std::vector<std::int64_t> ball_events;                             // the event of each point
-  double colourbar_ball_thingy_min = 0, colourbar_ball_thingy_max = 0;
-  double colourbar_ball_thingy_min_full_norm = 0, colourbar_ball_thingy_max_full_norm = 0;
 
   // ---- orientation colours ----
   std::vector<double> osphere_array_colour, osphere_array_colour_full;  // r, g, b, a per event
-  double osphere_col_min = 0, osphere_col_max = 0, osphere_col_full_min = 0, osphere_col_full_max = 0;
   double osphere_lock_col_min = 0, osphere_lock_col_max = 1;
 
   // ---- nop capture ----

@@ -147,7 +147,6 @@ void calculate_sky_sphere(App& app) {
     }
     s.buildings = g.facets();
     s.dubai_ring_count_var = g.rings();
-    s.sky_sphere_ring_count = g.ring_facets;
     app.console.write_line("Ring count: " + std::to_string(g.rings()));
     app.console.write_line("Buildings count: " + std::to_string(g.facets()));
     for (int r = 0; r < g.rings(); ++r)
@@ -181,8 +180,17 @@ void sky_scraper_adjust_range_actual_function(App& app) {
   const std::int32_t* cell = in.split.channel(CH_SKY_SPHERE_CELL);
   const std::int32_t facets = s.buildings;
   const SkyLayers out{s.sky_sphere, s.sky_sphere_log, s.sky_sphere_log_bool, s.dubai_min_array, s.dubai_max_array};
+  // The channel numbers facets from 0, 0 also meaning none: the events the last assignment of this
+  // split gave no facet count nowhere.
+  const std::span<const std::uint8_t> assigned = s.sky_assigned;
+  const bool marked = assigned.size() == static_cast<std::size_t>(in.split.n);
   const SkyLayerResult r = fill_legacy_sky_layers(
-      in, [cell, facets](std::int64_t i) { return cell[i] >= 0 && cell[i] < facets ? cell[i] : -1; }, facets, out);
+      in,
+      [cell, facets, assigned, marked](std::int64_t i) {
+        if (marked && assigned[static_cast<std::size_t>(i)] == 0) return -1;
+        return cell[i] >= 0 && cell[i] < facets ? cell[i] : -1;
+      },
+      facets, out);
   s.sky_max = r.sky_max;
   s.building_log_base = r.building_log_base;
   app.mainloop.request_redraw();
@@ -218,7 +226,7 @@ void sky_scraper_slide_limits_set_Click(App& app) {
 bool sky_scraper_export_hist_rings_button_Click(App& app) {
   app.trace("sky_scraper_export_hist_rings_button_Click");
   LegacyViewsState& s = app.builders.legacy;
-  if (s.sky_geometry.facets() == 0 || s.sky_sphere.size() != kLegacyCells) {
+  if (!s.sky_data_valid || s.sky_geometry.facets() == 0 || s.sky_sphere.size() != kLegacyCells) {
     app.dialogs.message("No facets to export: calculate the sky-scraper first");
     return false;
   }
@@ -284,8 +292,6 @@ void calculate_opengl_ball_colour_array(App& app) {
       lf.lo = std::min(lf.lo, x), lf.hi = std::max(lf.hi, x);
     }
   }
-  s.colourbar_ball_thingy_min = lv.lo, s.colourbar_ball_thingy_max = lv.hi;
-  s.colourbar_ball_thingy_min_full_norm = lf.lo, s.colourbar_ball_thingy_max_full_norm = lf.hi;
   LegacyColourRule rule;
   rule.by_channel = app.vis3d.opengl_ball_colour_cb_val;
   rule.single = l.opengl_ball_monocol_slider_val / 1000.0;
@@ -317,8 +323,6 @@ void create_osphere_array_colour(App& app) {
                                                       : full[static_cast<std::size_t>(i)];
   }
   const Limits lv = limits_of(view), lf = limits_of(full);
-  s.osphere_col_min = lv.lo, s.osphere_col_max = lv.hi;
-  s.osphere_col_full_min = lf.lo, s.osphere_col_full_max = lf.hi;
   o.osphere_col_AR_start_tb.set_text(number_text(lv.lo));
   o.osphere_col_AR_stop_tb.set_text(number_text(lv.hi));
   o.osphere_col_FR_start_tb.set_text(number_text(lf.lo));

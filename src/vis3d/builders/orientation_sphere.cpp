@@ -77,8 +77,7 @@ void build_orientation_sphere(const OsphereInputs& in, OsphereWork work, const C
   if (have_work && split.n > 0) work.work1[0] = 0;
   orientation_sphere_colours(in, colours, v, rows);
   if (v.show_white_line_position)
-    v.white_line_point =
-        static_cast<std::int32_t>(std::max<std::int64_t>(0, last_point_before(rows.reference, count, in.left_white_line)));
+    v.white_line_point = static_cast<std::int32_t>(1 + last_point_before(rows.reference, count, in.left_white_line));
 }
 
 void orientation_sphere_colours(const OsphereInputs& in, const ColourInputs& colours, Visualisation& v, PointRows rows) {

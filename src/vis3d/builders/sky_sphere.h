@@ -33,7 +33,7 @@ struct FacetGeometry {
   int resolution = 0;
   std::vector<double> ring_polar;         // t of each ring
   std::vector<double> ring_sin, ring_cos; // sin t and cos t of each ring
-  std::vector<std::int32_t> ring_facets;  // facets of each ring (`sky_sphere_ring_count`)
+  std::vector<std::int32_t> ring_facets;  // facets of each ring
   std::vector<std::int32_t> ring_first;   // number of each ring's first facet
   std::vector<double> direction;          // 3 per facet, in the event's frame (unit length)
   std::vector<std::int32_t> facet_ring;   // ring of each facet

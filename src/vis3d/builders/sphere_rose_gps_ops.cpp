@@ -129,7 +129,6 @@ void calculate_dubai_new_vis(App& app, int k) {
   o.opengl_solid_sphere_patches_to_draw.set_value(g.facets());
   s.dubai_ring_count_var = g.rings();
   s.buildings = g.facets();
-  s.sky_sphere_ring_count = g.ring_facets;
   s.sky_max = s.sky_sphere.empty() ? 0 : static_cast<std::int32_t>(s.sky_sphere[0]);
   s.sky_data_valid = finished;
   if (finished) app.mainloop.request_redraw();
@@ -155,7 +154,8 @@ void sky_scraper_adjust_range_actual_function_new_vis(App& app, int k) {
   const bool stale = p.dubai_facet_resolution != held_sky_resolution(v.dubai_resolution) ||
                      p.dubai_facet_vector != v.channel_x ||
                      p.dubai_facet_new_vis.size() != static_cast<std::size_t>(std::max<std::int64_t>(split_of(app).n, 0));
-  if (stale && s.which_3d_dubai_plot_processing == 0 && !s.sky_scraper_calculating) {
+  const bool assigning = s.which_3d_dubai_plot_processing != 0 || s.sky_scraper_calculating;
+  if (stale && !assigning) {
     calculate_dubai_new_vis(app, k);
     return;
   }
@@ -191,7 +191,6 @@ void create_osphere_arrays_new_vis(App& app, int k) {
   OsphereWork work{app.store.channel(CH_OSPHERE_WORK1).first(events), app.store.channel(CH_OSPHERE_WORK2).first(events),
                    app.store.channel(CH_OSPHERE_WORK3).first(events)};
   build_orientation_sphere(osphere_inputs(app), work, colour_inputs(app), v, point_rows(app.builders.pools[k]));
-  app.builders.opengl_3d_dotplot_array_events = v.point_count;
 }
 
 void create_osphere_array_colour_new_vis(App& app, int k) {

@@ -315,7 +315,7 @@ void write_convex_hull_levels(CsvText& out, const Visualisation& v) {
 
 void write_3d_hist_data(CsvText& out, const Visualisation& v, std::span<const std::int32_t> bins) {
   const int n = std::clamp(v.hist3d_bins, 0, kHist3dMaxBins);
-  const auto& r = v.hist3d_range;
+  const std::array<double, 6> r = v.hist3d_range;
   out << "Number of bins (X/Y/Z) = ";
   out.integer(n).end_line();
   for (int a = 0; a < 3; ++a) {

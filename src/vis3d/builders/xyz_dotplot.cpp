@@ -138,9 +138,6 @@ void sphere_percentage(Visualisation& v, std::span<const double> xyz) {
     const double dz = xyz[static_cast<std::size_t>(3 * k + 2)] - v.exclude_sphere_z;
     if (std::sqrt(dx * dx + dy * dy + dz * dz) < r) ++inside;
   }
-  v.sphere_draw_x = v.exclude_sphere_x * 0.5;
-  v.sphere_draw_y = v.exclude_sphere_y * 0.5;
-  v.sphere_draw_z = v.exclude_sphere_z * 0.5;
   // An instance without points has no share inside.
   if (n > 0) v.sphere_percentage = static_cast<float>(static_cast<double>(inside) / static_cast<double>(n) * 100.0);
 }
@@ -213,7 +210,6 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
   }
   if (count > 0)
     for (std::size_t a = 0; a < 3; ++a) v.limits_2d3d[2 * a] = lo[a], v.limits_2d3d[2 * a + 1] = hi[a];
-  for (std::size_t a = 0; a < 3; ++a) result.max_min[2 * a] = lo[a], result.max_min[2 * a + 1] = hi[a];
 
   // Axis histograms; in the radius mode the z axis counts the radius, which its limits describe.
   std::array<float*, 3> hist = {v.axis_hist_x.data(), v.axis_hist_y.data(), v.axis_hist_z.data()};
@@ -297,8 +293,6 @@ XyzResult build_dotplot_xyz(const XyzInputs& in, const ColourInputs& colours, Vi
       for (int a = 0; a < 3; ++a) c[a] += xyz[3 * k + a];
     const double nd = static_cast<double>(count);
     v.exclude_sphere_x = c[0] / nd, v.exclude_sphere_y = c[1] / nd, v.exclude_sphere_z = c[2] / nd;
-    v.sphere_draw_x = v.exclude_sphere_x * 0.5, v.sphere_draw_y = v.exclude_sphere_y * 0.5,
-    v.sphere_draw_z = v.exclude_sphere_z * 0.5;
     v.sphere_centre_refresh = false;
   }
   xyz_colours(in.sources, colours, v, rows);

@@ -102,8 +102,7 @@ struct XyzInputs {
 };
 
 struct XyzResult {
-  std::array<double, 6> max_min{};  // x, y, z minimum and maximum (opengl_3d_dotplot_graph_array_max_min)
-  std::int64_t not_finite = 0;      // events left out for a value that is not a number
+  std::int64_t not_finite = 0;  // events left out for a value that is not a number
 };
 
 // The points, limits, axis histograms, export lists, pitch correction, morph target, sphere

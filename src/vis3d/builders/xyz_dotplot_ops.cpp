@@ -104,8 +104,6 @@ void opengl_1d2d3d_dotplot_arrays_new_vis(App& app, int k) {
   in.pitch_negated = app.analysis.compass_4_neg_val < 0 && app.heading.mag_compass_final_pitch_invert_cb_val;
   in.radius = b.opengl_3d_dotplot_array_radius;
   const XyzResult r = build_dotplot_xyz(in, colour_inputs(app), v, point_rows(p));
-  b.opengl_3d_dotplot_graph_array_max_min = r.max_min;
-  b.opengl_3d_dotplot_array_events = v.point_count;
   if (r.not_finite > 0)
     app.console.write_line("XYZ plot " + std::to_string(k + 1) + ": " + std::to_string(r.not_finite) +
                            " events left out (a value is not a number)");
@@ -168,7 +166,7 @@ void _1d2d3d_dotplot_kmeans_check(App& app, int k) {
   bool events_changed = false;
   if (v.kmeans_auto_copy_marked) {
     clusters_to_marked(w.visualisation_clusters_nodes, v.convert_clusters_mode, v.convert_clusters_value,
-                       app.store.channel(CH_MARKED_EVENTS), b.temporary_array);
+                       app.store.channel(CH_MARKED_EVENTS));
     events_changed = true;
     if (v.kmeans_is_consecutive_visual && valid_slot(k + 1)) call_builder(app, "create_1d2d_hist_new_vis", k + 1);
   }

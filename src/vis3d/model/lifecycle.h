@@ -160,7 +160,12 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
   X(which_3d_parallel_coords_opacity_ready) X(which_3d_parallel_coords_histograms_ready)                        \
   X(which_3d_compass_animal_select_ready)                                                                       \
   X(which_3d_all_mag_load_ready) X(which_3d_all_mag_keep_every_ready) X(which_3d_all_mag_spacing_ready)         \
-  X(which_3d_all_mag_axis_ready)
+  X(which_3d_all_mag_axis_ready) X(which_3d_kmeans_convert_cluster_ready)                                   \
+  X(which_3d_kmeans_convert_value_ready) X(which_3d_kmeans_bit_layers_ready) X(which_3d_kmeans_animate_ready) \
+  X(which_3d_kmeans_sphere_auto_centre_ready) X(which_3d_dubai_marked_value_ready)                   \
+  X(which_3d_kmeans_negate_sphere_diameter_ready) X(which_3d_kmeans_posate_sphere_diameter_ready)           \
+  X(which_3d_3d_plot_force_scaling_ready) X(which_3d_3d_plot_depth_diff_scaling_ready)                     \
+  X(which_3d_gps_single_point_fix_ready)
 // The GPS and dead-reckoning entries of the type 9 and type 11 menus.
 #define TREVANT_GPS_DR_MENU_FLAGS(X)                                                                            \
   X(which_3d_gps_toggle_full_gps_ready) X(which_3d_gps_flatten_ready)                                           \

@@ -52,7 +52,6 @@ VisDotPlotCreation VisDotPlotCreation::creation_values() {
 
 VisKmeansCreation VisKmeansCreation::creation_values() {
   VisKmeansCreation c;
-  c.kmeans_cluster = true;
   c.kmeans_highlight_node = 1;
   c.kmeans_k = 10;
   c.kmeans_manual_seed = 1;
@@ -69,7 +68,6 @@ VisHist1d2dCreation VisHist1d2dCreation::creation_values() {
   c.bins_y = 30;
   c.bins_x = 30;
   c.water_mark = true;
-  c.hist_bin_deselect_mode = 1;
   return c;
 }
 

@@ -123,7 +123,7 @@ struct VisCoreCreation {
   bool show_hide_label = false;
   bool vis_link = false;
   bool tracking = false;
-  std::int32_t white_line_point = 0;
+  std::int32_t white_line_point = 0;  // the points before the left white line (the last one is marked)
   std::int32_t marked_events_filter = 0;  // 0 none, 1-9 value, 10 any
   std::int32_t cog_nx = 0, cog_ny = 0, cog_nz = 0;
   bool instance_labels = false;
@@ -192,7 +192,6 @@ struct VisDotPlotKept {
 
 // ---- k-means clustering and the include/exclude spheres ----
 struct VisKmeansCreation {
-  bool kmeans_cluster = false;
   bool kmeans_auto_copy_bitwise = false;
   std::int32_t kmeans_highlight_node = 0;
   bool kmeans_highlight = false;
@@ -207,7 +206,6 @@ struct VisKmeansCreation {
   std::int32_t kmeans_manual_seed = 0;
   double exclude_sphere_diameter = 0;
   float sphere_percentage = 0;
-  double sphere_draw_x = 0, sphere_draw_y = 0, sphere_draw_z = 0;
   bool kmeans_enabled = false;
   float include_sphere_diameter = 0;
   bool include_sphere = false;
@@ -227,14 +225,10 @@ struct VisKmeansCreation {
 struct VisKmeansKept {
   using Nodes = std::array<float, kKmeansNodes>;
   Nodes kmeans_node_x{}, kmeans_node_y{}, kmeans_node_z{};
-  Nodes kmeans_prev_x{}, kmeans_prev_y{}, kmeans_prev_z{};
   Nodes kmeans_manual_x{}, kmeans_manual_y{}, kmeans_manual_z{};
-  Nodes kmeans_sum_x{}, kmeans_sum_y{}, kmeans_sum_z{};
   Nodes kmeans_dist_max{}, kmeans_dist_min{};
   std::array<std::int32_t, kKmeansNodes> kmeans_count{};
   std::vector<std::int32_t> kmeans_bin_tag;  // kKmeansBinTagCells when used
-  std::int32_t kmeans_nodes_filled = 0, kmeans_nodes_empty = 0;
-  bool kmeans_running = false;
   double exclude_sphere_x = 0, exclude_sphere_y = 0, exclude_sphere_z = 0;
   bool kmeans_quads_xy = false, kmeans_quads_xz = false, kmeans_quads_yz = false;
   // Per-node statistics of the last run without distant loops.
@@ -278,7 +272,6 @@ struct VisHist1d2dCreation {
   std::int32_t bins_x = 0;
   bool hull_and_levels = false;
   bool water_mark = false;
-  std::int32_t hist_bin_deselect_mode = 0;
   bool y_axis_enabled = false;  // argument of the creation
 
   static VisHist1d2dCreation creation_values();

@@ -209,9 +209,7 @@ TEST_F(InstanceDrawingGlTest, TheSphericalHistogramRaisesTheFacetItsVectorsPoint
   const cv::Mat empty = frame();
   Visualisation& v = add(5, 0, 0, 0.8f);
   v.tracking = true;
-  v.dubai_resolution = 20;
-  v.channel_x = 0;  // the acceleration
-  v.channel_y = 0;  // the layer of counts
+  v.dubai_resolution = 20;  // the vector (acceleration) and height (point counts) a new instance takes
   v.start_event = 0;
   v.stop_event = kEvents - 1;
   // The rebuild of a new instance: its events get their facets first.

@@ -249,9 +249,20 @@ TEST(InstanceHistograms, BarsStandWhereTheirBinLiesAndReachTheirShareOfTheHighes
   ASSERT_EQ(b.level.size(), 2u);
   EXPECT_FLOAT_EQ(b.level[0], 1.0f);
   EXPECT_FLOAT_EQ(b.level[1], 0.5f);
+  EXPECT_EQ(b.cell, (std::vector<std::int32_t>{0, 7}));  // the bins the bars stand on (for their clusters)
   // The second bar: x 0.5 ... 1, y 0 ... 1, at height 0.5.
   const std::vector<float> second(b.xyz.begin() + 12, b.xyz.end());
   EXPECT_EQ(second, (std::vector<float>{0.5f, 0, 0.5f, 1, 0, 0.5f, 1, 1, 0.5f, 0.5f, 1, 0.5f}));
+}
+
+TEST(InstanceHistograms, TheCumulativeCurveRisesThroughEachBinsRightEdgeToOne) {
+  const std::array<std::int32_t, 400> cumulative{1, 3, 3, 4};
+  EXPECT_EQ(cumulative_curve(cumulative, 4, 4, false),
+            (std::vector<float>{-1, -1, 0, -0.5f, -0.5f, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 1, 1, 0}));
+  // On a 2-D histogram it lies over the tallest bars.
+  EXPECT_EQ(cumulative_curve(cumulative, 2, 4, true), (std::vector<float>{-1, -1, 1, 0, -0.5f, 1, 1, 0.5f, 1}));
+  EXPECT_TRUE(cumulative_curve(cumulative, 4, 0, false).empty());
+  EXPECT_TRUE(cumulative_curve(cumulative, 401, 4, false).empty());
 }
 
 TEST(InstanceHistograms, BinCountsPastThePoolOrTheGridDrawNothing) {
@@ -653,6 +664,8 @@ TEST(XyzAids, AxisBarsStandOnTheirAxesAndTheWireSphereKeepsItsRadius) {
   ASSERT_EQ(x.size(), 3u * 12);
   EXPECT_FLOAT_EQ(x[1 * 12 + 7], static_cast<float>(-1 + kAxisBarTall));  // the tallest bar's top
   EXPECT_TRUE(axis_histogram_bars(counts, 5, 0).empty());
+  // Given the builder's largest count (8), the bar of 4 stands half as tall.
+  EXPECT_FLOAT_EQ(axis_histogram_bars(counts, 4, 0, 8)[1 * 12 + 7], static_cast<float>(-1 + kAxisBarTall / 2));
   const std::vector<float> s = wire_sphere(0.1, 0.2, 0.3, 0.5);
   ASSERT_FALSE(s.empty());
   for (std::size_t i = 0; i < s.size(); i += 3)

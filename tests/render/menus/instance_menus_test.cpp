@@ -51,8 +51,10 @@ TEST(InstanceMenuTables, EveryHoverHoldAndSelectionFlagHasAnEntryInAMenuTable) {
     EXPECT_TRUE(found) << name;
     ++checked;
   }
-  // The 182 flags of the menus, the full magnetometry's 4 and the GPS view's 23.
-  EXPECT_EQ(checked, 182 + 4 + 23);
+  // The 182 flags of the menus, the full magnetometry's 4, the GPS view's 23 and the plot types'
+  // 11 further rows (k-means, its spheres, the point export's columns, the spherical histogram's
+  // marked value, the GPS single-point fix).
+  EXPECT_EQ(checked, 182 + 4 + 23 + 11);
 }
 
 TEST(InstanceMenuTables, EachEntryShowsItsFieldAsItsState) {

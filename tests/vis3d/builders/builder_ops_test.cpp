@@ -206,7 +206,7 @@ TEST_F(BuilderOpsTest, TheBuilderWritesTheLabelsAndLeavesTheChannelsAlone) {
   opengl_1d2d_dotplot_arrays_new_vis(*app, 0);
   EXPECT_EQ(v.start_event, 5);
   EXPECT_EQ(v.stop_event, 30);
-  EXPECT_EQ(app->builders.opengl_1d2d_dotplot_array_max_min[0], 400.0 / 4096);
+  EXPECT_EQ(v.limits_2d3d[0], 400.0 / 4096);
   EXPECT_EQ(v.start_time_glyphs[0], 23);  // "09:05:03.007 02/03/2021"
   EXPECT_TRUE(std::equal(before.begin(), before.end(), app->store.graph_data.data()));
 }
@@ -459,7 +459,6 @@ TEST_F(XyzOpsTest, TypesTwoAndTwelveBuildThroughTheSweep) {
   rebuild_tracking_instances(*app, SweepVariant::Standard);
   EXPECT_EQ(a.point_count, 40);
   EXPECT_EQ(b.point_count, 40);
-  EXPECT_EQ(app->builders.opengl_3d_dotplot_array_events, 40);
   EXPECT_DOUBLE_EQ(a.limits_2d3d[1], 39.0);  // temperature / 100 of the last event
   EXPECT_NE(app->builders.pools.points(1)[3 * 39], 0.0);
 }
@@ -503,7 +502,6 @@ TEST_F(XyzOpsTest, WithTheWhiteLineWindowOnClusterNumbersLandOnTheInstancesOwnEv
   EXPECT_EQ(c[19], 1);
   EXPECT_EQ(c[20], 2);
   EXPECT_EQ(c[30], 2);
-  EXPECT_EQ(app->builders.temporary_array[1], 1) << "the marked events before the copy are kept";
 }
 
 TEST_F(XyzOpsTest, ConvertingClusterTwoToSevenMarksExactlyItsEventsAndRebuildsTheNextInstance) {

@@ -85,7 +85,6 @@ TEST(FullMag, AxisXThenYLeavesOnlyTheYDisplacementAndTheLoadedSamplesUntouched) 
   full_mag_apply_spacing(s, v, off);
   EXPECT_EQ(v.all_mag_axis_applied, 1);
   EXPECT_EQ(v.all_mag_sphere_count, 3);
-  EXPECT_TRUE(s.all_mag_displacement_axis_initial);
   const std::span<const float> spaced = full_mag_spaced(s, v);
   ASSERT_EQ(spaced.size(), 3u * n);
   for (std::int64_t i = 0; i < n; ++i) {

@@ -77,7 +77,6 @@ TEST_F(HistogramOpsTest, TypesFourAndEightBuildThroughTheSweep) {
   EXPECT_EQ(sum(counts, 40), 40.0);
   EXPECT_EQ(counts[0], 2.0);  // temperature 0 with pitch 0: events 0 and 20
   EXPECT_EQ(sum(app->builders.pools.bin_heights(0), 40), 40.0);
-  EXPECT_EQ(hist.hist_max_height, app->builders.opengl_1d2d_histplot_max_height);
   EXPECT_GT(hist.hist_max_height, 0.0);
   const auto bins = app->builders.pools.hist3d(1);
   EXPECT_EQ(std::accumulate(bins.begin(), bins.begin() + 27, 0), 40);
@@ -113,7 +112,6 @@ TEST_F(HistogramOpsTest, TheLimitBoxesShowTheDataAndAnEmptyUserRangeTurnsRedAndU
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_R_start.back_colour(), (platform::Colour{255, 0, 0}));
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_y_R_stop.back_colour(), (platform::Colour{192, 192, 0}));
   EXPECT_FALSE(o.opengl_2dhist_lock_range_cb.checked());
-  EXPECT_EQ(app->builders.var_1d2d_hist_y_max, 3.0);
 }
 
 TEST_F(HistogramOpsTest, AnIslandSelectionMarksItsEventsInTheSplit) {

@@ -131,7 +131,6 @@ TEST(Kmeans, EqualsTextbookLloydFromTheSameRandomSeeds) {
       EXPECT_NEAR(v.kmeans_node_y[c], want.centres[c][1], 1e-6);
       EXPECT_NEAR(v.kmeans_node_z[c], want.centres[c][2], 1e-6);
     }
-    EXPECT_FALSE(v.kmeans_running);
   }
 }
 
@@ -165,8 +164,8 @@ TEST(Kmeans, TwoCentresAtTheSameDistanceGiveThePointToTheLowerNode) {
     w.tags[0] = 1;
     kmeans_passes(v, pts, w.tags, w.w);
     EXPECT_EQ(w.tags[0], 0) << first;
-    EXPECT_EQ(v.kmeans_nodes_filled, 1);
-    EXPECT_EQ(v.kmeans_nodes_empty, 1);
+    EXPECT_EQ(v.kmeans_count[0], 1);
+    EXPECT_EQ(v.kmeans_count[1], 0);
   }
 }
 
@@ -183,7 +182,6 @@ TEST(Kmeans, ARunThatConvergesOnTheFirstPassStillMovesTheCentres) {
   EXPECT_EQ(kmeans_passes(v, pts, w.tags, w.w), 1);
   EXPECT_FLOAT_EQ(v.kmeans_node_x[0], -0.3f);
   EXPECT_FLOAT_EQ(v.kmeans_node_x[1], 0.3f);
-  EXPECT_FLOAT_EQ(v.kmeans_prev_x[0], -1.0f);
 }
 
 TEST(Kmeans, PointsInsideTheExcludeSphereKeepTheirTagAndTurnGrey) {
@@ -288,19 +286,15 @@ TEST(KmeansClusterNumbers, GreyedPointsHighlightAndIncludeSphereGiveNoCluster) {
 TEST(KmeansMarkedEvents, ModeThreeWithValueSevenMarksExactlyClusterThreesEvents) {
   const std::vector<std::int32_t> clusters = {0, 3, 1, 3, 2, 0, 3};
   std::vector<std::int32_t> marked = {1, 1, 5, 0, 0, 4, 9};
-  std::vector<std::int32_t> kept;
-  clusters_to_marked(clusters, 3, 7, marked, kept);
+  clusters_to_marked(clusters, 3, 7, marked);
   EXPECT_EQ(marked, (std::vector<std::int32_t>{1, 7, 5, 7, 0, 4, 7}));
-  EXPECT_TRUE(kept.empty());
 }
 
-TEST(KmeansMarkedEvents, ModeZeroReplacesEveryValueAndKeepsTheOldOnes) {
+TEST(KmeansMarkedEvents, ModeZeroReplacesEveryValue) {
   const std::vector<std::int32_t> clusters = {0, 3, 1, 2};
   std::vector<std::int32_t> marked = {4, 4, 4, 4};
-  std::vector<std::int32_t> kept;
-  clusters_to_marked(clusters, 0, 7, marked, kept);
+  clusters_to_marked(clusters, 0, 7, marked);
   EXPECT_EQ(marked, clusters);
-  EXPECT_EQ(kept, (std::vector<std::int32_t>{4, 4, 4, 4}));
 }
 
 TEST(KmeansBitLayers, OnlyTheClusterLayersAreClearedAndAClusterAboveSixteenSetsNoBit) {

@@ -2,6 +2,7 @@
 // sweep, the hooks and the buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
@@ -139,20 +141,29 @@ TEST_F(SphereRoseGpsOpsTest, TheOrientationSphereWritesItsWorkChannelsThroughThe
 }
 
 TEST_F(SphereRoseGpsOpsTest, TheRoseCountsTheViewAndTheBearingErrorPlotReadsItsSource) {
-  Visualisation& dr = add(11);
-  dr.tracking = false;
-  dr.dr_bearings = {10.0f, 100.0f};
-  dr.gps_bearings = {12.0f, 100.5f};
   Visualisation& rose = add(7);
   app->mainloop.Left_extreme_value = 10;
   app->mainloop.Right_extreme_value = 19;
   rose.start_event = 0;
   rose.stop_event = 299;
-  create_rose_plot_new_vis(*app, 1);
+  create_rose_plot_new_vis(*app, 0);
   EXPECT_EQ(rose.rose_class_total[0], 10);
-  rose.bearing_error_source = 0;
-  create_rose_plot_new_vis(*app, 1);
-  EXPECT_EQ(rose.rose_class_total[0], 2000 + 500);
+  // A dead-reckoning view with two segments' bearings, then a bearing-error rose created after it
+  // (as its menu row creates one): the rose reads that view's bearings, not the plain rose's data.
+  Visualisation& dr = add(11);
+  dr.tracking = false;
+  dr.dr_bearings = {10.0f, 100.0f};
+  dr.gps_bearings = {12.0f, 100.5f};
+  CreationRequest rq;
+  rq.type = 7;
+  rq.bearing_error_roseplot = true;
+  ASSERT_TRUE(create_new_visualisation(*app, rq));
+  ASSERT_EQ(app->vis3d.myVizCreated, 3);
+  const Visualisation& error_rose = app->vis3d.myViz[2];
+  EXPECT_EQ(error_rose.bearing_error_source, 1);
+  create_rose_plot_new_vis(*app, 2);
+  EXPECT_EQ(error_rose.rose_class_total[0], 2000 + 500);
+  EXPECT_EQ(rose.rose_class_total[0], 10);
 }
 
 TEST_F(SphereRoseGpsOpsTest, TheGpsTrackFollowsTheWhiteLinesAndACopyCarriesItsRows) {
@@ -200,10 +211,11 @@ TEST_F(SphereRoseGpsOpsTest, TheOlderSkyScraperAssignsCountsAndExportsItsFacets)
     ASSERT_EQ(st.at(CH_SKY_SPHERE_CELL, i), std::max(want, 0)) << i;
     ASSERT_EQ(s.sky_assigned[static_cast<std::size_t>(i)], want >= 0 ? 1 : 0) << i;
   }
-  // The view [0, 299): 299 events counted in layer 0.
+  // The view [0, 299): its events with a facet counted in layer 0, the others nowhere.
+  const double with_facet = static_cast<double>(std::count(s.sky_assigned.begin(), s.sky_assigned.begin() + 299, 1));
   double count = 0;
   for (int f = 0; f < 20; ++f) count += s.sky_sphere[static_cast<std::size_t>(f)] * (s.dubai_max_array[0] - s.dubai_min_array[0]) + s.dubai_min_array[0];
-  EXPECT_NEAR(count, 299, 1e-9);
+  EXPECT_NEAR(count, with_facet, 1e-9);
   dialogs.clear();
   o.sky_scraper_export_hist_rings_button.click();
   const auto path = dir.path() / "tag1_dubai_7.csv";

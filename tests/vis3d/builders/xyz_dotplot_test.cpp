@@ -466,7 +466,6 @@ TEST(XyzSpherePercentage, EqualsABruteCountOfThePointsInsideTheSphere) {
     if (d < 0.55) ++inside;
   }
   EXPECT_FLOAT_EQ(v.sphere_percentage, static_cast<float>(inside * 100.0 / n));
-  EXPECT_DOUBLE_EQ(v.sphere_draw_x, 0.1);
 }
 
 TEST(XyzSpherePercentage, AutoCentreTakesTheMeanOfThePoints) {

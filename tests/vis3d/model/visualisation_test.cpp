@@ -33,21 +33,21 @@ namespace {
   X(dotplot_export_x) X(dotplot_export_y) X(dotplot_export_z) X(dotplot_export_events) X(axis_hist_x) \
   X(axis_hist_y) X(axis_hist_z) X(axis_hist_colour) X(axis_hist_bins) X(point_alpha) X(second_smoothing) \
   X(force_scaling) X(depth_diff_scaling) X(depth_diff_step) X(body_mass) X(colour_by_channel) \
-  X(single_colour_position) X(xyzplot_radius) X(kmeans_cluster) X(kmeans_auto_copy_bitwise) \
+  X(single_colour_position) X(xyzplot_radius) X(kmeans_auto_copy_bitwise) \
   X(kmeans_highlight_node) X(kmeans_highlight) X(kmeans_nodes_added) X(sphere_centre_refresh) \
-  X(kmeans_animate) X(kmeans_node_x) X(kmeans_node_y) X(kmeans_node_z) X(kmeans_prev_x) X(kmeans_prev_y) \
-  X(kmeans_prev_z) X(kmeans_manual_x) X(kmeans_manual_y) X(kmeans_manual_z) X(kmeans_sum_x) X(kmeans_sum_y) \
-  X(kmeans_sum_z) X(kmeans_dist_max) X(kmeans_dist_min) X(kmeans_count) X(kmeans_bin_tag) \
-  X(kmeans_auto_copy_marked) X(kmeans_is_consecutive_visual) X(kmeans_k) X(kmeans_nodes_filled) \
-  X(kmeans_nodes_empty) X(exclude_sphere) X(exclude_sphere_auto_centre) X(kmeans_manual_seed) \
-  X(exclude_sphere_diameter) X(sphere_percentage) X(kmeans_running) X(sphere_draw_x) X(sphere_draw_y) \
-  X(sphere_draw_z) X(exclude_sphere_x) X(exclude_sphere_y) X(exclude_sphere_z) X(kmeans_enabled) \
+  X(kmeans_animate) X(kmeans_node_x) X(kmeans_node_y) X(kmeans_node_z) \
+  X(kmeans_manual_x) X(kmeans_manual_y) X(kmeans_manual_z) \
+  X(kmeans_dist_max) X(kmeans_dist_min) X(kmeans_count) X(kmeans_bin_tag) \
+  X(kmeans_auto_copy_marked) X(kmeans_is_consecutive_visual) X(kmeans_k) \
+  X(exclude_sphere) X(exclude_sphere_auto_centre) X(kmeans_manual_seed) \
+  X(exclude_sphere_diameter) X(sphere_percentage) \
+  X(exclude_sphere_x) X(exclude_sphere_y) X(exclude_sphere_z) X(kmeans_enabled) \
   X(include_sphere_diameter) X(include_sphere) X(kmeans_add_node) X(sphere_percentage_refresh) \
   X(kmeans_quads) X(kmeans_quads_xy) X(kmeans_quads_xz) X(kmeans_quads_yz) X(hull_index) X(water_levels) \
   X(hull_points_x) X(hull_points_y) X(hull_mask) X(level_bins) X(level_volume) X(opt_1d2d_hist_log_amp) \
   X(opt_1d2d_hist_surf) X(opt_1d2d_hist_black_border) X(bins_y) X(hist_cumulative) X(hist_counts_1d) \
   X(bins_x) X(opt_1d2d_hist_cumu_freq) X(hull_and_levels) X(water_mark) X(hist_water_mask) \
-  X(hist_bin_selected) X(hist_bin_deselect_mode) X(hist_island_id) X(hist_max_height) X(y_axis_enabled) \
+  X(hist_bin_selected) X(hist_island_id) X(hist_max_height) X(y_axis_enabled) \
   X(hist3d_max_count) X(hist3d_min_count) X(start_time_glyphs) X(stop_time_glyphs) X(hist_1d2d_label_glyphs) \
   X(dot_3d_x_label_glyphs) X(dot_3d_y_label_glyphs) X(dot_3d_z_label_glyphs) X(hist_3d_label_glyphs) \
   X(dot_3d_colour_label_glyphs) X(dot_1d2d_colour_label_glyphs) X(ball_colour_label_glyphs) \
@@ -65,7 +65,7 @@ TEST(Visualisation, EveryNamedFieldIsAMemberOfTheRecord) {
   }
   VISUALISATION_NAMED_FIELDS(COUNT_FIELD)
 #undef COUNT_FIELD
-  EXPECT_EQ(fields, 212);
+  EXPECT_EQ(fields, 198);
 }
 
 TEST(Visualisation, ANeverUsedSlotIsZero) {
@@ -104,13 +104,13 @@ TEST(Visualisation, CreationSetsTheCreationColumn) {
       {"axis_hist_bins", double(v.axis_hist_bins), 100}, {"point_alpha", v.point_alpha, 0.5f},
       {"depth_diff_step", double(v.depth_diff_step), 5}, {"body_mass", v.body_mass, 0.1f},
       {"colour_by_channel", double(v.colour_by_channel), 1}, {"single_colour_position", double(v.single_colour_position), 1},
-      {"kmeans_cluster", double(v.kmeans_cluster), 1}, {"kmeans_highlight_node", double(v.kmeans_highlight_node), 1},
+      {"kmeans_highlight_node", double(v.kmeans_highlight_node), 1},
       {"kmeans_k", double(v.kmeans_k), 10}, {"kmeans_manual_seed", double(v.kmeans_manual_seed), 1},
       {"exclude_sphere_diameter", v.exclude_sphere_diameter, 0.25},
       {"include_sphere_diameter", v.include_sphere_diameter, 0.1f},
       {"opt_1d2d_hist_black_border", double(v.opt_1d2d_hist_black_border), 1}, {"bins_x", double(v.bins_x), 30},
       {"bins_y", double(v.bins_y), 30}, {"water_mark", double(v.water_mark), 1},
-      {"hist_bin_deselect_mode", double(v.hist_bin_deselect_mode), 1}, {"hidden", double(v.hidden), 0},
+      {"hidden", double(v.hidden), 0},
       {"scale_mode", double(v.scale_mode), 0}, {"transition_progress", v.transition_progress, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.field;
