@@ -183,7 +183,7 @@ TEST_F(GpsSyncApp, TheWindowExportSavesTheViewAroundEachFixOfTheRange) {
   for (const auto& f : files) {
     std::ifstream in(f);
     int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
+    for (std::string line; std::getline(in, line);) lines += line.rfind('#', 0) != 0;  // not the range statistics
     EXPECT_EQ(lines, 1 + 21) << f;
   }
   // The view ends on the last fix's window; the save page's range boxes are as they were.

@@ -462,6 +462,7 @@ class DrContinuousTest : public DrExportsTest {
     EXPECT_EQ(line, "Total Event no.\tDR Long\tDR Lat\tDR Alt");
     std::map<std::int64_t, double> m;
     while (std::getline(in, line)) {
+      if (line.rfind('#', 0) == 0) continue;  // the range statistics after the rows
       std::istringstream f(line);
       std::int64_t e = 0;
       double lon = 0;
