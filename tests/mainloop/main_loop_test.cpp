@@ -429,18 +429,27 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
   EXPECT_EQ(ran, names);
 }
 
-TEST_F(MainLoopTest, NoToTheInterpolationQuestionSkipsTheInterpolation) {
+// The question is asked at the first load of a file; every later load of the file (the next
+// split, "Load data" again) takes the same answer without asking.
+TEST_F(MainLoopTest, TheInterpolationAnswerOfTheFirstLoadHoldsForEveryLoadOfTheFile) {
   for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    make_app();
+    dialogs.clear();
     int interpolated = 0;
     find_step(app->mainloop.load_sequence, "interpolate_slow_channels")->run = [&](App&) { ++interpolated; };
-    if (app->store.target_events == 0) choose_card(4);
-    app->io.convertnow.click();
-    answer_interpolation(yes);
-    loop->run_pass();
-    EXPECT_EQ(app->mainloop.interpolate_incoming_data, yes);
-    EXPECT_EQ(interpolated, yes ? 1 : 0);
+    choose_card(4);
+    for (int load = 0; load < 3; ++load) {
+      app->io.convertnow.click();
+      if (load == 0) answer_interpolation(yes);
+      loop->run_pass();
+      EXPECT_EQ(app->mainloop.interpolate_incoming_data, yes) << "load " << load;
+    }
+    EXPECT_EQ(interpolated, yes ? 3 : 0);
+    const std::vector<std::string> q = dialogs.questions();
+    EXPECT_EQ(std::count(q.begin(), q.end(), std::string(kInterpolateQuestionText)), 1);
+    EXPECT_EQ(dialogs.unanswered, 0);
   }
-  EXPECT_EQ(dialogs.unanswered, 0);
 }
 
 // The demo card holds one split at the first load. "Next split" did nothing without a word, and
