@@ -512,8 +512,12 @@ TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {
   };
   EXPECT_EQ(first_second(), 0);
 
+  // "Load data" brought the image windows in front of the main window; a move between splits
+  // leaves them as the user stacked them.
+  EXPECT_EQ(windows.raise_all_calls, 1);
   app->io.next_portion.click();  // split 2 starts half a split later
   answer_and_pass();
+  EXPECT_EQ(windows.raise_all_calls, 1);
   EXPECT_EQ(app->io.split_loaded_tb.text(), "2");
   EXPECT_EQ(first_second(), 486 / 40);
 
