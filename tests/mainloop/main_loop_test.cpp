@@ -209,8 +209,7 @@ TEST_F(MainLoopTest, ALargeSplitLoadsOverSeveralPassesAndLeavingStopsIt) {
   // Leaving while a split loads ends the load and the program.
   app->io.next_portion.set_enabled(true);
   app->io.split_loaded_tb.set_text("1");
-  app->io.split_set_button.click();
-  answer_interpolation(false);
+  app->io.split_set_button.click();  // the file's interpolation answer holds: no question
   loop->run_pass();  // the request
   loop->run_pass();  // part of the load
   ASSERT_EQ(app->mainloop.phase, LoopPhase::Loading);
