@@ -67,6 +67,31 @@ int source_channel(const App& app) {
   return k >= 0 && k < 14 ? kFftSourceChannels[k] : CH_ACC_X;
 }
 
+// The events the next spectrum would take: the trace view's, or those between the white lines.
+std::int64_t spectrum_events(const App& app) {
+  const MainLoopState& ml = app.mainloop;
+  if (app.spectra.fft_on_white_lines_cb.checked())
+    return std::abs(static_cast<std::int64_t>(app.overlay.values2_slider_value) - app.overlay.values_slider_value);
+  return static_cast<std::int64_t>(ml.Right_extreme_value) - ml.Left_extreme_value + 1;
+}
+
+// What the spectrum window shows while it holds no spectrum: how to get one, so that a window
+// opened at the load is not a black square without a word.
+void draw_no_spectrum_hint(const App& app, cv::Mat& img) {
+  img.setTo(cv::Scalar(0, 0, 0));
+  std::vector<std::string> lines;
+  if (!app.spectra.auto_update_fft.checked()) {
+    lines = {"No spectrum yet.", "Tick \"FFT on the fly?\" (page \"FFT\")", "to draw the spectrum of the trace view here."};
+  } else {
+    lines = {"No spectrum: it takes " + std::to_string(kFftMinSamplesExclusive + 1) + " to " +
+                 std::to_string(kFftMaxSamplesExclusive - 1) + " events,",
+             "and the " + std::string(app.spectra.fft_on_white_lines_cb.checked() ? "white lines hold " : "view holds ") +
+                 std::to_string(spectrum_events(app)) + ".",
+             "Zoom the trace view to fewer events."};
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) put_text(img, lines[i], 10, 25 + 20 * static_cast<int>(i), kReadoutColour);
+}
+
 // The amplitude trace of bins m .. M in one colour; nothing when the range or the height is
 // degenerate.
 void draw_amplitudes(cv::Mat& img, const std::vector<double>& A, int m, int M, double locked, const cv::Scalar& colour) {
@@ -761,6 +786,10 @@ void install_spectra(App& app, ImageWindows& windows) {
         place(a, kFftWindow);
       }
       w->set_mouse_handler(kFftWindow, [&a](const ImageMouseEvent& e) { CallBackFunc_fft(a.mainloop.mouse, e); });
+      if (!x.fft_spectrum_valid && !a.io.quillan) {
+        draw_no_spectrum_hint(a, im.ptr3);
+        show(a, kFftWindow, im.ptr3);
+      }
     };
   }
   if (LoopStep* st = find_step(ml.redraw_sequence, "do_fft")) {
@@ -773,7 +802,9 @@ void install_spectra(App& app, ImageWindows& windows) {
       if (!a.io.quillan) im.ptr3.setTo(cv::Scalar(0, 0, 0));
       im.ptr6.setTo(cv::Scalar(0, 0, 0));
       do_fft(a);
-      if (!a.io.quillan) show(a, kFftWindow, im.ptr3);
+      if (a.io.quillan) return;
+      if (!a.spectra.fft_spectrum_valid) draw_no_spectrum_hint(a, im.ptr3);
+      show(a, kFftWindow, im.ptr3);
     };
   }
 }

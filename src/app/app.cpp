@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "input/small_cards.h"
 #include "input/whole_file_inputs.h"
 #include "links/links_app.h"
+#include "config/stored_window_height.h"
 #include "platform/paths.h"
 
 namespace trevant {
@@ -77,6 +79,13 @@ App::App(const AppEnvironment& env)
   std::vector<std::string> problems;
   resolution = read_resolution_ini(settings_folder / "resolution.ini", &problems);
   for (const auto& p : problems) console.write_line(p);
+  // Without a stored height the main window is as tall as the screen allows: the stored default
+  // left the pages a strip of about 150 pixels on a 1366 x 768 screen. Never taller than the screen.
+  if (screen_usable_height > 0) {
+    if (!stored_main_window_height(settings_folder / "resolution.ini"))
+      resolution.main_window_height = std::max(resolution.main_window_height, screen_usable_height);
+    resolution.main_window_height = std::min(resolution.main_window_height, std::max(screen_usable_height, 200));
+  }
   // The size boxes start from the file's sizes (a box that does not parse later falls back).
   mainloop.width_textbox.set_text(std::to_string(resolution.image_width));
   mainloop.height_textbox.set_text(std::to_string(resolution.image_height));

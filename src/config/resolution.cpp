@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "config/stored_window_height.h"
 #include "platform/text.h"
 
 namespace trevant {
@@ -37,10 +39,8 @@ void note(std::vector<std::string>* problems, std::size_t line_no, std::string_v
     problems->push_back("resolution.ini line " + std::to_string(line_no) + ": " + std::string(what));
 }
 
-}  // namespace
-
-ResolutionSettings parse_resolution_ini(std::string_view text, std::vector<std::string>* problems) {
-  ResolutionSettings s;
+// The file's values over what `s` holds.
+void parse_into(ResolutionSettings& s, std::string_view text, std::vector<std::string>* problems) {
   std::size_t line_no = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -82,27 +82,50 @@ ResolutionSettings parse_resolution_ini(std::string_view text, std::vector<std::
     }
     if (!known) note(problems, line_no, "unknown key " + std::string(key));
   }
-  return s;
 }
 
-ResolutionSettings read_resolution_ini(const std::filesystem::path& file,
-                                       std::vector<std::string>* problems) {
+// The file's text; nothing when it is missing, unreadable or too large (said in `problems`).
+std::optional<std::string> read_text(const std::filesystem::path& file, std::vector<std::string>* problems) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return {};
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec || size > kMaxFileBytes) {
     if (problems) problems->push_back("resolution.ini cannot be used (unreadable or too large): defaults taken");
-    return {};
+    return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     if (problems) problems->push_back("resolution.ini cannot be opened: defaults taken");
-    return {};
+    return std::nullopt;
   }
   std::string text(static_cast<std::size_t>(size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return parse_resolution_ini(text, problems);
+  return text;
+}
+
+}  // namespace
+
+ResolutionSettings parse_resolution_ini(std::string_view text, std::vector<std::string>* problems) {
+  ResolutionSettings s;
+  parse_into(s, text, problems);
+  return s;
+}
+
+std::optional<int> stored_main_window_height(const std::filesystem::path& file) {
+  const std::optional<std::string> text = read_text(file, nullptr);
+  if (!text) return std::nullopt;
+  ResolutionSettings s;
+  s.main_window_height = 0;  // below every size the file may hold
+  parse_into(s, *text, nullptr);
+  if (s.main_window_height == 0) return std::nullopt;
+  return s.main_window_height;
+}
+
+ResolutionSettings read_resolution_ini(const std::filesystem::path& file,
+                                       std::vector<std::string>* problems) {
+  const std::optional<std::string> text = read_text(file, problems);
+  return text ? parse_resolution_ini(*text, problems) : ResolutionSettings{};
 }
 
 std::string format_resolution_ini(const ResolutionSettings& s) {

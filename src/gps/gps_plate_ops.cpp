@@ -26,7 +26,6 @@ namespace {
 constexpr int kLargestPlateSide = 16384;
 // The main window without the map.
 constexpr int kMapHiddenWidth = 1150;
-constexpr int kMapHiddenHeight = 247;
 
 int plate_side(const platform::TextBox& box) {
   const auto v = platform::parse_int(box.text());
@@ -261,6 +260,8 @@ void gps_map_button_Click(App& app) {
   switch_3d_view_off(app);
   if (!app.dialogs.open_url(a.url))
     app.dialogs.message("No web browser took the GPS map's address:\n" + a.url, "GPS map", platform::MessageIcon::Warning);
+  else
+    app.dialogs.tray_balloon("GPS map", "the web browser shows " + lat + ", " + lon);
 }
 
 void gps_hide_button_Click(App& app) {
@@ -269,8 +270,8 @@ void gps_hide_button_Click(App& app) {
   // The 3-D view, when shown since, keeps the size it needs.
   if (r.render3d || r.OpenGL == nullptr) return;
   r.main_window_width = kMapHiddenWidth;
-  r.main_window_height = kMapHiddenHeight;
-  r.OpenGL->resize_main_window(kMapHiddenWidth, kMapHiddenHeight);
+  r.main_window_height = app.resolution.main_window_height;  // the pages get their room back
+  r.OpenGL->resize_main_window(kMapHiddenWidth, r.main_window_height);
 }
 
 namespace {

@@ -49,6 +49,8 @@ class ImageWindows {
   virtual WindowRect rect(const std::string& name) const = 0;
   virtual void destroy(const std::string& name) = 0;
   virtual void destroy_all() = 0;
+  // Brings every window in front of the other windows (the main window), without the focus.
+  virtual void raise_all() = 0;
   // Gives the windows their pending events (the mouse handlers run meanwhile); the key pressed
   // in an image window, or -1.
   virtual int wait_key(int delay_ms) = 0;
@@ -73,6 +75,7 @@ class FakeImageWindows : public ImageWindows {
   WindowRect rect(const std::string& name) const override;
   void destroy(const std::string& name) override { windows_.erase(name); }
   void destroy_all() override { windows_.clear(); }
+  void raise_all() override { ++raise_all_calls; }
   int wait_key(int delay_ms) override;
 
   // Sends a mouse event to the window's handler (nothing when it has none).
@@ -83,6 +86,7 @@ class FakeImageWindows : public ImageWindows {
   const Window* window(const std::string& name) const;
   std::vector<std::string> names() const;
   int wait_key_calls = 0;
+  int raise_all_calls = 0;
   int last_wait_delay_ms = -1;
 
  private:

@@ -298,6 +298,7 @@ void MainLoop::set_up_image_windows() {
   if (fresh["overlay"]) windows_.move("overlay", ml.image_width + 10, 0);
   if (fresh["drawing2"] && windows_.exists("drawing2")) windows_.move("drawing2", 0, ml.image_height + 40);
   window_sizes_.clear();
+  raise_windows_after_load_ = true;
 
   const int h = ml.image_height;
   ml.bookmark_start = 61;
@@ -367,10 +368,15 @@ bool MainLoop::begin_load() {
 
   ml.interpolate_incoming_data = false;
   if (asks_interpolation(io)) {
-    // The time the question waits for its answer is not loading time.
-    const auto asked = std::chrono::steady_clock::now();
-    ml.interpolate_incoming_data = app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
-    load_started_ += std::chrono::steady_clock::now() - asked;
+    // Asked at the first load of a file; the next splits of the same file take the same answer.
+    if (interpolation_answered_for_.empty() || interpolation_answered_for_ != io.textBox2.text()) {
+      // The time the question waits for its answer is not loading time.
+      const auto asked = std::chrono::steady_clock::now();
+      interpolation_answer_ = app_.dialogs.yes_no(kInterpolateQuestionText, kInterpolateQuestionCaption);
+      interpolation_answered_for_ = io.textBox2.text();
+      load_started_ += std::chrono::steady_clock::now() - asked;
+    }
+    ml.interpolate_incoming_data = interpolation_answer_;
   }
 
   // During the load and the pipeline the split box holds the 0-based index.
@@ -455,6 +461,10 @@ void MainLoop::finish_load() {
   ml.reset_graphics = true;
   ml.phase = LoopPhase::Polling;
   load_stage_ = LoadStage::Start;
+  if (raise_windows_after_load_) {
+    windows_.raise_all();
+    raise_windows_after_load_ = false;
+  }
 }
 
 void MainLoop::run_load_pass() {

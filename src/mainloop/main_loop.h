@@ -146,6 +146,13 @@ class MainLoop {
   DecodeState decode_state_;
   double decode_ms_ = 0;
   std::chrono::steady_clock::time_point load_started_{};
+  // The interpolation question is asked once per data file: the file answered for (its path) and
+  // the answer, which every later split load of that file takes.
+  std::string interpolation_answered_for_;
+  bool interpolation_answer_ = false;
+  // "Load data" set up the image windows: they come in front of the main window when the load
+  // ends (closing the load's question brings the main window forward).
+  bool raise_windows_after_load_ = false;
   std::vector<int> connections_;
   int any_change_connection_ = 0;
   std::uint64_t control_changes_ = 0;  // control changes and clicks seen

@@ -303,11 +303,17 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
     QPoint origin(main.right() + 1 + kGap, avail.top());
     if (origin.x() + x + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
     if (origin.y() + y + frame.height() - 1 > avail.bottom()) origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - y);
+    // Over the main window, a window leaves the main window's top (its title and page tabs) in
+    // sight when the screen has the room, so a click there brings the main window forward.
+    QRect area = avail;
+    constexpr int kMainTopInSight = 100;
+    const int below_top = main.top() + kMainTopInSight;
+    if (origin.x() <= main.right() && below_top + frame.height() - 1 <= avail.bottom()) area.setTop(std::max(area.top(), below_top));
     std::vector<QRect> others;
     for (const auto& [other_name, other] : impl_->windows)
       if (other.get() != &w && other->placed && other->widget && other->widget->isVisible())
         others.push_back(other->widget->frameGeometry());
-    const QPoint spot = free_spot(avail, main, others, frame, origin + QPoint(x, y));
+    const QPoint spot = free_spot(area, main, others, frame, origin + QPoint(x, y));
     x = spot.x();
     y = spot.y();
   }
@@ -343,6 +349,11 @@ void CvImageWindows::destroy(const std::string& name) {
 
 void CvImageWindows::destroy_all() {
   while (!impl_->windows.empty()) destroy(impl_->windows.begin()->first);
+}
+
+void CvImageWindows::raise_all() {
+  for (const auto& [name, w] : impl_->windows)
+    if (w->widget && w->widget->isVisible()) w->widget->raise();
 }
 
 int CvImageWindows::wait_key(int /*delay_ms*/) {

@@ -35,6 +35,7 @@ class CvImageWindows : public ImageWindows {
   WindowRect rect(const std::string& name) const override;
   void destroy(const std::string& name) override;
   void destroy_all() override;
+  void raise_all() override;
   int wait_key(int delay_ms) override;
 
   // The window the image windows are placed against: a move to (x, y) puts the window near

@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -175,7 +177,24 @@ bool QtDialogs::open_url(const std::string& url) {
   // Web addresses only: the desktop's opener would also start programs for file addresses.
   const QUrl u(q(url), QUrl::StrictMode);
   if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) return false;
-  return QDesktopServices::openUrl(u);
+  // The desktop's opener fails at once when no browser takes the address (the toolkit's own call
+  // only says whether the opener started); while it runs on, it is running a browser.
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(u);  // the toolkit looks for a browser itself
+  auto* process = new QProcess;
+  process->start(opener, {u.toString(QUrl::FullyEncoded)});
+  if (!process->waitForStarted(2000)) {
+    delete process;
+    return false;
+  }
+  if (process->waitForFinished(1500)) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+  }
+  // Left to run with the browser (a process object deleted now would end it).
+  QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
+  return true;
 }
 
 void QtDialogs::hide_tray_icon() {

@@ -93,8 +93,8 @@ MainWindow::MainWindow(App& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName("Form1");
   setWindowTitle(kProgramTitle);
   const int width = std::min(app_.resolution.main_window_width, std::max(app_.screen_usable_width, 200));
-  const int height = std::min(app_.resolution.main_window_height, std::max(app_.screen_usable_height, 200));
-  resize(width, height);
+  // The height is resolution.ini's, else the screen's (the application object holds it).
+  resize(width, app_.resolution.main_window_height);
   try {
     build();
   } catch (const std::exception& e) {

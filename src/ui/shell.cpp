@@ -106,9 +106,21 @@ void Shell::show() {
   main_window_->raise();
   QTimer::singleShot(300, main_window_.get(), [this] {
     qt::keep_on_screen(*main_window_, screen_area_);
-    if (console_window_) {  // below the main window, where it hides no control
+    if (console_window_) {
+      // Below the main window, where it hides no control; where the main window takes the screen's
+      // height, in the screen's lower right corner behind the main window (a click brings it up).
       QWidget& console = *console_window_->widget();
-      console.move(main_window_->frameGeometry().left(), main_window_->frameGeometry().bottom() + 1);
+      const QRect main = main_window_->frameGeometry();
+      const QRect area = !screen_area_.isEmpty() ? screen_area_
+                         : main_window_->screen()  ? main_window_->screen()->availableGeometry()
+                                                   : QRect();
+      const QSize frame = console.frameGeometry().size();
+      if (area.isEmpty() || main.bottom() + frame.height() <= area.bottom()) {
+        console.move(main.left(), main.bottom() + 1);
+      } else {
+        console.move(area.right() + 1 - frame.width(), area.bottom() + 1 - frame.height());
+        console.lower();
+      }
       qt::keep_on_screen(console, screen_area_);
     }
   });

@@ -1,8 +1,12 @@
 // The spectrum windows of the running program under a display: with "FFT on the fly?" ticked the
 // "fft" window shows the spectrum of the demo card's view, and a left click in its picture (a real
 // Qt mouse event) moves the grey cursor lines and the read-out with it.
+#include <QCheckBox>
 #include <QGraphicsView>
 #include <QImage>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,6 +74,40 @@ TEST(SpectraGui, FftWindowShowsTheSpectrumAndAClickMovesTheCursorLine) {
   EXPECT_NE(app.behaviour.expression_build_fft_amplitude_threshold, first);
   EXPECT_NE(app.behaviour.expression_build_fft_amplitude_threshold_tb.text(), "0");
   EXPECT_TRUE(test::wait_for([&] { return shown_difference(picture, s.images->ptr17) < 8; }));
+}
+
+// The spectrum window opened with the load black and without a word: until a spectrum is drawn
+// it says what gives one, and "FFT on the fly?" ticked with the mouse draws the spectrum there.
+TEST(SpectraGui, TheSpectrumWindowSaysWhatGivesASpectrumUntilOneIsDrawn) {
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  App& app = session.app();
+  ASSERT_TRUE(session.load_demo_card(0.1, "4000"));
+  const SpectraState& s = app.spectra;
+  EXPECT_FALSE(s.fft_spectrum_valid);
+  auto* window = static_cast<QWidget*>(cvGetWindowHandle(kFftWindow));
+  ASSERT_NE(window, nullptr);
+  auto* view = window->findChild<QGraphicsView*>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const cv::Mat& picture = s.images->ptr3;
+  cv::Mat grey;
+  cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+  EXPECT_GT(cv::countNonZero(grey), 100) << "a black square without a word";
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(view->viewport(), picture) < 8; }));
+
+  QWidget& main = session.shell->main_window();
+  auto* tabs = main.findChild<QTabWidget*>("tabControl1");
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "FFT") QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+  auto* tick = main.findChild<QCheckBox*>("auto_update_fft");
+  ASSERT_NE(tick, nullptr);
+  ASSERT_TRUE(test::wait_for([tick] { return tick->isVisible(); }, 2000));
+  if (auto* scroll = main.findChild<QScrollArea*>("tab_fft_scroll")) scroll->ensureWidgetVisible(tick);
+  QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+  ASSERT_TRUE(test::wait_for([&] { return s.fft_spectrum_valid && app.mainloop.redraw_screen == 0; }));
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(view->viewport(), s.images->ptr3) < 8; }));
 }
 
 }  // namespace

@@ -114,6 +114,35 @@ TEST_F(AppTest, ReadsResolutionIniOfTheSettingsFolder) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The main window's height without the 3-D view: the file's when it holds one, else the height the
+// screen allows (a strip of 248 pixels left the pages about 150 pixels on a 1366 x 768 screen).
+TEST_F(AppTest, MainWindowHeightComesFromTheFileElseFromTheScreen) {
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: no resolution.ini
+    int screen_height;
+    int expected;
+  };
+  const Case cases[] = {
+      {"no file, small screen", nullptr, 768, 768 - kScreenHeightMargin},
+      {"no height in the file", "image_width=900\n", 1080, 1080 - kScreenHeightMargin},
+      {"height in the file", "main_window_height=248\n", 768, 248},
+      {"stored height taller than the screen", "main_window_height=2000\n", 768, 768 - kScreenHeightMargin},
+      {"damaged height", "main_window_height=tall\n", 768, 768 - kScreenHeightMargin},
+      {"no screen known", nullptr, 0, 248},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir folder;
+    AppEnvironment e = env(1366, c.screen_height);
+    e.settings_folder = folder.path() / "VELM";
+    std::filesystem::create_directories(e.settings_folder);
+    if (c.file) folder.write("VELM/resolution.ini", c.file);
+    App app(e);
+    EXPECT_EQ(app.resolution.main_window_height, c.expected);
+  }
+}
+
 TEST_F(AppTest, SettingsFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   dir.write("blocker", "a file where the folder should go");
   AppEnvironment e = env();
@@ -121,7 +150,9 @@ TEST_F(AppTest, SettingsFolderThatCannotBeMadeIsReportedAndStartUpGoesOn) {
   App app(e);
   EXPECT_TRUE(std::any_of(app.console.lines().begin(), app.console.lines().end(),
                           [](const std::string& l) { return l.find("settings folder") != std::string::npos; }));
-  EXPECT_EQ(app.resolution, ResolutionSettings{});
+  ResolutionSettings defaults;
+  defaults.main_window_height = app.screen_usable_height;  // no file: the screen's height
+  EXPECT_EQ(app.resolution, defaults);
   EXPECT_EQ(app.store.number_of_channels, 171);
 }
 

@@ -474,8 +474,9 @@ TEST_F(TdoLoop, ReplayingAnUnchangedSideFileChangesNoDateNoTimeAndNoSyncedFix) {
   std::vector<std::vector<std::int32_t>> before;
   for (int c : times) before.emplace_back(st.channel(c).begin(), st.channel(c).end());
   s.dialogs.clear();
-  // The reload of the first split asks about interpolation first (No), then the replay's two.
-  s.load_tdo(tdo, {false, true, false});
+  // The reload of the first split takes the interpolation answer of the file's first load; the
+  // replay asks its two questions.
+  s.load_tdo(tdo, {true, false});
   EXPECT_EQ(s.dialogs.unanswered, 0);
   EXPECT_TRUE(s.dialogs.yes_no_answers.empty());
   for (std::size_t k = 0; k < std::size(times); ++k) {

@@ -106,7 +106,7 @@ TEST_F(GpsPlateControls, ShowGpsMapOpensTheBrowserAtThePointToPointFixAndSwitche
   host.window_width = host.window_height = 900;
   app->gps.plate.gps_hide_button.click();
   EXPECT_EQ(host.window_width, 1150);
-  EXPECT_EQ(host.window_height, 247);
+  EXPECT_EQ(host.window_height, app->resolution.main_window_height);
 }
 
 // Before the point-to-point "Set" its boxes held 0, 0 and the map opened in the ocean.

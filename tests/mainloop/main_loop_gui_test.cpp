@@ -91,11 +91,9 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
     EXPECT_TRUE(screen->grabWindow(0).save(QString::fromStdString(shot.string())));
   }
 
-  // Next split, then back.
-  dialogs.yes_no_answers.push_back(false);
+  // Next split, then back (the interpolation answer of the first load holds).
   app.io.next_portion.click();
   ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 2; }));
-  dialogs.yes_no_answers.push_back(false);
   app.io.prev_split_button.click();
   ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 1; }));
 

@@ -209,8 +209,7 @@ TEST_F(MainLoopTest, ALargeSplitLoadsOverSeveralPassesAndLeavingStopsIt) {
   // Leaving while a split loads ends the load and the program.
   app->io.next_portion.set_enabled(true);
   app->io.split_loaded_tb.set_text("1");
-  app->io.split_set_button.click();
-  answer_interpolation(false);
+  app->io.split_set_button.click();  // the file's interpolation answer holds: no question
   loop->run_pass();  // the request
   loop->run_pass();  // part of the load
   ASSERT_EQ(app->mainloop.phase, LoopPhase::Loading);
@@ -453,18 +452,27 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
   EXPECT_EQ(ran, names);
 }
 
-TEST_F(MainLoopTest, NoToTheInterpolationQuestionSkipsTheInterpolation) {
+// The question is asked at the first load of a file; every later load of the file (the next
+// split, "Load data" again) takes the same answer without asking.
+TEST_F(MainLoopTest, TheInterpolationAnswerOfTheFirstLoadHoldsForEveryLoadOfTheFile) {
   for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    make_app();
+    dialogs.clear();
     int interpolated = 0;
     find_step(app->mainloop.load_sequence, "interpolate_slow_channels")->run = [&](App&) { ++interpolated; };
-    if (app->store.target_events == 0) choose_card(4);
-    app->io.convertnow.click();
-    answer_interpolation(yes);
-    loop->run_pass();
-    EXPECT_EQ(app->mainloop.interpolate_incoming_data, yes);
-    EXPECT_EQ(interpolated, yes ? 1 : 0);
+    choose_card(4);
+    for (int load = 0; load < 3; ++load) {
+      app->io.convertnow.click();
+      if (load == 0) answer_interpolation(yes);
+      loop->run_pass();
+      EXPECT_EQ(app->mainloop.interpolate_incoming_data, yes) << "load " << load;
+    }
+    EXPECT_EQ(interpolated, yes ? 3 : 0);
+    const std::vector<std::string> q = dialogs.questions();
+    EXPECT_EQ(std::count(q.begin(), q.end(), std::string(kInterpolateQuestionText)), 1);
+    EXPECT_EQ(dialogs.unanswered, 0);
   }
-  EXPECT_EQ(dialogs.unanswered, 0);
 }
 
 // The demo card holds one split at the first load. "Next split" did nothing without a word, and
@@ -527,8 +535,12 @@ TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {
   };
   EXPECT_EQ(first_second(), 0);
 
+  // "Load data" brought the image windows in front of the main window; a move between splits
+  // leaves them as the user stacked them.
+  EXPECT_EQ(windows.raise_all_calls, 1);
   app->io.next_portion.click();  // split 2 starts half a split later
   answer_and_pass();
+  EXPECT_EQ(windows.raise_all_calls, 1);
   EXPECT_EQ(app->io.split_loaded_tb.text(), "2");
   EXPECT_EQ(first_second(), 486 / 40);
 

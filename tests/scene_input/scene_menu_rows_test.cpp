@@ -51,8 +51,6 @@ struct InertRow {
 };
 constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
 const InertRow kInertRows[] = {
-    {&F::which_3d_copy_instance_ready, "the scene holds one parallel-coordinates instance at most", 16},
-    {&F::which_3d_copy_instance_ready, "the scene holds one behavioural cascade at most", 14},
     {&F::which_3d_cluster_honing, kNoSetting},
     {&F::which_3d_node_to_node_persistence_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_extend_scale, "node-to-node paths are not drawn yet"},

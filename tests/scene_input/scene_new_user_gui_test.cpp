@@ -23,6 +23,7 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
@@ -227,6 +228,79 @@ TEST(SceneNewUserGui, TheCreationAfterTheLastSlotSaysWhyNothingIsMade) {
   EXPECT_EQ(app.vis3d.myVizCreated, kVisualisationSlots);
   EXPECT_TRUE(s.dialogs.was_shown(kNoVisualisationSlotLeft)) << testing::PrintToString(s.dialogs.messages());
   EXPECT_FALSE(app.vis3d.scene.which_3d_main_menu);
+}
+
+// "Copy instance" put the copy on its source, "Line up" laid five name tags over one another, the
+// copy at the scene's copy limit was refused without a word, and "Hide: On" left the ball drawn.
+TEST(SceneNewUserGui, CopiesLieBesideTheirSourceLinedUpTagsKeepApartAndARefusedCopySaysWhy) {
+  test::GuiSession s;
+  const std::optional<Scene> sc = open_scene(s);
+  if (!sc) SKIP_OR_FAIL_ON_CI("no GL view here");
+  App& app = s.app();
+  VisModelState& m = app.vis3d;
+  sc->add(app, {300, 250}, "XYZ+Height plot");
+  ASSERT_EQ(m.myVizCreated, 1);
+  while (m.myVizCreated < 5) {
+    const int before = m.myVizCreated;
+    sc->click_row(app, "Copy instance");
+    ASSERT_EQ(m.myVizCreated, before + 1);
+    const Visualisation& source = m.myViz[0];
+    const Visualisation& copy = m.myViz[static_cast<std::size_t>(before)];
+    EXPECT_GT(std::hypot(copy.screen_x - source.screen_x, copy.screen_y - source.screen_y), 20) << "copy " << before;
+  }
+  sc->click_row(app, "Line up");
+  // The name tags' bars, pairwise apart.
+  struct Bar {
+    double x0, x1, y0, y1;
+  };
+  std::vector<Bar> bars;
+  for (int i = 0; i < m.myVizCreated; ++i) {
+    const Visualisation& v = m.myViz[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(v.show_hide_label);
+    const double n = static_cast<double>(name_tag_text(i, v).size());
+    const ScenePt c = name_tag_centre(v);
+    const double half = (n - 1) * kNameTagHalfStep + 0.0175;
+    bars.push_back({c.x - half, c.x + half, c.y - 0.0175, c.y + 0.0175});
+  }
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    for (std::size_t j = i + 1; j < bars.size(); ++j) {
+      const bool apart = bars[i].x1 <= bars[j].x0 || bars[j].x1 <= bars[i].x0 || bars[i].y1 <= bars[j].y0 ||
+                         bars[j].y1 <= bars[i].y0;
+      EXPECT_TRUE(apart) << "tags " << i + 1 << " and " << j + 1;
+    }
+
+  // "Hide" on the ball: nothing of it is drawn, and its menu stays to show it again.
+  Visualisation& ball = m.myViz[0];
+  const int half = std::max(static_cast<int>(sc->height / 3.0 * ball.scale), 4);
+  const auto drawn = [&] {
+    const QImage frame = sc->gl->grabFramebuffer();
+    int n = 0;
+    for (int y = std::max(ball.screen_y - half, 0); y < std::min(ball.screen_y + half, frame.height()); ++y)
+      for (int x = std::max(ball.screen_x - half, 0); x < std::min(ball.screen_x + half, frame.width()); ++x)
+        n += qGray(frame.pixel(x, y)) > 40;
+    return n;
+  };
+  request_3d_frame(app);
+  ASSERT_GT(drawn(), 20);
+  sc->click_row(app, "Hide");
+  ASSERT_TRUE(ball.hidden);
+  request_3d_frame(app);
+  EXPECT_EQ(drawn(), 0);
+  sc->click_row(app, "Hide");
+  EXPECT_FALSE(ball.hidden);
+
+  // Copies up to the scene's copy limit; the next one says why none is made.
+  while (m.myVizCreated < kVisualisationSlots - 1) {
+    const int before = m.myVizCreated;
+    sc->click_row(app, "Copy instance");
+    ASSERT_EQ(m.myVizCreated, before + 1);
+  }
+  s.dialogs.clear();
+  sc->click_row(app, "Copy instance");
+  EXPECT_EQ(m.myVizCreated, kVisualisationSlots - 1);
+  const std::vector<std::string> said = s.dialogs.messages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("No copy is made", 0), 0u) << said[0];
 }
 
 }  // namespace

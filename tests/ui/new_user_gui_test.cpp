@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QCheckBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -10,12 +12,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "gps/gps_ops.h"
+#include "mainloop/main_loop.h"
 #include "qt/screen_fit.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
@@ -170,6 +174,64 @@ TEST(NewUserGui, TheMainWindowStartsWhollyOnTheScreen) {
   ASSERT_TRUE(test::wait_for([&] { return kScreen.contains(window.frameGeometry()); }))
       << window.frameGeometry().x() << ", " << window.frameGeometry().y() << " " << window.frameGeometry().width()
       << " x " << window.frameGeometry().height();
+}
+
+// Clicks the named button of the main window with the mouse; false when it is not shown.
+bool click_button(QWidget& window, const char* name) {
+  auto* b = window.findChild<QPushButton*>(name);
+  if (b == nullptr || !test::wait_for([b] { return b->isVisible() && b->isEnabled(); }, 2000)) return false;
+  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  return true;
+}
+
+// At 1366 x 768 the main window was 248 pixels tall: its pages showed about 150 pixels, and
+// every step needed scrolling. It takes the height the screen allows, and the depth sensor's
+// "Set" leaves the page where the user clicked it.
+TEST(NewUserGui, ThePagesTakeTheScreensHeightAndStayWhereTheUserClicked) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  EXPECT_EQ(window.height(), kScreen.height() - kScreenHeightMargin);
+  EXPECT_TRUE(kScreen.contains(window.frameGeometry()));
+  const auto path = s.dir.file("demo.txt");
+  test::demo_card(0.5).write(path);
+  s.dialogs.file_answers.push_back(path.string());
+  ASSERT_TRUE(click_button(window, "startup_load_data_button"));
+  ASSERT_TRUE(click_button(window, "select_file_by_type_button_txt"));
+  auto* scroll = window.findChild<QScrollArea*>("tab_file_select_scroll");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GE(scroll->viewport()->height(), 400);
+  auto* set = window.findChild<QPushButton*>("keller_depth_choice_set_button");
+  ASSERT_NE(set, nullptr);
+  ASSERT_TRUE(test::wait_for([set] { return set->isVisible(); }, 2000));
+  scroll->ensureWidgetVisible(set);
+  QTest::qWait(20);
+  const int at = scroll->verticalScrollBar()->value();
+  QTest::mouseClick(set, Qt::LeftButton, {}, set->rect().center());
+  QTest::qWait(50);
+  EXPECT_FALSE(s.app().derived.keller_depth_choice_panel.visible());
+  EXPECT_LE(scroll->verticalScrollBar()->value(), at) << "the page ran on to a later box";
+  window.grab().save(QString::fromStdString((test::test_output_folder() / "new_user_pages_height.png").string()));
+}
+
+// "Next split" asked the interpolation question again at every load: it is asked once per file.
+TEST(NewUserGui, TheInterpolationQuestionIsAskedOnceForAllTheSplitsOfAFile) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));  // answered No
+  App& app = s.app();
+  const auto asked = [&s] {
+    const std::vector<std::string> q = s.dialogs.questions();
+    return std::count(q.begin(), q.end(), std::string(kInterpolateQuestionText));
+  };
+  ASSERT_EQ(asked(), 1);
+  for (const std::int64_t split : {2, 3}) {
+    ASSERT_TRUE(click_button(s.shell->main_window(), "next_portion"));
+    ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == split && app.mainloop.redraw_screen == 0; }));
+    EXPECT_FALSE(app.mainloop.interpolate_incoming_data);
+  }
+  EXPECT_EQ(asked(), 1);
+  EXPECT_EQ(s.dialogs.unanswered, 0);
 }
 
 TEST(ScreenFit, AFrameIsMovedInsideTheAreaAsLittleAsPossible) {

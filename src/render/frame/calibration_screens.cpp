@@ -258,6 +258,68 @@ ScreenTexts calibration_instructions(CalibrationScreen screen, int selection, in
   return t;
 }
 
+namespace {
+
+// `text` cut at blanks into pieces of at most `max_chars` characters (a longer word is cut).
+std::vector<std::string> wrap_words(const std::string& text, std::size_t max_chars) {
+  max_chars = std::max<std::size_t>(max_chars, 1);
+  std::vector<std::string> out;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() <= max_chars) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) out.push_back(line);
+    while (word.size() > max_chars) {
+      out.push_back(word.substr(0, max_chars));
+      word.erase(0, max_chars);
+    }
+    line = word;
+  }
+  if (!line.empty() || out.empty()) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+ScreenTexts wrap_instructions(const ScreenTexts& t, double left, double right, double font_size) {
+  constexpr double kCharStep = 0.12, kLowerBlock = 1.0;
+  const double char_width = kCharStep * font_size * t.size_factor;
+  std::vector<std::vector<std::string>> pieces;
+  int lower_extra = 0;
+  for (const InstructionLine& l : t.lines) {
+    const double room = right - (left + l.dx);
+    const auto max_chars = char_width > 0 && room > char_width ? static_cast<std::size_t>(room / char_width) : std::size_t{1};
+    pieces.push_back(wrap_words(l.text, max_chars));
+    if (l.dy >= kLowerBlock) lower_extra += static_cast<int>(pieces.back().size()) - 1;
+  }
+  ScreenTexts out;
+  out.size_factor = t.size_factor;
+  double shift = 0;
+  bool lower = false;
+  for (std::size_t i = 0; i < t.lines.size(); ++i) {
+    const InstructionLine& l = t.lines[i];
+    if (!lower && l.dy >= kLowerBlock) {
+      lower = true;
+      shift = -kInstructionLineStep * lower_extra;
+    }
+    for (const std::string& piece : pieces[i]) {
+      out.lines.push_back({piece, l.dx, l.dy + shift});
+      shift += kInstructionLineStep;
+    }
+    shift -= kInstructionLineStep;
+  }
+  return out;
+}
+
 int calibration_view_buttons(CalibrationScreen screen) {
   switch (screen) {
     case CalibrationScreen::Ellipsoid:

@@ -115,6 +115,12 @@ struct ScreenTexts {
 };
 // Screen 3 also names the current selection (from 0) and the number of selections.
 ScreenTexts calibration_instructions(CalibrationScreen screen, int selection = 0, int selections = 0);
+// The lines wrapped at blanks so that each ends before `right` (scene x) when it starts at
+// `left` + its dx, at `font_size` x the texts' size factor (a character is 0.12 x the size wide).
+// A line's later pieces lie one step (0.08) below each other and push the lines below them down;
+// the lower block (dy of 1 or more) moves up by its own extra pieces, to stay inside the view.
+inline constexpr double kInstructionLineStep = 0.08;
+ScreenTexts wrap_instructions(const ScreenTexts& t, double left, double right, double font_size);
 // The view buttons of a screen: centres at (0, yt0 - 0.65) and (0, yt0 - 0.73), half size 0.07 x 0.03.
 inline constexpr double kViewButtonHalfWidth = 0.07, kViewButtonHalfHeight = 0.03;
 int calibration_view_buttons(CalibrationScreen screen);

@@ -120,7 +120,10 @@ const LineStrips& globe(int n) {
 
 void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool* hovered, int selection = 0,
                             int selections = 0) {
-  const ScreenTexts t = calibration_instructions(which, selection, selections);
+  // Wrapped inside the view: the lines ran off its right edge over the instances there.
+  const double left = c.xl0 + 0.08, right = -c.xl0 - 0.05;
+  const ScreenTexts t =
+      wrap_instructions(calibration_instructions(which, selection, selections), left, right, c.s.which_3d_font_size);
   for (const InstructionLine& l : t.lines)
     text_at(c.w, l.text, c.xl0 + 0.08 + l.dx, c.yt0 - 0.1 - l.dy, kOverlayZ, t.size_factor * c.s.which_3d_font_size,
             c.w.text);

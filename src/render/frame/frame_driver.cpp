@@ -36,7 +36,6 @@ constexpr platform::Colour kRed{255, 0, 0};
 constexpr int kDefaultGlWidth = 1111, kDefaultGlHeight = 500;
 constexpr int kLoadGlWidth = 1150, kLoadGlHeight = 700;
 constexpr int kMainWindowWidth = 1150;
-constexpr int kHiddenMainWindowHeight = 248;
 constexpr int kControlStripHeight = 260, kFullControlStripHeight = 50, kSideMargin = 40;
 constexpr int kMinFittedGlHeight = 100;
 constexpr int kOldSystemTimerMs = 30, kHiddenTimerMs = 20;
@@ -275,7 +274,7 @@ void hide_view(App& app) {
   set_markers(r);
   place_panel(app, 0, 0);
   r.main_window_width = kMainWindowWidth;
-  r.main_window_height = kHiddenMainWindowHeight;
+  r.main_window_height = app.resolution.main_window_height;  // the pages get their room back
   r.big_loop = 0;
   r.timer_enabled = false;
   if (r.OpenGL) {

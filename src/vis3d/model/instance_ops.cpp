@@ -124,6 +124,38 @@ double range_box(platform::TextBox& box) {
   return 0.0;
 }
 
+// Said when "Copy instance" is refused.
+constexpr const char* kNoCopySlotLeft =
+    "No copy is made: copies are made while the scene holds fewer than 17 instances (a deleted one keeps "
+    "its slot). Instances held: ";
+constexpr const char* kNoCopyOfType = "No copy is made: a scene holds one instance of this type at most: ";
+
+// The name tags' height offsets (`label_height`) of n lined-up instances whose tags hold
+// `tag_chars` characters each: where neighbouring tags would overlap at the line-up's spacing,
+// they take rows one above another (instance i the row i mod rows), below the scene's top.
+std::vector<double> line_up_label_heights(const std::vector<std::size_t>& tag_chars) {
+  const int n = static_cast<int>(tag_chars.size());
+  std::vector<double> h(tag_chars.size(), 0.0);
+  if (n < 2) return h;
+  // A tag of c characters is (c - 1) x 0.04 wide between its bar's round ends (0.0175 each);
+  // neighbours keep a small gap.
+  constexpr double kCharWidth = 0.04, kEnds = 0.035, kGap = 0.04;
+  double widest = 0;
+  for (const std::size_t c : tag_chars)
+    widest = std::max(widest, static_cast<double>(std::max<std::size_t>(c, 1) - 1) * kCharWidth + kEnds + kGap);
+  const std::vector<LineUpTarget> t = line_up_targets(n);
+  const double spacing = t[1].pos_x - t[0].pos_x;
+  const int rows = std::clamp(static_cast<int>(std::ceil(widest / spacing)), 1, n);
+  if (rows == 1) return h;
+  // A tag is lowered once its centre passes 1.35 (0.06 below the tag, 0.1 above it, the scene's
+  // top 1.45): the rows stay under that, closer together when they must.
+  constexpr double kRowStep = 0.07, kMinRowStep = 0.045;
+  const double room = 1.35 - (t[0].pos_y + 0.06 + t[0].scale);
+  const double step = std::max(kMinRowStep, std::min(kRowStep, room / (rows - 1)));
+  for (int i = 0; i < n; ++i) h[static_cast<std::size_t>(i)] = step * (i % rows);
+  return h;
+}
+
 }  // namespace
 
 void request_3d_frame(App& app) {
@@ -263,9 +295,16 @@ bool change_visualisation_type(App& app, int k, int type) {
 bool which_3d_copy_instance(App& app, int visual_val) {
   app.trace("which_3d_copy_instance");
   VisModelState& m = app.vis3d;
-  if (m.myVizCreated < 0 || m.myVizCreated >= kVisualisationSlots - 1) return false;
-  if (visual_val < 0 || visual_val >= m.myVizCreated) return false;
-  if (single_instance_type(slot(app, visual_val).type)) return false;  // a copy would be a second one
+  if (visual_val < 0 || visual_val >= m.myVizCreated || visual_val >= kVisualisationSlots) return false;
+  if (m.myVizCreated >= kVisualisationSlots - 1) {
+    app.dialogs.message(kNoCopySlotLeft + std::to_string(m.myVizCreated) + ".");
+    return false;
+  }
+  const std::int32_t type = slot(app, visual_val).type;
+  if (single_instance_type(type)) {  // a copy would be a second one
+    app.dialogs.message(kNoCopyOfType + visualisation_type_name(type, false) + ".");
+    return false;
+  }
   const int to = m.myVizCreated;
   if (!copy_instance_pools(app, visual_val, to)) return false;
   Visualisation& copy = slot(app, to);
@@ -291,6 +330,15 @@ void which_3d_clear_the_board(App& app) {
   if (n == 0) return;
   for (int k = 0; k < n; ++k) slot(app, k).dr_height_graph = 0;
   const std::vector<LineUpTarget> targets = line_up_targets(n);
+  // Side by side the name tags ("(k) name") would run into each other: they take rows.
+  std::vector<std::size_t> tag_chars;
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = slot(app, k);
+    const std::size_t name = v.type == 11 && v.all_mag_alignment ? 12 : v.name.size();  // "All mag data"
+    tag_chars.push_back(std::to_string(k + 1).size() + 3 + name);
+  }
+  const std::vector<double> label_heights = line_up_label_heights(tag_chars);
+  for (int k = 0; k < n; ++k) slot(app, k).label_height = label_heights[static_cast<std::size_t>(k)];
   auto& delta = m.scene.which_3d_delta_to_clear_board;
   for (int k = 0; k < n; ++k) {
     const Visualisation& v = slot(app, k);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "render/frame/calibration_screens.h"
@@ -192,6 +193,41 @@ TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNon
   // A centre beyond the box puts its lines on the box's edge.
   EXPECT_NEAR(side_box_marker(true, {-2, 3, 0}).x, 0.8, 1e-12);
   EXPECT_NEAR(side_box_marker(false, {0, 0, -5}).y, -0.8, 1e-12);
+}
+
+// The instructions ran off the view's right edge at 1366 x 768 (a view of 1111 x 483 pixels):
+// wrapped, every line ends inside the view, no word is lost, no two lines share a row, and the
+// lower block stays where it was or above.
+TEST(CalibrationTexts, WrappedInstructionsEndInsideTheViewAndKeepEveryWord) {
+  struct Case {
+    CalibrationScreen screen;
+    int width, height;
+    double font_size;
+  };
+  const Case cases[] = {{CalibrationScreen::Bookmarks, 1111, 483, 0.3}, {CalibrationScreen::Ellipsoid, 1111, 483, 0.3},
+                        {CalibrationScreen::MultiSynth, 1111, 483, 0.3}, {CalibrationScreen::Synth, 1111, 483, 0.3},
+                        {CalibrationScreen::Ellipsoid, 800, 600, 0.5},   {CalibrationScreen::Bookmarks, 1900, 700, 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.screen)) + " at " + std::to_string(c.width));
+    const double xl0 = -((c.width / 2) / static_cast<double>(c.height)) * 3;
+    const double left = xl0 + 0.08, right = -xl0 - 0.05;
+    const ScreenTexts raw = calibration_instructions(c.screen, 0, 3);
+    const ScreenTexts wrapped = wrap_instructions(raw, left, right, c.font_size);
+    const double char_width = 0.12 * c.font_size * raw.size_factor;
+    std::string words_in, words_out;
+    for (const InstructionLine& l : raw.lines) words_in += l.text + " ";
+    double lowest_raw = 0, lowest_wrapped = 0;  // of the lower block
+    for (const InstructionLine& l : raw.lines) lowest_raw = std::max(lowest_raw, l.dy >= 1 ? l.dy : 0.0);
+    for (std::size_t i = 0; i < wrapped.lines.size(); ++i) {
+      const InstructionLine& l = wrapped.lines[i];
+      EXPECT_LE(left + l.dx + char_width * static_cast<double>(l.text.size()), right + 1e-9) << l.text;
+      words_out += l.text + " ";
+      if (l.dy >= 1) lowest_wrapped = std::max(lowest_wrapped, l.dy);
+      for (std::size_t j = 0; j < i; ++j) EXPECT_GE(std::abs(wrapped.lines[j].dy - l.dy), kInstructionLineStep - 1e-9) << l.text;
+    }
+    EXPECT_EQ(words_out, words_in);
+    EXPECT_LE(lowest_wrapped, lowest_raw + 1e-9);
+  }
 }
 
 TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {

@@ -95,7 +95,7 @@ TEST_F(FrameDriverTest, ShowAndHideSwapTheButtonPanelAndWindow) {
   EXPECT_EQ(r.opengl_3d_width_val, 1111);
   EXPECT_EQ(r.ortho_marker_x, 277);
   EXPECT_EQ(r.ortho_marker_y, 125);
-  EXPECT_EQ(host.window_height, 248);
+  EXPECT_EQ(host.window_height, app->resolution.main_window_height);
   EXPECT_FALSE(host.timer_enabled);
 }
 
