@@ -362,8 +362,9 @@ struct VisViewsKept {
   bool all_mag_alignment = false;  // a dead-reckoning instance in magnetometer-alignment mode
   std::int64_t split_origin = 0;   // the split the instance was built from
   bool opt_1d2d_hist_full_range = false;  // the histogram shows the full range (limits_1d2d 4-7)
-  // The colour bar: shown with toggle_view_colourmap while set; its drag offset from the centre.
+  // The colour bar: shown with toggle_view_colourmap while set.
   bool dr_colour_by_alt = false;
+  double label_height = 0;  // the name tag's height above its usual place (set by "Line up")
   // A rotation-correction instance (type 12): its three correction angles, degrees.
   std::array<float, 3> correction_angles{};
 };
