@@ -83,7 +83,7 @@ TEST_F(CalibrationGlTest, BookmarkScreenWithoutBookmarksDrawsOnlyItsTextsButtonL
     for (int px = 0; px < img.cols; ++px) {
       if (img.at<cv::Vec3b>(py, px) == cv::Vec3b(0, 0, 0)) continue;
       const ScenePt p = scene(px, py);
-      const bool texts = p.y > kYt0 - 0.5;
+      const bool texts = p.y > kYt0 - 0.6;  // the instructions, wrapped within the view, reach down to the button
       const bool button = std::abs(p.x) < 0.09 && std::abs(p.y - (kYt0 - 0.65)) < 0.045;
       const bool left_sphere = std::hypot(p.x + 1.7, p.y) < 0.72;  // globe 0.4, axes 0.65 at zoom 1
       const bool ring = std::abs(std::hypot(p.x, p.y) - 1) < 0.02;
