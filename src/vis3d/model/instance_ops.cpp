@@ -167,6 +167,28 @@ void calculate_xy_object_position(App& app) { place_instances_on_screen(app); }
 
 void which_3d_reset_menu_selections(App& app) { app.vis3d.scene.menu.clear(); }
 
+namespace {
+
+// What a new instance in slot k starts from: the view, the split and the place it is put.
+CreationContext creation_context(const App& app, int k, int click_x, int click_y) {
+  CreationContext cx;
+  cx.slot = k;
+  cx.left_extreme = app.mainloop.Left_extreme_value;
+  cx.right_extreme = app.mainloop.Right_extreme_value;
+  cx.last_split_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX));
+  if (!app.store.split_ready()) cx.last_split_event = std::max(cx.right_extreme, 0);
+  cx.scene_width = app.render.opengl_3d_width_val;
+  cx.scene_height = app.render.opengl_3d_height_val;
+  cx.click_x = click_x;
+  cx.click_y = click_y;
+  cx.split = app.mainloop.split_loaded_tb_value;
+  cx.quillan = app.io.quillan;
+  cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
+  return cx;
+}
+
+}  // namespace
+
 bool create_new_visualisation(App& app, const CreationRequest& rq) {
   app.trace("create_new_visualisation");
   VisModelState& m = app.vis3d;
@@ -196,19 +218,7 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   }
   const int n = k + 1;
   which_3d_reset_menu_selections(app);
-  CreationContext cx;
-  cx.slot = k;
-  cx.left_extreme = app.mainloop.Left_extreme_value;
-  cx.right_extreme = app.mainloop.Right_extreme_value;
-  cx.last_split_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX));
-  if (!app.store.split_ready()) cx.last_split_event = std::max(cx.right_extreme, 0);
-  cx.scene_width = app.render.opengl_3d_width_val;
-  cx.scene_height = app.render.opengl_3d_height_val;
-  cx.click_x = sc.which_3d_main_menu_x;
-  cx.click_y = sc.which_3d_main_menu_y;
-  cx.split = app.mainloop.split_loaded_tb_value;
-  cx.quillan = app.io.quillan;
-  cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
+  CreationContext cx = creation_context(app, k, sc.which_3d_main_menu_x, sc.which_3d_main_menu_y);
   cx.background_mag_sphere_hovered = sc.which_3d_background_mag_sphere_ready;
   set_up_new_instance(v, rq, cx);
   ++sc.which_3d_visual_counter;
@@ -262,19 +272,7 @@ bool change_visualisation_type(App& app, int k, int type) {
   const float scale = v.scale;
   CreationRequest rq;
   rq.type = type;
-  CreationContext cx;
-  cx.slot = k;
-  cx.left_extreme = app.mainloop.Left_extreme_value;
-  cx.right_extreme = app.mainloop.Right_extreme_value;
-  cx.last_split_event = static_cast<std::int32_t>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX));
-  if (!app.store.split_ready()) cx.last_split_event = std::max(cx.right_extreme, 0);
-  cx.scene_width = app.render.opengl_3d_width_val;
-  cx.scene_height = app.render.opengl_3d_height_val;
-  cx.click_x = v.screen_x;
-  cx.click_y = v.screen_y;
-  cx.split = app.mainloop.split_loaded_tb_value;
-  cx.quillan = app.io.quillan;
-  cx.quillan_columns = app.io.sas.quillan_max_cols / 3;
+  CreationContext cx = creation_context(app, k, v.screen_x, v.screen_y);
   const double x = v.pos_x, y = v.pos_y;
   set_up_new_instance(v, rq, cx);
   v.pos_x = x;
