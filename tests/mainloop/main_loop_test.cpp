@@ -280,6 +280,9 @@ TEST_F(MainLoopTest, TheRedrawTimerDrawsOnlyAfterSomethingTheTracesReadHasChange
 // files; a save the user declines leaves the image alone.
 TEST_F(MainLoopTest, SavedBookmarksAreNotedOnTheTraceImageAtTheNextRedraw) {
   choose_card(4);
+  dialogs.file_answers.push_back(dir.path().string());  // the outputs go to the test's folder
+  app->io.set_working_directory_button.click();
+  ASSERT_EQ(app->io.textBox3.text(), dir.path().string());
   load("1000000");
   loop->run_pass();
   windows.send_mouse("drawing", ImageMouseEvent{2, 300, 200, 26, 0});  // Ctrl + Shift + right
