@@ -196,6 +196,8 @@ void draw_levelled(const Context& c, GLenum mode, std::span<const float> xyz, st
 void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
   const HistogramBars bars =
       histogram_bars(c.app.builders.pools.bin_heights(slot), v.bins_x, v.bins_y, v.y_axis_enabled);
+  // The bars' opacity: "2-D histogram opacity (%)" of the 3-D page.
+  const auto opacity = static_cast<float>(std::clamp(c.app.render.opengl_2dhist_opacity_val, 0.0, 1.0));
   // With "K-means" on, each bin of a 2-D histogram in its node's colour (the tags of the last run).
   const std::size_t cells = static_cast<std::size_t>(std::max(v.bins_x, 0)) * static_cast<std::size_t>(std::max(v.bins_y, 0));
   if (v.kmeans_enabled && v.y_axis_enabled && v.kmeans_bin_tag.size() >= cells && !bars.cell.empty()) {
@@ -204,10 +206,10 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
     rgba.reserve(bars.cell.size() * 16);
     for (const std::int32_t b : bars.cell) {
       const std::int32_t t = v.kmeans_bin_tag[static_cast<std::size_t>(b)];
-      std::array<float, 4> col{0.4f, 0.4f, 0.4f, 1.0f};
+      std::array<float, 4> col{0.4f, 0.4f, 0.4f, opacity};
       if (t > 0) {
         const std::size_t n = static_cast<std::size_t>(t - 1) % kKmeansNodes;
-        col = {nodes[4 * n], nodes[4 * n + 1], nodes[4 * n + 2], 1.0f};
+        col = {nodes[4 * n], nodes[4 * n + 1], nodes[4 * n + 2], opacity};
       }
       for (int k = 0; k < 4; ++k) rgba.insert(rgba.end(), col.begin(), col.end());
     }
@@ -219,7 +221,7 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
   } else {
-    draw_levelled(c, GL_QUADS, bars.xyz, bars.level, 4, v.colourmap_index, 1.0f);
+    draw_levelled(c, GL_QUADS, bars.xyz, bars.level, 4, v.colourmap_index, opacity);
   }
   // "Cumulative frequency": the running count of the first row over its largest, in the text colour.
   if (v.opt_1d2d_hist_cumu_freq) {

@@ -17,6 +17,7 @@
 
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/frame_driver.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/sky_sphere.h"
@@ -197,6 +198,28 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   EXPECT_EQ(changed(img, empty, 0 - 0.2, 0.6 + 0.1, 0.05), 0);
   const double cell = 1 - 1.0 / n;
   EXPECT_GT(changed(img, empty, 1.4 + 0.4 * cell, 0.6 - 0.4 * cell, 0.02), 0);
+}
+
+// "2-D histogram opacity (%)" on the 3-D page sets how much of the backdrop shows through the
+// 1-D/2-D histogram's bars.
+TEST_F(InstanceDrawingGlTest, TheHistogramOpacityBoxLetsTheBackdropThroughTheBars) {
+  std::string failed;
+  Visualisation& h = add(4, -1.4, 0.6, 0.4f);
+  h.bins_x = h.bins_y = 2;
+  h.y_axis_enabled = true;
+  app->builders.pools[0].provide(pool_needs(4), 16, failed);
+  app->builders.pools[0].bin_heights[3] = 5;
+  const cv::Point bin = pixel(-1.4 + 0.2, 0.6 + 0.2);
+  const auto lit = [&](const cv::Mat& img) { return cv::sum(img(cv::Rect(bin.x - 2, bin.y - 2, 5, 5)))[0] +
+                                                    cv::sum(img(cv::Rect(bin.x - 2, bin.y - 2, 5, 5)))[1] +
+                                                    cv::sum(img(cv::Rect(bin.x - 2, bin.y - 2, 5, 5)))[2]; };
+  const double full = lit(frame());
+  ASSERT_GT(full, 0);
+  app->render.opengl_2dhist_opacity.set_text("25");
+  call_3d_render_routine(*app);  // the scene's tick takes the box
+  const double quarter = lit(frame("histogram_opacity_25.png"));
+  EXPECT_LT(quarter, 0.5 * full);
+  EXPECT_GT(quarter, 0.1 * full);
 }
 
 TEST_F(InstanceDrawingGlTest, TheSphericalHistogramRaisesTheFacetItsVectorsPointAtInThatFacetsDirection) {
