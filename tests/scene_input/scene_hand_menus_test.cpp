@@ -212,6 +212,15 @@ TEST_F(SceneHandMenusTest, ThePositionBoxAndTheCalibrationSpheresFollowTheirCont
   box->set_checked(true);
   app->mainloop.control_caches.run_pass();
   EXPECT_TRUE(r.strip.display_percentage_visuals_cb_val);
+  // The calibration screens' axis arrows in their inverse colours: the screen is drawn again.
+  auto* invert = dynamic_cast<platform::CheckBox*>(app->controls.find("opengl_vectors_colour_invert_cb"));
+  ASSERT_NE(invert, nullptr);
+  EXPECT_TRUE(invert->placement().in_table());
+  const int frames = r.frames_drawn;
+  invert->set_checked(true);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_TRUE(r.scene.opengl_vectors_colour_invert_cb_val);
+  EXPECT_GT(r.frames_drawn, frames);
 }
 
 }  // namespace

@@ -808,6 +808,7 @@ void install_render_frame(App& app, ImageWindows* windows) {
   ml.control_caches.add_value(r.ellipsoid_correction_sep, r.scene.ellipsoid_correction_sep_val, redraw);
   ml.control_caches.add_value(r.ellipsoid_correction_horiz, r.scene.ellipsoid_correction_horiz_val, redraw);
   ml.control_caches.add_value(r.ellipsoid_correction_vert, r.scene.ellipsoid_correction_vert_val, redraw);
+  ml.control_caches.add_checked(r.opengl_vectors_colour_invert_cb, r.scene.opengl_vectors_colour_invert_cb_val, redraw);
   ml.control_caches.add_value(r.opengl_sphere_thickness, r.scene.opengl_sphere_thickness_val, redraw);
   ml.control_caches.add_value(r.opengl_sphere_points, r.scene.sphere_num_points, redraw);
   r.go_3d.clicked.connect([&app] { go_no_go_3d(app); });

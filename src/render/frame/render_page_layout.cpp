@@ -49,6 +49,7 @@ void Render3dState::place_controls() {
       {&ellipsoid_correction_vert, "up:", spheres, 1},
       {&opengl_sphere_thickness, "Globe line width:", spheres, 1},
       {&opengl_sphere_points, "Globe and rotation sphere points:", spheres, 2},
+      {&opengl_vectors_colour_invert_cb, "", spheres, 3},
   });
   const std::string older = "Older scene";
   const std::string offsets = "Older scene acceleration offsets";
@@ -88,7 +89,8 @@ void Render3dState::place_controls() {
            &opengl_polling_interval, &opengl_autorotate_max_frames, &opengl_2dhist_opacity, &urchin1_start,
            &urchin1_stop, &urchin2_start, &urchin2_stop, &opengl_autospin_x_tb,
            &opengl_autospin_y_tb, &opengl_autospin_z_tb, &ellipsoid_correction_sep, &ellipsoid_correction_horiz,
-           &ellipsoid_correction_vert, &opengl_sphere_thickness, &opengl_sphere_points})
+           &ellipsoid_correction_vert, &opengl_sphere_thickness, &opengl_sphere_points,
+           &opengl_vectors_colour_invert_cb})
     c->set_tool_tip(c->name());
 }
 

@@ -54,6 +54,7 @@ Render3dState::Render3dState(platform::ControlRegistry& r)
       ellipsoid_correction_vert(r, "ellipsoid_correction_vert", 0, 100, 50),
       opengl_sphere_thickness(r, "opengl_sphere_thickness", 1, 10, 1),
       opengl_sphere_points(r, "opengl_sphere_points", 4, 60, 20),
+      opengl_vectors_colour_invert_cb(r, "opengl_vectors_colour_invert_cb", "Axis arrows in inverse colours"),
       opengl_rotate2_x(r, "opengl_rotate2_x", 0, 3600, 0),
       opengl_rotate2_y(r, "opengl_rotate2_y", 0, 3600, 0),
       opengl_rotate2_z(r, "opengl_rotate2_z", 0, 3600, 0),

@@ -127,6 +127,7 @@ struct Render3dState {
   // The spheres of the ellipsoid screen (apart, across, up) and every wire globe's lines and points.
   platform::TrackBar ellipsoid_correction_sep, ellipsoid_correction_horiz, ellipsoid_correction_vert;
   platform::TrackBar opengl_sphere_thickness, opengl_sphere_points;
+  platform::CheckBox opengl_vectors_colour_invert_cb;  // the calibration screens' axis arrows in their inverse colours
   // The older scene's controls that the frame timer's tick reads.
   platform::TrackBar opengl_rotate2_x, opengl_rotate2_y, opengl_rotate2_z;  // tenths of a degree
   platform::TrackBar opengl_line_intensity_double;  // percent
