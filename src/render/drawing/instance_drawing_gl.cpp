@@ -40,6 +40,17 @@ struct Context {
   TextBuffers& text;
 };
 
+// `count` vertices from client arrays: three floats of position and four of colour each.
+void draw_rgba_arrays(GLenum mode, const float* xyz, const float* rgba, std::size_t count) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, xyz);
+  glColorPointer(4, GL_FLOAT, 0, rgba);
+  glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 // ---- frame and labels ----
 
 void draw_frame(InstanceFrame f, Rgb text) {
@@ -164,13 +175,8 @@ void draw_full_mag_ticks(const Context& c) {
       std::min(s.all_mag_array_selected_indicator.size() / 3, s.all_mag_array_selected_indicator_col.size() / 4);
   if (vertices < 2) return;
   glLineWidth(2.0f);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, s.all_mag_array_selected_indicator.data());
-  glColorPointer(4, GL_FLOAT, 0, s.all_mag_array_selected_indicator_col.data());
-  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices - vertices % 2));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw_rgba_arrays(GL_LINES, s.all_mag_array_selected_indicator.data(), s.all_mag_array_selected_indicator_col.data(),
+                   vertices - vertices % 2);
   glLineWidth(1.0f);
 }
 
@@ -184,13 +190,7 @@ void draw_levelled(const Context& c, GLenum mode, std::span<const float> xyz, st
     const std::array<float, 3> col = colourmap_colour(c.app.vis3d.colourmap_bank_array, map, l);
     for (int k = 0; k < per; ++k) rgba.insert(rgba.end(), {col[0], col[1], col[2], alpha});
   }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-  glColorPointer(4, GL_FLOAT, 0, rgba.data());
-  glDrawArrays(mode, 0, static_cast<GLsizei>(level.size() * static_cast<std::size_t>(per)));
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw_rgba_arrays(mode, xyz.data(), rgba.data(), level.size() * static_cast<std::size_t>(per));
 }
 
 void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
@@ -213,13 +213,7 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
       }
       for (int k = 0; k < 4; ++k) rgba.insert(rgba.end(), col.begin(), col.end());
     }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, bars.xyz.data());
-    glColorPointer(4, GL_FLOAT, 0, rgba.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bars.cell.size() * 4));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    draw_rgba_arrays(GL_QUADS, bars.xyz.data(), rgba.data(), bars.cell.size() * 4);
   } else {
     draw_levelled(c, GL_QUADS, bars.xyz, bars.level, 4, v.colourmap_index, opacity);
   }
@@ -405,13 +399,7 @@ void draw_histogram_islands(const Context& c, int slot, const Visualisation& v) 
         }
         for (int corner = 0; corner < 4; ++corner) rgba.insert(rgba.end(), col.begin(), col.end());
       }
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glEnableClientState(GL_COLOR_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 0, q.xyz.data());
-      glColorPointer(4, GL_FLOAT, 0, rgba.data());
-      glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(q.island.size() * 4));
-      glDisableClientState(GL_COLOR_ARRAY);
-      glDisableClientState(GL_VERTEX_ARRAY);
+      draw_rgba_arrays(GL_QUADS, q.xyz.data(), rgba.data(), q.island.size() * 4);
     }
   }
   if (!v.hull_and_levels) return;
