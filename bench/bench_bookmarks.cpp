@@ -14,8 +14,10 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
 #include "bookmarks/marked_events.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {

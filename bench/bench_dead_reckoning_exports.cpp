@@ -24,7 +24,10 @@
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/egl_context.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

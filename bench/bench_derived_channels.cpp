@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "analysis/differential_ops.h"
+#include "analysis/differential_state.h"
 #include "analysis/differentials.h"
 #include "analysis/smoothed_channels.h"
 #include "app/app.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
 #include "app/app.h"
 #include "app/channels.h"

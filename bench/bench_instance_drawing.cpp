@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
@@ -24,8 +25,11 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup_gl.h"
 #include "support/egl_context.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

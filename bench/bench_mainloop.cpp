@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup_gl.h"
 #include "support/egl_context.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -49,20 +49,24 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/render_state.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_input.h"
 #include "support/egl_context.h"
 #include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -20,11 +20,16 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
-#include "vis3d/model/colourmaps.h"
 #include "support/egl_context.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

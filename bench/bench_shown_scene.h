@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "bench_files.h"
 #include "app/app.h"
+#include "bench_files.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant::bench {
 

@@ -15,8 +15,11 @@
 
 #include "analysis/spectra.h"
 #include "analysis/spectra_ops.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {

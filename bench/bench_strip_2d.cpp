@@ -20,13 +20,18 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/strip_geometry.h"
 #include "support/egl_context.h"
+#include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/differential_state.h"
 #include "analysis/range_stats.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace {
 

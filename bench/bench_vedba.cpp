@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 
+#include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"

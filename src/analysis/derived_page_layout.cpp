@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
 #include "analysis/pressure_ops.h"
 #include "app/app.h"
+#include "behaviour/behaviour_state.h"
 
 namespace trevant {
 

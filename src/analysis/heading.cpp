@@ -13,12 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/angle_kernels.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/big_arrays.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

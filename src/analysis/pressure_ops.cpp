@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "analysis/differential_ops.h"
+#include "analysis/differential_state.h"
 #include "analysis/differentials.h"
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -9,14 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/running_mean.h"
 #include "analysis/spectra.h"
 #include "analysis/spectra_images.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/behaviour_state.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -6,9 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/pressure_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

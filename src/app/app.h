@@ -3,6 +3,11 @@
 // Fields, operations and controls keep their names (`graph_data`, `textBox4`, ...), so
 // app.store.graph_data or app.io.textBox4 is found with one grep for the name.
 //
+// This header names the subsystems' states without including them: App owns them through one
+// object (AppStates) that the composition at the top of the program builds (src/compose), and
+// binds a reference to each, so `app.gps.x` reads as a member. A file includes the state headers
+// of what it touches.
+//
 // Construction follows the start-up order: open the debug console, build the controls (the
 // headless model; src/ui gives them widgets), take the usable screen size, set the defaults,
 // create the settings folder and read resolution.ini, set the channel count, allocate the
@@ -13,48 +18,58 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis_state.h"
-#include "analysis/derived_state.h"
-#include "analysis/differential_state.h"
-#include "analysis/heading_state.h"
-#include "analysis/spectra_state.h"
 #include "app/allocation.h"
 #include "app/data_store.h"
 #include "app/main_window_controls.h"
-#include "behaviour/behaviour_state.h"
-#include "calibration/calibration_state.h"
-#include "bookmarks/bookmark_state.h"
 #include "config/resolution.h"
-#include "export/export_state.h"
-#include "gps/gps_state.h"
-#include "input/input_state.h"
-#include "links/links_state.h"
-#include "links/sound_state.h"
-#include "links/speech_state.h"
-#include "links/network_feed_state.h"
-#include "links/serial_link_state.h"
-#include "links/pipe_link_state.h"
-#include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/control.h"
 #include "platform/dialogs.h"
 #include "platform/op_trace.h"
-#include "render/drawing/drawing_state.h"
-#include "render/frame/render_state.h"
-#include "render/menus/menus_state.h"
-#include "special/cyto_state.h"
-#include "special/fly_wire_state.h"
-#include "special/special_state.h"
-#include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
-#include "vis3d/model/legacy_3d_controls.h"
-#include "vis3d/model/vis_model_state.h"
-#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
+
+// The subsystems' states. App owns them (see AppStates, built by the composition at the top of the
+// program) and names each by reference, so a file sees the states it includes and no others.
+struct AnalysisState;
+struct BehaviourState;
+struct BookmarkState;
+struct BuildersState;
+struct CalibrationState;
+struct CytoState;
+struct DerivedState;
+struct DifferentialState;
+struct ExportState;
+struct FlyWireState;
+struct GpsState;
+struct HeadingState;
+struct InputState;
+struct InstanceDrawingState;
+struct InstanceMenusState;
+struct Legacy3dControls;
+struct LinksState;
+struct MainLoopState;
+struct NetworkFeedState;
+struct OverlayState;
+struct PipeLinkState;
+struct Render3dState;
+struct SerialLinkState;
+struct SoundState;
+struct SpecialState;
+struct SpectraState;
+struct SpeechState;
+struct TraceDisplayState;
+struct VisModelState;
+struct AppStates;
+
+// Deletes the owned states where their types are complete.
+struct AppStatesDeleter {
+  void operator()(AppStates* states) const noexcept;
+};
 
 // What the environment gives the application object: the dialogs, the screen and the folders.
 struct AppEnvironment {
@@ -116,35 +131,39 @@ class App {
   ArrayRegistry arrays;
   ConstructorArrays constructor_arrays;
   MainWindowControls main_window;
-  InputState io;  // tag file input: Input/Output page, format flags
-  AnalysisState analysis;  // derived channels and spectra
-  HeadingState heading;    // pitch, roll and heading
-  BookmarkState bookmarks;
-  LinksState links;        // live links, sound and speech
-  VisModelState vis3d;     // 3-D visualisation model
-  MainLoopState mainloop;  // main loop: requests, split selection, trace image sizes
-  OverlayState overlay;    // white lines and values overlay
-  TraceDisplayState display;  // multi-trace display: view range, colour scheme, trace switches
-  ExportState exporting;      // saving and export: the save page
-  GpsState gps;               // GPS fix table and the GPS page
-  DerivedState derived;    // pressure, medians and the other smoothed channels
-  DifferentialState differentials;  // differential channels and turning points
-  BehaviourState behaviour;  // behaviour builder services: time-series sequence, builder lists
-  SoundState sound;           // channel sonification
-  SpeechState speech;         // spoken commands
-  Legacy3dControls legacy_3d; // the older 3-D pages' controls that spoken commands switch
-  SerialLinkState serial;     // serial link to a tag and realtime capture
-  NetworkFeedState network;   // marked-event feed and the Network in/out test link
-  Render3dState render;       // the 3-D window: GL host, frame driver, capture, fixed models
-  InstanceMenusState menus;   // the 3-D instances' menus: the dead-reckoning block's rows
-  InstanceDrawingState drawing;  // the 3-D instances' drawing: hooks of the blocks drawn elsewhere
-  CalibrationState calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
-  SpectraState spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
-  BuildersState builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
-  PipeLinkState pipes;        // the link between running copies of the program
-  SpecialState special;       // motion capture, other experiment inputs, the network, the merge tool
-  CytoState cytometry;        // cytometry traces: cell table, models, matches, graphs
-  FlyWireState fly_wire;      // fly-wire rig: offsets and display controls
+
+  // Every subsystem's state, made in one place (src/compose/app_states.cpp) in the order their
+  // controls register; the references below name them.
+  std::unique_ptr<AppStates, AppStatesDeleter> states;
+  InputState& io;  // tag file input: Input/Output page, format flags
+  AnalysisState& analysis;  // derived channels and spectra
+  HeadingState& heading;    // pitch, roll and heading
+  BookmarkState& bookmarks;
+  LinksState& links;        // live links, sound and speech
+  VisModelState& vis3d;     // 3-D visualisation model
+  MainLoopState& mainloop;  // main loop: requests, split selection, trace image sizes
+  OverlayState& overlay;    // white lines and values overlay
+  TraceDisplayState& display;  // multi-trace display: view range, colour scheme, trace switches
+  ExportState& exporting;      // saving and export: the save page
+  GpsState& gps;               // GPS fix table and the GPS page
+  DerivedState& derived;    // pressure, medians and the other smoothed channels
+  DifferentialState& differentials;  // differential channels and turning points
+  BehaviourState& behaviour;  // behaviour builder services: time-series sequence, builder lists
+  SoundState& sound;           // channel sonification
+  SpeechState& speech;         // spoken commands
+  Legacy3dControls& legacy_3d; // the older 3-D pages' controls that spoken commands switch
+  SerialLinkState& serial;     // serial link to a tag and realtime capture
+  NetworkFeedState& network;   // marked-event feed and the Network in/out test link
+  Render3dState& render;       // the 3-D window: GL host, frame driver, capture, fixed models
+  InstanceMenusState& menus;   // the 3-D instances' menus: the dead-reckoning block's rows
+  InstanceDrawingState& drawing;  // the 3-D instances' drawing: hooks of the blocks drawn elsewhere
+  CalibrationState& calibration;  // time offsets, magnetometer and accelerometer offsets, centroids
+  SpectraState& spectra;       // channel spectra, FFT sweep, sweep histogram, scrape grid
+  BuildersState& builders;     // 3-D builders: instance pools, vector store, pie lists, strip data
+  PipeLinkState& pipes;        // the link between running copies of the program
+  SpecialState& special;       // motion capture, other experiment inputs, the network, the merge tool
+  CytoState& cytometry;        // cytometry traces: cell table, models, matches, graphs
+  FlyWireState& fly_wire;      // fly-wire rig: offsets and display controls
 
   // Usable screen size: screen width - 20, height - 90.
   int screen_usable_width = 0;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "input/input_state.h"
 
 namespace trevant {
 

@@ -7,6 +7,9 @@
 #include "analysis/differential_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/behaviour_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 
 namespace trevant {
 

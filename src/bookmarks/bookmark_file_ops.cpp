@@ -5,16 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/click.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "bookmarks/multisession.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 

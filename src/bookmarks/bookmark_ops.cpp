@@ -10,8 +10,15 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/click.h"
+#include "bookmarks/bookmark_state.h"
 #include "bookmarks/marked_events.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/dotplot.h"
 
 namespace trevant {
 

@@ -8,14 +8,23 @@
 #include <fstream>
 #include <span>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
+#include "analysis/smoothed_channels.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "analysis/smoothed_channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "bookmarks/multisession_stats.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
+#include "input/input_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 

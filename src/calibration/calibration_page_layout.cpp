@@ -4,8 +4,9 @@
 
 #include "app/app.h"
 #include "calibration/calibration_ops.h"
-#include "calibration/orientation.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
+#include "calibration/orientation.h"
 
 namespace trevant {
 namespace {

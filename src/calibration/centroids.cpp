@@ -6,7 +6,10 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

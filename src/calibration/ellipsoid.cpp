@@ -6,13 +6,25 @@
 #include <new>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
 #include "analysis/pressure_ops.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "calibration/mag_offsets.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
+#include "calibration/ellipsoid_state.h"
 
 namespace trevant {
 

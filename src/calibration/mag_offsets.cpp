@@ -7,12 +7,24 @@
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "analysis/pressure_ops.h"
 #include "analysis/running_mean.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "links/links_state.h"
+#include "links/serial_link_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

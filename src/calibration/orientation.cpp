@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
+#include "calibration/calibration_state.h"
+#include "calibration/orientation_controls.h"
 #include "calibration/orientation_tables.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
+#include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/heading_state.h"
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/orientation.h"
+#include "calibration/orientation_controls.h"
 
 namespace trevant {
 

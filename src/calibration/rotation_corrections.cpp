@@ -10,15 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
 #include "analysis/vedba.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/click.h"
+#include "calibration/calibration_state.h"
 #include "calibration/mag_offsets.h"
+#include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_kernels.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/model/arcball.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

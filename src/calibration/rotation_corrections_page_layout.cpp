@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/rotation_corrections.h"
+#include "calibration/rotation_corrections_state.h"
 
 namespace trevant {
 

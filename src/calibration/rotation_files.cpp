@@ -6,10 +6,14 @@
 #include <string>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/grm_codec.h"
 #include "calibration/rotation_corrections.h"
+#include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_kernels.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
 

@@ -10,21 +10,31 @@
 #include <optional>
 #include <string>
 
-#include "analysis/running_mean.h"
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/heading_state.h"
 #include "analysis/pressure_ops.h"
+#include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
 #include "calibration/mag_offsets.h"
 #include "calibration/orientation.h"
 #include "calibration/rotation_corrections.h"
 #include "calibration/time_offsets.h"
 #include "export/output_file.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {

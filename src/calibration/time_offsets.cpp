@@ -12,7 +12,11 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/dates.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

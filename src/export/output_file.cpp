@@ -12,8 +12,10 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "input/input_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 

@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/output_folder.h"
 #include "bookmarks/bookmark_ops.h"
 #include "config/config_files.h"
+#include "export/export_state.h"
 #include "export/screenshot.h"
 #include "export/text_export.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 namespace {

@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "app/app.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
-#include "traces/display/view_range.h"
+#include "gps/gps_sync_state.h"
+#include "input/input_state.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/display/view_range.h"
 
 namespace trevant {
 namespace {

@@ -4,8 +4,13 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

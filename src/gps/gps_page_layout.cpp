@@ -2,6 +2,9 @@
 // sliders, the environment columns and several files' lists and colours.
 #include "app/app.h"
 #include "gps/gps_ops.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

@@ -13,12 +13,19 @@
 #include "gps/gps_map.h"
 #include "gps/gps_ops.h"
 #include "gps/gps_plate.h"
+#include "gps/gps_scene_state.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
+#include "gps/gps_sync_state.h"
 #include "gps/gps_track.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

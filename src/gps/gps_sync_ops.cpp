@@ -15,10 +15,21 @@
 #include "app/channels.h"
 #include "app/hooks.h"
 #include "app/output_folder.h"
+#include "calibration/calibration_state.h"
 #include "gps/gps_ops.h"
+#include "gps/gps_scene_state.h"
+#include "gps/gps_state.h"
+#include "gps/gps_sync.h"
+#include "gps/gps_sync_state.h"
+#include "gps/gps_track.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -2,7 +2,9 @@
 // tabControl2, after the GPS page.
 #include "app/app.h"
 #include "gps/gps_ops.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
+#include "gps/gps_sync_state.h"
 
 namespace trevant {
 

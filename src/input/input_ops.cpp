@@ -7,13 +7,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/derived_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
 #include "input/card_header.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/filter_choice.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "render/frame/render_state.h"
 
 namespace trevant {
 

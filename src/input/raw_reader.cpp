@@ -10,11 +10,15 @@
 #include <memory>
 #include <new>
 
+#include "analysis/analysis_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/bounded_reader.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

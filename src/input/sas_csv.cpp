@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/dates.h"
+#include "input/input_state.h"
 #include "mainloop/mainloop_state.h"
 
 namespace trevant {

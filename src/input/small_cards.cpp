@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/dates.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/input_ops.h"
 #include "input/sensors.h"
 

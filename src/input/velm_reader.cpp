@@ -8,11 +8,14 @@
 #include <limits>
 #include <new>
 
+#include "analysis/heading_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/bounded_reader.h"
 #include "input/input_ops.h"
+#include "mainloop/mainloop_state.h"
 
 namespace trevant {
 namespace {

@@ -7,12 +7,14 @@
 #include <new>
 #include <system_error>
 
+#include "analysis/analysis_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/generic_records.h"
 #include "input/input_ops.h"
 #include "input/sensors.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/big_arrays.h"
 #include "platform/decimal.h"
 #include "platform/parallel.h"

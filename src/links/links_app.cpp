@@ -1,7 +1,10 @@
 #include "links/links_app.h"
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
+#include "links/network_feed_state.h"
 #include "links/serial_link.h"
+#include "mainloop/mainloop_state.h"
 
 namespace trevant {
 namespace {

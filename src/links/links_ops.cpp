@@ -6,14 +6,24 @@
 #include <chrono>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
 #include "analysis/running_mean.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "links/links_state.h"
+#include "links/network_feed_state.h"
 #include "links/pipe_link.h"
+#include "links/pipe_link_state.h"
+#include "links/serial_link_state.h"
+#include "links/tcp_feed.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

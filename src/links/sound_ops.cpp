@@ -8,8 +8,15 @@
 #include "app/app.h"
 #include "app/output_folder.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "links/audio_sink.h"
+#include "links/links_state.h"
 #include "links/sonify.h"
+#include "links/sound_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "links/sound_state.h"
+#include "links/speech_state.h"
 #include "platform/control.h"
 
 namespace trevant {

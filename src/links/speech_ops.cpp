@@ -6,7 +6,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "links/speech.h"
+#include "links/speech_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "vis3d/model/legacy_3d_controls.h"
 
 namespace trevant {
 namespace {

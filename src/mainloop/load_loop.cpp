@@ -4,9 +4,12 @@
 #include <limits>
 
 #include "app/app.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
 #include "input/card_header.h"
 #include "input/input_ops.h"
 #include "input/small_cards.h"
+#include "mainloop/mainloop_state.h"
 
 namespace trevant {
 namespace {

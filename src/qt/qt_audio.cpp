@@ -19,7 +19,9 @@
 #include "app/app.h"
 #include "links/audio_sink.h"
 #ifdef TREVANT_HAVE_SPEECH_ENGINES
+#include "links/sound_state.h"
 #include "links/speech_engines.h"
+#include "links/speech_state.h"
 #endif
 
 namespace trevant {

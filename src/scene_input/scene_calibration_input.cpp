@@ -6,19 +6,28 @@
 #include <optional>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
+#include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
+#include "calibration/ellipsoid_state.h"
 #include "calibration/mag_offsets.h"
 #include "calibration/orientation.h"
 #include "calibration/rotation_corrections.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
-#include "bookmarks/bookmark_ops.h"
+#include "render/frame/render_state.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"
+#include "traces/display/display_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/arcball.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -8,12 +8,15 @@
 #include "app/app.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/cascade_places.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "app/app.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/widgets.h"
 #include "scene_input/scene_dr_input.h"
 #include "scene_input/scene_strip_input.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -8,18 +8,24 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
+#include "gps/gps_track.h"
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_keypads.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
 #include "vis3d/model/bearing_error_rose.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

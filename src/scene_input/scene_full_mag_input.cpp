@@ -6,8 +6,10 @@
 
 #include "app/app.h"
 #include "render/frame/scene_panels.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/full_mag_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "render/frame/render_state.h"
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_input.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -12,8 +12,10 @@
 
 #include "app/app.h"
 #include "calibration/orientation.h"
+#include "input/input_state.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"
@@ -30,11 +32,15 @@
 #include "scene_input/scene_parallel_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "scene_input/scene_zoom.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

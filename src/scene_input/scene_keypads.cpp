@@ -5,8 +5,11 @@
 #include <limits>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_panels_gl.h"
 #include "scene_input/scene_input.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -8,13 +8,20 @@
 #include "app/app.h"
 #include "bookmarks/bookmark_ops.h"
 #include "calibration/time_offsets.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "render/frame/render_state.h"
 #include "scene_input/scene_dr_input.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

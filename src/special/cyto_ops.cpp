@@ -7,11 +7,18 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/output_folder.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "special/cyto.h"
+#include "special/cyto_state.h"
 #include "special/tag_traces.h"
+#include "traces/display/display_state.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

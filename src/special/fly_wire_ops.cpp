@@ -3,11 +3,17 @@
 #include <array>
 #include <utility>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/hooks.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "special/fly_wire.h"
+#include "special/fly_wire_state.h"
 
 namespace trevant {
 namespace {

@@ -4,18 +4,30 @@
 #include <chrono>
 #include <opencv2/core.hpp>
 
+#include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/hooks.h"
+#include "export/output_file.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
 #include "input/input_ops.h"
+#include "mainloop/control_cache.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "special/brain.h"
+#include "special/experiment_inputs.h"
 #include "special/raw_merge.h"
+#include "special/special_state.h"
 #include "special/tag_traces.h"
+#include "special/vicon.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

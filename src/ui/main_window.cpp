@@ -20,6 +20,7 @@
 #include "qt/control_widgets.h"
 #include "ui/flow_layout.h"
 #include "ui/splash_window.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant::ui {
 namespace {

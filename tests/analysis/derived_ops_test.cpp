@@ -8,8 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "analysis/differential_ops.h"
+#include "analysis/differential_state.h"
 #include "analysis/pressure_ops.h"
+#include "behaviour/behaviour_state.h"
+#include "bookmarks/bookmark_state.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "analysis/differential_ops.h"
+#include "analysis/differential_state.h"
 #include "qt/control_widgets.h"
 #include "vedba_fixture.h"
 

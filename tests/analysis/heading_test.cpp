@@ -17,8 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/angle_kernels.h"
+#include "analysis/derived_state.h"
+#include "analysis/heading_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/parallel.h"
+#include "traces/overlay/overlay_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

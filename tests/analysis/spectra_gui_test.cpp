@@ -16,7 +16,10 @@
 
 #include "analysis/spectra_images.h"
 #include "analysis/spectra_ops.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
+#include "behaviour/behaviour_state.h"
+#include "mainloop/mainloop_state.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"
 

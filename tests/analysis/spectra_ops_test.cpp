@@ -15,10 +15,16 @@
 #include "analysis/spectra.h"
 #include "analysis/spectra_images.h"
 #include "analysis/spectra_ops.h"
+#include "analysis/spectra_state.h"
+#include "behaviour/behaviour_state.h"
+#include "export/output_file.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "platform/scripted_dialogs.h"

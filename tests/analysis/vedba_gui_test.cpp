@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
+#include "mainloop/mainloop_state.h"
 #include "qt/control_widgets.h"
 #include "vedba_fixture.h"
 

@@ -4,9 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "links/links_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

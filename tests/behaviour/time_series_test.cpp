@@ -5,6 +5,8 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/behaviour_state.h"
+#include "input/input_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

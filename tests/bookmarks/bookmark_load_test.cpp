@@ -8,12 +8,16 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -10,12 +10,20 @@
 #include <random>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/model/legacy_3d_controls.h"
 
 namespace trevant {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,12 +13,17 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/rotation_corrections.h"
+#include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_files.h"
 #include "calibration/rotation_kernels.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

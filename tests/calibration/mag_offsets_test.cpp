@@ -10,12 +10,19 @@
 #include <random>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "calibration/calibration_state.h"
+#include "links/serial_link_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

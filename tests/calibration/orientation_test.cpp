@@ -8,13 +8,20 @@
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "calibration/orientation_controls.h"
 #include "calibration/orientation_tables.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

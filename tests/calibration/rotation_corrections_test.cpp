@@ -11,13 +11,21 @@
 #include <random>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_kernels.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -13,17 +13,27 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "calibration/rotation_corrections_state.h"
 #include "calibration/tdo_file.h"
 #include "export/output_file.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/small_files.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

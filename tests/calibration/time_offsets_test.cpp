@@ -12,9 +12,13 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -6,14 +6,18 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "export/export_state.h"
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

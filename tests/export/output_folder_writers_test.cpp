@@ -12,13 +12,20 @@
 #include "app/channels.h"
 #include "app/output_folder.h"
 #include "export/save_ops.h"
+#include "input/input_state.h"
+#include "links/audio_sink.h"
 #include "links/sonify.h"
 #include "links/sound_ops.h"
+#include "links/sound_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -15,19 +15,27 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "analysis/analysis_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "export/screenshot.h"
 #include "export/text_export.h"
+#include "input/input_state.h"
 #include "input/raw_reader.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 namespace {

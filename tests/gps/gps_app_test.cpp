@@ -10,14 +10,19 @@
 #include <memory>
 
 #include "app/app.h"
+#include "export/output_file.h"
 #include "gps/gps_export.h"
 #include "gps/gps_ops.h"
+#include "gps/gps_state.h"
 #include "gps_fixtures.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

@@ -14,15 +14,19 @@
 #include "gps/gps_map.h"
 #include "gps/gps_plate.h"
 #include "gps/gps_plate_ops.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
 #include "gps_fixtures.h"
 #include "gps_table_fixture.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -12,13 +12,22 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "export/export_state.h"
 #include "gps/gps_export.h"
+#include "gps/gps_scene_state.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
+#include "gps/gps_sync_state.h"
 #include "gps_table_fixture.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/derived_state.h"
 #include "input/card_format.h"
+#include "input/card_header.h"
+#include "input/input_state.h"
 #include "input_fixture.h"
 
 namespace trevant {

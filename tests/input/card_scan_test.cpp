@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks/bookmark_state.h"
+#include "gps/gps_state.h"
 #include "input/card_scan.h"
-#include "platform/parallel.h"
+#include "input/input_state.h"
 #include "input_fixture.h"
+#include "platform/parallel.h"
 
 namespace trevant {
 namespace {

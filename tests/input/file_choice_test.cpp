@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/derived_state.h"
+#include "input/card_format.h"
+#include "input/input_state.h"
 #include "input/whole_file_inputs.h"
 #include "input_fixture.h"
 #include "platform/paths.h"
+#include "render/frame/render_state.h"
 
 namespace trevant {
 namespace {

@@ -13,11 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/heading_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/input_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

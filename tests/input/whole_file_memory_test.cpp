@@ -12,7 +12,10 @@
 
 #include "app/app.h"
 #include "bookmarks/bookmark_file_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "calibration/rotation_corrections.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "links/links_state.h"
+#include "links/serial_link_state.h"
 #include "links/serial_port.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -17,13 +17,21 @@
 #include "app/app.h"
 #include "app/channel_table.h"
 #include "app/channels.h"
+#include "input/input_state.h"
 #include "links/links_app.h"
+#include "links/links_state.h"
 #include "links/local_link.h"
+#include "links/network_feed_state.h"
 #include "links/pipe_link.h"
+#include "links/pipe_link_state.h"
+#include "links/serial_link_state.h"
 #include "links/serial_port.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

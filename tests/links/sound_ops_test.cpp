@@ -11,11 +11,17 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "links/audio_sink.h"
+#include "links/links_state.h"
 #include "links/sonify.h"
+#include "links/sound_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

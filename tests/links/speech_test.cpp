@@ -11,10 +11,14 @@
 
 #include "app/app.h"
 #include "links/speech.h"
+#include "links/speech_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "traces/display/install.h"
+#include "vis3d/model/legacy_3d_controls.h"
 
 namespace trevant {
 namespace {

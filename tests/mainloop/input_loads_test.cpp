@@ -6,13 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
 #include "input/input_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
-#include "gps/fix_table.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "support/small_files.h"

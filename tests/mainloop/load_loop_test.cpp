@@ -15,6 +15,7 @@
 #include "input/input_ops.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"

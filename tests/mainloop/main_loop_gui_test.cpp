@@ -13,12 +13,15 @@
 #include <functional>
 
 #include "app/app.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "qt/loop_driver.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
+#include "traces/display/display_state.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 

@@ -16,14 +16,19 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/input_ops.h"
 #include "input/sector_decoders.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
+#include "render/frame/render_state.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -14,21 +14,28 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/raw_writer.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
-#include "analysis/spectra_state.h"
 #include "platform/text.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

@@ -20,19 +20,26 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "gps/dead_reckoning.h"
+#include "gps/fix_table.h"
 #include "gps/gps_record.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/main_window_clicks.h"
 #include "scene_input/scene_input.h"
 #include "support/card_image.h"
-#include "scene_input/main_window_clicks.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
 #include "support/temp_dir.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
+#include "calibration/ellipsoid_state.h"
+#include "input/input_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/fake_gl_host.h"
@@ -25,9 +28,11 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

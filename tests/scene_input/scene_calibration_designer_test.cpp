@@ -10,10 +10,15 @@
 
 #include "app/app.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
+#include "calibration/ellipsoid_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets.h"
@@ -21,8 +26,10 @@
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_strip_input.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
+#include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_cascade_input.h"
 #include "scene_input/scene_fixture.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade_ops.h"
-#include "render/drawing/instance_drawing.h"
 #include "vis3d/builders/cascade_places.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "scene_input/scene_input.h"
@@ -17,6 +18,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant::test {
 

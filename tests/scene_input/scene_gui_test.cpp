@@ -25,14 +25,17 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_panels.h"
-#include "scene_input/scene_input.h"
 #include "scene_input/main_window_clicks.h"
+#include "scene_input/scene_input.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -23,6 +23,7 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
@@ -32,6 +33,8 @@
 #include "render/menus/instance_menus_gl.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "mainloop/mainloop_state.h"
+#include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_panels.h"
-#include "render/drawing/instance_drawing.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_parallel_input.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -13,11 +13,13 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/data_store.h"
+#include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
-#include "render/frame/frame_driver.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/strip_geometry.h"
@@ -26,10 +28,13 @@
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sweep.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

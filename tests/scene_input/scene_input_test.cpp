@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
@@ -20,10 +21,14 @@
 #include "scene_input/scene_zoom.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

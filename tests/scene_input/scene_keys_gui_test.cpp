@@ -16,6 +16,8 @@
 #include "scene_input/scene_input.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
@@ -25,6 +26,7 @@
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -18,22 +18,26 @@
 #include <string>
 #include <vector>
 
-#include "render/frame/frame_rules.h"
-#include "render/frame/scene_panels.h"
+#include "mainloop/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/render_state.h"
+#include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
+#include "scene_input/scene_menu_actions.h"
 #include "support/egl_context.h"
 #include "support/skip_or_fail.h"
-#include "scene_input/scene_menu_actions.h"
+#include "traces/display/display_state.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

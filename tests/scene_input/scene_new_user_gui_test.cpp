@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
@@ -31,6 +33,7 @@
 #include "support/skip_or_fail.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/fake_gl_host.h"
@@ -16,16 +19,18 @@
 #include "render/frame/scene_panels.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_calibration_input.h"
-#include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_fixture.h"
+#include "scene_input/scene_global_buttons.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_keypads.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

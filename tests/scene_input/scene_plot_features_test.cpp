@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
@@ -24,9 +26,12 @@
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_menu_actions.h"
+#include "traces/display/display_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sky_sphere.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

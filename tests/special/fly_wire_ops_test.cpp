@@ -7,9 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
+#include "special/fly_wire_state.h"
 #include "support/loop_app_test.h"
 
 namespace trevant {

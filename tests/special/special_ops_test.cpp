@@ -7,15 +7,22 @@
 
 #include <sstream>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "export/raw_writer.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "special/raw_merge.h"
+#include "special/special_state.h"
+#include "special/vicon.h"
 #include "support/loop_app_test.h"
 #include "support/temp_dir.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

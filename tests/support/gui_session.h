@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"

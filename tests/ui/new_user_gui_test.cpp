@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/derived_state.h"
 #include "app/app.h"
 #include "gps/gps_ops.h"
+#include "gps/gps_state.h"
 #include "mainloop/main_loop.h"
+#include "mainloop/mainloop_state.h"
 #include "qt/screen_fit.h"
+#include "render/frame/render_state.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"

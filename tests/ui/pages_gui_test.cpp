@@ -17,7 +17,10 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "support/gui_session.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
 #include "platform/text.h"
 #include "render/drawing/centroids_gl.h"
+#include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
@@ -20,8 +23,11 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/bearing_error_rose.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

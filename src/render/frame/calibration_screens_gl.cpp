@@ -6,10 +6,15 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/widgets_gl.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -11,12 +11,20 @@
 #include <type_traits>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "gps/dead_reckoning.h"
+#include "gps/gps_state.h"
+#include "gps/gps_track.h"
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/widgets_gl.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

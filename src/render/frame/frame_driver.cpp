@@ -11,13 +11,19 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/running_mean.h"
+#include "analysis/spectra_state.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
 #include "calibration/orientation_tables.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "links/serial_link_state.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/fixed_models.h"
 #include "render/frame/frame_gl.h"
@@ -26,7 +32,13 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
 #include "render/frame/scene_panels.h"
+#include "special/cyto.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/dotplot.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

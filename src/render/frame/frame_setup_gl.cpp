@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
@@ -17,6 +19,9 @@
 #include "render/frame/scene_panels_gl.h"
 #include "render/frame/strip_2d_gl.h"
 #include "render/frame/strip_geometry.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/marked_stats.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

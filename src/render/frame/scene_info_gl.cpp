@@ -6,12 +6,17 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/marked_stats.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

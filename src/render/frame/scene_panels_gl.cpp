@@ -7,9 +7,15 @@
 #include <numbers>
 
 #include "app/app.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "input/input_state.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -12,6 +12,9 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
@@ -19,7 +22,12 @@
 #include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets_gl.h"
+#include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

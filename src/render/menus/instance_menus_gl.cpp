@@ -11,6 +11,8 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
 #include "render/frame/widgets_gl.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

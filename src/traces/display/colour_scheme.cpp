@@ -11,7 +11,9 @@
 
 #include "app/app.h"
 #include "app/output_folder.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

@@ -8,8 +8,12 @@
 
 #include "app/app.h"
 #include "app/channel_table.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/colour_scheme.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/painter.h"
 #include "traces/display/trace_rows.h"

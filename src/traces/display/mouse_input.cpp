@@ -8,12 +8,24 @@
 #include <string>
 #include <utility>
 
+#include "analysis/differential_state.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
-#include "input/sas_csv.h"
 #include "app/channels.h"
+#include "behaviour/behaviour_state.h"
 #include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
+#include "input/input_state.h"
+#include "input/sas_csv.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

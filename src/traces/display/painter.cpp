@@ -8,14 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/parallel.h"
 #include "traces/display/backgrounds.h"
+#include "traces/display/display_state.h"
 #include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/special_rows.h"
 #include "traces/display/trace_rows.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/dotplot.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

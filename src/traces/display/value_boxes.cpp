@@ -11,9 +11,19 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 namespace {

@@ -9,7 +9,9 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

@@ -7,6 +7,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/app.h"
+#include "gps/gps_state.h"
+#include "gps/gps_sync.h"
+#include "gps/gps_sync_state.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 
 namespace trevant {

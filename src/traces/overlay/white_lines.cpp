@@ -11,14 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "analysis/differential_state.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "input/raw_reader.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/text.h"
+#include "special/cyto_state.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/gps_fix_density.h"
+#include "traces/overlay/overlay_state.h"
 #include "traces/overlay/sas_columns.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 namespace {

@@ -11,14 +11,21 @@
 #include "app/channels.h"
 #include "app/output_folder.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/files.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/cascade_file.h"
 #include "vis3d/builders/cascade_places.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -10,11 +10,20 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
+#include "export/export_state.h"
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_export.h"
 #include "gps/gps_record.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -6,14 +6,26 @@
 #include <string>
 #include <utility>
 
+#include "analysis/derived_state.h"
 #include "analysis/smoothed_channels.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_vis.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/marked_stats.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/bearing_error_rose.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

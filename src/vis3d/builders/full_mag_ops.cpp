@@ -11,10 +11,15 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "input/float_loader.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
+#include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

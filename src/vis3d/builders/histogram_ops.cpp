@@ -8,14 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "analysis/differential_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "input/sas_csv.h"
 #include "platform/text.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/day_series.h"
 #include "vis3d/builders/histogram.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

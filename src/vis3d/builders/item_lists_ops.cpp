@@ -4,12 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/differential_state.h"
 #include "analysis/differentials.h"
 #include "app/app.h"
 #include "app/hooks.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -5,18 +5,28 @@
 #include <new>
 #include <string>
 
+#include "analysis/vedba.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "analysis/vedba.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

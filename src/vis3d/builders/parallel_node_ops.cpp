@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -7,18 +7,29 @@
 #include <new>
 #include <string>
 
+#include "analysis/vedba.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "analysis/vedba.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
+#include "gps/gps_sync_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/gps_graph.h"
+#include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/orientation_sphere.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/builders/sky_sphere.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

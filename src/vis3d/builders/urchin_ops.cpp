@@ -14,9 +14,17 @@
 #include "app/hooks.h"
 #include "export/output_file.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/urchin.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "app/app.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/viz_exports.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

@@ -8,17 +8,22 @@
 #include <numbers>
 #include <utility>
 
+#include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "gps/gps_export.h"
 #include "platform/text.h"
 #include "render/frame/scene_info.h"
+#include "traces/display/display_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
 #include "vis3d/builders/histogram.h"
 #include "vis3d/builders/item_lists.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/model/bearing_error_rose.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

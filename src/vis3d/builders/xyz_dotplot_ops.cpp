@@ -4,14 +4,21 @@
 #include <random>
 #include <string>
 
+#include "analysis/analysis_state.h"
+#include "analysis/differential_state.h"
+#include "analysis/heading_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/frame_driver.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/xyz_dotplot.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

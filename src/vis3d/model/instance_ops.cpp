@@ -10,14 +10,25 @@
 
 #include "app/app.h"
 #include "app/output_folder.h"
+#include "calibration/calibration_state.h"
 #include "calibration/rotations.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
 #include "links/speech_ops.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/arcball.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

@@ -2,7 +2,9 @@
 // older 3-D pages' switches that spoken commands and the data slide use. The scene itself is a
 // window of its own.
 #include "app/app.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 

@@ -9,8 +9,17 @@
 #include "app/app.h"
 #include "app/output_folder.h"
 #include "export/output_file.h"
+#include "input/input_state.h"
+#include "mainloop/control_cache.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/files.h"
+#include "traces/display/display_state.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/labels.h"
+#include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

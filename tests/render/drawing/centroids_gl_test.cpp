@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "calibration/calibration_state.h"
 #include "calibration/centroid_files.h"
+#include "mainloop/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

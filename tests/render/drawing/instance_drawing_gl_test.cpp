@@ -15,15 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "mainloop/mainloop_state.h"
+#include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

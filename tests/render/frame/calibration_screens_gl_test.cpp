@@ -11,10 +11,16 @@
 #include <cmath>
 #include <vector>
 
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

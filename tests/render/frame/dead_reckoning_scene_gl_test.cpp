@@ -11,9 +11,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gps/dead_reckoning.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
 #include "render/menus/instance_menus.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

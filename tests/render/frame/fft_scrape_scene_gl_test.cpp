@@ -14,13 +14,19 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "analysis/analysis_state.h"
 #include "analysis/spectra.h"
 #include "analysis/spectra_ops.h"
+#include "analysis/spectra_state.h"
 #include "analysis/vedba.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/fft_scrape_scene.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

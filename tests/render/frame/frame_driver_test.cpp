@@ -13,10 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "calibration/calibration_state.h"
 #include "calibration/rotation_corrections.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
@@ -25,6 +30,10 @@
 #include "render/frame/obj_mesh.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -12,10 +12,14 @@
 #include <cmath>
 #include <functional>
 
+#include "mainloop/mainloop_state.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -14,11 +14,17 @@
 #include <vector>
 
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/gl_frame_fixture.h"
+#include "render/frame/render_state.h"
 #include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
+#include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/strip_groups.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -8,6 +8,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "display_fixture.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/display/display_state.h"
 #include "traces/display/painter.h"
 
 namespace trevant {

@@ -5,6 +5,9 @@
 #include <random>
 
 #include "display_fixture.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

@@ -12,14 +12,20 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "behaviour/behaviour_state.h"
 #include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
+#include "input/input_state.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/view_range.h"
-#include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

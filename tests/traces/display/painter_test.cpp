@@ -7,9 +7,20 @@
 #include <limits>
 #include <random>
 
+#include "analysis/differential_state.h"
+#include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
 #include "display_fixture.h"
+#include "input/input_state.h"
 #include "mainloop/image_windows.h"
+#include "mainloop/mainloop_state.h"
+#include "render/frame/render_state.h"
+#include "special/cyto_state.h"
+#include "special/fly_wire_state.h"
+#include "traces/display/display_state.h"
 #include "traces/display/view_range.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/dotplot.h"
 
 namespace trevant {
 namespace {

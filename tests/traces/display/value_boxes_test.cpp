@@ -12,12 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "traces/display/install.h"
 #include "support/test_app.h"
+#include "traces/display/install.h"
+#include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 
 namespace trevant {
 namespace {

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "display_fixture.h"
+#include "mainloop/mainloop_state.h"
+#include "traces/display/display_state.h"
 
 namespace trevant {
 namespace {

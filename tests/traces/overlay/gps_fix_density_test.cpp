@@ -11,8 +11,10 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
 #include "gps/gps_track.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

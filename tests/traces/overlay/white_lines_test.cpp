@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "mainloop/mainloop_state.h"
 #include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_app.h"
 #include "traces/display/install.h"
 #include "traces/display/value_boxes.h"
-#include "support/test_app.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -12,13 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
+#include "analysis/differential_state.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/strip_data.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

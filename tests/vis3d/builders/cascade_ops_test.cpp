@@ -14,17 +14,22 @@
 
 #include "app/app.h"
 #include "input/input_ops.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade_file.h"
 #include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/cascade_places.h"
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

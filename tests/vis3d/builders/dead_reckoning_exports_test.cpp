@@ -15,13 +15,21 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
+#include "export/export_state.h"
 #include "export/save_ops.h"
 #include "gps/dead_reckoning.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -7,13 +7,21 @@
 #include <memory>
 #include <numbers>
 
+#include "analysis/derived_state.h"
 #include "app/app.h"
 #include "gps/dead_reckoning.h"
+#include "gps/fix_table.h"
 #include "gps/gps_record.h"
+#include "gps/gps_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

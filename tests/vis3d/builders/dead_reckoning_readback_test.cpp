@@ -9,11 +9,15 @@
 #include "app/channels.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -9,13 +9,18 @@
 #include <vector>
 
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/sector_builder.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/full_mag_ops.h"
+#include "vis3d/model/lifecycle.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -7,14 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "analysis/derived_state.h"
 #include "analysis/differential_ops.h"
+#include "analysis/differential_state.h"
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/item_lists.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

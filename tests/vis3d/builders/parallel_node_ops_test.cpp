@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node_ops.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

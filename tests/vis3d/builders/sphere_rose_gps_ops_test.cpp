@@ -11,14 +11,25 @@
 #include <string>
 
 #include "app/app.h"
+#include "gps/fix_table.h"
+#include "gps/gps_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/legacy_views.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

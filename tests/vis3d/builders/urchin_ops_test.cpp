@@ -8,14 +8,24 @@
 #include <opencv2/core.hpp>
 #include <sstream>
 
+#include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
+#include "render/frame/render_state.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/urchin.h"
 #include "vis3d/builders/urchin_ops.h"
+#include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -11,14 +11,19 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "input/input_state.h"
 #include "platform/scripted_dialogs.h"
 #include "split_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/builders/viz_exports.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

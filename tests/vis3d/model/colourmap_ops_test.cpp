@@ -6,10 +6,15 @@
 #include <memory>
 
 #include "app/app.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "qt/colourmap_preview.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

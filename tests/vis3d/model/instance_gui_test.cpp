@@ -16,8 +16,9 @@
 #include "render/frame/frame_setup.h"
 #include "scene_input/scene_input.h"
 #include "support/gui_session.h"
-#include "vis3d/model/instance_ops.h"
 #include "support/skip_or_fail.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

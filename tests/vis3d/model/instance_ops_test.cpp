@@ -11,13 +11,23 @@
 #include <string>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
+#include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_ops.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/legacy_views.h"
+#include "vis3d/builders/pools.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {

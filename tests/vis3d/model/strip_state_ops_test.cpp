@@ -5,10 +5,14 @@
 #include <memory>
 
 #include "app/app.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
+#include "render/frame/render_state.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_ops.h"
+#include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
 namespace {
