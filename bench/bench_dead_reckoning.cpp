@@ -12,6 +12,7 @@
 #include "gps/dead_reckoning.h"
 #include "vis3d/builders/dead_reckoning_vis.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -23,6 +23,7 @@
 #include "render/menus/instance_menus_gl.h"
 #include "support/egl_context.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "vis3d/builders/viz_exports.h"
+#include "vis3d/model/visualisation.h"
 
 namespace {
 

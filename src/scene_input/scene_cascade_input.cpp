@@ -17,6 +17,7 @@
 #include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/cascade_places.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -10,6 +10,7 @@
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

@@ -41,6 +41,7 @@
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

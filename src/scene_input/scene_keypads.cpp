@@ -10,6 +10,7 @@
 #include "render/frame/scene_panels_gl.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 
 double wheel_zoom_factor(std::int32_t mouse_sensitivity) {

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "scene_input/scene_input.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -19,6 +19,7 @@
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant::test {
 

@@ -35,6 +35,7 @@
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

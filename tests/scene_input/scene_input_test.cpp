@@ -29,6 +29,7 @@
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -32,6 +32,7 @@
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

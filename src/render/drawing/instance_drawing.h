@@ -20,7 +20,7 @@
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/model/labels.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

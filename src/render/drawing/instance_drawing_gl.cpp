@@ -28,6 +28,7 @@
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/bearing_error_rose.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

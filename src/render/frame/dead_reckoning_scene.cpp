@@ -6,6 +6,8 @@
 #include <numbers>
 #include <system_error>
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/frame/widgets.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -25,6 +25,7 @@
 #include "vis3d/builders/pools.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "render/frame/font.h"
-#include "vis3d/model/colourmaps.h"
 #include "render/frame/scene_panels.h"
+#include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "render/frame/widgets.h"
 #include "vis3d/model/labels.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

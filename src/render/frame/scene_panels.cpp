@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "render/frame/scene_frame_state.h"
 #include "render/frame/widgets.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

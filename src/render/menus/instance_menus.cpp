@@ -11,6 +11,7 @@
 #include "render/frame/font.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -20,7 +20,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/menus_state.h"
 #include "vis3d/model/lifecycle.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -40,6 +40,7 @@
 #include "vis3d/builders/urchin_ops.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vis3d/builders/histogram.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

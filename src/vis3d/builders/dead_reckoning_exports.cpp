@@ -24,6 +24,7 @@
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/pools.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

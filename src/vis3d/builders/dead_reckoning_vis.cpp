@@ -6,6 +6,7 @@
 
 #include "gps/gps_record.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

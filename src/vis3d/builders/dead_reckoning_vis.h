@@ -12,7 +12,7 @@
 
 #include "gps/dead_reckoning.h"
 #include "vis3d/builders/dotplot.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

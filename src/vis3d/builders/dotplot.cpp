@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/channels.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 
 void FullMagState::release() {

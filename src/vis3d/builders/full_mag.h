@@ -19,7 +19,7 @@
 
 #include "input/float_loader.h"
 #include "vis3d/builders/dotplot.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -6,6 +6,7 @@
 
 #include "app/channels.h"
 #include "platform/parallel.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/channels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

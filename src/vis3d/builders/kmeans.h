@@ -16,7 +16,7 @@
 
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/builders/pools.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/channels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

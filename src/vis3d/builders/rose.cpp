@@ -7,6 +7,7 @@
 
 #include "app/channels.h"
 #include "vis3d/builders/pools.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "export/output_file.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

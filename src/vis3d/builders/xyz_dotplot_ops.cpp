@@ -19,6 +19,7 @@
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/xyz_dotplot.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration/rotations.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

@@ -11,7 +11,7 @@
 
 #include "vis3d/model/labels.h"
 #include "vis3d/model/vec.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 
 int form1_convert_ascii_to_font(int code) {

@@ -22,11 +22,26 @@
 #include <string_view>
 #include <vector>
 
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 
-using VisTable = std::vector<Visualisation>;  // `myViz`: kVisualisationSlots records
+// An instance's axis labels as glyph strings (a group of the `Visualisation` record); none is set
+// at creation.
+struct VisLabelsKept {
+  std::array<std::int32_t, 50> start_time_glyphs{};
+  std::array<std::int32_t, 50> stop_time_glyphs{};
+  std::vector<std::int32_t> hist_1d2d_label_glyphs;          // 10,000 when written
+  std::vector<std::int32_t> dot_3d_x_label_glyphs;           // 5,000
+  std::vector<std::int32_t> dot_3d_y_label_glyphs;           // 5,000
+  std::vector<std::int32_t> dot_3d_z_label_glyphs;           // 5,000
+  std::vector<std::int32_t> hist_3d_label_glyphs;            // 7,500
+  std::vector<std::int32_t> dot_3d_colour_label_glyphs;      // 5,000
+  std::vector<std::int32_t> dot_1d2d_colour_label_glyphs;    // 5,000
+  std::vector<std::int32_t> ball_colour_label_glyphs;        // 5,000
+  std::vector<std::int32_t> orientation_label_glyphs;        // 10,000
+  std::vector<std::int32_t> orientation_device_label_glyphs; // 5,000
+};
 
 // Glyph index of a character code by the main window's character map; 0 for codes it lacks.
 int form1_convert_ascii_to_font(int code);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/text.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 

@@ -1,5 +1,7 @@
 #include "vis3d/model/vis_model_state.h"
 
+#include "vis3d/model/visualisation.h"
+
 namespace trevant {
 
 using namespace platform;
@@ -16,7 +18,8 @@ std::unique_ptr<TrackBar> stop_slider(ControlRegistry& r, const char* colour, in
 }  // namespace
 
 VisModelState::VisModelState(ControlRegistry& r)
-    : opengl_colourmap_maps_tb(r, "opengl_colourmap_maps_tb", kUserDefinedName),
+    : myViz(kVisualisationSlots),
+      opengl_colourmap_maps_tb(r, "opengl_colourmap_maps_tb", kUserDefinedName),
       opengl_colourmap_combo(r, "opengl_colourmap_combo"),
       opengl_colourmap_add_new(r, "opengl_colourmap_add_new", "Store current map"),
       opengl_colourmap_export(r, "opengl_colourmap_export", "Export map"),
@@ -96,5 +99,7 @@ void VisModelState::set_label_counts(const LabelCounts& c) {
   opengl_3d_ball_colour_labels = c.opengl_3d_ball_colour_labels;
   opengl_1d2d_dotplot_colour_labels = c.opengl_1d2d_dotplot_colour_labels;
 }
+
+VisModelState::~VisModelState() = default;
 
 }  // namespace trevant

@@ -19,7 +19,7 @@
 #include "vis3d/model/labels.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/strip_groups.h"
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 
@@ -36,11 +36,12 @@ inline constexpr int kColourmapStopStart = 128;
 
 struct VisModelState {
   explicit VisModelState(platform::ControlRegistry& r);
+  ~VisModelState();
   VisModelState(const VisModelState&) = delete;
   VisModelState& operator=(const VisModelState&) = delete;
 
   // ---- the instance table ----
-  VisTable myViz = VisTable(kVisualisationSlots);  // all zero at start
+  VisTable myViz;  // kVisualisationSlots records, all zero at start
   int myVizCreated = 0;       // slots 0 ... myVizCreated - 1 are the instances
   int which_3d_engaged = 0;   // 1-based engaged instance; 0 none
   bool opengl_new_system_enable = false;  // the instance-based 3-D system is on

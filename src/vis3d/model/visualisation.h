@@ -23,37 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "vis3d/model/labels.h"
+#include "vis3d/model/vis_table.h"
+
 namespace trevant {
-
-inline constexpr int kVisualisationSlots = 18;
-
-// Sizes of the per-instance arrays, in cells.
-inline constexpr std::size_t kAxisHistCells = 1000;
-inline constexpr std::size_t kKmeansNodes = 50;
-// Two buffers of up to 300 x 300 bins.
-inline constexpr std::size_t kKmeansBinTagCells = 2 * 300 * 300;
-inline constexpr std::size_t kHistogramBins1d = 400;
-inline constexpr std::size_t kHistogramBins2d = 90000;
-inline constexpr std::size_t kRowFlags = 300;
-inline constexpr std::size_t kLimits2d3d = 100;
-inline constexpr std::size_t kDrThresholdCoeffs = 22;
-inline constexpr std::size_t kLimits1d2d = 12;
-inline constexpr std::size_t kRoseClassCount = 10;
-
-using Matrix4f = std::array<float, 16>;  // 4 x 4, column-major
-
-inline constexpr Matrix4f kIdentity4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// Grows `v` to at least `n` cells (new cells zero).
-template <class T>
-void grow_cells(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n, T{});
-}
-// Cell i of `v`, or 0 past its size.
-template <class T>
-T cell(const std::vector<T>& v, std::size_t i) {
-  return i < v.size() ? v[i] : T{};
-}
 
 // ---- core fields with creation values ----
 struct VisCoreCreation {
@@ -313,21 +286,7 @@ struct VisHistogramBuildKept {
   std::array<double, 6> hist3d_range{};
 };
 
-// ---- axis labels as glyph strings (see labels.h); none is set at creation ----
-struct VisLabelsKept {
-  std::array<std::int32_t, 50> start_time_glyphs{};
-  std::array<std::int32_t, 50> stop_time_glyphs{};
-  std::vector<std::int32_t> hist_1d2d_label_glyphs;          // 10,000 when written
-  std::vector<std::int32_t> dot_3d_x_label_glyphs;           // 5,000
-  std::vector<std::int32_t> dot_3d_y_label_glyphs;           // 5,000
-  std::vector<std::int32_t> dot_3d_z_label_glyphs;           // 5,000
-  std::vector<std::int32_t> hist_3d_label_glyphs;            // 7,500
-  std::vector<std::int32_t> dot_3d_colour_label_glyphs;      // 5,000
-  std::vector<std::int32_t> dot_1d2d_colour_label_glyphs;    // 5,000
-  std::vector<std::int32_t> ball_colour_label_glyphs;        // 5,000
-  std::vector<std::int32_t> orientation_label_glyphs;        // 10,000
-  std::vector<std::int32_t> orientation_device_label_glyphs; // 5,000
-};
+// ---- axis labels as glyph strings: VisLabelsKept, in labels.h ----
 
 // ---- arc-ball: set by the arc-ball reset and the mouse handlers ----
 struct VisArcballKept {
@@ -580,9 +539,5 @@ std::size_t record_bytes(const Visualisation& v);
 // The name a new instance of `type` receives; a type-7 instance made as a bearing-error plot is
 // "Bearing error". Codes with no type give "General vis".
 std::string visualisation_type_name(int type, bool bearing_error = false);
-
-// The names of `visualisation_names`, entries 0-13 (the cascade report's type names).
-inline constexpr int kVisualisationNames = 15;
-std::array<std::string, kVisualisationNames> visualisation_names_set_up();
 
 }  // namespace trevant

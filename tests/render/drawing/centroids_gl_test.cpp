@@ -18,6 +18,7 @@
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

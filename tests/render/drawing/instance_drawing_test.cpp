@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "render/drawing/instance_drawing.h"
-#include "vis3d/builders/sky_sphere.h"
+#include "render/frame/font.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/parallel_node.h"
-#include "render/frame/font.h"
+#include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/labels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

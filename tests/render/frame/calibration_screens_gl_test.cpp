@@ -21,6 +21,7 @@
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -1,6 +1,7 @@
 // What the dead-reckoning view writes in the scene: grid labels in metres and degrees, axis
 // titles, text-orientation labels, the transform, and the drift arrow, against hand-worked values.
 #include "render/frame/dead_reckoning_scene.h"
+#include "vis3d/model/visualisation.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

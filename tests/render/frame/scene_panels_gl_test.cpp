@@ -20,6 +20,7 @@
 #include "render/frame/scene_panels_gl.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/frame/scene_panels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

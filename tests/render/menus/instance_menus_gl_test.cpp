@@ -18,6 +18,7 @@
 #include "render/menus/instance_menus_gl.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

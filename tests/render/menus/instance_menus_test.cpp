@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/menus/instance_menus.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

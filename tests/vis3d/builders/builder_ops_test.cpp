@@ -29,6 +29,7 @@
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/builders/strip_data.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

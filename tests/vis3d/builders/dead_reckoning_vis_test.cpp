@@ -12,6 +12,7 @@
 #include "vis3d/builders/dead_reckoning_vis.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

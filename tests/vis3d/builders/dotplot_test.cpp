@@ -11,6 +11,7 @@
 #include "split_fixture.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

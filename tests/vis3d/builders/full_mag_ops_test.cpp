@@ -21,6 +21,7 @@
 #include "vis3d/builders/full_mag_ops.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -1,6 +1,7 @@
 // Full magnetometry's kernels on plain pools: the kept samples, the spacing derived afresh from the
 // loaded copy, the sphere selection, the tick marks and the drawn points.
 #include "vis3d/builders/full_mag.h"
+#include "vis3d/model/visualisation.h"
 
 #include <gtest/gtest.h>
 

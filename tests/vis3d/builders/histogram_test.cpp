@@ -21,6 +21,7 @@
 #include "vis3d/builders/day_series.h"
 #include "vis3d/builders/histogram.h"
 #include "vis3d/builders/pools.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

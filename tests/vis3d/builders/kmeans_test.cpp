@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vis3d/builders/kmeans.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

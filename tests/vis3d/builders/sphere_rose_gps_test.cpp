@@ -16,6 +16,7 @@
 #include "vis3d/builders/pools.h"
 #include "vis3d/builders/rose.h"
 #include "vis3d/builders/sky_sphere.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

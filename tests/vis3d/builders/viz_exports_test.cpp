@@ -24,6 +24,7 @@
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/builders/viz_exports.h"
 #include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

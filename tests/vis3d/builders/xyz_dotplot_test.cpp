@@ -14,6 +14,7 @@
 
 #include "split_fixture.h"
 #include "vis3d/builders/xyz_dotplot.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vis3d/model/labels.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

@@ -10,6 +10,7 @@
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vec.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {
