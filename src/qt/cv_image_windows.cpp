@@ -383,8 +383,17 @@ void CvImageWindows::destroy_all() {
 }
 
 void CvImageWindows::raise_all() {
+  // Raised last, in front: on a small screen the windows overlap, and in this order each one's
+  // title bar stays in sight (trace image 2 lies higher than trace image 1, the spectrum below the
+  // values overlay) with trace image 1, the one the mouse works in, before trace image 2.
+  static const std::vector<std::string> kFront{"drawing2", "drawing", "overlay", "fft"};
+  auto raise = [](const Impl::Window& w) {
+    if (w.widget && w.widget->isVisible()) w.widget->raise();
+  };
   for (const auto& [name, w] : impl_->windows)
-    if (w->widget && w->widget->isVisible()) w->widget->raise();
+    if (std::find(kFront.begin(), kFront.end(), name) == kFront.end()) raise(*w);
+  for (const std::string& name : kFront)
+    if (const Impl::Window* w = impl_->find(name)) raise(*w);
 }
 
 int CvImageWindows::wait_key(int /*delay_ms*/) {
