@@ -108,7 +108,6 @@ TEST_F(InstanceDrawingGlTest, APointAtXUnderAQuarterTurnAboutZLandsOnYAtTheInsta
 
 TEST_F(InstanceDrawingGlTest, TypesTurnedByAnglesFollowTheirAnglesNotTheirMatrix) {
   Visualisation& v = add(6, 0, 0, 1);
-  points(0, {{1, 0, 0, 1, 0, 0}});
   (void)frame();  // places the instance on the screen
   // Alt and a drag of 360 pixels to the right: the third angle turns by minus 90 degrees (a
   // quarter turn anticlockwise about z), and the arc-ball turns the matrix about the vertical.
@@ -125,6 +124,7 @@ TEST_F(InstanceDrawingGlTest, TypesTurnedByAnglesFollowTheirAnglesNotTheirMatrix
   panel1_MouseUp(*app, m);
   ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
   ASSERT_NEAR(v.rotation_angles[2], -90.0f, 1e-3);
+  points(0, {{1, 0, 0, 1, 0, 0}});  // after the release, which builds the instance anew
   const cv::Mat img = frame();
   EXPECT_GE(count_near(img, 0, 1, kRed), 2);
   EXPECT_EQ(count_near(img, 0, -1, kRed, 4), 0);

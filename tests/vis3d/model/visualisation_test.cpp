@@ -65,7 +65,7 @@ TEST(Visualisation, EveryNamedFieldIsAMemberOfTheRecord) {
   }
   VISUALISATION_NAMED_FIELDS(COUNT_FIELD)
 #undef COUNT_FIELD
-  EXPECT_EQ(fields, 198);
+  EXPECT_EQ(fields, 197);
 }
 
 TEST(Visualisation, ANeverUsedSlotIsZero) {
