@@ -238,7 +238,6 @@ void install_vis_builders(App& app) {
   r.transfer_acc_data_to_pass_data = [](App& a) { transfer_acc_data_to_pass_data(a); };
   r.transfer_mag_data_to_pass_data = [](App& a) { transfer_mag_data_to_pass_data(a); };
   r.pools.pass_data = [](const App& a) { return std::span<const double>(a.builders.pass_data.span()); };
-  r.pools.sky_sphere_selected = [](const App& a) { return std::span<const std::uint8_t>(a.builders.sky_sphere_selected); };
 }
 
 // ---- pools ----
