@@ -19,6 +19,7 @@
 #include "mainloop/main_loop.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
+#include "vis3d/model/instance_ops.h"
 
 namespace {
 
@@ -164,5 +165,55 @@ void BM_LoadMillionEventSplit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rig.app->store.target_events);
 }
 BENCHMARK(BM_LoadMillionEventSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Instances of the common kinds made over the loaded split, each built once as its creation's
+// mouse-up builds it: an XYZ plot, a ball, a 1-D/2-D and a 3-D histogram, an orientation sphere, a
+// rose, a dead-reckoning track and a GPS track of the whole file.
+constexpr int kInstanceTypes[] = {2, 3, 4, 8, 6, 7, 11, 9};
+
+void make_instances(App& app) {
+  enable_new_3d_system(app);
+  for (const int type : kInstanceTypes) {
+    CreationRequest rq;
+    rq.type = type;
+    if (!create_new_visualisation(app, rq)) continue;
+    app.vis3d.rebuild_instance(app, app.vis3d.myVizCreated - 1);
+  }
+}
+
+// "Load data" of the same 1,000,000-event split with the instances above present against the
+// load without them, in one run. Counters: load_ms (no instances), with_instances_ms, the
+// instances' share rebuild_ms (their difference), rebuild_over_load (goal at most 1), and the time
+// of the instance steps of the post-load pipeline in the load with them.
+void BM_LoadSplitWithInstancesAgainstWithout(benchmark::State& state) {
+  Rig bare(18519), with(18519);
+  bare.load();
+  with.load();
+  make_instances(*with.app);
+  double bare_ms = 0, with_ms = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bare.load();
+    const auto t1 = std::chrono::steady_clock::now();
+    with.load();
+    const auto t2 = std::chrono::steady_clock::now();
+    bare_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    with_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["instances"] = with.app->vis3d.myVizCreated;
+  state.counters["load_ms"] = bare_ms / n;
+  state.counters["with_instances_ms"] = with_ms / n;
+  state.counters["rebuild_ms"] = (with_ms - bare_ms) / n;
+  state.counters["rebuild_over_load"] = (with_ms - bare_ms) / bare_ms;
+  // The steps that cost more with the instances than without them.
+  for (const auto& [step, ms] : with.loop->step_ms) {
+    const auto it = bare.loop->step_ms.find(step);
+    const double extra = ms - (it != bare.loop->step_ms.end() ? it->second : 0.0);
+    if (extra > 0.05 * bare_ms / n) state.counters[step + "_extra_ms"] = extra;
+  }
+}
+BENCHMARK(BM_LoadSplitWithInstancesAgainstWithout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

@@ -165,7 +165,11 @@ void register_caches_and_buttons(App& app) {
 void plug_steps(App& app) {
   MainLoopState& ml = app.mainloop;
   plug_step(ml.post_load_pipeline, "tracking_instances_whole_split", [](App& a) { tracking_instances_whole_split(a); });
-  plug_step(ml.post_load_pipeline, "rebuild_sweep", [](App& a) { rebuild_tracking_instances(a, SweepVariant::Load); });
+  plug_step(ml.load_sequence, "await_load_sweep", [](App& a) { a.builders.load_sweep_due = true; });
+  plug_step(ml.post_load_pipeline, "rebuild_sweep", [](App& a) {
+    a.builders.load_sweep_due = false;
+    rebuild_tracking_instances(a, SweepVariant::Load);
+  });
   plug_step(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
   plug_step(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
 }
@@ -621,8 +625,23 @@ void _3d_2d_marked_events_graph_height_adjust(App& app) {
 
 // ---- the sweep ----
 
+bool left_to_load_sweep(const App& app) {
+  return app.builders.load_sweep_due && app.mainloop.phase == LoopPhase::Loading;
+}
+
+bool whole_file_instance_current(const App& app, int k) {
+  const std::uint64_t f = whole_track_fingerprint(app, k);
+  if (f == 0 || f != app.builders.whole_file_built_from[static_cast<std::size_t>(k)]) return false;
+  const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(app.gps.table.GPS_coords, 0));
+  return app.builders.pools[k].new_3d_data_array_gps.size() == 3 * n;
+}
+
 void rebuild_tracking_instances(App& app, SweepVariant variant) {
   if (!app.vis3d.opengl_new_system_enable) return;
+  // During a load every derived channel is made afresh before the load's own sweep, which builds
+  // each tracking instance once from all of them; a sweep per channel would build them again
+  // and again. A move of the view keeps its own sweep (its ranges and the parallel coordinates).
+  if (variant != SweepVariant::Load && variant != SweepVariant::ViewChange && left_to_load_sweep(app)) return;
   app.trace("rebuild_tracking_instances");
   const bool quillan = app.io.quillan;
   if (variant == SweepVariant::MarkedEvents) create_marked_events_new_vis(app);
@@ -643,7 +662,10 @@ void rebuild_tracking_instances(App& app, SweepVariant variant) {
       v.stop_event = app.mainloop.Right_extreme_value;
       if (v.type == 2 && v.exclude_sphere) v.sphere_centre_refresh = v.sphere_percentage_refresh = true;
     }
-    if (!(variant == SweepVariant::Load && v.type == 5)) call_builder(app, sweep_builder(v.type, quillan, variant), k);
+    // An instance that shows the whole file is the same whichever split is loaded.
+    const bool kept = variant == SweepVariant::Load && whole_file_instance_current(app, k);
+    if (!(variant == SweepVariant::Load && v.type == 5) && !kept)
+      call_builder(app, sweep_builder(v.type, quillan, variant), k);
     if (pie_inside) create_marked_events_new_vis(app);
     instance(app, k).this_datafile = true;
   }
