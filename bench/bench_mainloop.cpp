@@ -207,6 +207,13 @@ void BM_LoadSplitWithInstancesAgainstWithout(benchmark::State& state) {
   state.counters["with_instances_ms"] = with_ms / n;
   state.counters["rebuild_ms"] = (with_ms - bare_ms) / n;
   state.counters["rebuild_over_load"] = (with_ms - bare_ms) / bare_ms;
+  // Each instance's own build over the split, as its settings' change builds it.
+  for (int k = 0; k < with.app->vis3d.myVizCreated; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    with.app->vis3d.rebuild_instance(*with.app, k);
+    state.counters["build_type_" + std::to_string(with.app->vis3d.myViz[static_cast<std::size_t>(k)].type) + "_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
   // The steps that cost more with the instances than without them.
   for (const auto& [step, ms] : with.loop->step_ms) {
     const auto it = bare.loop->step_ms.find(step);

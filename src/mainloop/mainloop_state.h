@@ -108,7 +108,7 @@ inline std::vector<LoopStep> analysis_setup_steps() {
 // Names of the steps of every load right after the arrays are allocated, and around decoding.
 inline std::vector<LoopStep> load_steps() {
   std::vector<LoopStep> steps;
-  for (const char* name : {"await_load_sweep", "create_3d_2d_smoothing_channels", "colourmap_generate_main_array",
+  for (const char* name : {"create_3d_2d_smoothing_channels", "colourmap_generate_main_array",
                            "clear_battery_and_light_channels",
                            "decode_split",  // the load loop: every sector or record to its decoder
                            "interpolate_slow_channels", "transfer_day_counter_and_create_accumulated_seconds",

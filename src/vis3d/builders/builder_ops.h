@@ -100,12 +100,6 @@ void _3d_2d_marked_events_graph_height_adjust(App& app);
 
 // ---- the sweep and its triggers ----
 void rebuild_tracking_instances(App& app, SweepVariant variant);
-// A split is loading and the load's sweep is still to come: the sweeps asked for before it are
-// left to it.
-bool left_to_load_sweep(const App& app);
-// Instance k shows the whole file and its rows were built from what is there now (a split load
-// leaves it as it is).
-bool whole_file_instance_current(const App& app, int visual_val);
 // Load: every tracking instance shows the whole split (pools resized when events_per_file moved).
 void tracking_instances_whole_split(App& app);
 // A click in a trace window moved the white lines: type-50 instances that show the white-line

@@ -92,12 +92,6 @@ struct BuildersState {
   std::array<bool, kVisualisationSlots> pools_refused{};
   // For tests: a pool whose allocation fails as if the system refused it.
   std::string fail_pool_for_tests;
-  // A split is loading and its sweep (the post-load step "rebuild_sweep") is still to come: the
-  // derived-channel steps before it leave the instances to that one sweep.
-  bool load_sweep_due = false;
-  // What each instance that shows the whole file was last built from (its inputs' fingerprint;
-  // 0 never built): a split load leaves an instance whose fingerprint still holds as it is.
-  std::array<std::uint64_t, kVisualisationSlots> whole_file_built_from{};
 
   // ---- event selection ----
   std::vector<std::uint8_t> sky_sphere_selected = std::vector<std::uint8_t>(kSkySphereCells, 1);

@@ -306,7 +306,6 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
 }
 
 void rebuild_dead_reckoning_instances(App& app) {
-  if (left_to_load_sweep(app)) return;  // the load's sweep builds the tracks once
   const int created = std::clamp(app.vis3d.myVizCreated, 0, kVisualisationSlots);
   for (int k = 0; k < created; ++k) {
     const Visualisation& v = instance(app, k);

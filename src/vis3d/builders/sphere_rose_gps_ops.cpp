@@ -255,7 +255,6 @@ std::uint64_t whole_track_fingerprint(const App& app, int k) {
 void create_gps_graph_arrays_new_vis(App& app, int k) {
   app.trace("create_gps_graph_arrays_new_vis");
   if (!builder_opening(app, k)) return;
-  app.builders.whole_file_built_from[static_cast<std::size_t>(k)] = 0;
   Visualisation& v = instance(app, k);
   const FixTable& t = app.gps.table;
   GpsGraphInputs in;
@@ -292,7 +291,6 @@ void create_gps_graph_arrays_new_vis(App& app, int k) {
   p.new_3d_data_array_gps = std::move(rows.position);
   p.new_3d_data_array_shadow_gps = std::move(rows.shadow);
   p.new_3d_data_array_gps_colour = std::move(rows.colour);
-  if (!p.new_3d_data_array_gps.empty()) app.builders.whole_file_built_from[static_cast<std::size_t>(k)] = whole_track_fingerprint(app, k);
 }
 
 }  // namespace trevant
