@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,9 @@
 #include "mainloop/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace {
 
@@ -166,5 +170,79 @@ void BM_LoadMillionEventSplit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rig.app->store.target_events);
 }
 BENCHMARK(BM_LoadMillionEventSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// CPU time of this process so far, every thread, ms.
+double cpu_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Instances of the common kinds made over the loaded split, each built once as its creation's
+// mouse-up builds it: an XYZ plot, a ball, a 1-D/2-D and a 3-D histogram, an orientation sphere, a
+// rose, a dead-reckoning track and a GPS track of the whole file.
+constexpr int kInstanceTypes[] = {2, 3, 4, 8, 6, 7, 11, 9};
+
+void make_instances(App& app) {
+  enable_new_3d_system(app);
+  for (const int type : kInstanceTypes) {
+    CreationRequest rq;
+    rq.type = type;
+    if (!create_new_visualisation(app, rq)) continue;
+    app.vis3d.rebuild_instance(app, app.vis3d.myVizCreated - 1);
+  }
+}
+
+// "Load data" of the same 1,000,000-event split with the instances above present against the
+// load without them, in one run. Counters: load_ms (no instances), with_instances_ms, the
+// instances' share rebuild_ms (their difference), rebuild_over_load (goal at most 1), and the time
+// of the instance steps of the post-load pipeline in the load with them; the same ratio in CPU
+// time (rebuild_over_load_cpu), and each instance's own build.
+void BM_LoadSplitWithInstancesAgainstWithout(benchmark::State& state) {
+  Rig bare(18519), with(18519);
+  bare.load();
+  with.load();
+  make_instances(*with.app);
+  double bare_ms = 0, with_ms = 0, bare_cpu = 0, with_cpu = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_ms();
+    bare.load();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = cpu_ms();
+    with.load();
+    const auto t2 = std::chrono::steady_clock::now();
+    const double c2 = cpu_ms();
+    bare_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    with_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    bare_cpu += c1 - c0;
+    with_cpu += c2 - c1;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["instances"] = with.app->vis3d.myVizCreated;
+  state.counters["load_ms"] = bare_ms / n;
+  state.counters["with_instances_ms"] = with_ms / n;
+  state.counters["rebuild_ms"] = (with_ms - bare_ms) / n;
+  state.counters["rebuild_over_load"] = (with_ms - bare_ms) / bare_ms;
+  // The same in CPU time of the process (every thread), steadier on a busy machine.
+  state.counters["load_cpu_ms"] = bare_cpu / n;
+  state.counters["with_instances_cpu_ms"] = with_cpu / n;
+  state.counters["rebuild_over_load_cpu"] = (with_cpu - bare_cpu) / bare_cpu;
+  // Each instance's own build over the split, as its settings' change builds it.
+  for (int k = 0; k < with.app->vis3d.myVizCreated; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    with.app->vis3d.rebuild_instance(*with.app, k);
+    state.counters["build_type_" + std::to_string(with.app->vis3d.myViz[static_cast<std::size_t>(k)].type) + "_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  // The steps that cost more with the instances than without them.
+  for (const auto& [step, ms] : with.loop->step_ms) {
+    const auto it = bare.loop->step_ms.find(step);
+    const double extra = ms - (it != bare.loop->step_ms.end() ? it->second : 0.0);
+    if (extra > 0.05 * bare_ms / n) state.counters[step + "_extra_ms"] = extra;
+  }
+}
+BENCHMARK(BM_LoadSplitWithInstancesAgainstWithout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 }  // namespace

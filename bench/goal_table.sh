@@ -29,6 +29,10 @@ echo "# first load of a 1,000,000-event split in a fresh process: goal first_ove
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadInAFreshProcess' \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+echo "# load of a 1,000,000-event split with 8 instances present against without: goal rebuild_over_load <= 1"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadSplitWithInstancesAgainstWithout' \
+  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
 echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
 echo "# column text parse / reading the bytes: goal <= 5 x"

@@ -18,6 +18,11 @@ constexpr InertButton kInertButtons[] = {
     {"cyto_plot_width_area_button", "plotting by area has no action defined"},
     {"cyto_export_info_button", "exporting the cytometry information has no action defined"},
     {"DR_GPS_go_button", "this GPS-corrected dead-reckoning range has no action defined"},
+    // The older 3-D pages' settings that no drawing of this program reads.
+    {"button1", "\"Reset scale\": the older scene's single-axis scales are not drawn in this program"},
+    {"opengl_box4_3d_dotplot_sphere_set", "the older dot plot's selection sphere is not drawn in this program"},
+    {"opengl_even_sphere_blocks_on_sphere_set", "the older sphere's blocks are not drawn in this program"},
+    {"visual_instance_ok_button", "instances are named on the scene's own keyboard (right click, \"Rename\")"},
     // Not built yet.
     {"expression_build_diffchan_button", "the behaviour builder's expressions are not built, so a differential has nowhere to go"},
 };

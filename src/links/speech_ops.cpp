@@ -167,16 +167,6 @@ void slide_click_function(App& app) {
     }
     return;
   }
-  try {
-    g.opengl_box3_XY_sliding_time_graph_array.assign(Legacy3dControls::kSlidingTimeGraphSize, 0.0);
-    g.opengl_box3_XY_sliding_time_graph_array_full_norm.assign(Legacy3dControls::kSlidingTimeGraphSize, 0.0);
-  } catch (const std::bad_alloc&) {
-    g.opengl_box3_XY_sliding_time_graph_array.clear();
-    g.opengl_box3_XY_sliding_time_graph_array_full_norm.clear();
-    app.dialogs.message("Not enough memory for the data slide");
-    return;
-  }
-  g.opengl_box3_XY_sliding_time_graph_counter = 0;
   g.slide_skyscraper = true;
   g.sky_scraper_slide.set_text("Stop slide");
   g.slide_external_button.set_text("Stop");
@@ -190,7 +180,6 @@ void slide_click_function(App& app) {
   start = std::clamp<std::int64_t>(start, 0, last);
   width = std::clamp<std::int64_t>(width, 1, std::max<std::int64_t>(last - start, 1));
   const std::int64_t end = std::min(start + width, std::max<std::int64_t>(last, start + 1));
-  g.skyscraper_slide_position = start;
   TraceDisplayState& d = app.display;
   d.Left_extreme.set_value(static_cast<int>(start));
   d.Right_extreme.set_value(static_cast<int>(end));

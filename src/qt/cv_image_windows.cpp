@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 #include <opencv2/core/utility.hpp>
@@ -18,6 +20,7 @@
 #include <opencv2/highgui/highgui_c.h>
 
 #include "mainloop/mouse_codes.h"
+#include "qt/screen_fit.h"
 #include "qt/slot_guard.h"
 
 namespace trevant::qt {
@@ -87,7 +90,12 @@ struct CvImageWindows::Impl : QObject {
     bool rect_stale = true;
     WindowRect rect;
     bool placed = false;  // moved to its place once; the user may have moved it since
+    // The picture area last asked for: the library applies a resize only when the window's layout
+    // next runs, so the widget's own size may still be the library's default when it is placed.
+    QSize asked;
   };
+  // The part of the screen a placed window is kept in (the owner's area or the screen's).
+  std::function<QRect(const QWidget&)> area_of;
   std::map<std::string, std::unique_ptr<Window>> windows;
   std::map<QObject*, Window*> watched;
   int last_key = -1;
@@ -130,6 +138,11 @@ struct CvImageWindows::Impl : QObject {
     Window& w = *it->second;
     switch (event->type()) {
       case QEvent::Resize:
+        w.rect_stale = true;
+        // A placed window that grows later (the library's pending resize, the frame the window
+        // manager adds) is moved back inside the screen once the new size is in force.
+        if (object == w.widget && w.placed) refit_later(w.widget);
+        return false;
       case QEvent::Move:
       case QEvent::Show:
         w.rect_stale = true;
@@ -176,6 +189,12 @@ struct CvImageWindows::Impl : QObject {
     }
   }
 
+  void refit_later(QWidget* widget, int delay_ms = 0) {
+    QTimer::singleShot(delay_ms, widget, [this, widget] {
+      if (widget->isVisible() && area_of) keep_on_screen(*widget, area_of(*widget));
+    });
+  }
+
   Window* find(const std::string& name) const {
     auto it = windows.find(name);
     return it == windows.end() ? nullptr : it->second.get();
@@ -189,6 +208,14 @@ CvImageWindows::CvImageWindows() : impl_(std::make_unique<Impl>()) {
   // time. The pictures are the size of a screen at most and the library does little else here:
   // its functions run on the caller's thread.
   cv::setNumThreads(1);
+  impl_->area_of = [this](const QWidget& window) { return area_for(window); };
+}
+
+QRect CvImageWindows::area_for(const QWidget& window) const {
+  if (!screen_area_.isEmpty()) return screen_area_;
+  const QWidget& by = anchor_ != nullptr ? *anchor_ : window;
+  const QScreen* screen = by.screen() ? by.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
 }
 
 CvImageWindows::~CvImageWindows() { destroy_all(); }
@@ -207,6 +234,7 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   w.rect_stale = true;
   w.placed = false;
+  w.asked = QSize(width, height);
   w.shown.release();  // a new window holds no picture yet
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
@@ -280,21 +308,20 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
   Impl::Window& w = *impl_->find(name);
   if (anchor_ != nullptr && w.widget) {
-    const QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-    const QRect avail =
-        !screen_area_.isEmpty() ? screen_area_ : screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+    const QRect avail = area_for(*w.widget);
     const QRect main = anchor_->frameGeometry();
     // The window manager's frame around a window, as the main window has it.
     const QRect inner = anchor_->geometry();
     const QSize deco(std::max(0, main.width() - inner.width()), std::max(0, main.height() - inner.height()));
     // A window larger than the screen is shown smaller (the picture keeps its proportions).
-    QSize size = w.widget->size();
+    QSize size = w.asked.isValid() && !w.asked.isEmpty() ? w.asked : w.widget->size();
     const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
     if (size.width() > room.width() || size.height() > room.height()) {
       const double k = std::min(static_cast<double>(room.width()) / size.width(),
                                 static_cast<double>(room.height()) / size.height());
       size = QSize(std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k)));
       cv::resizeWindow(name, size.width(), size.height());
+      w.asked = size;
     }
     const QSize frame = size + deco;
     // (x, y) counts from beside the main window when the window fits there, else from below it,
@@ -320,12 +347,16 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
   cv::moveWindow(name, x, y);
   w.placed = true;
   w.rect_stale = true;
+  // The frame the window manager puts round a new window is known only once it is mapped.
+  if (w.widget) impl_->refit_later(w.widget, 300);
 }
 
 void CvImageWindows::resize(const std::string& name, int width, int height) {
   if (!exists(name)) return;
   cv::resizeWindow(name, width, height);
-  impl_->find(name)->rect_stale = true;
+  Impl::Window* w = impl_->find(name);
+  w->rect_stale = true;
+  w->asked = QSize(width, height);
 }
 
 WindowRect CvImageWindows::rect(const std::string& name) const {
@@ -352,8 +383,17 @@ void CvImageWindows::destroy_all() {
 }
 
 void CvImageWindows::raise_all() {
+  // Raised last, in front: on a small screen the windows overlap, and in this order each one's
+  // title bar stays in sight (trace image 2 lies higher than trace image 1, the spectrum below the
+  // values overlay) with trace image 1, the one the mouse works in, before trace image 2.
+  static const std::vector<std::string> kFront{"drawing2", "drawing", "overlay", "fft"};
+  auto raise = [](const Impl::Window& w) {
+    if (w.widget && w.widget->isVisible()) w.widget->raise();
+  };
   for (const auto& [name, w] : impl_->windows)
-    if (w->widget && w->widget->isVisible()) w->widget->raise();
+    if (std::find(kFront.begin(), kFront.end(), name) == kFront.end()) raise(*w);
+  for (const std::string& name : kFront)
+    if (const Impl::Window* w = impl_->find(name)) raise(*w);
 }
 
 int CvImageWindows::wait_key(int /*delay_ms*/) {

@@ -48,6 +48,9 @@ class CvImageWindows : public ImageWindows {
   void set_screen_area(const QRect& area) { screen_area_ = area; }
 
  private:
+  // The area a window is kept in: the one set, else the anchor's (or the window's) screen's.
+  QRect area_for(const QWidget& window) const;
+
   QWidget* anchor_ = nullptr;
   QRect screen_area_;
   struct Impl;

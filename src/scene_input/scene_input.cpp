@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <span>
@@ -304,22 +304,72 @@ void hover_at(App& app, ScenePt p) {
   hover_instance_menu(app, p);
 }
 
-// What a move without a held button can change in the picture: the hover flags of the global
-// buttons, menus, panels, strip, designer and dead-reckoning view, and the mouse's place where
-// something is drawn at it (the cursor, the strip's bookmark read-out). The states are kept as their bytes: a hover handler writes flags and numbers
-// in place, so a state it left alone keeps every byte.
-template <class T>
-std::array<unsigned char, sizeof(T)> bytes_of(const T& t) {
-  std::array<unsigned char, sizeof(T)> b;
-  std::memcpy(b.data(), static_cast<const void*>(&t), sizeof(T));
-  return b;
-}
+// What a move without a held button can change in the picture, by value: the hover flags of the
+// global buttons, menus, notices, panels, keyboards, strip, designer and dead-reckoning view, the
+// strip's bookmark read-out, and the mouse's place where something is drawn at it (the cursor, the
+// read-out). A move that leaves every one of them as it was draws no frame.
+constexpr bool SceneFrameState::* kSceneHoverFlags[] = {
+    &SceneFrameState::which_3d_bkgd2_ready, &SceneFrameState::which_3d_bkgd7_ready,
+    &SceneFrameState::which_3d_bkgd5_ready, &SceneFrameState::which_3d_bkgd6_ready,
+    &SceneFrameState::which_3d_bkgd_ready, &SceneFrameState::which_3d_bkgd4_ready,
+    &SceneFrameState::which_3d_bkgd_mag_corr_ready, &SceneFrameState::which_3d_bkgd_pie_chart_ready,
+    &SceneFrameState::which_3d_bkgd_acc_sm_sphere_ready, &SceneFrameState::which_3d_bkgd_mag_sm_sphere_ready,
+    &SceneFrameState::which_3d_bkgd3_ready, &SceneFrameState::opengl_window_enter,
+    &SceneFrameState::which_3d_ortho_ready, &SceneFrameState::which_3d_adjust_wheel_sensitivity,
+    &SceneFrameState::which_3d_vis_selected_out_of_sphere, &SceneFrameState::which_3d_bkgd2b_ready,
+    &SceneFrameState::which_3d_bkgd2c_ready, &SceneFrameState::which_3d_bkgd2d_ready,
+    &SceneFrameState::which_3d_bkgd3d_ready, &SceneFrameState::which_3d_notice_dubai_ready,
+    &SceneFrameState::which_3d_colourmap_designer_name_map_key_ready,
+    &SceneFrameState::which_3d_name_instance_keyboard_key_ready,
+    &SceneFrameState::which_3d_colourmap_designer_store_map_ready,
+    &SceneFrameState::which_3d_colourmap_designer_import_map_ready,
+    &SceneFrameState::which_3d_colourmap_designer_export_map_ready,
+    &SceneFrameState::which_3d_colourmap_designer_name_map_ready,
+    &SceneFrameState::which_3d_colourmap_designer_show_custom_maps_ready,
+    &SceneFrameState::which_3d_mag_corr_stage2_ready, &SceneFrameState::which_3d_mag_corr_stage3_ready,
+    &SceneFrameState::which_3d_mag_corr_synth_ready, &SceneFrameState::which_3d_mag_corr_stage2_multi_synth_ready,
+    &SceneFrameState::which_3d_mag_corr_stage2_multi_synth_cancel_ready,
+    &SceneFrameState::which_3d_mag_corr_stage2_synth_ready,
+    &SceneFrameState::which_3d_mag_corr_bm_selection_in_square};
+constexpr int SceneFrameState::* kSceneHoverNumbers[] = {
+    &SceneFrameState::which_3d_main_menu_selected, &SceneFrameState::which_3d_view_2d3d_limits_box_ready,
+    &SceneFrameState::which_3d_view_1d2d_hist_limits_box_ready,
+    &SceneFrameState::which_3d_view_dr_threshold_coeff_box_ready,
+    &SceneFrameState::which_3d_dr_define_long_lat_alt_box_ready,
+    &SceneFrameState::which_3d_view_dr_threshold_coeff_vedba_box_ready, &SceneFrameState::which_3d_selected,
+    &SceneFrameState::which_3d_colourmap_name_x, &SceneFrameState::which_3d_colourmap_name_y,
+    &SceneFrameState::which_3d_colourmap_controls_val};
+constexpr bool Strip2dState::* kStripHoverFlags[] = {
+    &Strip2dState::which_3d_2d_graphs_controls_ready, &Strip2dState::which_3d_2d_graphs_white_lines_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_create_marked_events_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_display_overlay_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_adjust_position_ready,
+    &Strip2dState::which_3d_2d_graphs_bookmarks_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_marked_events_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_controls_amplitude_ready,
+    &Strip2dState::which_3d_2d_graphs_controls_offset_ready,
+    &Strip2dState::which_3d_2d_graphs_controls_smoothing_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_split_hit_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_left_tri_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_right_tri_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_load_controls_ready,
+    &Strip2dState::which_3d_2d_graphs_split_navigate_cancel_controls_ready,
+    &Strip2dState::bookmark_2d_indicator_found,
+    &Strip2dState::bookmark_2d_indicator_selected_mag_correction_found,
+    &Strip2dState::bookmark_2d_indicator_selected_mag_correction};
+constexpr std::int64_t Strip2dState::* kStripReadOut[] = {
+    &Strip2dState::bookmark_2d_indicator_value, &Strip2dState::bookmark_2d_indicator_value_in_split_start,
+    &Strip2dState::bookmark_2d_indicator_value_in_split_stop, &Strip2dState::bookmark_2d_indicator_start,
+    &Strip2dState::bookmark_2d_indicator_stop};
+constexpr bool InstanceMenuFlags::* kMenuHoverFlags[] = {
+#define TREVANT_MENU_FLAG_POINTER(name) &InstanceMenuFlags::name,
+    TREVANT_INSTANCE_MENU_FLAGS(TREVANT_MENU_FLAG_POINTER)
+#undef TREVANT_MENU_FLAG_POINTER
+};
 
 struct HoverPicture {
-  std::array<unsigned char, sizeof(SceneFrameState)> scene{};
-  std::array<unsigned char, sizeof(Strip2dState)> strip{};
-  std::array<unsigned char, sizeof(InstanceMenuFlags)> menu{};
-  bool main_menu_ready = false;
+  std::vector<std::int64_t> values;  // the fields above, in their lists' order
   std::map<std::string, bool, std::less<>> dr_ready;
   bool operator==(const HoverPicture&) const = default;
 };
@@ -331,13 +381,26 @@ bool drawn_at_mouse(const App& app) {
   return s.show_3d_cursor || readout;
 }
 
-HoverPicture hover_picture(App& app) {
-  SceneFrameState& s = app.render.scene;
-  const int x = s.send_mouseX, y = s.send_mouseY;
-  if (!drawn_at_mouse(app)) s.send_mouseX = s.send_mouseY = 0;  // the place itself is not drawn
-  HoverPicture h{bytes_of(s), bytes_of(app.render.strip), bytes_of(app.vis3d.scene.menu),
-                 app.vis3d.scene.which_3d_main_menu_ready, app.builders.dr.which_3d_dr_ready};
-  s.send_mouseX = x, s.send_mouseY = y;
+HoverPicture hover_picture(const App& app) {
+  const SceneFrameState& s = app.render.scene;
+  const Strip2dState& strip = app.render.strip;
+  const InstanceMenuFlags& menu = app.vis3d.scene.menu;
+  HoverPicture h;
+  h.values.reserve(std::size(kSceneHoverFlags) + std::size(kSceneHoverNumbers) + std::size(kStripHoverFlags) +
+                   std::size(kStripReadOut) + std::size(kMenuHoverFlags) + 6);
+  for (const auto f : kSceneHoverFlags) h.values.push_back(s.*f);
+  for (const auto f : kSceneHoverNumbers) h.values.push_back(s.*f);
+  for (const auto f : kStripHoverFlags) h.values.push_back(strip.*f);
+  for (const auto f : kStripReadOut) h.values.push_back(strip.*f);
+  h.values.push_back(strip.which_3d_2d_graphs_split_navigate_split_hit_val);
+  h.values.push_back(strip.bookmark_2d_indicator_category);
+  for (const auto f : kMenuHoverFlags) h.values.push_back(menu.*f);
+  h.values.push_back(app.vis3d.scene.which_3d_main_menu_ready);
+  // The mouse's place counts only where something is drawn at it.
+  const bool at_mouse = drawn_at_mouse(app);
+  h.values.push_back(at_mouse ? s.send_mouseX : 0);
+  h.values.push_back(at_mouse ? s.send_mouseY : 0);
+  h.dr_ready = app.builders.dr.which_3d_dr_ready;
   return h;
 }
 

@@ -466,7 +466,6 @@ void delete_instance(App& app, int k) {
   if (k < 0 || k >= std::min(vm.myVizCreated, kVisualisationSlots)) return;
   Visualisation& v = vm.myViz[static_cast<std::size_t>(k)];
   v.type = 0;  // "Removed": the slot stays, so the instances after it keep their numbers
-  v.active = false;
   v.created = false;
   v.tracking = false;
   if (vm.which_3d_engaged == k + 1) vm.which_3d_engaged = 0;
@@ -510,7 +509,6 @@ bool scene_name_keyboard_press(App& app, ScenePt p) {
     const int k = engaged_slot(app);
     if (key == "Ent" && k >= 0 && !s.which_3d_name_instance_chars.empty()) {
       app.vis3d.myViz[static_cast<std::size_t>(k)].name = s.which_3d_name_instance_chars;
-      app.vis3d.scene.visual_instance_named = true;
     }
     s.which_3d_name_instance_keyboard_selected = false;
     s.which_3d_name_instance_keyboard_key_ready = false;

@@ -326,11 +326,9 @@ TEST_F(Speech, DataSlideStartsAtTheBoxesAndStopsOnTheNextPhrase) {
   EXPECT_EQ(g.sky_scraper_slide.text(), "Stop slide");
   EXPECT_EQ(g.slide_external_button.text(), "Stop");
   EXPECT_EQ(g.slide_external_button.back_colour(), (platform::Colour{255, 0, 0}));
-  EXPECT_EQ(g.opengl_box3_XY_sliding_time_graph_array.size(), 400000u);
   EXPECT_EQ(d.Left_extreme.value(), 2000);
   EXPECT_EQ(d.Right_extreme.value(), 2500);
   EXPECT_EQ(d.Centre_bar.value(), 2250);
-  EXPECT_EQ(g.skyscraper_slide_position, 2000);
   hear("data slide");
   EXPECT_FALSE(g.slide_skyscraper);
   EXPECT_EQ(g.sky_scraper_slide.text(), "Slide");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "app/app.h"
@@ -21,6 +22,11 @@
 #include "support/small_files.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/pools.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {
@@ -360,6 +366,73 @@ TEST_F(InputLoadsTest, ShortOrForeignFilesAreRefused) {
   test::write_text(dir.file("empty.cap"), std::string(11, 'x'));
   choose(dir.file("empty.cap"), app->io.select_file_by_type_button_cap);
   EXPECT_EQ(dialogs.messages().back(), kNoOrvData);
+}
+
+// A split load with instances present: the GPS track that shows the whole file keeps its rows
+// without a rebuild, and an XYZ plot of the split shows the split now loaded.
+TEST_F(InputLoadsTest, ASplitLoadKeepsTheWholeTrackAndShowsTheNewSplitInTheSplitsPlot) {
+  dialogs.file_answers.push_back(
+      dir.write("track.csv", "date,time,lat,lon,alt\n05/03/2019,07:05:09,51.5,-3.9,12.5\n"
+                             "05/03/2019,07:05:19,51.6,-3.8,13\n05/03/2019,07:05:29,51.7,-3.6,20\n")
+          .string());
+  app->io.load_gps_raw_file.click();  // "Preload GPS data file"
+  ASSERT_EQ(app->gps.table.GPS_coords, 3);
+  test::CardImageBuilder card(test::CardLayoutKind::SWx);
+  card.structure_code("SWL").uniform_clock(6, 0, 0, 40).samples([](std::int64_t i) {
+    test::SampleValues v;
+    const auto w = [](std::int64_t x) { return static_cast<std::int16_t>(x); };
+    v.acc = {w(16 * (i % 997) - 8000), w(-24 * (i % 503) + 50), w(32 * (i % 211))};
+    v.mag = {w(i % 613 - 300), w(-(i % 409)), w(2 * (i % 307) + 1)};
+    return v;
+  });
+  card.data(40).stale_sectors(1);
+  const auto path = dir.file("card.txt");
+  card.write(path);
+  choose(path, app->io.select_file_by_type_button_txt);
+  load("1000");
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 1);
+
+  app->vis3d.older.enabled_new_3d_button.click();  // "Instance 3D system"
+  ASSERT_TRUE(app->vis3d.opengl_new_system_enable);
+  for (const int type : {9, 2}) {
+    CreationRequest rq;
+    rq.type = type;
+    ASSERT_TRUE(create_new_visualisation(*app, rq));
+    app->vis3d.rebuild_instance(*app, app->vis3d.myVizCreated - 1);  // the creation's mouse-up builds it
+  }
+  const BuilderPools& pools = app->builders.pools;
+  const auto copy = [](std::span<const double> s) { return std::vector<double>(s.begin(), s.end()); };
+  const std::vector<double> track = copy(pools.gps(0)), track_colour = copy(pools.gps_colour(0));
+  ASSERT_EQ(track.size(), 9u);
+  const std::int32_t plotted = app->vis3d.myViz[1].point_count;
+  ASSERT_GT(plotted, 0);
+  const auto points = [&pools](std::int32_t n) {
+    const std::span<const double> s = pools[1].new_3d_data_array.span().first(3 * static_cast<std::size_t>(n));
+    return std::vector<double>(s.begin(), s.end());
+  };
+  const std::vector<double> split1 = points(plotted);
+
+  app->op_trace.debug_capture_fn.set_checked(true);
+  app->io.next_portion.click();  // "Next split"
+  for (int i = 0; i < 50 && app->mainloop.split_loaded_tb_value != 2; ++i) loop->run_pass();
+  ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 2);
+  int gps_builds = 0, sweeps = 0;
+  for (const std::string& line : app->op_trace.captured()) {
+    gps_builds += line.ends_with(" create_gps_graph_arrays_new_vis") ? 1 : 0;
+    sweeps += line.ends_with(" rebuild_tracking_instances") ? 1 : 0;
+  }
+  EXPECT_EQ(gps_builds, 0) << "the whole track is the same for every split";
+  EXPECT_EQ(sweeps, 1) << "one sweep per load";
+  EXPECT_EQ(copy(pools.gps(0)), track);
+  EXPECT_EQ(copy(pools.gps_colour(0)), track_colour);
+
+  const std::int32_t n = app->vis3d.myViz[1].point_count;
+  ASSERT_GT(n, 0);
+  const std::vector<double> loaded = points(n);
+  EXPECT_NE(loaded, split1);
+  app->vis3d.rebuild_instance(*app, 1);  // built afresh from split 2
+  EXPECT_EQ(points(n), loaded);
 }
 
 }  // namespace

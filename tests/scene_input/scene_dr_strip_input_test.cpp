@@ -240,6 +240,17 @@ TEST_F(SceneDrStripTest, EachDeadReckoningRowLightsExactlyItsItemAndNothingOutsi
   }
   panel1_MouseMove(*app, at({-3.0, -1.4}));
   EXPECT_TRUE(lit_dr_items().empty());
+  // Every row's item is in the hover table now: a move to the next row only rewrites the table's
+  // values in place, and still draws its one frame; a move within the row draws none.
+  for (const std::string& item : items) {
+    int frames = app->render.frames_drawn;
+    panel1_MouseMove(*app, at(dr_row(item)));
+    EXPECT_EQ(app->render.frames_drawn - frames, 1) << item;
+    frames = app->render.frames_drawn;
+    const ScenePt p = dr_row(item);
+    panel1_MouseMove(*app, at({p.x + 0.002, p.y}));
+    EXPECT_EQ(app->render.frames_drawn - frames, 0) << item << ": within the row";
+  }
 }
 
 TEST_F(SceneDrStripTest, AClickOnARowTogglesOrStepsTheEngagedViewAndRebuildsItsTrackWithOneFrame) {

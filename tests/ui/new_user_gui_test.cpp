@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <opencv2/core.hpp>
+#include <opencv2/highgui/highgui_c.h>
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include "gps/gps_state.h"
 #include "mainloop/main_loop.h"
 #include "mainloop/mainloop_state.h"
+#include "qt/cv_image_windows.h"
 #include "qt/screen_fit.h"
 #include "render/frame/render_state.h"
 #include "support/card_image.h"
@@ -249,6 +253,37 @@ TEST(ScreenFit, AFrameIsMovedInsideTheAreaAsLittleAsPossible) {
                         Case{{1200, -40, 300, 200}, {1066, 0}},   // off the right and the top
                         Case{{-50, 100, 2000, 900}, {0, 0}}}) {   // larger than the area: top-left inside
     EXPECT_EQ(qt::fitted_position(c.frame, area), c.to) << c.frame.x() << ", " << c.frame.y();
+  }
+}
+
+// A window placed before the library had applied its size grew afterwards and ran below the
+// screen's bottom edge: a placed window that grows is moved back inside the screen, and one placed
+// inside stays where it was put.
+TEST(ScreenFit, APlacedImageWindowThatGrowsIsMovedBackInsideTheScreen) {
+  qt::CvImageWindows windows;
+  windows.set_screen_area(kScreen);
+  const struct {
+    QPoint at;
+    QSize grown;
+    bool moves;
+  } cases[] = {{{900, 400}, {1000, 600}, true}, {{20, 30}, {600, 400}, false}, {{1200, 700}, {200, 100}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+    windows.create("drawing", 200, 100);
+    windows.show("drawing", cv::Mat(100, 200, CV_8UC3, cv::Scalar(255, 255, 255)));
+    auto* window = static_cast<QWidget*>(cvGetWindowHandle("drawing"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    windows.move("drawing", c.at.x(), c.at.y());
+    windows.resize("drawing", c.grown.width(), c.grown.height());
+    ASSERT_TRUE(test::wait_for([&] { return window->size() == c.grown; }, 3000));
+    QTest::qWait(400);
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(kScreen.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x " << frame.height();
+    if (!c.moves) {
+      EXPECT_EQ(frame.topLeft(), c.at);
+    }
+    windows.destroy("drawing");
   }
 }
 

@@ -52,7 +52,6 @@ constexpr int kMainWindowWidth = 1150;
 constexpr int kControlStripHeight = 260, kFullControlStripHeight = 50, kSideMargin = 40;
 constexpr int kMinFittedGlHeight = 100;
 constexpr int kOldSystemTimerMs = 30, kHiddenTimerMs = 20;
-constexpr std::size_t kSkySphereCells = 55000;
 
 // The controls the full-window view hides and the hide restores.
 std::vector<platform::Control*> frame_strip_controls(App& app) {
@@ -135,18 +134,12 @@ void resize_capture_image(App& app) {
   r.ptr22->setTo(cv::Scalar::all(0));
 }
 
-// The older scene's view on its first show: stretched, dim lines, clear sphere, every rotation
+// The older scene's view on its first show: dim lines, clear sphere, every rotation
 // slider at 2697 tenths of a degree.
 void older_scene_view_defaults(App& app) {
   Render3dState& r = app.render;
-  InstanceScene& scene = app.vis3d.scene;
-  if (app.vis3d.opengl_new_system_enable || !r.initial_opengl_auto_stretch || app.serial.realtime_wireless) {
-    scene.opengl_auto_stretch_x = false;
-    return;
-  }
+  if (app.vis3d.opengl_new_system_enable || !r.initial_opengl_auto_stretch || app.serial.realtime_wireless) return;
   constexpr int kStartRotation = 2697;
-  scene.opengl_auto_stretch_x = true;
-  r.opengl_auto_stretch_x_counter = kStartRotation;
   r.opengl_line_intensity_double.set_value(0);
   r.opengl_sphere_trans.set_value(0);
   Older3dPages& o = app.vis3d.older;
@@ -154,8 +147,6 @@ void older_scene_view_defaults(App& app) {
                                 &r.opengl_rotate2_y, &r.opengl_rotate2_z})
     t->set_value(kStartRotation);
   o.opengl_rotate_x_val = o.opengl_rotate_y_val = o.opengl_rotate_z_val = kStartRotation;
-  r.opengl_rotate2_x_val = r.opengl_rotate2_y_val = r.opengl_rotate2_z_val = kStartRotation;
-  r.opengl_initial_rotate_val = 42;
   r.initial_opengl_auto_stretch = false;
 }
 
@@ -195,8 +186,6 @@ void older_scene_sliders(App& app) {
     r.opengl_colour_max_val = r.opengl_colour_max.value();
     app.mainloop.values_slider_movement_only = true;
   }
-  r.opengl_xyz_states_scale_val = r.opengl_xyz_states_scale.value();
-  r.opengl_xyz_states_val = r.opengl_xyz_states.checked();
 }
 
 // While "auto-spin" is ticked each tick of the frame timer turns every instance of the instance
@@ -349,28 +338,6 @@ void sweep_labels(App& app) {
       }
     }
   }
-}
-
-void white_line_vector(App& app) {
-  Render3dState& r = app.render;
-  if (!r.opengl_white_line_vector || !r.pools.pass_data) return;
-  const std::span<const double> v = r.pools.pass_data(app);
-  const std::int64_t base = static_cast<std::int64_t>(app.vis3d.older.combo_data_set_val) * app.store.target_events;
-  auto take = [&](std::int64_t e, std::size_t to) {
-    const std::int64_t i = (base + e) * 3;
-    if (e < 0 || i < 0 || static_cast<std::size_t>(i) + 3 > v.size()) return;  // outside the store
-    for (std::size_t k = 0; k < 3; ++k) r.wlvector_data[to + k] = v[static_cast<std::size_t>(i) + k];
-  };
-  take(app.overlay.values_slider_value, 3);
-  take(app.overlay.values2_slider_value, 9);
-}
-
-std::int64_t count_selected_cells(App& app) {
-  Render3dState& r = app.render;
-  if (!r.pools.sky_sphere_selected) return 0;
-  const auto cells = r.pools.sky_sphere_selected(app);
-  const std::size_t n = std::min(cells.size(), kSkySphereCells);
-  return std::count_if(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(n), [](std::uint8_t c) { return c != 0; });
 }
 
 // The capture buffer grows to the window's read-back, up to its 75,000,000 bytes. False when the
@@ -598,17 +565,9 @@ void call_3d_render_routine(App& app) {
     r.opengl_start_val = int_or_keep(r.opengl_start.text(), r.opengl_start_val);
     r.opengl_stop_val = int_or_keep(r.opengl_stop.text(), r.opengl_stop_val);
   }
-  white_line_vector(app);
-  const bool count_cells = r.opengl_even_select_pass_to_3d_graph_cb_val;
-  const std::int64_t cells_before = count_cells ? count_selected_cells(app) : 0;
   r.opengl_2dhist_opacity_val = histogram_opacity(r.opengl_2dhist_opacity.text());
   sweep_labels(app);
-  if (r.update_2d_hist_after_passthru) r.update_2d_hist_after_passthru_3d_first = true;
   call_opengl_create(app);
-  if (count_cells && count_selected_cells(app) != cells_before) {
-    if (r.opengl_3dhist_enable_cb_val && r.determine_3d_hist_graph_arrays) r.determine_3d_hist_graph_arrays(app);
-    app.mainloop.values_slider_movement_only = true;
-  }
   r.big_loop = r.read_pixels ? 0 : 1;
   r.read_pixels = false;
   app.mainloop.values_slider_movement_only = true;

@@ -55,7 +55,6 @@ void read_back_layer(const render_frame_inputs& in, RenderOutputs& out) {
   out.opengl_captured = true;
   out.read_back_width = w;
   out.read_back_height = h;
-  if (in.spare_debug1_cb_val) std::fputs("read_pixels\n", stderr);
 }
 
 void draw_model(const Model& m) {

@@ -35,7 +35,6 @@ struct render_frame_inputs {
   // ---- gl_view ----
   std::int32_t opengl_3d_width_val = 0, opengl_3d_height_val = 0;
   bool read_pixels = false;
-  bool spare_debug1_cb_val = false;
   bool GLpersp = false;
   std::int32_t perspective_far = 0;
 

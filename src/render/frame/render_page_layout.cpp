@@ -92,6 +92,12 @@ void Render3dState::place_controls() {
            &ellipsoid_correction_vert, &opengl_sphere_thickness, &opengl_sphere_points,
            &opengl_vectors_colour_invert_cb})
     c->set_tool_tip(c->name());
+  // The older scene's XYZ states are drawn by nothing here: the two controls stay on their page,
+  // greyed, and say so.
+  for (platform::Control* c : std::initializer_list<platform::Control*>{&opengl_xyz_states, &opengl_xyz_states_scale}) {
+    c->set_enabled(false);
+    c->set_tool_tip("Does nothing: the older scene's XYZ states are not drawn in this program (" + c->name() + ")");
+  }
 }
 
 }  // namespace trevant

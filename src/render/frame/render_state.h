@@ -83,7 +83,6 @@ std::vector<RenderLayer> render_layer_order();
 // builders connect them to their pools.
 struct FramePools {
   std::function<std::span<const double>(const App&)> pass_data;  // old-system vectors, 3 per event
-  std::function<std::span<const std::uint8_t>(const App&)> sky_sphere_selected;  // 55,000 cells
 };
 
 struct Render3dState {
@@ -174,17 +173,9 @@ struct Render3dState {
   // The older scene's settings (tick step: offsets, colour range, XYZ states; first show: rotation).
   int opengl_offset_x_val = 250, opengl_offset_y_val = 250, opengl_offset_z_val = 250;
   int opengl_colour_min_val = 0, opengl_colour_max_val = 1000;
-  int opengl_xyz_states_scale_val = 50;
-  bool opengl_xyz_states_val = false;
-  int opengl_rotate2_x_val = 0, opengl_rotate2_y_val = 0, opengl_rotate2_z_val = 0;
-  int opengl_initial_rotate_val = 0;
   bool initial_opengl_auto_stretch = true;  // the first show of the older scene sets its view
-  int opengl_auto_stretch_x_counter = 0;
-  std::array<double, 12> wlvector_data{};
-  bool opengl_even_select_pass_to_3d_graph_cb_val = false, opengl_3dhist_enable_cb_val = false;
-  bool update_2d_hist_after_passthru = false, update_2d_hist_after_passthru_3d_first = false;
+  bool opengl_3dhist_enable_cb_val = false;
   int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
-  bool opengl_white_line_vector = false;
 
   // Style, hover flags and drawn cursor of the frame's set-up layers.
   SceneFrameState scene;

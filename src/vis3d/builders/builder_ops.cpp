@@ -2,7 +2,10 @@
 #include "vis3d/builders/dead_reckoning_exports.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -177,18 +180,67 @@ void register_caches_and_buttons(App& app) {
   b.opengl_even_select_reset.clicked.connect([&app] { opengl_even_select_reset_Click(app); });
 }
 
-void plug_steps(App& app) {
+// What a load's sweep keeps from one load to the next, shared by the load steps, the sweep hooks
+// and the GPS track's builder entry that hold it (one per application object).
+struct LoadSweepMemory {
+  // A split is loading and its sweep (the post-load step "rebuild_sweep") is still to come: the
+  // derived-channel steps before it leave the instances to that one sweep, which builds each
+  // tracking instance once from all of them.
+  bool due = false;
+  bool sweeping = false;  // the load's sweep runs
+  // What each whole-track GPS instance was last built from (whole_track_fingerprint; 0 none).
+  std::array<std::uint64_t, kVisualisationSlots> whole_track_built_from{};
+
+  bool left_to_load_sweep(const App& app) const { return due && app.mainloop.phase == LoopPhase::Loading; }
+};
+using SweepMemory = std::shared_ptr<LoadSweepMemory>;
+
+// The GPS track that shows the whole file is the same whichever split is loaded: the load's sweep
+// leaves it as it is while its fix table and settings are those it was built from.
+void keep_whole_tracks_across_splits(App& app, const SweepMemory& m) {
+  auto it = app.builders.builder_table.find("create_gps_graph_arrays_new_vis");
+  if (it == app.builders.builder_table.end() || !it->second) return;
+  it->second = [m, build = std::move(it->second)](App& a, int k) {
+    if (!valid_slot(k)) return;
+    std::uint64_t& built_from = m->whole_track_built_from[static_cast<std::size_t>(k)];
+    const std::uint64_t now = whole_track_fingerprint(a, k);
+    const auto fixes = static_cast<std::size_t>(std::max<std::int64_t>(a.gps.table.GPS_coords, 0));
+    if (m->sweeping && now != 0 && now == built_from && a.builders.pools[k].new_3d_data_array_gps.size() == 3 * fixes)
+      return;
+    built_from = 0;
+    build(a, k);
+    if (!a.builders.pools[k].new_3d_data_array_gps.empty()) built_from = now;
+  };
+}
+
+void plug_steps(App& app, const SweepMemory& m) {
   MainLoopState& ml = app.mainloop;
+  // The first step of every load (the strip's smoothing channels, plugged by the instance model)
+  // also marks the load's sweep as due.
+  if (LoopStep* first = find_step(ml.load_sequence, "create_3d_2d_smoothing_channels"))
+    first->run = [m, made = std::move(first->run)](App& a) {
+      m->due = true;
+      if (made) made(a);
+    };
   plug_step(ml.post_load_pipeline, "tracking_instances_whole_split", [](App& a) { tracking_instances_whole_split(a); });
-  plug_step(ml.post_load_pipeline, "rebuild_sweep", [](App& a) { rebuild_tracking_instances(a, SweepVariant::Load); });
+  plug_step(ml.post_load_pipeline, "rebuild_sweep", [m](App& a) {
+    m->due = false;
+    m->sweeping = true;
+    rebuild_tracking_instances(a, SweepVariant::Load);
+    m->sweeping = false;
+  });
   plug_step(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
   plug_step(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
 }
 
-void plug_hooks(App& app) {
+void plug_hooks(App& app, const SweepMemory& m) {
   App* p = &app;
-  chain<>(app.analysis.hooks.rebuild_tracking_instances,
-          std::function<void()>([p] { rebuild_tracking_instances(*p, SweepVariant::Standard); }));
+  chain<>(app.analysis.hooks.rebuild_tracking_instances, std::function<void()>([p, m] {
+            if (!m->left_to_load_sweep(*p)) rebuild_tracking_instances(*p, SweepVariant::Standard);
+          }));
+  chain<>(app.analysis.hooks.rebuild_tracking_instances_no_rose, std::function<void()>([p, m] {
+            if (!m->left_to_load_sweep(*p)) rebuild_tracking_instances(*p, SweepVariant::NoRose);
+          }));
   chain<std::string_view>(app.analysis.hooks.refresh_3d_copy, std::function<void(std::string_view)>([p](std::string_view what) {
     BuildersState& b = p->builders;
     const bool held = !b.pass_data.empty();
@@ -204,9 +256,11 @@ void plug_hooks(App& app) {
       create_marked_events_new_vis(*p);
     }
   }));
-  chain<>(app.heading.hooks.update_3d,
-          std::function<void()>([p] { rebuild_tracking_instances(*p, SweepVariant::Standard); }));
-  chain<>(app.heading.hooks.rebuild_tracking_views, std::function<void()>([p] {
+  chain<>(app.heading.hooks.update_3d, std::function<void()>([p, m] {
+            if (!m->left_to_load_sweep(*p)) rebuild_tracking_instances(*p, SweepVariant::Standard);
+          }));
+  chain<>(app.heading.hooks.rebuild_tracking_views, std::function<void()>([p, m] {
+            if (m->left_to_load_sweep(*p)) return;
             // A new smoothed heading: the tracking instances show the view.
             for (int k = 0; k < created(*p); ++k) {
               Visualisation& v = instance(*p, k);
@@ -231,7 +285,9 @@ void plug_hooks(App& app) {
                   if (v.tracking && (v.type == 2 || v.type == 12)) opengl_1d2d3d_dotplot_colour_arrays_new_vis(a, k);
                 }
               }));
-  chain<>(app.gps.sync.after_smooth_gps_vel, std::function<void()>([p] { rebuild_dead_reckoning_instances(*p); }));
+  chain<>(app.gps.sync.after_smooth_gps_vel, std::function<void()>([p, m] {
+            if (!m->left_to_load_sweep(*p)) rebuild_dead_reckoning_instances(*p);
+          }));
 }
 
 }  // namespace
@@ -243,8 +299,10 @@ void install_vis_builders(App& app) {
   register_builders(app);
   install_sphere_rose_gps_builders(app);
   register_caches_and_buttons(app);
-  plug_steps(app);
-  plug_hooks(app);
+  const SweepMemory memory = std::make_shared<LoadSweepMemory>();
+  keep_whole_tracks_across_splits(app, memory);
+  plug_steps(app, memory);
+  plug_hooks(app, memory);
   install_3d_item_lists(app);
   install_dr_exports(app);
   install_urchin(app);
@@ -253,7 +311,6 @@ void install_vis_builders(App& app) {
   r.transfer_acc_data_to_pass_data = [](App& a) { transfer_acc_data_to_pass_data(a); };
   r.transfer_mag_data_to_pass_data = [](App& a) { transfer_mag_data_to_pass_data(a); };
   r.pools.pass_data = [](const App& a) { return std::span<const double>(a.builders.pass_data.span()); };
-  r.pools.sky_sphere_selected = [](const App& a) { return std::span<const std::uint8_t>(a.builders.sky_sphere_selected); };
 }
 
 // ---- pools ----

@@ -46,8 +46,6 @@ void install_3d_item_lists(App& app) {
   fill_legacy_3d_item_lists(app);
   App* p = &app;
   chain(app.analysis.hooks.rebuild_3d_item_lists, [p] { rebuild_3d_item_lists(*p); });
-  chain(app.analysis.hooks.rebuild_tracking_instances_no_rose,
-        [p] { rebuild_tracking_instances(*p, SweepVariant::NoRose); });
 }
 
 }  // namespace trevant

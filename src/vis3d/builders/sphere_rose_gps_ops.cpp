@@ -3,7 +3,9 @@
 #include "vis3d/builders/sphere_rose_gps_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -243,6 +245,24 @@ void create_rose_plot_new_vis(App& app, int k) {
 }
 
 // ---- type 9 ----
+
+std::uint64_t whole_track_fingerprint(const App& app, int k) {
+  if (k < 0 || k >= kVisualisationSlots) return 0;
+  const Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
+  if (v.type != 9 || !v.gps_toggle_full_gps) return 0;
+  const FixTable& t = app.gps.table;
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  const auto mix = [&h](std::uint64_t x) { h = (h ^ x) * 0x100000001b3ULL, h ^= h >> 29; };
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(t.GPS_coords, 0)),
+                                 t.gps_long_lat_height.size() / 6);
+  mix(n);
+  for (std::size_t i = 0; i < 6 * n; ++i) mix(std::bit_cast<std::uint64_t>(t.gps_long_lat_height[i]));
+  for (const std::int64_t x : {std::int64_t{v.gps_flatten}, std::int64_t{v.gps_centralise}, std::int64_t{v.gps_auto_scale},
+                               std::int64_t{v.gps_vertical_scale}, std::int64_t{v.gps_single_point},
+                               std::int64_t{v.gps_single_point_index}})
+    mix(static_cast<std::uint64_t>(x));
+  return h == 0 ? 1 : h;
+}
 
 void create_gps_graph_arrays_new_vis(App& app, int k) {
   app.trace("create_gps_graph_arrays_new_vis");

@@ -3,6 +3,8 @@
 // colours and vector capture with their buttons (legacy_views_ops.cpp).
 #pragma once
 
+#include <cstdint>
+
 namespace trevant {
 
 class App;
@@ -21,6 +23,9 @@ void create_osphere_arrays_new_vis(App& app, int visual_val);
 void create_osphere_array_colour_new_vis(App& app, int visual_val);
 void create_rose_plot_new_vis(App& app, int visual_val);
 void create_gps_graph_arrays_new_vis(App& app, int visual_val);
+// Type 9 showing the whole track ("Full GPS"): a fingerprint of what its rows are built from (the
+// fix table and the instance's own settings); 0 for any other instance, whose rows follow the view.
+std::uint64_t whole_track_fingerprint(const App& app, int visual_val);
 
 // ---- the older pages ----
 void calculate_sky_sphere(App& app);

@@ -233,7 +233,6 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   CreationContext cx = creation_context(app, k, sc.which_3d_main_menu_x, sc.which_3d_main_menu_y);
   cx.background_mag_sphere_hovered = sc.which_3d_background_mag_sphere_ready;
   set_up_new_instance(v, rq, cx);
-  ++sc.which_3d_visual_counter;
   m.myVizCreated = n;
   sc.which_3d_main_menu = false;
   sc.which_3d_main_menu_ready = false;
@@ -470,7 +469,6 @@ void check_3d_transitions(App& app) {
 void go_3d_function(App& app) {
   app.trace("go_3d_function");
   go_no_go_3d(app);
-  if (app.render.render3d) app.vis3d.scene.first_3d_show = false;
 }
 
 namespace {
@@ -507,18 +505,14 @@ void enable_new_3d_system(App& app) {
   // instance is made.
   m.older.enabled_new_3d_button.set_text(m.opengl_new_system_enable ? "Instance 3D system: on"
                                                                     : "Instance 3D system: off");
-  m.scene.opengl_auto_stretch_x = false;
   if (m.opengl_new_system_enable) {
     create_new_3d_undulation_array(app);
     reconstruct_all_axes_labels_new_vis(app);
   }
-  m.scene.opengl_mouse_panel_actual = true;
   initialise_ab_store(app);
   if (m.opengl_new_system_enable) recreate_3d_window(app);
   request_3d_frame(app);
 }
-
-void visual_instance_ok_button_Click(App& app) { app.vis3d.scene.visual_instance_named = true; }
 
 // ---- the older pages ----
 
@@ -530,11 +524,6 @@ void opengl_distance_selection_range_button_Click(App& app) {
   app.render.big_loop = 1;
   app.mainloop.request_redraw();
   redraw_request(app);
-}
-
-void button1_Click(App& app) {
-  Older3dPages& o = app.vis3d.older;
-  o.opengl_singlescale_x = o.opengl_singlescale_y = o.opengl_singlescale_z = 500;
 }
 
 void opengl_even_select_reset_after(App& app) {
@@ -599,17 +588,6 @@ void opengl_2dhist_rotate_on_z_Click(App& app) {
   app.legacy_3d.opengl_autospin.set_checked(true);
 }
 
-void opengl_box4_3d_dotplot_sphere_set_Click(App& app) {
-  Older3dPages& o = app.vis3d.older;
-  o.opengl_1d2d3d_sphere_radius_val = set_box(o.opengl_box4_3d_dotplot_sphere_tb, 1.0, 0.0, 2.0);
-  redraw_request(app);
-}
-
-void opengl_even_sphere_blocks_on_sphere_set_Click(App& app) {
-  Older3dPages& o = app.vis3d.older;
-  o.opengl_even_sphere_blocks_on_sphere_val = set_box(o.opengl_even_sphere_blocks_on_sphere_tb, 1.0, -1e300, 1e300);
-}
-
 void opengl_mag_sphere_radius_set_button_Click(App& app) {
   CalibrationState& c = app.calibration;
   c.mag_sphere_radius = set_box(c.opengl_mag_sphere_value, 0.3, 0.1, 5.0);
@@ -623,7 +601,6 @@ void opengl_gps_translate_rel_reset_Click(App& app) {
 
 void onion_compost_Click(App& app) {
   Older3dPages& o = app.vis3d.older;
-  o.onion_split = 0;
   o.show_onion_cb.set_checked(false);
   redraw_request(app);
 }
@@ -879,21 +856,17 @@ void install_instance_lifecycle(App& app) {
   auto on = [&app](platform::Button& b, void (*handler)(App&)) { b.clicked.connect([&app, handler] { handler(app); }); };
   on(o.enabled_new_3d_button, enable_new_3d_system);
   on(o.button8, button8_Click);
-  on(o.visual_instance_ok_button, visual_instance_ok_button_Click);
   on(o.enable_3d_rotation_button, autorotate_3d_views);
   on(app.legacy_3d.slide_external_button, slide_external_button_Click);
   on(app.legacy_3d.sky_scraper_slide, slide_external_button_Click);  // the same slide from its page
   on(o.slide_pause_external_button, slide_pause_external_button_Click);
   on(o.onion_compost, onion_compost_Click);
-  on(o.button1, button1_Click);
   on(o.opengl_2dhist_rotate_on_z, opengl_2dhist_rotate_on_z_Click);
   on(o.opengl_gps_translate_rel_reset, opengl_gps_translate_rel_reset_Click);
   on(o.opengl_2dhist_copy_limits_button, opengl_2dhist_copy_limits_button_Click);
   on(o.opengl_3dhist_copy_limits_button, opengl_3dhist_copy_limits_button_Click);
   on(o.opengl_3dhist_set_limits_button, opengl_3dhist_set_limits_button_Click);
   on(o.opengl_distance_selection_range_button, opengl_distance_selection_range_button_Click);
-  on(o.opengl_box4_3d_dotplot_sphere_set, opengl_box4_3d_dotplot_sphere_set_Click);
-  on(o.opengl_even_sphere_blocks_on_sphere_set, opengl_even_sphere_blocks_on_sphere_set_Click);
   on(o.opengl_mag_sphere_radius_set_button, opengl_mag_sphere_radius_set_button_Click);
   on(app.builders.opengl_even_select_reset, opengl_even_select_reset_after);
   o.opengl_2dhist_export_csv.clicked.connect([&app] { opengl_2dhist_export_csv_Click(app); });
@@ -907,11 +880,6 @@ void install_instance_lifecycle(App& app) {
       }
       app.console.write_line("\"" + h.button->text() + "\": " + h.what + " cannot be worked out yet");
     });
-  // The view's button: the first show is remembered (this listener may run before or after the
-  // window's own, so it looks at both sides of the toggle).
-  app.render.go_3d.clicked.connect([&app] {
-    if (app.render.render3d || app.render.go_3d.text() == kShow3dText) app.vis3d.scene.first_3d_show = false;
-  });
 }
 
 }  // namespace trevant

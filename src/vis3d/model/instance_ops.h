@@ -60,19 +60,15 @@ void advance_auto_motion(App& app);
 void go_3d_function(App& app);
 void button8_Click(App& app);
 void enable_new_3d_system(App& app);
-void visual_instance_ok_button_Click(App& app);
 void initialise_ab_store(App& app);
 
 // ---- the older pages ----
 void opengl_distance_selection_range_button_Click(App& app);
-void button1_Click(App& app);
 void opengl_even_select_reset_after(App& app);  // the older pages' part of "Reset selection"
 void opengl_2dhist_copy_limits_button_Click(App& app);
 void opengl_3dhist_copy_limits_button_Click(App& app);
 void opengl_3dhist_set_limits_button_Click(App& app);
 void opengl_2dhist_rotate_on_z_Click(App& app);
-void opengl_box4_3d_dotplot_sphere_set_Click(App& app);
-void opengl_even_sphere_blocks_on_sphere_set_Click(App& app);
 void opengl_mag_sphere_radius_set_button_Click(App& app);
 void opengl_gps_translate_rel_reset_Click(App& app);
 void onion_compost_Click(App& app);

@@ -107,11 +107,6 @@ struct Legacy3dControls {
 
   // The slide: on while `slide_skyscraper` is set; the main loop moves the view meanwhile.
   bool slide_skyscraper = false;
-  std::int64_t skyscraper_slide_position = 0;
-  static constexpr std::size_t kSlidingTimeGraphSize = 400000;
-  std::vector<double> opengl_box3_XY_sliding_time_graph_array;           // made when the slide starts
-  std::vector<double> opengl_box3_XY_sliding_time_graph_array_full_norm; // made when the slide starts
-  std::int64_t opengl_box3_XY_sliding_time_graph_counter = 0;
 };
 
 }  // namespace trevant

@@ -28,8 +28,6 @@ inline constexpr double kGrowStep = 0.05, kGrowEnd = 0.7;
 // The arguments of `create_new_visualisation`.
 struct CreationRequest {
   int type = 0;  // which_3d_main_menu_selected
-  bool marked_events_tf = false;
-  int marked_events_val = 0;
   bool assign_axes = false;
   int assign_axis_1 = 0, assign_axis_2 = 0, assign_axis_3 = 0;
   bool y_axis_enabled = true;

@@ -30,7 +30,6 @@ inline constexpr const char* kVis3dColoursAndMarksPage = "tab_3d_colours_marks";
 
 // The scene's lifecycle state.
 struct InstanceScene {
-  int which_3d_visual_counter = 0;  // instances ever created
   int which_3d_main_menu_x = 0, which_3d_main_menu_y = 0;  // pixels of the click that opened the menu
   bool which_3d_main_menu = false, which_3d_main_menu_ready = false;
   bool which_3d_background_mag_sphere_ready = false;  // the main menu's magnetometer-sphere button
@@ -38,10 +37,6 @@ struct InstanceScene {
   int my_viz_mouse_up_prepare_instance = 0, my_viz_mouse_up_prepare_type = 0;
   int parallel_band_end_held = -1;  // under a drag: 0 the upper, 1 the lower end of the selected axis's band
   std::array<double, 3 * kVisualisationSlots> which_3d_delta_to_clear_board{};
-  bool first_3d_show = true;
-  bool visual_instance_named = false;
-  bool opengl_auto_stretch_x = false;
-  bool opengl_mouse_panel_actual = false;  // the scene's mouse panel is raised over the GL window
   InstanceMenuFlags menu;
   ArcballState arcball;
 };
@@ -179,11 +174,7 @@ struct Older3dPages {
 
   // ---- settings the handlers write ----
   double second_sphere_radius = 1.0;
-  int opengl_singlescale_x = 500, opengl_singlescale_y = 500, opengl_singlescale_z = 500;
-  double opengl_1d2d3d_sphere_radius_val = 1.0;
-  double opengl_even_sphere_blocks_on_sphere_val = 1.0;
   int opengl_rotate_x_val = 0, opengl_rotate_y_val = 0, opengl_rotate_z_val = 0;
-  int onion_split = 0;
   bool opengl_2dhist_lock_range_cb_val = false, opengl_box4_1d2d_histplot_y_cb_val = false;
   // The older 2-D histogram (filled by its builder): x bins by y bins, and over the whole split.
   std::vector<double> opengl_1d2d_hist_graph_array, opengl_1d2d_hist_graph_array_full_norm;

@@ -11,7 +11,6 @@ VisCoreCreation VisCoreCreation::creation_values() {
   c.x_stretch = 1;
   c.convert_clusters_value = 1;
   c.dubai_vectors = true;
-  c.active = true;
   c.created = true;
   c.channel_x = 0;
   c.channel_y = 1;

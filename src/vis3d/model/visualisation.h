@@ -49,7 +49,6 @@ struct VisCoreCreation {
   std::int32_t sphere = 0, quads = 0;
   bool cogs = false, xyz = false;
   bool dubai_vectors = false;
-  bool active = false;
   bool created = false;
   std::int32_t channel_x = 0, channel_y = 0, channel_z = 0, channel_colour = 0;
   bool channel_y_2 = false;

@@ -22,6 +22,8 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
+#include "render/frame/scene_panels.h"
+#include "scene_input/scene_input.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/sky_sphere.h"
@@ -112,12 +114,28 @@ TEST_F(InstanceDrawingGlTest, APointAtXUnderAQuarterTurnAboutZLandsOnYAtTheInsta
 
 TEST_F(InstanceDrawingGlTest, TypesTurnedByAnglesFollowTheirAnglesNotTheirMatrix) {
   Visualisation& v = add(6, 0, 0, 1);
-  v.rotation_angles = {0, 0, -90};  // minus the third angle about z: a quarter turn anticlockwise
-  v.rotation_matrix = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the other way
-  points(0, {{1, 0, 0, 1, 0, 0}});
+  (void)frame();  // places the instance on the screen
+  // Alt and a drag of 360 pixels to the right: the third angle turns by minus 90 degrees (a
+  // quarter turn anticlockwise about z), and the arc-ball turns the matrix about the vertical.
+  SceneMouse m;
+  m.x = v.screen_x;
+  m.y = v.screen_y;
+  m.buttons = kMouseLeft;
+  m.alt = true;
+  panel1_MouseDown(*app, m);
+  for (int step = 1; step <= 8; ++step) {
+    m.x += 45;
+    panel1_MouseMove(*app, m);
+  }
+  panel1_MouseUp(*app, m);
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  ASSERT_NEAR(v.rotation_angles[2], -90.0f, 1e-3);
+  points(0, {{1, 0, 0, 1, 0, 0}});  // after the release, which builds the instance anew
   const cv::Mat img = frame();
   EXPECT_GE(count_near(img, 0, 1, kRed), 2);
   EXPECT_EQ(count_near(img, 0, -1, kRed, 4), 0);
+  // The matrix the drag left would have taken the point elsewhere.
+  EXPECT_NE(v.rotation_matrix, turn_by_angles(0, 0, -90));
 }
 
 TEST_F(InstanceDrawingGlTest, InstancesDrawInSlotOrderAndOnlyTheCreatedOnes) {

@@ -407,21 +407,6 @@ TEST_F(FrameDriverTest, SweepReadsStayInsideTheSplit) {
   EXPECT_EQ(r.scrape_hour_stop, 0);
 }
 
-TEST_F(FrameDriverTest, WhiteLineVectorReadsOnlyInsideTheStore) {
-  std::vector<double> store = {1, 2, 3, 4, 5, 6};  // two events
-  Render3dState& r = app->render;
-  r.pools.pass_data = [&store](const App&) { return std::span<const double>(store); };
-  r.opengl_white_line_vector = true;
-  app->store.target_events = 2;
-  app->overlay.values_slider_value = 1;
-  app->overlay.values2_slider_value = 5;  // beyond the store: left as it was
-  r.wlvector_data[9] = -1;
-  call_3d_render_routine(*app);
-  EXPECT_DOUBLE_EQ(r.wlvector_data[3], 4);
-  EXPECT_DOUBLE_EQ(r.wlvector_data[5], 6);
-  EXPECT_DOUBLE_EQ(r.wlvector_data[9], -1);
-}
-
 // The older scene's offset sliders rewrite the working acceleration from the decoded one less the
 // offset, keep a whole-split rotation that is in force, and recompute the derived channels once.
 TEST_F(FrameDriverTest, OlderSceneOffsetsRewriteTheAccelerationOnceAndKeepARotationInForce) {
@@ -496,16 +481,13 @@ TEST_F(FrameDriverTest, TheOlderScenesFirstShowSetsItsViewOnceAndTheInstanceScen
   app->vis3d.opengl_new_system_enable = true;
   show();
   EXPECT_EQ(r.opengl_rotate2_x.value(), 0);
-  EXPECT_FALSE(app->vis3d.scene.opengl_auto_stretch_x);
   go_no_go_3d(*app);  // hide
   app->vis3d.opengl_new_system_enable = false;
   show();
-  EXPECT_TRUE(app->vis3d.scene.opengl_auto_stretch_x);
   for (const platform::TrackBar* t : {&app->vis3d.older.opengl_rotate_x, &r.opengl_rotate2_z})
     EXPECT_EQ(t->value(), 2697) << t->name();
   EXPECT_EQ(app->vis3d.older.opengl_rotate_y_val, 2697);
   EXPECT_EQ(r.opengl_sphere_trans.value(), 0);
-  EXPECT_EQ(r.opengl_initial_rotate_val, 42);
   r.opengl_rotate2_z.set_value(5);
   go_no_go_3d(*app);
   show();  // only the first show

@@ -18,6 +18,7 @@
 #include "render/frame/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"
+#include "scene_input/scene_input.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -121,7 +122,13 @@ TEST_F(ScenePanelsGlTest, AnOpenMenuLightsTheHoveredLineOnly) {
 TEST_F(ScenePanelsGlTest, AfterTheGizmoAQuadLandsWhereTheOrthographicRuleSays) {
   Visualisation& v = engage(2);
   v.perspective_boxes = true;
-  app->render.scene.which_3d_ortho_ready = true;
+  // The mouse over the gizmo's disc lights it.
+  const Render3dState& r = app->render;
+  SceneMouse over;
+  over.x = r.ortho_marker_x + r.opengl_3d_width_val / 2;
+  over.y = r.opengl_3d_height_val - (r.ortho_marker_y + r.opengl_3d_height_val / 2);
+  panel1_MouseMove(*app, over);
+  ASSERT_TRUE(r.scene.which_3d_ortho_ready);
   // A red square of 0.1 at (1.0, -0.5) in the scene's own units, drawn by the instances' layer
   // with whatever viewport and projection the layers before it left.
   const auto square = [](const render_frame_inputs&, RenderOutputs&) {

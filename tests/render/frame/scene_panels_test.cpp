@@ -275,14 +275,14 @@ TEST(InstanceTurn, ThreeAnglesTurnAboutXThenMinusYByTheSecondThenMinusZByTheThir
       EXPECT_NEAR(r[static_cast<std::size_t>(i)], t.x_axis_to[static_cast<std::size_t>(i)], 1e-6)
           << t.a << ' ' << t.b << ' ' << t.c << " axis " << i;
   }
-  // Types 4, 6, 7, 9 and 11 turn by their angles; the others by their rotation matrix.
+  // Types 4, 6, 7, 9 and 11 turn by their angles (none yet: a drag gives them, see the scene's
+  // mouse tests); the others by their rotation matrix.
   Visualisation v;
   v.rotation_matrix = turn_by_angles(10, 20, 30);
-  v.rotation_angles = {0, 90, 0};
   for (int type = 0; type <= 16; ++type) {
     v.type = type;
     const bool angles = type == 4 || type == 6 || type == 7 || type == 9 || type == 11;
-    EXPECT_EQ(instance_turn(v), angles ? turn_by_angles(0, 90, 0) : v.rotation_matrix) << type;
+    EXPECT_EQ(instance_turn(v), angles ? kIdentity4f : v.rotation_matrix) << type;
   }
   v.type = 11;
   v.all_mag_alignment = true;

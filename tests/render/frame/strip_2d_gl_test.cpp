@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/channels.h"
+#include "bookmarks/bookmark_state.h"
+#include "bookmarks/bookmark_store.h"
 #include "mainloop/mainloop_state.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
 #include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
+#include "scene_input/scene_input.h"
 #include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/overlay_state.h"
@@ -249,9 +252,23 @@ TEST_F(Strip2dGlTest, ShortOrDamagedStateDrawsWithoutReadingPastItsArrays) {
   st.which_3d_2d_graphs_controls = 19;
   app->render.display_percentage_visuals_cb.set_checked(true);  // "Show the view's position in the strip"
   app->mainloop.control_caches.run_pass();
-  st.bookmark_2d_indicator_found = true;
-  st.bookmark_2d_indicator_category = 500;
-  app->render.scene.opengl_window_enter = true;
+  // A bookmark read from a damaged file (a category outside 0 ... 13) under the mouse: its read-out.
+  Bookmark damaged;
+  damaged.start = 600;
+  damaged.stop = 700;
+  damaged.category = 500;
+  app->bookmarks.store.items.push_back(damaged);
+  for (int i = 600; i <= 700; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  EXPECT_FALSE(frame("strip_damaged.png").empty());  // the strip lays out its bands
+  const StripFrame f = strip_frame(kWidth, kHeight);
+  const double x = strip_x0(f.a, st._3d_2d_trace_width, st._3d_2d_trace_left) +
+                   strip_scale(f.a, st._3d_2d_trace_width) * strip_u(650, 0, kEvents - 1);
+  SceneMouse over;
+  over.x = column(x);
+  over.y = row((st._3d_bookmarks_end1 + st._3d_bookmarks_end2) / 2);
+  panel1_MouseMove(*app, over);
+  ASSERT_TRUE(st.bookmark_2d_indicator_found);
+  ASSERT_EQ(st.bookmark_2d_indicator_category, 500);
   EXPECT_FALSE(frame("strip_damaged.png").empty());
   st.which_3d_2d_graphs_controls_locked = true;
   for (int locked : {1, -3, 21, 99}) {

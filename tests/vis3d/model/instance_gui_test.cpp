@@ -49,7 +49,6 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
   ASSERT_TRUE(test::wait_for([&] { return show->isVisible(); }, 2000));
   QTest::mouseClick(show, Qt::LeftButton);
   if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
-  EXPECT_FALSE(app.vis3d.scene.first_3d_show);
   // The instance system's scene is drawn on request only.
   QTest::qWait(100);
 

@@ -89,7 +89,6 @@ TEST_F(InstanceOpsTest, CreationTableParallelCoordinatesOnceSeventeenCopyEightee
   EXPECT_FALSE(create(2));
   EXPECT_EQ(m.myVizCreated, 18);
   EXPECT_EQ(m.myViz.size(), 18u);
-  EXPECT_EQ(m.scene.which_3d_visual_counter, 18);
 }
 
 TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMouseUp) {
@@ -294,7 +293,6 @@ TEST_F(InstanceOpsTest, FullWindowShowsTheViewOverTheWholeWindowOnce) {
   EXPECT_TRUE(app->render.render3d);
   EXPECT_FALSE(app->main_window.tabControl1.visible());
   EXPECT_FALSE(app->vis3d.older.slide_pause_external_button.visible());
-  EXPECT_FALSE(app->vis3d.scene.first_3d_show);
 }
 
 TEST_F(InstanceOpsTest, SetBoxesFallBackAndWriteTheirValueBack) {
@@ -304,12 +302,6 @@ TEST_F(InstanceOpsTest, SetBoxesFallBackAndWriteTheirValueBack) {
     double radius;
     const char* shown;
   };
-  for (const Case& c : {Case{"abc", 1.0, "1"}, Case{"2.5", 1.0, "1"}, Case{"0.3", 0.3, "0.3"}, Case{"nan", 1.0, "1"}}) {
-    o.opengl_box4_3d_dotplot_sphere_tb.set_text(c.text);
-    o.opengl_box4_3d_dotplot_sphere_set.click();
-    EXPECT_EQ(o.opengl_1d2d3d_sphere_radius_val, c.radius) << c.text;
-    EXPECT_EQ(o.opengl_box4_3d_dotplot_sphere_tb.text(), c.shown) << c.text;
-  }
   for (const Case& c : {Case{"abc", 0.3, "0.3"}, Case{"7", 0.3, "0.3"}, Case{"0.05", 0.3, "0.3"}, Case{"2", 2.0, "2"}}) {
     app->calibration.opengl_mag_sphere_value.set_text(c.text);
     o.opengl_mag_sphere_radius_set_button.click();
@@ -319,9 +311,6 @@ TEST_F(InstanceOpsTest, SetBoxesFallBackAndWriteTheirValueBack) {
   o.opengl_distance_selection_range.set_text("x");
   o.opengl_distance_selection_range_button.click();
   EXPECT_EQ(o.second_sphere_radius, 1.0);
-  o.opengl_even_sphere_blocks_on_sphere_tb.set_text("12.5");
-  o.opengl_even_sphere_blocks_on_sphere_set.click();
-  EXPECT_EQ(o.opengl_even_sphere_blocks_on_sphere_val, 12.5);
 }
 
 TEST_F(InstanceOpsTest, OlderPageButtonsCopyResetAndRotate) {
@@ -336,16 +325,11 @@ TEST_F(InstanceOpsTest, OlderPageButtonsCopyResetAndRotate) {
   EXPECT_EQ(o.opengl_box4_3d_histplot_z_stop.text(), "4.5");
   o.opengl_3dhist_set_limits_button.click();
   EXPECT_TRUE(o.opengl_3dhist_lock_range_cb.checked());
-  o.opengl_singlescale_y = 3;
-  o.button1.click();
-  EXPECT_EQ(o.opengl_singlescale_y, 500);
   o.opengl_gps_vert_trans_rel.set_value(7);
   o.opengl_gps_translate_rel_reset.click();
   EXPECT_EQ(o.opengl_gps_vert_trans_rel.value(), 100);
-  o.onion_split = 4;
   o.show_onion_cb.set_checked(true);
   o.onion_compost.click();
-  EXPECT_EQ(o.onion_split, 0);
   EXPECT_FALSE(o.show_onion_cb.checked());
   const int frames = host.frames;
   o.opengl_2dhist_rotate_on_z.click();
@@ -358,8 +342,6 @@ TEST_F(InstanceOpsTest, OlderPageButtonsCopyResetAndRotate) {
   EXPECT_EQ(host.frames, frames + 1);
   o.enable_3d_rotation_button.click();
   for (platform::CheckBox* c : app->legacy_3d.autorotate_boxes()) EXPECT_TRUE(c->checked()) << c->name();
-  o.visual_instance_ok_button.click();
-  EXPECT_TRUE(app->vis3d.scene.visual_instance_named);
 }
 
 TEST_F(InstanceOpsTest, UrchinPollingBoundsTheFacetChoiceAndShowsTheCount) {

@@ -169,8 +169,6 @@ TEST(Creation, TheClickPlacesTheInstanceAndTheArgumentsSetItsFilters) {
   CreationRequest rq;
   rq.type = 7;
   rq.bearing_error_roseplot = true;
-  rq.marked_events_tf = true;
-  rq.marked_events_val = 4;
   set_up_new_instance(v, rq, cx);
   EXPECT_EQ(v.pos_x, 0.0);
   EXPECT_EQ(v.pos_y, 0.0);
@@ -181,7 +179,7 @@ TEST(Creation, TheClickPlacesTheInstanceAndTheArgumentsSetItsFilters) {
   EXPECT_EQ(v.name, "Bearing error");
   // No instance before it: no source, never slot -1.
   EXPECT_EQ(v.bearing_error_source, -1);
-  EXPECT_EQ(v.marked_events_filter, 4);
+  EXPECT_EQ(v.marked_events_filter, 0);  // every event
   EXPECT_EQ(v.scale, 0.7f);
   EXPECT_EQ(v.label, "kept");
   ASSERT_EQ(v.kmeans_cluster_names.size(), 200u);

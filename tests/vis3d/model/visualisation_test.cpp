@@ -15,7 +15,7 @@ namespace {
   X(name) X(type) X(start_event) X(stop_event) X(rotation_matrix) X(white_line_window) X(scale) \
   X(mouse_sensitivity) X(screen_x) X(screen_y) X(pos_x) X(pos_y) X(rotation_sphere_size) X(hidden) \
   X(toggle_divide) X(row_flags) X(radius_inward) X(glyph) X(x_stretch) X(convert_clusters_mode) \
-  X(convert_clusters_value) X(sphere) X(quads) X(cogs) X(xyz) X(dubai_vectors) X(active) X(created) \
+  X(convert_clusters_value) X(sphere) X(quads) X(cogs) X(xyz) X(dubai_vectors) X(created) \
   X(channel_x) X(channel_y) X(channel_z) X(channel_colour) X(channel_y_2) X(colourmap_index) \
   X(elevation_colourmap_index) X(user_limits_set) X(row_marked_event_value) X(select_island_request) \
   X(tag_islands_request) X(select_bins_request) X(islands_enabled) X(bin_width_x) X(bin_width_y) \
@@ -65,7 +65,7 @@ TEST(Visualisation, EveryNamedFieldIsAMemberOfTheRecord) {
   }
   VISUALISATION_NAMED_FIELDS(COUNT_FIELD)
 #undef COUNT_FIELD
-  EXPECT_EQ(fields, 198);
+  EXPECT_EQ(fields, 197);
 }
 
 TEST(Visualisation, ANeverUsedSlotIsZero) {
@@ -91,7 +91,7 @@ TEST(Visualisation, CreationSetsTheCreationColumn) {
       {"scale", v.scale, 0.7f}, {"mouse_sensitivity", double(v.mouse_sensitivity), 1},
       {"rotation_sphere_size", v.rotation_sphere_size, 0.5f}, {"x_stretch", v.x_stretch, 1},
       {"convert_clusters_value", double(v.convert_clusters_value), 1}, {"dubai_vectors", double(v.dubai_vectors), 1},
-      {"active", double(v.active), 1}, {"created", double(v.created), 1}, {"channel_y", double(v.channel_y), 1},
+      {"created", double(v.created), 1}, {"channel_y", double(v.channel_y), 1},
       {"channel_y_2", double(v.channel_y_2), 1}, {"selection_tag", double(v.selection_tag), 1},
       {"neighbour_distance", v.neighbour_distance, 0.2f}, {"auto_wobble_2", v.auto_wobble_2, 0.196},
       {"auto_rotate_speed", v.auto_rotate_speed, 0.4f},
