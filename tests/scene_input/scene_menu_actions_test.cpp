@@ -181,7 +181,8 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
         case MenuActionKind::CopyLimits:
         case MenuActionKind::DeleteNodes:
         case MenuActionKind::HistogramSelection:
-        case MenuActionKind::ClearBins: break;
+        case MenuActionKind::ClearBins:
+        case MenuActionKind::RestoreMarked: break;  // nothing kept here: a message, no change
       }
       if (a.kind != MenuActionKind::Request) {
         EXPECT_TRUE(raised().empty()) << what;
@@ -341,10 +342,14 @@ TEST_F(SceneMenuTest, TheLimitsRowsOpenTheirPanelOnTheSceneWhoseValueBoxesOpenTh
     SCOPED_TRACE(c.caption);
     ASSERT_TRUE(create(c.type));  // engaged
     SceneFrameState& s = app->render.scene;
-    if (c.type == 3) EXPECT_EQ(row(c.caption).text, "Height mode: Floating limits");
+    if (c.type == 3) {
+      EXPECT_EQ(row(c.caption).text, "Height mode: Floating limits");
+    }
     click(row(c.caption));
     ASSERT_TRUE(s.*c.open);
-    if (c.type == 3) EXPECT_EQ(row(c.caption).text, "Height mode: User limits");
+    if (c.type == 3) {
+      EXPECT_EQ(row(c.caption).text, "Height mode: User limits");
+    }
     const ScenePt origin{s.*c.x, s.*c.y};
     // A value box of the open panel opens its keypad; every box is on the scene, left of the menu.
     const LimitsPanel panel = limits_panel(c.panel, origin, viz(app->vis3d.which_3d_engaged - 1), {});

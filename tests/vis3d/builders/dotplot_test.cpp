@@ -354,7 +354,7 @@ TEST(Ball, RandomVectorsLieOnTheirDirectionsAtRadiusOnePlusTheScaledHeight) {
     build_ball({s.view(), {}, selected, pass, 0}, {}, v, rows.rows());
     ASSERT_EQ(v.point_count, n);
     const double lo = user_limits ? 10.0 : v.limits_2d3d[0], hi = user_limits ? 30.0 : v.limits_2d3d[1];
-    if (!user_limits) EXPECT_GT(hi - lo, 45.0);  // the data's range of the temperatures
+    EXPECT_GT(hi - lo, user_limits ? 19.0 : 45.0);  // the user's range, or the data's of the temperatures
     for (std::int64_t i = 0; i < n; ++i) {
       const double vx = s.at(CH_ACC_STATIC_X, i), vy = s.at(CH_ACC_STATIC_Y, i), vz = s.at(CH_ACC_STATIC_Z, i);
       const double len = std::sqrt(vx * vx + vy * vy + vz * vz);

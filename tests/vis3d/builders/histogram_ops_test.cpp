@@ -91,10 +91,9 @@ TEST_F(HistogramOpsTest, TheGridExportsFullDatasetBlockCountsTheWholeSplitWithIt
   Visualisation& hist = add(4);
   hist.y_axis_enabled = false;
   hist.bins_x = 5;
-  app->mainloop.Left_extreme_value = 10;  // the view: events 10 ... 14, temperatures 0 ... 4
-  app->mainloop.Right_extreme_value = 14;
+  hist.start_event = 10;  // the view: events 10 ... 14, temperatures 0 ... 4
+  hist.stop_event = 14;
   rebuild_tracking_instances(*app, SweepVariant::Standard);
-  ASSERT_EQ(hist.start_event, 10);
   app->io.textBox3.set_text(dir.path().string());
   app->display.split_filename.set_text("seal");
   app->display.split_counter.set_text("1");
@@ -102,10 +101,11 @@ TEST_F(HistogramOpsTest, TheGridExportsFullDatasetBlockCountsTheWholeSplitWithIt
   std::ifstream in(dir.path() / "2d_histogram_grid_seal_data_1.csv");
   std::stringstream text;
   text << in.rdbuf();
-  // The view's five events one per bin; the split's 40 over temperatures 0 ... 9, 8 per bin.
+  // The view's five events one per bin; the split's 40 over temperatures 0 ... 9, 8 per bin (each
+  // top limit a ten-thousandth above the largest value, so that it falls in the last bin).
   EXPECT_EQ(text.str(),
-            "Histogram x start/stop,0,4\n1,1,1,1,1,\n\nNormalised to full dataset\n"
-            "Histogram x start/stop,0,9\n8,8,8,8,8,\n");
+            "Histogram x start/stop,0,4.0004\n1,1,1,1,1,\n\nNormalised to full dataset\n"
+            "Histogram x start/stop,0,9.0009\n8,8,8,8,8,\n");
 }
 
 TEST_F(HistogramOpsTest, TheCubesValuesThatAreNotNumbersShowOneMessageWithTheirCount) {

@@ -18,6 +18,7 @@
 #include "support/test_app.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/urchin_ops.h"
+#include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
 namespace {
@@ -160,6 +161,7 @@ TEST_F(UrchinOpsTest, ATraceClickMarksLowAngleEventsOnlyWhileTheBoxIsTicked) {
 }
 
 TEST_F(UrchinOpsTest, WithLoopLengthsTickedATraceClickWritesEachLoopsLength) {
+  install_vis_model(*app);  // the older pages' check boxes and their cached values
   DataStore& st = app->store;
   for (int i = 0; i < 50; ++i) st.at(CH_ACC_X, i) = 4096 * i;  // one unit further per event
   for (const int i : {22, 25, 29}) st.at(CH_FFT_ZERO_CROSSINGS, i) = 1;
@@ -176,7 +178,8 @@ TEST_F(UrchinOpsTest, WithLoopLengthsTickedATraceClickWritesEachLoopsLength) {
   app->display.white_lines_clicked(*app);
   EXPECT_TRUE(loop_lines().empty());
   o().opengl_separate_loops.set_checked(true);
-  app->mainloop.control_caches.run_pass();
+  o().urchin_caches.run_pass();
+  ASSERT_TRUE(o().opengl_separate_loops_val);
   app->display.white_lines_clicked(*app);
   EXPECT_EQ(loop_lines(), (std::vector<std::string>{"Loop 1 (events 22 to 25) length: 3",
                                                     "Loop 2 (events 25 to 29) length: 4"}));
