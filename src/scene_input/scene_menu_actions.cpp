@@ -23,6 +23,7 @@
 #include "traces/display/display_state.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builder_inputs.h"
+#include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/histogram.h"
 #include "vis3d/builders/marked_stats.h"
@@ -158,6 +159,7 @@ const RowRule kRowRules[] = {
     {&F::which_3d_compass_animal_select_ready, {.kind = K::Step, .lo = 0, .hi = std::size(kAnimalMeshFiles), .step = 1}},
     {&F::which_3d_copy_limits_selected_ready, {.kind = K::CopyLimits, .rebuild = R::Prepared}},
     {&F::which_3d_kmeans_delete_nodes_ready, {.kind = K::DeleteNodes, .rebuild = R::Prepared}},
+    {&F::which_3d_kmeans_restore_marked_ready, {.kind = K::RestoreMarked}},
     {&F::which_3d_generate_node_to_node_vis, {.kind = K::NodeToNodeView}},
 };
 
@@ -246,17 +248,18 @@ bool step_row(App& app, const MenuRow& row, int k, int n) {
   return true;
 }
 
-// The limits rows ("Axes limits", "Colour limits", "Set X-Y range") switch the instance's user
-// limits; their panel opens with them, left of the menu column at the row, and closes with them.
+// The limits rows ("Axes limits", "Colour limits", "Set X-Y range", the ball's "Height mode: ")
+// switch the instance's user limits; their panel opens with them, left of the menu column at the
+// row, and closes with them.
 void show_limits_panel(App& app, const MenuEntry& e, const Visualisation& v, ScenePt p) {
   const auto* f = std::get_if<bool Visualisation::*>(&e.field.member);
-  if (f == nullptr || *f != &Visualisation::user_limits_set) return;
+  if (f == nullptr || (*f != &Visualisation::user_limits_set && *f != &Visualisation::height_user_limits)) return;
   SceneFrameState& s = app.render.scene;
   const bool hist = e.hover == &F::which_3d_1d2d_hist_set_xy_range_selected_ready;
   bool& open = hist ? s.which_3d_view_1d2d_hist_limits : s.which_3d_view_2d3d_limits;
   double& x = hist ? s.which_3d_1d2d_hist_limits_panel_x : s.which_3d_2d3d_limits_panel_x;
   double& y = hist ? s.which_3d_1d2d_hist_limits_panel_y : s.which_3d_2d3d_limits_panel_y;
-  open = v.user_limits_set;
+  open = v.**f;
   if (!open) return;
   // The panel reaches about 0.85 left of its origin, 0.3 right of it and 0.8 below it: it goes
   // left of the menu's columns, at the row's height, wholly inside the view.
@@ -327,6 +330,7 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       std::copy_n(v.limits_2d3d.begin(), 8, v.limits_2d3d.begin() + 8);
       after_change(app, k, a.rebuild);
       break;
+    case K::RestoreMarked: (void)restore_marked_events(app); break;
     case K::DeleteNodes:
       v.kmeans_nodes_added = 0;
       v.kmeans_add_node = false;

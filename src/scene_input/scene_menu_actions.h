@@ -42,6 +42,7 @@ enum class MenuActionKind : std::uint8_t {
   NodeToNodeView,  // a node-to-node instance is made over this one
   HistogramSelection,  // a histogram's island, islands or picked bins become its selection (on a rebuild)
   ClearBins,           // a histogram's picked bins are dropped
+  RestoreMarked,       // the marked events k-means wrote over are put back
 };
 
 // What follows a change of the row's setting.

@@ -46,8 +46,6 @@ TEST(OutputFolderWriters, WithTheFolderBoxAtItsFirstTextEachWriterPutsItsFileBes
          o.opengl_1d2d_histplot_x_bins = 1;
          o.opengl_1d2d_histplot_y_bins = 1;
          o.opengl_1d2d_hist_graph_array = {4};
-         o.opengl_1d2d_hist_graph_array_full_norm = {40};
-         o.opengl_1d2d_hist_min_max_full_norm = {0, 1, 2, 3};
          opengl_2dhist_export_csv_Click(a);
        },
        "2d_histogram_grid_penguin_data_3.csv"},

@@ -184,7 +184,8 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
         case MenuActionKind::CopyLimits:
         case MenuActionKind::DeleteNodes:
         case MenuActionKind::HistogramSelection:
-        case MenuActionKind::ClearBins: break;
+        case MenuActionKind::ClearBins:
+        case MenuActionKind::RestoreMarked: break;  // nothing kept here: a message, no change
       }
       if (a.kind != MenuActionKind::Request) {
         EXPECT_TRUE(raised().empty()) << what;
@@ -336,12 +337,22 @@ TEST_F(SceneMenuTest, TheLimitsRowsOpenTheirPanelOnTheSceneWhoseValueBoxesOpenTh
                              ScenePanel::Limits2d3d, &S::which_3d_2d3d_limits_panel_x, &S::which_3d_2d3d_limits_panel_y},
                         Case{4, "Set X-Y range", &S::which_3d_view_1d2d_hist_limits, &S::which_3d_set_1d2d_hist_limits,
                              ScenePanel::Hist1d2d, &S::which_3d_1d2d_hist_limits_panel_x,
-                             &S::which_3d_1d2d_hist_limits_panel_y}}) {
+                             &S::which_3d_1d2d_hist_limits_panel_y},
+                        // The ball's height: its user limits are the panel's "Set Height range".
+                        Case{3, "Height mode: ", &S::which_3d_view_2d3d_limits, &S::which_3d_set_2d3d_limits,
+                             ScenePanel::Limits2d3d, &S::which_3d_2d3d_limits_panel_x,
+                             &S::which_3d_2d3d_limits_panel_y}}) {
     SCOPED_TRACE(c.caption);
     ASSERT_TRUE(create(c.type));  // engaged
     SceneFrameState& s = app->render.scene;
+    if (c.type == 3) {
+      EXPECT_EQ(row(c.caption).text, "Height mode: Floating limits");
+    }
     click(row(c.caption));
     ASSERT_TRUE(s.*c.open);
+    if (c.type == 3) {
+      EXPECT_EQ(row(c.caption).text, "Height mode: User limits");
+    }
     const ScenePt origin{s.*c.x, s.*c.y};
     // A value box of the open panel opens its keypad; every box is on the scene, left of the menu.
     const LimitsPanel panel = limits_panel(c.panel, origin, viz(app->vis3d.which_3d_engaged - 1), {});

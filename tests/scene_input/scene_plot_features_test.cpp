@@ -27,6 +27,7 @@
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_menu_actions.h"
 #include "traces/display/display_state.h"
+#include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade_ops.h"
 #include "vis3d/builders/parallel_node.h"
@@ -211,6 +212,8 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
 
 TEST_F(ScenePlotFeaturesTest, TheClustersReachTheMarkedEventsAndTheBitLayersFromTheRows) {
   three_clouds();
+  // The card's own marked events, which the clusters write over and "Restore marked events" puts back.
+  for (std::int64_t i = 0; i < kEvents; i += 7) app->store.at(CH_MARKED_EVENTS, i) = 4;
   const int plot = make(2, {-1.2, 0.0});
   cluster_with_three_nodes(plot);
   // The cluster number (from 1) of each event: 0 where no point stands.
@@ -226,6 +229,7 @@ TEST_F(ScenePlotFeaturesTest, TheClustersReachTheMarkedEventsAndTheBitLayersFrom
     const auto c = std::as_const(app->store).channel(ch);
     return std::vector<std::int32_t>(c.begin(), c.begin() + kEvents);
   };
+  const std::vector<std::int32_t> own = channel(CH_MARKED_EVENTS);
   EXPECT_TRUE(row("Clusters to marked events: Off"));
   click_row("Clusters to marked events");
   std::vector<std::int32_t> want = clusters();
@@ -241,6 +245,18 @@ TEST_F(ScenePlotFeaturesTest, TheClustersReachTheMarkedEventsAndTheBitLayersFrom
   click_row("Clusters to bit layers");
   const std::vector<std::int32_t> c = clusters(), bits = channel(CH_BITWISE);
   for (std::size_t e = 0; e < c.size(); ++e) EXPECT_EQ(bits[e], c[e] > 0 ? 1 << (c[e] - 1) : 0) << e;
+  // The card's marked events come back, and the next runs leave them alone.
+  click_row("Restore marked events");
+  EXPECT_EQ(channel(CH_MARKED_EVENTS), own);
+  EXPECT_TRUE(row("Clusters to marked events: Off"));
+  click_row("K-means");  // off, and on again: a new run
+  click_row("K-means");
+  ASSERT_TRUE(viz(plot).kmeans_enabled);
+  EXPECT_EQ(channel(CH_MARKED_EVENTS), own);
+  // Nothing more is kept: a second restore says so and changes nothing.
+  click_row("Restore marked events");
+  EXPECT_EQ(dialogs.messages().back(), std::string(kNoKeptMarkedEvents));
+  EXPECT_EQ(channel(CH_MARKED_EVENTS), own);
 }
 
 TEST_F(ScenePlotFeaturesTest, TheExcludeSphereStartsAtThePointsMeanAndItsDiameterRowChangesItsShare) {

@@ -173,9 +173,6 @@ std::vector<std::string> selected_instance_lines(const Visualisation& v) {
     if (v.opt_1d2d_hist_lock_ranges) {
       first = 8;
       kind = "Locked";
-    } else if (v.opt_1d2d_hist_full_range) {
-      first = 4;
-      kind = "Full";
     }
     const auto& m = v.limits_1d2d;
     l.push_back(kind + " X: " + number_text(m[first]) + " to " + number_text(m[first + 1]));

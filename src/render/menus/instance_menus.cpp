@@ -163,6 +163,8 @@ const Table kKmeans = {
      .field = &V::convert_clusters_mode},
     {.caption = "As marked value", .hover = &F::which_3d_kmeans_convert_value_ready,
      .field = &V::convert_clusters_value},
+    // The marked events as they were before the first run wrote over them.
+    {.caption = "Restore marked events", .hover = &F::which_3d_kmeans_restore_marked_ready},
     {.caption = "Clusters to bit layers", .hover = &F::which_3d_kmeans_bit_layers_ready,
      .field = &V::kmeans_auto_copy_bitwise},
     {.caption = "Highlight clusters", .hover = &F::which_3d_highlight_clusters, .field = &V::kmeans_highlight},
@@ -196,6 +198,9 @@ const Table kBall = {
     {.caption = "Height: ", .hover = &F::which_3d_height_selected_ready, .list = MenuList::HeightModulation,
      .field = &V::channel_y},
     {.caption = "Height modulation", .hover = &F::which_3d_ball_height_adjust_ready, .field = &V::height_modulation},
+    // User limits: the height range of the limits panel, which opens with them.
+    {.caption = "Height mode: ", .hover = &F::which_3d_ball_height_mode_ready, .list = MenuList::HeightModes,
+     .field = &V::height_user_limits},
     {.caption = "Sphere", .hover = &F::which_3d_sphere_ready, .hold = &F::which_3d_sphere_ready_hold,
      .selected = &F::which_3d_sphere_selected, .field = &V::sphere, .no_effect = kNotDrawnYet},
     {.caption = "Vectors", .hover = &F::which_3d_vector_ready, .hold = &F::which_3d_vector_ready_hold,
@@ -385,6 +390,7 @@ const Table kFullMag = {
 };
 constexpr std::string_view kSpacingAxes[] = {"X", "Y", "Z"};
 constexpr std::string_view kKmeansSeeding[] = {"Random", "Manual nodes", "Neighbour check"};
+constexpr std::string_view kHeightModes[] = {"Floating limits", "User limits"};
 
 // The first row's centre of column c, counted from the right edge.
 double column_centre_x(double half_width, int c) {
@@ -421,6 +427,7 @@ std::span<const std::string_view> menu_list(MenuList l) {
     case MenuList::Housings: return s.housings;
     case MenuList::SpacingAxes: return kSpacingAxes;
     case MenuList::KmeansSeeding: return kKmeansSeeding;
+    case MenuList::HeightModes: return kHeightModes;
     case MenuList::None: break;
   }
   return {};

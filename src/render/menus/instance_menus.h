@@ -48,6 +48,7 @@ enum class MenuList : std::uint8_t {
   Housings,
   SpacingAxes,  // the full-magnetometry spheres' axis: "X", "Y", "Z"
   KmeansSeeding,  // the clustering method: "Random", "Manual nodes", "Neighbour check"
+  HeightModes,    // the ball's height limits: "Floating limits" (the data's), "User limits"
 };
 std::span<const std::string_view> menu_list(MenuList l);
 

@@ -53,6 +53,12 @@ void opengl_1d2d3d_dotplot_arrays_new_vis_det_sphere_percentage(App& app, int vi
 // k-means of an XYZ instance's points with its cluster numbers, marked events, bit layers, distant
 // loops and statistics.
 void _1d2d3d_dotplot_kmeans_check(App& app, int visual_val);
+// Puts back the marked events kept before k-means first wrote clusters over them, and switches
+// "Clusters to marked events" off on every instance so that the next run keeps them. False (and a
+// message) when no copy of this split is kept.
+bool restore_marked_events(App& app);
+inline constexpr std::string_view kNoKeptMarkedEvents =
+    "No marked events are kept for this split: k-means has not written clusters over them.";
 // The neighbour check: every point's neighbour list, then "Done!" on the console.
 void _1d2d3d_dotplot_dbc_check(App& app, int visual_val);
 // Dead reckoning (type 11): the track of instance `visual_val` integrated over its range, corrected

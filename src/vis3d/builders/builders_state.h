@@ -106,6 +106,10 @@ struct BuildersState {
   std::array<float, 4 * kKmeansNodes> kmeans_node_colour = kmeans_node_colours();
   // Random seeds: a fresh source each run (tests inject a fixed one).
   RandomSourceMaker kmeans_random = default_random_source;
+  // The marked events as they were before k-means first wrote clusters over them, for "Restore
+  // marked events"; empty when nothing is kept. Taken from split `temporary_array_split`.
+  std::vector<std::int32_t> temporary_array;
+  std::int64_t temporary_array_split = 0;
 
   // ---- the vector store and what its transfers set ----
   ZeroedArray<double> pass_data;               // 27 per event, see dotplot.h

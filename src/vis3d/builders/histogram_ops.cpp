@@ -116,6 +116,23 @@ double place_heights(App& app, Visualisation& v, InstancePools& p, bool morph) {
   return top;
 }
 
+// The same histogram over every event of the split (`events`) with its own data limits: the
+// grid export's "Normalised to full dataset" block, its ranges and counts.
+void count_whole_split(App& app, const Hist1d2dInput& in, const Visualisation& v, std::int64_t events) {
+  Older3dPages& o = app.vis3d.older;
+  o.opengl_1d2d_hist_min_max_full_norm.fill(0.0);
+  o.opengl_1d2d_hist_graph_array_full_norm.assign(o.opengl_1d2d_hist_graph_array.size(), 0.0);
+  if (events <= 0 || o.opengl_1d2d_hist_graph_array_full_norm.empty()) return;
+  Visualisation whole = v;
+  whole.start_event = 0;
+  whole.stop_event = static_cast<std::int32_t>(std::min<std::int64_t>(events - 1, INT32_MAX));
+  whole.opt_1d2d_hist_lock_ranges = false;
+  std::vector<std::string> unused;
+  if (!hist_limits(in, whole, unused)) return;
+  count_1d2d(in, whole, o.opengl_1d2d_hist_graph_array_full_norm);
+  std::copy_n(whole.limits_1d2d.begin(), 4, o.opengl_1d2d_hist_min_max_full_norm.begin());
+}
+
 void report_out_of_bounds(App& app, const Hist3dResult& r) {
   if (r.out_of_bounds == 0) return;
   app.dialogs.message(std::string(kHist3dOutOfBounds) + (r.locked ? "2" : "1") + " (" + std::to_string(r.out_of_bounds) +
@@ -167,6 +184,7 @@ void create_1d2d_hist_new_vis(App& app, int k) {
   write_console(app, lines);
   show_limit_boxes(app, v);
   if (counted) count_1d2d(in, v, app.vis3d.older.opengl_1d2d_hist_graph_array);
+  count_whole_split(app, in, v, split.n);
   const double top = place_heights(app, v, p, true);
   const std::span<const double> heights = p.bin_heights.span().first(std::min(cells_of(v), p.bin_heights.size()));
   if (v.opt_1d2d_find_convex_hull || (v.hull_and_levels && top > 0)) hist_hull(v, heights);
@@ -240,6 +258,7 @@ void create_1d2d_hist_new_vis_quillan(App& app, int k) {
   const bool counted = hist_limits(in, v, lines);
   show_limit_boxes(app, v);
   if (counted) count_1d2d(in, v, app.vis3d.older.opengl_1d2d_hist_graph_array);
+  count_whole_split(app, in, v, days.events());
   place_heights(app, v, b.pools[k], false);
 }
 

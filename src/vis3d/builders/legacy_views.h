@@ -62,9 +62,6 @@ struct LegacyViewsState {
 
   // ---- the data slide's pause ----
   bool slide_skyscraper_pause_button = false;
-
-  // ---- the GPS track's main-window results (longitude_min ... gps_lat_fact) ----
-  GpsGraphBounds gps_graph;
 };
 
 // ---- ball ----

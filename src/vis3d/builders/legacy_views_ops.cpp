@@ -133,13 +133,13 @@ void calculate_sky_sphere(App& app) {
     std::vector<std::int32_t> facet(static_cast<std::size_t>(split.n), -1);
     const MagnetometerOffsets mag = mag_offsets(app);
     const int which = o.sky_scraper_vector_select_val;
-    int updates = 0;
+    ProgressFrames frames;
     finished = assign_facets(
         g, [&](std::int64_t i) { return sky_vector(split, which, mag, i, true); }, 0, split.n - 1, facet,
         [&](std::int64_t done, std::int64_t total) {
           const double per_mille = total > 0 ? std::floor(1000.0 * static_cast<double>(done) / static_cast<double>(total)) : 1000.0;
           o.sky_scraper_calculate.set_text(number_text(per_mille / 10.0) + " % complete");
-          if (++updates % 10 == 0) {
+          if (frames.due()) {
             app.mainloop.opengl_state_change = true;
             call_opengl_create(app);
           }

@@ -46,7 +46,6 @@ void ParallelLines::clear() {
   parallel_coords_c.clear();
   event_y.clear();
   segment_event.clear();
-  segment_axis.clear();
 }
 
 void build_parallel_coords(const SplitView& split, std::int64_t start, std::int64_t stop, Visualisation& v,
@@ -67,7 +66,6 @@ void build_parallel_coords(const SplitView& split, std::int64_t start, std::int6
       r.lo = std::min(r.lo, x);
       r.hi = std::max(r.hi, x);
     }
-    v.parallel_axis_range[static_cast<std::size_t>(a)] = {static_cast<float>(r.lo), static_cast<float>(r.hi)};
   }
 
   const std::int64_t step = stop - start > kParallelMostEvents ? (stop - start) / kParallelMostEvents : 1;
@@ -90,7 +88,6 @@ void build_parallel_coords(const SplitView& split, std::int64_t start, std::int6
       lines.parallel_coords.insert(lines.parallel_coords.end(),
                                    {static_cast<float>(a) - 3.5f, y[a - 1], static_cast<float>(a) - 2.5f, y[a]});
       lines.segment_event.push_back(drawn);
-      lines.segment_axis.push_back(static_cast<std::int8_t>(a - 1));
     }
   }
   for (std::size_t a = 0; a < kParallelAxes; ++a)

@@ -23,7 +23,6 @@ struct ParallelLines {
   std::vector<float> parallel_coords_c;  // per vertex red, green, blue, alpha
   std::vector<float> event_y;            // per event drawn, its six line values (-1 ... 1)
   std::vector<std::int32_t> segment_event;  // per segment, the event drawn it belongs to (from 0)
-  std::vector<std::int8_t> segment_axis;    // per segment, its first axis (0 ... 4)
   void clear();
 };
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -86,6 +87,21 @@ std::array<double, 3> orientation_direction(double pitch_degrees, double heading
 // is called every `progress_every` events and may return false to stop (the events not reached
 // keep -1). Returns false when stopped.
 using FacetProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+// Whether the assignment's progress may draw a frame of the scene: at most one per half second,
+// so that a quick assignment (tens of milliseconds for a day of events) draws none and a long one
+// still shows how far it got. A frame of a full scene costs far more than the assignment.
+class ProgressFrames {
+ public:
+  bool due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(500)) return false;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 bool assign_facets(const FacetGeometry& g, const std::function<std::array<double, 3>(std::int64_t)>& vector_of,
                    std::int64_t first, std::int64_t last, std::span<std::int32_t> facet,
                    const FacetProgress& progress = {}, std::int64_t progress_every = 0);

@@ -64,16 +64,17 @@ OsphereInputs osphere_inputs(App& app) {
   return in;
 }
 
-// The assignment's progress on the button: the share done in percent, a frame every tenth update,
-// and the window's events, so that a second click can stop the run.
+// The assignment's progress on the button: the share done in percent, a frame now and then, and
+// the window's events, so that a second click can stop the run.
 struct DubaiProgress {
+  explicit DubaiProgress(App& a) : app(a) {}
   App& app;
-  int updates = 0;
+  ProgressFrames frames;
   bool operator()(std::int64_t done, std::int64_t total) {
     Older3dPages& o = app.vis3d.older;
     const double share = total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0;
     o.sky_scraper_calculate.set_text(platform::format_fixed(share, 1) + " % complete");
-    if (++updates % 10 == 0) {
+    if (frames.due()) {
       app.mainloop.opengl_state_change = true;
       call_opengl_create(app);
     }
@@ -129,7 +130,7 @@ void calculate_dubai_new_vis(App& app, int k) {
     std::vector<std::int32_t> facet(static_cast<std::size_t>(split.n), -1);
     finished = assign_facets(
         g, [&](std::int64_t i) { return sky_vector(split, which, mag, i); }, 0, split.n - 1, facet,
-        DubaiProgress{app}, std::max<std::int64_t>(split.n / 1000, 1));
+        DubaiProgress(app), std::max<std::int64_t>(split.n / 1000, 1));
     std::int64_t assigned = 0;
     for (std::size_t i = 0; i < facet.size(); ++i) {
       p.dubai_facet_new_vis[i] = facet[i] + 1;  // numbered from 1: 0 stays "no facet"
@@ -281,7 +282,6 @@ void create_gps_graph_arrays_new_vis(App& app, int k) {
   rows.colour = std::move(p.new_3d_data_array_gps_colour);
   try {
     const GpsGraphBounds b = build_gps_graph(in, v, rows);
-    app.builders.legacy.gps_graph = b;
     app.console.write_line("Single point value currently: " + std::to_string(v.gps_single_point_index));
     if (v.gps_fix_count > 0) {
       GpsTerrainState& g = app.gps.terrain;

@@ -218,24 +218,14 @@ std::array<double, 3> marks_vector(const SplitView& split, int which, const Magn
   }
 }
 
-void find_low_angle_marks(const LowAngleInputs& in, std::span<std::int32_t> marks, UrchinState& u) {
+void find_low_angle_marks(const LowAngleInputs& in, std::span<std::int32_t> marks) {
   std::fill(marks.begin(), marks.end(), 0);
-  u.pass_data_angle_dots.clear();
-  u.colour_data_angle_dots.clear();
-  u.pass_data_angle_dots_counter = 0;
   const std::int64_t n = std::min<std::int64_t>(in.split.n, static_cast<std::int64_t>(marks.size()));
   if (in.split.graph_data == nullptr || n <= 0) return;
-  const bool copy = in.which >= 0 && in.which < kPassDataVectors &&
-                    in.pass_data.size() >= static_cast<std::size_t>(kPassDataVectors * 3 * in.split.n);
   for (std::int64_t i = clamp_event(in.window.start, n); i < clamp_event(in.window.stop, n); ++i) {
     double c = 0;
     if (!cosine(marks_vector(in.split, in.which, in.mag, i), in.reference, c) || !(c > in.cos_accept)) continue;
     marks[static_cast<std::size_t>(i)] = 1;
-    ++u.pass_data_angle_dots_counter;
-    if (!copy) continue;
-    const double* p = in.pass_data.data() + (static_cast<std::size_t>(in.which) * in.split.n + i) * 3;
-    u.pass_data_angle_dots.insert(u.pass_data_angle_dots.end(), p, p + 3);
-    u.colour_data_angle_dots.insert(u.colour_data_angle_dots.end(), {1.0, 1.0, 1.0, 1.0});
   }
 }
 

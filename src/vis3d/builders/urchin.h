@@ -51,12 +51,8 @@ struct UrchinState {
   std::vector<std::int32_t> opengl_2d_hist_max, opengl_2d_hist_max2, opengl_2d_hist_max3;
   UrchinRange range1, range2;  // of the last histograms
   int bins = 0;               // B of the last histograms
-  bool urchin1_set = false, urchin2_set = false;
   // The single direction's histograms (range 1, range 2).
   std::vector<double> opengl_hist = std::vector<double>(kUrchinBins), opengl_hist2 = std::vector<double>(kUrchinBins);
-  // Events marked near the reference direction: their store vector and colour (RGBA).
-  std::vector<double> pass_data_angle_dots, colour_data_angle_dots;
-  std::int64_t pass_data_angle_dots_counter = 0;
   // Zero-crossing marks of the white-line window and the path lengths between them.
   std::vector<std::int32_t> wlzcb_list = std::vector<std::int32_t>(kLoopMarks);
   int line_ctr = 0;
@@ -103,7 +99,7 @@ void rotate_acceleration_range(std::span<std::int32_t> raw_x, std::span<std::int
 std::array<double, 3> marks_vector(const SplitView& split, int which, const MagnetometerOffsets& mag, std::int64_t i);
 
 // Marks (1 in `marks`, every other event cleared) the window events whose vector lies within the
-// cone of `cos_accept` about `reference`; copies their store vectors and colours into `u`.
+// cone of `cos_accept` about `reference`.
 struct LowAngleInputs {
   SplitView split;
   MagnetometerOffsets mag;
@@ -111,9 +107,8 @@ struct LowAngleInputs {
   std::array<double, 3> reference{};
   double cos_accept = 1;
   UrchinRange window;               // start to stop - 1
-  std::span<const double> pass_data;  // the vector store (empty: no vectors copied)
 };
-void find_low_angle_marks(const LowAngleInputs& in, std::span<std::int32_t> marks, UrchinState& u);
+void find_low_angle_marks(const LowAngleInputs& in, std::span<std::int32_t> marks);
 
 // The single direction's marks over both ranges and the magnitude histograms of the marked
 // events (magnitude / 16 x B, held to the bins).

@@ -131,14 +131,10 @@ void gsphere_create_urchin_Click(App& app) {
 void urchin_limits_Click(App& app, int which) {
   const UrchinRange w = white_line_window(app);
   Render3dState& r = app.render;
-  UrchinState& u = urchin(app);
-  if (which == 1) {
+  if (which == 1)
     show_range(r.urchin1_start, r.urchin1_stop, w);
-    u.urchin1_set = true;
-  } else {
+  else
     show_range(r.urchin2_start, r.urchin2_stop, {w.start + 1, w.stop + 1});
-    u.urchin2_set = true;
-  }
 }
 
 void apply_urchin2_offset_Click(App& app) {
@@ -192,14 +188,10 @@ void find_low_angle_acc(App& app) {
   app.trace("find_low_angle_acc");
   if (!app.store.split_ready()) return;
   Older3dPages& o = app.vis3d.older;
-  UrchinState& u = urchin(app);
   auto marks = app.store.channel(CH_LOW_ANGLE_MARK);
   if (!o.opengl_dot_data_val) {
     // Unticked: no marks.
     std::fill(marks.begin(), marks.end(), 0);
-    u.pass_data_angle_dots.clear();
-    u.colour_data_angle_dots.clear();
-    u.pass_data_angle_dots_counter = 0;
     return;
   }
   const SplitView split = split_of(app);
@@ -212,8 +204,7 @@ void find_low_angle_acc(App& app) {
   in.reference = marks_vector(split, in.which, in.mag, at);
   in.cos_accept = std::cos(o.opengl_dot_data_angle_val / 45.0 * 0.7853975);
   in.window = white_line_window(app);
-  in.pass_data = held_pass_data(app);
-  find_low_angle_marks(in, marks, u);
+  find_low_angle_marks(in, marks);
   app.mainloop.request_redraw();
 }
 
@@ -235,7 +226,13 @@ void find_low_angle_acc_single_vector(App& app) {
 void find_loops(App& app) {
   if (!app.vis3d.older.opengl_separate_loops_val || !app.store.split_ready()) return;
   app.trace("find_loops");
-  find_loop_lengths(split_of(app), white_line_window(app), held_pass_data(app), urchin(app));
+  UrchinState& u = urchin(app);
+  find_loop_lengths(split_of(app), white_line_window(app), held_pass_data(app), u);
+  // The lengths go to the console, one line per loop between consecutive zero crossings.
+  for (int k = 0; k + 1 < u.line_ctr; ++k)
+    app.console.write_line("Loop " + std::to_string(k + 1) + " (events " + std::to_string(u.wlzcb_list[static_cast<std::size_t>(k)]) +
+                           " to " + std::to_string(u.wlzcb_list[static_cast<std::size_t>(k) + 1]) +
+                           ") length: " + platform::format_general(u.loops_length_list[static_cast<std::size_t>(k)], 8));
 }
 
 void opengl_pressure_range_calculate(App& app) {

@@ -173,8 +173,13 @@ void _1d2d3d_dotplot_kmeans_check(App& app, int k) {
   cluster_numbers(pts, tags, w.kmeans_grey, w.visualisation_clusters_nodes);
   bool events_changed = false;
   if (v.kmeans_auto_copy_marked) {
-    clusters_to_marked(w.visualisation_clusters_nodes, v.convert_clusters_mode, v.convert_clusters_value,
-                       app.store.channel(CH_MARKED_EVENTS));
+    const auto marked = app.store.channel(CH_MARKED_EVENTS);
+    // The user's marked events are kept once, before the first run writes over them.
+    if (b.temporary_array.size() != marked.size() || b.temporary_array_split != app.mainloop.split_loaded_tb_value) {
+      b.temporary_array.assign(marked.begin(), marked.end());
+      b.temporary_array_split = app.mainloop.split_loaded_tb_value;
+    }
+    clusters_to_marked(w.visualisation_clusters_nodes, v.convert_clusters_mode, v.convert_clusters_value, marked);
     events_changed = true;
     if (v.kmeans_is_consecutive_visual && valid_slot(k + 1)) call_builder(app, "create_1d2d_hist_new_vis", k + 1);
   }
@@ -222,6 +227,24 @@ void _1d2d3d_dotplot_dbc_check(App& app, int k) {
   for (std::size_t q = 0; q < pts.size(); ++q) x[q] = 2 * pts.x[q], y[q] = 2 * pts.y[q], z[q] = 2 * pts.z[q];
   neighbour_lists(x, y, z, v.neighbour_distance, std::span<std::int32_t>(w.neighbour_list).first(kNeighbours * pts.size()));
   app.console.write_line("Done!");
+}
+
+bool restore_marked_events(App& app) {
+  app.trace("restore_marked_events");
+  BuildersState& b = app.builders;
+  const auto marked = app.store.channel(CH_MARKED_EVENTS);
+  if (b.temporary_array.empty() || b.temporary_array.size() != marked.size() ||
+      b.temporary_array_split != app.mainloop.split_loaded_tb_value) {
+    app.dialogs.message(std::string(kNoKeptMarkedEvents));
+    return false;
+  }
+  for (Visualisation& v : app.vis3d.myViz) v.kmeans_auto_copy_marked = false;
+  std::copy(b.temporary_array.begin(), b.temporary_array.end(), marked.begin());
+  b.temporary_array.clear();
+  app.mainloop.request_redraw();
+  _3d_2d_marked_events_graph_data_transfer(app);
+  create_marked_events_new_vis(app);
+  return true;
 }
 
 }  // namespace trevant

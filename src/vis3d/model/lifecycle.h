@@ -113,7 +113,7 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
   X(which_osphere_colour_limits_selected_ready) X(which_3d_copy_instance_ready)                                 \
   X(which_3d_toggle_view_colourmap_ready) X(which_3d_show_hide_label_ready) X(which_3d_osphere_time_rad_ready)  \
   X(which_3d_osphere_zero_pitch_ready) X(which_3d_vis_link_ready) X(which_3d_toggle_compass_flat_ready)         \
-  X(which_3d_compass_display_numerics_ready) X(which_3d_ball_height_adjust_ready) X(which_3d_selected_ready5)   \
+  X(which_3d_compass_display_numerics_ready) X(which_3d_ball_height_adjust_ready) X(which_3d_ball_height_mode_ready) X(which_3d_kmeans_restore_marked_ready) X(which_3d_selected_ready5)   \
   X(which_3d_orientation_device_ready) X(which_3d_show_white_line_position_ready)                               \
   X(which_3d_roseplot_heading_smoothed_ready) X(which_3d_roseplot_heading_mean_show_ready) X(which_3d_col_1)    \
   X(which_3d_col_3) X(which_3d_col_4) X(which_3d_col_1_en) X(which_3d_col_3_en) X(which_3d_col_4_en)            \

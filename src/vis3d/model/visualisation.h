@@ -319,7 +319,6 @@ struct VisViewsKept {
   bool limits_linked = false;      // the axis limits are shared with the other linked instances
   bool all_mag_alignment = false;  // a dead-reckoning instance in magnetometer-alignment mode
   std::int64_t split_origin = 0;   // the split the instance was built from
-  bool opt_1d2d_hist_full_range = false;  // the histogram shows the full range (limits_1d2d 4-7)
   // The colour bar: shown with toggle_view_colourmap while set.
   bool dr_colour_by_alt = false;
   double label_height = 0;  // the name tag's height above its usual place (set by "Line up")
@@ -473,7 +472,6 @@ struct VisParallelNodeCreation {
 // ---- parallel coordinates and node-to-node sequences: what the last build made ----
 struct VisParallelNodeKept {
   std::int32_t parallel_vertex_count = 0;  // two per segment
-  std::array<std::array<float, 2>, kParallelAxes> parallel_axis_range{};  // minimum, maximum in g
   std::array<std::array<std::int32_t, kParallelBins>, kParallelAxes> parallel_axis_hist{};
   std::array<std::int32_t, kParallelAxes> parallel_axis_max_count{};
   std::vector<std::vector<std::int32_t>> node_to_node_sequences;    // each path's node values

@@ -122,8 +122,6 @@ TEST(SelectedInstance, LinesPerType) {
   EXPECT_EQ(l[5], "Bins: 20 x 30");
   EXPECT_EQ(l[6], "Local X: 0 to 1");
   EXPECT_EQ(l[7], "Local Y: 2 to 3");
-  v.opt_1d2d_hist_full_range = true;
-  EXPECT_EQ(selected_instance_lines(v)[6], "Full X: 4 to 5");
   v.opt_1d2d_hist_lock_ranges = true;
   v.y_axis_enabled = false;
   l = selected_instance_lines(v);

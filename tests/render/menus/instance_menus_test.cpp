@@ -53,9 +53,9 @@ TEST(InstanceMenuTables, EveryHoverHoldAndSelectionFlagHasAnEntryInAMenuTable) {
     ++checked;
   }
   // The 182 flags of the menus, the full magnetometry's 4, the GPS view's 23 and the plot types'
-  // 11 further rows (k-means, its spheres, the point export's columns, the spherical histogram's
-  // marked value, the GPS single-point fix).
-  EXPECT_EQ(checked, 182 + 4 + 23 + 11);
+  // 13 further rows (k-means, its spheres, the point export's columns, the spherical histogram's
+  // marked value, the GPS single-point fix, the ball's height mode, restoring the marked events).
+  EXPECT_EQ(checked, 182 + 4 + 23 + 13);
 }
 
 TEST(InstanceMenuTables, EachEntryShowsItsFieldAsItsState) {

@@ -334,8 +334,16 @@ TEST(Ball, RandomVectorsLieOnTheirDirectionsAtRadiusOnePlusTheScaledHeight) {
   std::vector<double> pass(static_cast<std::size_t>(kPassDataVectors * 3 * n));
   fill_pass_data_acc(s.view(), pass);
   std::vector<std::uint8_t> selected(kSkySphereCells, 1);
-  for (double modulation : {0.0, 37.0, 100.0}) {
+  // The height range: the data's (floating limits) or the user's ("Height mode: User limits").
+  struct Case {
+    double modulation;
+    bool user_limits;
+  };
+  for (const auto [modulation, user_limits] : {Case{0.0, false}, Case{37.0, false}, Case{100.0, false}, Case{100.0, true}}) {
     Visualisation v;
+    v.height_user_limits = user_limits;
+    v.limits_2d3d[8] = 10;
+    v.limits_2d3d[9] = 30;
     v.tracking = true;
     v.start_event = 0;
     v.stop_event = static_cast<std::int32_t>(n - 1);
@@ -346,7 +354,8 @@ TEST(Ball, RandomVectorsLieOnTheirDirectionsAtRadiusOnePlusTheScaledHeight) {
     for (auto& x : rows.xyz) x = 9;  // stale values
     build_ball({s.view(), {}, selected, pass, 0}, {}, v, rows.rows());
     ASSERT_EQ(v.point_count, n);
-    const double lo = v.limits_2d3d[0], hi = v.limits_2d3d[1];
+    const double lo = user_limits ? 10.0 : v.limits_2d3d[0], hi = user_limits ? 30.0 : v.limits_2d3d[1];
+    EXPECT_GT(hi - lo, user_limits ? 19.0 : 45.0);  // the user's range, or the data's of the temperatures
     for (std::int64_t i = 0; i < n; ++i) {
       const double vx = s.at(CH_ACC_STATIC_X, i), vy = s.at(CH_ACC_STATIC_Y, i), vz = s.at(CH_ACC_STATIC_Z, i);
       const double len = std::sqrt(vx * vx + vy * vy + vz * vz);

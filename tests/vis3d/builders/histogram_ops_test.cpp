@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -18,10 +20,12 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/histogram.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -90,6 +94,27 @@ TEST_F(HistogramOpsTest, TypesFourAndEightBuildThroughTheSweep) {
   EXPECT_EQ(std::accumulate(bins.begin(), bins.begin() + 27, 0), 40);
   EXPECT_EQ(cube.hist3d_max_count, *std::max_element(bins.begin(), bins.begin() + 27));
   EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(HistogramOpsTest, TheGridExportsFullDatasetBlockCountsTheWholeSplitWithItsOwnRanges) {
+  Visualisation& hist = add(4);
+  hist.y_axis_enabled = false;
+  hist.bins_x = 5;
+  hist.start_event = 10;  // the view: events 10 ... 14, temperatures 0 ... 4
+  hist.stop_event = 14;
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("seal");
+  app->display.split_counter.set_text("1");
+  ASSERT_TRUE(opengl_2dhist_export_csv_Click(*app));
+  std::ifstream in(dir.path() / "2d_histogram_grid_seal_data_1.csv");
+  std::stringstream text;
+  text << in.rdbuf();
+  // The view's five events one per bin; the split's 40 over temperatures 0 ... 9, 8 per bin (each
+  // top limit a ten-thousandth above the largest value, so that it falls in the last bin).
+  EXPECT_EQ(text.str(),
+            "Histogram x start/stop,0,4.0004\n1,1,1,1,1,\n\nNormalised to full dataset\n"
+            "Histogram x start/stop,0,9.0009\n8,8,8,8,8,\n");
 }
 
 TEST_F(HistogramOpsTest, TheCubesValuesThatAreNotNumbersShowOneMessageWithTheirCount) {

@@ -61,8 +61,6 @@ TEST(ParallelCoordinates, EventsAtTheMinimaAndMaximaSitAtTheAxisEndsWithTheirCol
     }
   }
   for (std::size_t a = 0; a < 6; ++a) {
-    EXPECT_FLOAT_EQ(v.parallel_axis_range[a][0], -1.0f);
-    EXPECT_FLOAT_EQ(v.parallel_axis_range[a][1], 2.0f);
     EXPECT_EQ(v.parallel_axis_hist[a][0], 1);
     EXPECT_EQ(v.parallel_axis_hist[a][99], 1);
     EXPECT_EQ(v.parallel_axis_hist[a][49], 1);  // trunc(0.5 x 99)

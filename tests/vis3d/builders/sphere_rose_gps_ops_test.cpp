@@ -194,7 +194,7 @@ TEST_F(SphereRoseGpsOpsTest, TheGpsTrackFollowsTheWhiteLinesAndACopyCarriesItsRo
   EXPECT_NEAR(rows[0], 0.0, 1e-9);  // fix 1 of the whole track's box
   EXPECT_EQ(app->gps.terrain.gps_long_min_val_tb.text(), "10");
   EXPECT_EQ(app->gps.terrain.gps_lat_max_lim_val_tb.text(), "50.002");
-  EXPECT_NEAR(app->builders.legacy.gps_graph.gps_lat_fact, 0.5, 1e-9);
+  EXPECT_NEAR(rows[4], 0.5, 1e-9);  // the last fix's latitude: the top of a box half as tall as wide
   ASSERT_TRUE(copy_instance_pools(*app, 0, 1));
   EXPECT_EQ(app->builders.pools.gps(1).size(), 9u);
   EXPECT_EQ(app->builders.pools.gps_shadow(1)[3], rows[3]);

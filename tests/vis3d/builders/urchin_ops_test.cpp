@@ -7,6 +7,8 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
@@ -25,6 +27,7 @@
 #include "vis3d/builders/urchin.h"
 #include "vis3d/builders/urchin_ops.h"
 #include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
@@ -165,7 +168,31 @@ TEST_F(UrchinOpsTest, ATraceClickMarksLowAngleEventsOnlyWhileTheBoxIsTicked) {
   o().opengl_dot_data_val = true;
   app->display.white_lines_clicked(*app);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(st.at(CH_LOW_ANGLE_MARK, i), i >= 20 && i < 25 ? 1 : 0) << i;
-  EXPECT_EQ(app->builders.urchin.pass_data_angle_dots_counter, 5);
+}
+
+TEST_F(UrchinOpsTest, WithLoopLengthsTickedATraceClickWritesEachLoopsLength) {
+  install_vis_model(*app);  // the older pages' check boxes and their cached values
+  DataStore& st = app->store;
+  for (int i = 0; i < 50; ++i) st.at(CH_ACC_X, i) = 4096 * i;  // one unit further per event
+  for (const int i : {22, 25, 29}) st.at(CH_FFT_ZERO_CROSSINGS, i) = 1;
+  transfer_acc_data_to_pass_data(*app);
+  app->mainloop.Left_extreme_value = 0;
+  app->overlay.values_slider_value = 20;
+  app->overlay.values2_slider_value = 30;
+  const auto loop_lines = [&] {
+    std::vector<std::string> out;
+    for (const std::string& l : app->console.lines())
+      if (l.starts_with("Loop ")) out.push_back(l);
+    return out;
+  };
+  app->display.white_lines_clicked(*app);
+  EXPECT_TRUE(loop_lines().empty());
+  o().opengl_separate_loops.set_checked(true);
+  o().urchin_caches.run_pass();
+  ASSERT_TRUE(o().opengl_separate_loops_val);
+  app->display.white_lines_clicked(*app);
+  EXPECT_EQ(loop_lines(), (std::vector<std::string>{"Loop 1 (events 22 to 25) length: 3",
+                                                    "Loop 2 (events 25 to 29) length: 4"}));
 }
 
 }  // namespace

@@ -163,24 +163,17 @@ TEST(LowAngleMarks, MarkWindowEventsNearTheReferenceAndClearTheRest) {
   }
   s.at(CH_ACC_X, 4) = 4096;
   std::vector<std::int32_t> marks(8, 9);
-  std::vector<double> pass(static_cast<std::size_t>(kPassDataVectors * 3 * 8));
-  for (std::size_t i = 0; i < 24; ++i) pass[i] = static_cast<double>(i);  // vector 0
-  UrchinState u;
   LowAngleInputs in;
   in.split = s.view();
   in.which = 0;
   in.reference = {1, 0, 0};
   in.cos_accept = std::cos(30 * kDeg);
   in.window = {1, 5};  // event 6 lies outside
-  in.pass_data = pass;
-  find_low_angle_marks(in, marks, u);
+  find_low_angle_marks(in, marks);
   EXPECT_EQ(marks, (std::vector<std::int32_t>{0, 0, 1, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(u.pass_data_angle_dots_counter, 2);
-  EXPECT_EQ(u.pass_data_angle_dots, (std::vector<double>{6, 7, 8, 9, 10, 11}));
-  EXPECT_EQ(u.colour_data_angle_dots.size(), 8u);
   // A wider cone takes the event at 45 degrees too.
   in.cos_accept = std::cos(50 * kDeg);
-  find_low_angle_marks(in, marks, u);
+  find_low_angle_marks(in, marks);
   EXPECT_EQ(marks[4], 1);
 }
 

@@ -484,14 +484,13 @@ TEST_F(InstanceOpsTest, TheGridExportWritesTheRangesAndCountsAndAFailedWriteKeep
   o.opengl_1d2d_histplot_x_bins = 2;
   o.opengl_1d2d_histplot_y_bins = 1;
   o.opengl_1d2d_hist_graph_array = {4, 5};
-  o.opengl_1d2d_hist_graph_array_full_norm = {40, 50};
-  o.opengl_1d2d_hist_min_max_full_norm = {0, 1, 2, 3};
   o.opengl_box4_1d2d_histplot_x_AR_start.set_text("zz");
   o.opengl_box4_1d2d_histplot_x_AR_stop.set_text("2.5");
   const std::filesystem::path path = dir.path() / "2d_histogram_grid_seal_data_3.csv";
   ASSERT_EQ(histogram_grid_path(*app), path);
   ASSERT_TRUE(opengl_2dhist_export_csv_Click(*app));
-  EXPECT_EQ(read(path), "Histogram x start/stop,0,2.5\n4,5,\n\nNormalised to full dataset\nHistogram x start/stop,0,1\n40,50,\n");
+  // No histogram was built over the split: its full-dataset block is empty.
+  EXPECT_EQ(read(path), "Histogram x start/stop,0,2.5\n4,5,\n\nNormalised to full dataset\nHistogram x start/stop,0,0\n0,0,\n");
   EXPECT_EQ(o.opengl_box4_1d2d_histplot_x_AR_start.text(), "0");  // the unparsable box written back
   EXPECT_EQ(app->display.split_counter.text(), "4");
   EXPECT_EQ(o.opengl_2dhist_export_csv.back_colour(), (platform::Colour{0, 255, 0}));
