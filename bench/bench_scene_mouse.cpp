@@ -84,15 +84,16 @@ struct Scene : trevant::bench::ShownScene {
           install_instance_drawing(a);
         }) {}
 
-  // One engaged XYZ dot plot left of the middle (clear of its menu), its points on a turning spiral.
-  void add_instance() {
+  // One engaged XYZ dot plot (type 2) or ball (type 3) left of the middle (clear of its menu), its
+  // points on a turning spiral.
+  void add_instance(int type = 2) {
     App& a = *app;
     a.vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
     fill_builtin_colourmaps(a.vis3d.colourmap_bank_array);
     reconstruct_all_axes_labels(a.vis3d.myViz, {});
     Visualisation& v = a.vis3d.myViz[0];
     assign_creation_values(v);
-    v.type = 2;
+    v.type = type;
     v.pos_x = -0.8, v.pos_y = 0;
     v.scale = 1.0f;
     v.transition_progress = 100;  // built: no morph under way
@@ -162,7 +163,7 @@ void BM_DragMillionPointInstanceAgainstPlainFrames(benchmark::State& state) {
     return;
   }
   Scene s;
-  s.add_instance();
+  s.add_instance(static_cast<int>(state.range(0)));
   App& app = *s.app;
   Render3dState& r = app.render;
   s.plain_frame();  // the first frame makes the text buffers
@@ -229,7 +230,8 @@ void BM_DragMillionPointInstanceAgainstPlainFrames(benchmark::State& state) {
   else if (idle_frames != 0)
     state.SkipWithError("frames were drawn with the mouse still");
 }
-BENCHMARK(BM_DragMillionPointInstanceAgainstPlainFrames)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// Argument: the instance's type (2 the XYZ plot, 3 the ball).
+BENCHMARK(BM_DragMillionPointInstanceAgainstPlainFrames)->Arg(2)->Arg(3)->ArgName("type")->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 // ---- pointer moves over parallel coordinates ----
 

@@ -47,8 +47,10 @@ row bench_strip_2d 'BM_TwelveTraces1MEvents'
 echo "# scene, pointer moves over parallel coordinates of 432,000 events: goals idle_move_cpu_ms < 1,"
 echo "#   idle_move_frames 0, hover_move_frames 1, frame_over_bare <= 2"
 row bench_scene_mouse 'BM_PointerMovesOverParallelCoordinates432kEvents'
-echo "# scene, turning the XYZ plot of 1,000,000 points by the mouse: goal drag_over_bare <= 1.5"
+echo "# scene, turning the XYZ plot (type 2) and the ball (type 3) of 1,000,000 points by the mouse: goal drag_over_bare <= 1.5"
 row bench_scene_mouse 'BM_DragMillionPointInstanceAgainstPlainFrames'
+echo "# scene, the dead-reckoning scene of 1,000,000 points against a bare glDrawArrays of its arrays: goal <= 1.5 x"
+row bench_dead_reckoning_exports 'BM_DrSceneMillionPoints|BM_BareDrawArraysOfTheSameArrays'
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()
