@@ -17,6 +17,7 @@
 #include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/output_folder.h"
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
 #include "calibration/mag_offsets.h"
@@ -29,7 +30,6 @@
 #include "input/input_state.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/files.h"
-#include "platform/start_folder.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
@@ -771,7 +771,7 @@ void load_tdo_data_button_Click(App& app) {
   platform::OpenFileRequest req;
   req.title = "Load TDO file";
   req.filters = {{"TDO files (*.tdo)", {"*.tdo"}}};
-  req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
+  req.initial_folder = output_folder(app).string();  // where "Export Time/Date/Offsets" writes
   const auto chosen = app.dialogs.open_file(req);
   if (!chosen) return;
   // The path as the dialog gave it.

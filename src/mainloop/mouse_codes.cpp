@@ -89,8 +89,9 @@ void CallBackFunc(MouseCodes& m, const ImageMouseEvent& e) {
   for (const auto& f : kFlagCodes) {
     if (e.flags != f.flags) continue;
     // A plain left button or a plain move does not replace a pending code (nor its place), nor
-    // does a move replace a pending edge's place: a short click survives to the next pass.
-    if (f.code == 3 && m.mouse_click != 0) continue;
+    // does a move replace a pending edge's place: a short click survives to the next pass. A
+    // pending move is no command: the press that follows it within the same pass replaces it.
+    if (f.code == 3 && m.mouse_click != 0 && m.mouse_click != 13) continue;
     if (f.code == 13 && ((m.mouse_click != 0 && m.mouse_click != 13) || m.mouse_click2 != 0)) return;
     if (f.position) {
       store(m, f.code, e);

@@ -123,7 +123,8 @@ void cycle(std::int32_t& field, int count, int by) {
 }
 
 // The threshold and coefficient panel opens left of the menu's columns at the row's height,
-// wholly inside the view (it reaches about 0.85 left of its origin, 0.45 right and, with a row per
+// wholly inside the view (it reaches about 0.85 left of its origin, its keypad further right
+// than its boxes and, with a row per
 // marked-event value, 1.5 below).
 void open_threshold_panel(App& app, ScenePt p) {
   SceneFrameState& s = app.render.scene;
@@ -135,7 +136,8 @@ void open_threshold_panel(App& app, ScenePt p) {
   const double half_w = half_width(app);
   double menu_left = p.x;
   for (const MenuRow& r : engaged_menu_rows(app, half_w)) menu_left = std::min(menu_left, r.box.bounds().x0);
-  s.which_3d_dr_threshold_coeff_panel_x = std::max(-half_w + 0.9, menu_left - 0.5);
+  s.which_3d_dr_threshold_coeff_panel_x =
+      std::max(-half_w + 0.9, menu_left - keypad_reach_right(ScenePanel::DrThreshold) - 0.05);
   s.which_3d_dr_threshold_coeff_panel_y = std::clamp(p.y + 0.05, -1.5 + 1.55, 1.4);
 }
 

@@ -261,13 +261,14 @@ void show_limits_panel(App& app, const MenuEntry& e, const Visualisation& v, Sce
   double& y = hist ? s.which_3d_1d2d_hist_limits_panel_y : s.which_3d_2d3d_limits_panel_y;
   open = v.**f;
   if (!open) return;
-  // The panel reaches about 0.85 left of its origin, 0.3 right of it and 0.8 below it: it goes
-  // left of the menu's columns, at the row's height, wholly inside the view.
+  // The panel reaches about 0.85 left of its origin, 0.3 right of it (its keypad further) and 0.8
+  // below it: it goes left of the menu's columns, at the row's height, wholly inside the view.
   const int w = std::max(app.render.opengl_3d_width_val, 1), h = std::max(app.render.opengl_3d_height_val, 1);
   const double half_w = scene_half_width(w, h);
   double menu_left = p.x;
   for (const MenuRow& r : engaged_menu_rows(app, half_w)) menu_left = std::min(menu_left, r.box.bounds().x0);
-  x = std::max(-half_w + 0.9, menu_left - 0.35);
+  const double keypad = keypad_reach_right(hist ? ScenePanel::Hist1d2d : ScenePanel::Limits2d3d);
+  x = std::max(-half_w + 0.9, menu_left - std::max(0.35, keypad + 0.05));
   y = std::clamp(p.y + 0.05, -1.5 + 0.85, 1.4);
 }
 

@@ -506,6 +506,26 @@ TEST_F(TdoLoop, ReplayingAnUnchangedSideFileChangesNoDateNoTimeAndNoSyncedFix) {
   EXPECT_EQ(applied.find(" h "), std::string::npos) << applied;
 }
 
+// "Load TDO file" opens where "Export Time/Date/Offsets (.tdo) file" wrote: the output folder,
+// not the card's own folder (a TXT card's outputs go to the desktop or the home folder).
+TEST_F(TdoLoop, LoadTdoOpensInTheFolderTheExportWroteTo) {
+  Session s(dir.path() / "a");
+  s.load(card, "1000000");
+  const auto outputs = dir.path() / "outputs";
+  std::filesystem::create_directories(outputs);
+  s.app->io.textBox3.set_text(outputs.string());
+  const auto tdo = s.export_tdo();
+  ASSERT_TRUE(std::filesystem::exists(tdo));
+  ASSERT_EQ(tdo.parent_path(), outputs);
+  s.dialogs.clear();
+  s.load_tdo(tdo, {false, false});
+  const auto asked = std::find_if(s.dialogs.shown.begin(), s.dialogs.shown.end(), [](const auto& d) {
+    return d.kind == platform::ScriptedDialogs::Kind::OpenFile && d.text == "Load TDO file";
+  });
+  ASSERT_NE(asked, s.dialogs.shown.end());
+  EXPECT_EQ(asked->request.initial_folder, outputs.string());
+}
+
 // A start date the user set is still replayed on the reloaded split.
 TEST_F(TdoLoop, AStartDateSetOnThePageIsReplayed) {
   Session by_hand(dir.path() / "a");

@@ -70,6 +70,24 @@ TEST(MouseCodes, AShortClickKeepsItsPressAndPlaceUntilThePass) {
   EXPECT_EQ(m.mouse_y, 20);
 }
 
+// A click straight after a move, before the pass took the move, was lost: the left white line
+// stayed where it was.
+TEST(MouseCodes, APressAfterAMoveInTheSamePassIsKept) {
+  MouseCodes m;
+  CallBackFunc(m, ImageMouseEvent{0, 30, 40, 0, 0});  // the move onto the place
+  ASSERT_EQ(m.mouse_click, 13);
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftDown, 31, 41, 1, 0});
+  CallBackFunc(m, ImageMouseEvent{kMouseEventLeftUp, 31, 41, 0, 0});
+  EXPECT_EQ(m.mouse_click, 3);
+  EXPECT_EQ(m.mouse_x, 31);
+  EXPECT_EQ(m.mouse_y, 41);
+  // A pending command is still not replaced by a plain left button.
+  MouseCodes c;
+  CallBackFunc(c, ImageMouseEvent{kMouseEventLeftDown, 5, 6, 9, 0});  // Ctrl + left
+  CallBackFunc(c, ImageMouseEvent{0, 7, 8, 1, 0});
+  EXPECT_EQ(c.mouse_click, 1);
+}
+
 TEST(MouseCodes, WheelCodesAndDirections) {
   struct Case {
     int step;

@@ -99,6 +99,12 @@ struct DrMouse {
     ASSERT_TRUE(s.which_3d_set_dr_vedba_threshold_coeff) << box;
     const ScenePt centre = keypad_centre(ScenePanel::DrThreshold, origin);
     const auto keys = keypad_keys();
+    // Every key shows: none lies under the menu's columns, right of the panel.
+    double menu_left = scene_half_width(width, height);
+    for (const MenuRow& r : engaged_menu_rows(app, scene_half_width(width, height)))
+      menu_left = std::min(menu_left, r.box.bounds().x0);
+    for (int k = 0; k < kKeypadKeys; ++k)
+      EXPECT_LT(keypad_key_box(centre, k).bounds().x1, menu_left) << keys[static_cast<std::size_t>(k)].label;
     for (const char c : typed)
       for (int k = 0; k < kKeypadKeys; ++k)
         if (keys[static_cast<std::size_t>(k)].label == std::string_view(&c, 1)) {

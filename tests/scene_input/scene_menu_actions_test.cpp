@@ -366,6 +366,9 @@ TEST_F(SceneMenuTest, TheLimitsRowsOpenTheirPanelOnTheSceneWhoseValueBoxesOpenTh
       EXPECT_GT(left.y0, -1.5) << r.label;
       EXPECT_LT(left.y1, 1.5) << r.label;
     }
+    // So are the keys of its keypad.
+    const ScenePt keypad = keypad_centre(c.panel, origin);
+    for (int k = 0; k < kKeypadKeys; ++k) EXPECT_LT(keypad_key_box(keypad, k).bounds().x1, menu_left) << k;
     const LimitsRow* editable = nullptr;
     for (const LimitsRow& r : panel.rows)
       if (r.left_box > 0 && editable == nullptr) editable = &r;

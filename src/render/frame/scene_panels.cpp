@@ -100,6 +100,12 @@ ScenePt keypad_centre(ScenePanel panel, ScenePt origin) {
   return {origin.x + dx, origin.y + kKeypadDy};
 }
 
+double keypad_reach_right(ScenePanel panel) {
+  double reach = kKeypadHalfWidth;  // the value line under the keys is the widest part
+  for (const KeypadKey& k : kKeys) reach = std::max(reach, k.dx + kKeySquareRadius);
+  return keypad_centre(panel, {0, 0}).x + reach;
+}
+
 RoundedBox keypad_key_box(ScenePt centre, int key) {
   const KeypadKey& k = kKeys[static_cast<std::size_t>(std::clamp(key, 0, kKeypadKeys - 1))];
   return rounded_key_square(centre.x + k.dx, centre.y + k.dy);

@@ -49,6 +49,9 @@ std::span<const KeypadKey, kKeypadKeys> keypad_keys();
 // The keypad's centre: the panel origin + (0.5, -0.0375), (1.32, -0.0375) for the threshold
 // keypad, (0.65, -0.0375) for the start keypad.
 ScenePt keypad_centre(ScenePanel panel, ScenePt origin);
+// How far right of the panel origin the panel's keypad reaches (its keys and its value line): a
+// panel placed beside the menu keeps this much room so that no key lies under the menu.
+double keypad_reach_right(ScenePanel panel);
 RoundedBox keypad_key_box(ScenePt centre, int key);
 // The key under (x, y), or -1.
 int keypad_key_at(ScenePt centre, double x, double y);

@@ -253,6 +253,21 @@ TEST_F(MouseInputTest, LeftAndRightButtonsPlaceTheWhiteLines) {
   EXPECT_EQ(app->overlay.values2_slider_value, 20);
 }
 
+// The mouse moved onto the place and clicked there before the next pass: the click moves the line.
+TEST_F(MouseInputTest, AClickStraightAfterAMovePlacesTheLeftLine) {
+  load();
+  app->display.Left_extreme.set_value(100);
+  app->display.Right_extreme.set_value(199);
+  update_slider_bar_checkboxes(*app);
+  const int before = app->overlay.values_slider_value;
+  CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMove, 420, 300, 0, 0});
+  CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMouseEventLeftDown, 500, 300, 1, 0});
+  CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMouseEventLeftUp, 500, 300, 0, 0});
+  run_checks();
+  ASSERT_NE(before, 50);
+  EXPECT_EQ(app->overlay.values_slider_value, 50);
+}
+
 TEST_F(MouseInputTest, LeftButtonSendsTheMarkedEventUnderTheLineBeforeMovingItButNotWhilePainting) {
   load();
   std::vector<std::int32_t> sent_at;  // the left white line when the feed was asked
