@@ -66,11 +66,6 @@ struct TraceDisplayState;
 struct VisModelState;
 struct AppStates;
 
-// Deletes the owned states where their types are complete.
-struct AppStatesDeleter {
-  void operator()(AppStates* states) const noexcept;
-};
-
 // What the environment gives the application object: the dialogs, the screen and the folders.
 struct AppEnvironment {
   platform::Dialogs* dialogs = nullptr;  // required
@@ -133,8 +128,9 @@ class App {
   MainWindowControls main_window;
 
   // Every subsystem's state, made in one place (src/compose/app_states.cpp) in the order their
-  // controls register; the references below name them.
-  std::unique_ptr<AppStates, AppStatesDeleter> states;
+  // controls register; the references below name them. App's constructor and destructor are
+  // defined there too, where AppStates is complete.
+  std::unique_ptr<AppStates> states;
   InputState& io;  // tag file input: Input/Output page, format flags
   AnalysisState& analysis;  // derived channels and spectra
   HeadingState& heading;    // pitch, roll and heading

@@ -118,8 +118,6 @@ struct AppStates {
   FlyWireState fly_wire;
 };
 
-void AppStatesDeleter::operator()(AppStates* states) const noexcept { delete states; }
-
 namespace {
 
 platform::Dialogs& require_dialogs(const AppEnvironment& env) {
@@ -137,7 +135,7 @@ App::App(const AppEnvironment& env)
       console(env.console_echo),
       op_trace(console, controls),
       main_window(controls),
-      states(new AppStates(controls)),
+      states(std::make_unique<AppStates>(controls)),
       io(states->io),
       analysis(states->analysis),
       heading(states->heading),
