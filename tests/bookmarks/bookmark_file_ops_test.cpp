@@ -33,7 +33,6 @@
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/overlay/overlay_state.h"
-#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {

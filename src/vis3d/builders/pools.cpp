@@ -5,7 +5,7 @@
 #include <new>
 #include <string_view>
 
-#include "vis3d/model/visualisation.h"
+#include "vis3d/model/vis_table.h"
 
 namespace trevant {
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "vis3d/model/labels.h"
-#include "vis3d/model/visualisation.h"
 
 namespace trevant {
 namespace {
