@@ -393,7 +393,7 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
       if (redraw) {
         scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
         if (w.hooks.redraw_scene) w.hooks.redraw_scene();
-        if (app.io.branches.process_events) app.io.branches.process_events();
+        if (w.hooks.process_scene_events) w.hooks.process_scene_events();
       }
       if (!w.ellipsoid_mag_variance) {
         stopped = true;

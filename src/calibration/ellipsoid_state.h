@@ -13,6 +13,9 @@ namespace trevant {
 // Work of the 3-D calibration screens that the ellipsoid operations start.
 struct EllipsoidHooks {
   std::function<void()> redraw_scene;          // draw the calibration screen now (during the scan)
+  // Lets pending window events run during the scan, with the user's input to the 3-D scene only:
+  // a click there stops the scan.
+  std::function<void()> process_scene_events;
   std::function<void()> release_left_button;   // forget a held left mouse button of the scene
 };
 

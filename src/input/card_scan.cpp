@@ -196,7 +196,6 @@ class CardFile {
   std::uint64_t size_ = 0;
 };
 
-constexpr std::int64_t kProgressSteps = 50000;
 // Month and year of every event of a card whose layout keeps no calendar.
 constexpr std::int32_t kCardMonth = 2, kCardYear = 2017;
 

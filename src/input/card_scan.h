@@ -37,10 +37,13 @@ struct RecoverySettings {
   std::int64_t leading_sectors_to_skip = 0;  // from the recovery pair table
 };
 
+// Steps (sectors or records) between two progress counts of a scan.
+inline constexpr std::int64_t kProgressSteps = 50000;
+
 struct ScanRequest {
   CardFormat format;
   RecoverySettings recovery;
-  // Called every 50,000 steps with the count so far (`ctr`), so a view can show progress.
+  // Called every kProgressSteps steps with the count so far (`ctr`), so a view can show progress.
   std::function<void(std::int64_t)> progress;
   // Called once when the first data sector or record has been accepted and the time table
   // starts ("Analysing Stage 2/2").

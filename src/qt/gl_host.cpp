@@ -15,7 +15,10 @@
 #include <optional>
 
 #include "app/app.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "mainloop/mouse_codes.h"
+#include "qt/loop_driver.h"
 #include "qt/screen_fit.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_gl.h"
@@ -147,12 +150,21 @@ QtGlHost::QtGlHost(App& app, QWidget* main_window, QWidget* panel)
     : app_(app), main_window_(main_window), panel_(panel) {
   timer_.setObjectName("timer1");
   timer_.setInterval(1000);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { call_3d_render_routine(app_); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    if (!pumping_window_events()) call_3d_render_routine(app_);
+  });
   app_.render.OpenGL = this;
+  // The magnetometer scan draws its growing grid and lets a click in the scene stop it.
+  EllipsoidHooks& scan = app_.calibration.ellipsoid.hooks;
+  scan.redraw_scene = [this] { call_opengl_create(app_); };
+  scan.process_scene_events = [this] { pump_window_events(gl_.get()); };
 }
 
 QtGlHost::~QtGlHost() {
   timer_.stop();
+  EllipsoidHooks& scan = app_.calibration.ellipsoid.hooks;
+  scan.redraw_scene = nullptr;
+  scan.process_scene_events = nullptr;
   if (app_.render.OpenGL == this) app_.render.OpenGL = nullptr;
   gl_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -12,10 +13,7 @@
 namespace trevant::qt {
 namespace {
 
-// Events that may give a pass work: the user's input anywhere in the program (the main window's
-// widgets and the image windows), and window events that change what the passes read (the trace
-// windows' sizes). Paints and timers of other objects do not wake the loop.
-bool wakes_the_loop(QEvent::Type type) {
+bool is_user_input(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -33,6 +31,17 @@ bool wakes_the_loop(QEvent::Type type) {
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
     case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Events that may give a pass work: the user's input anywhere in the program (the main window's
+// widgets and the image windows), and window events that change what the passes read (the trace
+// windows' sizes). Paints and timers of other objects do not wake the loop.
+bool wakes_the_loop(QEvent::Type type) {
+  switch (type) {
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::Show:
@@ -41,11 +50,45 @@ bool wakes_the_loop(QEvent::Type type) {
     case QEvent::WindowStateChange:
       return true;
     default:
-      return false;
+      return is_user_input(type);
   }
 }
 
+// Drops the user's input to every widget outside one while it is installed. (A window passes
+// its input on to its widgets, where it is judged.)
+struct InputOnlyTo : QObject {
+  explicit InputOnlyTo(QWidget* w) : widget(w) { QCoreApplication::instance()->installEventFilter(this); }
+  ~InputOnlyTo() override { QCoreApplication::instance()->removeEventFilter(this); }
+  InputOnlyTo(const InputOnlyTo&) = delete;
+  InputOnlyTo& operator=(const InputOnlyTo&) = delete;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (!is_user_input(event->type())) return false;
+    auto* target = qobject_cast<QWidget*>(object);
+    if (target == nullptr) return false;
+    return !(widget && (target == widget || widget->isAncestorOf(target)));
+  }
+  QPointer<QWidget> widget;
+};
+
+int pump_depth = 0;
+
 }  // namespace
+
+void pump_window_events() { pump_window_events(nullptr); }
+
+void pump_window_events(QWidget* input_to) {
+  if (QCoreApplication::instance() == nullptr) return;
+  ++pump_depth;
+  if (input_to == nullptr) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } else {
+    const InputOnlyTo gate(input_to);
+    QCoreApplication::processEvents();
+  }
+  --pump_depth;
+}
+
+bool pumping_window_events() { return pump_depth > 0; }
 
 struct LoopDriver::Impl : QObject {
   Impl(MainLoop& l, QWidget* w) : loop(l), window(w) {
@@ -67,6 +110,7 @@ struct LoopDriver::Impl : QObject {
   }
 
   void pass() {
+    if (pumping_window_events()) return;  // the timer beats on: the pass runs after the step
     woken = false;
     if (!loop.run_pass()) {
       running = false;

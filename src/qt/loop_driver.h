@@ -42,4 +42,15 @@ class LoopDriver {
   std::unique_ptr<Impl> impl_;
 };
 
+// Lets pending window events run in the middle of a long step (a card scan, a file read), so the
+// windows repaint and the step's progress count shows. The user's input waits until the step
+// ends, and no main-loop pass, 3-D tick or realtime tick begins meanwhile: each would read the
+// data the step is half-way through writing.
+void pump_window_events();
+// The same, but the user's input to `input_to` (and the widgets inside it) runs now, so a click
+// there can stop the step; input to every other window is dropped. With no widget, as above.
+void pump_window_events(QWidget* input_to);
+// True while pump_window_events runs.
+bool pumping_window_events();
+
 }  // namespace trevant::qt

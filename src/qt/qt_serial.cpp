@@ -7,6 +7,7 @@
 #include "links/qt_serial_port.h"
 #include "links/serial_link.h"
 #include "links/serial_timer.h"
+#include "qt/loop_driver.h"
 
 namespace trevant {
 namespace {
@@ -24,8 +25,12 @@ void install_device_serial(App& app) {
   auto device = std::make_shared<DeviceSerial>();
   DeviceSerial* d = device.get();
   App* a = &app;
-  d->timer = std::make_unique<SerialListenTimer>([a] { call_serial_listen_routine(*a); },
-                                                 [a] { return serial_timer_wanted(*a); });
+  // A tick waits while a long step lets window events run: it would append to data half written.
+  d->timer = std::make_unique<SerialListenTimer>(
+      [a] {
+        if (!qt::pumping_window_events()) call_serial_listen_routine(*a);
+      },
+      [a] { return serial_timer_wanted(*a); });
   s.port = &d->port;
   s.device = device;
   find_serial_ports(s, d->port);

@@ -9,6 +9,7 @@
 
 #include "app/allocation.h"
 #include "app/app.h"
+#include "input/input_state.h"
 #include "mainloop/main_loop.h"
 #include "qt/console_window.h"
 #include "qt/cv_image_windows.h"
@@ -78,6 +79,8 @@ Shell::Shell(const ShellOptions& options) {
     a->dialogs.message(std::string(kLoadAllocationMessage) + where);
   });
   loop_driver_ = std::make_unique<qt::LoopDriver>(*main_loop_, main_window_.get());
+  // Long scans and reads let the windows repaint and show their progress counts.
+  app_->io.branches.process_events = [] { qt::pump_window_events(); };
   loop_driver_->start();
 }
 

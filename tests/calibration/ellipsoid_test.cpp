@@ -152,7 +152,7 @@ TEST_F(EllipsoidApp, ScanHasABusyGuardAndStopsWhenCleared) {
   w.ellipsoid_mag_variance_calculating = false;
   // The whole lattice: 6 x 6 pairs; the best pair is on the sliders and the fields.
   int pumps = 0;
-  app->io.branches.process_events = [&] { ++pumps; };
+  w.hooks.process_scene_events = [&] { ++pumps; };
   w.which_3d_mag_corr_scan_button.click();
   EXPECT_EQ(pumps, 36 / 5);
   EXPECT_FALSE(w.ellipsoid_mag_variance_calculating);
@@ -160,7 +160,7 @@ TEST_F(EllipsoidApp, ScanHasABusyGuardAndStopsWhenCleared) {
   EXPECT_EQ(w.opengl_mag_find_method_xz_correct_slider.value(), w.ellipsoid_min_var_y);
   for (double v : w.ellipsoid_range_search_final) ASSERT_TRUE(std::isfinite(v));
   // Cleared from the scene during the scan: it stops at the next evaluation.
-  app->io.branches.process_events = [&] {
+  w.hooks.process_scene_events = [&] {
     ++pumps;
     w.ellipsoid_mag_variance = false;
   };

@@ -3,9 +3,12 @@
 // trace window's handler instead of zooming, and the program closes through its question; with
 // nothing happening the pass timer sleeps, and input, control changes and requests wake it.
 #include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <functional>
 
 #include "app/app.h"
+#include "input/card_scan.h"
 #include "input/input_state.h"
 #include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
@@ -116,6 +120,88 @@ TEST(MainLoopGui, LoadsMovesBetweenSplitsAndClosesThroughTheQuestion) {
   EXPECT_EQ(q[q.size() - 1], kExitQuestion);
   EXPECT_EQ(q[q.size() - 2], kExitQuestion);
   EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+// A long card scan lets the windows' pending events run at each progress count (so the count
+// shows), and no pass begins inside the scan. (The user's own input waits for the scan: the window
+// system's events are left queued, which a test cannot post from within the program.)
+TEST(MainLoopGui, ALongScanLetsWindowEventsRunButNoPass) {
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  ui::Shell& shell = *session.shell;
+  App& app = shell.app();
+
+  // Just over one progress step of sectors.
+  test::CardImageBuilder card(test::CardLayoutKind::SWx);
+  card.structure_code("SWL").uniform_clock(8, 0, 0, 40).data(kProgressSteps + 100);
+  const auto path = session.dir.file("long.txt");
+  card.write(path);
+
+  QObject context;
+  bool posted = false, ran_during_scan = false;
+  std::int64_t passes_at_progress = -1, passes_in_pump = -2;
+  const int id = app.io.textBox4.updated.connect([&] {
+    if (posted || app.io.textBox4.text() != std::to_string(kProgressSteps)) return;
+    posted = true;
+    passes_at_progress = app.mainloop.passes;
+    QTimer::singleShot(0, &context, [&] {
+      // The scan writes the event count over its progress count when it ends.
+      ran_during_scan = app.io.textBox4.text() == std::to_string(kProgressSteps);
+      passes_in_pump = app.mainloop.passes;
+    });
+  });
+
+  session.dialogs.file_answers.push_back(path.string());
+  app.main_window.startup_load_data_button.click();
+  app.io.select_file_by_type_button_txt.click();
+  app.io.eventsperfile.set_text("2000");
+  session.dialogs.yes_no_answers.push_back(false);
+  auto* load = shell.main_window().findChild<QPushButton*>("convertnow");
+  ASSERT_NE(load, nullptr);
+  QTest::mouseClick(load, Qt::LeftButton);
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 1; }, 60000));
+  app.io.textBox4.updated.disconnect(id);
+
+  ASSERT_TRUE(posted);
+  EXPECT_TRUE(ran_during_scan);
+  EXPECT_EQ(passes_in_pump, passes_at_progress);
+}
+
+// The magnetometer scan's pump: a click in the 3-D scene runs (it stops the scan), a click
+// anywhere else is dropped; and a pass that falls due inside a pump waits for the step to end.
+TEST(MainLoopGui, APumpRunsNoPassAndLetsInputReachOnlyItsWidget) {
+  test::GuiSession session;
+  ASSERT_TRUE(session.exposed);
+  ASSERT_TRUE(session.load_demo_card(0.05, "5000"));
+  App& app = session.app();
+  QWidget scene;
+  QCheckBox in_scene("in the scene", &scene);
+  QCheckBox elsewhere("elsewhere");
+  scene.show();
+  elsewhere.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene) && QTest::qWaitForWindowExposed(&elsewhere));
+  const auto post_click = [](QWidget& w) {
+    const QPoint at = w.rect().center();
+    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                                                    Qt::NoModifier));
+    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                                                    Qt::NoModifier));
+  };
+  post_click(in_scene);
+  post_click(elsewhere);
+  // A control's change wakes the pass timer (it is turned and turned back).
+  platform::CheckBox& any = app.display.colour_2D_by_category_cb;
+  any.set_checked(!any.checked());
+  any.set_checked(!any.checked());
+  ASSERT_FALSE(session.shell->loop_driver().sleeping());
+  QTest::qSleep(3 * qt::LoopDriver::kPassIntervalMs);
+  const std::int64_t passes = app.mainloop.passes;
+  qt::pump_window_events(&scene);
+  EXPECT_EQ(app.mainloop.passes, passes);
+  EXPECT_TRUE(in_scene.isChecked());
+  QTest::qWait(50);
+  EXPECT_FALSE(elsewhere.isChecked());
+  EXPECT_GT(app.mainloop.passes, passes);
 }
 
 TEST(MainLoopGui, ThePassTimerSleepsWhileIdleAndWakesOnInputChangesAndActivities) {
