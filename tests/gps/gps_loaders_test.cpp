@@ -386,6 +386,34 @@ TEST(GpsDrLoader, TheOwnExportIsReadByItsColumnNamesAndOtherFilesByTheirLayout) 
   }
 }
 
+// The program's own export in metres (its header, then 0, 0, 0 for the track's first event) holds
+// no positions and is refused by name; positions under the same header, and X and Y of other
+// tools at 0, 0, are read.
+TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
+  const std::string header(kDrExportColumns);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the export in metres", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.14,0,0,10,0,0,40,1,2,2024\n", true},
+      {"the same with Windows line ends, spaces and a blank line",
+       "\r\n X, Y,Z ,Hour,Minute,Second,Decimal,Day,Month,Year\r\n0, -0,0.0,10,0,0,0,1,2,2024\r\n", true},
+      {"positions under the export's header", header + "\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n", false},
+      {"a first point at 0, 0 with a height", header + "\n0,0,12,10,0,0,0,1,2,2024\n", false},
+      {"another tool's X and Y at 0, 0", "X,Y,Z\n0,0,0\n", false},
+      {"no header", "0,0,0,10,0,0,0,1,2,2024\n", false},
+  };
+  for (const Case& k : cases) {
+    test::TempDir dir;
+    const auto path = dir.write("d.csv", k.text);
+    const GpsLoad load = load_dr_file(path);
+    EXPECT_EQ(load.report.refused, k.refused ? path.string() + kDrMetresExportRefused : "") << k.what;
+    EXPECT_EQ(load.loaded(), !k.refused) << k.what;
+  }
+}
+
 // ---- several files ----
 
 std::string bab_lines(int n, double lat) {
