@@ -355,19 +355,19 @@ TEST(GpsDrLoader, LineBecomesAFix) {
   EXPECT_EQ(load.report.rejected_lines, 1);
 }
 
-// The program's own DR export writes longitude first under the header "X,Y,Z,..."; read as the
-// other tools' layout it put lon -3.9, lat 51.5 at lon 51.5, lat -3.9. The header now names the
-// columns; files without it keep the layout they always had.
-TEST(GpsDrLoader, TheOwnExportIsReadByItsColumnNamesAndOtherFilesByTheirLayout) {
+// Positions under a header "X,Y,..." (longitude first): read as the other tools' layout they put
+// lon -3.9, lat 51.5 at lon 51.5, lat -3.9. The header names the columns; files without it keep
+// the layout they always had.
+TEST(GpsDrLoader, NamedColumnsAreReadByNameAndOtherFilesByTheirLayout) {
   struct Case {
     const char* what;
     const char* text;
     std::vector<double> dr_data;  // of the first line
   };
   const Case cases[] = {
-      {"the own export", "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n",
+      {"positions under the export's header", "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n",
        {51.5, -3.9, 0.01, 10, 4, 0, 0}},
-      {"the own export with Windows line ends and spaces", "X, Y ,Z\r\n-3.9,51.5,1000\r\n", {51.5, -3.9, 0.01, 0, 0, 0, 0}},
+      {"named columns with Windows line ends and spaces", "X, Y ,Z\r\n-3.9,51.5,1000\r\n", {51.5, -3.9, 0.01, 0, 0, 0, 0}},
       {"named columns in another order", "Z,Y,t,X\n7,51.5,8,-3.9\n", {51.5, -3.9, 0.01, 8, 0, 0, 0}},
       {"no header", "51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
       {"another tool's header", "lat,lon,a,b,c\n51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
