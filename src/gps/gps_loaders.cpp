@@ -787,11 +787,35 @@ DrColumns dr_columns(std::string_view text) {
   return c;
 }
 
+bool dr_export_in_metres(std::string_view text) {
+  std::vector<std::string_view> header, first;
+  for_each_line(text, [&](std::string_view line) {
+    if (platform::trim(line).empty()) return true;
+    if (header.empty()) {
+      if (is_data_line(line)) return false;
+      split(line, ',', kDrExportColumns.size() + 1, header);
+      return true;
+    }
+    if (!is_data_line(line)) return true;
+    split(line, ',', 4, first);
+    return false;
+  });
+  std::vector<std::string_view> names;
+  split(kDrExportColumns, ',', kDrExportColumns.size() + 1, names);
+  if (header.size() != names.size() || first.size() < 3) return false;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (platform::trim(header[i]) != names[i]) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (platform::parse_double(first[i]) != 0.0) return false;
+  return true;
+}
+
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress) {
   TextFile file;
   std::string error;
   if (!read_whole(path, file, error)) return refused(error);
   const std::string_view text = file.view();
+  if (dr_export_in_metres(text)) return refused(path.string() + kDrMetresExportRefused);
   GpsLoad r;
   const std::int64_t lines = count_data_lines(text);
   std::vector<double> dr;

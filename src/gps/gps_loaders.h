@@ -5,8 +5,8 @@
 //   .raw   "GS", a little-endian int32 count N, N records of 36 bytes (gps_record.h)
 //   CSV    date (d/m/y), time (h:m:s), latitude, longitude, height [, ground speed x 1000]
 //   .bab   the CSV columns, then up to six environment columns (header names from the sixth)
-//   DR     latitude, longitude and three more numbers per line; under the header of the program's
-//          own export (X, Y, Z, ...) longitude X and latitude Y by name
+//   DR     latitude, longitude and three more numbers per line; under a header naming X and Y,
+//          longitude X and latitude Y by name. The program's own DR export in metres is refused.
 //   .rug   minutes:seconds, three unread fields, latitude, longitude, six motion values
 //
 // Lines of the text files that do not begin with a digit or '-' are headers and are skipped.
@@ -76,6 +76,18 @@ struct DrColumns {
   std::size_t fields = 6;  // fields a line is split into
 };
 DrColumns dr_columns(std::string_view text);
+// The first line of the program's own DR export ("Export dead-reckoned track"). A dead-reckoning
+// view exports in its metres display mode: X and Y are metres east and north of the track's first
+// event, which is written as 0, 0, 0. Such a file holds no positions; the reader refuses it with
+// the message below (after the file's name) rather than place metres as degrees.
+inline constexpr std::string_view kDrExportColumns = "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year";
+inline constexpr const char* kDrMetresExportRefused =
+    " is a dead-reckoned track written by \"Export dead-reckoned track\": its X and Y are metres east and north "
+    "of the track's first point, not longitude and latitude, so it cannot be loaded as GPS positions. The loaded "
+    "GPS data are kept.";
+// True for the program's own DR export in metres: its first line is kDrExportColumns (spaces and
+// line ends aside) and its first data line has X, Y and Z at 0.
+bool dr_export_in_metres(std::string_view text);
 // Dead-reckoning CSV.
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
 

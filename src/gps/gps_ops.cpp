@@ -228,29 +228,38 @@ void preload_imu_mag_button_Click(App& app) {
   pre_load_gps_data(app, true);
 }
 
-void pre_load_dr_gps_data(App& app) {
+bool pre_load_dr_gps_data(App& app) {
   app.trace("pre_load_dr_gps_data");
   platform::OpenFileRequest req;
   req.title = "Preload DR data file";
   req.filters = {{"GPS DR files (*.csv)", {"*.csv"}}};
   req.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
   const auto chosen = app.dialogs.open_file(req);
-  if (!chosen) return;
+  if (!chosen) return false;
   LoadScope scope(app);
   GpsLoad load = load_dr_file(*chosen, show_progress(app));
   const bool ok = accept_load(app, load, *chosen, kDrFileLayout);
-  if (!ok) return;
+  if (!ok) return false;
   install_gps_table(app, std::move(*load.table), load.report);
   app.io.load_gps_raw_file.set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
+  return true;
 }
 
 void load_dr_gps_raw_file_Click(App& app) {
   app.trace("load_dr_gps_raw_file_Click");
   platform::Button& b = app.io.load_dr_gps_raw_file;
+  const std::string caption = b.text();
+  const platform::Colour colour = b.has_back_colour() ? b.back_colour() : kColourGainsboro;
   b.set_back_colour(kColourRed);
   b.set_text(kPleaseWait);
-  pre_load_dr_gps_data(app);
+  // A cancelled or refused file leaves the button ready for another file (light grey when it had
+  // no colour of its own).
+  if (!pre_load_dr_gps_data(app)) {
+    b.set_text(caption);
+    b.set_back_colour(colour);
+    return;
+  }
   b.set_enabled(false);
   b.set_back_colour(kColourOrange);
   if (app.gps.table.GPS_dr_coords > 0) b.set_text(kDrEventsLoaded);

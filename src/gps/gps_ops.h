@@ -27,7 +27,8 @@ inline constexpr const char* kGpsFileLayouts =
     "and 36-character fix records. Lines that do not begin with a digit or '-' are headers.";
 inline constexpr const char* kDrFileLayout =
     "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers; "
-    "or this program's DR export, whose first line \"X,Y,Z,...\" names the columns.";
+    "or a first line that names the columns X (longitude) and Y (latitude). This program's own DR export holds "
+    "metres from the track's start, not positions, and is not read.";
 inline constexpr const char* kMultiGpsFileLayouts =
     "Accepted layouts: GPS environment files (.bab), as \"Preload GPS data file\" reads them; rugby files (.rug): "
     "minutes:seconds, three fields, latitude, longitude and six motion values.";
@@ -44,7 +45,8 @@ void pre_load_gps_data(App& app, bool imu_mag = false);
 void load_gps_raw_file_Click(App& app);
 void preload_imu_mag_button_Click(App& app);
 // "Preload DR data file".
-void pre_load_dr_gps_data(App& app);
+// True when the chosen file gave fixes (now the loaded table).
+bool pre_load_dr_gps_data(App& app);
 void load_dr_gps_raw_file_Click(App& app);
 // "Preload multi-GPS".
 void pre_load_gps_multi_data(App& app);

@@ -355,19 +355,19 @@ TEST(GpsDrLoader, LineBecomesAFix) {
   EXPECT_EQ(load.report.rejected_lines, 1);
 }
 
-// The program's own DR export writes longitude first under the header "X,Y,Z,..."; read as the
-// other tools' layout it put lon -3.9, lat 51.5 at lon 51.5, lat -3.9. The header now names the
-// columns; files without it keep the layout they always had.
-TEST(GpsDrLoader, TheOwnExportIsReadByItsColumnNamesAndOtherFilesByTheirLayout) {
+// Positions under a header "X,Y,..." (longitude first): read as the other tools' layout they put
+// lon -3.9, lat 51.5 at lon 51.5, lat -3.9. The header names the columns; files without it keep
+// the layout they always had.
+TEST(GpsDrLoader, NamedColumnsAreReadByNameAndOtherFilesByTheirLayout) {
   struct Case {
     const char* what;
     const char* text;
     std::vector<double> dr_data;  // of the first line
   };
   const Case cases[] = {
-      {"the own export", "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n",
+      {"positions under the export's header", "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n",
        {51.5, -3.9, 0.01, 10, 4, 0, 0}},
-      {"the own export with Windows line ends and spaces", "X, Y ,Z\r\n-3.9,51.5,1000\r\n", {51.5, -3.9, 0.01, 0, 0, 0, 0}},
+      {"named columns with Windows line ends and spaces", "X, Y ,Z\r\n-3.9,51.5,1000\r\n", {51.5, -3.9, 0.01, 0, 0, 0, 0}},
       {"named columns in another order", "Z,Y,t,X\n7,51.5,8,-3.9\n", {51.5, -3.9, 0.01, 8, 0, 0, 0}},
       {"no header", "51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
       {"another tool's header", "lat,lon,a,b,c\n51.5,-3.9,7,8,9\n", {51.5, -3.9, 0.01, 8, 9, 0, 0}},
@@ -383,6 +383,34 @@ TEST(GpsDrLoader, TheOwnExportIsReadByItsColumnNamesAndOtherFilesByTheirLayout) 
     EXPECT_DOUBLE_EQ(t.longitude(0), -3.9) << k.what;
     EXPECT_DOUBLE_EQ(t.latitude(0), 51.5) << k.what;
     EXPECT_EQ(t.dr_data, k.dr_data) << k.what;
+  }
+}
+
+// The program's own export in metres (its header, then 0, 0, 0 for the track's first event) holds
+// no positions and is refused by name; positions under the same header, and X and Y of other
+// tools at 0, 0, are read.
+TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
+  const std::string header(kDrExportColumns);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the export in metres", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.14,0,0,10,0,0,40,1,2,2024\n", true},
+      {"the same with Windows line ends, spaces and a blank line",
+       "\r\n X, Y,Z ,Hour,Minute,Second,Decimal,Day,Month,Year\r\n0, -0,0.0,10,0,0,0,1,2,2024\r\n", true},
+      {"positions under the export's header", header + "\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n", false},
+      {"a first point at 0, 0 with a height", header + "\n0,0,12,10,0,0,0,1,2,2024\n", false},
+      {"another tool's X and Y at 0, 0", "X,Y,Z\n0,0,0\n", false},
+      {"no header", "0,0,0,10,0,0,0,1,2,2024\n", false},
+  };
+  for (const Case& k : cases) {
+    test::TempDir dir;
+    const auto path = dir.write("d.csv", k.text);
+    const GpsLoad load = load_dr_file(path);
+    EXPECT_EQ(load.report.refused, k.refused ? path.string() + kDrMetresExportRefused : "") << k.what;
+    EXPECT_EQ(load.loaded(), !k.refused) << k.what;
   }
 }
 

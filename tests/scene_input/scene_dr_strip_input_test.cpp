@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -17,6 +19,7 @@
 #include "bookmarks/bookmark_store.h"
 #include "gps/dead_reckoning.h"
 #include "gps/fix_table.h"
+#include "gps/gps_loaders.h"
 #include "gps/gps_record.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
@@ -532,6 +535,42 @@ TEST_F(SceneDrStripTest, ExportsAskedForOnMouseDownRunOnMouseUpInOrderOnce) {
   EXPECT_FALSE(dialogs.messages().empty());
   panel1_MouseUp(*app, at(dr_row("continuous_to_split")));
   EXPECT_EQ(ops_in_order(order), order);  // the flags were cleared
+}
+
+// "Export dead-reckoned track" writes the track in metres east and north of its first event (the
+// view's display mode); "Preload DR data file" took those metres for degrees, so a track exported
+// and preloaded in the next session lay near latitude 0, longitude 0. The reader now says so and
+// loads nothing, and the button stays ready for another file.
+TEST_F(SceneDrStripTest, AnExportedTrackPreloadedInTheNextSessionIsRefusedWithAMessageAndNothingLoaded) {
+  load_eastward(50);
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("7");
+  const Visualisation& v = create(11, 250, 250);
+  panel1_MouseUp(*app, at({-3.0, -1.4}));  // the creation's build, on the release
+  ASSERT_EQ(v.point_count, 50);
+  click(at(dr_row("export"), kMouseLeft));
+  const std::filesystem::path csv = dir.path() / "dead_reckoned_tag1_data_7.csv";
+  std::ifstream in(csv);
+  std::string header, first, last;
+  ASSERT_TRUE(std::getline(in, header) && std::getline(in, first));
+  for (std::string line; std::getline(in, line);) last = line;
+  EXPECT_EQ(header, kDrExportColumns);
+  EXPECT_EQ(first.substr(0, 6), "0,0,0,");
+  EXPECT_NEAR(std::stod(last), east_metres(48) * kEarthRadiusMetres / kDeadReckoningRadius, 1e-6);  // metres east
+
+  // The next session, before its tag file is chosen.
+  platform::ScriptedDialogs next_dialogs;
+  const auto next = test::make_test_app(next_dialogs, dir.path() / "next");
+  platform::Button& preload = next->io.load_dr_gps_raw_file;
+  const std::string caption = preload.text();
+  next_dialogs.file_answers.push_back(csv.string());
+  preload.click();
+  EXPECT_EQ(next_dialogs.messages(), std::vector<std::string>{csv.string() + kDrMetresExportRefused});
+  EXPECT_EQ(next->gps.table.GPS_coords, 0);
+  EXPECT_FALSE(next->gps.gps_data_preloaded);
+  EXPECT_TRUE(preload.enabled());
+  EXPECT_EQ(preload.text(), caption);
 }
 
 TEST_F(SceneDrStripTest, TheWheelOverTheDemRowStepsTheMeshSubSampleAndRemakesTheMesh) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "app/app.h"
@@ -15,6 +16,7 @@
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_export.h"
+#include "gps/gps_loaders.h"
 #include "gps/gps_record.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
@@ -28,6 +30,11 @@
 
 namespace trevant {
 namespace {
+
+// The DR preload recognises the export by this first line.
+static_assert(std::string_view(kDrCsvHeader).substr(0, kDrExportColumns.size()) == kDrExportColumns &&
+              std::string_view(kDrCsvHeader).size() == kDrExportColumns.size() + 1 &&
+              std::string_view(kDrCsvHeader).back() == '\n');
 
 constexpr int kDigits = 12;
 
