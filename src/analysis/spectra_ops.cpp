@@ -260,13 +260,16 @@ void fft_histogram(App& app) {
   mc.mouse_click = 0;
   if (app.io.quillan) return;
   SpectraState& s = app.spectra;
+  // Without a spectrum there is nothing under the cursor to read or to pick: the window keeps
+  // saying how to get one, and the behaviour builder keeps its values.
+  if (!s.fft_spectrum_valid) return;
   SpectraImages& im = images(app);
   im.ptr3.copyTo(im.ptr17);
   cv::Mat& img = im.ptr17;
   const int W = img.cols, H = img.rows;
   const double f = sampling_hz(app);
   const int m = s.fft_slider_min_val, M = s.fft_slider_max_val;
-  // Bins are over the transform length; before any spectrum, over the view.
+  // Bins are over the transform length of the spectrum shown (the view, should none be kept).
   const std::int64_t view = static_cast<std::int64_t>(app.mainloop.Right_extreme_value) - app.mainloop.Left_extreme_value + 1;
   const double N = static_cast<double>(s.fft_length > 0 ? s.fft_length : std::max<std::int64_t>(view, 1));
   const auto F = [&](double x) { return f * (m + (M - m) * x / W) / N; };

@@ -1,5 +1,5 @@
 // The tables of the Input/Output page (`tab_file_select`) and of the controls of other pages that
-// the file choice writes (time and date, GPS, light, the start-up page, the save page). The views lay each table out in titled
+// the file choice writes (time and date, GPS, light, the start-up page). The views lay each table out in titled
 // group boxes; the computing code never reads the placements.
 #include "input/input_state.h"
 
@@ -20,6 +20,10 @@ void InputState::place_controls() {
   for (const auto& tb : type_buttons()) rows.push_back({tb.button, "", "Data file", 0});
   rows.insert(rows.end(), {
       {&textBox2, "File:", "Data file", 1},
+      // The chosen file's name and folder (the goose loader reads its companion files from this
+      // folder). Outputs go to the output folder below, so these stay beside the file.
+      {&orv_filename_tb, "Name:", "Data file", 1},
+      {&orv_filename_tb2, "Folder:", "Data file", 1},
       {&set_working_directory_button, "", "Data file", 2},
       {&textBox3, "Output folder:", "Data file", 2},
       {&textBox4, "Events in file:", "Splits", 0},
@@ -74,10 +78,6 @@ void InputState::place_controls() {
   platform::place_rows("tab_startup_load_data", {
       {&primary_panel_working_dir_tb, "Working folder:", "Chosen file", 0},
       {&save_file_name_tb, "File:", "Chosen file", 1},
-  });
-  platform::place_rows("tab_save", {
-      {&orv_filename_tb, "Data file name:", "Output names", 0},
-      {&orv_filename_tb2, "Data file folder:", "Output names", 1},
   });
   platform::place_rows("tab_traces", {
       {&light_level_cb, "", "Light", 0},

@@ -39,6 +39,7 @@
 #include "vis3d/builders/viz_export_requests.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -111,18 +112,13 @@ int instance_under(App& app, const SceneMouse& m) {
   return -1;
 }
 
-// How far from its centre an instance draws, in scene units at scale 1: the axes end at 1 and
-// their labels just beyond. Some types turn on a sphere far wider than their drawing (the
-// node-to-node paths, the cascade, Full magnetometry).
-constexpr double kDrawnReach = 1.1;
-
 // The instance drawn under the mouse, the engaged one first; -1 for none. A click beyond an
 // instance's drawing reaches the background even inside its rotation sphere.
 int instance_drawn_under(App& app, const SceneMouse& m) {
   if (!app.vis3d.opengl_new_system_enable) return -1;
   const auto holds = [&](const Visualisation& v) {
     const double reach = std::min(rotation_sphere_radius(v, height_of(app)),
-                                  height_of(app) / 3.0 * static_cast<double>(v.scale) * kDrawnReach);
+                                  height_of(app) / 3.0 * static_cast<double>(v.scale) * kInstanceDrawnReach);
     return std::hypot(m.x - v.screen_x, m.y - v.screen_y) < reach;
   };
   const int first = app.vis3d.which_3d_engaged - 1;

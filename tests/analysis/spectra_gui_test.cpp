@@ -99,6 +99,22 @@ TEST(SpectraGui, TheSpectrumWindowSaysWhatGivesASpectrumUntilOneIsDrawn) {
   EXPECT_GT(cv::countNonZero(grey), 100) << "a black square without a word";
   EXPECT_TRUE(test::wait_for([&] { return shown_difference(view->viewport(), picture) < 8; }));
 
+  // A left click on it drew the cursor read-out over those lines, and set the behaviour builder's
+  // threshold and window width from a spectrum that is not there: it changes nothing.
+  const cv::Mat hint = picture.clone();
+  const std::string width_before = app.behaviour.expression_build_fft_window_width_tb.text();
+  QWidget* viewport = view->viewport();
+  const int x = picture.cols / 2;
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(static_cast<int>((x + 0.5) * viewport->width() / picture.cols), viewport->height() * 2 / 3));
+  ASSERT_TRUE(test::wait_for([&] { return app.mainloop.mouse.mouse_click == 0; }));
+  QTest::qWait(100);
+  const cv::Mat& readout = s.images->ptr17;
+  EXPECT_TRUE(readout.empty() || !grey_column(readout, x)) << "the cursor line and read-out were drawn";
+  EXPECT_EQ(cv::norm(picture, hint, cv::NORM_INF), 0);
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(viewport, hint) < 1; }));
+  EXPECT_EQ(app.behaviour.expression_build_fft_window_width_tb.text(), width_before);
+
   QWidget& main = session.shell->main_window();
   auto* tabs = main.findChild<QTabWidget*>("tabControl1");
   ASSERT_NE(tabs, nullptr);

@@ -27,6 +27,7 @@
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/legacy_3d_controls.h"
+#include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -177,6 +178,42 @@ TEST_F(SceneInputTest, AnAddMenuOpenedNearAnEdgeMovesInSoEveryLineCanBeReached) 
   create_through_menu(60, 495, n - 1);
   ASSERT_EQ(app->vis3d.myVizCreated, 1);
   EXPECT_EQ(viz(0).type, main_menu_line_type(false, n - 1));
+}
+
+// An XYZ plot made from the top edge grew half above the scene, cut off. Near an edge the new
+// instance is moved in just far enough that its drawing at the grown size is whole; with room it
+// stays where the menu opened.
+TEST_F(SceneInputTest, AnInstanceMadeNearAnEdgeGrowsWhollyInsideTheSceneAndOneWithRoomWhereTheMenuOpened) {
+  show();
+  const double reach = kInstanceDrawnReach * kGrowEnd;
+  const double half_w = 1.5 * kW / kH;
+  const double at_menu = std::nan("");
+  struct Case {
+    int x, y;
+    double want_x, want_y;  // scene position; NaN: where the menu opened
+  };
+  const Case cases[] = {
+      {420, 3, at_menu, 1.5 - reach},     // the top edge, clear of the global buttons
+      {40, 495, reach - half_w, at_menu},  // the bottom-left corner: the menu moved up, not enough
+      {400, 250, at_menu, at_menu},        // room enough
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    const int before = app->vis3d.myVizCreated;
+    create_through_menu(c.x, c.y, 2);
+    ASSERT_EQ(app->vis3d.myVizCreated, before + 1);
+    const Visualisation& v = viz(before);
+    EXPECT_EQ(v.type, 2);
+    const InstanceScene& sc = app->vis3d.scene;
+    const ScenePt menu = frame_pixel_to_scene(sc.which_3d_main_menu_x, sc.which_3d_main_menu_y, kW, kH);
+    if (c.x == 400) {  // it opened at the click
+      EXPECT_NEAR(menu.y, frame_pixel_to_scene(c.x, c.y, kW, kH).y, 1e-9);
+    }
+    EXPECT_NEAR(v.pos_x, std::isnan(c.want_x) ? menu.x : c.want_x, 0.005);  // half a pixel
+    EXPECT_NEAR(v.pos_y, std::isnan(c.want_y) ? menu.y : c.want_y, 0.005);
+    const double drawn = kInstanceDrawnReach * v.scale;
+    EXPECT_TRUE(std::abs(v.pos_x) + drawn <= half_w && std::abs(v.pos_y) + drawn <= 1.5) << v.pos_x << ", " << v.pos_y;
+  }
 }
 
 TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {

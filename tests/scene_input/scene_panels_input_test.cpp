@@ -186,6 +186,16 @@ TEST_F(ScenePanelsInputTest, ATypedMinusOnePointFiveLandsInTheChosenBoxAndEveryC
   const LimitsRow& row5 = panel.rows[5];  // "Set range Ch2": boxes 3 and 4
   ASSERT_EQ(row5.left_box, 3);
   const RoundedBox box = limits_value_box(panel, row5, false);
+  // The keypad opens on an empty line (its value line shows 0); left without a key, it keeps
+  // the box's value rather than storing that 0.
+  const double kept = v.limits_2d3d[10];
+  ASSERT_NE(kept, 0.0);
+  EXPECT_EQ(click(at({box.cx, box.cy}, kMouseLeft)), 1);
+  ASSERT_TRUE(s.which_3d_set_2d3d_limits);
+  EXPECT_EQ(keypad_value_line(s.which_3d_input_string, s.which_input_3d_string_neg), keypad_value_line("0", false));
+  EXPECT_EQ(click(at({-3.0, -1.2}, kMouseLeft)), 1);
+  EXPECT_FALSE(s.which_3d_set_2d3d_limits);
+  EXPECT_EQ(v.limits_2d3d[10], kept);
   panel1_MouseMove(*app, at({box.cx, box.cy}));
   EXPECT_EQ(s.which_3d_view_2d3d_limits_box_ready, 3);
   EXPECT_EQ(click(at({box.cx, box.cy}, kMouseLeft)), 1);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -47,16 +48,29 @@ QString caption_of(QWidget* w) {
   return {};
 }
 
+// Puts HOME and the configuration folder back when a test has moved them.
+struct RestoreEnv {
+  QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  ~RestoreEnv() {
+    qputenv("HOME", home);
+    if (config.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", config);
+  }
+};
+
+// Presses the button captioned `caption`; false when there is none or it is disabled.
+bool press(QWidget& window, const QString& caption) {
+  for (auto* b : window.findChildren<QPushButton*>())
+    if (b->text() == caption && b->isEnabled()) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return true;
+    }
+  return false;
+}
+
 TEST(PagesGui, EveryControlIsFoundByItsCaptionOrLabelAndTheDemoCardIsSavedByCaption) {
   test::TempDir home;
-  struct RestoreEnv {
-    QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
-    ~RestoreEnv() {
-      qputenv("HOME", home);
-      if (config.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
-      else qputenv("XDG_CONFIG_HOME", config);
-    }
-  } restore;
+  RestoreEnv restore;
   // No desktop folder to put in the output folder box: the export lands next to the card.
   qputenv("HOME", QByteArray::fromStdString((home.path() / "absent").string()));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / "config").string()));
@@ -125,6 +139,50 @@ TEST(PagesGui, EveryControlIsFoundByItsCaptionOrLabelAndTheDemoCardIsSavedByCapt
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_TRUE(test::wait_for([&] { return app.mainloop.split_loaded_tb_value == 2 && app.mainloop.redraw_screen == 0; }));
   }
+}
+
+// The "Save data" page showed the card's folder as "Data file folder" while the saves went to the
+// output folder: the folders the page shows are where the file lands, and the card's folder is
+// shown beside the card.
+TEST(PagesGui, TheSavePageShowsNoFolderButTheOneTheSaveLandsIn) {
+  test::TempDir home;
+  RestoreEnv restore;
+  std::filesystem::create_directories(home.path() / "Desktop");  // a TXT card's output folder
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / "config").string()));
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  window.resize(1366, 740);
+  ASSERT_TRUE(s.load_demo_card(0.1, "20000"));
+  App& app = s.app();
+  const auto same = [](const QString& shown, const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !shown.isEmpty() && std::filesystem::equivalent(shown.toStdString(), folder, ec);
+  };
+
+  show_page(window, "tab_file_select");
+  ASSERT_TRUE(press(window, "Save data"));
+  const auto saved = home.path() / "Desktop" / "demo_data_1.txt";
+  ASSERT_TRUE(test::wait_for([&] { return std::filesystem::exists(saved); }, 10000)) << app.io.textBox3.text();
+  EXPECT_FALSE(std::filesystem::exists(s.dir.path() / "demo_data_1.txt"));
+
+  // Every box of the save page that names a folder names the one the file went to.
+  QWidget* save_page = window.findChild<QWidget*>("tab_save");
+  ASSERT_NE(save_page, nullptr);
+  for (auto* box : save_page->findChildren<QLineEdit*>()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(box->text().toStdString(), ec)) continue;
+    EXPECT_TRUE(same(box->text(), saved.parent_path())) << box->objectName().toStdString() << ": " << box->text().toStdString();
+  }
+  // The output folder box and the card's folder, both on the Input/Output page.
+  QWidget* file_page = window.findChild<QWidget*>("tab_file_select");
+  ASSERT_NE(file_page, nullptr);
+  auto* output = file_page->findChild<QLineEdit*>("textBox3");
+  auto* card_folder = file_page->findChild<QLineEdit*>("orv_filename_tb2");
+  ASSERT_TRUE(output && card_folder);
+  EXPECT_TRUE(same(output->text(), saved.parent_path())) << output->text().toStdString();
+  EXPECT_TRUE(same(card_folder->text(), s.dir.path())) << card_folder->text().toStdString();
 }
 
 }  // namespace

@@ -81,10 +81,17 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   v.rotation_matrix = kIdentity4f;
   v.rotation_angles = {};  // a slot used before keeps no turn of its earlier instance
   // Position from the click that opened the menu; a scene without height has its centre at 0.
+  // From a click near an edge the instance would grow partly outside the scene: its centre moves
+  // in just far enough that its drawing at the grown size is whole (to the middle of a scene too
+  // small for it). Only the new instance: one the user moves later goes where it is put.
   const int w = cx.scene_width, h = cx.scene_height;
   if (h > 0) {
-    v.pos_x = (cx.click_x - w / 2.0) / h * 3.0;
-    v.pos_y = -(cx.click_y - h / 2.0) / h * 3.0;
+    const double reach = kInstanceDrawnReach * kGrowEnd;
+    const auto held = [reach](double c, double half) {
+      return half > reach ? std::clamp(c, reach - half, half - reach) : 0.0;
+    };
+    v.pos_x = held((cx.click_x - w / 2.0) / h * 3.0, 1.5 * w / h);
+    v.pos_y = held(-(cx.click_y - h / 2.0) / h * 3.0, 1.5);
   } else {
     v.pos_x = v.pos_y = 0;
   }

@@ -24,6 +24,10 @@ inline constexpr bool single_instance_type(int type) {
 inline constexpr int kKmeansClusterNames = 200;
 inline constexpr int kLineUpSteps = 25;
 inline constexpr double kGrowStep = 0.05, kGrowEnd = 0.7;
+// How far from its centre an instance draws, in scene units at scale 1: the axes end at 1 and
+// their labels just beyond. Some types turn on a sphere far wider than their drawing (the
+// node-to-node paths, the cascade, Full magnetometry).
+inline constexpr double kInstanceDrawnReach = 1.1;
 
 // The arguments of `create_new_visualisation`.
 struct CreationRequest {
@@ -50,7 +54,8 @@ struct CreationContext {
 };
 
 // Steps 2-5 and 7-10 of the creation on the record of the new slot: type, range, creation values,
-// position from the click, rotation-sphere size, name, filters, axis channels and histogram axes.
+// position from the click (moved in from an edge just far enough that the drawing at its grown
+// size lies inside the scene), rotation-sphere size, name, filters, axis channels and histogram axes.
 void set_up_new_instance(Visualisation& v, const CreationRequest& request, const CreationContext& context);
 // The rotation-sphere size a new instance of `type` takes.
 float creation_sphere_size(int type);

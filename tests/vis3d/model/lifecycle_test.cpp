@@ -186,12 +186,19 @@ TEST(Creation, TheClickPlacesTheInstanceAndTheArgumentsSetItsFilters) {
   EXPECT_EQ(v.kmeans_cluster_names.back(), "Cluster #200");
 
   cx.slot = 3;
+  cx.click_x = 700;
+  cx.click_y = 200;
+  set_up_new_instance(v, rq, cx);
+  EXPECT_EQ(v.bearing_error_source, 2);
+  EXPECT_DOUBLE_EQ(v.pos_x, 1.25);
+  EXPECT_DOUBLE_EQ(v.pos_y, 0.5);
+  // Nearer the top right corner the drawing at its grown size would leave the scene (1.5 high,
+  // 2.25 wide each side of the centre): the centre is held that reach inside.
   cx.click_x = 750;
   cx.click_y = 100;
   set_up_new_instance(v, rq, cx);
-  EXPECT_EQ(v.bearing_error_source, 2);
-  EXPECT_DOUBLE_EQ(v.pos_x, 1.5);
-  EXPECT_DOUBLE_EQ(v.pos_y, 1.0);
+  EXPECT_DOUBLE_EQ(v.pos_x, 2.25 - kInstanceDrawnReach * kGrowEnd);
+  EXPECT_DOUBLE_EQ(v.pos_y, 1.5 - kInstanceDrawnReach * kGrowEnd);
 
   rq = {};
   rq.type = 4;
