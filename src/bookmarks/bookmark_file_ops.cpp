@@ -19,7 +19,6 @@
 #include "input/input_state.h"
 #include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
-#include "platform/start_folder.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
@@ -73,7 +72,8 @@ platform::OpenFileRequest open_request(const App& app, std::string title, std::v
   platform::OpenFileRequest r;
   r.title = std::move(title);
   r.filters = std::move(filters);
-  r.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
+  // Opens where this page's saves and exports write (.bmk, .gme, .gbw): the output folder.
+  r.initial_folder = output_folder(app).string();
   return r;
 }
 
