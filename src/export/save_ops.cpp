@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "app/app.h"
@@ -128,7 +129,16 @@ OutputOutcome save(App& app) {
     const TextExportContext ctx = text_context(app);
     const auto columns = text_columns(e.options, ctx);
     std::span<const std::uint8_t> skip;
-    if (e.export_non_bm_data) skip = e.bookmark_mark_bookmarked_data;
+    std::vector<std::uint8_t> not_whole_seconds;
+    if (e.export_non_bm_data) {
+      skip = e.bookmark_mark_bookmarked_data;
+    } else if (e.save_undersample_cb_val) {
+      // One row per whole second (every n-th of them): the events the undersampled .raw holds.
+      not_whole_seconds.assign(static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0)), 1);
+      for (const std::int64_t i : undersampled_events(app.store, range, e.stepping_value))
+        not_whole_seconds[static_cast<std::size_t>(i)] = 0;
+      skip = not_whole_seconds;
+    }
     // The markers are written into a copy and kept only when the file was created.
     std::vector<std::int32_t> marker_before(app.store.channel(CH_SAVE_MARKER).begin(), app.store.channel(CH_SAVE_MARKER).end());
     outcome = write_output(app, {e.textBox15.text(), ".txt"}, [&](OutputFile& out) {

@@ -172,6 +172,38 @@ TEST_F(SaveTest, TextExportOfEachRangeReadsBackInPhysicalUnits) {
   }
 }
 
+// "Undersample (whole seconds)" with "Every n-th second:" thins the text file as it thins the
+// .raw one: one row per n-th whole second of the range, the rest of the range left out.
+TEST_F(SaveTest, UndersampledTextHoldsEveryNthWholeSecond) {
+  load(*app, 100);
+  for (std::int64_t i = 0; i < 100; ++i) {  // four events a second from 09:00:00
+    app->store.at(CH_SECOND, i) = static_cast<std::int32_t>(i / 4);
+    app->store.at(CH_MILLISECOND, i) = static_cast<std::int32_t>(i % 4 * 250);
+  }
+  ExportState& e = app->exporting;
+  e.save_between_white_lines_cb.set_checked(false);
+  e.save_split_cb.set_checked(true);
+  e.save_undersample_cb.set_checked(true);
+  e.option_boxes[4]->set_checked(true);  // acceleration
+  struct Case {
+    const char* every;
+    std::vector<int> seconds;
+  };
+  const Case cases[] = {{"1", {}}, {"3", {0, 3, 6, 9, 12, 15, 18, 21, 24}}};
+  int counter = 1;
+  for (const Case& c : cases) {
+    e.stepping_tb.set_text(c.every);
+    app->io.save_data_button.click();
+    const Table t = read_table(out(std::to_string(counter++)));
+    std::vector<int> expected = c.seconds;
+    if (expected.empty())
+      for (int k = 0; k < 25; ++k) expected.push_back(k);
+    ASSERT_EQ(t.rows.size(), expected.size()) << "every " << c.every;
+    for (std::size_t r = 0; r < expected.size(); ++r)
+      EXPECT_NEAR(t.number(r, 0), app->store.at(CH_ACC_X, 4 * expected[r]) / 4096.0, 5.01e-7) << "row " << r;
+  }
+}
+
 // The dead-reckoned columns come last before nothing else asked for, with the export array's
 // longitude, latitude and altitude in 12 digits; events the array does not reach (a track
 // transferred on a shorter split) read as no position.
