@@ -324,7 +324,7 @@ void connect_export_handlers(App& app) {
     platform::OpenFileRequest req;
     req.title = "Load configuration";
     req.filters = {{"Configuration files (*.con)", {"*.con"}}};
-    req.initial_folder = app.io.textBox3.text();
+    req.initial_folder = output_folder(app).string();  // where "Save configuration" writes
     if (const auto f = app.dialogs.open_file(req)) load_config_file_function_actual(app, *f);
   });
   // The banner's screenshot request, carried out by the trace window's mouse input.

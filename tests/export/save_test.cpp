@@ -446,6 +446,33 @@ TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
   for (int i = 10; i <= 19; ++i) EXPECT_EQ(app->store.at(CH_SAVE_MARKER, i), 0) << i;
 }
 
+// "Load configuration" opens where "Save configuration" wrote: the output folder, which is the
+// data file's own folder while the "Output folder" box names no folder.
+TEST_F(SaveTest, ConfigurationLoadOpensWhereTheSaveWrote) {
+  const fs::path card = dir.path() / "card";
+  fs::create_directories(card);
+  std::ofstream(card / "seal.txt") << "card\n";
+  app->io.textBox2.set_text((card / "seal.txt").string());
+  struct Case {
+    std::string output_box;
+    fs::path written_in;
+  };
+  const Case cases[] = {{"Directory", card}, {dir.path().string(), dir.path()}};
+  int counter = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_box);
+    app->io.textBox3.set_text(c.output_box);
+    app->exporting.save_config_button.click();
+    ASSERT_TRUE(fs::exists(c.written_in / ("controls_config_seal_" + std::to_string(counter++) + ".con")));
+    dialogs.clear();
+    dialogs.file_answers = {std::nullopt};  // the user looks, then cancels
+    app->exporting.load_config_button.click();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, "Load configuration");
+    EXPECT_EQ(fs::path(dialogs.shown.back().request.initial_folder), c.written_in);
+  }
+}
+
 TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
   app->display.diff_amp.set_text("3");
   app->bookmarks.bm_categ[0]->set_text("rest");
