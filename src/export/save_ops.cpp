@@ -319,7 +319,15 @@ void connect_export_handlers(App& app) {
   e.handlers_connected = true;
   app.io.save_data_button.clicked.connect([&app] { save(app); });
   e.save_config_button.clicked.connect([&app] { save_config_file_function(app); });
-  e.save_all_data.clicked.connect([&app] { export_all_data_actual(app); });
+  e.save_all_data.clicked.connect([&app] {
+    const ExportState& x = app.exporting;
+    const bool between_lines = !x.save_split_cb.checked() && !x.extremes_cb.checked();
+    if (between_lines && app.overlay.values_slider_value == app.overlay.values2_slider_value) {
+      app.dialogs.message(kSaveAllSplitsOneEvent);
+      return;
+    }
+    export_all_data_actual(app);
+  });
   e.load_config_button.clicked.connect([&app] {
     platform::OpenFileRequest req;
     req.title = "Load configuration";
