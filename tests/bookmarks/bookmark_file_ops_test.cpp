@@ -548,6 +548,13 @@ TEST_F(BookmarkFileOpsTest, HeartRatesFillTheAnalogueChannelAndShowItsTrace) {
 
 TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {
   load();
+  // No bookmark in the range: said at once, no format asked, nothing written (it announced an
+  // export, then wrote nothing).
+  app->bookmarks.files.bookmark_export_non_bookmarked_data_button.click();
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoBookmarksInRangeToExportAround});
+  EXPECT_TRUE(dialogs.questions().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tag_data_1.txt"));
+  dialogs.clear();
   add(10, 19);
   add(50, 59);
   BookmarkFilesState& f = app->bookmarks.files;
