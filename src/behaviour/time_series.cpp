@@ -158,6 +158,14 @@ void connect_behaviour_handlers(App& app) {
     s.time_series_markers = *m;
     s.time_series_markers_counter = static_cast<int>(m->size()) / s.time_series_markers_num_of_channels;
   });
+  b.expression_builder_time_series_live_track_cb.changed.connect([p] {
+    const BehaviourState& s = p->behaviour;
+    if (!s.expression_builder_time_series_live_track_cb.checked()) return;
+    const std::string& text = s.expression_builder_time_series_tb.text();
+    if (text.find_first_not_of(" \t") != std::string::npos &&
+        !time_series_markers_from_text(text, s.time_series_markers_num_of_channels))
+      p->dialogs.message(kTimeSeriesSequenceNotRead);
+  });
 }
 
 }  // namespace trevant

@@ -17,6 +17,12 @@ class App;
 std::string time_series_markers_text(const std::vector<std::int32_t>& markers, int per_element);
 // Parses the text form back; nothing when a group does not hold `per_element` whole numbers.
 std::optional<std::vector<std::int32_t>> time_series_markers_from_text(std::string_view text, int per_element);
+// What ticking "Live tracking" says while the sequence box holds a text that does not read (a
+// typed text that does not read leaves the sequence as it was).
+inline constexpr const char* kTimeSeriesSequenceNotRead =
+    "The sequence box does not read as a sequence, so the sequence is unchanged: write five whole numbers per "
+    "element (its start, its length and three more) separated by commas, and the elements separated by "
+    "semicolons, for example 1000,500,1,0,1; 1500,800,1,0,1";
 
 // Each element after the first starts where the previous one ends (start + length).
 void rechain_time_series(std::vector<std::int32_t>& markers, int per_element);

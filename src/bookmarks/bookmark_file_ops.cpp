@@ -19,7 +19,6 @@
 #include "input/input_state.h"
 #include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
-#include "platform/start_folder.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
@@ -73,7 +72,8 @@ platform::OpenFileRequest open_request(const App& app, std::string title, std::v
   platform::OpenFileRequest r;
   r.title = std::move(title);
   r.filters = std::move(filters);
-  r.initial_folder = platform::start_folder(app.io.textBox2.text(), app.io.textBox3.text()).string();
+  // Opens where this page's saves and exports write (.bmk, .gme, .gbw): the output folder.
+  r.initial_folder = output_folder(app).string();
   return r;
 }
 
@@ -462,6 +462,14 @@ void bookmark_export_non_bookmarked_data_button_Click(App& app) {
   e.bookmark_mark_bookmarked_data.assign(static_cast<std::size_t>(n), 0);
   const bool all = files(app).bookmark_extend_to_all_non_bookmarked_data_cb.checked();
   files(app).bookmark_extend_to_all_non_bookmarked_data_cb_val = all;
+  // The range of bookmarks ("Range:" boxes) that bounds the in-range export.
+  const std::int64_t count = bm.bookmark_index();
+  const std::int64_t first = std::max<std::int64_t>(parse_int64(bm.bookmark_export_start.text()).value_or(1), 1);
+  const std::int64_t last = std::min<std::int64_t>(parse_int64(bm.bookmark_export_stop.text()).value_or(count), count);
+  if (!all && first > last) {
+    app.dialogs.message(kNoBookmarksInRangeToExportAround);
+    return;
+  }
   const bool as_raw = app.dialogs.yes_no("Export as a single raw file (YES) or as column text (NO)?", "Output format");
   app.dialogs.message(std::string("Exporting all non-bookmarked data") + (all ? "" : " in-range") + " as a single " +
                       (as_raw ? ".raw" : ".txt") + " file");
@@ -476,10 +484,6 @@ void bookmark_export_non_bookmarked_data_button_Click(App& app) {
   if (all) {
     for (const Bookmark& x : bm.store.items) flag(x);
   } else {
-    const std::int64_t count = bm.bookmark_index();
-    const std::int64_t first = std::max<std::int64_t>(parse_int64(bm.bookmark_export_start.text()).value_or(1), 1);
-    const std::int64_t last = std::min<std::int64_t>(parse_int64(bm.bookmark_export_stop.text()).value_or(count), count);
-    if (first > last) return;  // an empty range exports nothing
     for (std::int64_t k = first - 1; k < last; ++k) flag(bm.store.items[static_cast<std::size_t>(k)]);
     a = std::clamp<std::int64_t>(bm.store.items[static_cast<std::size_t>(first - 1)].start - split_first, 0, n - 1);
     b = std::clamp<std::int64_t>(bm.store.items[static_cast<std::size_t>(last - 1)].start - split_first, a, n - 1);

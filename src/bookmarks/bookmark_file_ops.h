@@ -16,6 +16,10 @@ class App;
 
 inline constexpr const char* kBmkOverwriteQuestion = "Overwrite existing bookmarks file? ";
 inline constexpr const char* kBmkSavedMessage = "Bookmark (bmk) file saved";
+// "Export non-bookmarked data" with no bookmark in the range boxes, "All non-bookmarked data" off.
+inline constexpr const char* kNoBookmarksInRangeToExportAround =
+    "No bookmarks in the range (\"Range:\" boxes): nothing exported. Tick \"All non-bookmarked data\" to export "
+    "all the data outside the bookmarks.";
 inline constexpr const char* kAutocreateQuestion =
     "Recommended to clear all bookmarks before this procedure. Proceed with autocreation?";
 inline constexpr const char* kAutocreateCaption = "Proceed?";

@@ -228,7 +228,7 @@ void update_bookmark_categories_list_function(App& app) {
                                               "Delete current selected bookmark"});
   bm.delete_bookmark_actions_combo.set_selected_index(del);
   bm.bookmarks_mark_events_between_markers_as_mark_value_button.set_text(
-      "Mark Events \"\" for all Bookmarks of category: " + name + " in range to its enabled number");
+      "\"Mark Events\" for all Bookmarks of category: " + name + " in range to its enabled number");
 }
 
 void bookmark_combo_val_changed(App& app) {

@@ -323,12 +323,12 @@ MagCorrectionBookmarks mag_correction_bookmarks(App& app) {
   return r;
 }
 
-void determine_mag_centroid(App& app) {
+bool determine_mag_centroid(App& app) {
   app.trace("determine_mag_centroid");
   CalibrationState& c = app.calibration;
   AnalysisState& a = app.analysis;
   DataStore& st = app.store;
-  if (!st.split_ready()) return;
+  if (!st.split_ready()) return true;
   const bool realtime = app.io.realtime_wireless;
   double* offs[3] = {&a.magxoff, &a.magyoff, &a.magzoff};
   if (c.opengl_mag_find_method_combo_val == 0 || realtime) {
@@ -338,7 +338,7 @@ void determine_mag_centroid(App& app) {
       hi = std::clamp<std::int64_t>(app.mainloop.Right_extreme_value - 1, 0, st.target_events);
     } else if (lo == hi) {
       app.dialogs.message("Please set the white lines to the two extremes to define correction range and try again...");
-      return;
+      return true;
     }
     for (int k = 0; k < 3; ++k)
       *offs[k] = extreme_centre(cch(app, CH_MAG_MEDIAN_X + k).subspan(static_cast<std::size_t>(lo),
@@ -351,7 +351,7 @@ void determine_mag_centroid(App& app) {
     const std::int64_t first = bm.split_first, q0 = bm.first, q1 = bm.last;
     const auto& items = app.bookmarks.store.items;
     reset_ch108_no_offsets(app);
-    if (q0 < 0) return;
+    if (q0 < 0) return false;
     app.console.write_line("Bookmark start value: " + std::to_string(items[static_cast<std::size_t>(q0)].start - first));
     std::array<double, 3> mn{}, mx{};
     const std::int64_t at0 = std::clamp<std::int64_t>(items[static_cast<std::size_t>(q0)].start - first, 0, st.target_events - 1);
@@ -383,6 +383,7 @@ void determine_mag_centroid(App& app) {
   normalise_mag_data(app);
   if (a.hooks.refresh_3d_copy) a.hooks.refresh_3d_copy("mag");
   app.mainloop.request_redraw();
+  return true;
 }
 
 void opengl_def_mag_sphere_Click(App& app) {
@@ -689,8 +690,11 @@ void connect_mag_offset_handlers(App& app) {
   CalibrationState& c = app.calibration;
   App* p = &app;
   c.geomag_offset_set_button.clicked.connect([p] { do_geomag_offsets(*p); });
-  c.opengl_mag_centroid.clicked.connect([p] { determine_mag_centroid(*p); });
-  c.wireless_mag_correct_button.clicked.connect([p] { determine_mag_centroid(*p); });
+  const auto offsets_click = [p] {
+    if (!determine_mag_centroid(*p)) p->dialogs.message(kNoMagCorrectionBookmark);
+  };
+  c.opengl_mag_centroid.clicked.connect(offsets_click);
+  c.wireless_mag_correct_button.clicked.connect(offsets_click);
   c.opengl_def_mag_sphere.clicked.connect([p] { opengl_def_mag_sphere_Click(*p); });
   c.transfer_acc_to_mag_button.clicked.connect([p] { transfer_acc_to_mag_button_Click(*p); });
   c.calibrate_offsets.clicked.connect([p] { calculate_acc_offsets(*p); });

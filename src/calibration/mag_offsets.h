@@ -81,7 +81,15 @@ struct MagCorrectionBookmarks {
 };
 // Finds them and lists them on the console ("Bookmarks used for offset", then a blank line).
 MagCorrectionBookmarks mag_correction_bookmarks(App& app);
-void determine_mag_centroid(App& app);
+// The offsets from the white lines or from the bookmarks selected for the correction; false when
+// the bookmark method found no such bookmark inside the split (nothing changed but the smoothed
+// magnetometer, rebuilt without offsets).
+bool determine_mag_centroid(App& app);
+// What the offset buttons say when the bookmark method finds no bookmark to use.
+inline constexpr const char* kNoMagCorrectionBookmark =
+    "No bookmark selected for the magnetometer correction lies wholly inside the loaded split: tick \"Select "
+    "bookmarks for the correction with Alt + right click\" and Alt + right click on bookmarks in trace image 1 "
+    "(or choose \"Use white lines to define mag sphere\"), then try again.";
 void opengl_def_mag_sphere_Click(App& app);
 void transfer_acc_to_mag_button_Click(App& app);
 void calculate_acc_offsets(App& app);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "app/app.h"
@@ -128,7 +129,16 @@ OutputOutcome save(App& app) {
     const TextExportContext ctx = text_context(app);
     const auto columns = text_columns(e.options, ctx);
     std::span<const std::uint8_t> skip;
-    if (e.export_non_bm_data) skip = e.bookmark_mark_bookmarked_data;
+    std::vector<std::uint8_t> not_whole_seconds;
+    if (e.export_non_bm_data) {
+      skip = e.bookmark_mark_bookmarked_data;
+    } else if (e.save_undersample_cb_val) {
+      // One row per whole second (every n-th of them): the events the undersampled .raw holds.
+      not_whole_seconds.assign(static_cast<std::size_t>(std::max<std::int64_t>(app.store.target_events, 0)), 1);
+      for (const std::int64_t i : undersampled_events(app.store, range, e.stepping_value))
+        not_whole_seconds[static_cast<std::size_t>(i)] = 0;
+      skip = not_whole_seconds;
+    }
     // The markers are written into a copy and kept only when the file was created.
     std::vector<std::int32_t> marker_before(app.store.channel(CH_SAVE_MARKER).begin(), app.store.channel(CH_SAVE_MARKER).end());
     outcome = write_output(app, {e.textBox15.text(), ".txt"}, [&](OutputFile& out) {
@@ -309,12 +319,20 @@ void connect_export_handlers(App& app) {
   e.handlers_connected = true;
   app.io.save_data_button.clicked.connect([&app] { save(app); });
   e.save_config_button.clicked.connect([&app] { save_config_file_function(app); });
-  e.save_all_data.clicked.connect([&app] { export_all_data_actual(app); });
+  e.save_all_data.clicked.connect([&app] {
+    const ExportState& x = app.exporting;
+    const bool between_lines = !x.save_split_cb.checked() && !x.extremes_cb.checked();
+    if (between_lines && app.overlay.values_slider_value == app.overlay.values2_slider_value) {
+      app.dialogs.message(kSaveAllSplitsOneEvent);
+      return;
+    }
+    export_all_data_actual(app);
+  });
   e.load_config_button.clicked.connect([&app] {
     platform::OpenFileRequest req;
     req.title = "Load configuration";
     req.filters = {{"Configuration files (*.con)", {"*.con"}}};
-    req.initial_folder = app.io.textBox3.text();
+    req.initial_folder = output_folder(app).string();  // where "Save configuration" writes
     if (const auto f = app.dialogs.open_file(req)) load_config_file_function_actual(app, *f);
   });
   // The banner's screenshot request, carried out by the trace window's mouse input.

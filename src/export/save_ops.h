@@ -31,6 +31,12 @@ OutputOutcome save(App& app);
 // `from_current_split` the loaded split is saved first, as it is, and the batch goes on from it
 // (`export_all_split_stride` splits at a time).
 void export_all_data_actual(App& app, bool from_current_split = false);
+// What the "Save all splits" button says, and starts nothing, while the range is "Save between
+// white lines" and the two lines stand together: every split would be saved as one event.
+inline constexpr const char* kSaveAllSplitsOneEvent =
+    "The white lines stand together, so \"Save all splits\" would save one event of each split. Set the white "
+    "lines apart, or tick \"Save split\" or \"Save view\" under \"What range\", then press \"Save all splits\" "
+    "again.";
 
 // The file's last split (2k - 1 for k splits of `initial_events_per_file` events); 1 when unknown.
 std::int64_t batch_last_split(const App& app);

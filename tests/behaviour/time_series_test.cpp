@@ -58,5 +58,28 @@ TEST(TimeSeriesBox, TypedSequenceReplacesTheMarkers) {
   EXPECT_EQ(app->behaviour.time_series_markers_counter, 2);  // a text that does not parse changes nothing
 }
 
+// A sequence typed in a form that does not read changed nothing and said nothing; ticking "Live
+// tracking" with it in the box says how a sequence is written.
+TEST(TimeSeriesBox, TickingLiveTrackingWithAnUnreadableSequenceSaysHowToWriteIt) {
+  platform::ScriptedDialogs dialogs;
+  test::TempDir dir;
+  auto app = test::make_test_app(dialogs, dir.path() / "config");
+  BehaviourState& b = app->behaviour;
+  struct Case {
+    const char* text;
+    bool said;
+  };
+  const Case cases[] = {{"1000 500 2000 800", true}, {"1000,500,1,0,1; 1500,800,1,0,1", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    b.expression_builder_time_series_live_track_cb.set_checked(false);
+    b.expression_builder_time_series_tb.set_text(c.text);
+    dialogs.clear();
+    b.expression_builder_time_series_live_track_cb.click();
+    ASSERT_TRUE(b.expression_builder_time_series_live_track_cb.checked());
+    EXPECT_EQ(dialogs.was_shown(kTimeSeriesSequenceNotRead), c.said);
+  }
+}
+
 }  // namespace
 }  // namespace trevant

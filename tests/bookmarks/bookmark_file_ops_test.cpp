@@ -118,6 +118,47 @@ TEST_F(BookmarkFileOpsTest, SavedBookmarksLoadBackAndTheDataPathIsLeftAlone) {
   EXPECT_EQ(bm.number_of_bookmarks_tb.text(), "2");
 }
 
+// Each load button of the page opens where its save button wrote (the output folder), not in the
+// folder of the data file.
+TEST_F(BookmarkFileOpsTest, EachLoadOpensWhereItsSaveWrote) {
+  load(20);
+  const auto card = dir.path() / "card";
+  std::filesystem::create_directories(card);
+  std::ofstream(card / "tag.txt") << "card\n";
+  app->io.textBox2.set_text((card / "tag.txt").string());
+  add(2, 8);
+  app->store.marked_events_global[3] = 2;
+  app->store.global_bitwise_matrix[3] = 0x0001;
+  copy_marked_events_in(*app);
+  BookmarkFilesState& f = app->bookmarks.files;
+  struct Case {
+    platform::Button* save;
+    platform::Button* load;
+    const char* written;
+    const char* title;
+  };
+  const Case cases[] = {
+      {&f.save_bms, &f.load_bms, "tag_bookmarks_1.bmk", "Load bookmarks"},
+      {&f.Export_global_marked_events_button, &f.Load_global_marked_events_button, "tag_global_marked_events_2.gme",
+       "Load global marked events"},
+      {&f.export_global_bitwise_matrix_button, &f.load_global_bitwise_matrix_button, "tag_global_bitwise_events_3.gbw",
+       "Load global bitwise matrix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dialogs.clear();
+    c.save->click();
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / c.written));
+    dialogs.file_answers = {std::nullopt};  // the user looks, then cancels
+    c.load->click();
+    const auto asked = std::find_if(dialogs.shown.begin(), dialogs.shown.end(), [&](const auto& d) {
+      return d.kind == platform::ScriptedDialogs::Kind::OpenFile && d.text == c.title;
+    });
+    ASSERT_NE(asked, dialogs.shown.end());
+    EXPECT_EQ(std::filesystem::path(asked->request.initial_folder), dir.path());
+  }
+}
+
 // Answering No to clearing the store still replaced it with the file's bookmarks.
 TEST_F(BookmarkFileOpsTest, NoToClearingCancelsTheLoad) {
   load();
@@ -507,6 +548,13 @@ TEST_F(BookmarkFileOpsTest, HeartRatesFillTheAnalogueChannelAndShowItsTrace) {
 
 TEST_F(BookmarkFileOpsTest, NonBookmarkedDataGoesOutAsTextOrRaw) {
   load();
+  // No bookmark in the range: said at once, no format asked, nothing written (it announced an
+  // export, then wrote nothing).
+  app->bookmarks.files.bookmark_export_non_bookmarked_data_button.click();
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoBookmarksInRangeToExportAround});
+  EXPECT_TRUE(dialogs.questions().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tag_data_1.txt"));
+  dialogs.clear();
   add(10, 19);
   add(50, 59);
   BookmarkFilesState& f = app->bookmarks.files;

@@ -164,7 +164,7 @@ TEST_F(BookmarkOpsTest, CategoryNamesFillTheListsAndCaptions) {
             "Export bookmarked data in range + category: Resting (*.raw format)");
   EXPECT_EQ(bm.delete_bookmark_actions_combo.items()[1], "Delete bookmarks in range and category: Resting");
   EXPECT_EQ(bm.bookmarks_mark_events_between_markers_as_mark_value_button.text(),
-            "Mark Events \"\" for all Bookmarks of category: Resting in range to its enabled number");
+            "\"Mark Events\" for all Bookmarks of category: Resting in range to its enabled number");
   // Marked-event labels become the first nine category names.
   bm.marked_event_label_tb[1]->set_text("Diving");
   app->mainloop.control_caches.run_pass();

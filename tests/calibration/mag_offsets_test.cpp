@@ -207,6 +207,41 @@ TEST_F(MagOffsetApp, BookmarksRecoverTheCentreFromTheRawChannelsAndClipToTheSpli
   EXPECT_NEAR(app->store.at(CH_MAG_VECSUM, 10000), radius, 0.02 * radius);
 }
 
+// With the bookmark method and no selected bookmark inside the split, "Calc primary mag offsets"
+// and "Correct mag" changed nothing and said nothing.
+TEST_F(MagOffsetApp, TheBookmarkMethodWithNoBookmarkToUseSaysSo) {
+  const double centre[3] = {-600, 250, 900}, radius = 2000;
+  make_split(20000);
+  sphere(centre, radius, 20000);
+  CalibrationState& c = app->calibration;
+  c.opengl_mag_find_method_combo.set_selected_index(1);
+  app->mainloop.control_caches.run_pass();
+  auto& items = app->bookmarks.store.items;
+  struct Case {
+    const char* what;
+    std::int32_t start, stop;
+    std::uint8_t selected;
+    platform::Button* button;
+  };
+  const Case cases[] = {{"no bookmark", 0, 0, 0, &c.opengl_mag_centroid},
+                        {"not selected", 100, 9000, 0, &c.opengl_mag_centroid},
+                        {"reaches outside the split", 100, 25000, 1, &c.wireless_mag_correct_button}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    items.clear();
+    if (k.stop > 0) {
+      Bookmark b;
+      b.start = k.start, b.stop = k.stop, b.selected_mag_correction = k.selected;
+      items.push_back(b);
+    }
+    dialogs.clear();
+    k.button->click();
+    EXPECT_TRUE(dialogs.was_shown(kNoMagCorrectionBookmark));
+    EXPECT_EQ(app->analysis.magxoff, 0);
+    EXPECT_EQ(c.geomag_offset_x_tb.text(), "0");
+  }
+}
+
 TEST_F(MagOffsetApp, TypedOffsetsAndTheWhiteSphere) {
   const double centre[3] = {100, 200, 300}, radius = 1228.8;  // 0.3 gauss
   make_split(4000);

@@ -45,6 +45,15 @@ TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
   app.io.textBox3.set_text(dir.path().string());
   app.display.split_filename.set_text("card");
   app.display.split_counter.set_text("1");
+  // The first range, between the white lines, with the lines together after the load: each split
+  // would go out as one event. The button says so and starts nothing.
+  ASSERT_TRUE(app.exporting.save_between_white_lines_cb.checked());
+  app.exporting.save_all_data.click();
+  EXPECT_TRUE(dialogs.was_shown(kSaveAllSplitsOneEvent));
+  EXPECT_FALSE(app.mainloop.load_and_save_all_data);
+  loop.run_pass();
+  EXPECT_EQ(app.display.split_counter.text(), "1");
+
   app.exporting.save_between_white_lines_cb.set_checked(false);
   app.exporting.save_split_cb.set_checked(true);
   app.exporting.save_all_data.click();

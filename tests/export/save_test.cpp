@@ -172,6 +172,38 @@ TEST_F(SaveTest, TextExportOfEachRangeReadsBackInPhysicalUnits) {
   }
 }
 
+// "Undersample (whole seconds)" with "Every n-th second:" thins the text file as it thins the
+// .raw one: one row per n-th whole second of the range, the rest of the range left out.
+TEST_F(SaveTest, UndersampledTextHoldsEveryNthWholeSecond) {
+  load(*app, 100);
+  for (std::int64_t i = 0; i < 100; ++i) {  // four events a second from 09:00:00
+    app->store.at(CH_SECOND, i) = static_cast<std::int32_t>(i / 4);
+    app->store.at(CH_MILLISECOND, i) = static_cast<std::int32_t>(i % 4 * 250);
+  }
+  ExportState& e = app->exporting;
+  e.save_between_white_lines_cb.set_checked(false);
+  e.save_split_cb.set_checked(true);
+  e.save_undersample_cb.set_checked(true);
+  e.option_boxes[4]->set_checked(true);  // acceleration
+  struct Case {
+    const char* every;
+    std::vector<int> seconds;
+  };
+  const Case cases[] = {{"1", {}}, {"3", {0, 3, 6, 9, 12, 15, 18, 21, 24}}};
+  int counter = 1;
+  for (const Case& c : cases) {
+    e.stepping_tb.set_text(c.every);
+    app->io.save_data_button.click();
+    const Table t = read_table(out(std::to_string(counter++)));
+    std::vector<int> expected = c.seconds;
+    if (expected.empty())
+      for (int k = 0; k < 25; ++k) expected.push_back(k);
+    ASSERT_EQ(t.rows.size(), expected.size()) << "every " << c.every;
+    for (std::size_t r = 0; r < expected.size(); ++r)
+      EXPECT_NEAR(t.number(r, 0), app->store.at(CH_ACC_X, 4 * expected[r]) / 4096.0, 5.01e-7) << "row " << r;
+  }
+}
+
 // The dead-reckoned columns come last before nothing else asked for, with the export array's
 // longitude, latitude and altitude in 12 digits; events the array does not reach (a track
 // transferred on a shorter split) read as no position.
@@ -412,6 +444,33 @@ TEST_F(SaveTest, FailedBookmarkExportLeavesItsRowsUnsaved) {
   EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                           [](const std::string& m) { return m.starts_with(kFileCreationErrorStart); }));
   for (int i = 10; i <= 19; ++i) EXPECT_EQ(app->store.at(CH_SAVE_MARKER, i), 0) << i;
+}
+
+// "Load configuration" opens where "Save configuration" wrote: the output folder, which is the
+// data file's own folder while the "Output folder" box names no folder.
+TEST_F(SaveTest, ConfigurationLoadOpensWhereTheSaveWrote) {
+  const fs::path card = dir.path() / "card";
+  fs::create_directories(card);
+  std::ofstream(card / "seal.txt") << "card\n";
+  app->io.textBox2.set_text((card / "seal.txt").string());
+  struct Case {
+    std::string output_box;
+    fs::path written_in;
+  };
+  const Case cases[] = {{"Directory", card}, {dir.path().string(), dir.path()}};
+  int counter = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_box);
+    app->io.textBox3.set_text(c.output_box);
+    app->exporting.save_config_button.click();
+    ASSERT_TRUE(fs::exists(c.written_in / ("controls_config_seal_" + std::to_string(counter++) + ".con")));
+    dialogs.clear();
+    dialogs.file_answers = {std::nullopt};  // the user looks, then cancels
+    app->exporting.load_config_button.click();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, "Load configuration");
+    EXPECT_EQ(fs::path(dialogs.shown.back().request.initial_folder), c.written_in);
+  }
 }
 
 TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {

@@ -145,9 +145,12 @@ void hover(App& app, MouseInputState& s, int x, int y) {
       const bool shown = b.category >= 0 && b.category < kBookmarkCategories &&
                          bm.bookmark_categ_2d_enabled[static_cast<std::size_t>(b.category)];
       if (!shown || g < b.start || g > b.stop) continue;
+      // The category by the name the Bookmarks page gives it, not its position in the list.
+      const auto c = static_cast<std::size_t>(b.category);
+      const std::string category = c < bm.bookmark_category_names.size() ? bm.bookmark_category_names[c] : "";
       app.overlay.bookmark_2d_indicator =
           "Bookmark " + std::to_string(k + 1) + ": " + std::to_string(b.start - first + 1) + " to " +
-          std::to_string(b.stop - first) + ", category " + std::to_string(b.category) + " (" +
+          std::to_string(b.stop - first) + ", category " + category + " (" +
           std::to_string(static_cast<long long>(b.start) + 1) + " to " + std::to_string(static_cast<long long>(b.stop) + 1) +
           ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
       break;

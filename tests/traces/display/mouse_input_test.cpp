@@ -15,6 +15,7 @@
 #include "behaviour/behaviour_state.h"
 #include "behaviour/time_series.h"
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/bookmark_state.h"
 #include "input/input_state.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/scripted_dialogs.h"
@@ -350,6 +351,24 @@ TEST_F(MouseInputTest, ChordBookmarkIsCreatedOnceThenDuplicate) {
   EXPECT_EQ(app->bookmarks.bookmark_index(), 2);
   // The count box counts the bookmarks held, not the chords ("Bookmarks: 3" with 2 bookmarks).
   EXPECT_EQ(app->bookmarks.number_of_bookmarks_tb.text(), "2");
+}
+
+// Hovering a bookmark in the trace band names its category as the Bookmarks page does, not by
+// its position in the list ("category 2").
+TEST_F(MouseInputTest, HoveringABookmarkNamesItsCategory) {
+  load();
+  BookmarkState& bm = app->bookmarks;
+  bm.bm_categ[2]->set_text("Dig");
+  bm.bookmarks_rename_categories_button.click();
+  bm.bookmark_category_combo.set_selected_index(2);
+  app->overlay.values_slider_value = 10;
+  app->overlay.values2_slider_value = 30;
+  mouse(kMove, 400, 300, 26);  // Ctrl + Shift + right: a bookmark over the white lines
+  ASSERT_EQ(bm.bookmark_index(), 1);
+  ASSERT_EQ(bm.store.items[0].category, 2);
+  mouse(kMove, 20, 300, 0);
+  EXPECT_EQ(app->overlay.bookmark_2d_indicator.rfind("Bookmark 1: 11 to 30, category Dig (11 to 31)", 0), 0u)
+      << app->overlay.bookmark_2d_indicator;
 }
 
 // A new bookmark relabels the engaged dead-reckoning view's track at once; a view of another
