@@ -463,11 +463,10 @@ void recalc_vedba(App& app, WindowSums how) {
     refresh_3d(app, "acc");
     vector_sums(app);
     call(a.hooks.rebuild_tracking_instances);
-    call(a.hooks.resync_multi_gps);
   }
 
-  // 10 to 12.
-  if (ready) call(a.hooks.gps_after_recalc);
+  // 11 and 12. (The GPS track in the 3-D scene is an instance of its own: the rebuild sweep above
+  // and the view's followers rebuild it; no other GPS array follows the acceleration.)
   a.vedba_changed = false;
   a.acc_smoothing_level_adjusted = false;
   if (ready) call(a.hooks.cumulative_heading);

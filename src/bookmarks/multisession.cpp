@@ -22,6 +22,7 @@
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "vis3d/builders/builders_state.h"
@@ -612,6 +613,9 @@ void connect_multisession_handlers(App& app) {
     files(app).bm_multisession_save_by_category = 1;
     bm_multisession_save_function(app);
   });
+  // The two files of a running session stay open across loads; leaving the program closes them
+  // (every save has flushed its rows already).
+  app.mainloop.close_output_streams.push_back([&app] { close_streams(files(app)); });
 }
 
 }  // namespace trevant

@@ -23,7 +23,6 @@ SerialLinkHooks app_hooks(App& app) {
   };
   h.request_redraw = [&app] { app.mainloop.request_redraw(); };
   h.follow_view = app.serial.follow_view;
-  h.legacy_3d_points = app.serial.legacy_3d_points;
   h.after_tick = app.serial.after_tick;
   return h;
 }

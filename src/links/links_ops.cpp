@@ -258,7 +258,6 @@ void serial_live_capture_data_Click(App& app) {
       std::fill(ch.begin(), ch.begin() + n, 0);
     }
   }
-  if (s.legacy_3d_clear) s.legacy_3d_clear(n);
   app.mainloop.request_redraw();
 }
 
@@ -286,7 +285,6 @@ void realtime_run_median_all_channels_Click(App& app) {
     realtime_median(std::as_const(app.store).channel(49 + k).first(n), w, app.store.channel(k).first(n));
     realtime_median(std::as_const(app.store).channel(3 + k).first(n), w, app.store.channel(53 + k).first(n));
   }
-  if (s.legacy_3d_from_channels) s.legacy_3d_from_channels();
   app.mainloop.request_redraw();
 }
 
@@ -303,7 +301,6 @@ void realtime_clear_data_button_Click(App& app) {
     }
   app.links.realtime_calibration_index = 0;
   s.realtime_capture_calibration_rect.set_value(0);
-  if (s.legacy_3d_clear) s.legacy_3d_clear(n);
   app.mainloop.request_redraw();
 }
 

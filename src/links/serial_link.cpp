@@ -175,16 +175,7 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
     const auto averaged = push_realtime_frame(rings, links.realtime_average_position_counter,
                                               count, *frame);
     last = averaged;
-    if (capturing) {
-      batch.push_back({frame->temperature_digit, averaged});
-      if (hooks.legacy_3d_points) {
-        // The event the frame lands on once the batch is stored (the last one when sliding).
-        const std::int64_t at = std::min<std::int64_t>(
-            links.realtime_calibration_index + static_cast<std::int64_t>(batch.size()) - 1,
-            capture_settings.events - 1);
-        hooks.legacy_3d_points(at, *frame, averaged);
-      }
-    }
+    if (capturing) batch.push_back({frame->temperature_digit, averaged});
   }
 
   if (capturing && !batch.empty()) {

@@ -21,9 +21,6 @@ struct SerialLinkHooks {
   std::function<void()> request_redraw;
   // While capturing: the view's right extreme and whether the right white line sits at the end.
   std::function<void(std::int64_t right_extreme, bool lock_rhs)> follow_view;
-  // The legacy 3-D point pools: event i, the current and averaged frame (magnetism minus offsets).
-  std::function<void(std::int64_t event, const RealtimeFrame& current, const RealtimeAverages& averaged)>
-      legacy_3d_points;
   std::function<void()> after_tick;  // compass smoothing and the heading's 3-D update
 };
 

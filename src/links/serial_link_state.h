@@ -69,13 +69,6 @@ struct SerialLinkState {
   std::function<void(std::int64_t right_extreme, bool lock_rhs)> follow_view;
   // After the frames of a tick: the compass smoothing and the heading's 3-D update.
   std::function<void()> after_tick;
-  // The legacy 3-D point pools: a captured frame at an event (current and averaged values,
-  // magnetism less the offsets); the first four rows cleared for a new capture of n events; rows
-  // 2 and 3 taken again from the channels after the median filter.
-  std::function<void(std::int64_t event, const RealtimeFrame& current, const RealtimeAverages& averaged)>
-      legacy_3d_points;
-  std::function<void(std::int64_t events)> legacy_3d_clear;
-  std::function<void()> legacy_3d_from_channels;
   bool installed = false;  // the links are plugged into the main loop
   // The device port and the tick's timer of the running program (null in tests), kept for the
   // life of the application object.

@@ -16,6 +16,8 @@
 
 #include "app/app.h"
 #include "app/channels.h"
+#include "bookmarks/bookmark_files_state.h"
+#include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "input/input_ops.h"
 #include "input/sector_decoders.h"
@@ -223,6 +225,35 @@ TEST_F(MainLoopTest, ALargeSplitLoadsOverSeveralPassesAndLeavingStopsIt) {
   EXPECT_EQ(app->mainloop.phase, LoopPhase::Ended);
   EXPECT_FALSE(loop->run_pass());
   EXPECT_EQ(quits, 1);
+}
+
+// A running multi-session keeps its files open across loads; leaving the program closes them,
+// and the rows saved before are in them.
+TEST_F(MainLoopTest, LeavingClosesTheFilesOfARunningMultisession) {
+  choose_card(4);
+  load("1000000");
+  loop->run_pass();
+  app->io.textBox3.set_text(dir.path().string());
+  BookmarkFilesState& f = app->bookmarks.files;
+  dialogs.yes_no_answers.push_back(false);  // keep the notices
+  f.bookmark_initialise_multisession_button.click();
+  ASSERT_TRUE(f.bookmark_multisession_activated);
+  ASSERT_TRUE(append_bookmark(*app, 10, 19, 0, kBookmarkCountLimitMessage));
+  app->bookmarks.bookmark_export_start.set_text("1");
+  app->bookmarks.bookmark_export_stop.set_text("1");
+  f.bookmark_multisession_save_button.click();
+  const std::filesystem::path header = f.bm_multi_header_path;
+  ASSERT_TRUE(std::filesystem::exists(header));
+
+  dialogs.yes_no_answers.push_back(true);
+  EXPECT_TRUE(loop->request_exit());
+  EXPECT_EQ(f.bm_multi_header_file, nullptr);
+  EXPECT_EQ(f.bm_multi_master_file, nullptr);
+  std::ifstream in(header);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 2);  // the titles and the saved bookmark
 }
 
 TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
@@ -187,6 +188,51 @@ TEST_F(SceneCalibrationDesignerTest, ShiftOverASideBoxPutsTheSyntheticSphereWher
   EXPECT_NEAR(w.which_3d_mag_synth_x, -(q.x - kSideBoxX), 1e-9);
   EXPECT_NEAR(w.which_3d_mag_synth_z, q.y + kSideBoxY, 1e-9);
   EXPECT_EQ(app->vis3d.scene.arcball.mag_corr_quat, kIdentity4f);
+}
+
+// ---- a message box shown while the left button holds the calibration sphere ----
+
+// The message box takes the button's release; the held drag used to stay, so the next press
+// and move turned the sphere from the old press point.
+TEST_F(SceneCalibrationDesignerTest, TheTooLittleDataMessageLetsGoOfTheHeldSphere) {
+  constexpr std::int64_t kEvents = 2000;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  app->mainloop.split_loaded_tb_value = 1;
+  // A spiral over a sphere of 0.5 gauss; the bookmark holds four points of it.
+  for (std::int64_t i = 0; i < kEvents; ++i) {
+    const double t = static_cast<double>(i) / (kEvents - 1), z = 1 - 2 * t, r = std::sqrt(1 - z * z), a = 40 * M_PI * t;
+    const double p[3] = {0.5 * r * std::cos(a), 0.5 * r * std::sin(a), 0.5 * z};
+    for (int k = 0; k < 3; ++k)
+      for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X})
+        st.at(ch + k, i) = static_cast<std::int32_t>(p[k] * 4096);
+  }
+  Bookmark b;
+  b.selected_mag_correction = 1;
+  b.start = 5, b.stop = 8;
+  app->bookmarks.store.items.push_back(b);
+  app->render.scene.which_3d_mag_corr_bm_selection = true;  // the bookmark calibration screen
+  const std::string message =
+      "Please use more data to obtain a more complete sphere of mag data to complete this mag correction. The "
+      "'corrected' right-hand side sphere of data will revert to the uncorrected left-hand sphere upon exit. "
+      "Ellipsoid parameters cleared.";
+  app->calibration.ellipsoid.opengl_mag_find_r_button.click();  // "Correct offset and locate ellipsoid end"
+  ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::Ellipsoid);
+  ASSERT_TRUE(dialogs.was_shown(message));
+  dialogs.clear();
+
+  // The left button takes hold of the sphere; a right click while it is held runs the scan,
+  // whose fit of the cap ends in the message.
+  panel1_MouseDown(*app, at({0.4, -0.3}, kMouseLeft));
+  ASSERT_TRUE(app->render.scene.mouse_down_selected);
+  panel1_MouseDown(*app, at({0.4, -0.3}, kMouseRight));
+  ASSERT_TRUE(dialogs.was_shown(message));
+  EXPECT_FALSE(app->render.scene.mouse_down_selected);
+  // The release went to the message box: a later move with the button down turns nothing.
+  const Matrix4f before = app->vis3d.scene.arcball.mag_corr_quat;
+  panel1_MouseMove(*app, at({0.9, 0.2}, kMouseLeft));
+  EXPECT_EQ(app->vis3d.scene.arcball.mag_corr_quat, before);
 }
 
 // ---- the designer's "Set map name" keyboard ----

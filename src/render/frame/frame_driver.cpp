@@ -17,7 +17,10 @@
 #include "analysis/vedba.h"
 #include "app/app.h"
 #include "app/channels.h"
+#include "app/hooks.h"
 #include "bookmarks/bookmark_state.h"
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "calibration/orientation_tables.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
@@ -756,6 +759,12 @@ void install_render_frame(App& app, ImageWindows* windows) {
   install_requested_frame_step(app);
   // Leaving the program hides the view first.
   ml.on_leave.push_back([](App& a) { switch_3d_view_off(a); });
+  // A message box shown from a press in the scene takes the button's release: the scene lets go
+  // of the drag it started, or the next press and move would turn the sphere from the old point.
+  chain(app.calibration.ellipsoid.hooks.release_left_button, [a = &app] {
+    a->render.scene.mouse_down_selected = false;
+    a->render.scene.which_3d_vis_selected_out_of_sphere = false;
+  });
   // The redraw renders the scene too while the slide or 2-D/3-D sync is on.
   plug_step(ml.redraw_sequence, "call_3d_render_routine", [](App& a) {
     if (a.render.sync_2d_3d_cb.checked() || a.legacy_3d.slide_skyscraper) call_3d_render_routine(a);

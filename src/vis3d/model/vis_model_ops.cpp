@@ -143,7 +143,6 @@ void redraw_colourmap_bands_assign_to_colourmap(App& app) {
   auto run = [&app](bool on, const std::function<void(App&)>& hook) {
     if (on && hook) hook(app);
   };
-  run(m.opengl_1d2d_dotplot_dynamic_colourmap_cb_val, m.opengl_1d2d_dotplot_arrays_col);
   run(m.opengl_3d_dotplot_dynamic_colourmap_cb_val, m.opengl_1d2d3d_dotplot_colour_arrays);
   run(m.opengl_ball_colour_cb_val, m.calculate_opengl_ball_colour_array);
   run(m.opengl_osphere_cb_val, m.create_osphere_array_colour);

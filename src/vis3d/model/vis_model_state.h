@@ -99,12 +99,13 @@ struct VisModelState {
   std::function<void(App&, int)> rebuild_instance;
   // Marked-event statistics of the instances.
   std::function<void(App&)> create_marked_events_new_vis;
-  // The older 3-D pages' dynamic colours, each run when its page option is on.
-  std::function<void(App&)> opengl_1d2d_dotplot_arrays_col, opengl_1d2d3d_dotplot_colour_arrays,
-      calculate_opengl_ball_colour_array, create_osphere_array_colour;
+  // The older 3-D pages' dynamic colours, each run when its page option is on. (The older 1-D/2-D
+  // dot plot has no colour builder of its own: its instance type colours itself.)
+  std::function<void(App&)> opengl_1d2d3d_dotplot_colour_arrays, calculate_opengl_ball_colour_array,
+      create_osphere_array_colour;
   // The page options that ask for them (set by their pages).
-  bool opengl_1d2d_dotplot_dynamic_colourmap_cb_val = false, opengl_3d_dotplot_dynamic_colourmap_cb_val = false,
-       opengl_ball_colour_cb_val = false, opengl_osphere_cb_val = false;
+  bool opengl_3d_dotplot_dynamic_colourmap_cb_val = false, opengl_ball_colour_cb_val = false,
+       opengl_osphere_cb_val = false;
 
   // ---- the 2-D strip ----
   std::vector<std::int32_t> _3d_2d_smoothing_channels;  // group names as glyph strings, 5,000
