@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/hooks.h"
+#include "app/inert_buttons.h"
 #include "gps/gps_export.h"
 #include "gps/gps_map.h"
 #include "gps/gps_ops.h"
@@ -446,6 +447,22 @@ void install_gps_plate(App& app, ImageWindows& windows) {
       {&sc.opengl_gps_altitude_by_depth_slider, "Depth per scene unit, m", heights, 1},
       {&sc.opengl_gps_elevation_scale_down_slider, "Height per scene unit, m", heights, 2},
   });
+  // The track's and the mesh's drawing options of the older GPS display: a DEM load sets them,
+  // but the scene here draws the track in one colour and no mesh, so they stay on their page,
+  // greyed, and say so.
+  for (platform::Control* c : std::initializer_list<platform::Control*>{
+           &sc.opengl_gps_colour_by_cb, &sc.opengl_gps_colour_full_range, &sc.opengl_gps_colourmap_dyn_cb,
+           &sc.opengl_gps_environ_colour_bar_cb, &sc.opengl_gps_rotate_x, &sc.opengl_gps_rotate_z,
+           &sc.gps_tortuosity_cb, &sc.gps_tortuosity_window_tb, &sc.opengl_gps_elevation_cb,
+           &sc.opengl_gps_elevation_solid_cb, &sc.opengl_gps_elevation_shaded_cb,
+           &sc.opengl_gps_elevation_wireframe_cb, &sc.opengl_gps_elevation_black_grid_cb,
+           &sc.opengl_gps_elevation_underside_cb, &sc.opengl_gps_elevation_transparent_cb,
+           &sc.opengl_gps_elevation_full_shadow_cb, &sc.opengl_gps_elevation_colourmap_dyn_cb,
+           &sc.opengl_gps_elevation_grid_thinning_slider, &app.gps.opengl_gps_colour, &app.vis3d.opengl_gps_colourmap,
+           &app.vis3d.opengl_gps_elevation_colourmap_combo}) {
+    c->set_enabled(false);
+    c->set_tool_tip(std::string(kInertTipPrefix) + std::string(kGpsDrawingNotBuilt) + " (" + c->name() + ")");
+  }
   p.graph_gps_button.clicked.connect([&app] { graph_gps_button_Click(app); });
   p.gps_map_button.clicked.connect([&app] { gps_map_button_Click(app); });
   p.gps_hide_button.clicked.connect([&app] { gps_hide_button_Click(app); });

@@ -2,7 +2,13 @@
 // and switch, and the window "gps" made while GPS data are present.
 #pragma once
 
+#include <string_view>
+
 namespace trevant {
+
+// Why the older GPS display's track colours, tortuosity and terrain mesh options are greyed.
+inline constexpr std::string_view kGpsDrawingNotBuilt =
+    "the scene draws the GPS track in one colour, with no tortuosity or terrain mesh";
 
 class App;
 class ImageWindows;
