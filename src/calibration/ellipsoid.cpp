@@ -139,6 +139,42 @@ CorrectionAngles correct_split(App& app) {
   return t;
 }
 
+// How far the field strength about the offsets varies over the events: standard deviation over
+// mean of the radii (0 for a perfect sphere; 0 when there is nothing to measure).
+double radius_spread(std::array<std::span<const std::int32_t>, 3> m, const Vec3d& off) {
+  const std::size_t n = std::min({m[0].size(), m[1].size(), m[2].size()});
+  if (n < 2) return 0.0;
+  double sum = 0, sum2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = m[0][i] - off[0], y = m[1][i] - off[1], z = m[2][i] - off[2];
+    const double r2 = x * x + y * y + z * z;
+    sum += std::sqrt(r2);
+    sum2 += r2;
+  }
+  const double mean = sum / static_cast<double>(n);
+  const double var = std::max(0.0, (sum2 - sum * mean) / static_cast<double>(n - 1));
+  return mean > 0 ? std::sqrt(var) / mean : 0.0;
+}
+
+// The fitted correction is meant to bring the magnetometer onto a sphere. Fitted on points that
+// cover too few directions (a band of headings at one dip, say), the squash and the radius
+// ratios are measured on arcs and stretch the rest of the field far out. The correction of the
+// split is tried first and refused when it leaves the field strength more spread than the load
+// gave it; `before` and `after` are then the two spreads.
+bool correction_makes_split_rounder(App& app, double& before, double& after) {
+  const auto src = load_time_magnetometer(app);
+  const std::size_t n = std::min({src[0].size(), src[1].size(), src[2].size()});
+  std::vector<std::int32_t> out[3];
+  for (auto& v : out) v.assign(n, 0);
+  const EllipsoidCorrection k = stored_correction(app);
+  correct_ellipsoid(k, src, {std::span<std::int32_t>(out[0]), std::span<std::int32_t>(out[1]), std::span<std::int32_t>(out[2])});
+  before = radius_spread(src, k.offsets);
+  after = radius_spread({std::span<const std::int32_t>(out[0]), std::span<const std::int32_t>(out[1]),
+                         std::span<const std::int32_t>(out[2])},
+                        k.offsets);
+  return !(after > before);
+}
+
 template <class V>
 bool allocate(App& app, V& v, std::size_t n, const char* name) {
   try {
@@ -428,6 +464,18 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
   if (c.ellipsoid.ellipsoid_mag_variance_calculating) {
     // The parameters change with every evaluation of a running scan.
     con.write_line("Mag scan running: the correction waits for it to end");
+    return;
+  }
+  if (double before = 0, after = 0; c.apply_ellipsoid && !correction_makes_split_rounder(app, before, after)) {
+    auto percent = [](double v) { return platform::format_general(100.0 * v, 3) + " %"; };
+    con.write_line("Ellipsoid correction refused: field strength spread " + percent(after) + " after against " +
+                   percent(before) + " before");
+    app.dialogs.message(
+        "The ellipsoid correction was not applied: it would make the magnetometer data of this split less spherical "
+        "(the field strength would vary by " +
+        percent(after) + " instead of " + percent(before) +
+        "). The selected bookmarks cover too few directions for the ellipsoid to be measured: select bookmarks in "
+        "which the tag turned through all directions, locate the ellipsoid end again and apply.");
     return;
   }
   if (c.apply_ellipsoid) {
