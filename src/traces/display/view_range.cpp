@@ -12,6 +12,7 @@
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {
@@ -122,6 +123,11 @@ void update_slider_bar_checkboxes(App& app) {
 
   const std::int32_t l = ml.Left_extreme_value, r = ml.Right_extreme_value;
   ml.target_range = r - l + 1;
+  // The white lines are offsets into the view: their sliders span the view, so a narrower view
+  // pulls a line that now lies past its end onto its last event (the values follow it through the
+  // sliders) instead of leaving it off the image with the overlay showing its old values.
+  for (platform::TrackBar* line : {&app.overlay.values_slider, &app.overlay.values2_slider})
+    if (line->minimum() != 0 || line->maximum() != ml.target_range - 1) line->set_range(0, ml.target_range - 1);
   d.slider1_val_Text = l + 1.0;
   d.slider2_val_Text = r + 1.0;
   d.slider3_val.set_text(std::to_string(d.Centre_bar_value + 1));

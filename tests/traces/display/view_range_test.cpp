@@ -7,6 +7,7 @@
 #include "display_fixture.h"
 #include "mainloop/mainloop_state.h"
 #include "traces/display/display_state.h"
+#include "traces/overlay/overlay_state.h"
 
 namespace trevant {
 namespace {
@@ -126,6 +127,24 @@ TEST_F(ViewRangeTest, GpsRangeBoxesTakeTheFirstAndLastFixOfTheView) {
   EXPECT_EQ(app->controls.find("gps_3dwindow_range_stop")->text(), "6");
   EXPECT_EQ(d().pipe_limits[0], 1100);
   EXPECT_EQ(d().pipe_limits[1], 2100);
+}
+
+TEST_F(ViewRangeTest, WhiteLineSlidersSpanTheViewAndANarrowerViewPullsTheLinesIn) {
+  platform::TrackBar& left = app->overlay.values_slider;
+  platform::TrackBar& right = app->overlay.values2_slider;
+  bars(0, 9999);
+  EXPECT_EQ(left.maximum(), 9999);
+  left.set_value(300);    // "Left white line" inside the view to come
+  right.set_value(9500);  // "Right white line" past its end
+  bars(0, 999);
+  EXPECT_EQ(left.maximum(), 999);
+  EXPECT_EQ(right.maximum(), 999);
+  EXPECT_EQ(left.value(), 300);
+  EXPECT_EQ(right.value(), 999);  // on the view's last event, not 9500 events past its start
+  bars(0, 4999);
+  EXPECT_EQ(right.maximum(), 4999);
+  right.set_value(4999);
+  EXPECT_EQ(right.value(), 4999);
 }
 
 TEST_F(ViewRangeTest, ViewFollowersRunOnlyWhenTheViewChanged) {
