@@ -459,7 +459,8 @@ void install_gps_plate(App& app, ImageWindows& windows) {
            &sc.opengl_gps_elevation_underside_cb, &sc.opengl_gps_elevation_transparent_cb,
            &sc.opengl_gps_elevation_full_shadow_cb, &sc.opengl_gps_elevation_colourmap_dyn_cb,
            &sc.opengl_gps_elevation_grid_thinning_slider, &app.gps.opengl_gps_colour, &app.vis3d.opengl_gps_colourmap,
-           &app.vis3d.opengl_gps_elevation_colourmap_combo}) {
+           &app.vis3d.opengl_gps_elevation_colourmap_combo, &app.gps.terrain.opengl_gps_lighting_const_tb,
+           &app.gps.terrain.opengl_gps_lighting_const_set_button}) {
     c->set_enabled(false);
     c->set_tool_tip(std::string(kInertTipPrefix) + std::string(kGpsDrawingNotBuilt) + " (" + c->name() + ")");
   }
