@@ -1,5 +1,6 @@
 #include "app/data_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -46,6 +47,11 @@ std::int64_t split_start_event(std::int64_t split, std::int64_t initial_events_p
 std::int64_t split_end_event(std::int64_t split, std::int64_t initial_events_per_file) {
   if (split < 1 || initial_events_per_file <= 0) return 0;
   return split_start_event(split, initial_events_per_file) + initial_events_per_file;
+}
+
+std::int64_t split_event_count(std::int64_t split, std::int64_t initial_events_per_file, std::int64_t total_events) {
+  if (split < 1 || initial_events_per_file <= 0) return 0;
+  return std::clamp<std::int64_t>(total_events - split_start_event(split, initial_events_per_file), 0, initial_events_per_file);
 }
 
 }  // namespace trevant

@@ -298,5 +298,8 @@ struct DataStore {
 std::int64_t split_start_event(std::int64_t split, std::int64_t initial_events_per_file);
 // One past the last whole-file event of split s: its start plus P.
 std::int64_t split_end_event(std::int64_t split, std::int64_t initial_events_per_file);
+// Events split s holds of a file of `total_events`: P, or the events left from its start when it
+// would run past the file's end (the last split, often the one before it too). 0 when nothing is left.
+std::int64_t split_event_count(std::int64_t split, std::int64_t initial_events_per_file, std::int64_t total_events);
 
 }  // namespace trevant

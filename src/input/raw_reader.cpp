@@ -471,9 +471,10 @@ bool load_raw_data_into_array_partial_initial(App& app, std::int64_t split_index
     return false;
   }
   if (raw_has_bookmarks(h->magic)) return load_raw_data_into_array(app);
-  const std::int64_t per = st.target_events;
+  // The window starts where the split does; the split's length may be cut at the file's end.
+  const std::int64_t per = st.events_per_file > 0 ? st.events_per_file : st.target_events;
   const std::int64_t start = raw_window_start(split_index, per);
-  auto d = read_raw_window(app.io.textBox2.text(), start, per, true, &why);
+  auto d = read_raw_window(app.io.textBox2.text(), start, st.target_events, true, &why);
   if (!d) {
     refuse(app, why);
     return false;

@@ -356,8 +356,12 @@ bool MainLoop::begin_load() {
   io.selecting_data_split_value = split;
   ml.scale_acc_to_use = platform::parse_double(io.scale_column_acc_tb.text()).value_or(9.81);
 
+  // A split that would run past the file's end holds only the events the file has; every
+  // decoder and reader then uses that count as the channel stride.
+  const std::int64_t held = std::max<std::int64_t>(split_event_count(split, per, events), 1);
+
   LoadSizes sizes;
-  sizes.target_events = per;
+  sizes.target_events = held;
   sizes.events_per_file = per;
   sizes.total_events = events;
   sizes.max_number_of_events = st.max_number_of_events;
@@ -372,7 +376,7 @@ bool MainLoop::begin_load() {
     ml.phase = after_failure;
     return false;
   }
-  st.target_events = per;
+  st.target_events = held;
   st.ctr_1000000 = 0;
 
   ml.interpolate_incoming_data = false;

@@ -126,6 +126,20 @@ TEST(RawLoad, MergedFileLoadsWindowByWindow) {
   ASSERT_EQ(app.io.raw_files.raw_ident_array.size(), 2500u);
   EXPECT_EQ(app.io.raw_files.raw_ident_array[999], 0);
   EXPECT_EQ(app.io.raw_files.raw_ident_array[1000], 1);
+
+  // The last split, 5, starts at 2,000 and holds the 500 events left in the file.
+  app.io.split_loaded_tb.set_text("5");
+  app.io.split_set_button.click();
+  for (int i = 0; i < 6 && (app.mainloop.phase != LoopPhase::Polling || app.mainloop.split_loaded_tb_value != 5); ++i)
+    loop.run_pass();
+  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 5);
+  ASSERT_EQ(app.store.target_events, 500);
+  EXPECT_EQ(app.store.events_per_file, 1000);
+  EXPECT_EQ(app.store.at(CH_ACC_Y, 0), 1 * 10000 + 2000);
+  EXPECT_EQ(app.store.at(CH_LIGHT, 499), CH_LIGHT * 10000 + 2499);
+  EXPECT_EQ(app.store.at(CH_SECOND, 499), 2499 % 60);
+  EXPECT_EQ(app.store.at(CH_YEAR, 499), 2025);
+  EXPECT_EQ(app.mainloop.Right_extreme_value, 499);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
+#include "traces/overlay/white_lines.h"
 
 namespace trevant {
 namespace {
@@ -146,7 +147,8 @@ TEST_F(MainLoopTest, TheSizeBoxesStartFromResolutionIniAndTheTraceImagesTakeThem
 }
 
 // The split as the loop decodes it equals the same sectors decoded in one run over the whole
-// card, for a first split, a half split and a last split that runs past the end of the data.
+// card, for a first split, a half split and a last split that would run past the end of the data
+// (it holds only the events left).
 TEST_F(MainLoopTest, EachSplitHoldsItsSectorsDecodedByTheSelectedDecoder) {
   const int n = CardImageBuilder::samples_per_sector(CardLayoutKind::SWx);
   CardImageBuilder card(CardLayoutKind::SWx);
@@ -188,11 +190,11 @@ TEST_F(MainLoopTest, EachSplitHoldsItsSectorsDecodedByTheSelectedDecoder) {
     }
     ASSERT_EQ(app->mainloop.split_loaded_tb_value, split);
     const std::int64_t start = split_start_event(split, 540);
+    const std::int64_t held = std::min<std::int64_t>(540, events - start);
+    ASSERT_EQ(app->store.target_events, held) << "split " << split;
     for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_MAG_X, CH_MAG_Z, CH_ACC_RAW_X}) {
-      for (std::int64_t i = 0; i < 540; ++i) {
-        const std::int32_t want = start + i < events ? ref.at(c, start + i) : 0;
-        ASSERT_EQ(app->store.at(c, i), want) << "split " << split << " channel " << c << " event " << i;
-      }
+      for (std::int64_t i = 0; i < held; ++i)
+        ASSERT_EQ(app->store.at(c, i), ref.at(c, start + i)) << "split " << split << " channel " << c << " event " << i;
     }
     // The magnetometer's undo copy is made after the load.
     EXPECT_EQ(app->store.at(CH_MAG_UNDO_X, 100), app->store.at(CH_MAG_X, 100));
@@ -557,6 +559,102 @@ TEST_F(MainLoopTest, NextSplitAndGoCountTheSplitsOfTheSplittingTheNextLoadUses) 
   EXPECT_TRUE(dialogs.was_shown("Split 5 is the last split of the file (splits 1 to 5)."));
 }
 
+// Splits overlap by half, so the last split of almost every file would run past its end: it read
+// as many events as the others, the ones past the end drawn as zeros and counted in the statistics,
+// and the overlay gave the split's range past the file's last event.
+TEST_F(MainLoopTest, TheLastSplitHoldsOnlyTheEventsLeftInTheFile) {
+  CardImageBuilder card(CardLayoutKind::SWx);
+  card.structure_code("SWL")
+      .uniform_clock(10, 0, 0, 40)
+      .samples([](std::int64_t i) {
+        test::SampleValues v;
+        v.acc = {static_cast<std::int16_t>(1 + i % 1000), static_cast<std::int16_t>(-1 - i % 777),
+                 static_cast<std::int16_t>(5 + 3 * (i % 300))};
+        v.mag = {static_cast<std::int16_t>(1 + i % 500), 7, static_cast<std::int16_t>(-1 - i % 200)};
+        return v;
+      })
+      .data(50)
+      .stale_sectors(1);
+  const auto path = dir.file("last.txt");
+  card.write(path);
+  dialogs.file_answers.push_back(path.string());
+  app->io.select_file_by_type_button_txt.click();
+  const std::int64_t events = card.events();
+  ASSERT_EQ(events, 2700);
+
+  // The reference: the whole card decoded in one run.
+  DataStore ref;
+  ref.target_events = events;
+  ref.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
+  DecodeState ref_state;
+  ref_state.scale_acc_to_use = 1;
+  const auto bytes = card.bytes();
+  ASSERT_EQ(decode_structure_sectors(selected_decoder(*app), bytes.data() + 1024, 50, app->io, ref_state, ref), 50);
+
+  // "Events per split" 1000 and "Adjust": 3 splits; the load rounds the box to whole pairs of
+  // sectors, 972 events a split: splits 1 to 5.
+  app->io.eventsperfile.set_text("1000");
+  app->io.recalculate.click();
+  ASSERT_EQ(app->io.xfiles.text(), "3");
+  answer_interpolation(false);
+  app->io.convertnow.click();
+  loop->run_pass();
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 1);
+  ASSERT_EQ(app->io.eventsperfile.text(), "972");
+  ASSERT_EQ(app->store.target_events, 972);
+
+  const auto go = [&](const char* typed) {
+    app->io.split_loaded_tb.set_text(typed);
+    app->io.split_set_button.click();
+    answer_interpolation(false);
+    loop->run_pass();
+    loop->run_pass();
+    loop->run_pass();  // the redraw
+  };
+  const auto overlay_has = [&](const std::string& row) {
+    const std::vector<std::string> rows = values_overlay_rows(*app);
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+  };
+  struct Case {
+    const char* typed;
+    std::int64_t split, start, held;
+  };
+  // Split 9 does not exist: the last, split 5, holds events 1944 to 2699; split 4 is whole.
+  for (const Case& c : {Case{"9", 5, 1944, 756}, Case{"4", 4, 1458, 972}}) {
+    SCOPED_TRACE(c.typed);
+    dialogs.clear();
+    go(c.typed);
+    ASSERT_EQ(app->mainloop.split_loaded_tb_value, c.split);
+    EXPECT_EQ(dialogs.was_shown("There is no split 9: the file has splits 1 to 5; split 5 is loaded."), c.split == 5);
+    const DataStore& st = app->store;
+    ASSERT_EQ(st.target_events, c.held);
+    EXPECT_EQ(st.events_per_file, 972);
+    EXPECT_EQ(st.graph_data.size(), static_cast<std::size_t>(kNumberOfChannels * c.held));
+    for (const int ch : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_ACC_RAW_X, CH_MAG_X, CH_MAG_Z})
+      for (std::int64_t i = 0; i < c.held; ++i)
+        ASSERT_EQ(st.at(ch, i), ref.at(ch, c.start + i)) << "channel " << ch << " event " << i;
+    for (std::int64_t i = 0; i < c.held; ++i) ASSERT_EQ(st.at(CH_TIME_OF_DAY, i), 36000 + (c.start + i) / 40) << i;
+    // The view and the overlay show the split's real range.
+    EXPECT_EQ(app->mainloop.Right_extreme_value, c.held - 1);
+    EXPECT_EQ(app->overlay.values2_slider.maximum(), c.held - 1);
+    EXPECT_TRUE(overlay_has("Split in file: " + std::to_string(c.start + 1) + " to " + std::to_string(c.start + c.held)));
+    EXPECT_TRUE(overlay_has("View: 1 to " + std::to_string(c.held) + "  (" + std::to_string(c.held) + " events)"));
+  }
+  // The last event of split 5 is the card's last sample.
+  app->io.next_portion.click();
+  answer_interpolation(false);
+  loop->run_pass();
+  loop->run_pass();
+  ASSERT_EQ(app->mainloop.split_loaded_tb_value, 5);
+  EXPECT_EQ(app->store.at(CH_ACC_X, 755), ref.at(CH_ACC_X, events - 1));
+  EXPECT_EQ(app->store.at(CH_MAG_Z, 755), ref.at(CH_MAG_Z, events - 1));
+  EXPECT_NE(app->store.at(CH_ACC_X, 755), 0);
+  dialogs.clear();
+  app->io.next_portion.click();
+  loop->run_pass();
+  EXPECT_TRUE(dialogs.was_shown("Split 5 is the last split of the file (splits 1 to 5)."));
+}
+
 TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {
   const std::int64_t events = choose_card(50);  // 2,700 events
   ASSERT_EQ(events, 2700);
@@ -626,8 +724,10 @@ TEST_F(MainLoopTest, MovesToTheNextPreviousAndTypedSplitAndReloads) {
   answer_and_pass();
   EXPECT_EQ(app->mainloop.split_loaded_tb_value, 4);
   EXPECT_FALSE(app->mainloop.load_new_data);
-  // Every load frees and reallocates the arrays at the same size.
-  EXPECT_EQ(app->store.graph_data.size(), before);
+  // Every load frees and reallocates the arrays at the size of the split it holds: split 5 holds
+  // the 756 events left from its start.
+  EXPECT_EQ(before, static_cast<std::size_t>(kNumberOfChannels * 756));
+  EXPECT_EQ(app->store.graph_data.size(), static_cast<std::size_t>(kNumberOfChannels * 972));
   EXPECT_EQ(dialogs.unanswered, 0);
 }
 

@@ -554,6 +554,8 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
   const std::int64_t p = st.initial_events_per_file, k = (split - 1) / 2;
   std::int64_t s0 = p * k, s1 = p * (k + 1);
   if (split % 2 == 0) s0 += p / 2, s1 += p / 2;
+  // The last split ends with the file.
+  if (st.total_events > s0) s1 = std::min(s1, st.total_events);
   const std::int64_t div = std::max(ml.file_sector_divisor, 1);
   ov.trace_position_Text = static_cast<double>(e1 + 1);
   ov.trace2_position_Text = static_cast<double>(e2 + 1);
