@@ -417,21 +417,22 @@ TEST_F(VelmLoad, SplitsHoldTheirRecordsTimesAndMarkedEvents) {
     ASSERT_EQ(app->mainloop.split_loaded_tb_value, split);
     const std::int64_t first = 20 * ((split - 1) / 2) + ((split - 1) % 2 == 1 ? 10 : 0);
     const DataStore& st = app->store;
-    for (std::int64_t i = 0; i < 20; ++i) {
+    // The last split (5, from event 40) holds only the 10 records left in the file.
+    ASSERT_EQ(st.target_events, std::min<std::int64_t>(20, n - first)) << split;
+    for (std::int64_t i = 0; i < st.target_events; ++i) {
       const std::int64_t e = first + i;
-      const bool in = e < n;
       // Acceleration is divided by the column scale (1 here) after the load.
-      EXPECT_EQ(st.at(CH_ACC_Y, i), in ? static_cast<std::int32_t>(value_of(e, 1) * 4096) : 0) << split << " " << i;
-      EXPECT_EQ(st.at(CH_GYRO_X, i), in ? static_cast<std::int32_t>(value_of(e, 17) * 4096) : 0);
+      EXPECT_EQ(st.at(CH_ACC_Y, i), static_cast<std::int32_t>(value_of(e, 1) * 4096)) << split << " " << i;
+      EXPECT_EQ(st.at(CH_GYRO_X, i), static_cast<std::int32_t>(value_of(e, 17) * 4096));
       // Imported heading (code 15, position 12) is kept: it is not recalculated.
-      EXPECT_EQ(st.at(CH_HEADING, i), in ? static_cast<std::int32_t>(value_of(e, 12) * 4096) : 0);
-      const TableTime t = in ? date_time_of(e) : TableTime{};
+      EXPECT_EQ(st.at(CH_HEADING, i), static_cast<std::int32_t>(value_of(e, 12) * 4096));
+      const TableTime t = date_time_of(e);
       EXPECT_EQ(st.at(CH_HOUR, i), t.hour);
       EXPECT_EQ(st.at(CH_MINUTE, i), t.minute);
       EXPECT_EQ(st.at(CH_SECOND, i), t.second);
       EXPECT_EQ(st.at(CH_DAY, i), t.day);
       EXPECT_EQ(st.at(CH_YEAR, i), t.year);
-      EXPECT_EQ(st.at(CH_MARKED_EVENTS, i), in ? static_cast<std::int32_t>(e % 10) : 0);
+      EXPECT_EQ(st.at(CH_MARKED_EVENTS, i), static_cast<std::int32_t>(e % 10));
     }
     EXPECT_EQ(io.velm.day_counter_info_decimals[7], ms_of(7));
   }
