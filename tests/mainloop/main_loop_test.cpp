@@ -67,6 +67,36 @@ class MainLoopTest : public testing::Test {
     return card.events();
   }
 
+  // Chooses a card of `sectors` data sectors whose values change from event to event (none of
+  // them 0), and decodes every data sector of it in one run into `ref`. Returns the card's events.
+  std::int64_t choose_varying_card(int sectors, int stale, DataStore& ref) {
+    CardImageBuilder card(CardLayoutKind::SWx);
+    card.structure_code("SWL")
+        .uniform_clock(10, 0, 0, 40)
+        .samples([](std::int64_t i) {
+          test::SampleValues v;
+          v.acc = {static_cast<std::int16_t>(1 + i % 1000), static_cast<std::int16_t>(-1 - i % 777),
+                   static_cast<std::int16_t>(5 + 3 * (i % 300))};
+          v.mag = {static_cast<std::int16_t>(1 + i % 500), 7, static_cast<std::int16_t>(-1 - i % 200)};
+          return v;
+        })
+        .data(sectors)
+        .stale_sectors(stale);
+    const auto path = dir.file("values.txt");
+    card.write(path);
+    dialogs.file_answers.push_back(path.string());
+    app->io.select_file_by_type_button_txt.click();
+    const std::int64_t events = card.events();
+    ref.target_events = events;
+    ref.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
+    DecodeState state;
+    state.scale_acc_to_use = 1;  // `scale_column_acc_tb` holds 1
+    const auto bytes = card.bytes();
+    EXPECT_EQ(decode_structure_sectors(selected_decoder(*app), bytes.data() + 1024, sectors, app->io, state, ref),
+              sectors);
+    return events;
+  }
+
   // "Load data" with the events per split given; the interpolation question answered No.
   void load(const std::string& events_per_split) {
     app->io.eventsperfile.set_text(events_per_split);
@@ -151,32 +181,9 @@ TEST_F(MainLoopTest, TheSizeBoxesStartFromResolutionIniAndTheTraceImagesTakeThem
 // (it holds only the events left).
 TEST_F(MainLoopTest, EachSplitHoldsItsSectorsDecodedByTheSelectedDecoder) {
   const int n = CardImageBuilder::samples_per_sector(CardLayoutKind::SWx);
-  CardImageBuilder card(CardLayoutKind::SWx);
-  card.structure_code("SWL")
-      .uniform_clock(10, 0, 0, 40)
-      .samples([](std::int64_t i) {
-        test::SampleValues v;
-        v.acc = {static_cast<std::int16_t>(i % 1000), static_cast<std::int16_t>(-(i % 777)),
-                 static_cast<std::int16_t>(3 * (i % 300))};
-        v.mag = {static_cast<std::int16_t>(i % 500), 7, static_cast<std::int16_t>(-(i % 200))};
-        return v;
-      })
-      .data(25)
-      .stale_sectors(2);
-  const auto path = dir.file("values.txt");
-  card.write(path);
-  dialogs.file_answers.push_back(path.string());
-  app->io.select_file_by_type_button_txt.click();
-  const std::int64_t events = card.events();  // 1,350
-
   // The reference: every data sector of the card decoded in one run.
   DataStore ref;
-  ref.target_events = events;
-  ref.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
-  DecodeState ref_state;
-  ref_state.scale_acc_to_use = 1;  // `scale_column_acc_tb` holds 1
-  const auto bytes = card.bytes();
-  ASSERT_EQ(decode_structure_sectors(selected_decoder(*app), bytes.data() + 1024, 25, app->io, ref_state, ref), 25);
+  const std::int64_t events = choose_varying_card(25, 2, ref);  // 1,350
 
   load("540");  // 5 pairs of sectors; 1,350 events make splits 1 to 5
   ASSERT_EQ(app->store.initial_events_per_file, 540);
@@ -563,33 +570,10 @@ TEST_F(MainLoopTest, NextSplitAndGoCountTheSplitsOfTheSplittingTheNextLoadUses) 
 // as many events as the others, the ones past the end drawn as zeros and counted in the statistics,
 // and the overlay gave the split's range past the file's last event.
 TEST_F(MainLoopTest, TheLastSplitHoldsOnlyTheEventsLeftInTheFile) {
-  CardImageBuilder card(CardLayoutKind::SWx);
-  card.structure_code("SWL")
-      .uniform_clock(10, 0, 0, 40)
-      .samples([](std::int64_t i) {
-        test::SampleValues v;
-        v.acc = {static_cast<std::int16_t>(1 + i % 1000), static_cast<std::int16_t>(-1 - i % 777),
-                 static_cast<std::int16_t>(5 + 3 * (i % 300))};
-        v.mag = {static_cast<std::int16_t>(1 + i % 500), 7, static_cast<std::int16_t>(-1 - i % 200)};
-        return v;
-      })
-      .data(50)
-      .stale_sectors(1);
-  const auto path = dir.file("last.txt");
-  card.write(path);
-  dialogs.file_answers.push_back(path.string());
-  app->io.select_file_by_type_button_txt.click();
-  const std::int64_t events = card.events();
-  ASSERT_EQ(events, 2700);
-
   // The reference: the whole card decoded in one run.
   DataStore ref;
-  ref.target_events = events;
-  ref.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
-  DecodeState ref_state;
-  ref_state.scale_acc_to_use = 1;
-  const auto bytes = card.bytes();
-  ASSERT_EQ(decode_structure_sectors(selected_decoder(*app), bytes.data() + 1024, 50, app->io, ref_state, ref), 50);
+  const std::int64_t events = choose_varying_card(50, 1, ref);
+  ASSERT_EQ(events, 2700);
 
   // "Events per split" 1000 and "Adjust": 3 splits; the load rounds the box to whole pairs of
   // sectors, 972 events a split: splits 1 to 5.

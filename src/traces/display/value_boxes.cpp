@@ -551,11 +551,9 @@ void update_text_value_boxes_with_slider_and_time_position(App& app, ValueBoxesS
 
   // 5. Positions.
   const std::int64_t split = std::max<std::int64_t>(ml.split_loaded_tb_value, 1);
-  const std::int64_t p = st.initial_events_per_file, k = (split - 1) / 2;
-  std::int64_t s0 = p * k, s1 = p * (k + 1);
-  if (split % 2 == 0) s0 += p / 2, s1 += p / 2;
+  const std::int64_t p = st.initial_events_per_file, s0 = split_start_event(split, p);
   // The last split ends with the file.
-  if (st.total_events > s0) s1 = std::min(s1, st.total_events);
+  const std::int64_t s1 = s0 + (st.total_events > s0 ? split_event_count(split, p, st.total_events) : p);
   const std::int64_t div = std::max(ml.file_sector_divisor, 1);
   ov.trace_position_Text = static_cast<double>(e1 + 1);
   ov.trace2_position_Text = static_cast<double>(e2 + 1);
