@@ -626,7 +626,7 @@ namespace {
 std::optional<std::string> read_text(const std::filesystem::path& file, std::string* error) {
   const auto bytes = read_all(file, std::uint64_t{1} << 34, error);
   if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  return std::string(platform::without_utf8_bom({reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
 }
 }  // namespace
 

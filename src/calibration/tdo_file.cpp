@@ -341,6 +341,7 @@ std::string format_tdo(const TdoRecord& r) {
 
 TdoReadReport parse_tdo(std::string_view text, TdoRecord& r) {
   TdoReadReport rep;
+  text = platform::without_utf8_bom(text);
   std::size_t pos = 0;
   while (rep.lines < kLines && pos < text.size()) {
     const std::size_t end = std::min(text.find('\n', pos), text.size());
@@ -785,7 +786,7 @@ void load_tdo_data_button_Click(App& app) {
     app.dialogs.message("Cannot open the TDO file " + *chosen);
     return;
   }
-  const std::string& text = file.text;
+  const std::string_view text = platform::without_utf8_bom(file.text);
   TdoRecord r = gather_tdo(app);
   TdoRecord probe;
   const bool text_file = text.find('\0') == std::string::npos;

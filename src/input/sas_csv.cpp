@@ -13,6 +13,7 @@
 #include "app/dates.h"
 #include "input/input_state.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/text.h"
 
 namespace trevant {
 namespace {
@@ -92,7 +93,7 @@ std::optional<double> parse_sas_value(std::string_view f) {
 }
 
 std::optional<SasData> read_sas_csv(std::string_view text, std::string* error, std::uint64_t memory_limit) {
-  LineCursor cursor(text);
+  LineCursor cursor(platform::without_utf8_bom(text));
   std::string_view line;
   if (!cursor.next(line)) return fail(error, "the file is empty"), std::nullopt;
   const LineCursor data_lines = cursor;

@@ -419,6 +419,7 @@ void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out, co
 bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
+  platform::skip_utf8_bom(in);
   out = {};
   std::error_code ec;
   const std::uint64_t size = std::filesystem::file_size(path, ec);
@@ -471,6 +472,7 @@ std::optional<std::string> not_column_text(const std::filesystem::path& path) {
 std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped) {
   std::vector<double> out;
   std::ifstream in(path, std::ios::binary);
+  platform::skip_utf8_bom(in);
   std::string tok;
   std::int64_t bad = 0;
   while (static_cast<std::int64_t>(out.size()) < max_count && in >> tok) {

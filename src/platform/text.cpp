@@ -15,6 +15,20 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
+std::string_view without_utf8_bom(std::string_view s) {
+  if (s.substr(0, kUtf8Bom.size()) == kUtf8Bom) s.remove_prefix(kUtf8Bom.size());
+  return s;
+}
+
+void skip_utf8_bom(std::istream& in) {
+  const std::istream::pos_type start = in.tellg();
+  char head[3] = {0, 0, 0};
+  in.read(head, 3);
+  if (in.gcount() == 3 && std::string_view(head, 3) == kUtf8Bom) return;
+  in.clear();
+  in.seekg(start);
+}
+
 namespace {
 template <class T>
 std::optional<T> parse_whole(std::string_view s) {

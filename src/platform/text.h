@@ -2,6 +2,7 @@
 // trimming. A value parses only when the whole (trimmed) text is a number.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,13 @@
 namespace trevant::platform {
 
 std::string_view trim(std::string_view s);
+// Text files saved by some editors begin with a UTF-8 byte-order mark (EF BB BF), which is no
+// part of the first line: every text reader drops it before reading lines.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// s without a leading byte-order mark.
+std::string_view without_utf8_bom(std::string_view s);
+// The same for a stream at its start: reads past a byte-order mark, else leaves it where it was.
+void skip_utf8_bom(std::istream& in);
 std::optional<int> parse_int(std::string_view s);
 // The whole number in s, or `bad` when s does not hold one.
 inline int parse_int_or(std::string_view s, int bad) { return parse_int(s).value_or(bad); }

@@ -85,6 +85,17 @@ TEST(TdoText, WriteReadWriteIsIdenticalAndTheValuesComeBack) {
   }
 }
 
+// A side file with a byte-order mark lost its first line, the date every side file starts with.
+TEST(TdoText, AByteOrderMarkAndWindowsLineEndsReadAsThePlainFile) {
+  const std::string text = format_tdo(full_record());
+  std::string edited = "\xEF\xBB\xBF";
+  for (const char ch : text) edited += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  TdoRecord back;
+  const TdoReadReport rep = parse_tdo(edited, back);
+  EXPECT_TRUE(rep.problems.empty()) << rep.problems.front();
+  EXPECT_EQ(back, full_record());
+}
+
 TEST(TdoText, ValuesBeyondTheirDigitsWriteReadWriteIdentical) {
   std::mt19937 gen(28);
   std::uniform_real_distribution<double> u(-1e4, 1e4);

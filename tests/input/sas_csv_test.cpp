@@ -70,6 +70,20 @@ const std::vector<std::string> kFile = {
     "19/01/2022,25,,",
 };
 
+// A byte-order mark (as some editors save CSV files) became part of the first column's name.
+TEST(SasCsv, AByteOrderMarkIsNoPartOfTheFile) {
+  std::string why;
+  const auto plain = read_sas_csv(with_ends(kFile, "\n"), &why);
+  ASSERT_TRUE(plain) << why;
+  for (const char* end : {"\n", "\r\n"}) {
+    const auto marked = read_sas_csv("\xEF\xBB\xBF" + with_ends(kFile, end), &why);
+    ASSERT_TRUE(marked) << why;
+    EXPECT_EQ(marked->cols[0].name, plain->cols[0].name) << end;
+    EXPECT_EQ(marked->lines, plain->lines) << end;
+    EXPECT_EQ(marked->store, plain->store) << end;
+  }
+}
+
 class SasFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SasFixture, LinesSitAtTheirOwnWorkingDays) {

@@ -15,6 +15,7 @@
 #include "input/small_cards.h"
 #include "input/whole_file_inputs.h"
 #include "platform/decimal.h"
+#include "support/temp_dir.h"
 
 namespace trevant {
 namespace {
@@ -163,6 +164,35 @@ TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
       p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
     EXPECT_EQ(out.col_store, whole.col_store) << piece;
     EXPECT_EQ(out.skipped, whole.skipped) << piece;
+  }
+}
+
+// A column-text file with a byte-order mark lost its first number as "1 entries ... skipped", and
+// every event after it took the next event's x as its z. Files as editors save them give the
+// numbers of the plain file.
+TEST(ColumnText, FilesWithAMarkOrWindowsLineEndsReadAsThePlainFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::int32_t> values;  // in units of 1/4096
+    std::int64_t skipped;
+  };
+  const Case cases[] = {
+      {"a mark", bom + "1 2 3\n4 5 6\n", {1, 2, 3, 4, 5, 6}, 0},
+      {"a mark and Windows line ends", bom + "1 2 3\r\n4 5 6\r\n", {1, 2, 3, 4, 5, 6}, 0},
+      {"a mark alone", bom, {}, 0},
+      {"the mark's bytes inside the file are no number", "1 2 3\n" + bom + "4 5 6 7\n", {1, 2, 3, 5, 6, 7}, 1},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    ColumnNumbers out;
+    ASSERT_TRUE(read_column_file(dir.write("c.txt", c.text), out)) << c.what;
+    std::vector<std::int32_t> expected;
+    for (const std::int32_t v : c.values) expected.push_back(v * 4096);
+    EXPECT_EQ(out.col_store, expected) << c.what;
+    EXPECT_EQ(out.events, static_cast<std::int64_t>(c.values.size() / 3)) << c.what;
+    EXPECT_EQ(out.skipped, c.skipped) << c.what;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -52,6 +54,22 @@ TEST(Paths, DesktopFolderFallsBackToHome) {
   std::filesystem::create_directories(dir.path() / "Schreibtisch");
   dir.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
   EXPECT_EQ(desktop_folder(), dir.path() / "Schreibtisch");
+}
+
+TEST(Text, AByteOrderMarkIsDroppedOnlyAtTheStart) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text, rest;
+  };
+  const Case cases[] = {{bom + "1,2\n", "1,2\n"}, {"1,2\n", "1,2\n"}, {bom, ""}, {"", ""},
+                        {"\xEF\xBB", "\xEF\xBB"}, {"a" + bom, "a" + bom}, {bom + bom + "x", bom + "x"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(without_utf8_bom(c.text), c.rest);
+    std::istringstream in(c.text);
+    skip_utf8_bom(in);
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(read, c.rest);
+  }
 }
 
 TEST(Text, ParsesWholeNumbersInTheCLocaleOnly) {
