@@ -25,11 +25,12 @@ constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
 constexpr std::size_t kMaxBabColumns = 11;
 constexpr std::size_t kRugbyColumns = 12;
 
-// The file's bytes (not zero-filled first: the read fills them).
+// The file's bytes (not zero-filled first: the read fills them); its text starts after a
+// byte-order mark.
 struct TextFile {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
-  std::string_view view() const { return {bytes.get(), size}; }
+  std::string_view view() const { return platform::without_utf8_bom({bytes.get(), size}); }
 };
 
 bool read_whole(const std::filesystem::path& path, TextFile& text, std::string& error) {
@@ -298,7 +299,8 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
       return reject();
     const auto lat = platform::parse_double(fields[2]);
     const auto lon = platform::parse_double(fields[3]);
-    if (!lat || !lon) {
+    if (!lat || !lon || !on_earth(*lat, *lon)) {
+      if (rep.first_bad_position.empty()) rep.first_bad_position = named_line(line_no, line);
       ++rep.bad_position_lines;
       return reject();
     }
@@ -447,7 +449,7 @@ LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, 
   const auto lat = field_double(fields[2]);
   const auto lon = field_double(fields[3]);
   info.stage = LineStage::BadPosition;
-  if (!lat || !lon) return info;
+  if (!lat || !lon || !on_earth(*lat, *lon)) return info;
   const auto height = field_double(fields[4]);
   info.height_bad = !height;
   fix[0] = *lon;
@@ -593,7 +595,13 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
       continue;
     }
     if (li.stage != LineStage::Fix) {
-      if (li.stage == LineStage::BadPosition) ++rep.bad_position_lines;
+      if (li.stage == LineStage::BadPosition) {
+        if (rep.first_bad_position.empty()) {
+          const auto [line, line_no] = find_data_line(c.text, j);
+          rep.first_bad_position = named_line(line_no, line);
+        }
+        ++rep.bad_position_lines;
+      }
       ++rep.rejected_lines;
       continue;
     }
@@ -627,6 +635,13 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
   return n;
 }
 }  // namespace
+
+std::string named_line(std::int64_t line_no, std::string_view line) {
+  constexpr std::size_t kShown = 60;
+  std::string s = "line " + std::to_string(line_no) + ": " + std::string(line.substr(0, kShown));
+  if (line.size() > kShown) s += "...";
+  return s;
+}
 
 // ---- .raw ----
 
@@ -736,6 +751,7 @@ CsvPass one_file_pass(bool bab, const GpsProgress& progress) {
 
 GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& progress) {
   GpsLoad r;
+  text = platform::without_utf8_bom(text);
   const CsvText c = cut_csv_text(text);
   std::string failed;
   std::optional<FixTable> t = new_csv_table(c.data_lines(), bab, failed);
@@ -749,6 +765,7 @@ GpsLoad load_gps_csv_text(std::string_view text, bool bab, const GpsProgress& pr
 
 GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const GpsProgress& progress) {
   GpsLoad r;
+  text = platform::without_utf8_bom(text);
   std::string failed;
   std::optional<FixTable> t = new_csv_table(count_data_lines(text), bab, failed);
   if (!t) return refused("Memory allocation error:  " + failed);
@@ -829,23 +846,42 @@ GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progr
     return i < f.size() ? platform::parse_double(f[i]) : std::nullopt;
   };
   std::vector<std::string_view> fields;
-  std::int64_t n = 0;
+  std::int64_t n = 0, line_no = 0;
+  bool first = true;  // only the first line that is not blank may be a header
+  GpsLoadReport& rep = r.report;
   for_each_line(text, [&](std::string_view line) {
-    if (!is_data_line(line)) return true;
+    ++line_no;
+    if (platform::trim(line).empty()) return true;
+    const bool header = first;
+    first = false;
+    if (!is_data_line(line)) {
+      if (header) return true;
+      ++rep.rejected_lines;
+      if (rep.text_lines++ == 0) rep.first_text_line = named_line(line_no, line);
+      return true;
+    }
     if (n >= lines) return false;
     split(line, ',', columns.fields, fields);
     const auto lat = field(fields, columns.latitude);
     const auto lon = field(fields, columns.longitude);
-    if (!lat || !lon) {
-      ++r.report.rejected_lines;
-      ++r.report.bad_position_lines;
+    if (!lat || !lon || !on_earth(*lat, *lon)) {
+      ++rep.rejected_lines;
+      if (rep.bad_position_lines++ == 0) rep.first_bad_position = named_line(line_no, line);
       return true;
     }
-    // A line's slots: latitude, longitude, then three more numbers.
+    // A line's slots: latitude, longitude, then three more numbers; a field that is there but
+    // holds no number reads 0 and is reported.
     double* row = &dr[static_cast<std::size_t>(7 * n)];
     row[0] = *lat;
     row[1] = *lon;
-    for (std::size_t k = 0; k < columns.more.size(); ++k) row[2 + k] = field(fields, columns.more[k]).value_or(0.0);
+    bool bad_value = false;
+    for (std::size_t k = 0; k < columns.more.size(); ++k) {
+      const std::size_t c = columns.more[k];
+      const auto v = field(fields, c);
+      bad_value = bad_value || (!v && c < fields.size() && !platform::trim(fields[c]).empty());
+      row[2 + k] = v.value_or(0.0);
+    }
+    if (bad_value && rep.bad_value_lines++ == 0) rep.first_bad_value = named_line(line_no, line);
     ++n;
     if (progress && n % 5000 == 0) progress(n);
     return true;

@@ -36,6 +36,12 @@ struct GpsLoadReport {
   std::string date_message;
   std::int64_t rejected_lines = 0;       // data lines that gave no fix
   std::int64_t bad_position_lines = 0;   // of those, lines whose latitude or longitude did not parse
+                                         // or lies off the Earth (beyond +-90 or +-180 degrees)
+  std::string first_bad_position;        // the first of those: "line N: <its text>"
+  std::int64_t text_lines = 0;           // DR: lines after the header that begin with text (no fix)
+  std::string first_text_line;           // the first of those: "line N: <its text>"
+  std::int64_t bad_value_lines = 0;      // DR: fixes with text in an extra column (read as 0)
+  std::string first_bad_value;           // the first of those: "line N: <its text>"
   std::int64_t bad_height_lines = 0;     // fixes whose height did not parse (read as 0)
   std::int64_t bad_records = 0;          // .raw records with non-digits in their numeric fields
   std::vector<std::string> environ_names;  // .bab header: the names of the sixth column on
@@ -45,6 +51,13 @@ struct GpsLoadReport {
 // Called with the fixes (or lines) read so far every 10,000 fixes of a CSV or .bab file, 5,000
 // lines of a dead-reckoning file and 2,000 fixes of a rugby file, so the window can show them.
 using GpsProgress = std::function<void(std::int64_t)>;
+
+// A latitude within +-90 and a longitude within +-180 degrees.
+inline bool on_earth(double latitude, double longitude) {
+  return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+// "line N: <text>", the text cut short, for a report naming a file's line.
+std::string named_line(std::int64_t line_no, std::string_view line);
 
 struct GpsLoad {
   std::optional<FixTable> table;  // set when the file was read (it may hold no fix)

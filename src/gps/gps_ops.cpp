@@ -26,7 +26,16 @@ void show_report(App& app, const GpsLoadReport& rep) {
   app.gps.gps_resample_tb.set_text(std::to_string(rep.rejected_lines));
   if (rep.rejected_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + " data lines gave no fix (" +
-                           std::to_string(rep.bad_position_lines) + " with a latitude or longitude that is no number)");
+                           std::to_string(rep.bad_position_lines) +
+                           " with a latitude or longitude that is no number or off the Earth)");
+  if (!rep.first_bad_position.empty())
+    app.console.write_line("GPS load: the first position refused is at " + rep.first_bad_position);
+  if (rep.text_lines > 0)
+    app.console.write_line("GPS load: " + std::to_string(rep.text_lines) +
+                           " lines after the header begin with text and gave no fix; the first is " + rep.first_text_line);
+  if (rep.bad_value_lines > 0)
+    app.console.write_line("GPS load: " + std::to_string(rep.bad_value_lines) +
+                           " fixes have text in an extra column, read as 0; the first is at " + rep.first_bad_value);
   if (rep.bad_height_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.bad_height_lines) +
                            " fixes have a height that is no number; their height reads 0");

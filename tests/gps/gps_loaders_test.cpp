@@ -253,6 +253,7 @@ void expect_same_load(const GpsLoad& a, const GpsLoad& b, const std::string& wha
   EXPECT_EQ(a.report.date_message, b.report.date_message) << what;
   EXPECT_EQ(a.report.rejected_lines, b.report.rejected_lines) << what;
   EXPECT_EQ(a.report.bad_position_lines, b.report.bad_position_lines) << what;
+  EXPECT_EQ(a.report.first_bad_position, b.report.first_bad_position) << what;
   EXPECT_EQ(a.report.bad_height_lines, b.report.bad_height_lines) << what;
   EXPECT_EQ(a.report.environ_names, b.report.environ_names) << what;
   if (!a.table) return;
@@ -308,6 +309,53 @@ TEST(GpsCsvLoader, TheLoadInPartsEqualsTheLoadLineByLine) {
         EXPECT_TRUE(bab || !lines.report.date_message.empty()) << what;
       }
     }
+}
+
+// A researcher's slightly odd files: a byte-order mark hid the first fix of a file without a
+// header, and positions off the Earth (latitude 95, longitude 200, 1e308) became fixes. Each file
+// loads what is right; refused positions are counted and the first is named with its line.
+TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string fix1 = "12/05/2019,10:00:00,51.5,-3.9,10\n", fix2 = "12/05/2019,10:00:10,51.6,-3.8,11\n",
+                    fix3 = "12/05/2019,10:00:20,51.7,-3.7,12\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::int64_t fixes;
+    std::int64_t bad_positions;
+    std::string first_bad;  // the report's naming of the first refused position
+  };
+  const Case cases[] = {
+      {"a mark and no header", bom + fix1 + fix2 + fix3, 3, 0, ""},
+      {"a mark before the header", bom + "date,time,lat,lon,alt\n" + fix1 + fix2, 2, 0, ""},
+      {"a mark and Windows line ends", bom + "12/05/2019,10:00:00,51.5,-3.9,10\r\n12/05/2019,10:00:10,51.6,-3.8,11\r\n", 2, 0,
+       ""},
+      {"latitude 95", fix1 + "12/05/2019,10:00:10,95,-3.8,11\n" + fix3, 2, 1, "line 2: 12/05/2019,10:00:10,95,-3.8,11"},
+      {"latitude -91 and longitude 200", "12/05/2019,10:00:00,-91,1,1\n12/05/2019,10:00:01,1,200,1\n" + fix3, 1, 2,
+       "line 1: 12/05/2019,10:00:00,-91,1,1"},
+      {"1e308 and -1e30", fix1 + "12/05/2019,10:00:10,1e308,1,1\n12/05/2019,10:00:11,1,-1e30,1\n", 1, 2,
+       "line 2: 12/05/2019,10:00:10,1e308,1,1"},
+      {"inf and a number too large", fix1 + "12/05/2019,10:00:10,inf,1,1\n12/05/2019,10:00:11,1e400,1,1\n", 1, 2,
+       "line 2: 12/05/2019,10:00:10,inf,1,1"},
+      {"the edges of the Earth", "12/05/2019,10:00:00,90,180,1\n12/05/2019,10:00:01,-90,-180,1\n", 2, 0, ""},
+      {"text in the longitude, after a header", "date,time,lat,lon,alt\n" + fix1 + "12/05/2019,10:00:10,51.6,west,11\n", 1,
+       1, "line 3: 12/05/2019,10:00:10,51.6,west,11"},
+      {"a decimal comma in a semicolon file", "12/05/2019;10:00:00;51.5;-3.9;10\n12/05/2019;10:00:10;51,6;-3.8;11\n",
+       1, 1, "line 2: 12/05/2019;10:00:10;51,6;-3.8;11"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const GpsLoad load = load_gps_csv_file(dir.write("odd.csv", c.text), false);
+    ASSERT_TRUE(load.table.has_value()) << c.what;
+    EXPECT_EQ(load.table->GPS_coords, c.fixes) << c.what;
+    EXPECT_EQ(load.report.bad_position_lines, c.bad_positions) << c.what;
+    EXPECT_EQ(load.report.first_bad_position, c.first_bad) << c.what;
+    for (std::int64_t i = 0; i < load.table->GPS_coords; ++i) {
+      EXPECT_LE(std::abs(load.table->latitude(i)), 90.0) << c.what;
+      EXPECT_LE(std::abs(load.table->longitude(i)), 180.0) << c.what;
+    }
+    expect_same_load(load, load_gps_csv_text_line_by_line(c.text, false), c.what);
+  }
 }
 
 // ---- .bab ----
@@ -411,6 +459,46 @@ TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
     const GpsLoad load = load_dr_file(path);
     EXPECT_EQ(load.report.refused, k.refused ? path.string() + kDrMetresExportRefused : "") << k.what;
     EXPECT_EQ(load.loaded(), !k.refused) << k.what;
+  }
+}
+
+// A line beginning with text was passed over as a header anywhere in the file and not counted,
+// text in an extra column read 0 without a word, and a decimal-comma line gave latitude 51,
+// longitude 5004. Only the first line may be a header; every line that gives no fix, or a fix
+// with a value read as 0, is counted and the first named.
+TEST(GpsDrLoader, OddFilesAreCountedAndTheFirstBadLineNamed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::int64_t fixes;
+    std::int64_t text_lines, bad_positions, bad_values;
+    std::string first;  // the first line named (text line, else position, else value)
+  };
+  const Case cases[] = {
+      {"a mark before the header", "\xEF\xBB\xBFlat,lon\n51.5,-3.9,7,8,9\n", 1, 0, 0, 0, ""},
+      {"a mark and no header", "\xEF\xBB\xBF" "51.5,-3.9,7,8,9\n51.6,-3.8,7,8,9\n", 2, 0, 0, 0, ""},
+      {"Windows line ends and a blank line", "\r\nlat,lon\r\n51.5,-3.9,7,8,9\r\n", 1, 0, 0, 0, ""},
+      {"a text line after the data", "lat,lon\n51.5,-3.9,7,8,9\nnote,here\n51.6,-3.8,7,8,9\n", 2, 1, 0, 0,
+       "line 3: note,here"},
+      {"text in an extra column", "51.5,-3.9,7,eight,9\n51.6,-3.8,7,8,9\n", 2, 0, 0, 1, "line 1: 51.5,-3.9,7,eight,9"},
+      {"a decimal-comma line", "51.5,-3.9,7,8,9\n51,5004,-3,9\n", 1, 0, 1, 0, "line 2: 51,5004,-3,9"},
+      {"latitude -95", "-95,1,7,8,9\n51.5,-3.9,7,8,9\n", 1, 0, 1, 0, "line 1: -95,1,7,8,9"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const GpsLoad load = load_dr_file(dir.write("odd.csv", c.text));
+    ASSERT_TRUE(load.table.has_value()) << c.what;
+    const GpsLoadReport& r = load.report;
+    EXPECT_EQ(load.table->GPS_coords, c.fixes) << c.what;
+    EXPECT_EQ(r.text_lines, c.text_lines) << c.what;
+    EXPECT_EQ(r.bad_position_lines, c.bad_positions) << c.what;
+    EXPECT_EQ(r.bad_value_lines, c.bad_values) << c.what;
+    EXPECT_EQ(r.rejected_lines, c.text_lines + c.bad_positions) << c.what;
+    const std::string first = !r.first_text_line.empty() ? r.first_text_line
+                              : !r.first_bad_position.empty() ? r.first_bad_position
+                                                               : r.first_bad_value;
+    EXPECT_EQ(first, c.first) << c.what;
+    EXPECT_DOUBLE_EQ(load.table->latitude(0), 51.5) << c.what;
   }
 }
 
