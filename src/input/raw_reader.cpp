@@ -162,6 +162,7 @@ bool parse_header(Reader& r, RawHeader& h, std::string* error) {
     const std::uint64_t need = static_cast<std::uint64_t>(h.events) * 4 * raw_block_channels(h.magic).size();
     if (need > r.left())
       return fail(error, "the file holds fewer values than its " + std::to_string(h.events) + " events need");
+    h.trailing_bytes = r.left() - need;
   }
   return true;
 }
@@ -230,6 +231,7 @@ std::optional<RawHeader> read_raw_header(const std::filesystem::path& file, std:
   if (raw_has_bookmarks(h.magic)) {
     RawBookmarkSection s;
     if (!read_section(r, h, s, error) || !walk_bookmark_blocks(r, h, s, error)) return std::nullopt;
+    h.trailing_bytes = r.left();
   }
   return h;
 }
@@ -370,6 +372,10 @@ bool analyse_raw_header(App& app) {
     refuse(app, why);
     return false;
   }
+  if (h->trailing_bytes > 0)
+    app.console.write_line(std::string(kRawTrailingPrefix) + std::to_string(h->trailing_bytes) +
+                           " bytes after the " + std::to_string(h->events) +
+                           " events its header describes; only those events are loaded");
   io.textBox4.set_text(std::to_string(h->events));
   io.fly_wire_loaded = raw_fly_wire(h->magic);
   if (h->magic == RawMagic::RW) {

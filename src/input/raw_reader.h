@@ -17,7 +17,8 @@
 //
 // Every count, length and section is checked against the file's size and the program's limits
 // before anything is allocated or read; a file that fails a check is refused with a message
-// and nothing is read from it. The event count is always the file's own.
+// and nothing is read from it. The event count is always the file's own; bytes after the
+// blocks it describes are not read, and the load names how many there are.
 #pragma once
 
 #include <array>
@@ -75,6 +76,9 @@ struct RawHeader {
   std::vector<RawFileEntry> files;  // "RW"
   std::uint64_t data_offset = 0;    // the first block, or the bookmark section
   std::uint64_t file_size = 0;
+  // Bytes after what the header describes (trailing bytes, or a second file joined on): they
+  // are not loaded, and the load says so.
+  std::uint64_t trailing_bytes = 0;
 };
 
 // Reads and checks the header. On failure returns nothing and describes the fault in *error.
@@ -122,6 +126,7 @@ inline constexpr const char* kRawUndersampledQuestion = "Create smoothed Mag cha
 inline constexpr const char* kRawUndersampledCaption =
     "Undersampled Mag data. Do you still wish to generate smoothed Mag data?";
 inline constexpr const char* kRawRefusedPrefix = "That .raw file cannot be read: ";
+inline constexpr const char* kRawTrailingPrefix = "That .raw file holds ";
 
 // The header step of analyse_textfile for `raw` and `rawpartial`: puts the file's own event
 // count into `textBox4`, sets the fly-wire flag, and for "RW" switches to split-by-split loading.

@@ -2,6 +2,7 @@
 // justify from the file's size, and runs clean under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -159,6 +160,58 @@ TEST(RawReader, MagicsAndTypes) {
   }
   EXPECT_EQ(raw_block_channels(RawMagic::RG).size(), 24u);
   EXPECT_EQ(raw_block_channels(RawMagic::RU).size(), 26u);
+}
+
+// A file longer than its header says (trailing bytes, or two files joined) loaded without a word.
+// The load says how many bytes were left, and loads the events the header describes.
+TEST(RawReader, BytesAfterWhatTheHeaderDescribesAreNamedAndNotLoaded) {
+  const auto rm_file = [] {
+    ByteWriter w = rm_start(1, 3);
+    rm_flags_and_colours(w, 1);
+    w.i32_le(3);
+    for (int k = 0; k < 18; ++k)
+      for (int i = 0; i < 3; ++i) w.i32_le(k * 1000 + i);
+    return w;
+  };
+  struct Case {
+    const char* what;
+    std::function<ByteWriter()> make;
+    std::uint64_t trailing;
+  };
+  const Case cases[] = {
+      {"a whole file", [] { return rs_file(3); }, 0},
+      {"five stray bytes", [] { return rs_file(3).fill(5, 7); }, 5},
+      {"two files joined",
+       [] {
+         const ByteWriter second = rs_file(2);
+         return rs_file(3).text(std::string(second.bytes().begin(), second.bytes().end()));
+       },
+       6 + 18 * 2 * 4},
+      {"a bookmark file with a stray byte", [&] { return rm_file().fill(1, 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const auto path = dir.file("t.raw");
+    c.make().save(path);
+    const auto h = read_raw_header(path, nullptr);
+    ASSERT_TRUE(h) << c.what;
+    EXPECT_EQ(h->trailing_bytes, c.trailing) << c.what;
+    platform::ScriptedDialogs dialogs;
+    auto app = test::make_test_app(dialogs, dir.path() / "config");
+    app->io.textBox2.set_text(path.string());
+    app->io.raw = true;
+    ASSERT_TRUE(analyse_raw_header(*app)) << c.what;
+    EXPECT_EQ(app->io.textBox4.text(), "3") << c.what;
+    const auto& lines = app->console.lines();
+    const std::string said = std::string(kRawTrailingPrefix) + std::to_string(c.trailing) +
+                             " bytes after the 3 events its header describes; only those events are loaded";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), said), c.trailing > 0 ? 1 : 0) << c.what;
+    DataStore& st = app->store;
+    st.target_events = 3;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * 3);
+    ASSERT_TRUE(load_raw_data_into_array(*app)) << c.what;
+    EXPECT_EQ(st.at(CH_ACC_X + 2, 2), 2 * 1000 + 2) << c.what;
+  }
 }
 
 // A split index far past any file starts its window past the end instead of overflowing: the
