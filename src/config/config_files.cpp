@@ -1,6 +1,7 @@
 #include "config/config_files.h"
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 #include <fstream>
 #include <system_error>
@@ -66,8 +67,13 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
   for (platform::Control* c : controls.all())
     if (c->has_setting()) by_name[c->name()].push_back(c);
   std::unordered_map<std::string, std::size_t> seen;
+  text = platform::without_utf8_bom(text);
   std::size_t line_no = 0;
   std::string name, value;
+  constexpr std::size_t kNamedLines = 5;
+  const auto note = [&](const std::string& why) {
+    if (r.first_lines.size() < kNamedLines) r.first_lines.push_back("line " + std::to_string(line_no) + " (" + why + ")");
+  };
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -79,15 +85,26 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
     if (tab == std::string_view::npos || !unescape(line.substr(0, tab), name) ||
         !unescape(line.substr(tab + 1), value) || name.empty()) {
       r.damaged.push_back(line_no);
+      note("damaged");
       continue;
     }
     const auto it = by_name.find(name);
     const std::size_t k = seen[name]++;
     if (it == by_name.end() || k >= it->second.size()) {
       r.unknown.push_back(name);
+      note("unknown control " + name);
       continue;
     }
-    it->second[k]->restore_setting(value);
+    const platform::Control::Restored done = it->second[k]->restore_setting(value);
+    if (done == platform::Control::Restored::unread) {
+      ++r.unread;
+      note(name + " cannot take \"" + value.substr(0, 40) + "\"");
+      continue;
+    }
+    if (done == platform::Control::Restored::clamped) {
+      ++r.clamped;
+      note(name + " " + value.substr(0, 40) + " held to its range");
+    }
     r.names.push_back(name);
     ++r.restored;
   }

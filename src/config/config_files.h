@@ -7,7 +7,9 @@
 // Settings are matched to controls by name (the k-th line of a name sets the k-th control of
 // that name), so a file from a build with more, fewer or reordered controls still sets the right
 // ones; names this build does not know are skipped. A short or damaged file restores every line
-// that parses and reports the rest.
+// that parses and reports the rest; a value its control cannot take (a check state other than
+// True/False, a number that is no number) leaves that control as it was, and a number outside a
+// track bar's range is held to it; the report names the first few such lines.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +31,12 @@ struct ConfigRestoreReport {
   std::vector<std::string> unknown;  // names no control of this build has
   std::vector<std::size_t> damaged;  // line numbers that could not be read
   std::vector<std::string> names;    // controls that were restored, in file order
+  std::size_t unread = 0;            // values that do not read for their control (left as it was)
+  std::size_t clamped = 0;           // numbers held to their control's range
+  // The first few lines skipped or clamped, each "line N (why)", for the report.
+  std::vector<std::string> first_lines;
   bool file_error = false;           // the file could not be read at all
-  bool complete() const { return !file_error && unknown.empty() && damaged.empty(); }
+  bool complete() const { return !file_error && unknown.empty() && damaged.empty() && unread == 0 && clamped == 0; }
 };
 
 ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text);

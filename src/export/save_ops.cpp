@@ -302,9 +302,14 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   if (diff_amp) set_diff_amp_value(app);
   if (categories) update_bookmark_categories_list_function(app);
   if (!r.complete()) {
-    const std::string text = "Configuration partly restored: " + std::to_string(r.restored) + " settings set, " +
-                             std::to_string(r.unknown.size()) + " unknown controls and " +
-                             std::to_string(r.damaged.size()) + " damaged lines skipped";
+    std::string text = "Configuration partly restored: " + std::to_string(r.restored) + " settings set, " +
+                       std::to_string(r.unknown.size()) + " unknown controls, " + std::to_string(r.damaged.size()) +
+                       " damaged lines and " + std::to_string(r.unread) + " values that do not read skipped, " +
+                       std::to_string(r.clamped) + " values held to their range";
+    if (!r.first_lines.empty()) {
+      text += "; first: ";
+      for (std::size_t i = 0; i < r.first_lines.size(); ++i) text += (i > 0 ? ", " : "") + r.first_lines[i];
+    }
     app.console.write_line(text);
     app.dialogs.message(text);
   }

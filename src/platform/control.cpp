@@ -178,8 +178,11 @@ std::string ListControl::selected_item() const {
   return items_[static_cast<std::size_t>(selected_index_)];
 }
 
-void ListControl::restore_setting(std::string_view s) {
-  if (auto v = parse_int(s)) set_selected_index(*v);
+Control::Restored ListControl::restore_setting(std::string_view s) {
+  const auto v = parse_int(s);
+  if (!v) return Restored::unread;
+  set_selected_index(*v);
+  return Restored::set;
 }
 
 // ---- CheckedListBox ----
@@ -204,10 +207,10 @@ std::string CheckedListBox::setting() const {
   return s;
 }
 
-void CheckedListBox::restore_setting(std::string_view s) {
-  for (std::size_t i = 0; i < s.size() && i < items_.size(); ++i) {
-    if (s[i] == '1' || s[i] == '0') set_item_checked(static_cast<int>(i), s[i] == '1');
-  }
+Control::Restored CheckedListBox::restore_setting(std::string_view s) {
+  if (s.find_first_not_of("01") != std::string_view::npos) return Restored::unread;
+  for (std::size_t i = 0; i < s.size() && i < items_.size(); ++i) set_item_checked(static_cast<int>(i), s[i] == '1');
+  return Restored::set;
 }
 
 // ---- RangeControl ----
@@ -232,8 +235,11 @@ void RangeControl::set_value(int v) {
   notify_changed();
 }
 
-void RangeControl::restore_setting(std::string_view s) {
-  if (auto v = parse_int(s)) set_value(*v);
+Control::Restored RangeControl::restore_setting(std::string_view s) {
+  const auto v = parse_int(s);
+  if (!v) return Restored::unread;
+  set_value(*v);
+  return *v == value_ ? Restored::set : Restored::clamped;
 }
 
 // ---- TabControl ----

@@ -143,9 +143,12 @@ class Control {
 
   // Configuration files save and restore each control's setting as one text.
   // Controls with no setting (buttons, labels, panels) have has_setting() false.
+  // A setting that does not read leaves the control as it was (`unread`); a number outside a
+  // range is held to it (`clamped`).
+  enum class Restored { set, unread, clamped };
   virtual bool has_setting() const { return false; }
   virtual std::string setting() const { return {}; }
-  virtual void restore_setting(std::string_view) {}
+  virtual Restored restore_setting(std::string_view) { return Restored::set; }
 
  protected:
   void notify_changed();
@@ -182,7 +185,10 @@ class TextBox : public Control {
   void set_multiline(bool m) { multiline_ = m; }
   bool has_setting() const override { return true; }
   std::string setting() const override { return text(); }
-  void restore_setting(std::string_view s) override { set_text(std::string(s)); }
+  Restored restore_setting(std::string_view s) override {
+    set_text(std::string(s));
+    return Restored::set;
+  }
 
  private:
   bool read_only_ = false;
@@ -201,6 +207,15 @@ class Button : public Control {
       : Control(r, std::move(name), ControlKind::Button, std::move(text)) {}
 };
 
+// A check state's setting: "True" or "1" ticks, "False" or "0" unticks, anything else is unread.
+template <class Set>
+Control::Restored restore_check(std::string_view s, Set&& set) {
+  if (s == "True" || s == "1") set(true);
+  else if (s == "False" || s == "0") set(false);
+  else return Control::Restored::unread;
+  return Control::Restored::set;
+}
+
 class CheckBox : public Control {
  public:
   CheckBox(ControlRegistry& r, std::string name, std::string text = {}, bool checked = false)
@@ -210,7 +225,7 @@ class CheckBox : public Control {
   void click() override;
   bool has_setting() const override { return true; }
   std::string setting() const override { return checked_ ? "True" : "False"; }
-  void restore_setting(std::string_view s) override { set_checked(s == "True" || s == "1"); }
+  Restored restore_setting(std::string_view s) override { return restore_check(s, [this](bool c) { set_checked(c); }); }
 
  private:
   bool checked_;
@@ -230,7 +245,7 @@ class RadioButton : public Control {
   void click() override;
   bool has_setting() const override { return true; }
   std::string setting() const override { return checked_ ? "True" : "False"; }
-  void restore_setting(std::string_view s) override { set_checked(s == "True" || s == "1"); }
+  Restored restore_setting(std::string_view s) override { return restore_check(s, [this](bool c) { set_checked(c); }); }
 
  private:
   friend class ControlRegistry;
@@ -254,7 +269,7 @@ class ListControl : public Control {
   std::string selected_item() const;
   bool has_setting() const override { return true; }
   std::string setting() const override { return std::to_string(selected_index_); }
-  void restore_setting(std::string_view s) override;
+  Restored restore_setting(std::string_view s) override;
 
  protected:
   std::vector<std::string> items_;
@@ -278,7 +293,7 @@ class CheckedListBox : public ListControl {
   bool item_checked(int index) const;
   void set_item_checked(int index, bool c);
   std::string setting() const override;
-  void restore_setting(std::string_view s) override;
+  Restored restore_setting(std::string_view s) override;
 
  private:
   std::vector<bool> checks_;
@@ -297,7 +312,7 @@ class RangeControl : public Control {
   void set_value(int v);
   bool has_setting() const override { return kind() == ControlKind::TrackBar; }
   std::string setting() const override { return std::to_string(value_); }
-  void restore_setting(std::string_view s) override;
+  Restored restore_setting(std::string_view s) override;
 
  private:
   int minimum_, maximum_, value_;

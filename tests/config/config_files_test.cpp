@@ -96,6 +96,64 @@ TEST(ConfigFiles, ShortOrDamagedFileRestoresWhatParses) {
   EXPECT_EQ(p.track.value(), 1);  // its line was cut: untouched
 }
 
+// `save_split_cb<TAB>maybe` unticked a ticked box and counted as set, and a track-bar value of
+// -99999999 was held to the range without a word. A value its control cannot take leaves the
+// control as it was; a clamped one is set and reported; the report names the first lines.
+TEST(ConfigFiles, JunkValuesLeaveTheirControlAndAreNamed) {
+  struct Case {
+    const char* what;
+    std::string line;    // the file's third line (after the header and a good line)
+    bool checked;        // the box after the load (ticked before)
+    int track;           // the track bar after the load (5 before)
+    int combo;           // the list's selection after the load (1 before)
+    std::string named;   // the report's first named line, empty for none
+  };
+  const Case cases[] = {
+      {"a check state that is no check state", "save_split_cb\tmaybe", true, 5, 1, "line 3 (save_split_cb cannot take \"maybe\")"},
+      {"an empty check state", "save_split_cb\t", true, 5, 1, "line 3 (save_split_cb cannot take \"\")"},
+      {"False unticks", "save_split_cb\tFalse", false, 5, 1, ""},
+      {"0 unticks, with a Windows line end", "save_split_cb\t0\r", false, 5, 1, ""},
+      {"a track-bar value far below the range", "thickness\t-99999999", true, 1, 1,
+       "line 3 (thickness -99999999 held to its range)"},
+      {"a track-bar value that is no number", "thickness\tten", true, 5, 1, "line 3 (thickness cannot take \"ten\")"},
+      {"a list index that is no number", "bookmark_category_combo\t2.5", true, 5, 1,
+       "line 3 (bookmark_category_combo cannot take \"2.5\")"},
+      {"a checked list with other letters", "differential_channels_cbl\t1x0", true, 5, 1,
+       "line 3 (differential_channels_cbl cannot take \"1x0\")"},
+      {"an unknown control", "no_such_control\t1", true, 5, 1, "line 3 (unknown control no_such_control)"},
+      {"no tab", "save_split_cb False", true, 5, 1, "line 3 (damaged)"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+      test::TempDir dir;
+      Page p;
+      p.check.set_checked(true);
+      p.track.set_value(5);
+      p.combo.set_selected_index(1);
+      const std::string text = mark + std::string(kConfigFileHeader) + "\ntextBox3\tread\n" + c.line + "\n";
+      const auto report = read_config_file(dir.write("junk.con", text), p.r);
+      EXPECT_EQ(p.text.text(), "read") << c.what;
+      EXPECT_EQ(p.check.checked(), c.checked) << c.what;
+      EXPECT_EQ(p.track.value(), c.track) << c.what;
+      EXPECT_EQ(p.combo.selected_index(), c.combo) << c.what;
+      EXPECT_EQ(report.complete(), c.named.empty()) << c.what;
+      EXPECT_EQ(report.first_lines.empty() ? std::string() : report.first_lines[0], c.named) << c.what;
+    }
+  }
+}
+
+// The report names at most the first five lines it skipped or clamped.
+TEST(ConfigFiles, OnlyTheFirstFiveProblemLinesAreNamed) {
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "thickness\tx" + std::to_string(i) + "\n";
+  Page p;
+  const auto report = restore_config(p.r, text);
+  EXPECT_EQ(report.unread, 1u);  // the one track bar; the other lines name a second, third ... track bar
+  EXPECT_EQ(report.unknown.size(), 7u);
+  ASSERT_EQ(report.first_lines.size(), 5u);
+  EXPECT_EQ(report.first_lines[4], "line 5 (unknown control thickness)");
+}
+
 TEST(ConfigFiles, MissingFileRestoresNothing) {
   test::TempDir dir;
   Page p;

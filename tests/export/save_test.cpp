@@ -514,6 +514,7 @@ TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
   ASSERT_TRUE(load_config_file_function_actual(*app, file));
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("partly restored"), std::string::npos);
+  EXPECT_NE(dialogs.messages()[0].find("(damaged)"), std::string::npos) << "the message names the line";
 }
 
 }  // namespace
