@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/text.h"
+
 
 namespace trevant {
 namespace {
@@ -164,6 +166,15 @@ void each_within(const Reader& in, const std::vector<T>& values, T lo, T hi, con
       in.fail(std::string(what) + " " + std::to_string(v) + " outside " + std::to_string(lo) + " ... " + std::to_string(hi));
 }
 
+// No address twice in a list line: a repeated node would hide the second record.
+template <typename T>
+void no_repeats(const Reader& in, const std::vector<T>& values) {
+  std::vector<T> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+  if (twice != sorted.end()) in.fail("address " + std::to_string(*twice) + " appears more than once");
+}
+
 template <typename T>
 void same(const Reader& in, T a, T b, const char* what) {
   if (a != b) in.fail(std::string(what) + " differs from its first value");
@@ -204,6 +215,14 @@ void read_node(Reader& in, Behavioural_Cascade_Cherry& r) {
   same(in, s[17] != 0, r.kmeans_enabled, "kmeans_enabled");
   r.parent_address = s[18];
   bounded(in, r.parent_address, kMostAddress, "a parent address");
+  // A sub-node's address is its parent's with one higher bit set: anything else (a node its own
+  // parent, two nodes each the other's parent, a parent in another root) would let running the
+  // node move events of an unrelated class.
+  const std::int64_t address = r.address;
+  const int top = highest_bit(address);
+  if (top < 1 || r.parent_address != address - (std::int64_t{1} << top))
+    in.fail("node " + std::to_string(address) + " cannot have parent " + std::to_string(r.parent_address) +
+            " (a node's parent is its address without its highest bit)");
   same(in, s[19], s[10], "selection_mode");
   std::array<float, 8> hist{};
   in.values(std::span(hist));
@@ -278,7 +297,7 @@ std::string cascade_structure_text(const CascadeState& c) {
 
 CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& keep) {
   CascadeParse result;
-  Reader in(text);
+  Reader in(platform::without_utf8_bom(text));
   try {
     CascadeState c;
     c.cascade_rings = keep.cascade_rings;
@@ -313,6 +332,7 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
       for (const std::int32_t n : c.bc_spheres_per_rung[r]) spheres += n;
       c.behaviour_cascade_addresses[r] = in.list<std::int64_t>(size(4));
       each_within(in, c.behaviour_cascade_addresses[r], std::int64_t{1}, kMostAddress, "an address");
+      no_repeats(in, c.behaviour_cascade_addresses[r]);
       if (spheres > static_cast<std::int64_t>(size(4)))
         Reader::fail_at(counts_line, "the layers hold " + std::to_string(spheres) + " spheres, the root " +
                                          std::to_string(size(4)) + " addresses");
@@ -321,6 +341,7 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
     bounded(in, nodes, std::int64_t{kCherryNodes}, "the number of nodes");
     const std::vector<std::int32_t> addresses = in.list<std::int32_t>(static_cast<std::size_t>(nodes));
     each_within(in, addresses, std::int32_t{1}, static_cast<std::int32_t>(kMostAddress), "a node address");
+    no_repeats(in, addresses);
     c.cherry_struct.resize(static_cast<std::size_t>(nodes));
     for (std::size_t n = 0; n < c.cherry_struct.size(); ++n) {
       c.cherry_struct[n].address = addresses[n];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -240,6 +241,76 @@ TEST_F(CascadeOpsTest, ADamagedFileIsRefusedWithItsLineAndTheCascadeStaysAsItWas
   import_bh_structure_data_new_vis(*app, 0);
   EXPECT_EQ(app->builders.cascade, built);
   EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+// A structure file whose nodes form a cycle (a node its own parent, two nodes each the other's
+// parent, a parent in another root) or list an address twice was imported: running such a node
+// moved an unrelated class, and a repeated record hid the second. Each is refused naming its line,
+// and the cascade held before stays; a byte-order mark and Windows line ends are read as any file.
+TEST_F(CascadeOpsTest, CyclesAndRepeatedAddressesAreRefusedWithTheirLine) {
+  dot_plot_with_node();
+  const CascadeState built = app->builders.cascade;
+  ASSERT_EQ(built.cherry_struct.size(), 1u);
+  ASSERT_EQ(built.cherry_struct[0].address, 3);
+  ASSERT_EQ(built.cherry_struct[0].parent_address, 1);
+  struct Case {
+    const char* what;
+    std::function<void(CascadeState&)> change;
+    std::string reason;  // in the message, after "line N: "
+    std::string on_line;  // text the named line holds
+  };
+  const auto node = [](CascadeState& c, std::int32_t address, std::int64_t parent) {
+    Behavioural_Cascade_Cherry r = c.cherry_struct[0];
+    r.address = address;
+    r.parent_address = parent;
+    r.parent_address_low = static_cast<std::int32_t>(parent);
+    return r;
+  };
+  const Case cases[] = {
+      {"a node its own parent", [&](CascadeState& c) { c.cherry_struct[0] = node(c, 3, 3); }, "node 3 cannot have parent 3",
+       ",3,"},
+      {"two nodes each the other's parent",
+       [&](CascadeState& c) { c.cherry_struct = {node(c, 3, 5), node(c, 5, 3)}; }, "node 3 cannot have parent 5", ",5,"},
+      {"a parent in another root", [&](CascadeState& c) { c.cherry_struct[0] = node(c, 3, 2); },
+       "node 3 cannot have parent 2", ",2,"},
+      {"a node record repeated", [&](CascadeState& c) { c.cherry_struct.push_back(c.cherry_struct[0]); },
+       "address 3 appears more than once", "3,3,"},
+      {"a root's address listed twice", [](CascadeState& c) { c.behaviour_cascade_addresses[0].push_back(3); },
+       "address 3 appears more than once", "1,3,3,"},
+  };
+  for (const Case& c : cases) {
+    CascadeState bad = built;
+    c.change(bad);
+    const std::string text = cascade_structure_text(bad);
+    const auto file = dir.path() / "bad.csv";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    dialogs.clear();
+    dialogs.file_answers.push_back(file.string());
+    import_bh_structure_data_new_vis(*app, 0);
+    EXPECT_EQ(app->builders.cascade, built) << c.what;
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    const std::string prefix = "Behavioural cascade structure not imported: line ";
+    ASSERT_EQ(messages[0].rfind(prefix, 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << c.what << ": " << messages[0];
+    const int line = std::stoi(messages[0].substr(prefix.size()));
+    std::istringstream lines(text);
+    std::string named;
+    for (int k = 0; k < line; ++k) std::getline(lines, named);
+    EXPECT_NE(named.find(c.on_line), std::string::npos) << c.what << ": line " << line << " is " << named;
+  }
+  // The good file with a byte-order mark and Windows line ends.
+  std::string crlf = "\xEF\xBB\xBF";
+  for (const char ch : cascade_structure_text(built)) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const auto file = dir.path() / "good.csv";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << crlf;
+  app->builders.cascade = CascadeState{};
+  dialogs.clear();
+  dialogs.file_answers.push_back(file.string());
+  import_bh_structure_data_new_vis(*app, 0);
+  const CascadeParse expected = parse_cascade_structure(cascade_structure_text(built), CascadeState{});
+  ASSERT_TRUE(expected.cascade);
+  EXPECT_EQ(app->builders.cascade, *expected.cascade);
 }
 
 TEST_F(CascadeOpsTest, AFileWithASphereCountOfTwoToThe31MinusOneIsRefusedAndLaterSubNodesWorkAsBefore) {
