@@ -52,24 +52,25 @@ std::uint64_t MarkedEventFeed::stop() {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
   }
-  // A listener still open has not taken everything: what the system has not had acknowledged
-  // goes with the reset. (The count may include the end-of-stream mark: messages are 2 bytes.)
+  // What the system has not had acknowledged is on its way: with no unread input the close is
+  // orderly and a listener that reads on gets it, but nothing here can confirm that. (The count
+  // may include the end-of-stream mark: messages are 2 bytes.)
   int unacknowledged = 0;
-  std::uint64_t lost = 0;
-  if (!closed && ::ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
-    lost = std::min(static_cast<std::uint64_t>(unacknowledged) / 2, sent_);
-  sent_ -= lost;
-  if (tail_) ++lost;  // half a message, never counted sent
+  std::uint64_t unconfirmed = 0;
+  if (::ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+    unconfirmed = std::min(static_cast<std::uint64_t>(unacknowledged) / 2, sent_);
+  not_confirmed_ += unconfirmed;
+  if (tail_) ++not_sent_;  // half a message, never counted sent
   tail_.reset();
-  not_sent_ += lost;
+  if (!closed) drop_received(fd_);  // input unread at the close would reset the connection
   ::close(fd_);
   fd_ = -1;
-  return lost;
+  return unconfirmed;
 }
 
 bool MarkedEventFeed::connect_loopback(int port, std::chrono::milliseconds limit) {
   stop();
-  sent_ = not_sent_ = 0;
+  sent_ = not_sent_ = not_confirmed_ = 0;
   if (port < 1 || port > 65535) return false;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -136,9 +137,9 @@ FeedSend MarkedEventFeed::send(std::int32_t value) {
 }
 
 void tcp_feed_start(MarkedEventFeed& feed, bool ticked, int port, platform::Console& console) {
-  if (const std::uint64_t lost = feed.stop(); lost > 0)
-    console.write_line("Marked-event feed closed: " + std::to_string(lost) +
-                       " message(s) had not reached the listener and were lost");
+  if (const std::uint64_t unconfirmed = feed.stop(); unconfirmed > 0)
+    console.write_line("Marked-event feed closed: " + std::to_string(unconfirmed) +
+                       " message(s) sent but not confirmed by the listener");
   if (!ticked) return;
   console.write_line("Start network");
   if (!feed.connect_loopback(port)) console.write_line("Network failed to start");

@@ -30,9 +30,9 @@ enum class FeedSend {
 
 // A TCP client on the loopback address. A message counts as sent once all of it is handed to the
 // system; a listener too slow to take it gets NotSent for it (the value is skipped). When the
-// feed stops before the listener has taken everything, the messages still on their way are lost
-// with the connection: they move from the sent count to the not-sent count, so every message
-// counted sent is one the listener received.
+// feed stops before the listener has confirmed everything, the messages still on their way are
+// counted "not confirmed": an orderly close still delivers them to a listener that reads on, but
+// one that closes without reading them never gets them, and the program cannot tell which.
 class MarkedEventFeed {
  public:
   MarkedEventFeed() = default;
@@ -46,20 +46,21 @@ class MarkedEventFeed {
   bool live() const { return fd_ >= 0; }
   FeedSend send(std::int32_t value);
   // Shuts the sending side, reads what the listener sent until it closes (at most
-  // kMarkedEventFeedDrainLimit) and closes. Returns the messages that had not reached the
-  // listener by then (lost with the connection, and counted not sent).
+  // kMarkedEventFeedDrainLimit) and closes. Returns the messages sent that the listener had not
+  // confirmed by then (added to not_confirmed(); they stay counted sent).
   std::uint64_t stop();
   std::uint64_t sent() const { return sent_; }
   std::uint64_t not_sent() const { return not_sent_; }
+  std::uint64_t not_confirmed() const { return not_confirmed_; }
 
  private:
   int fd_ = -1;
-  std::uint64_t sent_ = 0, not_sent_ = 0;
+  std::uint64_t sent_ = 0, not_sent_ = 0, not_confirmed_ = 0;
   std::optional<std::uint8_t> tail_;  // the second byte of a message the system took half of
 };
 
 // The main loop's set-up of a load: the feed of the last load stops (a console line counts the
-// messages it could not deliver); with the feed ticked, console "Start network", connect to the
+// messages the listener had not confirmed); with the feed ticked, console "Start network", connect to the
 // port ("Network failed to start" when that fails), then "Initial network client started".
 void tcp_feed_start(MarkedEventFeed& feed, bool ticked, int port, platform::Console& console);
 

@@ -154,47 +154,77 @@ TEST(MarkedEventFeed, EveryMessageSentArrivesBeforeAnOrderlyEnd) {
   EXPECT_FALSE(feed.live());
 }
 
-// A listener reading 200 KB/s that talked back received 39,792 of 300,000 messages, all of them
-// counted sent: those still on their way when the feed stopped went with the reset. They are now
-// counted not sent, and the next load's start says how many were lost.
-TEST(MarkedEventFeed, ASlowListenerReceivesEveryMessageCountedSent) {
+// A slow listener on a small receive buffer, reading about 200 KB/s (talking back after each read
+// when `talks`) until the feed stops, then everything left. Returns the bytes it received.
+struct SlowListener {
   Listener listener;
-  MarkedEventFeed feed;
-  ASSERT_TRUE(feed.connect_loopback(listener.port));
-  const int peer = listener.accept_within(2000);
-  ASSERT_GE(peer, 0);
-  const int small = 4096;
-  ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  int peer = -1;
   std::atomic<bool> stopped{false};
   std::size_t received = 0;
-  std::thread reader([&] {
-    char buf[2048];
-    for (;;) {
-      const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      received += static_cast<std::size_t>(n);
-      ::send(peer, "ok", 2, MSG_NOSIGNAL);  // it talks back
-      if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // about 200 KB/s
-    }
-    ::close(peer);
-  });
+  std::thread reader;
+  void start(bool talks) {
+    peer = listener.accept_within(2000);
+    ASSERT_GE(peer, 0);
+    const int small = 4096;
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    reader = std::thread([this, talks] {
+      char buf[2048];
+      for (;;) {
+        const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        received += static_cast<std::size_t>(n);
+        if (talks) ::send(peer, "ok", 2, MSG_NOSIGNAL);
+        if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ::close(peer);
+    });
+  }
+  void finish() {
+    stopped = true;
+    reader.join();
+  }
+};
+
+// A listener reading 200 KB/s that talked back received 39,792 of 300,000 messages, all of them
+// counted sent: those still on their way when the feed stopped went with the reset. Every
+// message is counted once; those the listener had not confirmed are said to be so, and every
+// other message counted sent arrived.
+TEST(MarkedEventFeed, ASlowListenerThatTalksBackReceivesEveryConfirmedMessage) {
+  SlowListener slow;
+  MarkedEventFeed feed;
+  ASSERT_TRUE(feed.connect_loopback(slow.listener.port));
+  slow.start(true);
   const int attempts = 300000;
   for (int i = 0; i < attempts; ++i) feed.send(i % 10);
-  const std::uint64_t sent_before = feed.sent(), not_sent_before = feed.not_sent();
-  EXPECT_LE(sent_before + not_sent_before, static_cast<std::uint64_t>(attempts));
   platform::Console console(false);
-  tcp_feed_start(feed, false, listener.port, console);  // the next load, without the feed
-  stopped = true;
-  reader.join();
+  tcp_feed_start(feed, false, slow.listener.port, console);  // the next load, without the feed
+  slow.finish();
   EXPECT_EQ(feed.sent() + feed.not_sent(), static_cast<std::uint64_t>(attempts)) << "every message counted once";
-  EXPECT_GE(received / 2, feed.sent()) << "every message counted sent arrived";
-  EXPECT_LE(received / 2, sent_before) << "nothing arrived that was not handed over";
-  EXPECT_GT(feed.not_sent(), 0u) << "the listener was too slow for all of them";
-  const std::uint64_t lost = feed.not_sent() - not_sent_before;
-  if (lost > 0) {
-    EXPECT_TRUE(has_line(console, "Marked-event feed closed: " + std::to_string(lost) +
-                                      " message(s) had not reached the listener and were lost"));
+  EXPECT_GE(slow.received / 2, feed.sent() - feed.not_confirmed()) << "every confirmed message arrived";
+  EXPECT_LE(slow.received / 2, feed.sent()) << "nothing arrived that was not handed over";
+  if (feed.not_confirmed() > 0) {
+    EXPECT_TRUE(has_line(console, "Marked-event feed closed: " + std::to_string(feed.not_confirmed()) +
+                                      " message(s) sent but not confirmed by the listener"));
   }
+}
+
+// To a slow listener that does not talk back, 300,000 of 300,000 messages arrived and up to
+// 279,135 were counted lost: the close, with no input unread, still delivers them. The counts
+// add up to what the listener received.
+TEST(MarkedEventFeed, ASlowSilentListenerReceivesEveryMessageCountedSent) {
+  SlowListener slow;
+  MarkedEventFeed feed;
+  ASSERT_TRUE(feed.connect_loopback(slow.listener.port));
+  slow.start(false);
+  const int attempts = 300000;
+  for (int i = 0; i < attempts; ++i) feed.send(i % 10);
+  platform::Console console(false);
+  tcp_feed_start(feed, false, slow.listener.port, console);
+  slow.finish();
+  EXPECT_EQ(feed.sent() + feed.not_sent(), static_cast<std::uint64_t>(attempts));
+  EXPECT_EQ(slow.received / 2, feed.sent()) << "every message counted sent arrived, none counted lost";
+  EXPECT_LE(feed.not_confirmed(), feed.sent());
+  for (const std::string& line : console.lines()) EXPECT_EQ(line.find("lost"), std::string::npos) << line;
 }
 
 // Writing to a listener that had closed raised SIGPIPE, which ends the program.
