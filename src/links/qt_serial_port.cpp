@@ -27,7 +27,7 @@ SerialOpenResult QtSerialPort::open(const std::string& name, int baud) {
   port_->setStopBits(QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
   if (port_->open(QIODevice::ReadWrite)) {
-    pending_.clear();
+    pending_ = LineBuffer();  // empty, and nothing dropped yet
     return SerialOpenResult::Opened;
   }
   const auto error = port_->error();

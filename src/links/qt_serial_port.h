@@ -30,7 +30,7 @@ class QtSerialPort final : public SerialPort {
   std::string error() const override;
   // Bytes taken in from the device and not yet handed out as lines (here and in Qt's buffer).
   std::size_t bytes_held() const;
-  std::uint64_t bytes_dropped() const { return pending_.dropped(); }
+  std::uint64_t bytes_dropped() const override { return pending_.dropped(); }
 
  private:
   std::unique_ptr<QSerialPort> port_;

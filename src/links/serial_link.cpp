@@ -160,15 +160,13 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
   const std::size_t waiting = realtime_frame_length(frame_settings.corvane) + 1;
   std::vector<CapturedFrame> batch;
   std::optional<RealtimeAverages> last;
-  bool timed_out = false;
   // At most kSerialRealtimeLinesPerTick lines a tick: a fast device cannot hold the interface
-  // thread; what is left waits for the next tick.
+  // thread; what is left waits for the next tick. The tick waits for nothing: a line whose end
+  // has not come yet waits for a later tick (one that never ends is dropped by the port, and the
+  // count shows).
   for (int lines = 0; lines < kSerialRealtimeLinesPerTick && port.bytes_to_read() > waiting; ++lines) {
-    const auto line = port.read_line(kSerialTimeout);
-    if (!line) {
-      timed_out = true;
-      break;
-    }
+    const auto line = port.read_line(kSerialTickWait);
+    if (!line) break;
     s.serial_received_realtime.set_text(*line);
     const auto frame = decode_realtime_frame(*line, frame_settings);
     if (!frame) continue;
@@ -211,13 +209,7 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
     }
   }
 
-  if (timed_out) {
-    // Listening stops; an open port would go on taking in the device's bytes with nobody to
-    // read them, so it is closed (the init button opens it again).
-    stop_realtime_port(s, port);
-    ++s.serial_realtime_exception_counter;
-    s.serial_received_realtime.set_text(std::string("Timeout Exception. ") + kSerialPortClosed);
-  }
+  s.serial_dropped_realtime.set_text(std::to_string(port.bytes_dropped()));
   if (hooks.after_tick) hooks.after_tick();
 }
 

@@ -46,8 +46,12 @@ inline constexpr const char* kSerialPortClosed = "Port closed";
 // over several ticks instead of freezing the window).
 inline constexpr int kSerialRealtimeLinesPerTick = 256;
 
+// How long the tick lets a read wait: not at all (the tick runs every 10 ms, within a frame).
+inline constexpr std::chrono::milliseconds kSerialTickWait{0};
+
 // The realtime tick; `rings` are the averaging rings. A port in error (the device is gone) is
-// closed with the cause shown; a read time-out closes it too, and listening is unticked.
+// closed with the cause shown and listening is unticked. The bytes the port has dropped since it
+// was opened show beside the last line received.
 void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const RealtimeRings& rings,
                                 SerialPort& port, const SerialLinkHooks& hooks);
 

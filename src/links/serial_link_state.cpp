@@ -13,6 +13,7 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       serial_close_button_realtime(r, "serial_close_button_realtime", "Close port"),
       serial_listen_realtime(r, "serial_listen_realtime", "Listen"),
       serial_received_realtime(r, "serial_received_realtime"),
+      serial_dropped_realtime(r, "serial_dropped_realtime", "0"),
       realtime_set_events_buffer_tb(r, "realtime_set_events_buffer_tb", "1000"),
       realtime_set_events_buffer(r, "realtime_set_events_buffer", "Set buffer"),
       realtime_smoothing_tb(r, "realtime_smoothing_tb", "3"),
@@ -43,7 +44,7 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
   platform::Control* all[] = {
       &Serial_combobox, &serial_init_button, &serial_close_button, &serial_send, &textBox5,
       &Serial_combobox_realtime, &serial_init_button_realtime, &serial_close_button_realtime,
-      &serial_listen_realtime, &serial_received_realtime, &realtime_set_events_buffer_tb,
+      &serial_listen_realtime, &serial_received_realtime, &serial_dropped_realtime, &realtime_set_events_buffer_tb,
       &realtime_set_events_buffer, &realtime_smoothing_tb, &realtime_graphs_update_tb,
       &realtime_median_filter_tb, &wireless_corvane_cb, &wireless_update_visuals_cb,
       &realtime_wireless_slide_cb, &lock_rhs_white_line_cb, &serial_live_acccorx_tb,
@@ -54,6 +55,7 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       &realtime_run_median_all_channels, &realtime_clear_data_button, &Start_wireless_mode_button};
   for (auto* c : all) c->set_tool_tip(c->name());
   serial_received_realtime.set_read_only(true);
+  serial_dropped_realtime.set_read_only(true);
   textBox5.set_read_only(true);
   for (auto* t : {&serial_live_accx_tb, &serial_live_accy_tb, &serial_live_accz_tb,
                   &serial_live_magx_tb, &serial_live_magy_tb, &serial_live_magz_tb})

@@ -31,6 +31,7 @@ struct SerialLinkState {
   platform::Button serial_close_button_realtime;  // "Close port"
   platform::CheckBox serial_listen_realtime;      // listening: the 10 ms tick runs
   platform::TextBox serial_received_realtime;     // the last line received, or a message
+  platform::TextBox serial_dropped_realtime;      // bytes the port dropped unread since it opened
   platform::TextBox realtime_set_events_buffer_tb;  // buffer length in events, "1000"
   platform::Button realtime_set_events_buffer;
   platform::TextBox realtime_smoothing_tb;        // averaging count, "3"
@@ -58,7 +59,6 @@ struct SerialLinkState {
   bool realtime_wireless = false;
   bool servicing_serial_port = false;
   int realtime_2d_update_counter = 0;
-  int serial_realtime_exception_counter = 0;
   SerialPort* port = nullptr;  // the device port, set by the window at start (none: "Port not opened")
   // The six bar positions (x in pixels): acceleration X Y Z, magnetism X Y Z.
   std::array<int, 6> bar_x{122, 122, 122, 319, 319, 319};

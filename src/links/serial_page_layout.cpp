@@ -21,6 +21,7 @@ void place_serial_link_page(SerialLinkState& s) {
       {&s.serial_close_button_realtime, "", port, 2},
       {&s.serial_listen_realtime, "", port, 2},
       {&s.serial_received_realtime, "Received", port, 3},
+      {&s.serial_dropped_realtime, "Dropped (bytes)", port, 3},
       {&s.wireless_corvane_cb, "", port, 4},
       {&s.realtime_smoothing_tb, "Averaging (frames)", capture, 0},
       {&s.realtime_graphs_update_tb, "Redraw every (frames)", capture, 1},

@@ -1,5 +1,7 @@
 #include "links/serial_port.h"
 
+#include <algorithm>
+
 namespace trevant {
 
 void LineBuffer::append(std::string_view bytes) {
@@ -22,6 +24,15 @@ void LineBuffer::append(std::string_view bytes) {
     if (mid_line) skipping_ = !skip_line(bytes);
   }
   bytes_.append(bytes);
+  // The unfinished line at the end: past the longest line it goes, and the rest of it after it.
+  const std::size_t last_end = bytes_.rfind('\n');
+  const std::size_t open_from = last_end == std::string::npos || last_end < at_ ? at_ : last_end + 1;
+  if (bytes_.size() - open_from > longest_) {
+    dropped_ += bytes_.size() - open_from;
+    bytes_.resize(open_from);
+    skipping_ = true;
+    compact();
+  }
   if (size() <= most_) return;
   // The oldest bytes go, then the rest of the line they cut into.
   const std::size_t was = at_;
@@ -71,8 +82,9 @@ SerialOpenResult ScriptedSerialPort::open(const std::string& name, int baud) {
   return SerialOpenResult::Opened;
 }
 
-std::optional<std::string> ScriptedSerialPort::read_line(std::chrono::milliseconds) {
+std::optional<std::string> ScriptedSerialPort::read_line(std::chrono::milliseconds timeout) {
   ++line_reads;
+  longest_wait = std::max(longest_wait, timeout);
   if (!open_ || !failure.empty()) return std::nullopt;
   return input_.take_line();
 }
@@ -83,8 +95,9 @@ bool ScriptedSerialPort::write_line(std::string_view text) {
   return true;
 }
 
-bool ScriptedSerialPort::wait_for_bytes(std::chrono::milliseconds) {
+bool ScriptedSerialPort::wait_for_bytes(std::chrono::milliseconds timeout) {
   ++waits;
+  longest_wait = std::max(longest_wait, timeout);
   const auto before = input_.size();
   if (on_wait) on_wait(*this);
   return input_.size() > before;

@@ -56,19 +56,27 @@ class SerialPort {
   // What went wrong with the open port (the device was unplugged, a read failed); empty while
   // it works.
   virtual std::string error() const = 0;
+  // Bytes received and dropped unread since the port was opened: the oldest past the most the
+  // port keeps, and lines longer than any the device sends (see LineBuffer).
+  virtual std::uint64_t bytes_dropped() const = 0;
 };
 
 // The most bytes a port keeps waiting: thousands of frames, far more than a tick takes.
 inline constexpr std::size_t kSerialMostWaiting = std::size_t{1} << 20;
+// The longest line a port hands out: a realtime frame or a tag's reply is far shorter, so bytes
+// that run on this long without a line end are no line (a device sending no line ends, or noise).
+inline constexpr std::size_t kSerialLongestLine = std::size_t{4} << 10;
 
 // Bytes received and not yet handed out as lines, read from an offset: taking a line costs the
 // line's length, not that of everything behind it (a fast device leaves megabytes waiting).
 // Shared by the port forms. It holds at most `most` bytes: past that the oldest lines go (counted
 // in `dropped`), and a line cut at its start is dropped whole up to its line end, so every line
-// handed out is one the device sent.
+// handed out is one the device sent. An unfinished line longer than `longest` goes the same way,
+// so a device that sends no line ends is seen dropping bytes rather than holding a line open.
 class LineBuffer {
  public:
-  explicit LineBuffer(std::size_t most = kSerialMostWaiting) : most_(most) {}
+  explicit LineBuffer(std::size_t most = kSerialMostWaiting, std::size_t longest = kSerialLongestLine)
+      : most_(most), longest_(longest) {}
   void append(std::string_view bytes);
   std::size_t size() const { return bytes_.size() - at_; }
   // One line when a line end ('\n') waits: the text before it without a trailing '\r'.
@@ -82,12 +90,14 @@ class LineBuffer {
   std::string bytes_;
   std::size_t at_ = 0;  // bytes before it are handed out
   std::size_t most_;
+  std::size_t longest_;
   std::uint64_t dropped_ = 0;
   bool skipping_ = false;  // the rest of a line whose start was dropped is dropped too
 };
 
 // A serial port whose input the caller writes: bytes fed with `feed` wait to be read, written
-// lines are kept in `written`. `wait_for_bytes` runs `on_wait` (when set) once per call, so a test
+// lines are kept in `written`, and the longest time-out any read or wait was given in
+// `longest_wait`. `wait_for_bytes` runs `on_wait` (when set) once per call, so a test
 // can let a reply arrive during a wait; without it a wait returns at once, as if time ran out.
 class ScriptedSerialPort final : public SerialPort {
  public:
@@ -102,6 +112,7 @@ class ScriptedSerialPort final : public SerialPort {
 
   void feed(std::string_view bytes) { input_.append(bytes); }
   int line_reads = 0;                   // calls of read_line
+  std::chrono::milliseconds longest_wait{0};  // the longest time-out a read or a wait was given
 
   std::vector<std::string> port_names() const override { return names; }
   SerialOpenResult open(const std::string& name, int baud) override;
@@ -113,6 +124,7 @@ class ScriptedSerialPort final : public SerialPort {
   void discard_input() override { input_.clear(); }
   bool wait_for_bytes(std::chrono::milliseconds timeout) override;
   std::string error() const override { return open_ ? failure : std::string(); }
+  std::uint64_t bytes_dropped() const override { return input_.dropped(); }
 
  private:
   bool open_ = false;

@@ -152,6 +152,31 @@ TEST_F(PtyFixture, AFloodingDeviceKeepsWhatThePortHoldsBoundedAndEveryTickReturn
   EXPECT_EQ(s.serial_received_realtime.text(), "0100000000000000000000000") << "whole lines were read";
 }
 
+// A device that sent no line ends held the window 2,002 ms in one read and then closed the port.
+// On a real port the tick now returns with the port open and shows the bytes it dropped.
+TEST_F(PtyFixture, ADeviceWithoutLineEndsKeepsThePortOpenAndShowsWhatWasDropped) {
+  QtSerialPort port;
+  ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
+  platform::ControlRegistry registry;
+  SerialLinkState s{registry};
+  LinksState links;
+  std::vector<double> ring_acc(300), ring_mag(300);
+  SerialLinkHooks hooks;
+  send(std::string(kSerialLongestLine + 1000, '0'));
+  for (int tick = 0; tick < 50 && port.bytes_dropped() == 0; ++tick) {
+    call_serial_listen_routine(s, links, RealtimeRings{ring_acc, ring_mag}, port, hooks);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  call_serial_listen_routine(s, links, RealtimeRings{ring_acc, ring_mag}, port, hooks);
+  EXPECT_TRUE(port.is_open()) << s.serial_received_realtime.text();
+  EXPECT_GT(port.bytes_dropped(), kSerialLongestLine);
+  EXPECT_EQ(s.serial_dropped_realtime.text(), std::to_string(port.bytes_dropped()));
+  // Opened again, the count starts again.
+  port.close();
+  ASSERT_EQ(port.open(slave_name, kSerialRealtimeBaud), SerialOpenResult::Opened);
+  EXPECT_EQ(port.bytes_dropped(), 0u);
+}
+
 void run_events_for(std::chrono::milliseconds t) {
   const auto end = std::chrono::steady_clock::now() + t;
   while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -205,9 +205,8 @@ TEST(LineBuffer, PastItsLimitTheOldestLinesGoAndOnlyWholeLinesComeOut) {
   }
 }
 
-// A receiver unplugged mid-capture left listening ticked and every read empty, without a word;
-// after a read time-out the port stayed open taking in bytes nobody read.
-TEST_F(LinkFixture, ADeviceThatFailsOrTimesOutClosesThePortAndSaysSo) {
+// A receiver unplugged mid-capture left listening ticked and every read empty, without a word.
+TEST_F(LinkFixture, ADeviceThatFailsClosesThePortAndSaysSo) {
   open();
   s.serial_init_button_realtime.set_enabled(false);
   s.serial_listen_realtime.set_checked(true);
@@ -220,16 +219,57 @@ TEST_F(LinkFixture, ADeviceThatFailsOrTimesOutClosesThePortAndSaysSo) {
   EXPECT_FALSE(s.serial_listen_realtime.checked());
   EXPECT_FALSE(s.serial_listen_realtime_val);
   EXPECT_TRUE(s.serial_init_button_realtime.enabled());
+}
 
-  port.failure.clear();
+// A device that sent no line ends held the window 2,002 ms in one read, then the port closed with
+// "Timeout Exception". The tick now asks the port to wait for nothing: an unfinished line waits
+// for a later tick, and one that runs past the longest line is dropped and its bytes show in
+// "Dropped (bytes)"; the frames after its line end are read as before.
+TEST_F(LinkFixture, ADeviceWithoutLineEndsNeverHoldsTheTickAndItsDroppedBytesShow) {
   open();
+  links.realtime_calibration_running = true;
   s.serial_listen_realtime.set_checked(true);
+  s.serial_listen_realtime_val = true;
   port.feed(std::string(100, '0'));  // more than a frame, and no line end
   call_serial_listen_routine(s, links, rings, port, hooks);
-  EXPECT_EQ(s.serial_received_realtime.text(), "Timeout Exception. Port closed");
-  EXPECT_FALSE(port.is_open());
-  EXPECT_FALSE(s.serial_listen_realtime.checked());
-  EXPECT_EQ(s.serial_realtime_exception_counter, 1);
+  EXPECT_TRUE(port.is_open());
+  EXPECT_TRUE(s.serial_listen_realtime.checked());
+  EXPECT_EQ(s.serial_dropped_realtime.text(), "0");
+  port.feed(std::string(kSerialLongestLine, '0'));  // still no line end: no line at all
+  call_serial_listen_routine(s, links, rings, port, hooks);
+  EXPECT_TRUE(port.is_open());
+  EXPECT_EQ(s.serial_dropped_realtime.text(), std::to_string(100 + kSerialLongestLine));
+  port.feed("00\r\n" + frame_line(3, 1) + "\r\n");  // the rest of the dropped line, then a frame
+  call_serial_listen_routine(s, links, rings, port, hooks);
+  EXPECT_EQ(links.realtime_calibration_index, 1);
+  EXPECT_EQ(at(CH_TEMPERATURE, 0), 300);
+  EXPECT_EQ(s.serial_dropped_realtime.text(), std::to_string(100 + kSerialLongestLine + 4));
+  EXPECT_GT(port.line_reads, 0);
+  EXPECT_EQ(port.waits, 0);
+  EXPECT_EQ(port.longest_wait, kSerialTickWait) << "no read or wait of the tick may outlast a frame";
+}
+
+// Bytes that run past the longest line without a line end go up to the next line end, counted.
+TEST(LineBuffer, ALineLongerThanTheLongestGoesToItsEnd) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> appends;
+    std::vector<std::string> lines;
+    std::uint64_t dropped;
+  };
+  const Case cases[] = {
+      {"a line as long as the longest stays", {"aaaaaaaa", "\n"}, {"aaaaaaaa"}, 0},
+      {"no line ends at all", {"aaaaa", "aaaaa", "aa"}, {}, 12},
+      {"the lines before stay, the long one goes to its end", {"ab\ncccccccccc", "cc\ndd\n"}, {"ab", "dd"}, 13},
+  };
+  for (const Case& k : cases) {
+    LineBuffer b(100, 8);
+    for (const auto& a : k.appends) b.append(a);
+    std::vector<std::string> got;
+    while (auto line = b.take_line()) got.push_back(*line);
+    EXPECT_EQ(got, k.lines) << k.what;
+    EXPECT_EQ(b.dropped(), k.dropped) << k.what;
+  }
 }
 
 TEST_F(LinkFixture, NoPortDisablesTheRealtimeList) {
