@@ -86,14 +86,18 @@ TEST(TdoText, WriteReadWriteIsIdenticalAndTheValuesComeBack) {
 }
 
 // A side file with a byte-order mark lost its first line, the date every side file starts with.
-TEST(TdoText, AByteOrderMarkAndWindowsLineEndsReadAsThePlainFile) {
-  const std::string text = format_tdo(full_record());
-  std::string edited = "\xEF\xBB\xBF";
-  for (const char ch : text) edited += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  TdoRecord back;
-  const TdoReadReport rep = parse_tdo(edited, back);
-  EXPECT_TRUE(rep.problems.empty()) << rep.problems.front();
-  EXPECT_EQ(back, full_record());
+// With the mark, with its own Windows line ends or with plain ones, it reads as written.
+TEST(TdoText, AByteOrderMarkAndEitherLineEndReadAsThePlainFile) {
+  const std::string text = format_tdo(full_record());  // written with Windows line ends
+  std::string plain_ends;
+  for (const char ch : text)
+    if (ch != '\r') plain_ends += ch;
+  for (const std::string& body : {text, plain_ends}) {
+    TdoRecord back;
+    const TdoReadReport rep = parse_tdo("\xEF\xBB\xBF" + body, back);
+    EXPECT_TRUE(rep.problems.empty()) << rep.problems.front();
+    EXPECT_EQ(back, full_record());
+  }
 }
 
 TEST(TdoText, ValuesBeyondTheirDigitsWriteReadWriteIdentical) {
