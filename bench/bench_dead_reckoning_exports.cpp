@@ -1,7 +1,8 @@
 // The dead-reckoning view's outputs at 1,000,000 events or points: the DR CSV's text written to a
 // file against one buffered write of the same bytes, and one drawing of a 1,000,000-point track
 // (the view's whole block, in an EGL surfaceless context with Mesa's software renderer) against
-// one bare glDrawArrays of the same arrays in the same drawing state.
+// one bare glDrawArrays of the same arrays in the same drawing state, and the drawing while the hand
+// turns the view.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -23,6 +24,7 @@
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
 #include "support/egl_context.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
@@ -111,7 +113,7 @@ struct Scene : trevant::bench::ShownScene {
   }
 };
 
-void run_scene(benchmark::State& state, bool bare) {
+void run_scene(benchmark::State& state, bool bare, bool turned_by_hand = false) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   test::EglContext gl(kWidth, kHeight);
   if (!gl.ok()) {
@@ -119,6 +121,10 @@ void run_scene(benchmark::State& state, bool bare) {
     return;
   }
   Scene s;
+  if (turned_by_hand) {  // a left press on the track holds its view
+    s.app->vis3d.which_3d_engaged = 1;
+    s.app->render.scene.mouse_down_selected = true;
+  }
   const std::vector<std::vector<float>> mesh_v;
   const std::vector<std::vector<std::uint32_t>> mesh_i;
   const std::vector<float> ico_v;
@@ -156,12 +162,16 @@ void run_scene(benchmark::State& state, bool bare) {
     }
     glFinish();
   }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_DrSceneMillionPoints(benchmark::State& state) { run_scene(state, false); }
 BENCHMARK(BM_DrSceneMillionPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BareDrawArraysOfTheSameArrays(benchmark::State& state) { run_scene(state, true); }
 BENCHMARK(BM_BareDrawArraysOfTheSameArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same scene while the hand turns it: the plain strip of the track (goal: at least 10 frames/s).
+void BM_DrSceneMillionPointsWhileTurnedByHand(benchmark::State& state) { run_scene(state, false, true); }
+BENCHMARK(BM_DrSceneMillionPointsWhileTurnedByHand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trevant

@@ -2,8 +2,8 @@
 // renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn through the frame driver from
 // pools filled as a builder would: one XYZ dot plot of 1,000,000 points as client arrays and, in
 // the same run, the same points in immediate mode; 18 instances of 10,000 points with their axis
-// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells; and the frame
-// without instances, for comparison.
+// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells against the same
+// blocks drawn as bare client arrays made once; and the frame without instances, for comparison.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -11,10 +11,13 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "mainloop/mainloop_state.h"
@@ -131,23 +134,64 @@ void BM_EighteenInstancesOf10000PointsWithLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_EighteenInstancesOf10000PointsWithLabels)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_Histogram3d50Cubed(benchmark::State& state) {
+// The 125,000 occupied cells of a 50-bin cube, as a builder leaves them in slot 0.
+void fill_histogram_3d_50(Scene& s) {
+  Visualisation& v = s.add(8, 0, 0, 1.0f);
+  v.hist3d_bins = 50;
+  const int n = v.hist3d_bins;
+  std::string failed;
+  InstancePools& p = s.app->builders.pools[0];
+  p.provide(pool_needs(8), 16, failed);
+  // 125,000 occupied cells: the whole 50-bin cube, or its first 50 bins along each axis of a
+  // larger grid.
+  for (int z = 0; z < 50; ++z)
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x)
+        p.opengl_3d_graph_array_new_vis[static_cast<std::size_t>((z * n + y) * n + x)] = 1 + (x + y + z) % 17;
+}
+
+void BM_Histogram3d50Cubed(benchmark::State& state) { run(state, fill_histogram_3d_50); }
+BENCHMARK(BM_Histogram3d50Cubed)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same blocks and colours made once and drawn as bare client arrays where the instance stands:
+// the floor of the histogram's frame.
+struct BareQuads {
+  std::vector<float> xyz, rgba;
+};
+BareQuads& bare_quads() {
+  static BareQuads q;
+  return q;
+}
+void bare_quads_layer(const render_frame_inputs& in, RenderOutputs&) {
+  const App& app = in.app;
+  LayerDrawingState drawing;
+  place_instance(in, app.vis3d.myViz[0], instances_projection(in));
+  const BareQuads& q = bare_quads();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, q.xyz.data());
+  glColorPointer(4, GL_FLOAT, 0, q.rgba.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(q.rgba.size() / 4));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+void BM_Histogram3d50CubedBareQuads(benchmark::State& state) {
   run(state, [](Scene& s) {
-    Visualisation& v = s.add(8, 0, 0, 1.0f);
-    v.hist3d_bins = 50;
-    const int n = v.hist3d_bins;
-    std::string failed;
-    InstancePools& p = s.app->builders.pools[0];
-    p.provide(pool_needs(8), 16, failed);
-    // 125,000 occupied cells: the whole 50-bin cube, or its first 50 bins along each axis of a
-    // larger grid.
-    for (int z = 0; z < 50; ++z)
-      for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 50; ++x)
-          p.opengl_3d_graph_array_new_vis[static_cast<std::size_t>((z * n + y) * n + x)] = 1 + (x + y + z) % 17;
+    fill_histogram_3d_50(s);
+    const Visualisation& v = s.app->vis3d.myViz[0];
+    Hist3dCells b = hist3d_blocks(s.app->builders.pools.hist3d(0), v.hist3d_bins);
+    BareQuads& q = bare_quads();
+    q.xyz = std::move(b.xyz);
+    q.rgba.clear();
+    for (const float l : b.level) {
+      const std::array<float, 3> c = colourmap_colour(s.app->vis3d.colourmap_bank_array, v.colourmap_index, l);
+      for (int k = 0; k < 4; ++k) q.rgba.insert(q.rgba.end(), {c[0], c[1], c[2], 1.0f});
+    }
+    for (RenderLayer& l : s.app->render.render_layers)
+      if (l.name == "instance_drawing") l.draw = bare_quads_layer;
   });
 }
-BENCHMARK(BM_Histogram3d50Cubed)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Histogram3d50CubedBareQuads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -1,13 +1,16 @@
 // The main loop: the CPU time of 1,000 idle polling passes (nothing changed, nothing to redraw),
 // and the end-to-end load of a 1,000,000-event split of a generated SWL card through "Load data",
 // with the time of each step of the load sequence and the post-load pipeline as counters (ms), and
-// that load as the first of a fresh process against the same load again.
+// that load as the first of a fresh process against the same load again; and the passes of the
+// main loop with the demo card's eight instances in the shown 3-D scene.
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -23,6 +26,10 @@
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"
 #include "vis3d/model/instance_ops.h"
+#include "render/frame/fake_gl_host.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/render_state.h"
+#include "support/egl_context.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
@@ -32,7 +39,12 @@ namespace fs = std::filesystem;
 using namespace trevant;
 
 struct Rig {
-  explicit Rig(int sectors) {
+  explicit Rig(int sectors) : Rig([sectors] {
+    test::CardImageBuilder card(test::CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(6, 0, 0, 40).data(sectors).stale_sectors(1);
+    return card;
+  }()) {}
+  explicit Rig(const test::CardImageBuilder& card) {
     folder = fs::temp_directory_path() / ("bench_mainloop_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     AppEnvironment e;
@@ -41,8 +53,6 @@ struct Rig {
     e.settings_folder = folder / "config";
     app = std::make_unique<App>(e);
     loop = std::make_unique<MainLoop>(*app, windows);
-    test::CardImageBuilder card(test::CardLayoutKind::SWx);
-    card.structure_code("SWL").uniform_clock(6, 0, 0, 40).data(sectors).stale_sectors(1);
     const fs::path path = folder / "card.txt";
     card.write(path);
     dialogs.file_answers.push_back(path.string());
@@ -244,5 +254,78 @@ void BM_LoadSplitWithInstancesAgainstWithout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadSplitWithInstancesAgainstWithout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// The scene with the demo card's eight instances (the kinds above, each over the 432,000 events
+// of the 3-hour card loaded as one split) shown at 1111 x 500 and drawn in an EGL surfaceless
+// context (Mesa's software renderer; LP_NUM_THREADS=2 as on the goal's machine). Counters:
+//   idle_pass_cpu_ms    CPU time of a main-loop pass in which nothing changed (goal: under 1 ms);
+//   idle_pass_frames    frames such passes draw (goal: 0);
+//   frame_ms            a frame of the eight instances;
+//   creation_frames     frames drawn from an instance's creation until its morph has ended, the
+//                       mean over the eight: the blending kinds morph to their picture within
+//                       about 0.6 s of frames (one frame when a frame takes that long), the others
+//                       have no picture between two builds and draw none.
+void BM_SceneOfEightDemoCardInstances(benchmark::State& state) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(1111, 500);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Rig rig(test::demo_card(3.0));
+  rig.load();
+  rig.loop->run_pass();
+  App& app = *rig.app;
+  test::FakeGlHost host;
+  app.render.OpenGL = &host;
+  app.render.opengl_3d_width.set_text("1111");
+  app.render.opengl_3d_height.set_text("500");
+  go_no_go_3d(app);
+  enable_new_3d_system(app);
+  // Each instance made as the creation's mouse-up makes it, then the passes until its morph ends.
+  const auto morph_frames = [&] {
+    const int f0 = host.frames;
+    for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
+    return host.frames - f0;
+  };
+  int created_frames = 0;
+  for (const int type : kInstanceTypes) {
+    CreationRequest rq;
+    rq.type = type;
+    if (!create_new_visualisation(app, rq)) continue;
+    app.vis3d.rebuild_instance(app, app.vis3d.myVizCreated - 1);
+    created_frames += morph_frames();
+  }
+  for (int i = 0; i < 5; ++i) rig.loop->run_pass();
+  double frame_ms = 0;
+  {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+      app.mainloop.opengl_state_change = true;
+      call_opengl_create(app);
+      glFinish();
+    }
+    frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 3;
+  }
+
+  constexpr int kPasses = 200;
+  double idle_cpu = 0;
+  long passes = 0, idle_frames = 0;
+  for (auto _ : state) {
+    const int f0 = host.frames;
+    const double c0 = cpu_ms();
+    for (int i = 0; i < kPasses; ++i) rig.loop->run_pass();
+    idle_cpu += cpu_ms() - c0;
+    idle_frames += host.frames - f0;
+    passes += kPasses;
+  }
+  state.counters["instances"] = app.vis3d.myVizCreated;
+  state.counters["idle_pass_cpu_ms"] = idle_cpu / static_cast<double>(passes);
+  state.counters["idle_pass_frames"] = static_cast<double>(idle_frames);
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["creation_frames"] = created_frames / static_cast<double>(std::size(kInstanceTypes));
+  app.render.OpenGL = nullptr;
+}
+BENCHMARK(BM_SceneOfEightDemoCardInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

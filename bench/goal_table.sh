@@ -51,6 +51,14 @@ echo "# scene, turning the XYZ plot (type 2) and the ball (type 3) of 1,000,000 
 row bench_scene_mouse 'BM_DragMillionPointInstanceAgainstPlainFrames'
 echo "# scene, the dead-reckoning scene of 1,000,000 points against a bare glDrawArrays of its arrays: goal <= 1.5 x"
 row bench_dead_reckoning_exports 'BM_DrSceneMillionPoints|BM_BareDrawArraysOfTheSameArrays'
+echo "# scene, the dead-reckoning scene of 1,000,000 points while the hand turns it: goal >= 10 frames/s"
+row bench_dead_reckoning_exports 'BM_DrSceneMillionPointsWhileTurnedByHand'
+echo "# scene, 3-D histogram of 50^3 cells against its bare quads: goal <= 1.5 x"
+row bench_instance_drawing 'BM_Histogram3d50Cubed'
+echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_SceneOfEightDemoCardInstances' \
+  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()

@@ -670,7 +670,9 @@ void smooth_acc_for_compass_heading(App& app, WindowSums how) {
   }
 }
 
-void calculate_magnetic_heading(App& app) {
+namespace {
+
+void magnetic_heading(App& app) {
   app.trace("calculate_magnetic_heading");
   if (!split_ready(app)) return;
   HeadingState& hs = app.heading;
@@ -712,6 +714,11 @@ void calculate_magnetic_heading(App& app) {
   call(hs.hooks.update_3d);
   app.console.write_line(" Exit heading etc.");
 }
+
+}  // namespace
+
+// The heading, and what reads it, after whatever the running handler changes before it ends.
+void calculate_magnetic_heading(App& app) { app.mainloop.derived.mark(app, "calculate_magnetic_heading"); }
 
 void calculate_pitch_smoothing(App& app, WindowSums how) {
   app.trace("calculate_pitch_smoothing");
@@ -1196,7 +1203,7 @@ void connect_heading_handlers(App& app) {
   hs.compass_offset_set_button.clicked.connect([p] { Compass_offset_set_button_Click(*p); });
   hs.override_imported_heading_button.clicked.connect([p] { override_imported_heading_button_Click(*p); });
   hs.kalman_filter_smoothed_heading_cb.changed.connect([p] { kalman_filter_smoothed_heading_cb_CheckedChanged(*p); });
-  app.analysis.hooks.calculate_magnetic_heading = [p] { calculate_magnetic_heading(*p); };
+  app.analysis.hooks.calculate_magnetic_heading = [p] { magnetic_heading(*p); };
   // The acceleration family refreshes the cumulative heading while its trace is switched on.
   app.analysis.hooks.cumulative_heading = [p] {
     if (p->display.val("cumulative_heading_cb") != 0) calculate_cumulative_heading_percentage(*p);
@@ -1240,8 +1247,12 @@ void connect_heading_handlers(App& app) {
     s->run = [](App& x) { set_angular_velocity_step_from_frequency(x); };
   if (LoopStep* s = find_step(ml.post_load_pipeline, "smooth_acc_for_compass_heading"))
     s->run = [](App& x) { smooth_acc_for_compass_heading(x); };
+  // The load's heading step runs every derived step the load has marked so far, each once.
   if (LoopStep* s = find_step(ml.post_load_pipeline, "calculate_magnetic_heading"))
-    s->run = [](App& x) { calculate_magnetic_heading(x); };
+    s->run = [](App& x) {
+      x.mainloop.derived.mark(x, "calculate_magnetic_heading");
+      x.mainloop.derived.settle(x);
+    };
 }
 
 }  // namespace trevant

@@ -375,7 +375,9 @@ void reset_ch108(App& app, WindowSums how) {
   const AnalysisState& a = app.analysis;
   const double off[3] = {a.magxoff, a.magyoff, a.magzoff};
   smooth_magnetometer(app, off, how);
-  call(a.hooks.calculate_magnetic_heading);
+  // The normalised field may read the smoothed one, and the heading reads the normalised field.
+  app.mainloop.derived.mark(app, "normalise_mag_data");
+  app.mainloop.derived.mark(app, "calculate_magnetic_heading");
 }
 
 void reset_ch108_no_offsets(App& app, WindowSums how) {
@@ -397,7 +399,9 @@ void normalise_acc_data(App& app) {
   });
 }
 
-void recalc_vedba(App& app, WindowSums how) {
+namespace {
+
+void acceleration_family(App& app, WindowSums how) {
   app.trace("recalc_vedba");
   AnalysisState& a = app.analysis;
   // 1.
@@ -450,11 +454,6 @@ void recalc_vedba(App& app, WindowSums how) {
     }
     refresh_3d(app, "mag_smooth");
   }
-  // A heading hook that did not smooth the pitch: PPAM still follows the new smoothed VeDBA.
-  if (a.ppam_owed) {
-    a.ppam_owed = false;
-    call(a.hooks.calculate_ppam);
-  }
 
   // 9. Vector sums.
   a.calc_differentials = true;
@@ -462,14 +461,27 @@ void recalc_vedba(App& app, WindowSums how) {
     a.mag_smoothing_changed = false;
     refresh_3d(app, "acc");
     vector_sums(app);
-    call(a.hooks.rebuild_tracking_instances);
+    app.mainloop.derived.mark(app, "rebuild_tracking_instances");
   }
 
   // 11 and 12. (The GPS track in the 3-D scene is an instance of its own: the rebuild sweep above
   // and the view's followers rebuild it; no other GPS array follows the acceleration.)
   a.vedba_changed = false;
   a.acc_smoothing_level_adjusted = false;
-  if (ready) call(a.hooks.cumulative_heading);
+  if (ready) app.mainloop.derived.mark(app, "cumulative_heading");
+}
+
+}  // namespace
+
+void recalc_vedba(App& app, WindowSums how) {
+  DerivedSteps& derived = app.mainloop.derived;
+  if (how == WindowSums::Sliding) {
+    derived.mark(app, "recalc_vedba");
+    return;
+  }
+  // A reference form of the window sums runs at once; what follows it runs after it.
+  const DerivedHold hold(app, derived);
+  acceleration_family(app, how);
 }
 
 // --- Handlers.
@@ -679,6 +691,7 @@ void connect_analysis_handlers(App& app) {
   smoothing_row(a.vesba_smoothing, a.vesba_smoothing_val, a.vesba_smoothing_tb, calculate_vesba_smoothing);
   smoothing_row(a.animal_g_smoothing, a.animal_g_smoothing_val, a.animal_g_smoothing_tb, calculate_animal_g_smoothing);
   table.add_value(a.magnetometer_smoothing, a.magnetometer_smoothing_val, [p] {
+    const DerivedHold hold(*p, p->mainloop.derived);  // the field, then the heading, once each
     AnalysisState& s = p->analysis;
     s.magnetometer_smoothing_tb.set_text(std::to_string(s.magnetometer_smoothing_val));
     call(s.hooks.renormalise_magnetometer);
@@ -709,7 +722,28 @@ void connect_analysis_handlers(App& app) {
       x.analysis.vedba_first_set = false;       // the dynamic block runs for the new split
       x.analysis.mag_smoothing_changed = true;  // and so does the smoothed magnetometer
     };
-  if (LoopStep* s = find_step(ml.post_load_pipeline, "recalc_vedba")) s->run = [](App& x) { recalc_vedba(x); };
+  // The load's own step runs the family with what the steps before it marked, and the normalised
+  // field after it; the heading waits for the compass acceleration (its own step).
+  if (LoopStep* s = find_step(ml.post_load_pipeline, "recalc_vedba"))
+    s->run = [](App& x) {
+      x.mainloop.derived.mark(x, "recalc_vedba");
+      x.mainloop.derived.settle(x, "normalise_mag_data");
+    };
+
+  // The derived steps of the family and of what reads it.
+  std::vector<LoopStep>& derived = ml.derived.steps;
+  plug_step(derived, "recalc_vedba", [](App& x) { acceleration_family(x, WindowSums::Sliding); });
+  plug_step(derived, "calculate_magnetic_heading", [](App& x) {
+    AnalysisState& s = x.analysis;
+    call(s.hooks.calculate_magnetic_heading);
+    // A heading hook that did not smooth the pitch: PPAM still follows the new smoothed VeDBA.
+    if (s.ppam_owed) {
+      s.ppam_owed = false;
+      call(s.hooks.calculate_ppam);
+    }
+  });
+  plug_step(derived, "cumulative_heading", [](App& x) { call(x.analysis.hooks.cumulative_heading); });
+  plug_step(derived, "rebuild_tracking_instances", [](App& x) { call(x.analysis.hooks.rebuild_tracking_instances); });
 }
 
 }  // namespace trevant

@@ -94,6 +94,7 @@ EllipsoidFit run_fit(App& app, EllipsoidScratch& scratch, bool write_copy) {
 // After a correction or an axis scaling: the smoothed magnetometer and the channels that follow
 // it, the median filters and the 3-D copy of the magnetometer.
 void recompute_after_magnetometer_change(App& app) {
+  const DerivedHold hold(app, app.mainloop.derived);  // the family, the field, the heading: once each
   rebuild_mag_offset_channels(app);
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
@@ -499,8 +500,7 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
       for (auto& v : st.channel(CH_MAG_SMOOTH_X + k)) v = static_cast<std::int32_t>(std::lround(v - off[k]));
   }
   show_ellipsoid_values(app);
-  recompute_after_magnetometer_change(app);
-  calculate_magnetic_heading(app);
+  recompute_after_magnetometer_change(app);  // with the heading from the corrected field
   calibration_screen_after_change(app);
   c.ellipsoid.opengl_mag_ellipse_correction_undo_button.set_enabled(true);
   app.dialogs.message("Magnetic correction complete");
@@ -524,11 +524,14 @@ void opengl_mag_ellipse_correction_undo_button_Click(App& app) {
     std::copy(from.begin(), from.end(), st.channel(CH_MAG_X + k).begin());
     std::copy(from.begin(), from.end(), st.channel(CH_MAG_RAW_X + k).begin());
   }
-  rebuild_mag_offset_channels(app);
-  app.analysis.mag_smoothing_changed = true;
-  recalc_vedba(app);
-  pressure_geomagnetism_median_filter(app);
-  calculate_magnetic_heading(app);
+  {
+    const DerivedHold hold(app, app.mainloop.derived);  // the heading after the field it reads
+    rebuild_mag_offset_channels(app);
+    app.analysis.mag_smoothing_changed = true;
+    recalc_vedba(app);
+    pressure_geomagnetism_median_filter(app);
+    normalise_mag_data(app);
+  }
   app.io.selecting_data_split_value = std::max<std::int64_t>(1, app.mainloop.split_loaded_tb_value);
   app.mainloop.load_new_data = true;
 }
@@ -575,6 +578,7 @@ void button4_actual(App& app) {
   CalibrationState& c = app.calibration;
   DataStore& st = app.store;
   if (!st.split_ready()) return;
+  const DerivedHold hold(app, app.mainloop.derived);  // the family, the field, the heading: once each
   const AnalysisState& a = app.analysis;
   const double mx = c.ellipsoid_maxx, my = c.ellipsoid_maxy, mz = c.ellipsoid_maxz;
   // A ratio with a zero radius is no ratio: that axis is left as it is.
@@ -586,6 +590,7 @@ void button4_actual(App& app) {
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
   pressure_geomagnetism_median_filter(app);
+  normalise_mag_data(app);
   c.ellipsoid.max_ellipse = false;
   if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag");
   calibration_screen_after_change(app);

@@ -266,11 +266,7 @@ CircleCentres circle_centres(std::span<const CirclePoint> p, bool p2_from_start,
 
 // --- Operations.
 
-void normalise_mag_data(App& app) {
-  app.trace("normalise_mag_data");
-  if (!app.store.split_ready()) return;
-  offset_pass(app, false, false, true);
-}
+void normalise_mag_data(App& app) { app.mainloop.derived.mark(app, "normalise_mag_data"); }
 
 void rebuild_mag_offset_channels(App& app) {
   if (!app.store.split_ready()) return;
@@ -291,12 +287,13 @@ void do_geomag_offsets(App& app) {
   for (int k = 0; k < 3; ++k) *offs[k] = platform::parse_int_or(boxes[k]->text(), 0);
   show_offsets(app);
   if (!app.store.split_ready()) return;
+  // The family, the normalised field and the heading each once, in that order, from the new offsets.
+  const DerivedHold hold(app, app.mainloop.derived);
   rebuild_mag_offset_channels(app);
-  a.reload_set_accel_mag_offsets = true;
+  a.reload_set_accel_mag_offsets = true;  // the family's offset step takes and clears it
   a.mag_smoothing_changed = true;
   recalc_vedba(app);
   normalise_mag_data(app);
-  a.reload_set_accel_mag_offsets = false;
   app.mainloop.request_redraw();
 }
 
@@ -325,6 +322,7 @@ MagCorrectionBookmarks mag_correction_bookmarks(App& app) {
 
 bool determine_mag_centroid(App& app) {
   app.trace("determine_mag_centroid");
+  const DerivedHold hold(app, app.mainloop.derived);  // what follows the new offsets, once, at the end
   CalibrationState& c = app.calibration;
   AnalysisState& a = app.analysis;
   DataStore& st = app.store;
@@ -706,6 +704,13 @@ void connect_mag_offset_handlers(App& app) {
   c.geomag_spd_offset_set_button.clicked.connect([p] { do_spd_mag_offsets(*p); });
   c.heading_test_button.clicked.connect([p] { heading_test_button_Click(*p); });
   app.analysis.hooks.renormalise_magnetometer = [p] { normalise_mag_data(*p); };
+  // The normalised field, then the heading that reads it.
+  plug_step(app.mainloop.derived.steps, "normalise_mag_data", [](App& a) {
+    a.trace("normalise_mag_data");
+    if (!a.store.split_ready()) return;
+    offset_pass(a, false, false, true);
+    a.mainloop.derived.mark(a, "calculate_magnetic_heading");
+  });
 
   ControlCacheTable& table = app.mainloop.control_caches;
   table.add_selected(c.opengl_mag_find_method_combo, c.opengl_mag_find_method_combo_val);

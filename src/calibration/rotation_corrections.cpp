@@ -120,6 +120,8 @@ std::span<const float> stored_angles(const App& app) {
 // normalised field, the typed accelerometer offsets, the acceleration family, the compass and
 // heading, a redraw and the tracking 3-D instances.
 void after_rotation(App& app) {
+  // Each derived step once, after the data it reads, when this ends.
+  const DerivedHold hold(app, app.mainloop.derived);
   AnalysisState& a = app.analysis;
   a.acc_smoothing_level_adjusted = true;
   a.mag_smoothing_changed = true;
@@ -132,7 +134,7 @@ void after_rotation(App& app) {
   smooth_acc_for_compass_heading(app);
   calculate_magnetic_heading(app);
   app.mainloop.request_redraw(2);
-  if (a.hooks.rebuild_tracking_instances) a.hooks.rebuild_tracking_instances();
+  app.mainloop.derived.mark(app, "rebuild_tracking_instances");
 }
 
 // The six angle boxes "0" and the six track bars (and their caches) 0.

@@ -704,15 +704,19 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
     platform::TextBox* spd[3] = {&c.geomag_spd_offset_x_tb, &c.geomag_spd_offset_y_tb, &c.geomag_spd_offset_z_tb};
     for (std::size_t k = 0; k < 3; ++k) spd[k]->set_text(std::to_string(static_cast<long long>(r.speed[k])));
   }
-  apply_typed_acc_offsets(app);
-  do_geomag_offsets(app);
-  do_spd_mag_offsets(app);
-  if (c.hooks.fly_wire_offsets) {
-    c.hooks.fly_wire_offsets(0, c.tdo_fly1_accx / 4096.0, c.tdo_fly1_accy / 4096.0, c.tdo_fly1_accz / 4096.0);
-    c.hooks.fly_wire_offsets(1, c.tdo_fly2_accx / 4096.0, c.tdo_fly2_accy / 4096.0, c.tdo_fly2_accz / 4096.0);
+  {
+    // The offsets replayed, then what derives from them, each once and in order.
+    const DerivedHold hold(app, app.mainloop.derived);
+    apply_typed_acc_offsets(app);
+    do_geomag_offsets(app);
+    do_spd_mag_offsets(app);
+    if (c.hooks.fly_wire_offsets) {
+      c.hooks.fly_wire_offsets(0, c.tdo_fly1_accx / 4096.0, c.tdo_fly1_accy / 4096.0, c.tdo_fly1_accz / 4096.0);
+      c.hooks.fly_wire_offsets(1, c.tdo_fly2_accx / 4096.0, c.tdo_fly2_accy / 4096.0, c.tdo_fly2_accz / 4096.0);
+    }
+    app.mainloop.derived.mark(app, "rebuild_tracking_instances");
   }
   run_step(app, app.mainloop.post_load_pipeline, "calculate_opengl_ball_colour_array");
-  if (a.hooks.rebuild_tracking_instances) a.hooks.rebuild_tracking_instances();
   app.mainloop.request_redraw(2);
   if (replay.applied_message.empty()) return;
   std::string dates;

@@ -452,7 +452,12 @@ void MainLoop::finish_load() {
   MainLoopState& ml = app_.mainloop;
   InputState& io = app_.io;
   run_steps(ml.load_sequence, decode_step_index() + 1, ml.load_sequence.size());
-  run_steps(ml.post_load_pipeline, 0, ml.post_load_pipeline.size());
+  {
+    // The derived channels run where the pipeline's own steps for them stand, each once, with
+    // whatever the steps before them changed; what later steps mark runs at the pipeline's end.
+    const DerivedHold hold(app_, ml.derived);
+    run_steps(ml.post_load_pipeline, 0, ml.post_load_pipeline.size());
+  }
 
   const std::int64_t split = io.selecting_data_split_value;
   const std::int64_t per = app_.store.target_events;

@@ -4,6 +4,7 @@
 // (src/mainloop/main_loop.h) works on this state through the application object.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +91,66 @@ inline std::vector<LoopStep> post_load_pipeline_steps() {
     steps.push_back({name, {}, {}});
   return steps;
 }
+
+// The derived steps that follow a change of the magnetometer or the acceleration, in the order of
+// their data: the acceleration family (which smooths the magnetometer), the normalised field
+// (which may read the smoothed one), the heading (which reads the normalised field and the
+// compass acceleration), the cumulative heading (which reads the heading), the tracking instances
+// (which read all of them). A change marks the steps that depend on it; the marked steps run once
+// each, in this order, when the change's handler ends, or where a load's pipeline reaches them.
+inline std::vector<LoopStep> derived_step_names() {
+  std::vector<LoopStep> steps;
+  for (const char* name : {"recalc_vedba", "normalise_mag_data", "calculate_magnetic_heading", "cumulative_heading",
+                           "rebuild_tracking_instances"})
+    steps.push_back({name, {}, {}});
+  return steps;
+}
+
+struct DerivedSteps {
+  std::vector<LoopStep> steps = derived_step_names();
+  std::uint32_t marked = 0;  // bit k: step k is owed
+  int held = 0;              // while above 0, marks wait for the end of the hold or a settle
+  bool settling = false;     // a mark raised by a running step joins the run in progress
+
+  // The step of that name owes a run; it runs now unless a hold or a run in progress defers it.
+  void mark(App& app, std::string_view name) {
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      if (steps[k].name == name) marked |= 1u << k;
+    if (held == 0) settle(app);
+  }
+  // Runs the owed steps up to and including `through` (all when empty), each once, in order; a
+  // step marked while they run (by a step before it) runs in the same settle.
+  void settle(App& app, std::string_view through = {}) {
+    if (settling) return;
+    std::size_t last = steps.size() - 1;
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      if (steps[k].name == through) last = k;
+    const std::uint32_t upto = (2u << last) - 1;
+    settling = true;
+    while ((marked & upto) != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(marked & upto));
+      marked &= ~(1u << k);
+      if (steps[k].run) steps[k].run(app);
+    }
+    settling = false;
+  }
+};
+
+// Defers the derived steps a handler marks to the handler's end, so that each runs once and after
+// the data it reads.
+class DerivedHold {
+ public:
+  DerivedHold(App& app, DerivedSteps& steps) : app_(app), steps_(steps) { ++steps_.held; }
+  ~DerivedHold() {
+    if (--steps_.held == 0) steps_.settle(app_);
+  }
+  DerivedHold(const DerivedHold&) = delete;
+  DerivedHold& operator=(const DerivedHold&) = delete;
+
+ private:
+  App& app_;
+  DerivedSteps& steps_;
+};
 
 // Names of the set-up steps of an entry into the analysis, before and after the image windows.
 inline std::vector<LoopStep> analysis_setup_steps() {
@@ -208,6 +269,8 @@ struct MainLoopState {
   std::vector<LoopStep> redraw_sequence = redraw_steps();
   std::vector<LoopStep> per_pass_checks = per_pass_check_steps();
   std::vector<LoopStep> requests = request_steps();
+  // The derived channels' steps and what they owe.
+  DerivedSteps derived;
   // Closes the output streams that stay open between operations; run when the program leaves.
   std::vector<std::function<void()>> close_output_streams;
   // What other subsystems do when the program leaves, before the streams close (the 3-D view is

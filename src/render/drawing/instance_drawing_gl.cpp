@@ -4,6 +4,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -27,6 +30,7 @@
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/bearing_error_rose.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
@@ -324,9 +328,50 @@ void draw_rose(const Context& c, int slot, const Visualisation& v) {
   glEnd();
 }
 
+// The blocks of a 3-D histogram with their colours, kept per slot from one frame to the next: they
+// are made again only when the counts, the side or the colours of the map they were made from
+// change (a build or a morph step), so a frame of the same histogram only draws.
+struct Hist3dArrays {
+  std::uint64_t made_from = 0;
+  std::vector<float> xyz, rgba;
+};
+
+// FNV-1a over the side, the map, the cells in use and the map's colours.
+std::uint64_t hist3d_fingerprint(std::span<const std::int32_t> counts, int n, std::span<const double> bank, int map) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](std::uint64_t x) { h = (h ^ x) * 1099511628211ull; };
+  mix(static_cast<std::uint64_t>(n));
+  mix(static_cast<std::uint64_t>(map));
+  const std::size_t side = n >= 1 && n <= kHist3dSide ? static_cast<std::size_t>(n) : 0;
+  const std::size_t cells = std::min(side * side * side, counts.size());
+  for (std::size_t i = 0; i < cells; ++i) mix(static_cast<std::uint32_t>(counts[i]));
+  const std::size_t one_map = static_cast<std::size_t>(kColourmapValues);
+  const std::size_t from = static_cast<std::size_t>(std::max(map, 0)) * one_map;
+  for (std::size_t i = from; i < std::min(from + one_map, bank.size()); ++i)
+    mix(std::bit_cast<std::uint64_t>(bank[i]));
+  return h;
+}
+
 void draw_histogram_3d(const Context& c, int slot, const Visualisation& v) {
-  const Hist3dCells blocks = hist3d_blocks(c.app.builders.pools.hist3d(slot), v.hist3d_bins);
-  draw_levelled(c, GL_QUADS, blocks.xyz, blocks.level, 4, v.colourmap_index, 1.0f);
+  static std::vector<Hist3dArrays> kept;
+  if (slot < 0) return;
+  if (kept.size() <= static_cast<std::size_t>(slot)) kept.resize(static_cast<std::size_t>(slot) + 1);
+  Hist3dArrays& a = kept[static_cast<std::size_t>(slot)];
+  const std::span<const std::int32_t> counts = c.app.builders.pools.hist3d(slot);
+  const std::span<const double> bank = c.app.vis3d.colourmap_bank_array;
+  const std::uint64_t now = hist3d_fingerprint(counts, v.hist3d_bins, bank, v.colourmap_index);
+  if (now != a.made_from || a.xyz.empty()) {
+    Hist3dCells blocks = hist3d_blocks(counts, v.hist3d_bins);
+    a.xyz = std::move(blocks.xyz);
+    a.rgba.clear();
+    a.rgba.reserve(blocks.level.size() * 16);
+    for (const float l : blocks.level) {
+      const std::array<float, 3> col = colourmap_colour(bank, v.colourmap_index, l);
+      for (int k = 0; k < 4; ++k) a.rgba.insert(a.rgba.end(), {col[0], col[1], col[2], 1.0f});
+    }
+    a.made_from = now;
+  }
+  if (!a.rgba.empty()) draw_rgba_arrays(GL_QUADS, a.xyz.data(), a.rgba.data(), a.rgba.size() / 4);
 }
 
 // ---- the XYZ dot plot's axis histograms, exclude sphere and k-means nodes ----

@@ -19,6 +19,7 @@
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_setup_gl.h"
+#include "render/frame/render_state.h"
 #include "render/frame/widgets_gl.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
@@ -165,6 +166,25 @@ void draw_whole_file_cloud(Ctx& c) {
 void draw_track(Ctx& c, GLenum mode) {
   glPointSize(std::max(c.v.dr_point_size, 1.0f));
   glLineWidth(std::max(c.v.dr_line_width, 0.1f));
+  draw_arrays(mode, c.pools.new_3d_data_array.data(), 3, c.pools.new_3d_data_colour_array.data(), 4, c.n);
+}
+
+// A track of this many points or more is drawn plain while the hand turns its view.
+constexpr std::int64_t kPlainWhileTurnedPoints = 200'000;
+
+// The hand holds this track's view (a left drag on it): its frames follow the mouse.
+bool turned_by_hand(const App& app, int slot, std::int64_t points) {
+  return points >= kPlainWhileTurnedPoints && app.render.scene.mouse_down_selected &&
+         app.vis3d.which_3d_engaged == slot + 1;
+}
+
+// The track as a plain strip (one pixel wide, neither smoothed nor blended) in its own colours,
+// nothing else of the scene: it keeps up with the hand, and the full drawing follows on release.
+void draw_plain_track(Ctx& c, GLenum mode) {
+  glDisable(GL_BLEND);
+  glDisable(GL_LINE_SMOOTH);
+  glLineWidth(1.0f);
+  glPointSize(1.0f);
   draw_arrays(mode, c.pools.new_3d_data_array.data(), 3, c.pools.new_3d_data_colour_array.data(), 4, c.n);
 }
 
@@ -628,6 +648,11 @@ void draw_dead_reckoning_scene(const render_frame_inputs& in, int slot) {
 
   LayerDrawingState drawing;
   common_transform(in, v);
+  if (turned_by_hand(app, slot, c.n)) {
+    draw_plain_track(c, mode);
+    glLoadIdentity();
+    return;
+  }
   draw_whole_file_cloud(c);            // 1
   draw_track(c, mode);                 // 2
   draw_white_line_point(c);            // 3

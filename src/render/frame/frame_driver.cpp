@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <new>
@@ -522,8 +523,10 @@ bool call_opengl_create(App& app) {
   out.elev_g = &r.elev_g;
   out.elev_b = &r.elev_b;
 
+  const auto started = std::chrono::steady_clock::now();
   const bool drawn = r.OpenGL->draw_frame([&] { Render_new_viz(r.render_layers, in, out); });
   if (!drawn) return false;
+  r.last_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   r.opengl_captured = out.opengl_captured;
   if (out.read_back_width > 0) {
     r.captured_width = out.read_back_width;

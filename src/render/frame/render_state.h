@@ -156,6 +156,7 @@ struct Render3dState {
   int timer_interval_ms = 1000;
   bool timer_enabled = false;
   int frames_drawn = 0;  // frames the driver drew since start (for tests and the console)
+  double last_frame_ms = 0;  // how long the last frame took to draw; a morph keeps its pace by it
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;
 

@@ -444,24 +444,29 @@ void advance_auto_motion(App& app) {
   request_3d_frame(app);
 }
 
+// The morphs of new builds: each instance that blends moves from its old picture towards the new
+// one, all of them in step, and the pass asks for one frame that shows them. A morph takes 20
+// passes, or fewer when frames are slow, so that it lasts about kMorphMs: a scene whose frame takes
+// half a second shows the new picture in the next frame. An instance that does not blend has no
+// picture between the two to show: its morph ends at once, with no frames.
 void check_3d_transitions(App& app) {
+  constexpr double kMorphMs = 600, kStep = 5;
+  const double step = std::max(kStep, 100.0 * app.render.last_frame_ms / kMorphMs);
   VisModelState& m = app.vis3d;
+  bool moved = false;
   for (int k = 0; k < created(m); ++k) {
     Visualisation& v = slot(app, k);
     if (v.transition_progress >= 100) continue;
     if (!blends(v.type)) {
-      v.transition_progress = std::min(v.transition_progress + 2, 100.0);
-      request_3d_frame(app);
+      v.transition_progress = 100;
       continue;
     }
-    v.transition_progress = std::min(v.transition_progress + 5, 100.0);
+    v.transition_progress = std::min(v.transition_progress + step, 100.0);
     blend_instance(app, k, morph_weight(v.transition_progress));
-    request_3d_frame(app);
-    if (v.transition_progress >= 100) {
-      finish_morph(app, k);
-      request_3d_frame(app);
-    }
+    if (v.transition_progress >= 100) finish_morph(app, k);
+    moved = true;
   }
+  if (moved) request_3d_frame(app);
 }
 
 // ---- switches ----

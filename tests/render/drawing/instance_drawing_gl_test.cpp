@@ -224,6 +224,33 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   EXPECT_GT(changed(img, empty, 1.4 + 0.4 * cell, 0.6 - 0.4 * cell, 0.02), 0);
 }
 
+// The 3-D histogram's blocks are kept from one frame to the next: a frame after its counts or its
+// colour map change shows the change, and one after they change back equals the first.
+TEST_F(InstanceDrawingGlTest, AKeptHistogram3dFollowsItsCountsAndItsColourMap) {
+  if (app->vis3d.colourmap_bank_array.empty()) {
+    app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
+    fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);
+  }
+  std::string failed;
+  Visualisation& c = add(8, 0, 0, 0.8f);
+  c.hist3d_bins = 4;
+  app->builders.pools[0].provide(pool_needs(8), 16, failed);
+  auto& cells = app->builders.pools[0].opengl_3d_graph_array_new_vis;
+  cells[0] = 3;
+  cells[5] = 1;
+  const cv::Mat first = frame();
+  const auto differ = [](const cv::Mat& a, const cv::Mat& b) { return cv::countNonZero(cv::Mat(a != b).reshape(1)); };
+  EXPECT_EQ(differ(frame(), first), 0) << "the same histogram draws the same";
+  cells[63] = 2;
+  const cv::Mat more = frame();
+  EXPECT_GT(differ(more, first), 20) << "a new cell shows";
+  c.colourmap_index = 5;
+  EXPECT_GT(differ(frame(), more), 20) << "another colour map shows";
+  cells[63] = 0;
+  c.colourmap_index = 0;
+  EXPECT_EQ(differ(frame(), first), 0);
+}
+
 // "2-D histogram opacity (%)" on the 3-D page sets how much of the backdrop shows through the
 // 1-D/2-D histogram's bars.
 TEST_F(InstanceDrawingGlTest, TheHistogramOpacityBoxLetsTheBackdropThroughTheBars) {

@@ -16,6 +16,7 @@
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
 #include "render/menus/instance_menus.h"
+#include "scene_input/scene_input.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/pools.h"
 #include "vis3d/model/vis_model_state.h"
@@ -113,6 +114,53 @@ TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
   v.hidden = false;
   v.type = 2;
   EXPECT_GT(nearest(frame(), pixel(-0.45, 0), {255, 0, 0}), 200);
+}
+
+// A track of a million points drew every layer smoothed and blended while the hand turned it (about
+// one frame a second): held, a long track is drawn as a plain strip, and the full drawing returns
+// on release.
+TEST_F(DrSceneGlTest, ALongTrackIsAPlainStripWhileTheHandHoldsItsView) {
+  Visualisation& v = app->vis3d.myViz[0];
+  // Half the points at the west end (red), half at the east end (blue): one long leg between.
+  constexpr std::int64_t kPoints = 200'000;
+  InstancePools& p = app->builders.pools[0];
+  p.new_3d_data_array = ZeroedArray<double>(3 * kPoints);
+  p.new_3d_data_colour_array = ZeroedArray<double>(4 * kPoints);
+  for (std::int64_t i = 0; i < kPoints; ++i) {
+    const bool east = i >= kPoints / 2;
+    p.new_3d_data_array[static_cast<std::size_t>(3 * i)] = east ? 0.5 : -0.5;
+    p.new_3d_data_colour_array[static_cast<std::size_t>(4 * i)] = east ? 0 : 1;
+    p.new_3d_data_colour_array[static_cast<std::size_t>(4 * i + 2)] = east ? 1 : 0;
+    p.new_3d_data_colour_array[static_cast<std::size_t>(4 * i + 3)] = 1;
+  }
+  v.point_count = static_cast<std::int32_t>(kPoints);
+  v.dr_correction_hairs = true;  // a hair below the track
+  DrBuilderState& d = app->builders.dr;
+  d.dr_correction_hairs_3d = {0.1025f, -0.5f, 0, 0.1025f, -0.9f, 0};
+  d.dr_correction_hairs_3d_colour = {0, 1, 0, 1, 0, 1, 0, 1};
+  d.dr_correction_hairs_count = 1;
+  const cv::Mat full = frame();
+  cv::imwrite((test::test_output_folder() / "dr_track_full.png").string(), full);
+  // A left press on the track engages it and holds its view.
+  SceneMouse m;
+  m.x = pixel(0, 0).x, m.y = pixel(0, 0).y;
+  m.buttons = kMouseLeft;
+  panel1_MouseDown(*app, m);
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  const cv::Mat held = frame();
+  cv::imwrite((test::test_output_folder() / "dr_track_held.png").string(), held);
+  const auto thickness = [](const cv::Mat& img, cv::Point at) {
+    int n = 0;
+    for (int dy = -6; dy <= 6; ++dy) n += img.at<cv::Vec3b>(at.y + dy, at.x) != img.at<cv::Vec3b>(at.y - 40, at.x);
+    return n;
+  };
+  EXPECT_GE(thickness(full, pixel(-0.3, 0)), 3) << "three pixels wide";
+  EXPECT_EQ(thickness(held, pixel(-0.3, 0)), 1) << "one plain pixel";
+  EXPECT_LT(nearest(held, pixel(-0.45, 0), {255, 0, 0}), 60) << "in its own colours";
+  EXPECT_LT(nearest(full, pixel(0.1025, -0.7), {0, 255, 0}), 60);
+  EXPECT_GT(nearest(held, pixel(0.1025, -0.7), {0, 255, 0}), 200) << "the hairs and the rest wait for the release";
+  panel1_MouseUp(*app, m);
+  EXPECT_EQ(cv::countNonZero(cv::Mat(frame() != full).reshape(1)), 0);
 }
 
 TEST(DrSceneMenu, RowsShowTheInstancesValuesAndLightTheHoveredOne) {

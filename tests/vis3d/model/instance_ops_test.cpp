@@ -148,7 +148,7 @@ TEST_F(InstanceOpsTest, LiningUpThreeTakesTwentyFiveFramesToTheirPlaces) {
   EXPECT_EQ(host.frames, idle);
 }
 
-TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAndTypeSevenOnlySteps) {
+TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAndTypeSevenAtOnce) {
   load(4);
   ASSERT_TRUE(create(2));
   ASSERT_TRUE(create(7));
@@ -163,7 +163,12 @@ TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAnd
   v.transition_progress = 0;
   viz(1).transition_progress = 0;
   for (int pass = 1; pass <= 20; ++pass) {
+    const int frames = host.frames;
     check_3d_transitions(*app);
+    EXPECT_EQ(host.frames - frames, 1) << "one frame a pass, however many instances morph";
+    if (pass == 1) {
+      EXPECT_EQ(viz(1).transition_progress, 100) << "type 7 has no picture between two builds";
+    }
     if (pass == 10) {
       EXPECT_EQ(v.transition_progress, 50);
       EXPECT_NEAR(p.new_3d_data_array[0], 50.0, 1e-9);  // halfway
@@ -178,10 +183,9 @@ TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAnd
     EXPECT_EQ(p.new_3d_temp_data_array_origin[i], p.new_3d_temp_data_array[i]);
   }
   EXPECT_EQ(p.new_3d_data_array[9], -5);
-  EXPECT_EQ(viz(1).transition_progress, 40);  // type 7: 2 a pass, no blend
   const int frames = host.frames;
-  check_3d_transitions(*app);  // type 2 done: only the rose still steps
-  EXPECT_EQ(host.frames - frames, 1);
+  check_3d_transitions(*app);  // every morph done: a pass draws nothing
+  EXPECT_EQ(host.frames - frames, 0);
 }
 
 // A type-4 morph blended point rows the histogram does not hold and then set its height to 0.
