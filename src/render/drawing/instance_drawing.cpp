@@ -347,6 +347,19 @@ IslandQuads island_quads(std::span<const double> heights, std::span<const std::i
   return q;
 }
 
+std::vector<float> flagged_row_quads(std::span<const bool> row_flags, int bins_y) {
+  std::vector<float> q;
+  if (bins_y < 1 || bins_y > kHistogramSide) return q;
+  const double wy = 2.0 / bins_y;
+  constexpr float z = 0.002f;
+  for (int r = 0; r < bins_y && static_cast<std::size_t>(r) < row_flags.size(); ++r) {
+    if (!row_flags[static_cast<std::size_t>(r)]) continue;
+    const auto y0 = static_cast<float>(-1 + r * wy), y1 = static_cast<float>(-1 + (r + 1) * wy);
+    q.insert(q.end(), {-1.0f, y0, z, 1.0f, y0, z, 1.0f, y1, z, -1.0f, y1, z});
+  }
+  return q;
+}
+
 WaterCurves water_level_curves(std::span<const float> level_volume, std::span<const std::int32_t> level_bins,
                                double hull_total, std::int32_t hull_area) {
   WaterCurves w;
