@@ -59,7 +59,8 @@ std::vector<AxisLabel> axis_labels(const Visualisation& v) {
   const std::array<double, 3> below{-1, kColourLabelY, 0};
   switch (v.type) {
     case 1:
-      l.push_back({&kHist1d2dLabels, v.channel_x, 0, x_end});
+      // One channel against time ("Y axis: Off"): the channel runs up the plot.
+      l.push_back({&kHist1d2dLabels, v.channel_x, 0, v.channel_y_2 ? x_end : y_end});
       if (v.channel_y_2) l.push_back({&kHist1d2dLabels, v.channel_y, 1, y_end});
       l.push_back({&kDot1d2dColourLabels, v.channel_colour, 0, below});
       break;
