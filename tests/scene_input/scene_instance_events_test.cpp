@@ -48,13 +48,8 @@ class SceneInstanceEventsTest : public test::SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
+    zeroed_split(kEvents, 20, 379);  // the trace view on events 20 ... 379
     DataStore& st = app->store;
-    st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
-    app->mainloop.split_loaded_tb_value = 1;
-    // The trace view shows events 20 ... 379.
-    app->mainloop.Left_extreme_value = 20;
-    app->mainloop.Right_extreme_value = 379;
     // Headings round the circle, accelerations that vary, marks 0-4 in a pattern that is not the
     // headings' own.
     for (std::int64_t i = 0; i < kEvents; ++i) {
@@ -74,39 +69,15 @@ class SceneInstanceEventsTest : public test::SceneFixture {
     show_scene();
     app->op_trace.debug_capture_fn.set_checked(true);
   }
-  // An instance of `type` made from the add menu opened by a right click at p; its slot.
+  // An instance of `type` made from the add menu, its growth ended; its slot.
   int make(int type, ScenePt p = {-1.2, 0.2}) {
-    click(at(p, kMouseRight));
-    const ScenePt c = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                           app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-    const RoundedBox line = main_menu_line_box(c, type);
-    click(at({line.cx, line.cy}, kMouseLeft));
-    EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
-    for (int k = 0; k < 100; ++k) check_3d_transitions(*app);
-    return app->vis3d.myVizCreated - 1;
+    const int k = make_from_add_menu(type, p);
+    for (int pass = 0; pass < 100; ++pass) check_3d_transitions(*app);
+    return k;
   }
-  std::vector<MenuRow> rows_;
-  const MenuRow* row(const std::string& text) {
-    rows_ = engaged_menu_rows(*app, scene_half_width(kW, kH));
-    for (const MenuRow& r : rows_)
-      if (!r.header && r.text.rfind(text, 0) == 0) return &r;
-    return nullptr;
-  }
-  void click_row(const std::string& text, unsigned button = kMouseLeft) {
-    const MenuRow* r = row(text);
-    ASSERT_NE(r, nullptr) << "no row " << text;
-    const ScenePt p{r->box.cx - 0.1, r->box.cy};
-    panel1_MouseMove(*app, at(p));
-    click(at(p, button));
-  }
-  void wheel_row(const std::string& text, int steps) {
-    const MenuRow* r = row(text);
-    ASSERT_NE(r, nullptr) << "no row " << text;
-    SceneMouse m = at({r->box.cx - 0.1, r->box.cy});
-    m.wheel_steps = steps;
-    panel1_MouseMove(*app, m);
-    panel1_MouseWheel(*app, m);
-  }
+  const MenuRow* row(const std::string& text) { return menu_row(text); }
+  void click_row(const std::string& text) { click_menu_row(text); }
+  void wheel_row(const std::string& text, int steps) { wheel_menu_row(text, steps); }
   // The white lines set on their page's sliders, and the main loop's pass and redraw after it.
   void white_lines(int left, int right) {
     app->overlay.values_slider.set_value(left);
