@@ -40,8 +40,8 @@ enum class MenuActionKind : std::uint8_t {
   CopyLimits,      // the data limits become the user limits
   DeleteNodes,     // the k-means nodes added by hand are dropped
   NodeToNodeView,  // a node-to-node instance is made over this one
-  HistogramSelection,  // a histogram's island, islands or picked bins become its selection (on a rebuild)
-  ClearBins,           // a histogram's picked bins are dropped
+  HistogramSelection,  // a histogram's island, islands, picked bins or flagged rows become its selection (on a rebuild)
+  ClearBins,           // a histogram's picked bins and flagged rows are dropped
   RestoreMarked,       // the marked events k-means wrote over are put back
 };
 
