@@ -345,6 +345,7 @@ void bookmark_category_combo_set_Click(App& app) {
   clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   fill_bookmarker_channel_with_markers(app, loaded_split(app));
   restore_selection(app, k);
+  if (bm.rebuild_category_views) bm.rebuild_category_views(app);
   app.mainloop.request_redraw();
 }
 

@@ -80,6 +80,9 @@ struct BookmarkState {
   // The 3-D views of marked events (the scene's strip band and the pie statistics); run after
   // every change of marked events once the split's values are copied back.
   std::function<void(App&)> refresh_marked_event_views;
+  // The 3-D views that follow the bookmarks' categories (the rebuild sweep); run after a
+  // bookmark's category changes.
+  std::function<void(App&)> rebuild_category_views;
 
   // ---- Bookmarks page ----
   platform::ComboBox bookmark_combo;

@@ -97,7 +97,7 @@ inline constexpr std::string_view kDrExportColumns = "X,Y,Z,Hour,Minute,Second,D
 inline constexpr const char* kDrMetresExportRefused =
     " is a dead-reckoned track written by \"Export dead-reckoned track\": its X and Y are metres east and north "
     "of the track's first point, not longitude and latitude, so it cannot be loaded as GPS positions. The loaded "
-    "GPS data are kept.";
+    "GPS data are kept. Export it with the view's row \"Positions in\" at degrees to read it back.";
 // True for the program's own DR export in metres: its first line is kDrExportColumns (spaces and
 // line ends aside) and its first data line has X, Y and Z at 0.
 bool dr_export_in_metres(std::string_view text);

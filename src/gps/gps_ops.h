@@ -27,8 +27,8 @@ inline constexpr const char* kGpsFileLayouts =
     "and 36-character fix records. Lines that do not begin with a digit or '-' are headers.";
 inline constexpr const char* kDrFileLayout =
     "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers; "
-    "or a first line that names the columns X (longitude) and Y (latitude). This program's own DR export holds "
-    "metres from the track's start, not positions, and is not read.";
+    "or a first line that names the columns X (longitude) and Y (latitude), as this program's own DR export in "
+    "degrees has (its export in metres from the track's start holds no positions and is not read).";
 inline constexpr const char* kMultiGpsFileLayouts =
     "Accepted layouts: GPS environment files (.bab), as \"Preload GPS data file\" reads them; rugby files (.rug): "
     "minutes:seconds, three fields, latitude, longitude and six motion values.";

@@ -217,6 +217,7 @@ inline std::vector<LoopStep> redraw_steps() {
            "draw_the_white_lines", "update_text_value_boxes_with_slider_and_time_position",
            "display_overlay",                                            // white lines, values
            "draw_gps_plate",                                             // GPS plate
+           "rebuild_white_line_instances",                               // ranges on the white lines
            "call_3d_render_routine"})                                    // 3-D scene
     steps.push_back({name, {}, {}});
   return steps;

@@ -113,6 +113,7 @@ constexpr DrToggle kDrToggles[] = {
     {"correction_hairs", &Visualisation::dr_correction_hairs},
     {"show_bookmark_categories", &Visualisation::dr_show_bookmark_categories},
     {"store_in_main_array", &Visualisation::dr_store_in_main_array},
+    {"metres_display", &Visualisation::dr_metres_display},
     {"kml_clamp_to_ground", &Visualisation::dr_kml_clamp_to_ground},
     {"dem", &Visualisation::dr_dem},
 };

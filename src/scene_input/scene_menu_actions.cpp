@@ -75,7 +75,12 @@ const RowRule kRowRules[] = {
     {&F::which_3d_1d2d_hist_select_island_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
     {&F::which_3d_1d2d_hist_tag_islands_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
     {&F::which_3d_1d2d_hist_select_bins_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
+    {&F::which_3d_1d2d_hist_mark_rows_ready, {.kind = K::HistogramSelection, .rebuild = R::Prepared}},
     {&F::which_3d_1d2d_hist_clear_bins_ready, {.kind = K::ClearBins}},
+    // The instance's range follows the trace view or the white lines: rebuilt on either choice.
+    {&F::which_3d_white_line_window_ready, {.kind = K::Toggle, .rebuild = R::Prepared}},
+    // A single colour's place in the colour map (per thousand); choosing one colours by it.
+    {&F::which_3d_single_colour_ready, {.kind = K::Step, .lo = 0, .hi = 1000, .step = 50, .rebuild = R::Prepared}},
     {&F::which_3d_node_to_node_select_start_node,
      {.kind = K::Step, .lo = 1, .hi = kNodeToNodeNodes, .step = 1, .rebuild = R::NodeToNode}},
     {&F::which_3d_node_to_node_max_path_length,
@@ -239,6 +244,7 @@ bool step_row(App& app, const MenuRow& row, int k, int n) {
   Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
   const double by = a.kind == K::Step ? a.step : 1.0;
   set_field(e, v, held_menu_value(app, e, v, menu_field_value(e, v) + n * by));
+  if (e.hover == &F::which_3d_single_colour_ready) v.colour_by_channel = false;
   exclude_sphere_changed(e, v);
   // A start node the user chose is kept by the builder.
   if (const auto* f = std::get_if<std::int32_t Visualisation::*>(&e.field.member);
@@ -286,6 +292,11 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
       // The islands are found with the hull and its water levels.
       if (e.hover == &F::which_3d_1d2d_hist_islands_ready && v.islands_enabled) v.hull_and_levels = true;
       exclude_sphere_changed(e, v);
+      // Back on the trace view: the range is the view's again at the rebuild.
+      if (e.hover == &F::which_3d_white_line_window_ready && !v.white_line_window && v.tracking) {
+        v.start_event = app.mainloop.Left_extreme_value;
+        v.stop_event = app.mainloop.Right_extreme_value;
+      }
       show_limits_panel(app, e, v, p);
       after_change(app, k, a.rebuild);
       // Switched on over its row: the loops of the moment become the references.
@@ -354,10 +365,14 @@ void click_row(App& app, const SceneMouse& m, const MenuRow& row, int k, ScenePt
     case K::HistogramSelection:
       if (e.hover == &F::which_3d_1d2d_hist_select_island_ready) v.select_island_request = true;
       else if (e.hover == &F::which_3d_1d2d_hist_tag_islands_ready) v.tag_islands_request = true;
+      else if (e.hover == &F::which_3d_1d2d_hist_mark_rows_ready) v.row_marked_event_value = v.selection_tag;
       else v.select_bins_request = true;
       after_change(app, k, a.rebuild);
       break;
-    case K::ClearBins: std::fill(v.hist_bin_selected.begin(), v.hist_bin_selected.end(), std::uint8_t{0}); break;
+    case K::ClearBins:
+      std::fill(v.hist_bin_selected.begin(), v.hist_bin_selected.end(), std::uint8_t{0});
+      v.row_flags.fill(false);
+      break;
     case K::None: break;
   }
 }
@@ -607,6 +622,12 @@ bool scene_histogram_pick(App& app, const SceneMouse& m, ScenePt p) {
   const auto [col, row] = histogram_bin_under(v, p);
   if (col < 0) return false;
   const auto bx = static_cast<std::size_t>(v.bins_x), by = static_cast<std::size_t>(v.y_axis_enabled ? v.bins_y : 1);
+  // With Shift too: the row's flag, for "Mark flagged rows".
+  if (m.shift) {
+    if (static_cast<std::size_t>(row) < v.row_flags.size())
+      v.row_flags[static_cast<std::size_t>(row)] = !v.row_flags[static_cast<std::size_t>(row)];
+    return true;
+  }
   const std::size_t c = static_cast<std::size_t>(row) * bx + static_cast<std::size_t>(col);
   if (v.islands_enabled && c < v.hist_island_id.size() && v.hist_island_id[c] >= 2) {
     v.island_selected = v.hist_island_id[c] - 1;  // islands are numbered from 2

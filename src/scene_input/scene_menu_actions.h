@@ -40,8 +40,8 @@ enum class MenuActionKind : std::uint8_t {
   CopyLimits,      // the data limits become the user limits
   DeleteNodes,     // the k-means nodes added by hand are dropped
   NodeToNodeView,  // a node-to-node instance is made over this one
-  HistogramSelection,  // a histogram's island, islands or picked bins become its selection (on a rebuild)
-  ClearBins,           // a histogram's picked bins are dropped
+  HistogramSelection,  // a histogram's island, islands, picked bins or flagged rows become its selection (on a rebuild)
+  ClearBins,           // a histogram's picked bins and flagged rows are dropped
   RestoreMarked,       // the marked events k-means wrote over are put back
 };
 
@@ -115,7 +115,8 @@ bool scene_kmeans_node_hover(App& app, ScenePt p);
 bool scene_kmeans_node_press(App& app, const SceneMouse& m, ScenePt p);
 // Ctrl + left click on the engaged 1-D/2-D histogram: the bin under the mouse (on its floor,
 // seen along the view) gives its island to the "Island" row when it lies in one, else it is
-// picked or unpicked for "Select bins". True when it acted.
+// picked or unpicked for "Select bins"; with Shift too, its row is flagged or let go for "Mark
+// flagged rows". True when it acted.
 bool scene_histogram_pick(App& app, const SceneMouse& m, ScenePt p);
 // The bin (column, row) of a histogram of bins_x by bins_y under scene point p, or -1 in each.
 std::array<int, 2> histogram_bin_under(const Visualisation& v, ScenePt p);

@@ -481,7 +481,7 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
                        "display_averaging_data", "display_raw_data", "display_undersampled_data",
                        "draw_top_and_bottom_time_bars", "display_full_acc", "draw_sas_columns", "draw_the_white_lines",
                        "update_text_value_boxes_with_slider_and_time_position", "display_overlay",
-                       "draw_gps_plate", "call_3d_render_routine"}));
+                       "draw_gps_plate", "rebuild_white_line_instances", "call_3d_render_routine"}));
 
   // With every redraw step plugged, a redraw runs them in that order.
   std::vector<std::string> ran;
@@ -495,8 +495,10 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
   choose_card(4);
   load("1000000");
   loop->run_pass();
-  // The range sums run only on a redraw after a white line moved.
+  // The range sums and the instances on the white lines run only on a redraw after a white line
+  // moved.
   names.erase(std::find(names.begin(), names.end(), "calculate_vedba_sum"));
+  names.erase(std::find(names.begin(), names.end(), "rebuild_white_line_instances"));
   EXPECT_EQ(ran, names);
 }
 

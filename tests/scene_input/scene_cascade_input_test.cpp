@@ -35,43 +35,23 @@ class SceneCascadeTest : public test::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     register_cascade_builders(*app);
+    zeroed_split(kEvents, 20, 179);
     DataStore& st = app->store;
-    st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
     std::mt19937 rng(51);
     std::uniform_int_distribution<std::int32_t> acc(-4096, 4096);
     for (std::int64_t i = 0; i < kEvents; ++i)
       for (int c = 0; c < 3; ++c) st.at(CH_ACC_X + c, i) = acc(rng);
-    app->mainloop.split_loaded_tb_value = 1;
-    app->mainloop.Left_extreme_value = 20;
-    app->mainloop.Right_extreme_value = 179;
     show_scene();
   }
   // An instance of `type` from the add menu opened at scene point p; its slot.
-  int make(int type, ScenePt p) {
-    click(at(p, kMouseRight));
-    const ScenePt c = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                           app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-    const RoundedBox line = main_menu_line_box(c, type);
-    click(at({line.cx, line.cy}, kMouseLeft));
-    EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
-    return app->vis3d.myVizCreated - 1;
-  }
+  int make(int type, ScenePt p) { return make_from_add_menu(type, p); }
   ScenePt centre(int k) { return {viz(k).pos_x, viz(k).pos_y}; }
   const MenuRow* row(const std::string& text) {
-    rows_ = engaged_menu_rows(*app, scene_half_width(kW, kH));
-    for (const MenuRow& r : rows_)
-      if (!r.header && r.text.rfind(text, 0) == 0) return &r;
-    ADD_FAILURE() << "no row " << text;
-    return nullptr;
+    const MenuRow* r = menu_row(text);
+    if (r == nullptr) ADD_FAILURE() << "no row " << text;
+    return r;
   }
-  void click_row(const std::string& text) {
-    if (const MenuRow* r = row(text)) {
-      const ScenePt p{r->box.cx - 0.1, r->box.cy};
-      panel1_MouseMove(*app, at(p));
-      click(at(p, kMouseLeft));
-    }
-  }
+  void click_row(const std::string& text) { click_menu_row(text); }
   // Where the cascade instance k draws the sphere of `address`.
   ScenePt sphere_of(int k, std::int64_t address) {
     const Visualisation& v = viz(k);
@@ -96,7 +76,6 @@ class SceneCascadeTest : public test::SceneFixture {
     return std::find(l.begin(), l.end(), line) != l.end();
   }
 
-  std::vector<MenuRow> rows_;
 };
 
 TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClickedNodeOnNewData) {

@@ -169,6 +169,19 @@ class SceneDrStripTest : public test::SceneFixture {
     click(at({-3.0, -1.4}, kMouseLeft));
     ASSERT_FALSE(s.which_3d_set_dr_vedba_threshold_coeff) << box;
   }
+  // Ctrl + wheel over value box `box` of the open start-coordinates panel (1 longitude,
+  // 2 latitude, 3 altitude): 0.001 degree or 10 m a notch.
+  void wheel_start(int box, int notches) {
+    const SceneFrameState& s = app->render.scene;
+    const ScenePt origin{s.which_3d_dr_define_long_lat_alt_panel_x, s.which_3d_dr_define_long_lat_alt_panel_y};
+    const Visualisation& v = viz(app->vis3d.which_3d_engaged - 1);
+    const LimitsPanel panel = limits_panel(ScenePanel::DrStart, origin, v, app->bookmarks.bookmark_category_names);
+    const RoundedBox b = limits_value_box(panel, panel.rows[static_cast<std::size_t>(box - 1)], true);
+    SceneMouse m = at({b.cx, b.cy});
+    m.wheel_steps = notches;
+    m.ctrl = true;
+    panel1_MouseWheel(*app, m);
+  }
   void strip_on() {
     create_3d_2d_smoothing_channels(*app);
     initialise_3d_2d_strip_state(*app);
@@ -571,6 +584,49 @@ TEST_F(SceneDrStripTest, AnExportedTrackPreloadedInTheNextSessionIsRefusedWithAM
   EXPECT_FALSE(next->gps.gps_data_preloaded);
   EXPECT_TRUE(preload.enabled());
   EXPECT_EQ(preload.text(), caption);
+}
+
+// The view's positions were always metres from the first event: the grid, the export and the
+// saved columns never held degrees, so a track could not be carried to the next session. With
+// "Positions in: degrees" the export reads back through "Preload DR data file" at its positions.
+TEST_F(SceneDrStripTest, ATrackExportedInDegreesIsReadBackByPreloadDrDataFileAtItsPositions) {
+  load_eastward(50);
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("8");
+  const Visualisation& v = create(11, 250, 250);
+  panel1_MouseUp(*app, at({-3.0, -1.4}));
+  click(at(dr_row("define_long_lat_alt"), kMouseLeft));
+  wheel_start(1, -3900);
+  wheel_start(2, 51600);
+  click(at(dr_row("define_long_lat_alt"), kMouseLeft));  // the panel closes
+  ASSERT_EQ(v.point_count, 50);
+  EXPECT_EQ(row_value("metres_display"), "metres");
+  EXPECT_EQ(dr_scene_axes(v).east_title, "Distance East (m)");
+  click(at(dr_row("metres_display"), kMouseLeft));
+  EXPECT_FALSE(v.dr_metres_display);
+  EXPECT_EQ(row_value("metres_display"), "degrees");
+  EXPECT_EQ(dr_scene_axes(v).east_title, "Longitude");
+  click(at(dr_row("export"), kMouseLeft));
+  const std::filesystem::path csv = dir.path() / "dead_reckoned_tag1_data_8.csv";
+  ASSERT_TRUE(std::filesystem::exists(csv));
+  const std::span<const double> lla = app->builders.pools[0].dr_long_lat_alt.span();
+  ASSERT_NEAR(lla[0], -3.9, 1e-9);
+  ASSERT_NEAR(lla[1], 51.6, 1e-9);
+  ASSERT_GT(lla[3 * 48], lla[0]);  // eastward
+
+  // The next session, before its tag file is chosen.
+  platform::ScriptedDialogs next_dialogs;
+  const auto next = test::make_test_app(next_dialogs, dir.path() / "next");
+  next_dialogs.file_answers.push_back(csv.string());
+  next->io.load_dr_gps_raw_file.click();
+  EXPECT_TRUE(next_dialogs.messages().empty());
+  const FixTable& t = next->gps.table;
+  ASSERT_EQ(t.GPS_coords, 49);  // the events of the range before its last
+  for (std::size_t i = 0; i < 49; ++i) {
+    EXPECT_NEAR(t.gps_long_lat_height[6 * i], lla[3 * i], 1e-9) << i;
+    EXPECT_NEAR(t.gps_long_lat_height[6 * i + 1], lla[3 * i + 1], 1e-9) << i;
+  }
 }
 
 TEST_F(SceneDrStripTest, TheWheelOverTheDemRowStepsTheMeshSubSampleAndRemakesTheMesh) {

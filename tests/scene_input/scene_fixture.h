@@ -7,9 +7,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "mainloop/mainloop_state.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_panels.h"
+#include "render/menus/instance_menus_gl.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "scene_input/scene_input.h"
@@ -75,6 +80,57 @@ class SceneFixture : public testing::Test {
     return made;
   }
 
+  // A split of n events, every channel 0, loaded as split 1 with the view on events left ... right.
+  void zeroed_split(std::int64_t n, std::int32_t left, std::int32_t right) {
+    DataStore& st = app->store;
+    st.target_events = st.events_per_file = st.initial_events_per_file = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * n));
+    app->mainloop.split_loaded_tb_value = 1;
+    app->mainloop.Left_extreme_value = left;
+    app->mainloop.Right_extreme_value = right;
+  }
+  // An instance of `type` made from the add menu opened by a right click at scene point p; its slot.
+  int make_from_add_menu(int type, ScenePt p) {
+    click(at(p, kMouseRight));
+    const ScenePt c = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                           app->vis3d.scene.which_3d_main_menu_y, kSceneWidth, kSceneHeight);
+    const RoundedBox line = main_menu_line_box(c, type);
+    click(at({line.cx, line.cy}, kMouseLeft));
+    EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
+    return app->vis3d.myVizCreated - 1;
+  }
+  // The engaged instance's menu row whose text starts with `text`, or null.
+  const MenuRow* menu_row(const std::string& text) {
+    menu_rows_ = engaged_menu_rows(*app, scene_half_width(kSceneWidth, kSceneHeight));
+    for (const MenuRow& r : menu_rows_)
+      if (!r.header && r.text.rfind(text, 0) == 0) return &r;
+    return nullptr;
+  }
+  // The mouse moved onto the row and a click there (a row that is not there fails the test).
+  void click_menu_row(const std::string& text, unsigned button = kMouseLeft) {
+    const MenuRow* r = menu_row(text);
+    if (r == nullptr) {
+      ADD_FAILURE() << "no row " << text;
+      return;
+    }
+    const ScenePt p{r->box.cx - 0.1, r->box.cy};
+    panel1_MouseMove(*app, at(p));
+    click(at(p, button));
+  }
+  // The wheel turned by `steps` notches over the row.
+  void wheel_menu_row(const std::string& text, int steps) {
+    const MenuRow* r = menu_row(text);
+    if (r == nullptr) {
+      ADD_FAILURE() << "no row " << text;
+      return;
+    }
+    SceneMouse m = at({r->box.cx - 0.1, r->box.cy});
+    m.wheel_steps = steps;
+    panel1_MouseMove(*app, m);
+    panel1_MouseWheel(*app, m);
+  }
+
+  std::vector<MenuRow> menu_rows_;
   TempDir dir;
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<App> app;

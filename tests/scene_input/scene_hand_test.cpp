@@ -350,7 +350,7 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
   for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);  // the loop's passes
   ASSERT_FALSE(morph_in_progress(*app));
 
-  panel1_MouseMove(*app, px(1000, 420));  // the mouse in the window, over the backdrop
+  panel1_MouseMove(*app, px(1000, 470));  // the mouse in the window, over the backdrop
   SceneMouse beside_button = global_button(3, 0);
   beside_button.x += 1;
   const struct {
@@ -358,11 +358,11 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
     SceneMouse m;
     int frames;
   } moves[] = {
-      {"over the backdrop again", px(1010, 430), 0},
+      {"over the backdrop again", px(1010, 480), 0},
       {"onto a global button", global_button(3, 0), 1},
       {"within the same button", beside_button, 0},
-      {"off the button, onto the backdrop", px(1000, 420), 1},
-      {"over the backdrop once more", px(990, 410), 0},
+      {"off the button, onto the backdrop", px(1000, 470), 1},
+      {"over the backdrop once more", px(990, 475), 0},
   };
   for (const auto& mv : moves) {
     const int frames = app->render.frames_drawn;
@@ -375,9 +375,9 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
   ctrl_click.ctrl = true;
   click(ctrl_click);
   ASSERT_TRUE(app->render.scene.show_3d_cursor);
-  panel1_MouseMove(*app, px(1000, 420));
+  panel1_MouseMove(*app, px(1000, 470));
   const int frames = app->render.frames_drawn;
-  panel1_MouseMove(*app, px(1001, 420));
+  panel1_MouseMove(*app, px(1001, 471));
   EXPECT_EQ(app->render.frames_drawn - frames, 1) << "the cursor follows the mouse";
 
   Visualisation fresh_v = viz(0);

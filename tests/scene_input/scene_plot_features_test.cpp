@@ -46,12 +46,7 @@ class ScenePlotFeaturesTest : public test::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     register_cascade_builders(*app);
-    DataStore& st = app->store;
-    st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
-    app->mainloop.split_loaded_tb_value = 1;
-    app->mainloop.Left_extreme_value = 0;
-    app->mainloop.Right_extreme_value = kEvents - 1;
+    zeroed_split(kEvents, 0, kEvents - 1);
     show_scene();
   }
   // Three clouds in the XYZ plot's first axes (static acceleration X and Y, magnetic field length).
@@ -67,38 +62,14 @@ class ScenePlotFeaturesTest : public test::SceneFixture {
       st.at(CH_MAG_X, i) = static_cast<std::int32_t>(c[2] + spread(rng));
     }
   }
-  int make(int type, ScenePt p) {
-    click(at(p, kMouseRight));
-    const ScenePt c = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                           app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-    const RoundedBox line = main_menu_line_box(c, type);
-    click(at({line.cx, line.cy}, kMouseLeft));
-    EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
-    return app->vis3d.myVizCreated - 1;
-  }
-  std::vector<MenuRow> rows_;
+  int make(int type, ScenePt p) { return make_from_add_menu(type, p); }
   const MenuRow* row(const std::string& text) {
-    rows_ = engaged_menu_rows(*app, scene_half_width(kW, kH));
-    for (const MenuRow& r : rows_)
-      if (!r.header && r.text.rfind(text, 0) == 0) return &r;
-    ADD_FAILURE() << "no row " << text;
-    return nullptr;
+    const MenuRow* r = menu_row(text);
+    if (r == nullptr) ADD_FAILURE() << "no row " << text;
+    return r;
   }
-  void click_row(const std::string& text) {
-    if (const MenuRow* r = row(text)) {
-      const ScenePt p{r->box.cx - 0.1, r->box.cy};
-      panel1_MouseMove(*app, at(p));
-      click(at(p, kMouseLeft));
-    }
-  }
-  void wheel_row(const std::string& text, int steps) {
-    if (const MenuRow* r = row(text)) {
-      SceneMouse m = at({r->box.cx - 0.1, r->box.cy});
-      m.wheel_steps = steps;
-      panel1_MouseMove(*app, m);
-      panel1_MouseWheel(*app, m);
-    }
-  }
+  void click_row(const std::string& text) { click_menu_row(text); }
+  void wheel_row(const std::string& text, int steps) { wheel_menu_row(text, steps); }
   // Where instance k draws its own point q.
   ScenePt drawn_at(int k, const std::array<double, 3>& q) {
     const Visualisation& v = viz(k);

@@ -59,7 +59,8 @@ std::vector<AxisLabel> axis_labels(const Visualisation& v) {
   const std::array<double, 3> below{-1, kColourLabelY, 0};
   switch (v.type) {
     case 1:
-      l.push_back({&kHist1d2dLabels, v.channel_x, 0, x_end});
+      // One channel against time ("Y axis: Off"): the channel runs up the plot.
+      l.push_back({&kHist1d2dLabels, v.channel_x, 0, v.channel_y_2 ? x_end : y_end});
       if (v.channel_y_2) l.push_back({&kHist1d2dLabels, v.channel_y, 1, y_end});
       l.push_back({&kDot1d2dColourLabels, v.channel_colour, 0, below});
       break;
@@ -344,6 +345,19 @@ IslandQuads island_quads(std::span<const double> heights, std::span<const std::i
                                static_cast<std::size_t>(c);
       if (flag < picked.size() && picked[flag] != 0) quad(r, c, 0);
     }
+  return q;
+}
+
+std::vector<float> flagged_row_quads(std::span<const bool> row_flags, int bins_y) {
+  std::vector<float> q;
+  if (bins_y < 1 || bins_y > kHistogramSide) return q;
+  const double wy = 2.0 / bins_y;
+  constexpr float z = 0.002f;
+  for (int r = 0; r < bins_y && static_cast<std::size_t>(r) < row_flags.size(); ++r) {
+    if (!row_flags[static_cast<std::size_t>(r)]) continue;
+    const auto y0 = static_cast<float>(-1 + r * wy), y1 = static_cast<float>(-1 + (r + 1) * wy);
+    q.insert(q.end(), {-1.0f, y0, z, 1.0f, y0, z, 1.0f, y1, z, -1.0f, y1, z});
+  }
   return q;
 }
 

@@ -170,6 +170,10 @@ struct IslandQuads {
 };
 IslandQuads island_quads(std::span<const double> heights, std::span<const std::int32_t> island_id,
                          std::span<const std::uint8_t> picked, int bins_x, int bins_y);
+// The rows flagged for "Mark flagged rows" (row_flags, counted from the bottom row y = -1) as
+// flat quads on the floor (z 0.002) across the histogram, 12 values per quad; in 1-D (bins_y 1)
+// the first flag covers the floor.
+std::vector<float> flagged_row_quads(std::span<const bool> row_flags, int bins_y);
 // The water-level curves as line strips, x from kCurveLeft to kCurveRight over the levels 0 ...
 // 100 and y from -1 (0 %) to 1 (100 %): "% data" (level_volume / hull_total) first, then
 // "% convex hull" (level_bins / hull_area), 2 values per point; empty when the lists or the totals

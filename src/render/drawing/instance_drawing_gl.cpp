@@ -431,6 +431,14 @@ void draw_dotplot_aids(const Context& c, const Visualisation& v) {
 
 void draw_histogram_islands(const Context& c, int slot, const Visualisation& v) {
   const Rgb t = c.w.text;
+  // The rows flagged for "Mark flagged rows", cyan across the floor.
+  if (const std::vector<float> rows = flagged_row_quads(v.row_flags, v.y_axis_enabled ? v.bins_y : 1); !rows.empty()) {
+    glColor4f(0.1f, 0.9f, 0.9f, 0.35f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, rows.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(rows.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
   if (v.y_axis_enabled) {
     const IslandQuads q = island_quads(c.app.builders.pools.bin_heights(slot),
                                        v.islands_enabled ? std::span<const std::int32_t>(v.hist_island_id)

@@ -592,6 +592,8 @@ const std::vector<MenuItem>& menu_items() {
          return on_off(v.dr_show_bookmark_categories); }},
       {"store_in_main_array", "Store in main array", "Store the track in the main array (value boxes, traces, saves)", [](const Visualisation& v) {
          return on_off(v.dr_store_in_main_array); }},
+      {"metres_display", "Positions in", "Positions (grid, exports, main array) in metres from the first point or in degrees",
+       [](const Visualisation& v) { return std::string(v.dr_metres_display ? "metres" : "degrees"); }},
       {"bearing_error_roseplot", "Bearing error rose", "Bearing error rose plot", [](const Visualisation& v) { return on_off(v.bearing_error_roseplot); }},
       {"kml_pseudo_altitude", "KML pseudo altitude:", "Mousewheel / Ctrl + mousewheel to adjust pseudo altitude:", [](const Visualisation& v) {
          return num(v.dr_kml_pseudo_altitude); }},

@@ -293,6 +293,18 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
              "Loop count: " + std::to_string(v.loop_node_count[n]), "SD: " + number_text(v.loop_dist_sd[n])});
     }
   }
+  // The loops kept as references ("Store orbits as references"), beside the loops of the moment.
+  if (v.loops_as_references && k > 0 && v.exclude_sphere) {
+    int shown = 0;
+    for (std::size_t n = 0; n < kKmeansNodes; ++n) {
+      if (v.ref_loop_node_count[n] <= 0) continue;
+      const double x = x0 + 0.4, y = y0 - 0.54 - (v.include_sphere ? 0.14 : 0.0) - 0.3 * shown++;
+      b.add({x - 0.02, y - 0.34, x + 0.36, y - 0.07}, x, y - 0.1,
+            {"Ref sphere #" + std::to_string(n + 1), "X: " + number_text(v.ref_loop_mean_x[n]),
+             "Y: " + number_text(v.ref_loop_mean_y[n]), "Z: " + number_text(v.ref_loop_mean_z[n]),
+             "Loop count: " + std::to_string(v.ref_loop_node_count[n]), "SD: " + number_text(v.ref_loop_dist_sd[n])});
+    }
+  }
   return out;
 }
 

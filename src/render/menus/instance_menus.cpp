@@ -36,6 +36,16 @@ Table join(std::initializer_list<const Table*> parts) {
   return t;
 }
 
+// The types whose builders keep only the events of the marked-event filter.
+bool filters_marked_events(int type) {
+  return type == 1 || type == 2 || type == 3 || type == 4 || type == 6 || type == 7 || type == 8 || type == 12;
+}
+// The types whose builders take their events from the instance's range (the rose counts the view,
+// the GPS track its fixes, the other types build no range).
+bool builds_a_range(int type) {
+  return (type >= 1 && type <= 6) || type == 8 || type == 11 || type == 12 || type == 16 || type == kNodeToNodeMenuType;
+}
+
 // ---- the general buttons of every type ----
 const Table kGeneral = {
     {.caption = "Reset orientation", .hover = &F::which_3d_reset_ready, .hold = &F::which_3d_reset_ready_hold,
@@ -48,6 +58,12 @@ const Table kGeneral = {
     {.caption = "Rename", .hover = &F::which_3d_selected_ready5},
     {.caption = "Tracking", .hover = &F::which_3d_tracking_ready, .hold = &F::which_3d_tracking_hold,
      .field = &V::tracking},
+    // The events the instance shows: those of the trace view (as it moves) or between the white
+    // lines (as they move); all of them, or those of one marked-event value.
+    {.caption = "Range: ", .hover = &F::which_3d_white_line_window_ready, .list = MenuList::RangeSources,
+     .field = &V::white_line_window, .shown_for = builds_a_range},
+    {.caption = "Events: ", .hover = &F::which_3d_marked_events_filter_ready, .list = MenuList::MarkedFilter,
+     .field = &V::marked_events_filter, .shown_for = filters_marked_events},
     {.caption = "Jump to data", .hover = &F::which_3d_jump_to_data_ready, .hold = &F::which_3d_jump_to_data_hold},
     {.caption = "Delete", .hover = &F::which_3d_delete_ready, .hold = &F::which_3d_delete_hold},
     {.caption = "Copy instance", .hover = &F::which_3d_copy_instance_ready},
@@ -99,6 +115,10 @@ const Table kColourAndLimits = {
     {.caption = "Axes limits", .hover = &F::which_3d_axes_limits_selected_ready, .field = &V::user_limits_set},
     {.caption = "Scaling mode", .hover = &F::which_3d_AR_selected_ready, .field = &V::scale_mode},
     {.caption = "Copy limits", .hover = &F::which_3d_copy_limits_selected_ready},
+    // One colour for every point (off: the colour channel's), at its place in the colour map.
+    {.caption = "Colour by channel", .hover = &F::which_3d_colour_by_channel_ready, .field = &V::colour_by_channel},
+    {.caption = "Single colour (0-1000)", .hover = &F::which_3d_single_colour_ready,
+     .field = &V::single_colour_position},
     {.caption = "Colour 1", .hover = &F::which_3d_col_1, .selected = &F::which_3d_col_1_en, .no_effect = kNoColourChoice},
     {.caption = "Colour 3", .hover = &F::which_3d_col_3, .selected = &F::which_3d_col_3_en, .no_effect = kNoColourChoice},
     {.caption = "Colour 4", .hover = &F::which_3d_col_4, .selected = &F::which_3d_col_4_en, .no_effect = kNoColourChoice},
@@ -192,7 +212,9 @@ const Table kNodeToNode = {
 };
 
 // ---- per type ----
-const Table kXyOwn = join({&kChannelX, &kChannelY, &kColourAndLimits, &kDotPlot, &kKmeans});
+// Off: the first channel alone, against time.
+const Table kYAxis = {{.caption = "Y axis", .hover = &F::which_3d_channel_y_2_ready, .field = &V::channel_y_2}};
+const Table kXyOwn = join({&kChannelX, &kChannelY, &kYAxis, &kColourAndLimits, &kDotPlot, &kKmeans});
 const Table kXyzOwn = join({&kChannelX, &kChannelY, &kChannelZ, &kColourAndLimits, &kDotPlot, &kKmeans});
 const Table kBall = {
     {.caption = "Height: ", .hover = &F::which_3d_height_selected_ready, .list = MenuList::HeightModulation,
@@ -250,6 +272,9 @@ const Table kHist1d2d = {
     {.caption = "Tag islands", .hover = &F::which_3d_1d2d_hist_tag_islands_ready},
     {.caption = "Select bins", .hover = &F::which_3d_1d2d_hist_select_bins_ready},
     {.caption = "Clear bins", .hover = &F::which_3d_1d2d_hist_clear_bins_ready},
+    // The rows flagged with Shift + Ctrl + click on the histogram take "Selection tag" as their
+    // events' marked value.
+    {.caption = "Mark flagged rows", .hover = &F::which_3d_1d2d_hist_mark_rows_ready},
     {.caption = "K-means", .hover = &F::which_3d_kmeans_cluster_ready, .field = &V::kmeans_enabled},
     {.caption = "Nodes", .hover = &F::which_3d_kmeans_k_ready, .field = &V::kmeans_k},
 };
@@ -299,6 +324,11 @@ const Table kHist3dOwn = {
     {.caption = "Base size", .hover = &F::which_3d_3d_hist_base_size_selected_ready, .no_effect = kNoSetting},
     {.caption = "Export histogram", .hover = &F::which_3d_export_3dhist_ready},
     {.caption = "Alternative view", .hover = &F::which_3d_3dhist_alt_view_ready, .field = &V::opt_3dhist_alt_view},
+    // The user limits of the three axes (the limits panel opens with them); locked, the bins
+    // span the user limits and events outside them are not counted.
+    {.caption = "Axes limits", .hover = &F::which_3d_axes_limits_selected_ready, .field = &V::user_limits_set},
+    {.caption = "Lock limits", .hover = &F::which_3d_3d_hist_lock_limits_ready, .field = &V::limits_locked},
+    {.caption = "Copy limits", .hover = &F::which_3d_copy_limits_selected_ready},
 };
 const Table kHist3d = join({&kChannelX, &kChannelY, &kChannelZ, &kHist3dOwn});
 const Table kGps = {
@@ -391,6 +421,9 @@ const Table kFullMag = {
 constexpr std::string_view kSpacingAxes[] = {"X", "Y", "Z"};
 constexpr std::string_view kKmeansSeeding[] = {"Random", "Manual nodes", "Neighbour check"};
 constexpr std::string_view kHeightModes[] = {"Floating limits", "User limits"};
+constexpr std::string_view kMarkedFilter[] = {"All",      "Marked 1", "Marked 2", "Marked 3", "Marked 4",  "Marked 5",
+                                              "Marked 6", "Marked 7", "Marked 8", "Marked 9", "Any marked"};
+constexpr std::string_view kRangeSources[] = {"Trace view", "White lines"};
 
 // The first row's centre of column c, counted from the right edge.
 double column_centre_x(double half_width, int c) {
@@ -428,6 +461,8 @@ std::span<const std::string_view> menu_list(MenuList l) {
     case MenuList::SpacingAxes: return kSpacingAxes;
     case MenuList::KmeansSeeding: return kKmeansSeeding;
     case MenuList::HeightModes: return kHeightModes;
+    case MenuList::MarkedFilter: return kMarkedFilter;
+    case MenuList::RangeSources: return kRangeSources;
     case MenuList::None: break;
   }
   return {};
@@ -575,6 +610,7 @@ std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMe
     place({.section = section, .header = true, .text = std::string(title)});
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const MenuEntry& e = entries[i];
+      if (e.shown_for != nullptr && !e.shown_for(v.type)) continue;
       place({.section = section,
              .entry = static_cast<int>(i),
              .table_entry = &e,

@@ -49,6 +49,8 @@ enum class MenuList : std::uint8_t {
   SpacingAxes,  // the full-magnetometry spheres' axis: "X", "Y", "Z"
   KmeansSeeding,  // the clustering method: "Random", "Manual nodes", "Neighbour check"
   HeightModes,    // the ball's height limits: "Floating limits" (the data's), "User limits"
+  MarkedFilter,   // the events an instance shows: "All", "Marked 1" ... "Marked 9", "Any marked"
+  RangeSources,   // the events an instance's range follows: "Trace view", "White lines"
 };
 std::span<const std::string_view> menu_list(MenuList l);
 
@@ -85,6 +87,9 @@ struct MenuEntry {
   // Why the row has no effect yet (nothing reads its setting): drawn dimmed, its help line says
   // so, and a click changes nothing. Empty for a row that acts.
   std::string_view no_effect{};
+  // The types the row is shown for (a general row whose setting only some types' builders read);
+  // null: every type of its table.
+  bool (*shown_for)(int type) = nullptr;
 };
 // The help line of a row without effect.
 std::string no_effect_help(const MenuEntry& e);

@@ -231,6 +231,8 @@ void plug_steps(App& app, const SweepMemory& m) {
   });
   plug_step(ml.post_load_pipeline, "create_marked_events_new_vis", [](App& a) { create_marked_events_new_vis(a); });
   plug_step(ml.post_load_pipeline, "transfer_graph_data_to_double", [](App& a) { transfer_graph_data_to_double(a); });
+  plug_step(ml.redraw_sequence, "rebuild_white_line_instances", [](App& a) { rebuild_white_line_instances(a); },
+            [](const App& a) { return a.mainloop.white_lines_changed; });
 }
 
 void plug_hooks(App& app, const SweepMemory& m) {
@@ -273,9 +275,19 @@ void plug_hooks(App& app, const SweepMemory& m) {
   chain<App&>(app.display.recalc_3d_accel_trace, std::function<void(App&)>([](App& a) { recalc_3d_accel_trace(a); }));
   chain<App&>(app.display.white_lines_clicked, std::function<void(App&)>([](App& a) { white_line_click_rebuild(a); }));
   app.display.view_followers.push_back([](App& a) { rebuild_tracking_instances(a, SweepVariant::ViewChange); });
-  chain<App&>(app.bookmarks.refresh_marked_event_views, std::function<void(App&)>([](App& a) {
+  // New marks: the strip's band, then the tracking instances that filter or colour by them (the
+  // sweep's variant recomputes the pie statistics before and inside it).
+  chain<App&>(app.bookmarks.refresh_marked_event_views, std::function<void(App&)>([m](App& a) {
                 _3d_2d_marked_events_graph_data_transfer(a);
-                create_marked_events_new_vis(a);
+                if (a.vis3d.opengl_new_system_enable && !m->left_to_load_sweep(a))
+                  rebuild_tracking_instances(a, SweepVariant::MarkedEvents);
+                else
+                  create_marked_events_new_vis(a);
+              }));
+  // A bookmark's new category: the views of the behaviour channel (the dead-reckoned track's
+  // category labels) are rebuilt by the standard sweep.
+  chain<App&>(app.bookmarks.rebuild_category_views, std::function<void(App&)>([m](App& a) {
+                if (!m->left_to_load_sweep(a)) rebuild_tracking_instances(a, SweepVariant::Standard);
               }));
   chain<App&, int>(app.vis3d.rebuild_instance, std::function<void(App&, int)>([](App& a, int k) { rebuild_instance(a, k); }));
   chain<App&>(app.vis3d.create_marked_events_new_vis, std::function<void(App&)>([](App& a) { create_marked_events_new_vis(a); }));
@@ -742,6 +754,16 @@ void tracking_instances_whole_split(App& app) {
     v.start_event = 0;
     v.stop_event = static_cast<std::int32_t>(std::max<std::int64_t>(app.store.target_events - 1, 0));
     v.this_datafile = true;
+  }
+}
+
+void rebuild_white_line_instances(App& app) {
+  if (!app.vis3d.opengl_new_system_enable) return;
+  for (int k = 0; k < created(app); ++k) {
+    const Visualisation& v = instance(app, k);
+    // The view-change names: they include the parallel coordinates, built on their range too.
+    if (v.white_line_window && v.tracking)
+      call_builder(app, sweep_builder(v.type, app.io.quillan, SweepVariant::ViewChange), k);
   }
 }
 

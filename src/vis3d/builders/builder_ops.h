@@ -111,6 +111,9 @@ void tracking_instances_whole_split(App& app);
 // A click in a trace window moved the white lines: type-50 instances that show the white-line
 // position and type-9 instances are rebuilt and the pie statistics recomputed.
 void white_line_click_rebuild(App& app);
+// The white lines moved (a trace window, the sliders, the strip): every tracking instance whose
+// range follows them is rebuilt on the events between them (the redraw step of that name).
+void rebuild_white_line_instances(App& app);
 // "Reset selection": every sky-sphere cell selected, the invert box unticked.
 void opengl_even_select_reset_Click(App& app);
 

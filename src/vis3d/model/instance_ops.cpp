@@ -279,13 +279,18 @@ bool change_visualisation_type(App& app, int k, int type) {
       return false;
     }
   }
-  // The new type starts as a new instance would, where the old one stood and at its size.
+  // The new type starts as a new instance would, where the old one stood and at its size, on the
+  // same events: its marked-event filter and its range (the trace view or the white lines).
   const float scale = v.scale;
   CreationRequest rq;
   rq.type = type;
+  rq.marked_events_tf = v.marked_events_filter != 0;
+  rq.marked_events_val = v.marked_events_filter;
+  const bool white_lines = v.white_line_window;
   CreationContext cx = creation_context(app, k, v.screen_x, v.screen_y);
   const double x = v.pos_x, y = v.pos_y;
   set_up_new_instance(v, rq, cx);
+  v.white_line_window = white_lines;
   v.pos_x = x;
   v.pos_y = y;
   place_on_screen(v, cx.scene_width, cx.scene_height);
@@ -780,8 +785,6 @@ void register_urchin_caches(App& app) {
   t.add_checked(o.opengl_dot_data, o.opengl_dot_data_val, low_angle);
   t.add_value(o.opengl_dot_data_angle, o.opengl_dot_data_angle_val, low_angle);
   t.add_selected(o.combo_data_set, o.combo_data_set_val, low_angle);
-  t.add_checked(o.two_vec_diff_enable_cb, o.two_vec_diff_enable_cb_val, low_angle);
-  t.add_selected(o.two_vec_diff_select_combo, o.two_vec_diff_select_combo_val, low_angle);
   t.add_selected(o.urchins_select, o.urchins_select_val, redraw);
   t.add_checked(o.opengl_separate_loops, o.opengl_separate_loops_val, redraw);
   t.add_selected(o.sky_scraper_vector_select, o.sky_scraper_vector_select_val, redraw);

@@ -102,7 +102,7 @@ void set_up_new_instance(Visualisation& v, const CreationRequest& rq, const Crea
   v.name = visualisation_type_name(rq.type, rq.type == 7 && rq.bearing_error_roseplot);
   // The source is the instance created just before; with none there is no source.
   v.bearing_error_source = rq.type == 7 && rq.bearing_error_roseplot && cx.slot >= 1 ? cx.slot - 1 : -1;
-  v.marked_events_filter = 0;  // every event: no menu creates an instance for one marked-event value
+  v.marked_events_filter = rq.marked_events_tf ? std::clamp(rq.marked_events_val, 0, kAnyMarkedValue) : 0;
   v.kmeans_is_consecutive_visual = rq.kmeans_is_consecutive_visual;
   v.kmeans_cluster_names.clear();
   v.kmeans_cluster_names.reserve(kKmeansClusterNames);

@@ -29,6 +29,9 @@ inline constexpr double kGrowStep = 0.05, kGrowEnd = 0.7;
 // node-to-node paths, the cascade, Full magnetometry).
 inline constexpr double kInstanceDrawnReach = 1.1;
 
+// The marked-event filter's value for "any marked value" (1-9 keep that value alone, 0 every event).
+inline constexpr int kAnyMarkedValue = 10;
+
 // The arguments of `create_new_visualisation`.
 struct CreationRequest {
   int type = 0;  // which_3d_main_menu_selected
@@ -37,6 +40,9 @@ struct CreationRequest {
   bool y_axis_enabled = true;
   bool kmeans_is_consecutive_visual = false;
   bool bearing_error_roseplot = false;
+  // Only the events of one marked-event value (1-9), or of any value above 0 (10).
+  bool marked_events_tf = false;
+  int marked_events_val = 0;
 };
 
 // What the creation reads from the scene and the main window.
@@ -168,7 +174,9 @@ std::size_t blend_cells(std::span<std::int32_t> shown, std::span<const double> o
   X(which_3d_kmeans_sphere_auto_centre_ready) X(which_3d_dubai_marked_value_ready)                   \
   X(which_3d_kmeans_negate_sphere_diameter_ready) X(which_3d_kmeans_posate_sphere_diameter_ready)           \
   X(which_3d_3d_plot_force_scaling_ready) X(which_3d_3d_plot_depth_diff_scaling_ready)                     \
-  X(which_3d_gps_single_point_fix_ready)
+  X(which_3d_gps_single_point_fix_ready) X(which_3d_marked_events_filter_ready)                             \
+  X(which_3d_white_line_window_ready) X(which_3d_channel_y_2_ready) X(which_3d_colour_by_channel_ready)     \
+  X(which_3d_single_colour_ready) X(which_3d_3d_hist_lock_limits_ready) X(which_3d_1d2d_hist_mark_rows_ready)
 // The GPS and dead-reckoning entries of the type 9 and type 11 menus.
 #define TREVANT_GPS_DR_MENU_FLAGS(X)                                                                            \
   X(which_3d_gps_toggle_full_gps_ready) X(which_3d_gps_flatten_ready)                                           \

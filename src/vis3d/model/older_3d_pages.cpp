@@ -243,6 +243,13 @@ Older3dPages::Older3dPages(platform::ControlRegistry& r)
     l->set_selected_index(0);
   sky_scraper_calculate.set_back_colour(platform::Colour{0, 255, 0});
   for (platform::Control* c : all()) c->set_tool_tip(c->name());
+  // The low-angle marks' reference is the vector at the left white line: no two-vector table is
+  // made in this program, so the choice of one stays greyed and says so.
+  for (platform::Control* c : std::initializer_list<platform::Control*>{&two_vec_diff_enable_cb, &two_vec_diff_select_combo}) {
+    c->set_enabled(false);
+    c->set_tool_tip("Does nothing: no two-vector table is made in this program; the marks' reference is the vector at "
+                    "the left white line (" + c->name() + ")");
+  }
 }
 
 std::vector<std::pair<platform::Control*, int>> Older3dPages::display_switches() {

@@ -193,10 +193,10 @@ struct Older3dPages {
   ControlCacheTable urchin_caches;
   // The older builders' cached settings (rows in `urchin_caches`).
   int urchins_select_val = 0, opengl_dot_data_angle_val = 10, combo_data_set_val = 0,
-      two_vec_diff_select_combo_val = 0, opengl_distance_selection_val = 0, sky_scraper_vector_select_val = 0,
+      opengl_distance_selection_val = 0, sky_scraper_vector_select_val = 0,
       opengl_solid_sphere_resolution_val = 20, opengl_solid_sphere_size_val = 100,
       opengl_solid_sphere_patches_to_draw_val = 0;
-  bool opengl_dot_data_val = false, two_vec_diff_enable_cb_val = false, opengl_separate_loops_val = false,
+  bool opengl_dot_data_val = false, opengl_separate_loops_val = false,
       opengl_even_sphere_val = false, opengl_even_sphere_log_val = false;
   int opengl_osphere_col_by_combo_val = 0, opengl_osphere_col_map_combo_val = 0;
   bool opengl_osphere_col_cb_val = false, osphere_col_lock_cb_val = false,

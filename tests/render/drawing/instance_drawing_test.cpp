@@ -82,6 +82,23 @@ TEST(InstanceLabels, TheXyzPlotPrintsTheNamesItsChannelsSelect) {
   EXPECT_FALSE(texts[0].empty());
 }
 
+// In one-channel mode the channel is drawn up the plot; its name stood at the time axis's end.
+TEST(InstanceLabels, TheXYPlotsOneChannelIsNamedAtTheEndOfTheAxisItRunsUp) {
+  Visualisation v;
+  v.type = 1;
+  v.channel_y_2 = true;
+  std::vector<AxisLabel> l = axis_labels(v);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_GT(l[0].at[0], 1.0);  // the first channel across
+  EXPECT_GT(l[1].at[1], 1.0);  // the second up
+  v.channel_y_2 = false;
+  l = axis_labels(v);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].label, v.channel_x);
+  EXPECT_EQ(l[0].at[0], 0.0);
+  EXPECT_GT(l[0].at[1], 1.0);
+}
+
 TEST(InstanceLabels, ALabelIndexOutsideItsListPrintsNothing) {
   VisTable viz(1);
   reconstruct_all_axes_labels(viz, {});

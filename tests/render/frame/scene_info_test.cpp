@@ -293,6 +293,31 @@ TEST(KmeansPanels, LoopNodeBoxesStackBelowTheSpheres) {
   EXPECT_NEAR(boxes[2].box.y1 - boxes[1].box.y1, -0.3, 1e-12);
 }
 
+// The reference copies of the loops were kept but shown nowhere.
+TEST(KmeansPanels, KeptReferenceSpheresShowBesideTheLoopNodesOnlyWhileKeptAsReferences) {
+  Visualisation v;
+  v.kmeans_k = 3;
+  v.exclude_sphere = v.distant_loops = true;
+  v.loop_node_count[0] = 4;
+  v.ref_loop_node_count[0] = 6;
+  v.ref_loop_node_count[2] = 1;
+  v.ref_loop_mean_x[2] = 0.25f;
+  v.ref_loop_dist_sd[2] = 0.5f;
+  const double x0 = -3, y0 = 0.7;
+  EXPECT_EQ(kmeans_panels(v, x0, y0, -3.08).size(), 2u) << "not kept as references: no reference boxes";
+  v.loops_as_references = true;
+  const std::vector<InfoBox> boxes = kmeans_panels(v, x0, y0, -3.08);
+  ASSERT_EQ(boxes.size(), 4u);  // the exclude sphere, node 1's loops, reference spheres 1 and 3
+  EXPECT_EQ(box_texts(boxes[3]), (std::vector<std::string>{"Ref sphere #3", "X: 0.25", "Y: 0", "Z: 0", "Loop count: 1",
+                                                           "SD: 0.5"}));
+  EXPECT_EQ(boxes[2].lines[0].text, "Ref sphere #1");
+  EXPECT_NEAR(boxes[2].box.x0, boxes[1].box.x0 + 0.4, 1e-12);  // beside the loops' box
+  EXPECT_NEAR(boxes[2].box.y1, boxes[1].box.y1, 1e-12);
+  EXPECT_NEAR(boxes[3].box.y1 - boxes[2].box.y1, -0.3, 1e-12);
+  v.exclude_sphere = false;
+  EXPECT_TRUE(kmeans_panels(v, x0, y0, -3.08).empty());
+}
+
 TEST(Designer, StopButtonsSitAtTheirStopsEntriesAndTheHoveredStopShowsItsValues) {
   ColourmapDefinition def{};
   for (int i = 0; i < 21; ++i) def[static_cast<std::size_t>(i)] = 10 * i;

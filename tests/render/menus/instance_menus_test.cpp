@@ -4,6 +4,7 @@
 // scene where the hit test finds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -54,8 +55,10 @@ TEST(InstanceMenuTables, EveryHoverHoldAndSelectionFlagHasAnEntryInAMenuTable) {
   }
   // The 182 flags of the menus, the full magnetometry's 4, the GPS view's 23 and the plot types'
   // 13 further rows (k-means, its spheres, the point export's columns, the spherical histogram's
-  // marked value, the GPS single-point fix, the ball's height mode, restoring the marked events).
-  EXPECT_EQ(checked, 182 + 4 + 23 + 13);
+  // marked value, the GPS single-point fix, the ball's height mode, restoring the marked events),
+  // and 7 more: the general range and marked-event rows, the X-Y plot's Y axis, the single colour
+  // and its place, the 3-D histogram's lock and the histogram's flagged rows.
+  EXPECT_EQ(checked, 182 + 4 + 23 + 13 + 7);
 }
 
 TEST(InstanceMenuTables, EachEntryShowsItsFieldAsItsState) {
@@ -177,6 +180,27 @@ TEST(InstanceMenuRows, TheDeadReckoningBlockPrintsTheSuppliedRowsAndLightsTheHov
   for (const MenuRow& r : rows) EXPECT_EQ(r.lit, r.text == "Vertical scale: 150 %") << r.text;
   // Without rows the block is left out, title and all.
   EXPECT_TRUE(texts(instance_menu_rows(of_type(11), InstanceMenuFlags{}, {}, kHalfWidth), MenuSection::Type).empty());
+}
+
+TEST(InstanceMenuRows, TheRangeAndEventsRowsShowOnlyForTypesWhoseBuildersReadThem) {
+  struct Case {
+    int type;
+    bool range, events;
+  };
+  const Case cases[] = {{1, true, true},   {2, true, true},    {3, true, true},   {4, true, true},
+                        {5, true, false},  {6, true, true},    {7, false, true},  {8, true, true},
+                        {9, false, false}, {10, false, false}, {11, true, false}, {12, true, true},
+                        {13, false, false}, {14, false, false}, {15, false, false}, {16, true, false},
+                        {kNodeToNodeMenuType, true, false}};
+  for (const Case& c : cases) {
+    Visualisation v = of_type(c.type);
+    v.white_line_window = true;
+    v.marked_events_filter = 10;
+    const std::vector<MenuTableRow> dr = {{"Row", "1", false}};
+    const std::vector<std::string> t = texts(instance_menu_rows(v, {}, dr, kHalfWidth), MenuSection::General);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Range: White lines"), c.range ? 1 : 0) << c.type;
+    EXPECT_EQ(std::count(t.begin(), t.end(), "Events: Any marked"), c.events ? 1 : 0) << c.type;
+  }
 }
 
 TEST(InstanceMenuRows, RemovedAndUnknownTypesHaveNoMenu) {

@@ -402,6 +402,12 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
   EXPECT_EQ(o.combo_data_set.items().size(), 9u);
   EXPECT_EQ(o.opengl_osphere_col_by_combo.items(), legacy_osphere_colour_names());
   EXPECT_EQ(o.opengl_distance_selection.items().size(), 10u);  // the unit sphere and nine channels
+  // No two-vector table is made: choosing a reference from it is greyed and says why.
+  for (const platform::Control* c : {static_cast<const platform::Control*>(&o.two_vec_diff_enable_cb),
+                                     static_cast<const platform::Control*>(&o.two_vec_diff_select_combo)}) {
+    EXPECT_FALSE(c->enabled()) << c->name();
+    EXPECT_TRUE(c->tool_tip().starts_with("Does nothing: no two-vector table")) << c->tool_tip();
+  }
   // The sky-scraper colour map moved to the sky-scraper page.
   EXPECT_EQ(app->vis3d.opengl_dubai_colourmap.placement().parent, kVis3dSkyScraperPage);
 
@@ -417,10 +423,6 @@ TEST_F(InstanceOpsTest, OlderBuilderControlsStartAtTheirFirstValuesAndTheirCache
       {"opengl_dot_data_angle", [&] { o.opengl_dot_data_angle.set_value(33); },
        [&] { return o.opengl_dot_data_angle_val; }, 33},
       {"combo_data_set", [&] { o.combo_data_set.set_selected_index(4); }, [&] { return o.combo_data_set_val; }, 4},
-      {"two_vec_diff_enable_cb", [&] { o.two_vec_diff_enable_cb.set_checked(true); },
-       [&] { return int(o.two_vec_diff_enable_cb_val); }, 1},
-      {"two_vec_diff_select_combo", [&] { o.two_vec_diff_select_combo.set_selected_index(1); },
-       [&] { return o.two_vec_diff_select_combo_val; }, 1},
       {"opengl_separate_loops", [&] { o.opengl_separate_loops.set_checked(true); },
        [&] { return int(o.opengl_separate_loops_val); }, 1},
       {"sky_scraper_vector_select", [&] { o.sky_scraper_vector_select.set_selected_index(8); },
