@@ -39,13 +39,13 @@ void BookmarkState::place_controls() {
       {&bookmarking_categ_colours_view_colour, "", "Colours (red, green, blue 0-255)", 2},
       {&bookmarking_categ_colours_set, "", "Colours (red, green, blue 0-255)", 2},
   };
-  // The category names, each with its 2-D enabled box, four to a row (a row fits a 1366-pixel screen).
+  // The category names, each with its 2-D enabled box, three to a row (a row fits the main window).
   for (std::size_t k = 0; k < bm_categ.size(); ++k) {
-    const int row = static_cast<int>(k / 4);
+    const int row = static_cast<int>(k / 3);
     rows.push_back({bm_categ[k].get(), std::string(1, static_cast<char>('A' + k)) + ":", "Categories", row});
     rows.push_back({bookmark_categ_2d_cb[k].get(), "2-D", "Categories", row});
   }
-  rows.push_back({&bookmarks_rename_categories_button, "", "Categories", 4});
+  rows.push_back({&bookmarks_rename_categories_button, "", "Categories", static_cast<int>((bm_categ.size() + 2) / 3)});
   rows.insert(rows.end(), {
       {&bookmarks_set_visual_height_button, "", "Bookmarks and marked events", 0},
       {&bookmarks_to_me_value_button, "", "Bookmarks and marked events", 1},

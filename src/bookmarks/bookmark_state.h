@@ -26,11 +26,11 @@ class App;
 inline constexpr const char* kBookmarkCountLimitMessage = "Bookmark count limit reached";
 // The mouse chords of trace image 1 that add bookmarks and mark events, as the pages say them.
 inline constexpr const char* kBookmarksHowTo =
-    "To add a bookmark in trace image 1: Ctrl + Shift + right click (the range between the white lines) or Ctrl + "
-    "Shift + left click (one step at the mouse). Hold the A key for Alt in any chord.";
+    "To add a bookmark in trace image 1: Ctrl + Shift + right click (the range between the white lines) or\n"
+    "Ctrl + Shift + left click (one step at the mouse). Hold the A key for Alt in any chord.";
 inline constexpr const char* kMarkedEventsHowTo =
-    "To mark events in trace image 1: set the white lines, then press the left and right buttons together in the "
-    "third quarter of the top banner (the value below is marked). Hold the A key for Alt in any chord.";
+    "To mark events in trace image 1: set the white lines, then press the left and right buttons together in\n"
+    "the third quarter of the top banner (the value below is marked). Hold the A key for Alt in any chord.";
 inline constexpr const char* kBookmarksCreateLimitMessage = "Bookmarks create limit reached";
 inline constexpr const char* kClearAllBookmarksQuestion = "Are you sure that you would like to delete all bookmarks?";
 inline constexpr const char* kClearAllBookmarksCaption = "Delete all bookmarks in memory?";

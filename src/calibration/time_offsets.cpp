@@ -304,6 +304,10 @@ void prepare_time_offset(App& app) {
 void offset_set_Click(App& app) {
   app.trace("offset_set_Click");
   prepare_time_offset(app);
+  app.dialogs.status(app.store.day_counter_info.empty()
+                         ? std::string("Time offset set: no recording's times loaded to shift")
+                         : "Time offset of " + std::to_string(app.calibration.total_offset_val) +
+                               " s applied to the recording's times");
 }
 
 void set_zero_time_fn(App& app) {

@@ -55,7 +55,9 @@ bool ask_overwrite_set(App& app, const std::string& question, std::span<const st
     std::error_code ec;
     return std::filesystem::exists(f, ec);
   });
-  return !any || app.dialogs.yes_no(question, kOverwriteCaption);
+  if (!any || app.dialogs.yes_no(question, kOverwriteCaption)) return true;
+  app.dialogs.status(kNotReplaced + files.front().string());
+  return false;
 }
 
 namespace {
@@ -130,6 +132,7 @@ OutputOutcome write_output_reported(App& app, const std::filesystem::path& path,
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
   app.dialogs.tray_balloon(kFilesCreated, kFileSaved + path.string());
+  app.dialogs.status(kFileSaved + path.string());
   app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   return OutputOutcome::Created;
 }
@@ -137,8 +140,10 @@ OutputOutcome write_output_reported(App& app, const std::filesystem::path& path,
 OutputOutcome write_output_unreported(App& app, const std::filesystem::path& path, const std::string& question,
                                       const std::function<bool(OutputFile&)>& writer) {
   std::error_code ec;
-  if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question, kOverwriteCaption))
+  if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question, kOverwriteCaption)) {
+    app.dialogs.status(kNotReplaced + path.string());
     return OutputOutcome::Declined;
+  }
   remove_stale_temp_files(path);
   OutputFile out(path);
   const bool wrote = out.ok() && writer(out) && out.commit();

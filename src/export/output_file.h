@@ -28,6 +28,8 @@ inline constexpr const char* kFileCreationError = "File creation error. Disk ful
 // Every failed write's message starts so, whatever its cause.
 inline constexpr const char* kFileCreationErrorStart = "File creation error";
 inline constexpr const char* kFileSaved = "Saved ";
+// The status line after "No" to the overwrite question.
+inline constexpr const char* kNotReplaced = "Nothing saved: kept the existing file ";
 
 // folder / (split file name + tag + counter + extension).
 std::filesystem::path output_file_name(std::string_view folder, std::string_view split_file, std::string_view tag,

@@ -313,6 +313,8 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
     app.console.write_line(text);
     app.dialogs.message(text);
   }
+  app.dialogs.status("Configuration loaded from " + file.string() + ": " + std::to_string(r.restored) +
+                     " settings set");
   return true;
 }
 

@@ -195,6 +195,13 @@ void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
   if (s == GpsSource::MultiBab || s == GpsSource::Rugby) show_multi_lists(app);
 }
 
+namespace {
+// The status line after a GPS load: how many fixes, from what.
+void say_gps_loaded(App& app, const std::string& from) {
+  app.dialogs.status("GPS loaded: " + std::to_string(app.gps.table.GPS_coords) + " fixes from " + from);
+}
+}  // namespace
+
 void pre_load_gps_data(App& app, bool imu_mag) {
   app.trace(imu_mag ? "preload_imu_mag" : "pre_load_gps_data");
   platform::OpenFileRequest req;
@@ -221,6 +228,7 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   for (platform::Button* b : {&app.io.load_gps_raw_file, &app.io.load_dr_gps_raw_file, &app.io.load_gps_multi_raw_file})
     b->set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(!imu_mag);
+  say_gps_loaded(app, path.string());
 }
 
 void load_gps_raw_file_Click(App& app) {
@@ -252,6 +260,7 @@ bool pre_load_dr_gps_data(App& app) {
   install_gps_table(app, std::move(*load.table), load.report);
   app.io.load_gps_raw_file.set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
+  app.dialogs.status("DR file loaded: " + std::to_string(app.gps.table.GPS_dr_coords) + " positions from " + *chosen);
   return true;
 }
 
@@ -292,6 +301,7 @@ void pre_load_gps_multi_data(App& app) {
   install_gps_table(app, std::move(*load.table), load.report);
   app.main_window.tabControl1.set_selected_index(0);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
+  say_gps_loaded(app, std::to_string(paths.size()) + " file(s)");
 }
 
 void load_gps_multi_raw_file_Click(App& app) {
@@ -374,7 +384,11 @@ void connect_gps_handlers(App& app) {
   };
 
   ControlCacheTable& t = app.mainloop.control_caches;
-  t.add_checked(g.multi_gps_enable_cb, g.multi_gps_enable_cb_val, [&app] { app.mainloop.request_redraw(); });
+  // "Multi?": the track's bounds over every file's fixes, or over the first file's.
+  t.add_checked(g.multi_gps_enable_cb, g.multi_gps_enable_cb_val, [&app] {
+    if (app.gps.rebuild_track) app.gps.rebuild_track();
+    app.mainloop.request_redraw();
+  });
   t.add_value(g.multi_gps_thickness_slider, g.multi_gps_thickness_slider_val, [&app] { app.mainloop.request_redraw(); });
   t.add_selected(g.multi_gps_file_select_combo, g.multi_gps_file_select_combo_val, [&app] { multi_gps_file_select_changed(app); });
   t.add_selected(g.multi_gps_file_enable_combo, g.multi_gps_file_enable_combo_val, [&app] { multi_gps_file_enable_changed(app); });

@@ -18,9 +18,12 @@ int px(double v) {
   return static_cast<int>(std::clamp(v, -100000.0, 100000.0));
 }
 
-// The span of the track in degrees; a single fix or a line along one axis has none.
+// The span the plan view shows, in degrees: the larger of the track's longitude and latitude
+// ranges with a margin, so the whole track (both ends of its longer side, and a track longer
+// north-south than east-west) lies inside the view; a single fix has no span.
 double plan_span(const FixTable& t) {
-  const double d = t.diff;
+  constexpr double kMargin = 1.1;
+  const double d = kMargin * std::max(std::fabs(t.long_diff), std::fabs(t.lat_diff));
   return std::isfinite(d) && d > 1e-9 ? d : 1e-9;
 }
 

@@ -74,6 +74,9 @@ struct GpsState {
   // Runs after a GPS file replaced the table (the filters of the loaded track use it); the
   // argument is true when the "Preload GPS data file" button loaded it.
   std::function<void(bool from_gps_button)> after_gps_load;
+  // Builds the track's vertices and bounds again from the table (the "Multi?" box changed which
+  // files the bounds cover); set by the track's own subsystem.
+  std::function<void()> rebuild_track;
 
   // Loading and the environment columns.
   platform::Button preload_imu_mag_button;

@@ -166,6 +166,8 @@ void sync_gps_button_actual(App& app) {
   sync_gps_data(app);
   calculate_gps_mean_vel(app);
   set_sync_label(app, kSyncComplete, kColourLime);
+  app.dialogs.status(std::string(kSyncComplete) + ": " + std::to_string(s.gps_coord_counter) +
+                     " GPS fixes placed on the split's events");
   app.mainloop.values_slider_movement_only = true;
   app.mainloop.request_redraw();
   s.gps_link_extremes_cb.set_checked(true);
@@ -435,7 +437,8 @@ void create_gps_3d_array_data(App& app) {
   GpsTerrainState& tr = app.gps.terrain;
   FixTable& t = app.gps.table;
   const GpsVertexSettings vs{tr.elevation.gps_all_altitude_addition_offset,
-                             static_cast<double>(tr.opengl_gps_elevation_scale_down_slider_val)};
+                             static_cast<double>(tr.opengl_gps_elevation_scale_down_slider_val),
+                             t.multi_gps_files_count <= 1 || app.gps.multi_gps_enable_cb_val};
   tr.bounds = trevant::create_gps_3d_array_data(t, vs, tr.gps_3d_array);
   const GpsTrackBounds& b = tr.bounds;
   tr.gps_long_min_val_tb.set_text(number_text(b.longitude_min));
@@ -790,9 +793,13 @@ void connect_gps_sync_handlers(App& app) {
   plug_step(ml.post_load_pipeline, "create_gps_3d_array_data", [](App& a) { create_gps_3d_array_data(a); },
             [](const App& a) { return a.gps.table.GPS_coords > 0; });
 
-  // After a GPS load with an elevation grid in place, the track is cut to the grid.
-  chain(app.gps.after_gps_load, [&app](bool) {
-    if (app.gps.terrain.elevation_data_loaded) gps_filter_limits_button_actual_function(app);
+  app.gps.rebuild_track = [&app] {
+    if (app.gps.table.GPS_coords > 0) create_gps_3d_array_data(app);
+  };
+  // After a load by "Preload GPS data file" with an elevation grid in place, the track is cut to the
+  // grid; the "Preload IMU/Mag" copy of the load leaves the fixes as read.
+  chain(app.gps.after_gps_load, [&app](bool from_gps_button) {
+    if (from_gps_button && app.gps.terrain.elevation_data_loaded) gps_filter_limits_button_actual_function(app);
     else if (app.gps.table.GPS_coords > 0) create_gps_3d_array_data(app);
   });
 

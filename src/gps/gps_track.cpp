@@ -198,10 +198,10 @@ std::optional<FixTable> resample_gps_table(const FixTable& t, std::int64_t* need
 
 namespace {
 
-void environ_bounds(FixTable& t) {
+void environ_bounds(FixTable& t, bool every_file) {
   t.gps_environ_min_max.fill(0);
   if (t.gps_environ.empty()) return;
-  const int files = std::max(t.multi_gps_files_count, 1);
+  const int files = every_file ? std::max(t.multi_gps_files_count, 1) : 1;
   for (int k = 0; k < kGpsEnvironColumns; ++k) {
     bool any = false;
     double lo = 0, hi = 0;
@@ -228,8 +228,8 @@ double vertex_z(const FixTable& t, std::int64_t k, const GpsVertexSettings& s) {
 }
 
 template <class F>
-void for_each_fix(const FixTable& t, F f) {
-  const int files = std::max(t.multi_gps_files_count, 1);
+void for_each_fix(const FixTable& t, F f, bool every_file = true) {
+  const int files = every_file ? std::max(t.multi_gps_files_count, 1) : 1;
   for (int file = 0; file < files; ++file) {
     const std::int64_t n = file_count(t, file);
     for (std::int64_t i = 0; i < n; ++i) {
@@ -259,8 +259,8 @@ GpsTrackBounds create_gps_3d_array_data(FixTable& t, const GpsVertexSettings& s,
     b.latitude_max = std::max(b.latitude_max, la);
     b.altitude_min = std::min(b.altitude_min, h);
     b.altitude_max = std::max(b.altitude_max, h);
-  });
-  environ_bounds(t);
+  }, s.every_file);
+  environ_bounds(t, s.every_file);
   b.range_long = b.longitude_max - b.longitude_min;
   b.range_lat = b.latitude_max - b.latitude_min;
   if (b.range_long == 0) b.range_long = 0.01;

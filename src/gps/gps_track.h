@@ -57,6 +57,7 @@ void rebuild_gps_table(FixTable& t);
 struct GpsVertexSettings {
   std::int32_t altitude_offset = 0;  // gps_all_altitude_addition_offset
   double scale_down = 1.0;           // opengl_gps_elevation_scale_down_slider_val (0 reads 1)
+  bool every_file = true;            // the "Multi?" box: bounds over every file's fixes, else the first file's
 };
 struct GpsTrackBounds {
   double longitude_min = 0, longitude_max = 0, latitude_min = 0, latitude_max = 0;
@@ -64,7 +65,8 @@ struct GpsTrackBounds {
   double gps_long_fact = 1, gps_lat_fact = 1;
   double range_long = 0.01, range_lat = 0.01;
 };
-// Bounds over every file's fixes, the environment columns' minimum and maximum into the table,
+// Bounds over every file's fixes (the first file's without `every_file`), the environment
+// columns' minimum and maximum over the same files into the table,
 // and the vertices (3 per fix, at the fix's table index): x and y in [-1, 1] scaled by the
 // aspect factors, z = (height - offset) / scale_down.
 GpsTrackBounds create_gps_3d_array_data(FixTable& t, const GpsVertexSettings& s, std::vector<double>& gps_3d_array);

@@ -26,8 +26,8 @@ inline constexpr const char* kBadRecordLayout =
     "The command string of that file describes records too short to hold their time";
 inline constexpr const char* kCannotAnalyseType = "That file type cannot be analysed";
 inline constexpr const char* kGpsRecoveryInitiated =
-    "GPS Recovery initiated. Please select destination directory and click \"Export GPS files\" to save these to "
-    "disk.";
+    "GPS Recovery initiated. Please select destination directory and click \"Save GPS\" (page Data > GPS) to "
+    "save these to disk.";
 
 // The filters of the open-file dialog, numbered from 1 by `select_data_file_selection`.
 std::vector<platform::FileFilter> data_file_filters();

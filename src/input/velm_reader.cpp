@@ -410,7 +410,7 @@ void place_velm_controls(VelmState& velm) {
   std::vector<platform::PageRow> rows;
   for (std::size_t k = 0; k < velm.combined_analogue_label_tb.size(); ++k)
     rows.push_back({velm.combined_analogue_label_tb[k].get(), "Layer " + std::to_string(k + 1) + " label:",
-                    "Combined analogue channels", static_cast<int>(k / 4)});
+                    "Combined analogue channels", static_cast<int>(k / 3)});  // three a row fit the window
   platform::place_rows("tab_bookmarks", rows);
 }
 

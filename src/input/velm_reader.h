@@ -58,7 +58,7 @@ inline constexpr const char* kVelmNewerVersionMessage =
 inline constexpr const char* kVelmRefusedPrefix = "That VELM file cannot be read: ";
 inline constexpr const char* kVelmHeadingImportedMessage =
     "Heading data has been imported, so heading/pitch/roll channels will not be calculated. These imported "
-    "channels of data can be overriden/calculated by pressing the \"Override imported heading and recalculate\" "
+    "channels of data can be overriden/calculated by pressing the \"Override imported heading\" "
     "button";
 
 // The code-to-channel table (`velm_array_channels_list`, `velm_array_channels_div_list`): the

@@ -66,11 +66,18 @@ void connect_link_handlers(App& app) {
     with_port(app, s.serial_received_realtime, [&](SerialPort& p) { serial_close_button_realtime_click(s, p); });
   });
   s.serial_listen_realtime.changed.connect([&app, &s] {
+    if (app.serial.port) {
+      serial_listen_realtime_changed(s, *app.serial.port);
+    } else if (s.serial_listen_realtime.checked()) {
+      s.serial_listen_realtime.set_checked(false);
+      s.serial_received_realtime.set_text(kSerialListenWithoutPort);
+    }
     s.serial_listen_realtime_val = s.serial_listen_realtime.checked();
-    if (app.serial.port) serial_listen_realtime_changed(s, *app.serial.port);
   });
 
   auto& n = app.network;
+  // The feed's switch starts or stops the feed at once (a load starts it again).
+  n.start_network_marked_events_cb.changed.connect([&app, &n] { tcp_feed_start(n, app.console); });
   n.network_socket_open_button.clicked.connect([&app, &n] { network_socket_open_click(n, app.console); });
   n.network_socket_close_button.clicked.connect([&n] { network_socket_close_click(n); });
   n.network_socket_receive_button.clicked.connect([&n] { network_socket_receive_click(n); });

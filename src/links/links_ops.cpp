@@ -86,8 +86,10 @@ void pipe_setup(App& app) {
     p.textBox19.set_text(std::to_string(n));
     if (auto c = local_connect(p.folder / limits_link_name(n), &error)) {
       p.hCreateClient = std::move(*c);
+      p.client_error.clear();
       app.console.write_line("Client online. Connected with server");
     } else {
+      p.client_error = error;
       app.console.write_line("Error linking to server (" + error + ")");
     }
   }
@@ -97,6 +99,32 @@ void pipe_setup(App& app) {
     else
       app.console.write_line("No event stream for this copy: " + error);
   }
+  show_pipe_link_state(p);
+}
+
+void pipe_server_switched(App& app) {
+  PipeLinkState& p = app.pipes;
+  if (p.velm_primary_server.checked()) {
+    pipe_setup(app);
+    return;
+  }
+  for (std::size_t k = 0; k < p.limits_servers.size(); ++k) {
+    p.limits_peers[k].clear();
+    p.limits_servers[k].close();
+  }
+  app.console.write_line("Primary server closed");
+  show_pipe_link_state(p);
+}
+
+void pipe_client_switched(App& app) {
+  PipeLinkState& p = app.pipes;
+  if (p.velm_client.checked()) {
+    pipe_setup(app);
+    return;
+  }
+  p.hCreateClient.close();
+  p.client_error.clear();
+  show_pipe_link_state(p);
 }
 
 void client_limits_exchange(App& app) {
@@ -120,6 +148,9 @@ void client_limits_exchange(App& app) {
       return;
     case ClientExchange::Closed:
       app.console.write_line("Server link closed");
+      p.hCreateClient.close();
+      p.client_error = "the server closed the link";
+      show_pipe_link_state(p);
       return;
     case ClientExchange::Refused:
     case ClientExchange::TimedOut:
@@ -127,8 +158,10 @@ void client_limits_exchange(App& app) {
       // A server that breaks the exchange would cost a wait on every pass: the link goes, and the
       // next load connects again.
       p.hCreateClient.close();
+      p.client_error = std::string("dropped: ") + client_exchange_text(receive_result);
       app.console.write_line(std::string("Server link dropped: ") + client_exchange_text(receive_result) +
                              " (the next load connects again)");
+      show_pipe_link_state(p);
       return;
     }
   }
@@ -170,6 +203,7 @@ void transmit_data(App& app) {
       it = peers.erase(it);
     }
   }
+  show_pipe_link_state(p);
 }
 
 void transmit_data_actual(App& app) {
@@ -182,6 +216,7 @@ void transmit_data_actual(App& app) {
   if (over > 0)
     app.console.write_line("Refused " + std::to_string(over) + " reader(s) of the event stream: " +
                            std::to_string(kPipeMaxPeers) + " readers already");
+  show_pipe_link_state(p);
   if (p.stream_readers.empty()) {
     app.console.write_line("No reader of the event stream connected");
     return;
@@ -321,6 +356,7 @@ void send_marked_event_under_left_line(App& app) {
   if (i < 0 || i >= app.store.target_events) return;
   tcp_white_line_message(n.marked_events, std::as_const(app.store).channel(CH_MARKED_EVENTS)[static_cast<std::size_t>(i)],
                          app.console);
+  if (!n.marked_events.live()) n.network_feed_state_tb.set_text("Stopped: the listener went away (tick the box again to retry)");
 }
 
 // ---- Installation ----
@@ -397,6 +433,9 @@ void install_links(App& app, std::function<void(std::int64_t)> enter_analysis) {
   s.realtime_clear_data_button.clicked.connect([a] { realtime_clear_data_button_Click(*a); });
   s.Start_wireless_mode_button.clicked.connect([a] { Start_wireless_mode_button_Click(*a); });
   app.pipes.transmit_data_button.clicked.connect([a] { transmit_data_actual(*a); });
+  // The switches of the links between copies start or stop their link at once.
+  app.pipes.velm_primary_server.changed.connect([a] { pipe_server_switched(*a); });
+  app.pipes.velm_client.changed.connect([a] { pipe_client_switched(*a); });
 }
 
 }  // namespace trevant

@@ -20,6 +20,10 @@ void install_links(App& app, std::function<void(std::int64_t split)> enter_analy
 // Set-up of a load: the primary's servers, the client's connection and the copy's event stream,
 // each made once and kept.
 void pipe_setup(App& app);
+// The switches "VELM Server" and "VELM Client #": ticked, the link is made at once (as a load's
+// set-up makes it); unticked, the servers or the client's connection are closed.
+void pipe_server_switched(App& app);
+void pipe_client_switched(App& app);
 // Every pass: a client takes the limits its primary announced and moves its view to them.
 void client_limits_exchange(App& app);
 // The primary sends the view limits (`pipe_limits`) to every connected client.

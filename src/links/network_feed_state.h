@@ -27,8 +27,14 @@ struct NetworkFeedState {
   platform::Button network_socket_transmit_button;   // "Transmit data"
   platform::Button network_server_open_button;       // "Open server"
   platform::Button network_server_close_button;      // "Close server"
+  // What each link is doing now, in words: connected to what, or nothing there.
+  platform::TextBox network_feed_state_tb;
+  platform::TextBox network_client_state_tb;
+  platform::TextBox network_server_state_tb;
 
   MarkedEventFeed marked_events;   // the feed; live while `slide_network_server` would be set
+  bool feed_tried = false;         // a start was asked for since the feed was last switched off
+  int feed_port = kMarkedEventFeedPort;  // the port of the last start
   bool network_server_connected = false;
   int network_socket = -1;   // the test client
   int network_server = -1;   // the test listener
@@ -38,8 +44,11 @@ struct NetworkFeedState {
 // The feed's port from its box: 5555 when it does not parse or is outside 1..65535 (written back).
 int network_feed_port(NetworkFeedState& s);
 
-// The main loop's set-up of a load.
+// The main loop's set-up of a load, and the feed's switch "Send marked events to the network"
+// when it changes: the feed of before stops and, while the box is ticked, connects again.
 void tcp_feed_start(NetworkFeedState& s, platform::Console& console);
+// Writes the feed's state into its box: connected to what, nothing listening, or off.
+void show_feed_state(NetworkFeedState& s);
 
 // Test client on the loopback address, port `port` (5556).
 void network_socket_open_click(NetworkFeedState& s, platform::Console& console, int port = kNetworkTestPort);

@@ -25,6 +25,12 @@ const char* open_failure_text(SerialOpenResult r) {
   }
 }
 
+// "Link" when no tag answered: the time-out, on which port, and what it likely means.
+std::string no_reply_text(const SerialLinkState& s, std::chrono::milliseconds limit) {
+  return "Timeout Exception: no reply on " + selected_port(s.Serial_combobox) + " within " +
+         std::to_string(limit.count()) + " ms (is a tag connected?)";
+}
+
 // Closes the realtime port and unticks listening; the init button may open it again.
 void stop_realtime_port(SerialLinkState& s, SerialPort& port) {
   port.close();
@@ -78,7 +84,7 @@ void serial_send_click(SerialLinkState& s, SerialPort& port, std::chrono::millis
   while (port.bytes_to_read() <= 6) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline || !port.is_open()) {
-      s.textBox5.set_text("Timeout Exception");
+      s.textBox5.set_text(no_reply_text(s, limit));
       return;
     }
     port.wait_for_bytes(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
@@ -105,6 +111,11 @@ void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port) {
 }
 
 void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port) {
+  if (s.serial_listen_realtime.checked() && !port.is_open()) {
+    // Nothing to listen to: the box does not stay ticked over a shut port.
+    s.serial_listen_realtime.set_checked(false);
+    s.serial_received_realtime.set_text(kSerialListenWithoutPort);
+  }
   s.serial_listen_realtime_val = s.serial_listen_realtime.checked();
   if (s.serial_listen_realtime_val) port.discard_input();
 }
@@ -204,6 +215,8 @@ void call_serial_listen_routine(SerialLinkState& s, LinksState& links, const Rea
       const double m = std::clamp(last->mag[k], -1.0, 1.0) - mag_offset[k] / 4096.0;
       s.bar_x[k] = 122 + static_cast<int>(31 * a);
       s.bar_x[3 + k] = 319 + static_cast<int>(31 * m);
+      live_bar(s, k).set_value(s.bar_x[k]);
+      live_bar(s, 3 + k).set_value(s.bar_x[3 + k]);
       acc_out[k]->set_text(platform::format_fixed(a, 3));
       mag_out[k]->set_text(platform::format_fixed(m, 3));
     }

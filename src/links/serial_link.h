@@ -31,17 +31,21 @@ void find_serial_ports(SerialLinkState& s, SerialPort& port);
 void serial_init_button_click(SerialLinkState& s, SerialPort& port);
 void serial_close_button_click(SerialLinkState& s, SerialPort& port);
 // "Link": writes "2x" and shows the reply line. The reply must start (more than 6 bytes waiting)
-// within `limit`, else "Timeout Exception"; a closed port shows "Port not opened".
+// within `limit`, else "Timeout Exception" with the port and the wait; a closed port shows "Port
+// not opened".
 void serial_send_click(SerialLinkState& s, SerialPort& port,
                        std::chrono::milliseconds limit = kSerialTimeout);
 
 void serial_init_button_realtime_click(SerialLinkState& s, SerialPort& port);
 void serial_close_button_realtime_click(SerialLinkState& s, SerialPort& port);
-// Reacts to `serial_listen_realtime`: caches it and, when ticked, drops what waits on the port.
+// Reacts to `serial_listen_realtime`: caches it and, when ticked, drops what waits on the port;
+// ticked over a shut port it is unticked and the receiver's box says so.
 // The caller starts and stops its 10 ms timer from the cached value.
 void serial_listen_realtime_changed(SerialLinkState& s, SerialPort& port);
 
 inline constexpr const char* kSerialPortClosed = "Port closed";
+// "Listen" ticked while the realtime port is shut: the box is unticked again.
+inline constexpr const char* kSerialListenWithoutPort = "Port not opened: press \"Init comms\" first, then \"Listen\"";
 // The most lines one tick reads (the receiver sends about 60 a second; a faster device is read
 // over several ticks instead of freezing the window).
 inline constexpr int kSerialRealtimeLinesPerTick = 256;

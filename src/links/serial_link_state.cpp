@@ -2,6 +2,12 @@
 
 namespace trevant {
 
+platform::ProgressBar& live_bar(SerialLinkState& s, std::size_t k) {
+  platform::ProgressBar* bars[] = {&s.realtime_line_accx, &s.realtime_line_accy, &s.realtime_line_accz,
+                                   &s.realtime_line_magx, &s.realtime_line_magy, &s.realtime_line_magz};
+  return *bars[k % 6];
+}
+
 SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
     : Serial_combobox(r, "Serial_combobox"),
       serial_init_button(r, "serial_init_button", "Init comms"),
@@ -36,6 +42,12 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       serial_live_magy_tb(r, "serial_live_magy_tb"),
       serial_live_magz_tb(r, "serial_live_magz_tb"),
       realtime_capture_calibration_rect(r, "realtime_capture_calibration_rect", 0, 74),
+      realtime_line_accx(r, "realtime_line_accx", 91, 153),
+      realtime_line_accy(r, "realtime_line_accy", 91, 153),
+      realtime_line_accz(r, "realtime_line_accz", 91, 153),
+      realtime_line_magx(r, "realtime_line_magx", 288, 350),
+      realtime_line_magy(r, "realtime_line_magy", 288, 350),
+      realtime_line_magz(r, "realtime_line_magz", 288, 350),
       serial_live_capture_data(r, "serial_live_capture_data", "Capture data"),
       realtime_run_smooth_acc_only(r, "realtime_run_smooth_acc_only", "Run smooth filter"),
       realtime_run_median_all_channels(r, "realtime_run_median_all_channels", "Run median filter"),
@@ -54,6 +66,11 @@ SerialLinkState::SerialLinkState(platform::ControlRegistry& r)
       &realtime_capture_calibration_rect, &serial_live_capture_data, &realtime_run_smooth_acc_only,
       &realtime_run_median_all_channels, &realtime_clear_data_button, &Start_wireless_mode_button};
   for (auto* c : all) c->set_tool_tip(c->name());
+  for (std::size_t k = 0; k < 6; ++k) {
+    platform::ProgressBar& bar = live_bar(*this, k);
+    bar.set_tool_tip(bar.name());
+    bar.set_value(bar_x[k]);
+  }
   serial_received_realtime.set_read_only(true);
   serial_dropped_realtime.set_read_only(true);
   textBox5.set_read_only(true);

@@ -2,6 +2,8 @@
 // wireless receiver.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +48,10 @@ struct SerialLinkState {
   platform::TextBox serial_live_accx_tb, serial_live_accy_tb, serial_live_accz_tb;  // read-outs
   platform::TextBox serial_live_magx_tb, serial_live_magy_tb, serial_live_magz_tb;
   platform::ProgressBar realtime_capture_calibration_rect;  // capture progress, 0-74
+  // The six live-value bars: acceleration X Y Z (x 91 to 153, 0 g at 122) and magnetism X Y Z
+  // (x 288 to 350, 0 at 319), each at its bar position `bar_x` of the last tick.
+  platform::ProgressBar realtime_line_accx, realtime_line_accy, realtime_line_accz;
+  platform::ProgressBar realtime_line_magx, realtime_line_magy, realtime_line_magz;
   platform::Button serial_live_capture_data;      // "Capture data" / "Finish"
   platform::Button realtime_run_smooth_acc_only;  // "Run smooth filter"
   platform::Button realtime_run_median_all_channels;  // "Run median filter"
@@ -74,6 +80,9 @@ struct SerialLinkState {
   // life of the application object.
   std::shared_ptr<void> device;
 };
+
+// Live-value bar k (0-2 acceleration X Y Z, 3-5 magnetism X Y Z).
+platform::ProgressBar& live_bar(SerialLinkState& s, std::size_t k);
 
 // Places the link's and the realtime page's controls.
 void place_serial_link_page(SerialLinkState& s);

@@ -46,6 +46,12 @@ void place_serial_link_page(SerialLinkState& s) {
       {&s.serial_live_magx_tb, "Mag. X", live, 3},
       {&s.serial_live_magy_tb, "Y", live, 3},
       {&s.serial_live_magz_tb, "Z", live, 3},
+      {&s.realtime_line_accx, "Acc. bars X", live, 4},
+      {&s.realtime_line_accy, "Y", live, 4},
+      {&s.realtime_line_accz, "Z", live, 4},
+      {&s.realtime_line_magx, "Mag. bars X", live, 5},
+      {&s.realtime_line_magy, "Y", live, 5},
+      {&s.realtime_line_magz, "Z", live, 5},
   });
   // The start-up page leads to the realtime page as well as to the data pages.
   platform::place_rows("tab_startup_load_data", {{&s.Start_wireless_mode_button, "", "Start", 0}});

@@ -16,6 +16,7 @@
 #include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
+#include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 
 namespace trevant {
@@ -71,6 +72,10 @@ void sound_check_range(App& app, double rate) {
 void button33_Click(App& app) {
   app.trace("button33_Click");
   SoundState& s = app.sound;
+  if (!s.sound_live_cb.checked()) {
+    app.dialogs.message(kSoundNotEnabledMessage);
+    return;
+  }
   const ToneSettings ts = tone_settings(s);
   const std::int64_t left = app.mainloop.Left_extreme_value;
   const auto values =
@@ -104,8 +109,8 @@ void button33_Click(App& app) {
   ++app.links.sound_export_counter;
   const std::string item = sound_sources()[static_cast<std::size_t>(selected_source(s))].item;
   const auto dump = sound_dump_path(output_folder(app), item, app.links.sound_export_counter, p);
-  auto wav = dump;
-  wav.replace_extension(".wav");
+  // The WAV, which other programs open, is named as every other output of the split.
+  const auto wav = output_path(app, {"_sound_", ".wav"});
   sound_check_range(app, p);
   app.console.write_line("Playback frequency: " + std::to_string(p));
 
@@ -126,7 +131,10 @@ void button33_Click(App& app) {
     OutputSet files;
     const bool dumped = put_sound_dump(files.add(dump), buffer);
     const bool wav_fits = put_wav(files.add(wav), buffer, p);
-    if (dumped && wav_fits && files.commit()) wav_written = true;
+    if (dumped && wav_fits && files.commit()) {
+      wav_written = true;
+      app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
+    }
     else report_output_failure(app, files.failed().empty() ? wav : files.failed(),
                                files.error().empty() ? "the sound is too long for one WAV file" : files.error());
   }

@@ -1,6 +1,7 @@
-// Sonification on the application object: "Sonify" plays the sound source between the two white
-// lines, writes the big-endian dump and a WAV beside it; the read-outs of the sound page; the
-// caches and the post-load step.
+// Sonification on the application object: "Sonify" (with "Enable sound" ticked) plays the sound
+// source between the two white lines, writes the big-endian dump and a WAV named as the other
+// outputs (`<split file>_sound_<counter>.wav` in the output folder); the read-outs of the sound
+// page; the caches and the post-load step.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ inline constexpr const char* kSoundMemoryMessage = "Unable to allocate memory fo
 inline constexpr const char* kSoundNoEventsMessage = "There are no events between the white lines: nothing was played.";
 inline constexpr const char* kSoundNoFrequencyMessage =
     "The sampling frequency is not a positive number of events per second: nothing was played.";
+inline constexpr const char* kSoundNotEnabledMessage =
+    "Sound is off: tick \"Enable sound\" to sonify the range between the white lines.";
 inline constexpr const char* kSoundNoDeviceConsole = "unable to open the audio output device";
 
 // The most samples one sound may hold (a 2 GiB buffer).

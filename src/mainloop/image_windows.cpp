@@ -1,8 +1,29 @@
 #include "mainloop/image_windows.h"
 
+#include <map>
+
 #include <opencv2/core.hpp>
 
 namespace trevant {
+
+std::string image_window_title(const std::string& name) {
+  static const std::map<std::string, std::string> titles{
+      {"drawing", "Trace image 1"},
+      {"drawing2", "Trace image 2"},
+      {"overlay", "Values overlay"},
+      {"fft", "Spectrum (FFT)"},
+      {"fft_filtered_hist", "Spectrum sweep histogram"},
+      {"vicon", "Motion capture"},
+      {"gps", "GPS plate"},
+      {"Cyto_histogram", "Cytometry histogram"},
+      {"cell_width_peak", "Cell width against peak"},
+      {"cell_width_area", "Cell width against area"},
+      {"cell_graph", "Cell graph"},
+      {"urchin", "Urchin histograms"},
+  };
+  const auto it = titles.find(name);
+  return it == titles.end() ? name : it->second;
+}
 
 void FakeImageWindows::create(const std::string& name, int width, int height) {
   if (exists(name)) return;

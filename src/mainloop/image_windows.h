@@ -35,6 +35,9 @@ struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The title a window shows: what it holds, in words (the name stays the key the code uses).
+std::string image_window_title(const std::string& name);
+
 class ImageWindows {
  public:
   virtual ~ImageWindows() = default;
@@ -51,6 +54,10 @@ class ImageWindows {
   virtual void destroy_all() = 0;
   // Brings every window in front of the other windows (the main window), without the focus.
   virtual void raise_all() = 0;
+  // Brings one window in front of every other window (shown again when the user minimised it).
+  virtual void raise(const std::string& name) = 0;
+  // The names of the windows that exist, in name order.
+  virtual std::vector<std::string> names() const = 0;
   // Gives the windows their pending events (the mouse handlers run meanwhile); the key pressed
   // in an image window, or -1.
   virtual int wait_key(int delay_ms) = 0;
@@ -76,6 +83,7 @@ class FakeImageWindows : public ImageWindows {
   void destroy(const std::string& name) override { windows_.erase(name); }
   void destroy_all() override { windows_.clear(); }
   void raise_all() override { ++raise_all_calls; }
+  void raise(const std::string& name) override { raised.push_back(name); }
   int wait_key(int delay_ms) override;
 
   // Sends a mouse event to the window's handler (nothing when it has none).
@@ -84,7 +92,8 @@ class FakeImageWindows : public ImageWindows {
   void user_resize(const std::string& name, int width, int height);
 
   const Window* window(const std::string& name) const;
-  std::vector<std::string> names() const;
+  std::vector<std::string> names() const override;
+  std::vector<std::string> raised;  // the windows raised one by one, in order
   int wait_key_calls = 0;
   int raise_all_calls = 0;
   int last_wait_delay_ms = -1;

@@ -97,6 +97,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     : app_(app), windows_(windows), host_(std::move(host)) {
   connections_.push_back(app_.io.convertnow.clicked.connect([this] { convertnow_Click_1(); }));
   connections_.push_back(app_.io.next_portion.clicked.connect([this] { next_portion_Click(); }));
+  connections_.push_back(app_.mainloop.image_window_raise_button.clicked.connect([this] { raise_chosen_image_window(); }));
   any_change_connection_ = app_.controls.any_change.connect([this] {
     ++control_changes_;
     if (wake_) wake_();
@@ -213,6 +214,7 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
 MainLoop::~MainLoop() {
   app_.io.convertnow.clicked.disconnect(connections_[0]);
   app_.io.next_portion.clicked.disconnect(connections_[1]);
+  app_.mainloop.image_window_raise_button.clicked.disconnect(connections_[2]);
   app_.controls.any_change.disconnect(any_change_connection_);
   for (auto& [steps, name] : own_steps_)
     if (LoopStep* s = find_step(*steps, name)) s->run = {};
@@ -610,6 +612,35 @@ void MainLoop::show_windows() {
   if (windows_.exists("overlay")) windows_.show("overlay", ml.images->ptr5);
 }
 
+void MainLoop::list_image_windows() {
+  std::vector<std::string> names = windows_.names();
+  if (names == listed_windows_) return;
+  platform::ComboBox& combo = app_.mainloop.image_window_combo;
+  const int chosen = combo.selected_index();
+  const std::string kept = chosen >= 1 && chosen <= static_cast<int>(listed_windows_.size())
+                               ? listed_windows_[static_cast<std::size_t>(chosen - 1)]
+                               : std::string{};
+  listed_windows_ = std::move(names);
+  std::vector<std::string> items{MainLoopState::kAllImageWindows};
+  int select = 0;
+  for (const std::string& name : listed_windows_) {
+    if (name == kept) select = static_cast<int>(items.size());
+    items.push_back(image_window_title(name));
+  }
+  combo.set_items(items);
+  combo.set_selected_index(select);
+}
+
+void MainLoop::raise_chosen_image_window() {
+  app_.trace("image_window_raise_button_Click");
+  list_image_windows();
+  const int chosen = app_.mainloop.image_window_combo.selected_index();
+  if (chosen >= 1 && chosen <= static_cast<int>(listed_windows_.size()))
+    windows_.raise(listed_windows_[static_cast<std::size_t>(chosen - 1)]);
+  else
+    windows_.raise_all();
+}
+
 bool MainLoop::run_pass() {
   MainLoopState& ml = app_.mainloop;
   if (in_pass_) return ml.phase != LoopPhase::Ended;
@@ -653,6 +684,7 @@ bool MainLoop::run_pass() {
         show_windows();
       }
       redraw_tick_ = false;
+      list_image_windows();
       windows_.wait_key(10);
       break;
   }

@@ -124,6 +124,10 @@ class MainLoop {
   bool handle_split_requests();
   bool answer_requests();
   void show_windows();
+  // Lists the open image windows in `image_window_combo` when they changed.
+  void list_image_windows();
+  // "Bring to front": the chosen image window, or all of them.
+  void raise_chosen_image_window();
   // What the redraw reads that may change without a redraw request: a change of any of them since
   // the last redraw makes the timer's redraw draw.
   struct PainterInputs {
@@ -162,6 +166,7 @@ class MainLoop {
   std::function<void()> wake_;
   std::vector<std::pair<std::vector<LoopStep>*, std::string>> own_steps_;
   std::map<std::string, std::pair<int, int>> window_sizes_;  // trace window sizes seen last pass
+  std::vector<std::string> listed_windows_;  // the image windows `image_window_combo` lists
 };
 
 }  // namespace trevant

@@ -246,8 +246,16 @@ struct MainLoopState {
   explicit MainLoopState(platform::ControlRegistry& r)
       : width_textbox(r, "width_textbox", "1000"),
         height_textbox(r, "height_textbox", "600"),
-        progressBar1(r, "progressBar1", 0, 100) {
+        progressBar1(r, "progressBar1", 0, 100),
+        image_window_combo(r, "image_window_combo"),
+        image_window_raise_button(r, "image_window_raise_button", "Bring to front") {
+    image_window_combo.set_items({kAllImageWindows});
+    image_window_combo.set_selected_index(0);
     platform::place_rows("tab_file_select", {{&progressBar1, "Progress:", "Load and save", 0}});
+    platform::place_rows("tab_file_select", {
+        {&image_window_combo, "Window:", "Image windows", 0},
+        {&image_window_raise_button, "", "Image windows", 0},
+    });
     platform::place_rows("tab_display", {
         {&width_textbox, "Width (pixels):", "Trace image size", 0},
         {&height_textbox, "Height (pixels):", "Trace image size", 0},
@@ -259,6 +267,11 @@ struct MainLoopState {
   platform::TextBox height_textbox;
   // The load's progress, moved every 5,000 sectors.
   platform::ProgressBar progressBar1;
+  // The way back to an image window hidden behind others: the windows open (by title, after
+  // "All image windows") and the button that brings the chosen one in front.
+  static constexpr const char* kAllImageWindows = "All image windows";
+  platform::ComboBox image_window_combo;
+  platform::Button image_window_raise_button;
 
   // The `<control>_val` caches of every subsystem with their reactions.
   ControlCacheTable control_caches;

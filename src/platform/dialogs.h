@@ -49,6 +49,9 @@ class Dialogs {
   virtual std::optional<Colour> choose_colour(Colour initial) = 0;
   // The tray icon's balloon message.
   virtual void tray_balloon(const std::string& title, const std::string& text) = 0;
+  // The line along the bottom of the main window: what the last step did (nothing shown where there
+  // is no main window).
+  virtual void status(const std::string& line) { (void)line; }
   // Hands a web address to the user's default browser (never through a shell); false when no
   // browser took it.
   virtual bool open_url(const std::string& url) = 0;

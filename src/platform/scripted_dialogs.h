@@ -28,6 +28,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<Colour> choose_colour(Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
   bool open_url(const std::string& url) override;
+  void status(const std::string& line) override { status_lines.push_back(line); }
 
   // Answers, taken in order.
   std::deque<bool> yes_no_answers;
@@ -37,6 +38,7 @@ class ScriptedDialogs : public Dialogs {
   bool browser_opens = true;  // what open_url answers
 
   std::vector<Shown> shown;
+  std::vector<std::string> status_lines;  // the status line's texts, in order
   int unanswered = 0;  // questions asked with no queued answer
 
   // Texts of the messages (Kind::Message) in order; convenient for assertions.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
@@ -42,26 +43,6 @@ int button_flags(Qt::MouseButtons b) {
   if (b & Qt::RightButton) f |= 2;
   if (b & Qt::MiddleButton) f |= 4;
   return f;
-}
-
-// The title a window shows: what it holds, in words (the name stays the key the code uses).
-std::string window_title(const std::string& name) {
-  static const std::map<std::string, std::string> titles{
-      {"drawing", "Trace image 1"},
-      {"drawing2", "Trace image 2"},
-      {"overlay", "Values overlay"},
-      {"fft", "Spectrum (FFT)"},
-      {"fft_filtered_hist", "Spectrum sweep histogram"},
-      {"vicon", "Motion capture"},
-      {"gps", "GPS plate"},
-      {"Cyto_histogram", "Cytometry histogram"},
-      {"cell_width_peak", "Cell width against peak"},
-      {"cell_width_area", "Cell width against area"},
-      {"cell_graph", "Cell graph"},
-      {"urchin", "Urchin histograms"},
-  };
-  const auto it = titles.find(name);
-  return it == titles.end() ? name : it->second;
 }
 
 // Whether two pictures have the same size, type and pixels.
@@ -223,7 +204,7 @@ CvImageWindows::~CvImageWindows() { destroy_all(); }
 void CvImageWindows::create(const std::string& name, int width, int height) {
   if (exists(name)) return;
   cv::namedWindow(name, cv::WINDOW_NORMAL | cv::WINDOW_GUI_NORMAL);
-  cv::setWindowTitle(name, window_title(name));
+  cv::setWindowTitle(name, image_window_title(name));
   cv::resizeWindow(name, width, height);
   auto& slot = impl_->windows[name];
   if (!slot) slot = std::make_unique<Impl::Window>();
@@ -302,7 +283,24 @@ QPoint free_spot(const QRect& avail, const QRect& main, const std::vector<QRect>
   return best;
 }
 
+// Trace image 1 and the values overlay side by side need this much width (frames included).
+constexpr int kSideBySideWidth = kTraceWindowFrameWidth + kOverlayWindowFrameWidth;
+
 }  // namespace
+
+std::optional<QPoint> stacked_spot(const std::string& name, const QRect& area, QSize frame, int title_height) {
+  if (area.width() >= kSideBySideWidth) return std::nullopt;
+  // Trace image 2 and the spectrum lie at the top, trace image 1 and the overlay one title bar
+  // lower, so the title bars of the two behind stay in sight above the two in front.
+  const int strip = std::max(title_height, kLeastTitleHeight) + 4;
+  const bool right = name == "overlay" || name == "fft";
+  const bool lower = name == "overlay" || name == "drawing";
+  if (!right && !lower && name != "drawing2") return std::nullopt;
+  const int max_y = std::max(area.top(), area.bottom() + 1 - frame.height());
+  const int x = right ? std::max(area.left(), area.right() + 1 - frame.width()) : area.left();
+  const int y = std::min(area.top() + (lower ? strip : 0), max_y);
+  return QPoint(x, y);
+}
 
 void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
@@ -340,9 +338,14 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
     for (const auto& [other_name, other] : impl_->windows)
       if (other.get() != &w && other->placed && other->widget && other->widget->isVisible())
         others.push_back(other->widget->frameGeometry());
-    const QPoint spot = free_spot(area, main, others, frame, origin + QPoint(x, y));
-    x = spot.x();
-    y = spot.y();
+    if (const auto stacked = stacked_spot(name, area, frame, deco.height())) {
+      x = stacked->x();
+      y = stacked->y();
+    } else {
+      const QPoint spot = free_spot(area, main, others, frame, origin + QPoint(x, y));
+      x = spot.x();
+      y = spot.y();
+    }
   }
   cv::moveWindow(name, x, y);
   w.placed = true;
@@ -384,9 +387,10 @@ void CvImageWindows::destroy_all() {
 
 void CvImageWindows::raise_all() {
   // Raised last, in front: on a small screen the windows overlap, and in this order each one's
-  // title bar stays in sight (trace image 2 lies higher than trace image 1, the spectrum below the
-  // values overlay) with trace image 1, the one the mouse works in, before trace image 2.
-  static const std::vector<std::string> kFront{"drawing2", "drawing", "overlay", "fft"};
+  // title bar stays in sight (trace image 2 and the spectrum lie one title bar higher than trace
+  // image 1 and the values overlay) with the overlay's rows and the left of trace image 1, where
+  // the white lines lie after a load, in front.
+  static const std::vector<std::string> kFront{"drawing2", "fft", "drawing", "overlay"};
   auto raise = [](const Impl::Window& w) {
     if (w.widget && w.widget->isVisible()) w.widget->raise();
   };
@@ -394,6 +398,23 @@ void CvImageWindows::raise_all() {
     if (std::find(kFront.begin(), kFront.end(), name) == kFront.end()) raise(*w);
   for (const std::string& name : kFront)
     if (const Impl::Window* w = impl_->find(name)) raise(*w);
+}
+
+void CvImageWindows::raise(const std::string& name) {
+  const Impl::Window* w = impl_->find(name);
+  if (!w || !w->widget) return;
+  QWidget& widget = *w->widget;
+  if (widget.isMinimized()) widget.showNormal();
+  else widget.show();
+  widget.raise();
+  widget.activateWindow();
+}
+
+std::vector<std::string> CvImageWindows::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, w] : impl_->windows)
+    if (w && w->widget) out.push_back(name);
+  return out;
 }
 
 int CvImageWindows::wait_key(int /*delay_ms*/) {

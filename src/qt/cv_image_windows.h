@@ -11,15 +11,31 @@
 // the Qt event loop between passes; it returns the last key pressed in an image window.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "mainloop/image_windows.h"
 
 class QWidget;
 
 namespace trevant::qt {
+
+// The frames of trace image 1 (1000 pixels) and of the values overlay (640) side by side.
+inline constexpr int kTraceWindowFrameWidth = 1010, kOverlayWindowFrameWidth = 650;
+inline constexpr int kLeastTitleHeight = 20;
+
+// Where a first placement puts the trace and overlay windows when `area` is too narrow for trace
+// image 1 and the values overlay side by side: trace image 2 at the area's top left and the
+// spectrum ("fft") at its top right, trace image 1 and the overlay one title bar lower at the
+// same sides, so every title bar is in sight with the overlay in front. Nothing for other windows
+// or a wider area.
+std::optional<QPoint> stacked_spot(const std::string& name, const QRect& area, QSize frame, int title_height);
 
 class CvImageWindows : public ImageWindows {
  public:
@@ -36,6 +52,8 @@ class CvImageWindows : public ImageWindows {
   void destroy(const std::string& name) override;
   void destroy_all() override;
   void raise_all() override;
+  void raise(const std::string& name) override;
+  std::vector<std::string> names() const override;
   int wait_key(int delay_ms) override;
 
   // The window the image windows are placed against: a move to (x, y) puts the window near

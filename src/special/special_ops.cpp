@@ -392,6 +392,8 @@ void set_rugby_gps_timing(App& app) {
   set_rugby_timing(app.io.rugby_time_start, {ch(CH_SECOND), ch(CH_MINUTE), ch(CH_HOUR), ch(CH_TIME_OF_DAY),
                                             ch(CH_MILLISECOND), ch(CH_DAY), ch(CH_MONTH), ch(CH_YEAR)});
   app.io.freq_det_val.set_text("100");
+  // A rugby recording's activity is summed over 3 s blocks (the players' bursts are short).
+  if (auto* activity = app.controls.find_as<platform::TextBox>("activity_tb")) activity->set_text("3");
   app.gps.rugby_set_combo.set_visible(true);
 }
 

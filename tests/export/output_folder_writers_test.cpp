@@ -60,6 +60,7 @@ TEST(OutputFolderWriters, WithTheFolderBoxAtItsFirstTextEachWriterPutsItsFileBes
          a.sound.sound_channel_combo.set_selected_index(4);
          a.overlay.values_slider_value = 5;
          a.overlay.values2_slider_value = 8;
+         a.sound.sound_live_cb.set_checked(true);  // "Enable sound"
          button33_Click(a);
        },
        "sound data Accel X #1 playback rate 9025.raw"},

@@ -247,12 +247,16 @@ TEST_F(SaveTest, NonBookmarkedDataLeavesFlaggedEventsOut) {
   EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 40), 255);
 }
 
+// The status line kept "File(s) created" from an earlier save after a declined overwrite: it now
+// names the file kept, and after a save the file saved.
 TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndKeepsTheCounter) {
   load(*app, 20);
   const fs::path p = out("1");
   { std::ofstream(p) << "keep me"; }
   dialogs.yes_no_answers.push_back(false);
   EXPECT_EQ(save(*app), OutputOutcome::Declined);
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_EQ(dialogs.status_lines.back(), kNotReplaced + p.string());
   EXPECT_EQ(test::read_file(p), "keep me");
   EXPECT_EQ(app->display.split_counter.text(), "1");
   ASSERT_EQ(dialogs.questions().size(), 1u);
@@ -264,6 +268,7 @@ TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndKeepsTheCounter) {
   EXPECT_EQ(save(*app), OutputOutcome::Created);
   EXPECT_NE(test::read_file(p), "keep me");
   EXPECT_EQ(app->display.split_counter.text(), "2");
+  EXPECT_EQ(dialogs.status_lines.back(), kFileSaved + p.string());
 }
 
 TEST_F(SaveTest, ScreenshotIsTraceImageOneAsATiffNamedByTheOutputRule) {

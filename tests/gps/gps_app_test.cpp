@@ -14,6 +14,8 @@
 #include "gps/gps_export.h"
 #include "gps/gps_ops.h"
 #include "gps/gps_state.h"
+#include "gps/gps_sync_ops.h"
+#include "gps/gps_sync_state.h"
 #include "gps_fixtures.h"
 #include "input/input_state.h"
 #include "mainloop/mainloop_state.h"
@@ -325,6 +327,39 @@ TEST(MultiGpsPage, ListsColoursAndEnableFlags) {
   g.gps_multi_plain_colour_red_tb.set_text("1");
   g.gps_multi_plain_colour_set_button.click();
   EXPECT_EQ(g.table.gps_multi_plain_colour[1][0], 1);
+}
+
+// With "Multi?" unticked the track's bounds still spanned every file's fixes: unticked they cover
+// the first file's, ticked again every file's.
+// The status line said nothing after a GPS load or a sync.
+TEST_F(GpsPage, TheStatusLineSaysWhatTheLoadBrought) {
+  const auto p = dir.write("two.csv", kTwoFixes);
+  load(p);
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_EQ(dialogs.status_lines.back(), "GPS loaded: 2 fixes from " + p.string());
+}
+
+TEST(MultiGpsPage, TheMultiBoxChoosesWhetherTheTrackBoundsCoverEveryFileOrTheFirst) {
+  test::TempDir dir;
+  TwoFileDialogs dialogs;
+  auto app = test::make_test_app(dialogs, dir.file("settings"));
+  connect_gps_sync_handlers(*app);
+  std::string a = "date,time,lat,lon,alt,e1\n", b = a;
+  for (int i = 0; i < 5; ++i) a += "01/01/2020,00:00:1" + std::to_string(i) + ",1," + std::to_string(2 + i) + ",3,4\n";
+  for (int i = 0; i < 8; ++i) b += "01/01/2020,00:00:1" + std::to_string(i) + ",10," + std::to_string(20 + i) + ",3,4\n";
+  dialogs.files = {dir.write("a.bab", a).string(), dir.write("b.bab", b).string()};
+  app->io.load_gps_multi_raw_file.click();
+  GpsState& g = app->gps;
+  ASSERT_TRUE(g.multi_gps_enable_cb.checked());
+  EXPECT_DOUBLE_EQ(g.terrain.bounds.longitude_max, 27);
+  EXPECT_DOUBLE_EQ(g.terrain.bounds.latitude_max, 10);
+  g.multi_gps_enable_cb.set_checked(false);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_DOUBLE_EQ(g.terrain.bounds.longitude_max, 6);
+  EXPECT_DOUBLE_EQ(g.terrain.bounds.latitude_max, 1);
+  g.multi_gps_enable_cb.set_checked(true);
+  app->mainloop.control_caches.run_pass();
+  EXPECT_DOUBLE_EQ(g.terrain.bounds.longitude_max, 27);
 }
 
 }  // namespace

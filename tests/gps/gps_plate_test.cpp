@@ -168,6 +168,33 @@ TEST_F(GpsPlate, OneAndThreeFixesDrawTheirRowsAndDots) {
   }
 }
 
+// The plan view scaled the track by its longitude range alone: the fixes at its west and east ends
+// sat on the view's edges (their lines cut), and a track longer north-south ran off its top and
+// bottom. Every fix now lies inside the view with room to spare.
+TEST_F(GpsPlate, TheWholeTrackLiesInsideThePlanView) {
+  std::vector<test::Fix> north = track(40);
+  for (std::size_t i = 0; i < north.size(); ++i) north[i].lat = 51.2 + 0.004 * static_cast<double>(i);
+  const std::pair<const char*, std::vector<test::Fix>> tracks[] = {{"north-east", track(40)}, {"north", north}};
+  for (const auto& [name, fixes] : tracks) {
+    app->gps.table = test::make_table(fixes);
+    app->gps.terrain.gps_selected.assign(fixes.size(), 0);
+    app->io.gps = true;
+    run_step(*app, app->mainloop.analysis_setup, "gps_plate_window");
+    app->gps.plate.gps_table.set_checked(true);
+    gps_controls_checks(*app);
+    draw_gps_plate(*app);
+    const cv::Mat plan = image()(cv::Rect(520 + 30, 280 - 230, kGpsPlanSide, kGpsPlanSide));
+    cv::Mat dots;
+    cv::inRange(plan, cv::Scalar(255, 255, 0), cv::Scalar(255, 255, 0), dots);
+    EXPECT_GT(cv::countNonZero(dots), 30) << name;
+    constexpr int kEdge = 8;
+    const cv::Rect inner(kEdge, kEdge, kGpsPlanSide - 2 * kEdge, kGpsPlanSide - 2 * kEdge);
+    cv::Mat edge = dots.clone();
+    edge(inner).setTo(0);
+    EXPECT_EQ(cv::countNonZero(edge), 0) << name << ": fixes on the plan view's edge";
+  }
+}
+
 // Captions ran past their buttons ("Update/remove selected" over "Join up lines") and dates into
 // the distances: every caption stays in its button and every cell in its column.
 TEST_F(GpsPlate, CaptionsStayInTheirButtonsAndCellsInTheirColumns) {

@@ -24,6 +24,7 @@
 #include "links/network_feed_state.h"
 #include "links/pipe_link.h"
 #include "links/pipe_link_state.h"
+#include "links/serial_link.h"
 #include "links/serial_link_state.h"
 #include "links/serial_port.h"
 #include "mainloop/mainloop_state.h"
@@ -78,8 +79,8 @@ TEST_F(LinksOpsTest, ThePrimarysViewChangeMovesTheClientsView) {
   primary.app->pipes.velm_primary_server.set_checked(true);
   pipe_setup(*primary.app);
   EXPECT_TRUE(primary.said("Primary server created"));
-  client.app->pipes.velm_client.set_checked(true);
   client.app->pipes.textBox19.set_text("9");  // not a client number: the first
+  client.app->pipes.velm_client.set_checked(true);  // the switch connects at once
   pipe_setup(*client.app);
   EXPECT_EQ(client.app->pipes.textBox19.text(), "1");
   EXPECT_TRUE(client.said("Client online. Connected with server"));
@@ -337,6 +338,75 @@ TEST_F(LinksOpsTest, TheFeedStartsWithTheLoadAndSendsTheMarkedEventUnderTheLeftL
   EXPECT_EQ(got[0], 0x37);
   EXPECT_EQ(got[1], 0x00);
   ::close(peer);
+}
+
+// Ticking "Send marked events to the network" after a load did nothing until the next load, and no
+// link said whether anything was there: each link's page shows its state, and its switch starts
+// or stops it at once.
+TEST_F(LinksOpsTest, WithNoPeerEachLinkSaysSoAndASwitchTickedAfterALoadStartsItsLink) {
+  Copy copy(dir.path() / "p", links, 100);
+  App& app = *copy.app;
+  NetworkFeedState& n = app.network;
+  LoopStep* load = find_step(app.mainloop.analysis_setup, "tcp_feed_start");
+  ASSERT_TRUE(load && load->run);
+  load->run(app);  // the load, with the box unticked
+  EXPECT_EQ(n.network_feed_state_tb.text(), "Off");
+
+  // The marked-event feed: nothing listening, then a listener.
+  int nobody = 0;
+  {
+    Listener gone;
+    nobody = gone.port;
+  }
+  n.network_marked_events_port_tb.set_text(std::to_string(nobody));
+  n.start_network_marked_events_cb.set_checked(true);
+  EXPECT_FALSE(n.marked_events.live());
+  EXPECT_EQ(n.network_feed_state_tb.text().rfind("Nothing listening on 127.0.0.1:" + std::to_string(nobody), 0), 0u)
+      << n.network_feed_state_tb.text();
+  Listener listener;
+  n.network_marked_events_port_tb.set_text(std::to_string(listener.port));
+  n.start_network_marked_events_cb.set_checked(false);
+  EXPECT_EQ(n.network_feed_state_tb.text(), "Off");
+  n.start_network_marked_events_cb.set_checked(true);
+  EXPECT_TRUE(n.marked_events.live()) << "the switch starts the feed without another load";
+  EXPECT_EQ(n.network_feed_state_tb.text(), "Connected to 127.0.0.1:" + std::to_string(listener.port));
+  const int peer = ::accept(listener.fd, nullptr, nullptr);
+  EXPECT_GE(peer, 0);
+  if (peer >= 0) ::close(peer);
+  n.start_network_marked_events_cb.set_checked(false);
+  EXPECT_FALSE(n.marked_events.live()) << "unticked, the feed stops";
+
+  // The test client with no server, and its receive before any connection.
+  network_socket_open_click(n, app.console, nobody);
+  EXPECT_EQ(n.network_client_state_tb.text(), "Nothing listening on 127.0.0.1:" + std::to_string(nobody));
+  n.network_socket_receive_button.click();
+  EXPECT_EQ(n.network_client_state_tb.text(), "Not connected: press \"Open client\" first");
+
+  // The links between copies: a client with no server says so; the server's switch starts it and
+  // a second copy's client switch connects to it.
+  PipeLinkState& p = app.pipes;
+  p.velm_client.set_checked(true);
+  EXPECT_FALSE(p.hCreateClient.is_open());
+  EXPECT_NE(p.pipe_link_state_tb.text().find("Client: nothing there"), std::string::npos) << p.pipe_link_state_tb.text();
+  p.velm_client.set_checked(false);
+  p.velm_primary_server.set_checked(true);
+  EXPECT_NE(p.pipe_link_state_tb.text().find("Server: listening, 0 client(s) connected"), std::string::npos)
+      << p.pipe_link_state_tb.text();
+  Copy other(dir.path() / "q", links, 100);
+  other.app->pipes.velm_client.set_checked(true);
+  EXPECT_TRUE(other.app->pipes.hCreateClient.is_open());
+  EXPECT_NE(other.app->pipes.pipe_link_state_tb.text().find("Client: connected to server 1"), std::string::npos)
+      << other.app->pipes.pipe_link_state_tb.text();
+  other.app->pipes.velm_client.set_checked(false);
+  EXPECT_FALSE(other.app->pipes.hCreateClient.is_open()) << "unticked, the client's link closes";
+  p.velm_primary_server.set_checked(false);
+  EXPECT_NE(p.pipe_link_state_tb.text().find("Server: off"), std::string::npos);
+
+  // "Listen" over a port that is not open does not stay ticked.
+  app.serial.serial_listen_realtime.set_checked(true);
+  EXPECT_FALSE(app.serial.serial_listen_realtime.checked());
+  EXPECT_FALSE(app.serial.serial_listen_realtime_val);
+  EXPECT_EQ(app.serial.serial_received_realtime.text(), kSerialListenWithoutPort);
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ TEST_F(LinkFixture, TwoCrlfFramesInOneTickBecomeTwoEvents) {
   EXPECT_FALSE(s.servicing_serial_port);
 }
 
+// The six live-value bars were computed and never shown: each is a bar of the realtime page at
+// its position, 0.6 g on X at 122 + 31 x 0.6, the axes at rest at their middles.
+TEST_F(LinkFixture, TheSixLiveBarsShowTheAveragedValues) {
+  open();
+  port.feed(frame_line(1, 50) + "\r\n");
+  call_serial_listen_routine(s, links, rings, port, hooks);
+  EXPECT_EQ(s.realtime_line_accx.value(), 122 + static_cast<int>(31 * 0.6));
+  EXPECT_EQ(s.realtime_line_accy.value(), 122);
+  EXPECT_EQ(s.realtime_line_magz.value(), 319);
+  place_serial_link_page(s);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_TRUE(live_bar(s, k).placement().in_table()) << k;
+}
+
 TEST_F(LinkFixture, BadFramesAreDroppedAndAPartialLineWaits) {
   open();
   links.realtime_calibration_running = true;
@@ -138,6 +151,11 @@ TEST_F(LinkFixture, LinkWaitsForAReplyWithALimit) {
   serial_send_click(s, port, std::chrono::milliseconds(50));
   EXPECT_EQ(s.textBox5.text(), "Timeout Exception");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Nothing connected: no byte comes back, and the box says which port stayed silent.
+  port.on_wait = [](ScriptedSerialPort&) {};
+  port.discard_input();
+  serial_send_click(s, port, std::chrono::milliseconds(50));
+  EXPECT_EQ(s.textBox5.text().rfind("Timeout Exception: no reply on ", 0), 0u) << s.textBox5.text();
 }
 
 // A device sending 10 MB in 3 s made one tick run 72 s: the read loop had no bound and each

@@ -20,7 +20,9 @@
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "export/output_file.h"
 #include "support/test_app.h"
+#include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 
 namespace trevant {
@@ -48,6 +50,15 @@ class SoundOps : public ::testing::Test {
     app->overlay.values_slider_value = a;
     app->overlay.values2_slider_value = b;
   }
+  // "Enable sound" ticked, then "Sonify" pressed.
+  void sonify() {
+    app->sound.sound_live_cb.set_checked(true);
+    app->sound.button33.click();
+  }
+  // The WAV of a "Sonify": named as the split's other outputs, the counter in its name.
+  std::filesystem::path wav_named(const std::string& counter) const {
+    return dir.path() / (app->display.split_filename.text() + "_sound_" + counter + ".wav");
+  }
   std::filesystem::path dump(int counter, std::uint32_t rate) const {
     return sound_dump_path(dir.path(), "Accel X", counter, rate);
   }
@@ -62,7 +73,8 @@ TEST_F(SoundOps, SonifyPlaysTheWhiteLineRangeAndWritesTheNumberedDumpAndAWav) {
   make_split(100);
   app->mainloop.Left_extreme_value = 10;
   white_lines(5, 8);  // events 15, 16, 17
-  app->sound.button33.click();
+  const std::string counter = app->display.split_counter.text();
+  sonify();
   ASSERT_EQ(sink->plays, 1);
   EXPECT_EQ(sink->last_samples.size(), 3u * 361u);
   EXPECT_EQ(sink->last_rate, 361u * 25u);  // S f / n
@@ -70,11 +82,11 @@ TEST_F(SoundOps, SonifyPlaysTheWhiteLineRangeAndWritesTheNumberedDumpAndAWav) {
   const auto first = dump(1, 9025);
   ASSERT_TRUE(std::filesystem::exists(first)) << first;
   EXPECT_EQ(std::filesystem::file_size(first), 2u * 3u * 361u);
-  auto wav = first;
-  EXPECT_TRUE(std::filesystem::exists(wav.replace_extension(".wav")));
+  EXPECT_TRUE(std::filesystem::exists(wav_named(counter))) << wav_named(counter);
   EXPECT_TRUE(dialogs.messages().empty());
-  app->sound.button33.click();
+  sonify();
   EXPECT_TRUE(std::filesystem::exists(dump(2, 9025)));
+  EXPECT_TRUE(std::filesystem::exists(wav_named(next_counter(counter))));
 }
 
 // The counter starts at 1 in each run, so the files of an earlier run were replaced unasked. Now
@@ -83,12 +95,11 @@ TEST_F(SoundOps, SonifyPlaysTheWhiteLineRangeAndWritesTheNumberedDumpAndAWav) {
 TEST_F(SoundOps, AnEarlierRunsFilesAreReplacedOnlyWhenTheUserSaysSo) {
   make_split(100);
   white_lines(0, 2);
-  auto raw = dump(1, 9025), wav = raw;
-  wav.replace_extension(".wav");
+  const auto raw = dump(1, 9025), wav = wav_named(app->display.split_counter.text());
   std::ofstream(raw) << "earlier raw";
   std::ofstream(wav) << "earlier wav";
   dialogs.yes_no_answers = {false};
-  app->sound.button33.click();
+  sonify();
   EXPECT_EQ(dialogs.questions().size(), 1u);
   EXPECT_EQ(sink->plays, 1);
   EXPECT_EQ(test::read_file(raw), "earlier raw");
@@ -98,7 +109,7 @@ TEST_F(SoundOps, AnEarlierRunsFilesAreReplacedOnlyWhenTheUserSaysSo) {
   dialogs.clear();
   dialogs.yes_no_answers = {true};
   platform::inject_write_fault(ENOSPC, 1);  // the WAV fails after the dump was written
-  app->sound.button33.click();
+  sonify();
   platform::inject_write_fault(0);
   EXPECT_EQ(test::read_file(raw), "earlier raw");
   EXPECT_EQ(test::read_file(wav), "earlier wav");
@@ -107,7 +118,7 @@ TEST_F(SoundOps, AnEarlierRunsFilesAreReplacedOnlyWhenTheUserSaysSo) {
 
   app->links.sound_export_counter = 0;
   dialogs.yes_no_answers = {true};
-  app->sound.button33.click();
+  sonify();
   EXPECT_EQ(std::filesystem::file_size(raw), 2u * 2u * 361u);
   EXPECT_NE(test::read_file(wav), "earlier wav");
 }
@@ -117,23 +128,34 @@ TEST_F(SoundOps, NoOutputDeviceGivesAMessageAndKeepsBothFiles) {
   app->sound.audio_sink = std::make_shared<NullSink>(SinkResult::NoDevice);
   make_split(20);
   white_lines(0, 2);
-  app->sound.button33.click();
+  const std::string counter = app->display.split_counter.text();
+  sonify();
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("No audio output device"), std::string::npos);
-  auto p = dump(1, 9025);
-  EXPECT_TRUE(std::filesystem::exists(p));
-  EXPECT_TRUE(std::filesystem::exists(p.replace_extension(".wav")));
+  EXPECT_TRUE(std::filesystem::exists(dump(1, 9025)));
+  EXPECT_TRUE(std::filesystem::exists(wav_named(counter)));
 }
 
 TEST_F(SoundOps, ARefusedRateKeepsTheWavAndSaysSo) {
   app->sound.audio_sink = std::make_shared<NullSink>(SinkResult::RateRefused);
   make_split(20);
   white_lines(0, 2);
-  app->sound.button33.click();
+  const std::string counter = app->display.split_counter.text();
+  sonify();
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_NE(dialogs.messages()[0].find("9025"), std::string::npos);
-  auto p = dump(1, 9025);
-  EXPECT_TRUE(std::filesystem::exists(p.replace_extension(".wav")));
+  EXPECT_TRUE(std::filesystem::exists(wav_named(counter)));
+}
+
+// "Sonify" played and wrote its files with "Enable sound" unticked.
+TEST_F(SoundOps, SonifyWithEnableSoundUntickedPlaysNothingAndSaysSo) {
+  make_split(20);
+  white_lines(0, 2);
+  app->sound.button33.click();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0], kSoundNotEnabledMessage);
+  EXPECT_EQ(sink->plays, 0);
+  EXPECT_FALSE(std::filesystem::exists(dump(1, 9025)));
 }
 
 // Equal white lines gave no playback rate (a division by zero); an empty frequency box did too.
@@ -156,7 +178,7 @@ TEST_F(SoundOps, NothingIsPlayedWithoutEventsOrFrequency) {
     dialogs.shown.clear();
     white_lines(c.a, c.b);
     app->io.freq_det_val.set_text(c.frequency);
-    app->sound.button33.click();
+    sonify();
     ASSERT_EQ(dialogs.messages().size(), 1u) << c.name;
     EXPECT_EQ(dialogs.messages()[0], c.message) << c.name;
   }
@@ -168,7 +190,7 @@ TEST_F(SoundOps, NothingIsPlayedWithoutEventsOrFrequency) {
 
 TEST_F(SoundOps, NoSplitLoadedGivesTheNoEventsMessage) {
   white_lines(0, 10);
-  app->sound.button33.click();
+  sonify();
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0], kSoundNoEventsMessage);
 }
@@ -179,7 +201,7 @@ TEST_F(SoundOps, ASoundPastTheCapIsRefusedWithTheMemoryMessage) {
   white_lines(0, 40000);
   app->sound.sound_expand_freq_slider.set_value(100);
   app->mainloop.control_caches.run_pass();
-  app->sound.button33.click();
+  sonify();
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0], kSoundMemoryMessage);
   EXPECT_EQ(sink->plays, 0);

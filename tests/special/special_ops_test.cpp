@@ -180,6 +180,7 @@ TEST_F(SpecialOpsTest, RugbyTimingAndAccelerationOfTheChosenSet) {
   EXPECT_EQ(app->store.at(CH_TIME_OF_DAY, 250), 36002);
   EXPECT_EQ(app->store.at(CH_MILLISECOND, 250), 500);
   EXPECT_EQ(app->io.freq_det_val.text(), "100");
+  EXPECT_EQ(app->analysis.activity_tb.text(), "3") << "a rugby recording sums its activity over 3 s";
 
   FixTable& t = app->gps.table;
   t.multi_gps_overall_max_gps_coords = 400;

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -132,6 +133,54 @@ TEST(NewUserGui, EveryImageWindowIsInsideTheScreenAndStaysWhereTheUserPutItAcros
   EXPECT_EQ(drawing->pos(), moved);
   for (QWidget* w : image_windows())
     EXPECT_TRUE(kScreen.contains(w->frameGeometry())) << w->objectName().toStdString() << " after the second load";
+}
+
+// Whether `w` is the window on top at screen point p.
+bool on_top_at(QWidget* w, QPoint p) { return QApplication::topLevelAt(p) == w; }
+
+// At 1366 x 768 the values overlay covered the left of trace image 1, where the white lines lie
+// after a load, the spectrum covered the overlay's rows, and a window that fell behind the others
+// could not be brought back. After a load every image window's top (its title bar) is in sight,
+// the overlay's first rows and the left of trace image 1 are in front, and "Bring to front" brings
+// back each window chosen under "Image windows".
+TEST(NewUserGui, AfterALoadEveryImageWindowsTopIsInSightAndEachComesBackToTheFront) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
+  QTest::qWait(500);
+  std::vector<QWidget*> windows = image_windows();
+  ASSERT_GE(windows.size(), 4u) << "trace images 1 and 2, the values overlay and the spectrum";
+  QWidget* drawing = nullptr;
+  QWidget* overlay = nullptr;
+  for (QWidget* w : windows) {
+    const QRect f = w->frameGeometry();
+    EXPECT_TRUE(kScreen.contains(f)) << w->objectName().toStdString();
+    EXPECT_TRUE(on_top_at(w, f.topLeft() + QPoint(12, 4))) << w->objectName().toStdString() << "'s top is covered";
+    if (w->objectName() == "drawing") drawing = w;
+    if (w->objectName() == "overlay") overlay = w;
+  }
+  ASSERT_TRUE(drawing && overlay);
+  for (const int y : {20, 60, 120})
+    EXPECT_TRUE(on_top_at(overlay, overlay->geometry().topLeft() + QPoint(30, y))) << "overlay row at " << y;
+  EXPECT_TRUE(on_top_at(drawing, drawing->geometry().topLeft() + QPoint(40, drawing->height() / 2)))
+      << "the left of trace image 1, where the white lines lie";
+  QWidget& window = s.shell->main_window();
+  window.grab().save(QString::fromStdString((test::test_output_folder() / "image_windows_main.png").string()));
+
+  // Each window, chosen by its title, comes to the front.
+  auto* combo = window.findChild<QComboBox*>("image_window_combo");
+  auto* raise = window.findChild<QPushButton*>("image_window_raise_button");
+  ASSERT_TRUE(combo && raise);
+  EXPECT_EQ(raise->text(), "Bring to front");
+  for (QWidget* w : windows) {
+    const QString title = w->windowTitle();
+    const int index = combo->findText(title);
+    ASSERT_GE(index, 1) << title.toStdString();
+    combo->setCurrentIndex(index);
+    raise->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(on_top_at(w, w->geometry().center())) << title.toStdString() << " was not brought to the front";
+  }
 }
 
 // Every control of the Input/Output page can be clicked with the 3-D view shown: the pages end

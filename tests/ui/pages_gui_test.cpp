@@ -18,7 +18,12 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
+#include "export/save_ops.h"
+#include "gps/gps_ops.h"
+#include "input/input_ops.h"
 #include "input/input_state.h"
+#include "input/velm_reader.h"
+#include "mainloop/main_loop.h"
 #include "mainloop/mainloop_state.h"
 #include "support/gui_session.h"
 #include "traces/display/display_state.h"
@@ -183,6 +188,53 @@ TEST(PagesGui, TheSavePageShowsNoFolderButTheOneTheSaveLandsIn) {
   ASSERT_TRUE(output && card_folder);
   EXPECT_TRUE(same(output->text(), saved.parent_path())) << output->text().toStdString();
   EXPECT_TRUE(same(card_folder->text(), s.dir.path())) << card_folder->text().toStdString();
+}
+
+// The trace switches carried "Show" or "Group switch (with Show):" and "Invert pressure" where the
+// researcher looks for "Graph VeDBA" or "Invert visually"; two messages named buttons that the
+// window did not have. Every caption is found on its control, every named button on the window.
+TEST(PagesGui, TheSwitchesCarryTheirCaptionsAndEveryMessageNamesAButtonTheWindowShows) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  const std::pair<const char*, const char*> captions[] = {
+      {"CB1", "Graph acceleration (raw / smoothed)"}, {"CB2", "Graph magnetometry"}, {"CB3", "Graph temperature"},
+      {"CB4", "Graph pressure"}, {"CB5b", "Smoothed"}, {"CB6", "Graph VeDBA"}, {"CB7", "Show GPS fixes by time"},
+      {"CB8", "Velocity/VeDBA"}, {"inv_pressure_cb", "Invert visually"},
+  };
+  for (const auto& [name, caption] : captions) {
+    auto* box = window.findChild<QAbstractButton*>(name);
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_EQ(box->text().toStdString(), caption) << name;
+  }
+  // Each trace group on "Traces" holds the switches of what its title names: one "Show" for a
+  // smoothed VeSBA, and no title speaks of the code's copies.
+  for (const char* title : {"Smoothed VeSBA in g", "Smoothed VeSBA+ in g"}) {
+    auto* group = window.findChild<QGroupBox*>(QString("group:tab_traces:") + title);
+    ASSERT_NE(group, nullptr) << title;
+    EXPECT_EQ(group->findChildren<QAbstractButton*>().size(), 1) << title;
+  }
+  for (auto* group : window.findChildren<QGroupBox*>())
+    EXPECT_FALSE(group->title().contains("working copy")) << group->title().toStdString();
+  // The buttons the messages name, each as the window shows it.
+  struct Message {
+    const char* text;
+    const char* button;
+  };
+  const Message messages[] = {
+      {kGpsRecoveryInitiated, "Save GPS"},
+      {kVelmHeadingImportedMessage, "Override imported heading"},
+      {kSaveAllSplitsOneEvent, "Save all splits"},
+      {kGpsWhenToLoad, "Preload IMU/Mag"},
+      {kMultiGpsFileLayouts, "Preload GPS data file"},
+      {kNoEventsToLoad, "Select data file"},
+  };
+  for (const Message& m : messages) {
+    EXPECT_NE(std::string(m.text).find(std::string("\"") + m.button + "\""), std::string::npos) << m.text;
+    bool found = false;
+    for (auto* b : window.findChildren<QPushButton*>()) found |= b->text().toStdString() == m.button;
+    EXPECT_TRUE(found) << m.button << " named by: " << m.text;
+  }
 }
 
 }  // namespace

@@ -614,7 +614,7 @@ const std::vector<MenuItem>& menu_items() {
       {"overlay_thickness", "GPS line thickness:", "", [](const Visualisation& v) { return num(v.dr_overlay_thickness); }},
       {"continuous_to_split", "Continuous export to split:", "Continuous calc of DR from this point and export to split ", [](const Visualisation& v) {
          return v.dr_continuous_to_split > 0 ? num(static_cast<double>(v.dr_continuous_to_split)) : std::string("last"); }},
-      {"export", "Export dead-reckoned track", "Export dead-reckoned track (CSV; Shift + click: the whole-track export)", [](const Visualisation&) {
+      {"export", "Export dead-reckoned track", "Export dead-reckoned track (CSV; Shift + click writes only a console line: no whole-track file)", [](const Visualisation&) {
          return std::string("CSV"); }},
       {"kml_export", "Export KML", "Left click to export DR track as a .kml file (Google Earth) / Ctrl + Left click to export correction data to file",
        [](const Visualisation&) { return std::string("(Ctrl: corrections)"); }},

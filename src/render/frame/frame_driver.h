@@ -30,8 +30,8 @@ void install_render_frame(App& app, ImageWindows* windows);
 
 // Shows the view when hidden, hides it when shown.
 void go_no_go_3d(App& app);
-// Hides the view when it is shown (through go_no_go_3d). The program calls it when it leaves; the
-// web map's button and the shrink-window button call it first (neither button is built yet).
+// Hides the view when it is shown (through go_no_go_3d). The program calls it when it leaves, and
+// the GPS map's button calls it before the web browser takes the map's address.
 void switch_3d_view_off(App& app);
 // The timer tick: refreshes the 3-D settings, then asks for a frame.
 void call_3d_render_routine(App& app);

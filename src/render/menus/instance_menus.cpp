@@ -22,6 +22,7 @@ constexpr std::string_view kNotDrawnYet = "its setting is kept but nothing draws
 constexpr std::string_view kNothingToOpen = "the menu shows every item at all times";
 constexpr std::string_view kNoColourChoice = "nothing reads the colour choices";
 constexpr std::string_view kGpsNotDrawn = "the GPS track is drawn without it";
+constexpr std::string_view kShadowAlwaysDrawn = "the track's shadow on the ground is always drawn; nothing switches it";
 constexpr std::string_view kCorrectionsOnPage = "the correction list lives on its page, not in the scene";
 constexpr std::string_view kCascadeNotRead = "nothing in the cascade reads this setting or offers this operation";
 constexpr std::string_view kSideControl = "side controls' settings (sizes, intensities, colours) are not on the record";
@@ -336,7 +337,7 @@ const Table kGps = {
     {.caption = "Flatten", .hover = &F::which_3d_gps_flatten_ready, .field = &V::gps_flatten},
     {.caption = "Ground grid and solid", .hover = &F::which_3d_gps_ground_grid_and_solid_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Longitude/latitude labels", .hover = &F::which_3d_gps_long_lat_labels_ready, .no_effect = kGpsNotDrawn},
-    {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready, .no_effect = kGpsNotDrawn},
+    {.caption = "Shadow", .hover = &F::which_3d_gps_shadow_ready, .no_effect = kShadowAlwaysDrawn},
     {.caption = "Centralise", .hover = &F::which_3d_gps_centralise_ready, .field = &V::gps_centralise},
     {.caption = "Hold", .hover = &F::which_3d_gps_hold_ready, .no_effect = kGpsNotDrawn},
     {.caption = "Colour by", .hover = &F::which_3d_gps_colour_by_ready, .no_effect = kGpsNotDrawn},

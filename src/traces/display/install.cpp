@@ -48,6 +48,23 @@ constexpr const char* kExtraBars[] = {"sd_card_reset_offset_slider", "filter_low
 constexpr const char* kGpsRangeBoxes[] = {"gps_3dwindow_range_start", "gps_3dwindow_range_stop",
                                           "gps_window_range_start", "gps_window_range_stop"};
 
+// The captions the trace switches carry on the "Traces" page: a group's switch says what it graphs.
+struct Caption {
+  const char* name;
+  const char* text;
+};
+constexpr Caption kSwitchCaptions[] = {
+    {"CB1", "Graph acceleration (raw / smoothed)"}, {"CB2", "Graph magnetometry"}, {"CB3", "Graph temperature"},
+    {"CB4", "Graph pressure"}, {"CB5b", "Smoothed"}, {"CB6", "Graph VeDBA"}, {"CB7", "Show GPS fixes by time"},
+    {"CB8", "Velocity/VeDBA"}, {"inv_pressure_cb", "Invert visually"},
+};
+
+const char* switch_caption(std::string_view name) {
+  for (const Caption& c : kSwitchCaptions)
+    if (name == c.name) return c.text;
+  return nullptr;
+}
+
 bool starts_checked(std::string_view name) {
   if (name.size() > 2 && (name.ends_with("_1") || name.ends_with("_2"))) return true;  // image selectors
   return std::find(std::begin(kCheckedAtStart), std::end(kCheckedAtStart), name) != std::end(kCheckedAtStart);
@@ -58,7 +75,8 @@ void make_check(App& app, const char* name) {
   TraceDisplayState& d = app.display;
   platform::Control* c = app.controls.find(name);
   if (!c) {
-    auto box = std::make_unique<platform::CheckBox>(app.controls, name, "", starts_checked(name));
+    const char* caption = switch_caption(name);
+    auto box = std::make_unique<platform::CheckBox>(app.controls, name, caption ? caption : "", starts_checked(name));
     c = box.get();
     d.row_controls.push_back(std::move(box));
   }
@@ -135,6 +153,29 @@ std::string trace_title(int channel) {
   return t;
 }
 
+// Group titles where the channel's own words would mislead: rows that draw another quantity in a
+// channel they borrow (the magnetometer differences), and channels named for the code's use.
+struct RowTitle {
+  const char* show;
+  int channel;
+  const char* title;
+};
+constexpr RowTitle kRowTitles[] = {
+    {"diffmagx", -1, "Magnetometer X change between events"},
+    {"diffmagy", -1, "Magnetometer Y change between events"},
+    {"diffmagz", -1, "Magnetometer Z change between events"},
+    {nullptr, CH_MAG_X, "Magnetometer X"},
+    {nullptr, CH_MAG_Y, "Magnetometer Y"},
+    {nullptr, CH_MAG_Z, "Magnetometer Z"},
+};
+
+std::string row_title(const TraceRow& row) {
+  const char* own = row.show2 ? row.show2 : row.show;
+  for (const RowTitle& t : kRowTitles)
+    if ((t.show && own && std::string_view(own) == t.show) || (!t.show && t.channel == row.channel)) return t.title;
+  return trace_title(row.channel);
+}
+
 // The "Traces" page (`tab_traces`): each trace row's switches and sliders in a group named after
 // what it draws; the extra switches the painter reads in a group of their own. Controls that
 // their own subsystem already placed keep that place.
@@ -150,10 +191,11 @@ void place_row_controls(App& app) {
     rows.push_back({c, label, group, row});
   };
   for (const TraceRow& row : trace_rows()) {
-    const std::string group = trace_title(row.channel);
+    const std::string group = row_title(row);
     const int first = next_row[group];
     next_row[group] = first + 2;
     // A trace with two switches (a group's and its own) is drawn while both are ticked.
+    if (row.show && switch_caption(row.show)) add(row.show, "", group, first);
     add(row.show, row.show2 ? "Group switch (with Show):" : "Show", group, first);
     add(row.show2, "Show", group, first);
     for (const char* sel : {row.sel, row.sel_raw, row.sel_avg}) {
@@ -171,7 +213,7 @@ void place_row_controls(App& app) {
   }
   const char* const other = "Other trace settings";
   add("CB4_autoscale", "Autoscale pressure", other, 0);
-  add("inv_pressure_cb", "Invert pressure", other, 0);
+  add("inv_pressure_cb", "", other, 0);
   add("pitch_roll_heading_2d_circular_cb", "Circular pitch, roll and heading", other, 0);
   add("sd_card_resets_cb", "SD card reset markers", other, 1);
   add("sd_card_reset_offset_slider", "Marker offset:", other, 1);

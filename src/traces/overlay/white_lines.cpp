@@ -645,6 +645,15 @@ void display_overlay(App& app) {
       cv::putText(image, fit_text(rows[i], cols.scale, cols.width[column]), cv::Point(x, base),
                   cv::FONT_HERSHEY_SIMPLEX, cols.scale, colour, 1, cv::LINE_AA);
     }
+    if (!values) {
+      // The compass took the values' place: the window says so rather than stand empty.
+      int base = kOverlayTop;
+      for (const char* line : kValuesHiddenLines) {
+        cv::putText(image, fit_text(line, 0.4, image.cols - 12), cv::Point(6, base), cv::FONT_HERSHEY_SIMPLEX, 0.4,
+                    dark ? kWhite : kBlack, 1, cv::LINE_AA);
+        base += kOverlayLineSpacing;
+      }
+    }
     draw_gps_fix_density(app);
   }
   if (!app.overlay.trace_notice.empty()) draw_trace_notice(ml.images->ptr, app.overlay.trace_notice);

@@ -61,6 +61,13 @@ struct OverlayColumns {
 OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_column, int image_width);
 // Prints the rows into the overlay image (two columns) and the notice over trace image 1.
 void display_overlay(App& app);
+// What the overlay window shows while the compass has taken the values' place (a middle click in
+// trace image 1 switches between them).
+inline constexpr const char* kValuesHiddenLines[] = {
+    "The values are hidden: the compass shows on Trace image 1.",
+    "A middle click in Trace image 1 shows them here again",
+    "(or tick \"Values in the overlay window (else the compass)\" on the Display page).",
+};
 // What the trace windows' mouse settings add to trace image 1: the horizontal marker lines, the
 // compass while the values overlay is off, and the zoom inset (display_overlay draws them first).
 void draw_trace_window_marks(App& app);

@@ -205,7 +205,7 @@ struct Older3dPages {
        opengl_osphere_abs_diff_hdg_pitch_cb_val = false;
   int opengl_even_sphere_by_marked_events_combo_val = 0;
 
-  // ---- the older builders (Parts of the legacy views fill these; empty ones do nothing) ----
+  // ---- the older builders (the legacy views fill these when built; empty ones do nothing) ----
   std::function<void(App&)> opengl_pressure_range_calculate, find_low_angle_acc, find_low_angle_acc_single_vector,
       opengl_gsphere_histograms, slide_click_function, skyscraper_slide_pause;
   // The buttons' handlers; a button whose handler is empty says so on the console.

@@ -266,6 +266,25 @@ TEST_F(WhiteLinesTest, TheOverlayListsTheEmbeddedBitwiseLayersWhenAsked) {
   EXPECT_TRUE(rows[2].starts_with("Bitwise 3") && rows[2].ends_with(": 1  0")) << rows[2];
 }
 
+// A middle click in trace image 1 puts the compass in the values' place, which left the overlay
+// window blank white: it now says where the values went and how to bring them back.
+TEST_F(WhiteLinesTest, WithTheCompassInsteadOfTheValuesTheOverlaySaysHowToShowThemAgain) {
+  install_trace_display(*app);
+  split(101, 640, 400);
+  auto* values = app->controls.find_as<platform::CheckBox>("values_overlay_cb");
+  auto* dark = app->controls.find_as<platform::CheckBox>("overlay_background_cb");
+  ASSERT_TRUE(values && dark);
+  values->set_checked(false);  // as the middle click leaves them
+  dark->set_checked(false);
+  app->mainloop.control_caches.run_pass();
+  display_overlay(*app);
+  const cv::Mat& overlay = app->mainloop.images->ptr5;
+  cv::Mat ink;
+  cv::inRange(overlay, cv::Scalar(0, 0, 0), cv::Scalar(128, 128, 128), ink);
+  EXPECT_GT(cv::countNonZero(ink), 200) << "dark letters on the white overlay";
+  EXPECT_EQ(app->overlay.number_of_values, 0) << "no value rows to select";
+}
+
 TEST_F(WhiteLinesTest, NoticeOverTheTraceImageWhileItLasts) {
   split(101, 1000, 600);
   display_overlay(*app);
