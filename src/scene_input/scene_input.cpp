@@ -414,7 +414,8 @@ HoverPicture hover_picture(const App& app) {
 void keep_panels_with_their_instance(App& app) {
   SceneFrameState& s = app.render.scene;
   const int engaged_now = app.vis3d.which_3d_engaged;
-  if (s.panels_instance == engaged_now) return;
+  const int owner = s.panels_instance;
+  if (owner == engaged_now) return;
   s.panels_instance = engaged_now;
   for (const ScenePanelState& p : scene_panel_states()) {
     s.*p.limits_open = false;
