@@ -417,6 +417,7 @@ void keep_panels_with_their_instance(App& app) {
   const int owner = s.panels_instance;
   if (owner == engaged_now) return;
   s.panels_instance = engaged_now;
+  if (owner == 0) return;  // nothing was engaged: the panels open now are the engaged one's
   for (const ScenePanelState& p : scene_panel_states()) {
     s.*p.limits_open = false;
     s.*p.keypad_open = false;
