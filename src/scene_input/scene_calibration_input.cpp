@@ -163,8 +163,8 @@ void accept_selection(App& app) {
     c.all_mag_loaded_select_short_list_by_event.push_back(
         full_mag_sphere_centre_event(sphere, per_sphere, v.all_mag_total, v.all_mag_keep_every));
   c.all_mag_offsets_complete = true;
-  app.console.write_line("Full magnetometry offsets set for " + std::to_string(n) +
-                         " spheres; they apply to each split as it is loaded");
+  app.console.write_line("Full magnetometry offsets set for " + std::to_string(n) + (n == 1 ? " sphere" : " spheres") +
+                         "; they apply to each split as it is loaded");
 }
 
 // The bookmark under p on the strip's bookmark bands: the first of the store that overlaps the

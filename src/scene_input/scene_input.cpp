@@ -93,21 +93,27 @@ vec sphere_point_of(const App& app, const Visualisation& v, const SceneMouse& m,
   return sphere_point(m.x - v.screen_x, v.screen_y - m.y, rotation_sphere_radius(v, height_of(app)), outside);
 }
 
-// The instance whose rotation sphere holds the mouse, the engaged one first; -1 for none.
+// Whether the mouse is on instance `v`: inside its rotation sphere, or, for the types a drag turns
+// by angles (the histograms, orientation sphere, rose and GPS track, whose drawing reaches beyond
+// their small sphere), anywhere on their drawing.
+bool holds_mouse(const App& app, const Visualisation& v, const SceneMouse& m) {
+  bool out = false;
+  (void)sphere_point_of(app, v, m, &out);
+  if (!out) return true;
+  if (!turned_by_angles(v.type) || v.type == 11) return false;
+  const double drawn = height_of(app) / 3.0 * static_cast<double>(v.scale) * kInstanceDrawnReach;
+  return std::hypot(m.x - v.screen_x, m.y - v.screen_y) < drawn;
+}
+
+// The instance that holds the mouse, the engaged one first; -1 for none.
 int instance_under(App& app, const SceneMouse& m) {
   if (!app.vis3d.opengl_new_system_enable) return -1;
   const int first = app.vis3d.which_3d_engaged - 1;
-  if (const Visualisation* v = instance(app, first)) {
-    bool out = false;
-    (void)sphere_point_of(app, *v, m, &out);
-    if (!out) return first;
-  }
+  if (const Visualisation* v = instance(app, first); v != nullptr && holds_mouse(app, *v, m)) return first;
   for (int k = 0; k < app.vis3d.myVizCreated; ++k) {
     const Visualisation* v = instance(app, k);
     if (v == nullptr || v->type == 0) continue;
-    bool out = false;
-    (void)sphere_point_of(app, *v, m, &out);
-    if (!out) return k;
+    if (holds_mouse(app, *v, m)) return k;
   }
   return -1;
 }
@@ -197,7 +203,8 @@ void keep_main_menu_in_view(App& app) {
   InstanceScene& sc = app.vis3d.scene;
   const int w = std::max(width_of(app), 1), h = std::max(height_of(app), 1);
   const ScenePt c = main_menu_centre(app);
-  const int n = static_cast<int>(main_menu_lines(app.io.quillan).size());
+  const int n = sc.which_3d_main_menu ? static_cast<int>(add_menu_lines(app.io.quillan, app.vis3d.myVizCreated).size())
+                                      : static_cast<int>(main_menu_lines(app.io.quillan).size());
   const Rect first = main_menu_line_box(c, 0).bounds(), last = main_menu_line_box(c, n - 1).bounds();
   constexpr double kHeader = 0.1;  // the header above the first line
   const double half_w = 1.5 * w / h, half_h = 1.5;
@@ -222,7 +229,8 @@ int hover_main_menu(App& app, ScenePt p) {
   InstanceScene& sc = app.vis3d.scene;
   if (!main_menu_open(app)) return -1;
   const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
-  sc.which_3d_main_menu_ready = line >= 0;
+  // The add menu's line of instances left makes nothing: it does not light.
+  sc.which_3d_main_menu_ready = line >= 0 && (!sc.which_3d_main_menu || main_menu_line_type(app.io.quillan, line) >= 1);
   if (line >= 0) app.render.scene.which_3d_main_menu_selected = line;
   return line;
 }
@@ -400,8 +408,30 @@ HoverPicture hover_picture(const App& app) {
   return h;
 }
 
-// Each handler's tail: the morphs step, and one frame is requested.
+// The limits, threshold and start panels, their keypads and the name keyboard edit the instance
+// that was engaged when they opened: engaging another instance, releasing it or deleting it
+// closes them, so that they never show or edit another instance's fields.
+void keep_panels_with_their_instance(App& app) {
+  SceneFrameState& s = app.render.scene;
+  const int engaged_now = app.vis3d.which_3d_engaged;
+  const int owner = s.panels_instance;
+  if (owner == engaged_now) return;
+  s.panels_instance = engaged_now;
+  if (owner == 0) return;  // nothing was engaged: the panels open now are the engaged one's
+  for (const ScenePanelState& p : scene_panel_states()) {
+    s.*p.limits_open = false;
+    s.*p.keypad_open = false;
+    s.*p.box = 0;
+  }
+  s.which_3d_name_instance_keyboard_selected = false;
+  s.which_3d_input_string.clear();
+  s.which_input_3d_string_neg = false;
+}
+
+// Each handler's tail: the panels stay with their instance, the morphs step, and one frame is
+// requested.
 void end_change(App& app) {
+  keep_panels_with_their_instance(app);
   advance_background_fade(app);
   const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
@@ -545,7 +575,8 @@ void press_left(App& app, const SceneMouse& m, ScenePt p) {
   if (sc.which_3d_main_menu) {
     const int line = main_menu_line_at(main_menu_centre(app), app.io.quillan, p.x, p.y);
     const int type = main_menu_line_type(app.io.quillan, line);
-    if (type >= 1) {
+    // With no slot left the menu's line says so, and a type line makes nothing.
+    if (type >= 1 && app.vis3d.myVizCreated < kVisualisationSlots) {
       CreationRequest rq;
       rq.type = type;
       app.render.scene.which_3d_main_menu_selected = line;
@@ -618,6 +649,7 @@ bool wheel_over_panel(App& app, ScenePt p, int global_button) {
 
 void panel1_MouseDown(App& app, const SceneMouse& m) {
   if (!inside_window(app, m)) return;
+  keep_panels_with_their_instance(app);  // an instance engaged since the last event takes over
   const ScenePt p = scene_point(app, m);
   app.render.scene.send_mouseX = m.x;
   app.render.scene.send_mouseY = m.y;
@@ -685,6 +717,7 @@ void panel1_MouseMove(App& app, const SceneMouse& m) {
 
 void panel1_MouseWheel(App& app, const SceneMouse& m) {
   if (!inside_window(app, m) || m.wheel_steps == 0) return;
+  keep_panels_with_their_instance(app);
   const ScenePt p = scene_point(app, m);
   const int button = global_button_at(global_rows(app), p.x, p.y);
   // The wheel acts on the topmost thing under the pointer: over a menu, a button or the designer
@@ -720,6 +753,7 @@ void panel1_MouseWheel(App& app, const SceneMouse& m) {
 
 void panel1_MouseUp(App& app, const SceneMouse& m) {
   if (!app.render.render3d) return;
+  keep_panels_with_their_instance(app);
   SceneFrameState& s = app.render.scene;
   const bool was_dragging = s.mouse_down_selected;
   s.mouse_down_selected = false;

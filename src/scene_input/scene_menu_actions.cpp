@@ -34,6 +34,7 @@
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/older_3d_pages.h"
+#include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
@@ -167,6 +168,12 @@ const RowRule kRowRules[] = {
     {&F::which_3d_kmeans_restore_marked_ready, {.kind = K::RestoreMarked}},
     {&F::which_3d_generate_node_to_node_vis, {.kind = K::NodeToNodeView}},
 };
+
+bool colourmap_row(const MenuEntry& e) {
+  return e.hover == &F::which_3d_dyn_colour_selected_ready || e.hover == &F::which_3d_1d2d_hist_colour_map_selected_ready ||
+         e.hover == &F::which_3d_dubai_colourmap_select_ready ||
+         e.hover == &F::which_3d_gps_elevation_grid_colourmap_dyn_ready;
+}
 
 bool whole_number_field(const MenuEntry& e) {
   return std::holds_alternative<bool Visualisation::*>(e.field.member) ||
@@ -423,6 +430,8 @@ double held_menu_value(const App& app, const MenuEntry& e, const Visualisation& 
   if (!std::isfinite(x)) return menu_field_value(e, v);
   if (whole_number_field(e)) x = std::round(x);
   const MenuAction a = menu_action(e, MenuSection::Type);
+  // The colour-map rows step through the maps that exist, not the bank's empty (black) places.
+  if (colourmap_row(e)) return std::clamp(x, 0.0, colourmaps_in_bank(app) - 1.0);
   switch (a.kind) {
     case K::Step: return std::clamp(x, a.lo, a.hi);
     case K::Channel: return std::clamp(x, 0.0, std::max(0.0, menu_channel_count(app, e, v.type) - 1.0));
@@ -435,7 +444,7 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
   const std::optional<RowHit> hit = row_under(app, p);
   if (!hit) return false;
   if (hit->row.table_entry == nullptr) return true;  // the dead-reckoning rows answer in their view
-  if (!hit->row.table_entry->no_effect.empty()) return true;  // dimmed: nothing to act on
+  if (!hit->row.no_effect.empty()) return true;  // dimmed: nothing to act on
   if (m.buttons & kMouseLeft)
     click_row(app, m, hit->row, hit->slot, p);
   else if (m.buttons & kMouseRight)
@@ -446,7 +455,7 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p) {
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
   const std::optional<RowHit> hit = row_under(app, p);
   if (!hit || hit->row.table_entry == nullptr || m.wheel_steps == 0) return false;
-  if (!hit->row.table_entry->no_effect.empty()) return true;
+  if (!hit->row.no_effect.empty()) return true;
   if (!step_row(app, hit->row, hit->slot, m.wheel_steps)) return false;
   (void)scene_menu_release(app);  // no button is released after a wheel step: rebuild now
   return true;

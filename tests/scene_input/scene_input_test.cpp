@@ -238,6 +238,63 @@ TEST_F(SceneInputTest, ADragTurnsThePressPointOntoTheReleasePoint) {
   EXPECT_NEAR(turned[2], std::sqrt(1 - a * a), 1e-5);
 }
 
+// Regression: the GPS track turned only from its small rotation sphere (a fifth of its drawing), so
+// a drag on the track itself did nothing. A drag anywhere on the drawing turns it; one beyond it
+// does not.
+TEST_F(SceneInputTest, ADragOnTheGpsTracksDrawingBeyondItsRotationSphereTurnsIt) {
+  show();
+  create_through_menu(300, 250, 9);
+  Visualisation& v = viz(0);
+  ASSERT_EQ(v.type, 9);
+  const double sphere = rotation_sphere_radius(v, kH);
+  const double drawn = kH / 3.0 * v.scale * kInstanceDrawnReach;
+  ASSERT_LT(sphere + 20, drawn);
+  const int x = v.screen_x + static_cast<int>((sphere + drawn) / 2), y = v.screen_y;
+  const float before = v.rotation_angles[1];
+  panel1_MouseDown(*app, px(x, y, kMouseLeft));
+  EXPECT_TRUE(app->render.scene.mouse_down_selected);
+  panel1_MouseMove(*app, px(x + 40, y, kMouseLeft));
+  panel1_MouseUp(*app, px(x + 40, y, kMouseLeft));
+  EXPECT_NEAR(v.rotation_angles[1], before - 0.25f * 40, 1e-3);  // a quarter degree per pixel
+  // Beyond the drawing the press reaches no instance.
+  const float turned = v.rotation_angles[1];
+  const int beyond = v.screen_x - static_cast<int>(drawn) - 10;
+  panel1_MouseDown(*app, px(beyond, y, kMouseLeft));
+  EXPECT_FALSE(app->render.scene.mouse_down_selected);
+  panel1_MouseMove(*app, px(beyond - 40, y, kMouseLeft));
+  panel1_MouseUp(*app, px(beyond - 40, y, kMouseLeft));
+  EXPECT_EQ(v.rotation_angles[1], turned);
+}
+
+// Regression: the eighteenth creation was followed by a modal dialog on the nineteenth while the
+// README promised the add menu itself says so. Its first line counts the instances left (a deleted
+// one keeps its slot); with none left a type line makes nothing and asks nothing.
+TEST_F(SceneInputTest, TheAddMenusFirstLineCountsTheInstancesLeftAndWithNoneATypeLineMakesNothing) {
+  show();
+  EXPECT_EQ(add_menu_lines(false, 0).front(), "18 more can be made");
+  EXPECT_EQ(add_menu_lines(false, 17).front(), "1 more can be made");
+  EXPECT_EQ(add_menu_lines(false, 18).front(), "None left: restart");
+  EXPECT_EQ(add_menu_lines(false, 5).size(), main_menu_lines(false).size());
+  EXPECT_EQ(add_menu_lines(true, 5).back(), "13 more can be made");  // quillan: after the five types
+  for (int made = 0; made < kVisualisationSlots; ++made) {
+    create_through_menu(300, 250, 1);
+    ASSERT_EQ(app->vis3d.myVizCreated, made + 1);
+    // Deleted through its change menu's "Removed" line: the slot stays taken.
+    click(px(300, 250, kMouseRight));
+    ASSERT_TRUE(app->render.scene.which_3d_change_vis_ready_enabled);
+    const ScenePt centre = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                                app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+    const RoundedBox removed = main_menu_line_box(centre, 0);
+    click(at({removed.cx, removed.cy}, kMouseLeft));
+    ASSERT_EQ(viz(made).type, 0);
+  }
+  const std::size_t asked = dialogs.shown.size();
+  create_through_menu(300, 250, 1);
+  EXPECT_EQ(app->vis3d.myVizCreated, kVisualisationSlots);
+  EXPECT_EQ(dialogs.shown.size(), asked) << "no dialog: the menu's line says it";
+  EXPECT_FALSE(app->vis3d.scene.which_3d_main_menu);
+}
+
 TEST_F(SceneInputTest, EveryChangeEndsWithOneFrameAndEventsOutsideTheWindowDoNothing) {
   show();
   int frames = host.frames;

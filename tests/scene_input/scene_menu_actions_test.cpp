@@ -24,6 +24,7 @@
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/colourmaps.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"
@@ -293,7 +294,7 @@ TEST_F(SceneMenuTest, TheMouseUpRebuildsTheChangedInstanceThroughItsBuilderAndTh
     };
   ASSERT_TRUE(create(1));
   ASSERT_TRUE(create(2));
-  const MenuRow glyph = row("Glyph"), quads = row("Node quads XY");
+  const MenuRow glyph = row("Glyph"), quads = row("Subtract smoothed acc");
   SceneMouse m = inside(quads, kMouseLeft);
   panel1_MouseDown(*app, m);
   EXPECT_TRUE(calls.empty());  // nothing is built while the button is down
@@ -451,6 +452,83 @@ TEST_F(SceneMenuTest, AReferenceCopyOfACountBeyondTheStoredLoopsStaysWithinTheSt
   EXPECT_EQ(v.ref_loops_total, 40);
   EXPECT_EQ(v.ref_loop_x.size(), 40u);
   EXPECT_EQ(v.ref_loop_sphere_count, static_cast<std::int32_t>(kKmeansNodes));
+}
+
+// Regression: the colour-map rows stepped 0-49 while only the built-in and stored maps exist, so the
+// points of an instance on an empty (all black) map vanished.
+TEST_F(SceneMenuTest, TheColourMapRowStepsOnlyThroughTheMapsThatExistAndReachesAStoredOne) {
+  colourmap_generate_main_array(*app);
+  ASSERT_TRUE(create(2));
+  const int maps = colourmaps_in_bank(*app);
+  ASSERT_GE(maps, kBuiltInColourmaps);
+  for (int i = 0; i < maps + 3; ++i) click(row("Colour map"));
+  EXPECT_EQ(viz(0).colourmap_index, maps - 1);
+  wheel(row("Colour map"), -(maps + 3));
+  EXPECT_EQ(viz(0).colourmap_index, 0);
+  // Every map the row reaches holds colours.
+  for (int k = 0; k < maps; ++k) {
+    double sum = 0;
+    for (int e = 0; e < kColourmapValues; ++e)
+      sum += app->vis3d.colourmap_bank_array[static_cast<std::size_t>(k * kColourmapValues + e)];
+    EXPECT_GT(sum, 0) << "map " << k;
+  }
+  // A map stored from the designer is the next one the row reaches, and the last.
+  app->vis3d.opengl_colourmap_maps_tb.set_text("Seal");
+  app->vis3d.opengl_colourmap_add_new.click();
+  ASSERT_EQ(colourmaps_in_bank(*app), maps + 1);
+  wheel(row("Colour map"), maps + 5);
+  EXPECT_EQ(viz(0).colourmap_index, maps);
+  EXPECT_EQ(row("Colour map").text, "Colour map: " + std::to_string(maps));
+}
+
+// Regression: a limits panel stayed open when another instance was engaged, made, released or
+// deleted, showing and editing the other instance's limits ("Extremes +-0.5" on a new histogram).
+TEST_F(SceneMenuTest, TheLimitsPanelsCloseWhenTheirInstanceIsNoLongerTheEngagedOne) {
+  SceneFrameState& s = app->render.scene;
+  ASSERT_TRUE(create_at(2, 200, 250));
+  click(row("Axes limits"));
+  ASSERT_TRUE(s.which_3d_view_2d3d_limits);
+  // A new histogram made from the add menu, on the background at the right.
+  SceneFixture::click(px(480, 450, kMouseRight));
+  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu);
+  EXPECT_FALSE(s.which_3d_view_2d3d_limits) << "released by the right click";
+  const ScenePt centre = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                              app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+  const RoundedBox line = main_menu_line_box(centre, 4);
+  SceneFixture::click(at({line.cx, line.cy}, kMouseLeft));
+  ASSERT_EQ(app->vis3d.myVizCreated, 2);
+  ASSERT_EQ(viz(1).type, 4);
+  EXPECT_FALSE(s.which_3d_view_2d3d_limits);
+  click(row("Set X-Y range"));
+  ASSERT_TRUE(s.which_3d_view_1d2d_hist_limits);
+  // Engaging the XYZ plot by a click on it closes the histogram's panel.
+  SceneFixture::click(px(viz(0).screen_x, viz(0).screen_y, kMouseLeft));
+  ASSERT_EQ(app->vis3d.which_3d_engaged, 1);
+  EXPECT_FALSE(s.which_3d_view_1d2d_hist_limits);
+  // Its own panel (its user limits stayed on: the row turns them off, then on and opens it)
+  // closes when it is deleted.
+  click(row("Axes limits"));
+  EXPECT_FALSE(s.which_3d_view_2d3d_limits);
+  click(row("Axes limits"));
+  ASSERT_TRUE(s.which_3d_view_2d3d_limits);
+  click(row("Delete"));
+  EXPECT_EQ(viz(0).type, 0);
+  EXPECT_FALSE(s.which_3d_view_2d3d_limits);
+}
+
+// "Export histogram" writes a 2-D histogram's grid: while the histogram is 1-D ("Y axis: Off") the
+// row is dimmed, says where the counts go, and a click asks for nothing.
+TEST_F(SceneMenuTest, ExportHistogramIsDimmedWhileTheHistogramIsOneDimensional) {
+  ASSERT_TRUE(create(4));
+  EXPECT_TRUE(row("Export histogram").no_effect.empty());
+  click(row("Y axis"));
+  ASSERT_FALSE(viz(0).y_axis_enabled);
+  const MenuRow r = row("Export histogram");
+  EXPECT_EQ(no_effect_help(r.no_effect), "No effect yet: a 1-D histogram is written by \"Export 1D graph\"");
+  lower_requests();
+  panel1_MouseDown(*app, inside(r, kMouseLeft));
+  EXPECT_TRUE(raised().empty());
+  panel1_MouseUp(*app, inside(r, kMouseLeft));
 }
 
 }  // namespace

@@ -54,15 +54,12 @@ struct InertRow {
   const char* reason;
   int type = 0;  // only for this type; 0 for every type
 };
-constexpr const char* kNoSetting = "the record holds no setting for it and nothing draws it yet";
 const InertRow kInertRows[] = {
-    {&F::which_3d_cluster_honing, kNoSetting},
     {&F::which_3d_node_to_node_persistence_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_extend_scale, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_disc_thickness, "node-to-node paths are not drawn yet"},
     {&F::which_3d_node_to_node_tabulate, "the paths' grouping is written to the console by every build"},
     {&F::which_3d_1d2d_hist_clear_bins_ready, "it drops the bins picked with Ctrl + click; a new histogram has none", 4},
-    {&F::which_3d_dubai_cal_scale_ready, kNoSetting},
 };
 
 // Rows whose setting shows only later or elsewhere than in this one still instance without data:
@@ -84,15 +81,12 @@ const LaterRow kLaterRows[] = {
     {"Push cluster", "the cluster the cascade takes on its next run"},
     {"Island", "the island \"Select island\" takes; a histogram without data has none", 4},
     {"Selection tag", "the marked-event value \"Select island\" and \"Tag islands\" write", 4},
-    {"Surface", kNeedsData, 4},
     {"Spike intensity blocks", kNeedsData, 5},
     {"Animal", kNeedsData, 10},
-    {"Data", kNeedsData, 10},
     {"Auto rotate", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
     {"Auto wobble", "the dead-reckoning track turns by its own view angles, and there is no track", 11},
     {"Colour bar", "drawn beside the dead-reckoning track, and there is no track", 11},
     {"Hide", "hides the dead-reckoning track, and there is no track", 11},
-    {"Apply to all", "applies on the next rotation correction", 12},
     {"All orientations", "chooses the orientations the wheel steps through", 13},
     {"Surge", "the axis the next applied orientation takes", 13},
     {"Sway", "the axis the next applied orientation takes", 13},
@@ -114,7 +108,7 @@ const InertRow* inert(const MenuRow& r, int type) {
   return nullptr;
 }
 
-bool no_effect(const MenuRow& r) { return r.table_entry != nullptr && !r.table_entry->no_effect.empty(); }
+bool no_effect(const MenuRow& r) { return !r.no_effect.empty(); }
 
 class SceneMenuRowsTest : public test::SceneFixture {
  protected:
@@ -280,7 +274,7 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       if (!acted && later(r, type) != nullptr) acted = row_text(r) != r.text;
       if (!acted) acted = drawn_differently(kept);
       if (no_effect(r)) {
-        EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.table_entry->no_effect << ") but acts";
+        EXPECT_FALSE(acted) << what << " is drawn without effect (" << r.no_effect << ") but acts";
         EXPECT_EQ(press_frames, 1) << what;
         ++listed;
         continue;
@@ -290,7 +284,7 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
         ++listed;
         continue;
       }
-      if (!acted) ++dead[what];
+      if (!acted) dead[what] = builds;
       if (!animated) {
         EXPECT_EQ(press_frames, 1) << what;
       } else {
@@ -299,7 +293,8 @@ TEST_F(SceneMenuRowsTest, EveryRowOfEveryTypesMenuActsWithOneFramePerHandlerOrIs
       ++acting;
     }
   }
-  for (const auto& [what, n] : dead) ADD_FAILURE() << what << " does nothing and is not listed inert";
+  for (const auto& [what, n] : dead)
+    ADD_FAILURE() << what << " does nothing (rebuilt " << n << " times, no pixel changed) and is not dimmed";
   EXPECT_GT(acting, 150);
   EXPECT_GT(listed, 0);
 }

@@ -285,10 +285,21 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
       if (r.ready) draw_mouse(w, kOverlayZ, w.text, 1.0, r.left, r.middle, r.right);
     }
     HelpLines help = global_help_lines(rows, origin, in.GLpersp);
-    // A hovered element of the 2-D strip writes its own help line in that place.
-    if (!any_hovered && app.builders.which_3d_show_2d_trace && s.opengl_window_enter &&
-        strip_hovered(app.render.strip) != StripHover::None)
+    // A hovered element of the 2-D strip writes its help line in that place, over the bar.
+    const StripHover strip = app.builders.which_3d_show_2d_trace && s.opengl_window_enter
+                                 ? strip_hovered(app.render.strip)
+                                 : StripHover::None;
+    if (!any_hovered && strip != StripHover::None) {
       help.count = 0;
+      const auto& names = app.bookmarks.bookmark_category_names;
+      const int cat = app.bookmarks.bookmark_category_combo.selected_index();
+      const std::string_view category = cat >= 0 && static_cast<std::size_t>(cat) < names.size()
+                                            ? std::string_view(names[static_cast<std::size_t>(cat)])
+                                            : std::string_view();
+      write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f,
+                                 strip_help_line(strip, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category),
+                                 origin.x + 0.88, origin.y - 0.02, kOverlayZ, s.which_3d_font_size);
+    }
     for (int i = 0; i < help.count; ++i) {
       const HelpLine& l = help.lines[static_cast<std::size_t>(i)];
       write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f, l.text,

@@ -118,6 +118,7 @@ struct SceneFrameState {
   int which_3d_view_2d3d_limits_box_ready = 0, which_3d_view_1d2d_hist_limits_box_ready = 0,
       which_3d_view_dr_threshold_coeff_box_ready = 0, which_3d_dr_define_long_lat_alt_box_ready = 0;
   int which_3d_view_dr_threshold_coeff_vedba_box_ready = 0;  // hovered tick box, from 1
+  int panels_instance = 0;  // the engaged instance (from 1) the open panels and keypads edit
 
   // ---- the engaged instance's rotation sphere and axis gizmo ----
   bool mouse_down_selected = false;  // the mouse holds an instance

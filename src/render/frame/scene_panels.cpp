@@ -78,6 +78,22 @@ int main_menu_line_type(bool quillan, int line) {
   return quillan ? kQuillanTypes[static_cast<std::size_t>(line)] : line;
 }
 
+std::string instances_left_line(int made) {
+  const int left = std::clamp(kVisualisationSlots - made, 0, kVisualisationSlots);
+  if (left == 0) return "None left: restart";
+  return std::to_string(left) + " more can be made";
+}
+
+std::vector<std::string> add_menu_lines(bool quillan, int made) {
+  const std::span<const std::string_view> types = main_menu_lines(quillan);
+  std::vector<std::string> lines(types.begin(), types.end());
+  if (quillan)
+    lines.push_back(instances_left_line(made));
+  else
+    lines.front() = instances_left_line(made);
+  return lines;
+}
+
 RoundedBox main_menu_line_box(ScenePt centre, int line) {
   return rounded_bar(centre.x, menu_line_y(centre.y, line), kMainMenuHalfWidth);
 }

@@ -35,6 +35,12 @@ int main_menu_line_type(bool quillan, int line);
 // The bar of line i of a menu centred at `centre`, and the line under (x, y) or -1.
 RoundedBox main_menu_line_box(ScenePt centre, int line);
 int main_menu_line_at(ScenePt centre, bool quillan, double x, double y);
+// The add menu's lines: the type lines, with the line that says how many instances the scene can
+// still make (`made` of kVisualisationSlots made so far) in place of "Removed", which adds
+// nothing; in quillan mode, whose lines are all types, after the last line. The change menu keeps
+// main_menu_lines.
+std::vector<std::string> add_menu_lines(bool quillan, int made);
+std::string instances_left_line(int made);
 
 // ---- keypads ----
 enum class ScenePanel : std::uint8_t { Limits2d3d, Hist1d2d, DrThreshold, DrStart };

@@ -136,10 +136,12 @@ void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs
   if (scene.which_3d_main_menu || s.which_3d_change_vis_ready_enabled) {
     const ScenePt centre = frame_pixel_to_scene(scene.which_3d_main_menu_x, scene.which_3d_main_menu_y,
                                                 in.opengl_3d_width_val, in.opengl_3d_height_val);
+    const std::vector<std::string> add_lines = add_menu_lines(app.io.quillan, app.vis3d.myVizCreated);
+    std::vector<std::string_view> lines(add_lines.begin(), add_lines.end());
+    if (!scene.which_3d_main_menu) lines.assign(main_menu_lines(app.io.quillan).begin(), main_menu_lines(app.io.quillan).end());
     draw_button_panel(w, s.which_3d_bkgd_enabled, w.text, scene.which_3d_main_menu_ready,
                       scene.which_3d_main_menu ? kAddMenuHeader : kChangeMenuHeader, kMainMenuHalfWidth,
-                      s.which_3d_main_menu_selected, main_menu_lines(app.io.quillan), centre.x, centre.y,
-                      s.which_3d_text_colour_switch);
+                      s.which_3d_main_menu_selected, lines, centre.x, centre.y, s.which_3d_text_colour_switch);
   }
   store_text_counters(buffers, out);
 }

@@ -552,16 +552,7 @@ void draw_controls(const render_frame_inputs& in, const WidgetContext& w, const 
   if (st._3d_2d_display_overlay_controls_enabled) draw_values_list(app, w, in.GLpersp, mode);
   if (st.which_3d_2d_graphs_controls_ready && !st.which_3d_2d_graphs_controls_locked) draw_channel_list(app, w, v, mode);
   if (st.which_3d_2d_graphs_controls_locked) draw_locked_panel(in, w, v, mode);
-  const StripHover h = strip_hovered(st);
-  if (h != StripHover::None) {
-    const auto& names = app.bookmarks.bookmark_category_names;
-    const int cat = app.bookmarks.bookmark_category_combo.selected_index();
-    const std::string_view category =
-        cat >= 0 && static_cast<std::size_t>(cat) < names.size() ? std::string_view(names[static_cast<std::size_t>(cat)]) : std::string_view();
-    const ScenePt o = global_button_origin(v.width, v.height);
-    text(w, strip_help_line(h, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category), o.x + 0.88, o.y - 0.02,
-         kOverlayZ, w.font_size, w.text);
-  }
+  // The hovered element's help line is written over the global buttons' bar (frame_setup_gl).
 }
 
 }  // namespace

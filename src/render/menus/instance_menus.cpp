@@ -26,6 +26,13 @@ constexpr std::string_view kShadowAlwaysDrawn = "the track's shadow on the groun
 constexpr std::string_view kCorrectionsOnPage = "the correction list lives on its page, not in the scene";
 constexpr std::string_view kCascadeNotRead = "nothing in the cascade reads this setting or offers this operation";
 constexpr std::string_view kSideControl = "side controls' settings (sizes, intensities, colours) are not on the record";
+constexpr std::string_view kHeadingOnly = "it counts the heading (\"Smoothed heading\" chooses which), not a channel";
+constexpr std::string_view kCompassAtWhiteLine = "the compass shows the heading, pitch and roll at the white line";
+
+// "Export histogram" writes the 2-D grid; a 1-D histogram's counts go out through "Export 1D graph".
+std::string_view export_needs_y_axis(const Visualisation& v) {
+  return v.y_axis_enabled ? std::string_view() : "a 1-D histogram is written by \"Export 1D graph\"";
+}
 
 using F = InstanceMenuFlags;
 using V = Visualisation;
@@ -172,9 +179,12 @@ const Table kKmeans = {
     {.caption = "Store orbits as references", .hover = &F::which_3d_kmeans_negate_sphere_store_orbits_as_refs,
      .field = &V::loops_as_references},
     {.caption = "Export SD references", .hover = &F::which_3d_kmeans_negate_sphere_export_SD_references},
-    {.caption = "Node quads XY", .hover = &F::which_3d_kmeans_quads_XY_ready, .field = &V::kmeans_quads_xy},
-    {.caption = "Node quads XZ", .hover = &F::which_3d_kmeans_quads_XZ_ready, .field = &V::kmeans_quads_xz},
-    {.caption = "Node quads YZ", .hover = &F::which_3d_kmeans_quads_YZ_ready, .field = &V::kmeans_quads_yz},
+    {.caption = "Node quads XY", .hover = &F::which_3d_kmeans_quads_XY_ready, .field = &V::kmeans_quads_xy,
+     .no_effect = kNotDrawnYet},
+    {.caption = "Node quads XZ", .hover = &F::which_3d_kmeans_quads_XZ_ready, .field = &V::kmeans_quads_xz,
+     .no_effect = kNotDrawnYet},
+    {.caption = "Node quads YZ", .hover = &F::which_3d_kmeans_quads_YZ_ready, .field = &V::kmeans_quads_yz,
+     .no_effect = kNotDrawnYet},
     {.caption = "Export cluster stats", .hover = &F::which_3d_export_cluster_stats},
     // Each run writes its clusters into the marked events: every cluster number (cluster 0), or
     // the marked value given to one cluster's events; and into the bit layers.
@@ -195,7 +205,7 @@ const Table kKmeans = {
     {.caption = "Push cluster", .hover = &F::which_3d_kmeans_push_cluster_ready, .field = &V::bh_push_cluster_value},
     {.caption = "Consecutive nodes", .hover = &F::which_3d_consecutive_nodes,
      .field = &V::kmeans_is_consecutive_visual},
-    {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing},
+    {.caption = "Cluster honing", .hover = &F::which_3d_cluster_honing, .no_effect = kNoSetting},
     {.caption = "Density epsilon", .hover = &F::which_3d_DBC_epsilon_ready, .field = &V::neighbour_distance},
     {.caption = "Node-to-node view", .hover = &F::which_3d_generate_node_to_node_vis},
 };
@@ -227,7 +237,7 @@ const Table kBall = {
     {.caption = "Sphere", .hover = &F::which_3d_sphere_ready, .hold = &F::which_3d_sphere_ready_hold,
      .selected = &F::which_3d_sphere_selected, .field = &V::sphere, .no_effect = kNotDrawnYet},
     {.caption = "Vectors", .hover = &F::which_3d_vector_ready, .hold = &F::which_3d_vector_ready_hold,
-     .selected = &F::which_3d_vector_selected, .field = &V::vector},
+     .selected = &F::which_3d_vector_selected, .field = &V::vector, .no_effect = kNotDrawnYet},
     {.caption = "Cogs", .hover = &F::which_3d_cogs_ready, .hold = &F::which_3d_cogs_ready_hold,
      .selected = &F::which_3d_cogs_selected, .field = &V::cogs, .no_effect = kNotDrawnYet},
     {.caption = "Quads", .hover = &F::which_3d_quads_ready, .hold = &F::which_3d_quads_ready_hold,
@@ -242,7 +252,8 @@ const Table kHist1d2d = {
      .field = &V::channel_y},
     {.caption = "Vertical scale", .hover = &F::which_3d_vis_height_selected_ready, .no_effect = kNoSetting},
     {.caption = "Log amplitude", .hover = &F::which_3d_1d2d_hist_log_amp_ready, .field = &V::opt_1d2d_hist_log_amp},
-    {.caption = "Surface", .hover = &F::which_3d_1d2d_hist_surf_ready, .field = &V::opt_1d2d_hist_surf},
+    {.caption = "Surface", .hover = &F::which_3d_1d2d_hist_surf_ready, .field = &V::opt_1d2d_hist_surf,
+     .no_effect = kNotDrawnYet},
     {.caption = "Opacity", .hover = &F::which_3d_1d2d_hist_opacity_ready, .no_effect = kNoSetting},
     {.caption = "Black border", .hover = &F::which_3d_1d2d_hist_black_border_ready,
      .field = &V::opt_1d2d_hist_black_border, .no_effect = kNotDrawnYet},
@@ -256,10 +267,10 @@ const Table kHist1d2d = {
     {.caption = "Cumulative frequency", .hover = &F::which_3d_1d2d_hist_cumu_freq_ready,
      .field = &V::opt_1d2d_hist_cumu_freq},
     {.caption = "Export 1D graph", .hover = &F::which_3d_1d2d_export_1d_graph_and_cumu_freq_ready},
-    {.caption = "Export histogram", .hover = &F::which_3d_1d2d_hist_export_ready},
+    {.caption = "Export histogram", .hover = &F::which_3d_1d2d_hist_export_ready, .no_effect_now = export_needs_y_axis},
     {.caption = "Backing", .hover = &F::which_3d_1d2d_hist_backing_ready, .no_effect = kNoSetting},
     {.caption = "Convex hull", .hover = &F::which_3d_1d2d_find_convex_hull_ready, .field = &V::hull_and_levels},
-    {.caption = "Divide", .hover = &F::which_3d_toggle_divide_ready, .field = &V::toggle_divide},
+    {.caption = "Divide", .hover = &F::which_3d_toggle_divide_ready, .field = &V::toggle_divide, .no_effect = kNotDrawnYet},
     {.caption = "Divide X", .hover = &F::which_3d_1d2d_divide_x_ready, .field = &V::bin_width_x},
     {.caption = "Divide Y", .hover = &F::which_3d_1d2d_divide_y_ready, .field = &V::bin_width_y},
     // The 1-D mode, the islands above the water level, the selections (Ctrl + click on the
@@ -287,10 +298,11 @@ const Table kSphericalHist = {
     {.caption = "Spike intensity blocks", .hover = &F::which_3d_dubai_spike_intensity_blocks_ready,
      .field = &V::dubai_spike_intensity_blocks},
     {.caption = "Logarithmic", .hover = &F::which_3d_dubai_logarithmic_ready, .field = &V::dubai_logarithmic},
-    {.caption = "Calibrated scale", .hover = &F::which_3d_dubai_cal_scale_ready},
+    {.caption = "Calibrated scale", .hover = &F::which_3d_dubai_cal_scale_ready, .no_effect = kNoSetting},
     {.caption = "Resolution", .hover = &F::which_3d_dubai_resolution_ready, .field = &V::dubai_resolution},
     {.caption = "Colour map", .hover = &F::which_3d_dubai_colourmap_select_ready, .field = &V::colourmap_index},
-    {.caption = "Threshold", .hover = &F::which_3d_dubai_threshold_ready, .field = &V::dubai_threshold},
+    {.caption = "Threshold", .hover = &F::which_3d_dubai_threshold_ready, .field = &V::dubai_threshold,
+     .no_effect = kNotDrawnYet},
     {.caption = "Vectors", .hover = &F::which_3d_dubai_vectors_ready, .hold = &F::which_3d_dubai_vector_ready_hold,
      .field = &V::dubai_vectors},
     {.caption = "Marked events", .hover = &F::which_3d_dubai_marked_events_ready, .field = &V::dubai_marked_events},
@@ -312,7 +324,7 @@ const Table kOrientationSphere = {
 };
 const Table kRose = {
     {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
-     .field = &V::channel_x},
+     .field = &V::channel_x, .no_effect = kHeadingOnly},
     {.caption = "Interrogate", .hover = &F::which_3d_roseplot_interrogate_ready, .no_effect = kNoSetting},
     {.caption = "Line thickness", .hover = &F::which_3d_roseplot_line_thickness_ready, .no_effect = kNoSetting},
     {.caption = "Export histogram", .hover = &F::which_3d_roseplot_export_histogram_ready},
@@ -363,7 +375,7 @@ const Table kGps = {
 };
 const Table kCompass = {
     {.caption = "Data: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::ChannelData,
-     .field = &V::channel_x},
+     .field = &V::channel_x, .no_effect = kCompassAtWhiteLine},
     {.caption = "Flat compass", .hover = &F::which_3d_toggle_compass_flat_ready, .no_effect = kNoSetting},
     {.caption = "Numbers", .hover = &F::which_3d_compass_display_numerics_ready, .no_effect = kNoSetting},
     {.caption = "Euler orientation", .hover = &F::which_3d_compass_orient_euler_ready, .no_effect = kNoSetting},
@@ -378,7 +390,7 @@ const Table kRotationCorrection = {
     {.caption = "Undo all", .hover = &F::which_3d_undo_all_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
     {.caption = "Undo selected", .hover = &F::which_3d_undo_selected_orientation_corrections_ready, .no_effect = kCorrectionsOnPage},
     {.caption = "Apply to all", .hover = &F::which_3d_apply_to_all_orientation_corrections_ready,
-     .field = &V::apply_to_all_orientation_corrections},
+     .field = &V::apply_to_all_orientation_corrections, .no_effect = kCorrectionsOnPage},
 };
 const Table kDeviceOrientation = {
     {.caption = "Surge: ", .hover = &F::which_3d_channel_x_selected_ready, .list = MenuList::AxisDirections,
@@ -512,9 +524,9 @@ std::string MenuField::text(const Visualisation& v) const {
       member);
 }
 
-std::string no_effect_help(const MenuEntry& e) {
-  return e.no_effect.empty() ? std::string() : "No effect yet: " + std::string(e.no_effect);
-}
+std::string no_effect_help(const MenuEntry& e) { return no_effect_help(e.no_effect); }
+
+std::string no_effect_help(std::string_view why) { return why.empty() ? std::string() : "No effect yet: " + std::string(why); }
 
 namespace {
 std::string label_with_value(std::string_view label, std::string_view value) {
@@ -618,7 +630,8 @@ std::vector<MenuRow> instance_menu_rows(const Visualisation& v, const InstanceMe
              .text = menu_entry_text(e, v),
              .lit = on(e.hover),
              .held = on(e.hold),
-             .chosen = on(e.selected)});
+             .chosen = on(e.selected),
+             .no_effect = !e.no_effect.empty() || e.no_effect_now == nullptr ? e.no_effect : e.no_effect_now(v)});
     }
   };
   const std::string_view type_name =

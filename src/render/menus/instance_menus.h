@@ -90,9 +90,13 @@ struct MenuEntry {
   // The types the row is shown for (a general row whose setting only some types' builders read);
   // null: every type of its table.
   bool (*shown_for)(int type) = nullptr;
+  // Why the row has no effect for this instance as it is now (null or "" when it acts): drawn
+  // dimmed like `no_effect` while it says so.
+  std::string_view (*no_effect_now)(const Visualisation&) = nullptr;
 };
 // The help line of a row without effect.
 std::string no_effect_help(const MenuEntry& e);
+std::string no_effect_help(std::string_view why);
 
 // The entry's text: the caption, then the list entry the field selects (nothing when the field
 // lies outside the list), or ": " and the field's state.
@@ -132,6 +136,9 @@ struct MenuRow {
   std::string text{};
   bool lit = false, held = false, chosen = false;
   std::string help{};  // a supplied row's help line while it is hovered
+  // Why the row has no effect (its entry's reason, fixed or for the instance as it is); empty
+  // for a row that acts. Drawn dimmed; a click or the wheel on it changes nothing.
+  std::string_view no_effect{};
 };
 // The rows of the menu of instance `v`: per section a header, then its entries, top to bottom in
 // columns from the scene's right edge leftwards (a column is full at kMenuBottom). The

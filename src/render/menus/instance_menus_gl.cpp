@@ -22,7 +22,7 @@ void set_colour(Rgb c) { glColor3f(c.r, c.g, c.b); }
 
 // Rows without effect: grey text and outline, no state button.
 constexpr Rgb kDimmedRow{0.35f, 0.35f, 0.35f};
-bool dimmed(const MenuRow& r) { return r.table_entry != nullptr && !r.table_entry->no_effect.empty(); }
+bool dimmed(const MenuRow& r) { return !r.no_effect.empty(); }
 
 // Appends the row's text, left-aligned in its bar, the capital height halved about the bar's
 // centre line.
@@ -108,7 +108,7 @@ void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
     // supplied row with help writes it there.
     const ScenePt o = global_button_origin(in.opengl_3d_width_val, in.opengl_3d_height_val);
     for (const MenuRow& r : rows) {
-      if (r.lit && dimmed(r)) text_at(w, no_effect_help(*r.table_entry), o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
+      if (r.lit && dimmed(r)) text_at(w, no_effect_help(r.no_effect), o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
       else if (r.lit && !r.help.empty()) text_at(w, r.help, o.x + 0.9, o.y - 0.1, kOverlayZ, kMenuFontSize, w.text);
     }
   }

@@ -123,6 +123,10 @@ void colourmap_generate_main_array(App& app) {
   generate_colourmap_bank(m.colourmap_bank_array, m.colourmap_gen_values, designer_entries(m));
 }
 
+int colourmaps_in_bank(const App& app) {
+  return std::clamp(designer_entries(app.vis3d), kBuiltInColourmaps, kColourmapBankMaps);
+}
+
 void redraw_colourmap_bands_assign_to_colourmap(App& app) {
   app.trace("redraw_colourmap_bands_assign_to_colourmap");
   ensure_colourmap_arrays(app);

@@ -20,6 +20,8 @@ void place_3d_view_page(App& app);
 void ensure_colourmap_arrays(App& app);
 // Rebuilds the bank from the definitions and the designer's list.
 void colourmap_generate_main_array(App& app);
+// The colour maps that exist: the built-in maps and the stored designer maps (0 ... n - 1).
+int colourmaps_in_bank(const App& app);
 // Redraws the page's preview, rebuilds the working map and every instance that follows it, and
 // the older pages' dynamic colours.
 void redraw_colourmap_bands_assign_to_colourmap(App& app);
