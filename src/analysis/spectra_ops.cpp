@@ -518,7 +518,8 @@ void fft_do_the_scrape(App& app) {
     return;
   }
   const int R = static_cast<int>(std::min<std::int64_t>(s.scrape->rows, 1 << 30));
-  const int W = static_cast<int>(w);
+  // The columns are the bins up to half the sampling rate: 0 .. w/2.
+  const int W = static_cast<int>(s.scrape->columns - 1);
   s.fft_scrape_line_start.set_range(0, std::max(R, 1));
   s.fft_scrape_line_stop.set_range(0, std::max(R, 1));
   s.fft_scrape_line_stop.set_value(R);
