@@ -236,7 +236,7 @@ void do_time_offset(App& app) {
   std::vector<std::int32_t> ms;  // the new milliseconds, written once the table is rewritten
   std::int64_t ms_from = 0;       // split event of ms[0]
 
-  const std::int64_t offset_held = c.time_offset_on_table == st.time_table_builds ? c.time_offset_added_seconds : 0;
+  const std::int64_t offset_held = st.time_table_builds == c.time_offset_on_table ? c.time_offset_added_seconds : 0;
   const bool all_events_offset = !c.loading_tdo && c.tdo_time_adjust_mode == 0;
   if (c.loading_tdo) {
     // Replay of a stored change: the time typed for the stored white line's event, from that

@@ -47,7 +47,15 @@ class SpectraOps : public ::testing::Test {
       f.set_acc(0, t, static_cast<std::int32_t>(std::lround(4096 * (sine ? std::sin(a) : std::cos(a)))));
     }
   }
+  // The view as its bars give it: a redraw takes the bars before the spectrum.
   void view(std::int32_t left, std::int32_t right) {
+    TraceDisplayState& d = app().display;
+    for (platform::TrackBar* bar : {&d.Left_extreme, &d.Right_extreme, &d.Centre_bar})
+      if (bar->maximum() < right) bar->set_range(0, right);
+    d.Left_extreme.set_value(left);
+    d.Right_extreme.set_value(right);
+    d.Centre_bar_value = left + (right - left) / 2;
+    d.Centre_bar.set_value(d.Centre_bar_value);
     app().mainloop.Left_extreme_value = left;
     app().mainloop.Right_extreme_value = right;
   }
@@ -333,8 +341,11 @@ TEST_F(SpectraOps, ScrapeGridOfASineHasOnePeakBelowHalfTheRateAndTheIntegralCoun
     }
     const auto peak = std::max_element(row.begin(), row.end());
     EXPECT_EQ(peak - row.begin(), 8);  // 8 / 64 x 40 Hz = 5 Hz
-    for (std::size_t c = 0; c < row.size(); ++c)
-      if (static_cast<long>(c) != peak - row.begin()) EXPECT_LT(row[c], *peak / 100) << c;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (static_cast<long>(c) != peak - row.begin()) {
+        EXPECT_LT(row[c], *peak / 100) << c;
+      }
+    }
     for (double v : row) total += v;
     ++rows;
   }

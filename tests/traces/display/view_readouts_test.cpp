@@ -95,7 +95,10 @@ TEST_F(ViewReadouts, TheSpectrumAfterAZoomIsTheSpectrumOfTheNewView) {
       {"to the lines", [this] {
          left_click(200);
          right_click(700);
-         mouse(0, 400, 300, 57);  // Ctrl + Shift + Alt + left
+         // Ctrl + Shift + Alt + left, pressed and released as a window delivers it.
+         CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMouseEventLeftDown, 400, 300, 57, 0});
+         CallBackFunc(app->mainloop.mouse, ImageMouseEvent{kMouseEventLeftUp, 400, 300, 56, 0});
+         passes();
        }},
   };
   for (const Zoom& z : zooms) {
