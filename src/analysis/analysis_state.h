@@ -27,7 +27,7 @@ struct AccelerationFamilyHooks {
   // day and time-of-day builders.
   std::function<void()> rebuild_tracking_instances_no_rose;
   std::function<void()> rebuild_3d_item_lists;      // the 3-D lists and axis labels offer the differentials
-  std::function<void()> cumulative_heading;         // when its check box is ticked
+  std::function<void()> cumulative_heading;         // between the lines (callers: when asked for)
   std::function<void()> send_white_line_limits;     // pipe peer, when live transmission is ticked
   std::function<void()> resync_view;                // after a new static window
 };

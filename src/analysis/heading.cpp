@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -1204,10 +1205,8 @@ void connect_heading_handlers(App& app) {
   hs.override_imported_heading_button.clicked.connect([p] { override_imported_heading_button_Click(*p); });
   hs.kalman_filter_smoothed_heading_cb.changed.connect([p] { kalman_filter_smoothed_heading_cb_CheckedChanged(*p); });
   app.analysis.hooks.calculate_magnetic_heading = [p] { magnetic_heading(*p); };
-  // The acceleration family refreshes the cumulative heading while its trace is switched on.
-  app.analysis.hooks.cumulative_heading = [p] {
-    if (p->display.val("cumulative_heading_cb") != 0) calculate_cumulative_heading_percentage(*p);
-  };
+  // Runs when the cumulative heading's trace, overlay row or export column asks for it.
+  app.analysis.hooks.cumulative_heading = [p] { calculate_cumulative_heading_percentage(*p); };
 
   ControlCacheTable& table = app.mainloop.control_caches;
   table.add_value(hs.compass_heading_acc_smoothing_slider, hs.compass_heading_acc_smoothing_slider_val, [p] {
@@ -1240,6 +1239,22 @@ void connect_heading_handlers(App& app) {
   table.add_checked(hs.mag_compass_final_roll_invert_cb, hs.mag_compass_final_roll_invert_cb_val,
                     [p] { calculate_magnetic_heading(*p); });
   table.add_checked(hs.orvalo_3d_heading_cb, hs.orvalo_3d_heading_cb_val, [p] { calc_mag_heading_at_a_point(*p); });
+  // While the box is ticked, every pass looks at the left white line's event and its attitude:
+  // a line or view that moved, or a heading recomputed under it, shows at once.
+  auto at_left_line = std::make_shared<std::array<std::int64_t, 4>>();
+  table.add(
+      "heading_at_left_white_line",
+      [p] {
+        std::array<std::int64_t, 4> now{-1, 0, 0, 0};
+        if (!p->heading.orvalo_3d_heading_cb_val || !split_ready(*p)) return now;
+        const std::int64_t e = static_cast<std::int64_t>(p->mainloop.Left_extreme_value) + p->overlay.values_slider_value;
+        if (e < 0 || e >= p->store.target_events) return now;
+        return std::array<std::int64_t, 4>{e, p->store.at(CH_HEADING_SMOOTH, e), p->store.at(CH_PITCH_SMOOTH, e),
+                                           p->store.at(CH_ROLL_SMOOTH, e)};
+      },
+      *at_left_line, [p, at_left_line] {
+        if ((*at_left_line)[0] >= 0) calc_mag_heading_at_a_point(*p);
+      });
 
   // The post-load pipeline: after the acceleration family, the attitude channels.
   MainLoopState& ml = app.mainloop;

@@ -113,4 +113,12 @@ struct HeadingState {
   HeadingHooks hooks;
 };
 
+// The cumulative heading between the white lines is computed while something shows or saves
+// it: its trace, its row of the values overlay or its column of "Save data".
+inline bool cumulative_heading_asked(const platform::ControlRegistry& r) {
+  for (const char* name : {"cumulative_heading_cb", "disp_cumulative_heading_cb", "save_cumulative_heading"})
+    if (const auto* box = r.find_as<platform::CheckBox>(name); box && box->checked()) return true;
+  return false;
+}
+
 }  // namespace trevant

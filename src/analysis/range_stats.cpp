@@ -251,7 +251,9 @@ bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeSt
   std::int64_t start = e1;
   std::int64_t end = in.gps_ptp_values_sliders ? in.Right_extreme_value : e2;
   if (start > end) std::swap(start, end);
-  start = std::max(start, in.smooth_Range);
+  // The static window at the split's start is left out of a range that reaches past it; a range
+  // wholly inside it (lines at the split's edge) gives what it holds.
+  if (end >= in.smooth_Range) start = std::max(start, in.smooth_Range);
   if (e1 < 0 || e2 < 0 || e1 >= n || e2 >= n || end >= n || start > end) return false;
 
   RangeStats r = out;

@@ -297,7 +297,11 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
   for (std::int64_t p = start; p < stop && p + w <= n; p += s) ++rows;
   g.rows = rows;
   g.width = w;
-  g.cells.assign(static_cast<std::size_t>(rows * w), 0.0);
+  g.columns = w / 2 + 1;
+  g.start = start;
+  g.step = s;
+  const std::int64_t cols = g.columns;
+  g.cells.assign(static_cast<std::size_t>(rows * cols), 0.0);
   g.normalised.assign(g.cells.size(), 0.0);
   g.vedba_smoothed.assign(static_cast<std::size_t>(rows), 0.0);
   g.fft_integral.assign(static_cast<std::size_t>(rows), 0.0);
@@ -310,9 +314,9 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
     for (int k = 0; k < w; ++k) in[static_cast<std::size_t>(k)] = source[static_cast<std::size_t>(p + k)] * scale;
     plan.real_forward();
     const auto X = plan.real_output();
-    double* row = g.cells.data() + r * w;
-    // Bins above w/2 mirror those below: Re X(w - c) = Re X(c) for real input.
-    for (int c = 1; c < w; ++c) row[c] = std::abs(X[static_cast<std::size_t>(c <= w / 2 ? c : w - c)].real());
+    double* row = g.cells.data() + r * cols;
+    // Bins above w/2 mirror those below (Re X(w - c) = Re X(c) for real input): kept once.
+    for (int c = 1; c < cols; ++c) row[c] = std::abs(X[static_cast<std::size_t>(c)].real());
   }
   const auto [mn, mx] = std::minmax_element(g.cells.begin(), g.cells.end());
   g.min = *mn;
@@ -337,13 +341,13 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
 }
 
 double scrape_integral(ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1) {
-  if (g.rows == 0 || g.width == 0) return 0;
-  c0 = std::clamp<std::int64_t>(c0, 0, g.width - 1);
-  c1 = std::clamp<std::int64_t>(c1, 0, g.width - 1);
+  if (g.rows == 0 || g.columns == 0) return 0;
+  c0 = std::clamp<std::int64_t>(c0, 0, g.columns - 1);
+  c1 = std::clamp<std::int64_t>(c1, 0, g.columns - 1);
   g.fft_integral.assign(static_cast<std::size_t>(g.rows), 0.0);
   for (std::int64_t r = 0; r < g.rows; ++r) {
     double sum = 0;
-    for (std::int64_t c = c0; c <= c1; ++c) sum += g.cells[static_cast<std::size_t>(r * g.width + c)];
+    for (std::int64_t c = c0; c <= c1; ++c) sum += g.cells[static_cast<std::size_t>(r * g.columns + c)];
     g.fft_integral[static_cast<std::size_t>(r)] = sum;
   }
   double total = 0;
@@ -359,15 +363,15 @@ std::string g8(double v) { return platform::format_general(v, 8); }
 std::string scrape_grid_csv(const ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1,
                             double sampling_hz) {
   std::string out = "Frequency,";
-  if (g.width > 0) {
-    c0 = std::clamp<std::int64_t>(c0, 0, g.width - 1);
-    c1 = std::clamp<std::int64_t>(c1, 0, g.width - 1);
+  if (g.columns > 0) {
+    c0 = std::clamp<std::int64_t>(c0, 0, g.columns - 1);
+    c1 = std::clamp<std::int64_t>(c1, 0, g.columns - 1);
   }
-  for (std::int64_t c = c0; g.width > 0 && c <= c1; ++c) out += g8(static_cast<double>(c) / g.width * sampling_hz) + ",";
+  for (std::int64_t c = c0; g.columns > 0 && c <= c1; ++c) out += g8(static_cast<double>(c) / g.width * sampling_hz) + ",";
   out += "VeDBA,FFT trace integral,\n";
-  for (std::int64_t r = std::max<std::int64_t>(r0, 0); g.width > 0 && r <= std::min(r1, g.rows - 1); ++r) {
-    out += ",";
-    for (std::int64_t c = c0; c <= c1; ++c) out += g8(g.cells[static_cast<std::size_t>(r * g.width + c)]) + ",";
+  for (std::int64_t r = std::max<std::int64_t>(r0, 0); g.columns > 0 && r <= std::min(r1, g.rows - 1); ++r) {
+    out += std::to_string(g.start + r * g.step) + ",";
+    for (std::int64_t c = c0; c <= c1; ++c) out += g8(g.cells[static_cast<std::size_t>(r * g.columns + c)]) + ",";
     out += g8(g.vedba_smoothed[static_cast<std::size_t>(r)]) + "," + g8(g.fft_integral[static_cast<std::size_t>(r)]) + ",\n";
   }
   out += ",";

@@ -163,7 +163,11 @@ constexpr bool scrape_grid_too_large(std::int64_t w, std::int64_t start, std::in
 }
 
 struct ScrapeGrid {
-  std::int64_t rows = 0, width = 0;  // R rows of w columns; cell (r, c) at r w + c
+  // R rows of windows of w events; each row holds the bins 0 .. w/2 (up to half the sampling
+  // rate): `columns` = w/2 + 1, cell (r, c) at r columns + c. Row r's window starts at event
+  // start + r step.
+  std::int64_t rows = 0, width = 0, columns = 0;
+  std::int64_t start = 0, step = 0;
   std::vector<double> cells;
   std::vector<double> normalised;  // (cell - min) / (max - min); 0 when max = min
   double min = 0, max = 0;
@@ -172,8 +176,8 @@ struct ScrapeGrid {
 };
 
 // Rows r with window start p = start + r s while p < stop and the window lies in the source:
-// cells (r, c) = |Re X(c)| of the w samples from p (divided by `divisor`), c = 1 .. w - 1; column
-// 0 is 0. vedba_smoothed(r) = the sum of vedba / 4096 over the s events from start + r s - s/2.
+// cells (r, c) = |Re X(c)| of the w samples from p (divided by `divisor`), c = 1 .. w/2 (the bins
+// above w/2 mirror these and are not kept); column 0 is 0. vedba_smoothed(r) = the sum of vedba / 4096 over the s events from start + r s - s/2.
 // The caller checks the size with scrape_grid_too_large first; throws std::bad_alloc when the
 // memory cannot be had.
 ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std::span<const std::int32_t> vedba_smooth,
@@ -183,9 +187,10 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
 // returns the sum over rows r0 .. r1 (held to the grid).
 double scrape_integral(ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1);
 
-// The grid CSV: "Frequency," then the frequency of each column c0 .. c1 (c f / w) and a comma,
-// "VeDBA,FFT trace integral,"; one line per row r0 .. r1: an empty field, the cells of those
-// columns (8 significant digits), VeDBA and integral, each followed by a comma; then a single ",".
+// The grid CSV: "Frequency," then the frequency of each column c0 .. c1 (c f / w, held to the
+// grid's columns) and a comma, "VeDBA,FFT trace integral,"; one line per row r0 .. r1: the event
+// its window starts at, the cells of those columns (8 significant digits), VeDBA and integral,
+// each followed by a comma; then a single ",".
 std::string scrape_grid_csv(const ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1,
                             double sampling_hz);
 

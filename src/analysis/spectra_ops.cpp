@@ -75,6 +75,14 @@ int source_channel(const App& app) {
   return k >= 0 && k < 14 ? kFftSourceChannels[k] : CH_ACC_X;
 }
 
+// The first event the next spectrum would take: the trace view's, or the lower white line's.
+std::int64_t spectrum_first_event(const App& app) {
+  const MainLoopState& ml = app.mainloop;
+  if (app.spectra.fft_on_white_lines_cb.checked())
+    return ml.Left_extreme_value + std::min<std::int64_t>(app.overlay.values_slider_value, app.overlay.values2_slider_value);
+  return ml.Left_extreme_value;
+}
+
 // The events the next spectrum would take: the trace view's, or those between the white lines.
 std::int64_t spectrum_events(const App& app) {
   const MainLoopState& ml = app.mainloop;
@@ -518,7 +526,8 @@ void fft_do_the_scrape(App& app) {
     return;
   }
   const int R = static_cast<int>(std::min<std::int64_t>(s.scrape->rows, 1 << 30));
-  const int W = static_cast<int>(w);
+  // The columns are the bins up to half the sampling rate: 0 .. w/2.
+  const int W = static_cast<int>(s.scrape->columns - 1);
   s.fft_scrape_line_start.set_range(0, std::max(R, 1));
   s.fft_scrape_line_stop.set_range(0, std::max(R, 1));
   s.fft_scrape_line_stop.set_value(R);
@@ -806,9 +815,14 @@ void install_spectra(App& app, ImageWindows& windows) {
   if (LoopStep* st = find_step(ml.redraw_sequence, "do_fft")) {
     st->run = [](App& a) {
       // Only on a pass that did more than move the value sliders, with "FFT on the fly?" ticked or
-      // a new spectrum asked for (a bin slider moved).
+      // a new spectrum asked for (a bin slider moved); and on any redraw whose view (or lines) the
+      // spectrum shown no longer describes, so that it never tells of the view before.
       const MainLoopState& m = a.mainloop;
-      if (m.values_slider_movement_only || !(a.spectra.auto_update_fft.checked() || m.update_fft_graph)) return;
+      const SpectraState& sp = a.spectra;
+      const std::int64_t n = spectrum_events(a);
+      const bool stale = sp.auto_update_fft.checked() && fft_sample_count_ok(n) &&
+                         (!sp.fft_spectrum_valid || sp.fft_samples != n || sp.fft_first_event != spectrum_first_event(a));
+      if ((m.values_slider_movement_only && !stale) || !(sp.auto_update_fft.checked() || m.update_fft_graph)) return;
       SpectraImages& im = images(a);
       if (!a.io.quillan) im.ptr3.setTo(cv::Scalar(0, 0, 0));
       im.ptr6.setTo(cv::Scalar(0, 0, 0));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/analysis_state.h"
+#include "analysis/heading_state.h"
 #include "analysis/pressure_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -468,7 +469,9 @@ void acceleration_family(App& app, WindowSums how) {
   // and the view's followers rebuild it; no other GPS array follows the acceleration.)
   a.vedba_changed = false;
   a.acc_smoothing_level_adjusted = false;
-  if (ready) app.mainloop.derived.mark(app, "cumulative_heading");
+  // The heading changed with the acceleration family: the cumulative heading follows it while
+  // its trace, overlay row or export column asks for it.
+  if (ready && cumulative_heading_asked(app.controls)) app.mainloop.derived.mark(app, "cumulative_heading");
 }
 
 }  // namespace

@@ -799,6 +799,7 @@ void connect_bookmark_handlers(App& app) {
   }
   t.add_selected(bm.bookmark_combo, bm.bookmark_combo_val, [&app] { bookmark_combo_val_changed(app); });
   t.add_checked(bm.bookmark_lock_cb, bm.bookmark_lock_cb_val);
+  t.add_checked(bm.bookmark_sync_bookmark_and_category_cb, bm.bookmark_sync_bookmark_and_category_cb_val);
   t.add_checked(bm.exp_builder_marked_events_cb, bm.exp_builder_marked_events_cb_val, [&app] { app.mainloop.request_redraw(); });
   // The marked-event value boxes: a change is parsed (outside 0-9 or unparsable: 1) and written
   // back; the category value box into itself and the painting box, the painting box and the

@@ -15,6 +15,7 @@ void BookmarkState::place_controls() {
       {&bookmark_combo, "Bookmark:", "Bookmarks", 0},
       {&bookmark_enabled, "Enabled:", "Bookmarks", 0},
       {&bookmark_lock_cb, "", "Bookmarks", 0},
+      {&bookmark_sync_bookmark_and_category_cb, "", "Bookmarks", 0},
       {&number_of_bookmarks_label, "", "Bookmarks", 1},
       {&number_of_bookmarks_tb, "", "Bookmarks", 1},
       {&bookmark_range_label, "", "Bookmarks", 1},

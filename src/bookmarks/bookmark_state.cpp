@@ -33,6 +33,8 @@ BookmarkState::BookmarkState(ControlRegistry& r)
       bookmarking_colours_set(r, "bookmarking_colours_set", "Set"),
       bookmark_enabled(r, "bookmark_enabled"),
       bookmark_lock_cb(r, "bookmark_lock_cb", "Lock"),
+      bookmark_sync_bookmark_and_category_cb(r, "bookmark_sync_bookmark_and_category_cb",
+                                             "Select the bookmark under the mouse"),
       bookmark_category_combo(r, "bookmark_category_combo"),
       bookmark_category_combo_set(r, "bookmark_category_combo_set", "Set category"),
       bookmark_categ_combo_x(r, "bookmark_categ_combo_x", "80"),

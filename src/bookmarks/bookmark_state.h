@@ -67,6 +67,8 @@ struct BookmarkState {
   std::vector<float> show_bookmark_category_labels_x, show_bookmark_category_labels_y, show_bookmark_category_labels_z;
   std::vector<int> show_bookmark_category_labels_categ;
   bool bookmark_lock_cb_val = false;
+  // The bookmark under the mouse in the trace window is selected in `bookmark_combo`.
+  bool bookmark_sync_bookmark_and_category_cb_val = false;
   int bookmark_combo_val = -1;
 
   // ---- marked events ----
@@ -96,6 +98,7 @@ struct BookmarkState {
   platform::Button bookmarking_colours_view_colour, bookmarking_colours_set;
   platform::ComboBox bookmark_enabled;
   platform::CheckBox bookmark_lock_cb;
+  platform::CheckBox bookmark_sync_bookmark_and_category_cb;
   platform::ComboBox bookmark_category_combo;
   platform::Button bookmark_category_combo_set;
   platform::TextBox bookmark_categ_combo_x, bookmark_categ_combo_y, bookmark_categ_combo_z;

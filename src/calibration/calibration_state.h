@@ -30,6 +30,8 @@ struct CalibrationHooks {
   // The side file's fly-wire offsets of one sensor (0 "Fly1", 1 "Fly2"), in g: into the fly-wire
   // boxes with that sensor chosen, applied when fly-wire data are loaded.
   std::function<void(int sensor, double x, double y, double z)> fly_wire_offsets;
+  // The time table changed by a time offset typed on the page: the synced GPS fixes follow it.
+  std::function<void()> time_changed;
 };
 
 struct CalibrationState {
@@ -56,6 +58,13 @@ struct CalibrationState {
   std::int64_t tdo_time_difference_in_seconds = 0;  // typed time minus the white-line event's time
   double subtract_decimal_seconds = 0;  // seconds fraction the zero-time operation removes
   bool loading_tdo = false, adjust_all_time = false;  // a time change replayed from a side file
+  // The offset every event of the time table carries from offsets added to all events, on the
+  // table built `time_offset_on_table`. A side file's offset (`replaying_time_offset`) is
+  // relative to the card's own times: the replay adds only what the table does not carry yet,
+  // so loading the same file twice gives what loading it once gives.
+  std::int64_t time_offset_added_seconds = 0;
+  std::uint64_t time_offset_on_table = 0;
+  bool replaying_time_offset = false;
   bool date_has_been_set = false;
   // The time table the start date was set on (DataStore::time_table_builds when it was set): a
   // table built afterwards, for a new file, takes a start date again.

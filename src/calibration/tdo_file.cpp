@@ -665,7 +665,9 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
       } else if (mode == 0) {
         // The offset added to every event, as typed: the boxes hold the stored offset (the
         // white-line difference of line 7 belongs to mode 1 and is not this change).
+        c.replaying_time_offset = true;
         prepare_time_offset(app);
+        c.replaying_time_offset = false;
         changes.push_back("time change " + hms + " added to every event");
       } else if (mode == 1) {
         c.loading_tdo = true;
@@ -819,6 +821,12 @@ void connect_tdo_handlers(App& app) {
   App* p = &app;
   c.tdo_export_file.clicked.connect([p] { tdo_export_file_Click(*p); });
   c.load_tdo_data_button.clicked.connect([p] { load_tdo_data_button_Click(*p); });
+  // A time change moves the fixes: once synced, they are placed on the new times at once.
+  c.hooks.time_changed = [p] {
+    if (!p->gps.sync.resync_gps || p->gps.table.GPS_coords <= 0) return;
+    sync_gps_button_actual(*p);
+    link_gps_data(*p);
+  };
 
   MainLoopState& ml = app.mainloop;
   // The reload a replay asked for has run its post-load steps.

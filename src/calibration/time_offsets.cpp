@@ -236,12 +236,17 @@ void do_time_offset(App& app) {
   std::vector<std::int32_t> ms;  // the new milliseconds, written once the table is rewritten
   std::int64_t ms_from = 0;       // split event of ms[0]
 
+  const std::int64_t offset_held = st.time_table_builds == c.time_offset_on_table ? c.time_offset_added_seconds : 0;
+  const bool all_events_offset = !c.loading_tdo && c.tdo_time_adjust_mode == 0;
   if (c.loading_tdo) {
-    // Replay of a stored change: the difference alone, from the stored white line or over all.
-    sh.seconds = c.tdo_time_difference_in_seconds;
+    // Replay of a stored change: the time typed for the stored white line's event, from that
+    // event or over all. The difference is taken against the table as it stands, so a table that
+    // shows that time already (the same file replayed again) is left as it is.
+    const std::int64_t at = std::clamp<std::int64_t>(c.tdo_left_white_line_value, 0, last);
+    sh.seconds = c.total_offset_val - time_of_day(table.at(at));
     sh.from = c.adjust_all_time ? 0 : std::clamp<std::int64_t>(c.tdo_left_white_line_value, 0, table.events());
   } else if (c.tdo_time_adjust_mode == 0) {
-    sh.seconds = c.total_offset_val;
+    sh.seconds = c.replaying_time_offset ? c.total_offset_val - offset_held : c.total_offset_val;
     const auto sub = static_cast<std::int32_t>(std::clamp(std::llround(c.subtract_decimal_seconds * 1000.0), 0LL, 999LL));
     if (ready && sub > 0) {
       auto ch = st.channel(CH_MILLISECOND);
@@ -279,6 +284,10 @@ void do_time_offset(App& app) {
   }
   c.subtract_decimal_seconds = 0;  // a fraction is removed once, by the operation that set it
   if (!replace_table(app, [&] { return shift_time_table(table, sh); })) return;
+  if (all_events_offset) {
+    c.time_offset_added_seconds = offset_held + sh.seconds;
+    c.time_offset_on_table = st.time_table_builds;
+  }
   if (!ms.empty()) std::copy(ms.begin(), ms.end(), st.channel(CH_MILLISECOND).begin() + ms_from);
   refresh_split_time_channels(app);
   app.mainloop.request_redraw();
@@ -304,6 +313,7 @@ void prepare_time_offset(App& app) {
 void offset_set_Click(App& app) {
   app.trace("offset_set_Click");
   prepare_time_offset(app);
+  if (app.calibration.hooks.time_changed) app.calibration.hooks.time_changed();
   app.dialogs.status(app.store.day_counter_info.empty()
                          ? std::string("Time offset set: no recording's times loaded to shift")
                          : "Time offset of " + std::to_string(app.calibration.total_offset_val) +
@@ -417,6 +427,7 @@ void connect_time_offset_handlers(App& app) {
   c.offset_set.clicked.connect([p] { offset_set_Click(*p); });
   c.set_zero_time.clicked.connect([p] {
     set_zero_time_fn(*p);
+    if (p->calibration.hooks.time_changed) p->calibration.hooks.time_changed();
   });
   c.set_start_date_button.clicked.connect([p] { set_start_date_button_Click(*p); });
   MainLoopState& ml = app.mainloop;

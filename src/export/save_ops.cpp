@@ -126,6 +126,9 @@ OutputOutcome save(App& app) {
       });
     }
   } else {
+    // The text file's statistics (and its column, when ticked) give the cumulative heading between
+    // the lines where they are now.
+    if (app.analysis.hooks.cumulative_heading) app.analysis.hooks.cumulative_heading();
     const TextExportContext ctx = text_context(app);
     const auto columns = text_columns(e.options, ctx);
     std::span<const std::uint8_t> skip;

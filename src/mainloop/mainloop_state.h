@@ -188,7 +188,8 @@ inline std::vector<LoopStep> per_pass_check_steps() {
   // The GPS plate reads its codes (30-38) before the trace windows' dispatcher, which clears
   // every code it leaves.
   for (const char* name : {"gps_controls_checks", "check_for_mouse_clicks", "check_for_mouse_clicks_2",
-                           "client_limits_exchange", "speech_actions", "tcp_white_line_message",
+                           "client_limits_exchange", "speech_actions", "advance_data_slide",
+                           "tcp_white_line_message",
                            "vicon_controls_checks", "fly_wire_controls_checks", "brain_controls_checks",
                            "cyto_match_map", "urchin_controls_checks", "check_3d_transitions"})
     steps.push_back({name, {}, {}});
@@ -209,9 +210,10 @@ inline std::vector<LoopStep> request_steps() {
 inline std::vector<LoopStep> redraw_steps() {
   std::vector<LoopStep> steps;
   for (const char* name : {
+           "update_slider_bar_checkboxes",                               // the view the pass shows
            "do_fft", "calculate_vedba_sum",                              // spectra, range sums
            "clear_trace_image",                                          // white backdrop, averaging
-           "update_slider_bar_checkboxes", "display_averaging_data", "display_raw_data",
+           "display_averaging_data", "display_raw_data",
            "display_undersampled_data", "draw_top_and_bottom_time_bars", "display_full_acc",
            "draw_sas_columns",                                           // SAS-style dated series
            "draw_the_white_lines", "update_text_value_boxes_with_slider_and_time_position",

@@ -70,7 +70,9 @@ TEST_F(RangeStatsTest, MatchesDoubleReferenceAndTheLinesInEitherOrder) {
   EXPECT_EQ(swapped.compass_heading_mean_text, r.compass_heading_mean_text);
 }
 
-TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndAnEmptyRangeChangesNothing) {
+// Lines wholly inside the static window at the split's start kept the statistics of the range
+// before, so the overlay showed values of events the lines no longer marked.
+TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndARangeInsideItGivesWhatItHolds) {
   make(100);
   RangeStatsInput in;
   in.values_slider_value = 3;
@@ -81,11 +83,15 @@ TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndAnEmptyRangeChangesNothing
   EXPECT_EQ(r.first, 10);
   EXPECT_EQ(r.count, 41);
   in.values2_slider_value = 5;  // wholly inside the static window
-  RangeStats kept = r;
-  EXPECT_FALSE(calculate_vedba_sum(st, in, kept));
-  EXPECT_EQ(kept.vedba_sum_value, r.vedba_sum_value);
+  RangeStats inside = r;
+  ASSERT_TRUE(calculate_vedba_sum(st, in, inside));
+  EXPECT_EQ(inside.first, 3);
+  EXPECT_EQ(inside.count, 3);
+  EXPECT_DOUBLE_EQ(inside.vedba_sum_value, static_cast<double>(series_range(st.channel(CH_VEDBA), 3, 5).sum) / 4096.0);
   in.values2_slider_value = 100;  // beyond the split
+  RangeStats kept = inside;
   EXPECT_FALSE(calculate_vedba_sum(st, in, kept));
+  EXPECT_EQ(kept.vedba_sum_value, inside.vedba_sum_value);
 }
 
 TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
@@ -114,7 +120,7 @@ TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
     RangeStats direct, fast;
     const bool ok = calculate_vedba_sum(st, in, direct);
     ASSERT_EQ(calculate_vedba_sum(st, in, fast, &sums), ok);
-    if (!ok) continue;  // wholly inside the static window
+    ASSERT_TRUE(ok);
     EXPECT_EQ(fast.vedba_sum_value, direct.vedba_sum_value);
     EXPECT_EQ(fast.acc_sm_vect_sum_plus_sum_value, direct.acc_sm_vect_sum_plus_sum_value);
     EXPECT_EQ(fast.mean_acczs_tb_Text, direct.mean_acczs_tb_Text);

@@ -47,7 +47,15 @@ class SpectraOps : public ::testing::Test {
       f.set_acc(0, t, static_cast<std::int32_t>(std::lround(4096 * (sine ? std::sin(a) : std::cos(a)))));
     }
   }
+  // The view as its bars give it: a redraw takes the bars before the spectrum.
   void view(std::int32_t left, std::int32_t right) {
+    TraceDisplayState& d = app().display;
+    for (platform::TrackBar* bar : {&d.Left_extreme, &d.Right_extreme, &d.Centre_bar})
+      if (bar->maximum() < right) bar->set_range(0, right);
+    d.Left_extreme.set_value(left);
+    d.Right_extreme.set_value(right);
+    d.Centre_bar_value = left + (right - left) / 2;
+    d.Centre_bar.set_value(d.Centre_bar_value);
     app().mainloop.Left_extreme_value = left;
     app().mainloop.Right_extreme_value = right;
   }
@@ -271,7 +279,8 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
   EXPECT_EQ(g.rows, 38);  // starts 100, 150, ..., 1950
   EXPECT_EQ(s().fft_scrape_rows_tb.text(), "39");
   EXPECT_EQ(s().fft_scrape_line_stop.value(), 38);
-  EXPECT_EQ(s().fft_scrape_width_stop.value(), 64);
+  EXPECT_EQ(s().fft_scrape_width_stop.value(), 32);  // bins up to half the rate
+  EXPECT_EQ(s().fft_scrape_freq_stop_tb.text(), "20");
 
   const std::filesystem::path file = f.dir.path() / "fft_grid_tag7_data_3.csv";
   EXPECT_EQ(fft_grid_file_name(app()), file.string());
@@ -288,12 +297,60 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
     std::istringstream cells(line);
     std::string field;
     std::getline(cells, field, ',');
+    EXPECT_EQ(field, std::to_string(100 + 50 * rows));  // the event the row's window starts at
     std::getline(cells, field, ',');  // column 0
     std::getline(cells, field, ',');  // column 1
-    EXPECT_NEAR(std::stod(field), g.cells[static_cast<std::size_t>(rows * 64 + 1)], 1e-6 * std::max(1.0, g.cells[static_cast<std::size_t>(rows * 64 + 1)]));
+    EXPECT_NEAR(std::stod(field), g.cells[static_cast<std::size_t>(rows * 33 + 1)], 1e-6 * std::max(1.0, g.cells[static_cast<std::size_t>(rows * 33 + 1)]));
     ++rows;
   }
   EXPECT_EQ(rows, 38);  // rows 0 .. 38 asked, the grid holds 38
+}
+
+// The grid ran to the sampling rate: bins above half the rate mirror those below, so a sine
+// showed a second peak at the rate less its frequency and the integral counted it twice.
+TEST_F(SpectraOps, ScrapeGridOfASineHasOnePeakBelowHalfTheRateAndTheIntegralCountsItOnce) {
+  tone_split(3000, 5);  // 5 Hz at 40 Hz: 8 whole cycles in 64 events
+  view(0, 2999);
+  app().io.textBox3.set_text(f.dir.path().string());
+  s().enable_scrape_memory_cb.set_checked(true);
+  app().overlay.values_slider_value = 0;
+  app().overlay.values2_slider_value = 2000;
+  s().fft_scrape_range_set.click();
+  app().overlay.values2_slider_value = 63;
+  s().fft_scrape_width_set.click();
+  s().fft_scrape_step_tb.set_text("64");
+  s().fft_scrape_generate.click();
+  ASSERT_TRUE(s().scrape);
+  const std::string name = fft_grid_file_name(app());
+  s().export_fft_scrape_array.click();
+  std::ifstream in(name);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(line.find(",20,VeDBA"), std::string::npos) << line;  // the last column is half the rate
+  EXPECT_EQ(line.find(",20.625,"), std::string::npos) << line;
+  int rows = 0;
+  double total = 0;
+  while (std::getline(in, line) && line != ",") {
+    std::istringstream cells(line);
+    std::string field;
+    std::getline(cells, field, ',');  // the window's first event
+    std::vector<double> row;
+    for (int c = 0; c <= 32; ++c) {
+      std::getline(cells, field, ',');
+      row.push_back(std::stod(field));
+    }
+    const auto peak = std::max_element(row.begin(), row.end());
+    EXPECT_EQ(peak - row.begin(), 8);  // 8 / 64 x 40 Hz = 5 Hz
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (static_cast<long>(c) != peak - row.begin()) {
+        EXPECT_LT(row[c], *peak / 100) << c;
+      }
+    }
+    for (double v : row) total += v;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 32);
+  EXPECT_NEAR(std::stod(s().fft_scrape_integral_sum_tb.text()), total, 1e-6 * total);
 }
 
 TEST_F(SpectraOps, GridFileOverwriteAskedAndAFailedWriteIsReportedNotAnnounced) {

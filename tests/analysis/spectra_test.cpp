@@ -118,9 +118,10 @@ TEST(SpectraKernels, SweepAndScrapeGridEqualADirectDftPerWindow) {
     std::vector<double> w(50);
     for (int k = 0; k < 50; ++k) w[static_cast<std::size_t>(k)] = src[static_cast<std::size_t>(10 + r * 30 + k)] / 4096.0;
     const auto X = direct_dft(w, 50);
-    EXPECT_EQ(g.cells[static_cast<std::size_t>(r * 50)], 0.0);
-    for (int c = 1; c < 50; ++c)
-      EXPECT_NEAR(g.cells[static_cast<std::size_t>(r * 50 + c)], std::abs(X[static_cast<std::size_t>(c)].real()), 1e-9 * 1000);
+    ASSERT_EQ(g.columns, 26);  // bins 0 .. 25, up to half the rate
+    EXPECT_EQ(g.cells[static_cast<std::size_t>(r * 26)], 0.0);
+    for (int c = 1; c < 26; ++c)
+      EXPECT_NEAR(g.cells[static_cast<std::size_t>(r * 26 + c)], std::abs(X[static_cast<std::size_t>(c)].real()), 1e-9 * 1000);
   }
   EXPECT_DOUBLE_EQ(*std::max_element(g.normalised.begin(), g.normalised.end()), 1.0);
   EXPECT_DOUBLE_EQ(*std::min_element(g.normalised.begin(), g.normalised.end()), 0.0);
@@ -318,7 +319,7 @@ TEST(SpectraKernels, ScrapeIntegralAndCsvReadBackToTheGrid) {
   const double total = scrape_integral(g, 2, 5, 1, 3);
   double want = 0;
   for (int r = 1; r <= 3; ++r)
-    for (int c = 2; c <= 5; ++c) want += g.cells[static_cast<std::size_t>(r * 32 + c)];
+    for (int c = 2; c <= 5; ++c) want += g.cells[static_cast<std::size_t>(r * 17 + c)];
   EXPECT_NEAR(total, want, 1e-9);
   const std::string csv = scrape_grid_csv(g, 2, 5, 1, 3, 40.0);
   std::istringstream in(csv);
@@ -330,10 +331,10 @@ TEST(SpectraKernels, ScrapeIntegralAndCsvReadBackToTheGrid) {
     std::istringstream f(line);
     std::string field;
     std::getline(f, field, ',');
-    EXPECT_EQ(field, "");
+    EXPECT_EQ(field, std::to_string(r * 20));  // the event the row's window starts at
     for (int c = 2; c <= 5; ++c) {
       std::getline(f, field, ',');
-      const double cell = g.cells[static_cast<std::size_t>(r * 32 + c)];
+      const double cell = g.cells[static_cast<std::size_t>(r * 17 + c)];
       EXPECT_NEAR(std::stod(field), cell, 1e-7 * std::max(1.0, std::abs(cell)));
     }
     std::getline(f, field, ',');

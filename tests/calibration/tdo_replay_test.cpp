@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -506,6 +507,79 @@ TEST_F(TdoLoop, ReplayingAnUnchangedSideFileChangesNoDateNoTimeAndNoSyncedFix) {
             std::string::npos)
       << applied;
   EXPECT_EQ(applied.find(" h "), std::string::npos) << applied;
+}
+
+// A side file's time change was added again at every load of the file: a second load put the
+// card's times an hour later still.
+TEST_F(TdoLoop, LoadingASideFileWithATimeChangeTwiceChangesTheTimeOnce) {
+  for (const bool at_white_line : {false, true}) {
+    SCOPED_TRACE(at_white_line ? "time set at the white line" : "offset added to every event");
+    const std::string tag = at_white_line ? "line" : "all";
+    std::filesystem::create_directories(dir.path() / tag);
+    const auto own_card = dir.path() / tag / "card.txt";
+    std::filesystem::copy_file(card, own_card);
+    Session a(dir.path() / (tag + "a"));
+    a.load(own_card, "1000000");
+    CalibrationState& c = a.app->calibration;
+    c.hour_offset.set_text("1");
+    c.minute_offset.set_text("2");
+    c.second_offset.set_text("3");
+    c.time_offset_at_whiteline_cb.set_checked(at_white_line);
+    c.offset_set.click();
+    a.settle();
+    const auto tdo = a.export_tdo();
+    const auto tod = [](const Session& s) {
+      const auto ch = std::as_const(s.app->store).channel(CH_TIME_OF_DAY);
+      return std::vector<std::int32_t>(ch.begin(), ch.end());
+    };
+    const auto by_hand = tod(a);
+
+    Session b(dir.path() / (tag + "b"));
+    b.load(own_card, "1000000");
+    ASSERT_NE(tod(b), by_hand);
+    b.load_tdo(tdo, {true, false});
+    EXPECT_EQ(tod(b), by_hand);
+    b.load_tdo(tdo, {true, false});
+    EXPECT_EQ(tod(b), by_hand);
+    EXPECT_EQ(b.app->store.day_counter_info.at(0), a.app->store.day_counter_info.at(0));
+  }
+}
+
+// A time offset set on the page left the synced GPS fixes on the events of the old times until
+// the next split load.
+TEST_F(TdoLoop, ATimeOffsetMovesTheSyncedFixes) {
+  const auto demo = dir.file("demo.txt");
+  test::demo_card(0.25).write(demo);
+  const auto fixes = dir.write("demo_gps.csv", test::demo_gps_csv(0.25));
+  Session s(dir.path() / "a");
+  s.load(demo, "1000000");
+  s.dialogs.file_answers.push_back(fixes.string());
+  s.app->gps.preload_imu_mag_button.click();
+  s.app->gps.sync.gps_sync_to_orv_button.click();
+  s.settle();
+  const auto fix_numbers = [&s] {
+    const auto ch = std::as_const(s.app->store).channel(CH_GPS_FIX_NUMBER);
+    return std::vector<std::int32_t>(ch.begin(), ch.end());
+  };
+  const auto before = fix_numbers();
+  CalibrationState& c = s.app->calibration;
+  c.hour_offset.set_text("0");
+  c.minute_offset.set_text("1");
+  c.second_offset.set_text("0");
+  c.time_offset_at_whiteline_cb.set_checked(false);
+  c.offset_set.click();
+  s.settle();
+  const auto after = fix_numbers();
+  EXPECT_NE(after, before);
+  // A sync by hand on the new times places the fixes where the time change put them.
+  s.app->gps.sync.gps_sync_to_orv_button.click();
+  s.settle();
+  EXPECT_EQ(fix_numbers(), after);
+  // One minute later on the card is 2400 events earlier for the same fix.
+  const auto first_of = [](const std::vector<std::int32_t>& v, std::int32_t fix) {
+    return std::find(v.begin(), v.end(), fix) - v.begin();
+  };
+  EXPECT_EQ(first_of(before, 20) - first_of(after, 20), 2400);
 }
 
 // "Load TDO file" opens where "Export Time/Date/Offsets (.tdo) file" wrote: the output folder,

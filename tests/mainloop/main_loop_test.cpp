@@ -477,7 +477,7 @@ TEST_F(MainLoopTest, TheLoadSequenceAndTheRedrawRunInTheirOrder) {
   names.clear();
   for (const auto& s : app->mainloop.redraw_sequence) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "do_fft", "calculate_vedba_sum", "clear_trace_image", "update_slider_bar_checkboxes",
+                       "update_slider_bar_checkboxes", "do_fft", "calculate_vedba_sum", "clear_trace_image",
                        "display_averaging_data", "display_raw_data", "display_undersampled_data",
                        "draw_top_and_bottom_time_bars", "display_full_acc", "draw_sas_columns", "draw_the_white_lines",
                        "update_text_value_boxes_with_slider_and_time_position", "display_overlay",

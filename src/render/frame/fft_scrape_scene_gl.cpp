@@ -56,13 +56,13 @@ Shown shown_part(const SpectraState& s, const ScrapeGrid& g) {
   Shown v;
   v.r0 = std::clamp<std::int64_t>(s.fft_scrape_line_start_val, 0, std::max<std::int64_t>(g.rows - 1, 0));
   v.r1 = std::clamp<std::int64_t>(s.fft_scrape_line_stop_val, 0, g.rows - 1);
-  v.c0 = std::clamp<std::int64_t>(s.fft_scrape_width_start_val, 0, std::max<std::int64_t>(g.width - 1, 0));
-  v.c1 = std::clamp<std::int64_t>(s.fft_scrape_width_stop_val, 0, g.width - 1);
+  v.c0 = std::clamp<std::int64_t>(s.fft_scrape_width_start_val, 0, std::max<std::int64_t>(g.columns - 1, 0));
+  v.c1 = std::clamp<std::int64_t>(s.fft_scrape_width_stop_val, 0, g.columns - 1);
   return v;
 }
 
 double cell(const ScrapeGrid& g, std::int64_t r, std::int64_t c) {
-  const auto at = static_cast<std::size_t>(r * g.width + c);
+  const auto at = static_cast<std::size_t>(r * g.columns + c);
   return at < g.normalised.size() ? g.normalised[at] : 0.0;
 }
 
@@ -160,7 +160,7 @@ void draw_vedba_histogram(const ScrapeSceneLayout& l, const App& app) {
 void fft_scrape_layer(const render_frame_inputs& in, RenderOutputs&) {
   const App& app = in.app;
   const SpectraState& s = app.spectra;
-  const bool surface = s.fft_scrape_view_cb.checked() && s.scrape && s.scrape->rows > 0 && s.scrape->width > 1;
+  const bool surface = s.fft_scrape_view_cb.checked() && s.scrape && s.scrape->rows > 0 && s.scrape->columns > 1;
   const bool histogram = s.show_vedba_smoothed_hist_cb.checked();
   if (!surface && !histogram) return;
   const ScrapeSceneLayout l = scrape_scene_layout(scene_half_width(in.opengl_3d_width_val, in.opengl_3d_height_val));

@@ -134,7 +134,7 @@ void hover(App& app, MouseInputState& s, int x, int y) {
   MainLoopState& ml = app.mainloop;
   s.zoom_panel_x_posn = x;
   s.zoom_panel_y_posn = y;
-  const BookmarkState& bm = app.bookmarks;
+  BookmarkState& bm = app.bookmarks;
   if (y > 50 && y < ml.image_height - 40 && bm.bookmark_index() > 0 && split_in_store(app)) {
     const std::int64_t i = std::clamp<std::int64_t>(sample_under(app, x), 0, app.store.target_events - 1);
     const std::int64_t first = split_first(app);
@@ -153,6 +153,12 @@ void hover(App& app, MouseInputState& s, int x, int y) {
           std::to_string(b.stop - first) + ", category " + category + " (" +
           std::to_string(static_cast<long long>(b.start) + 1) + " to " + std::to_string(static_cast<long long>(b.stop) + 1) +
           ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
+      // With the box ticked the bookmark list follows the mouse: its selection reaction (the
+      // colours and category of the bookmark) runs on the next pass.
+      const int item = static_cast<int>(k);
+      if (bm.bookmark_sync_bookmark_and_category_cb_val && item < static_cast<int>(bm.bookmark_combo.items().size()) &&
+          bm.bookmark_combo.selected_index() != item)
+        bm.bookmark_combo.set_selected_index(item);
       break;
     }
   } else {
@@ -591,7 +597,12 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     const std::int64_t l = ml.Left_extreme_value;
     const std::int64_t a = std::min(ov.values_slider_value, ov.values2_slider_value);
     const std::int64_t b = std::max(ov.values_slider_value, ov.values2_slider_value);
-    set_bars(app, l + a, std::min<std::int64_t>(l + b, std::max<std::int64_t>(N - 1, 0)));
+    const std::int64_t r = std::min<std::int64_t>(l + b, std::max<std::int64_t>(N - 1, 0));
+    set_bars(app, l + a, r);
+    // The lines keep the range they marked: they sit at the new view's ends.
+    const bool left_first = ov.values_slider_value <= ov.values2_slider_value;
+    set_line(app, ov.values_slider, ov.values_slider_value, left_first ? 0 : r - l - a);
+    set_line(app, ov.values2_slider, ov.values2_slider_value, left_first ? r - l - a : 0);
     app.mainloop.request_redraw(2);
   }
   // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.

@@ -14,6 +14,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
+#include "analysis/heading_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "gps/gps_state.h"
@@ -718,8 +719,9 @@ void install_value_boxes(App& app) {
     }
     s->smooth_Range = std::clamp<std::int64_t>(w, 2, 200);
   });
-  // When a white line moved: the range statistics, read before the cumulative heading between the
-  // lines is recomputed (while its trace is switched on), so both show the values of the move.
+  // When a white line moved (or the cumulative heading is newly asked for): the cumulative
+  // heading between the lines while its trace, overlay row or export column asks for it, then the
+  // range statistics, which read it at the lines, so both show the lines where they are now.
   plug_step(
       ml.redraw_sequence, "calculate_vedba_sum",
       [s](App& a2) {
@@ -728,11 +730,14 @@ void install_value_boxes(App& app) {
         const std::int64_t e2 = a2.mainloop.Left_extreme_value + static_cast<std::int64_t>(a2.overlay.values2_slider_value);
         const std::int64_t n = a2.store.target_events;
         if (e1 < 0 || e2 < 0 || e1 >= n || e2 >= n) return;
+        s->cumulative_heading_asked = cumulative_heading_asked(a2.controls);
+        if (s->cumulative_heading_asked && a2.analysis.hooks.cumulative_heading) a2.analysis.hooks.cumulative_heading();
         white_line_range_statistics(a2, *s, use_range_sums(a2, *s, std::abs(e2 - e1) + 1));
         s->range_pass = a2.mainloop.passes;
-        if (a2.analysis.hooks.cumulative_heading) a2.analysis.hooks.cumulative_heading();
       },
-      [](const App& a2) { return a2.mainloop.white_lines_changed; });
+      [s](const App& a2) {
+        return a2.mainloop.white_lines_changed || cumulative_heading_asked(a2.controls) != s->cumulative_heading_asked;
+      });
 }
 
 ValueBoxesState* value_boxes_state(App& app) {

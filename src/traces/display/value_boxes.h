@@ -78,8 +78,10 @@ struct ValueBoxesState {
   // the post-load step "resync" (2 to 200).
   std::int64_t smooth_Range = 2;
   // The main loop's pass whose redraw step "calculate_vedba_sum" filled `range` (-1: none): the
-  // value boxes of that pass keep its fields, read before the cumulative heading was recomputed.
+  // value boxes of that pass keep its fields.
   std::int64_t range_pass = -1;
+  // Whether the cumulative heading was asked for when the range statistics were last taken.
+  bool cumulative_heading_asked = false;
 
   // The values table of the 3-D scene: per group its row count and kinds, its row labels, and
   // the values of the last pass.

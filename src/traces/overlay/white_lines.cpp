@@ -145,7 +145,7 @@ const std::vector<OverlaySwitch>& overlay_switches() {
       {"disp_gyro", "Gyroscope", {{33}}, false},
       {"disp_euler", "Euler angles", {{34}}, false},
       {"disp_variance", "Variance", {{31}}, false},
-      {"fix_long_lat_alt_cb", "GPS position", {{35}}, false},
+      {"fix_long_lat_alt_cb", "GPS position", {}, false},
       {"disp_gps_mean_vel", "GPS fix and velocities", {{36, 0}, {36, 1}, {36, 2}}, false},
       {"disp_gps_ground_speed", "GPS ground speed", {{36, 3}}, false},
       {"disp_battery", "Battery", {}, false},
@@ -301,6 +301,33 @@ void bitwise_overlay_rows(const App& app, std::vector<std::string>& rows) {
   }
 }
 
+// The GPS fix in force at each line: the last synced fix at or before the line's event in the
+// split, with its age, or "no fix yet" before the split's first fix.
+void gps_fix_rows(const App& app, std::vector<std::string>& rows) {
+  std::int64_t e1 = 0, e2 = 0;
+  if (!white_line_events(app, std::max({CH_GPS_FIX_NUMBER, CH_GPS_LONGITUDE, CH_GPS_LATITUDE, CH_GPS_ALTITUDE}), e1, e2))
+    return;
+  const DataStore& st = app.store;
+  const auto number_ch = st.channel(CH_GPS_FIX_NUMBER);
+  const auto hz = platform::parse_double(app.io.freq_det_val.text());
+  static const char* const kLabels[2] = {"GPS fix at left: ", "GPS fix at right: "};
+  const std::int64_t at[2] = {e1, e2};
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::int64_t f = at[k];
+    while (f >= 0 && number_ch[static_cast<std::size_t>(f)] == 0) --f;
+    if (f < 0) {
+      rows.push_back(std::string(kLabels[k]) + "no fix yet");
+      continue;
+    }
+    std::string age = std::to_string(at[k] - f) + " events";
+    if (hz && *hz > 0 && std::isfinite(*hz)) age = number(static_cast<double>(at[k] - f) / *hz) + " s";
+    rows.push_back(std::string(kLabels[k]) + "fix " + std::to_string(number_ch[static_cast<std::size_t>(f)]) +
+                   ", long " + number(st.at(CH_GPS_LONGITUDE, f) / 10000000.0) + ", lat " +
+                   number(st.at(CH_GPS_LATITUDE, f) / 10000000.0) + ", alt " + number(st.at(CH_GPS_ALTITUDE, f) / 4096.0) +
+                   " (" + age + " old)");
+  }
+}
+
 // The four cytometry channels ("Cyto, Ch0:" ...) at the left and right line.
 void cyto_overlay_rows(const App& app, std::vector<std::string>& rows) {
   std::int64_t e1 = 0, e2 = 0;
@@ -380,7 +407,6 @@ std::vector<std::string> values_overlay_rows(App& app) {
   }
   for (std::size_t g = 1; g < kinds.size() && g < labels.size() && g < values.size(); ++g) {
     const std::vector<double>& v = values[g];
-    if (std::all_of(v.begin(), v.end(), [](double x) { return x == 0; })) continue;
     std::size_t k = 0;
     for (std::size_t r = 0; r + 1 < kinds[g].size() && r < labels[g].size(); ++r) {
       const int kind = kinds[g][r + 1];
@@ -413,6 +439,7 @@ std::vector<std::string> values_overlay_rows(App& app) {
     if (on("disp_activity")) pair("Activity", "activity_text1", "activity_text2");
     if (on("disp_spdmag")) pair("Speed sensor vec sum", "spd_vec_sum_text1", "spd_vec_sum_text2");
     if (on("disp_cumulative_heading_cb")) pair("Cumulative heading (%)", "cumulative_heading_text", "cumulative_heading_text2");
+    if (on("fix_long_lat_alt_cb")) gps_fix_rows(app, rows);
     if (on("disp_battery")) pair("Battery (V)", "bat_val_Text", "bat2_val_Text");
     if (on("disp_light")) pair("Light", "light_val_Text", "light2_val_Text");
     // The spectrum of the view: its dominant frequency and that frequency's period.

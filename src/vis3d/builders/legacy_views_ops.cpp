@@ -226,6 +226,37 @@ void skyscraper_slide_pause(App& app) {
   }
 }
 
+// While the data slide runs and is not paused, each pass moves the view on by one pixel column's
+// worth of events (the view's width over the trace image's width, at least one event), keeping
+// its width, with the slide's white line (the left one) at the view's middle. A slide that
+// reaches the split's end stops there.
+void advance_data_slide(App& app) {
+  Legacy3dControls& g = app.legacy_3d;
+  if (!g.slide_skyscraper || app.builders.legacy.slide_skyscraper_pause_button || !app.store.split_ready()) return;
+  app.trace("advance_data_slide");
+  MainLoopState& ml = app.mainloop;
+  TraceDisplayState& d = app.display;
+  // The bars: the view this pass will show (the slide's first placement is not taken yet).
+  const std::int64_t left = d.Left_extreme.value(), right = d.Right_extreme.value();
+  const std::int64_t step = std::max<std::int64_t>(1, (right - left + 1) / std::max(1, ml.image_width));
+  if (right + step > app.store.target_events - 1) {
+    if (app.vis3d.older.slide_click_function) app.vis3d.older.slide_click_function(app);  // "Slide" again
+    return;
+  }
+  const std::int64_t l = left + step, r = right + step;
+  d.Left_extreme.set_value(static_cast<int>(l));
+  d.Right_extreme.set_value(static_cast<int>(r));
+  d.Centre_bar_value = static_cast<std::int32_t>(l + (r - l) / 2);
+  d.Centre_bar.set_value(d.Centre_bar_value);
+  OverlayState& ov = app.overlay;
+  const auto middle = static_cast<std::int32_t>((r - l) / 2);
+  if (ov.values_slider.maximum() < middle) ov.values_slider.set_range(ov.values_slider.minimum(), middle);
+  ov.values_slider.set_value(middle);
+  ov.values_slider_value = middle;
+  ml.white_lines_changed = true;
+  ml.request_redraw();
+}
+
 void sky_scraper_slide_limits_set_Click(App& app) {
   const std::int64_t left = app.mainloop.Left_extreme_value;
   const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
@@ -450,6 +481,11 @@ void install_sphere_rose_gps_builders(App& app) {
   plug_step(ml.post_load_pipeline, "slide_click_function", [](App& a) {
     if (a.vis3d.older.slide_click_function) a.vis3d.older.slide_click_function(a);
   }, [](const App& a) { return a.legacy_3d.slide_skyscraper; });
+  plug_step(ml.per_pass_checks, "advance_data_slide", [](App& a) { advance_data_slide(a); });
+  // The sky-scraper shown follows the view (a slide's, or any other move).
+  app.display.view_followers.push_back([](App& a) {
+    if (a.vis3d.older.opengl_even_sphere_val) sky_scraper_adjust_range_actual_function(a);
+  });
 }
 
 }  // namespace trevant

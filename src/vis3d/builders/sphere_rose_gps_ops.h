@@ -36,6 +36,8 @@ void sky_scraper_slide_Click(App& app);
 void sky_scraper_slide_limits_set_Click(App& app);
 void sky_scraper_slide_stop_Click(App& app);
 void skyscraper_slide_pause(App& app);
+// The main loop's per-pass step of the data slide: the view one step on while it runs unpaused.
+void advance_data_slide(App& app);
 // The "_dubai_" export of the facets. False when nothing was written.
 bool sky_scraper_export_hist_rings_button_Click(App& app);
 void calculate_opengl_ball_array(App& app);

@@ -69,6 +69,7 @@ struct FftScrapeSceneTest : test::GlFrameFixture {
     ASSERT_TRUE(s.scrape);
     ASSERT_EQ(s.scrape->rows, 38);
     ASSERT_EQ(s.scrape->width, 64);
+    ASSERT_EQ(s.scrape->columns, 33);
   }
   // The white lines as their sliders leave them.
   void lines(int left, int right) {
@@ -100,12 +101,12 @@ struct FftScrapeSceneTest : test::GlFrameFixture {
       }
     return false;
   }
-  // The surface point of row r and column c (rows 0 .. 37 and columns 0 .. 63 shown).
+  // The surface point of row r and column c (rows 0 .. 37 and columns 0 .. 32 shown).
   ScenePoint2 on_surface(int r, double c) const {
     const ScrapeGrid& g = *app->spectra.scrape;
     const int c0 = static_cast<int>(std::floor(c)), c1 = static_cast<int>(std::ceil(c));
-    const double h = (g.normalised[static_cast<std::size_t>(r * 64 + c0)] + g.normalised[static_cast<std::size_t>(r * 64 + c1)]) / 2;
-    return scrape_scene_point(layout, c / 63.0, r / 37.0, h);
+    const double h = (g.normalised[static_cast<std::size_t>(r * 33 + c0)] + g.normalised[static_cast<std::size_t>(r * 33 + c1)]) / 2;
+    return scrape_scene_point(layout, c / 32.0, r / 37.0, h);
   }
   ScrapeSceneLayout layout;
 };
@@ -125,16 +126,16 @@ TEST_F(FftScrapeSceneTest, TheScrapeGridItsTracesAndTheHistogramReachTheScene) {
   // 4 Hz over 64 events at 40 Hz lies between columns 6 and 7.
   const cv::Mat first = frame("fft_scrape_scene.png");
   EXPECT_TRUE(any_near(first, on_surface(35, 6.5), kRed));
-  EXPECT_TRUE(any_near(first, on_surface(10, 40), kBlue));
-  EXPECT_FALSE(any_near(first, on_surface(10, 40), kWhite));
+  EXPECT_TRUE(any_near(first, on_surface(10, 25), kBlue));
+  EXPECT_FALSE(any_near(first, on_surface(10, 25), kWhite));
 
-  // The highlight on row 11 (the slider counts from 1) and the frequency column 40.
+  // The highlight on row 11 (the slider counts from 1) and the frequency column 25.
   s.fft_scrape_highlight.set_value(11);
-  s.fft_scrape_frequency.set_value(40);
+  s.fft_scrape_frequency.set_value(25);
   app->mainloop.control_caches.run_pass();
   const cv::Mat marked = frame("fft_scrape_scene_marked.png");
-  EXPECT_TRUE(any_near(marked, on_surface(10, 30), kWhite));
-  EXPECT_TRUE(any_near(marked, on_surface(25, 40), kCyan));
+  EXPECT_TRUE(any_near(marked, on_surface(10, 20), kWhite));
+  EXPECT_TRUE(any_near(marked, on_surface(25, 25), kCyan));
 
   // "VeDBA Trace 3D" and "View FFT integral" were ticked with "Enable Scrape".
   double largest = 0;
@@ -148,7 +149,7 @@ TEST_F(FftScrapeSceneTest, TheScrapeGridItsTracesAndTheHistogramReachTheScene) {
   EXPECT_FALSE(any_near(without, scrape_scene_point(layout, -layout.side_gap, 30 / 37.0, g.fft_integral[30] / largest), kMagenta));
 
   // "Set" with 0.3: the surface is dimmed against the black backdrop.
-  const cv::Point low = pixel(on_surface(20, 50));
+  const cv::Point low = pixel(on_surface(20, 28));
   const int before = without.at<cv::Vec3b>(low.y, low.x)[0];
   s.fft_scrape_mesh_alpha_tb.set_text("0.3");
   s.button20.click();
