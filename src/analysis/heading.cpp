@@ -372,12 +372,15 @@ void compute_attitude(App& app, std::int64_t m, double shift) {
       if (unknown) marked.store(true, std::memory_order_relaxed);
     }
   });
-  if (!marked.load()) return;
-  std::int32_t previous = 0;  // never read: the first part starts from a known heading
-  for (std::int64_t t = m; t < n - m; ++t) {
-    if (out_heading[t] == kUnknown) out_heading[t] = previous;
-    previous = out_heading[t];
+  if (marked.load()) {
+    std::int32_t previous = 0;  // never read: the first part starts from a known heading
+    for (std::int64_t t = m; t < n - m; ++t) {
+      if (out_heading[t] == kUnknown) out_heading[t] = previous;
+      previous = out_heading[t];
+    }
   }
+  // The margins hold the nearest computed attitude: a 0 there read as a heading of north.
+  for (int c : {CH_PITCH, CH_HEADING, CH_ROLL}) hold_ends(st.channel(c), m);
 }
 
 // Shifts the heading of the computed events by the change of the compass offset.
@@ -389,6 +392,7 @@ void apply_compass_offset(App& app, std::int64_t m) {
   platform::parallel_ranges(m, n - m, kParallelPart, [&](std::int64_t b, std::int64_t e) {
     for (std::int64_t t = b; t < e; ++t) hd[t] = shifted_heading(hd[t], shift);
   });
+  hold_ends(app.store.channel(CH_HEADING), m);
   an.old_heading_correction_val = an.heading_correction_val;
   an.magnetic_heading_correction = false;
 }
@@ -668,6 +672,8 @@ void smooth_acc_for_compass_heading(App& app, WindowSums how) {
     // Writes every event of the channel (0 where the window does not fit).
     running_mean_integer(app.store.channel(CH_ACC_X + k), app.heading.compass_heading_acc_smoothing_slider_val, how,
                          app.store.channel(CH_ACC_COMPASS_X + k));
+    // The ends hold the nearest full window's value, not 0.
+    hold_ends(app.store.channel(CH_ACC_COMPASS_X + k), half_window(app.heading.compass_heading_acc_smoothing_slider_val));
   }
 }
 

@@ -56,7 +56,11 @@ void smooth_pressure(App& app) {
   const int h = half_window(s.pressure_smoothing_slider_val);
   running_mean_integer(st.channel(CH_PRESSURE), s.pressure_smoothing_slider_val, WindowSums::Sliding,
                        st.channel(CH_PRESSURE_SMOOTH));
+  // The ends, where the window does not fit, hold the nearest full window's pressure: a 0 there
+  // was read as a pressure by the statistics, the limits and the plots.
+  hold_ends(st.channel(CH_PRESSURE_SMOOTH), h);
   altitude_from_pressure(st.channel(CH_PRESSURE_SMOOTH), p0, h, st.channel(CH_ALTITUDE_SMOOTH));
+  hold_ends(st.channel(CH_ALTITUDE_SMOOTH), h);
   const std::int64_t d = pressure_step(app.analysis.alt_press_delta_step_tb_val, n);
   step_change(st.channel(CH_PRESSURE_SMOOTH), d, st.channel(CH_PRESSURE_CHANGE));
   step_change(st.channel(CH_ALTITUDE_SMOOTH), d, st.channel(CH_ALTITUDE_CHANGE));

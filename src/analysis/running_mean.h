@@ -176,6 +176,16 @@ inline void clear_ends(std::span<std::int32_t> row, std::int64_t edge) {
   std::fill(row.end() - edge, row.end(), 0);
 }
 
+// Gives the events outside h .. n - h - 1 the value of the nearest event inside (the first and the
+// last full window), so that a smoothed channel's ends read as data rather than as 0. Nothing
+// changes when the window does not fit.
+inline void hold_ends(std::span<std::int32_t> row, std::int64_t edge) {
+  const auto n = static_cast<std::int64_t>(row.size());
+  if (edge <= 0 || 2 * edge >= n) return;
+  std::fill(row.begin(), row.begin() + edge, row[static_cast<std::size_t>(edge)]);
+  std::fill(row.end() - edge, row.end(), row[static_cast<std::size_t>(n - edge - 1)]);
+}
+
 // Exact window sums: out[t] = sum of in[t - h .. t + h - 1] for h <= t < n - h; other entries are
 // left as they are. `out` has in.size() entries. Resummed and ResummedSingle both sum exactly here.
 void window_sums_exact(std::span<const std::int32_t> in, int h, WindowSums how, std::span<std::int64_t> out);

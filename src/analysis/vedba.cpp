@@ -97,6 +97,8 @@ void static_acceleration(App& app, WindowSums how) {
                                 }
                               });
   }
+  // The ends hold the nearest full window's gravity, not a tag lying at the origin.
+  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) hold_ends(app.store.channel(c), h);
 }
 
 double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -253,6 +255,7 @@ void smooth_magnetometer(App& app, const double off[3], WindowSums how) {
                                   out[t0 + i] = trunc_to_i32(static_cast<double>(s[i]) / two_h - o);
                               });
   }
+  for (int c = CH_MAG_SMOOTH_X; c <= CH_MAG_SMOOTH_Z; ++c) hold_ends(st.channel(c), h);
 }
 
 // Step 9: the vector sums of the static and the raw acceleration and their mirrored copies.

@@ -49,6 +49,7 @@ void place_calibration_pages(App& app) {
                            {&c.transfer_acc_to_mag_button, "", mg, 4},
                            {&c.clean_mag_y_button, "", mg, 4},
                            {&c.heading_test_button, "", mg, 4},
+                           {&c.mag_spread_label, "Field strength spread:", mg, 5},
                            {&c.calibrate_offsets, "", ac, 0},
                            {&c.acc_offsets_set, "Typed offsets:", ac, 0},
                            {&c.auto_accel_correct_tb, "Still below VeDBA (g):", ac, 1},

@@ -37,6 +37,7 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       mag_speed_calib_button(r, "mag_speed_calib_button", "Calibrate"),
       geomag_spd_offset_set_button(r, "geomag_spd_offset_set_button", "Set"),
       heading_test_button(r, "heading_test_button", "View Orvalo"),
+      mag_spread_label(r, "mag_spread_label", "No magnetometer calibration step yet"),
       find_centroid_button(r, "find_centroid_button", "Find centroid"),
       store_centroid_button(r, "store_centroid_button", "Store centroid"),
       export_centroids(r, "export_centroids", "Save centroids"),

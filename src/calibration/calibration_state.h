@@ -92,6 +92,9 @@ struct CalibrationState {
   platform::Button mag_speed_calib_button;
   platform::Button geomag_spd_offset_set_button;
   platform::Button heading_test_button;
+  // The field strength's spread before and after the last magnetometer calibration step, against
+  // the split as loaded.
+  platform::Label mag_spread_label;
 
   int opengl_mag_find_method_combo_val = 0;
   int combo_data_set_norm_raw_or_smooth_val = 0;
@@ -101,6 +104,10 @@ struct CalibrationState {
   bool acc_scale_set_button_clicked = false, clean_mag_y_data_val_switch = false;
   bool clean_mag_y_data_val = false;
   int set_acc_offsets = 0;  // 1: the main loop moves the offset sliders to the typed values
+  // Spread of the field strength about the offsets (standard deviation over mean of |m - offsets|)
+  // over the split as the last load left it; -1 before a split is loaded. No calibration step may
+  // leave the magnetometer less spherical than this or than it was before the step.
+  double mag_spread_as_loaded = -1;
   // The split's marked-event channel holds the automatic offsets' work marks (1, 2, 3), not the
   // user's marks: they are not saved into the whole-file marks again. Cleared by every load.
   bool marked_events_hold_work_marks = false;

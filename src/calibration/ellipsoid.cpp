@@ -140,40 +140,22 @@ CorrectionAngles correct_split(App& app) {
   return t;
 }
 
-// How far the field strength about the offsets varies over the events: standard deviation over
-// mean of the radii (0 for a perfect sphere; 0 when there is nothing to measure).
-double radius_spread(std::array<std::span<const std::int32_t>, 3> m, const Vec3d& off) {
-  const std::size_t n = std::min({m[0].size(), m[1].size(), m[2].size()});
-  if (n < 2) return 0.0;
-  double sum = 0, sum2 = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = m[0][i] - off[0], y = m[1][i] - off[1], z = m[2][i] - off[2];
-    const double r2 = x * x + y * y + z * z;
-    sum += std::sqrt(r2);
-    sum2 += r2;
-  }
-  const double mean = sum / static_cast<double>(n);
-  const double var = std::max(0.0, (sum2 - sum * mean) / static_cast<double>(n - 1));
-  return mean > 0 ? std::sqrt(var) / mean : 0.0;
-}
-
 // The fitted correction is meant to bring the magnetometer onto a sphere. Fitted on points that
 // cover too few directions (a band of headings at one dip, say), the squash and the radius
 // ratios are measured on arcs and stretch the rest of the field far out. The correction of the
-// split is tried first and refused when it leaves the field strength more spread than the load
-// gave it; `before` and `after` are then the two spreads.
-bool correction_makes_split_rounder(App& app, double& before, double& after) {
+// split is tried first; `before` is the spread of the field now, `after` that of the corrected
+// split, both about the offsets in force.
+void spread_of_correction(App& app, double& before, double& after) {
   const auto src = load_time_magnetometer(app);
   const std::size_t n = std::min({src[0].size(), src[1].size(), src[2].size()});
   std::vector<std::int32_t> out[3];
   for (auto& v : out) v.assign(n, 0);
   const EllipsoidCorrection k = stored_correction(app);
   correct_ellipsoid(k, src, {std::span<std::int32_t>(out[0]), std::span<std::int32_t>(out[1]), std::span<std::int32_t>(out[2])});
-  before = radius_spread(src, k.offsets);
-  after = radius_spread({std::span<const std::int32_t>(out[0]), std::span<const std::int32_t>(out[1]),
-                         std::span<const std::int32_t>(out[2])},
-                        k.offsets);
-  return !(after > before);
+  before = current_mag_spread(app);
+  after = field_spread({std::span<const std::int32_t>(out[0]), std::span<const std::int32_t>(out[1]),
+                        std::span<const std::int32_t>(out[2])},
+                       k.offsets);
 }
 
 template <class V>
@@ -367,6 +349,7 @@ void opengl_mag_find_r_button_actual(App& app) {
     w.cloud_z = std::move(cz);
     w.ellipsoid_range_search = std::move(search);
     w.ellipsoid_range_search_final = std::move(final_grid);
+    w.ellipsoid_scan_map = false;
     w.ellipsoid_correct_colour_point_counter = static_cast<std::int64_t>(n);
     if (n > 0) {
       set_end(c, end_with_positive_x(far));
@@ -406,6 +389,7 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
     return;
   }
   ScanFlags busy(w);
+  w.ellipsoid_scan_map = true;
   app.console.write_line("Running mag scan:");
   std::fill(w.ellipsoid_range_search.begin(), w.ellipsoid_range_search.end(), 0.0);
   std::fill(w.ellipsoid_range_search_final.begin(), w.ellipsoid_range_search_final.end(), 0.0);
@@ -429,6 +413,8 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
       ++evaluations;
       if (redraw) {
         scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
+        // A frame is drawn only when the scene has changed: the map has.
+        app.mainloop.opengl_state_change = true;
         if (w.hooks.redraw_scene) w.hooks.redraw_scene();
         if (w.hooks.process_scene_events) w.hooks.process_scene_events();
       }
@@ -451,9 +437,20 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
   w.opengl_mag_find_method_xz_correct_slider.set_value(m.b);
   apply_slider_angles(app);
   update_second_ellipsoid(app);
+  app.mainloop.opengl_state_change = true;
   if (w.hooks.redraw_scene) w.hooks.redraw_scene();
   app.console.write_line(num(w.mean_mag_dist) + " (Final variance) " + std::to_string(m.a) + " " + std::to_string(m.b) +
                          (stopped ? " (scan stopped after " + std::to_string(evaluations) + " evaluations)" : ""));
+  // What the scan's best cell would do to the split's magnetometer.
+  if (c.apply_ellipsoid && app.store.split_ready()) {
+    double before = 0, after = 0;
+    spread_of_correction(app, before, after);
+    if (!mag_step_keeps_sphere(app, "Mag scan", before, after, false))
+      app.dialogs.message("The best cell of the mag scan would make the magnetometer data of this split less spherical "
+                          "(the field strength would vary by " +
+                          spread_percent(after) + " instead of " + spread_percent(before) +
+                          " now): \"Apply ellipsoid correction\" will refuse it.");
+  }
 }
 
 void opengl_mag_rotate_ellipse_button_actual(App& app) {
@@ -467,17 +464,22 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
     con.write_line("Mag scan running: the correction waits for it to end");
     return;
   }
-  if (double before = 0, after = 0; c.apply_ellipsoid && !correction_makes_split_rounder(app, before, after)) {
-    auto percent = [](double v) { return platform::format_general(100.0 * v, 3) + " %"; };
-    con.write_line("Ellipsoid correction refused: field strength spread " + percent(after) + " after against " +
-                   percent(before) + " before");
-    app.dialogs.message(
-        "The ellipsoid correction was not applied: it would make the magnetometer data of this split less spherical "
-        "(the field strength would vary by " +
-        percent(after) + " instead of " + percent(before) +
-        "). The selected bookmarks cover too few directions for the ellipsoid to be measured: select bookmarks in "
-        "which the tag turned through all directions, locate the ellipsoid end again and apply.");
-    return;
+  if (c.apply_ellipsoid) {
+    double before = 0, after = 0;
+    spread_of_correction(app, before, after);
+    if (!mag_step_keeps_sphere(app, "Apply ellipsoid correction", before, after, false)) {
+      const double loaded = c.mag_spread_as_loaded;
+      const double reference = loaded < 0 ? before : std::min(before, loaded);
+      app.dialogs.message(
+          "The ellipsoid correction was not applied: it would make the magnetometer data of this split less "
+          "spherical (the field strength would vary by " +
+          spread_percent(after) + " instead of " + spread_percent(reference) + "; " + spread_percent(before) +
+          " now" + (loaded < 0 ? std::string() : ", " + spread_percent(loaded) + " as loaded") +
+          "). Either the offsets in force are not the centre of the field or the selected bookmarks cover too few "
+          "directions for the ellipsoid to be measured: select bookmarks in which the tag turned through all "
+          "directions, locate the ellipsoid end again and apply.");
+      return;
+    }
   }
   if (c.apply_ellipsoid) {
     const std::string bar(60, '#');
@@ -580,12 +582,25 @@ void button4_actual(App& app) {
   if (!st.split_ready()) return;
   const DerivedHold hold(app, app.mainloop.derived);  // the family, the field, the heading: once each
   const AnalysisState& a = app.analysis;
+  const double before = current_mag_spread(app);
+  std::vector<std::int32_t> kept[3];
+  for (int k = 0; k < 3; ++k) {
+    const auto v = st.channel(CH_MAG_X + k);
+    kept[k].assign(v.begin(), v.end());
+  }
   const double mx = c.ellipsoid_maxx, my = c.ellipsoid_maxy, mz = c.ellipsoid_maxz;
   // A ratio with a zero radius is no ratio: that axis is left as it is.
   if (std::fabs(mx) > std::fabs(my)) scale_about_offset(st.channel(CH_MAG_X), a.magxoff, my != 0 ? mx / my : 0.0);
   else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mx != 0 ? my / mx : 0.0);
   if (std::fabs(mz) > std::fabs(my)) scale_about_offset(st.channel(CH_MAG_Z), a.magzoff, my != 0 ? mz / my : 0.0);
   else scale_about_offset(st.channel(CH_MAG_Y), a.magyoff, mz != 0 ? my / mz : 0.0);
+  if (const double after = current_mag_spread(app); !mag_step_keeps_sphere(app, "Apply to dataset", before, after, false)) {
+    for (int k = 0; k < 3; ++k) std::copy(kept[k].begin(), kept[k].end(), st.channel(CH_MAG_X + k).begin());
+    app.dialogs.message("The axis scaling was not applied: it would make the magnetometer data of this split less "
+                        "spherical (the field strength would vary by " +
+                        spread_percent(after) + " instead of " + spread_percent(before) + ").");
+    return;
+  }
   rebuild_mag_offset_channels(app);
   app.analysis.mag_smoothing_changed = true;
   recalc_vedba(app);
@@ -667,9 +682,28 @@ void full_magnetometry_offsets(App& app) {
                std::span<const float>(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y),
                std::span<const float>(c.all_mag_loaded_select_short_list_which_3d_mag_synth_z)};
   std::vector<std::string> lines;
+  // Measured against this split before the offsets (the figure of an earlier load is no reference).
+  app.calibration.mag_spread_as_loaded = -1;
+  const double before = current_mag_spread(app);
+  std::vector<std::int32_t> kept[6];
+  for (int k = 0; k < 3; ++k) {
+    const auto m = st.channel(CH_MAG_X + k), r = st.channel(CH_MAG_RAW_X + k);
+    kept[k].assign(m.begin(), m.end());
+    kept[3 + k].assign(r.begin(), r.end());
+  }
   add_interpolated_offsets(o, s, st.target_events, {st.channel(CH_MAG_X), st.channel(CH_MAG_Y), st.channel(CH_MAG_Z)},
                            {st.channel(CH_MAG_RAW_X), st.channel(CH_MAG_RAW_Y), st.channel(CH_MAG_RAW_Z)}, lines);
   for (const auto& l : lines) con.write_line(l);
+  if (const double after = current_mag_spread(app);
+      !mag_step_keeps_sphere(app, "Full magnetometry offsets", before, after, false)) {
+    for (int k = 0; k < 3; ++k) {
+      std::copy(kept[k].begin(), kept[k].end(), st.channel(CH_MAG_X + k).begin());
+      std::copy(kept[3 + k].begin(), kept[3 + k].end(), st.channel(CH_MAG_RAW_X + k).begin());
+    }
+    app.dialogs.message("The Full magnetometry offsets were not applied to split " + std::to_string(split) +
+                        ": they would make its magnetometer data less spherical (the field strength would vary by " +
+                        spread_percent(after) + " instead of " + spread_percent(before) + ").");
+  }
 }
 
 void connect_ellipsoid_handlers(App& app) {

@@ -64,6 +64,9 @@ struct EllipsoidWork {
   std::int32_t ellipsoid_min_var_x = 0, ellipsoid_min_var_y = 0;
   std::int32_t ellipse_cor_speed = 2;
   bool ellipsoid_mag_variance = false, ellipsoid_mag_variance_calculating = false;
+  // A scan has started on the present search's grids: the screen shows its map while it runs and
+  // after it ends, until the next search.
+  bool ellipsoid_scan_map = false;
 
   // Synthetic sphere.
   std::vector<float> mag_sphere_synth;  // 3 per point

@@ -264,7 +264,70 @@ CircleCentres circle_centres(std::span<const CirclePoint> p, bool p2_from_start,
   return out;
 }
 
+double field_spread(std::array<std::span<const std::int32_t>, 3> m, const std::array<double, 3>& off) {
+  const std::size_t n = std::min({m[0].size(), m[1].size(), m[2].size()});
+  if (n < 2) return 0.0;
+  double sum = 0, sum2 = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = m[0][i] - off[0], y = m[1][i] - off[1], z = m[2][i] - off[2];
+    const double r2 = x * x + y * y + z * z;
+    sum += std::sqrt(r2);
+    sum2 += r2;
+  }
+  const double mean = sum / static_cast<double>(n);
+  const double var = std::max(0.0, (sum2 - sum * mean) / static_cast<double>(n - 1));
+  return mean > 0 ? std::sqrt(var) / mean : 0.0;
+}
+
 // --- Operations.
+
+namespace {
+
+std::array<std::span<const std::int32_t>, 3> split_magnetometer(const App& app) {
+  return {cch(app, CH_MAG_X), cch(app, CH_MAG_Y), cch(app, CH_MAG_Z)};
+}
+
+std::array<double, 3> offsets_in_force(const App& app) {
+  const AnalysisState& a = app.analysis;
+  return {a.magxoff, a.magyoff, a.magzoff};
+}
+
+}  // namespace
+
+std::string spread_percent(double spread) { return platform::format_general(100.0 * spread, 3) + " %"; }
+
+double current_mag_spread(const App& app) {
+  if (!app.store.split_ready()) return 0.0;
+  return field_spread(split_magnetometer(app), offsets_in_force(app));
+}
+
+void record_mag_spread_as_loaded(App& app) {
+  CalibrationState& c = app.calibration;
+  if (!app.store.split_ready()) return;
+  c.mag_spread_as_loaded = current_mag_spread(app);
+  c.mag_spread_label.set_text("as loaded " + spread_percent(c.mag_spread_as_loaded));
+}
+
+bool mag_step_keeps_sphere(App& app, const std::string& step, double before, double after, bool ask) {
+  CalibrationState& c = app.calibration;
+  const double loaded = c.mag_spread_as_loaded;
+  const double reference = loaded < 0 ? before : std::min(before, loaded);
+  const std::string figures = "before " + spread_percent(before) + ", after " + spread_percent(after) +
+                              (loaded < 0 ? "" : " (as loaded " + spread_percent(loaded) + ")");
+  // Changes below the slack are the sensor's quantisation and the filters' rounding, not a change
+  // of shape.
+  constexpr double kSlack = 0.0005;
+  bool go = !(after > reference + kSlack);
+  if (!go && ask)
+    go = app.dialogs.yes_no("\"" + step + "\" would make the magnetometer data of this split less spherical: the " +
+                                "field strength would vary by " + spread_percent(after) + " instead of " +
+                                spread_percent(reference) + " (" + figures +
+                                "). Apply it anyway? (No keeps the magnetometer as it is.)",
+                            "Magnetometer calibration");
+  c.mag_spread_label.set_text(step + ": " + figures + (go ? "" : ", refused"));
+  app.console.write_line("Field strength spread, " + step + ": " + figures + (go ? "" : ", refused"));
+  return go;
+}
 
 void normalise_mag_data(App& app) { app.mainloop.derived.mark(app, "normalise_mag_data"); }
 
@@ -329,6 +392,18 @@ bool determine_mag_centroid(App& app) {
   if (!st.split_ready()) return true;
   const bool realtime = app.io.realtime_wireless;
   double* offs[3] = {&a.magxoff, &a.magyoff, &a.magzoff};
+  // The offsets found are taken when they leave the field no less spherical (or the user says so).
+  std::array<double, 3> found{};
+  const auto take_offsets_if_rounder = [&] {
+    if (realtime) {  // the buffer is still filling: nothing to measure the sphere on yet
+      for (std::size_t k = 0; k < 3; ++k) *offs[k] = found[k];
+      return;
+    }
+    const double before = current_mag_spread(app);
+    const double after = field_spread(split_magnetometer(app), found);
+    if (!mag_step_keeps_sphere(app, "Calc primary mag offsets", before, after, true)) return;
+    for (std::size_t k = 0; k < 3; ++k) *offs[k] = found[k];
+  };
   if (c.opengl_mag_find_method_combo_val == 0 || realtime) {
     auto [lo, hi] = white_lines(app);
     if (realtime) {
@@ -339,8 +414,9 @@ bool determine_mag_centroid(App& app) {
       return true;
     }
     for (int k = 0; k < 3; ++k)
-      *offs[k] = extreme_centre(cch(app, CH_MAG_MEDIAN_X + k).subspan(static_cast<std::size_t>(lo),
-                                                                       static_cast<std::size_t>(hi - lo)));
+      found[static_cast<std::size_t>(k)] = extreme_centre(
+          cch(app, CH_MAG_MEDIAN_X + k).subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo)));
+    take_offsets_if_rounder();
     realtime_fill(app);
     offset_pass(app, true, true, true);
   } else {
@@ -370,7 +446,8 @@ bool determine_mag_centroid(App& app) {
         }
       }
     }
-    for (std::size_t k = 0; k < 3; ++k) *offs[k] = to_i32((mx[k] - mn[k]) * 0.5 + mn[k]);
+    for (std::size_t k = 0; k < 3; ++k) found[k] = to_i32((mx[k] - mn[k]) * 0.5 + mn[k]);
+    take_offsets_if_rounder();
     // The offset channels from the raw magnetometer less the new offsets: never an offset
     // subtracted from channels that already had one taken off.
     realtime_fill(app);
@@ -734,6 +811,8 @@ void connect_mag_offset_handlers(App& app) {
   plug_step(post_load, "opengl_mag_find_method_combo", [](App& a) {
     a.calibration.opengl_mag_find_method_combo.set_selected_index(1);
     a.calibration.opengl_mag_find_method_combo_val = 1;
+    // After the offsets and corrections of the load: the spread the calibration steps answer to.
+    if (!a.io.quillan) record_mag_spread_as_loaded(a);
   });
   plug_step(post_load, "acc_scale_factors", [](App& a) { acc_scale_factors(a); });
   plug_step(post_load, "set_acc_offsets", [](App& a) {

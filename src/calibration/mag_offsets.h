@@ -64,7 +64,22 @@ struct CircleCentres {
 };
 CircleCentres circle_centres(std::span<const CirclePoint> points, bool p2_from_start, bool b_only);
 
+// How far the field strength varies about the offsets: the standard deviation of |mag - offsets|
+// over its mean (0 for a perfect sphere, and when there are fewer than two events).
+double field_spread(std::array<std::span<const std::int32_t>, 3> mag, const std::array<double, 3>& offsets);
+
 // --- Operations on the application object.
+// The spread of CH_MAG_X..Z about the offsets in force (0 without a split).
+double current_mag_spread(const App& app);
+// At every load: the spread of the split as loaded, the reference of the calibration steps.
+void record_mag_spread_as_loaded(App& app);
+// Whether a magnetometer calibration step that takes the spread from `before` to `after` may go
+// ahead. It may when it leaves the field no less spherical than before the step and than as the
+// split was loaded; otherwise, with `ask`, the question names the figures and No refuses it, and
+// without, it is refused (the caller says why). The figures go to the offsets page and the console.
+bool mag_step_keeps_sphere(App& app, const std::string& step, double before, double after, bool ask);
+// The spread as a percentage for messages ("24.9 %").
+std::string spread_percent(double spread);
 
 void normalise_mag_data(App& app);
 void do_geomag_offsets(App& app);

@@ -17,6 +17,7 @@
 #include "calibration/orientation.h"
 #include "calibration/rotation_corrections.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/text.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/render_state.h"
@@ -37,6 +38,8 @@ constexpr double kSquareHalf = 0.4;          // the central square of the ellips
 constexpr int kMaxAngle = 179;
 constexpr double kZoomStep = 1.1, kZoomMin = 0.05, kZoomMax = 50;
 constexpr int kColourStep = 10;              // the colouring's amplification per notch
+// Fewer points than this cover too little of a sphere to place its centre by eye.
+constexpr std::int64_t kFullMagLeastPoints = 100;
 constexpr double kSynthScaleStep = 0.02, kSynthScaleMin = 0.02, kSynthScaleMax = 10;
 constexpr float kIntensityStep = 0.05f;
 constexpr int kDeviceOrientations = 24;
@@ -102,6 +105,11 @@ std::array<double, 3> synth_centre(const App& app, CalibrationScreen screen) {
           at(c.all_mag_loaded_select_short_list_which_3d_mag_synth_z)};
 }
 
+std::string centre_text(const std::array<double, 3>& c) {
+  return platform::format_general(c[0], 4) + ", " + platform::format_general(c[1], 4) + ", " +
+         platform::format_general(c[2], 4);
+}
+
 // Moves the synthetic sphere to centre `to` and makes it anew there.
 void set_synth_centre(App& app, CalibrationScreen screen, const std::array<double, 3>& to) {
   CalibrationState& c = app.calibration;
@@ -149,6 +157,19 @@ void accept_selection(App& app) {
   EllipsoidWork& w = c.ellipsoid;
   const auto& list = w.all_mag_loaded_select_short_list;
   const int n = static_cast<int>(list.size());
+  // A sphere of few points, or one whose synthetic sphere was never moved, gives no centre worth
+  // the name: said before the next sphere.
+  if (const int at = w.all_mag_final_selected; at >= 0 && at < n) {
+    const std::array<double, 3> centre = synth_centre(app, CalibrationScreen::MultiSynth);
+    const std::string which = "Full magnetometry sphere " + std::to_string(at + 1) + " of " + std::to_string(n);
+    if (w.all_mag_array_single_size < kFullMagLeastPoints)
+      app.dialogs.message(which + " holds only " + std::to_string(w.all_mag_array_single_size) +
+                          " points: too little data to place its centre; its offset is kept as set (" +
+                          centre_text(centre) + ")");
+    else if (centre == std::array<double, 3>{0, 0, 0})
+      app.dialogs.message(which + ": the synthetic sphere was not moved, so its offset is 0, 0, 0. Move the sphere "
+                          "onto the points (Shift + mouse move in the side boxes) before accepting");
+  }
   if (w.all_mag_final_selected + 1 < n) {
     select_sphere(app, w.all_mag_final_selected + 1);
     return;
@@ -165,6 +186,17 @@ void accept_selection(App& app) {
   c.all_mag_offsets_complete = true;
   app.console.write_line("Full magnetometry offsets set for " + std::to_string(n) + (n == 1 ? " sphere" : " spheres") +
                          "; they apply to each split as it is loaded");
+  std::string report = "Full magnetometry offsets set for " + std::to_string(n) + (n == 1 ? " sphere" : " spheres") + " (gauss):";
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    report += "\nSphere " + std::to_string(i + 1) + " at event " +
+              std::to_string(c.all_mag_loaded_select_short_list_by_event[u]) + ": " +
+              centre_text({c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[u],
+                           c.all_mag_loaded_select_short_list_which_3d_mag_synth_y[u],
+                           c.all_mag_loaded_select_short_list_which_3d_mag_synth_z[u]});
+  }
+  report += "\nThey apply to each split as it is loaded, unless they would make its magnetometer less spherical.";
+  app.dialogs.message(report);
 }
 
 // The bookmark under p on the strip's bookmark bands: the first of the store that overlaps the

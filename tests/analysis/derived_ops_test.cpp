@@ -66,10 +66,13 @@ TEST_F(DerivedOps, SmoothedPressureOf900GivesTheWorkedAltitudeAndLeavesTheLastDC
   std::fill(change.begin(), change.end(), 77);
   smooth_pressure(*app);
   EXPECT_EQ(app->store.at(CH_ALTITUDE_SMOOTH, 100), 87994);
-  EXPECT_EQ(app->store.at(CH_ALTITUDE_SMOOTH, 2), 0);  // window 7: h = 3
+  EXPECT_EQ(app->store.at(CH_ALTITUDE_SMOOTH, 2), 87994);  // window 7: h = 3, the edge held
   EXPECT_EQ(app->store.at(CH_PRESSURE_SMOOTH, 3), 900 * 100000);
   EXPECT_EQ(app->store.at(CH_PRESSURE_CHANGE, 100), 0);
-  EXPECT_EQ(app->store.at(CH_PRESSURE_CHANGE, 159), -900 * 100000);  // event 199 is beyond the window
+  // Event 199 is beyond the window and holds the nearest full window's pressure (it was 0, a
+  // change of -900 bar).
+  EXPECT_EQ(app->store.at(CH_PRESSURE_SMOOTH, 199), 900 * 100000);
+  EXPECT_EQ(app->store.at(CH_PRESSURE_CHANGE, 159), 0);
   EXPECT_EQ(app->store.at(CH_PRESSURE_CHANGE, 160), 77);  // d = 40: the last 40 are not written
 }
 
@@ -90,6 +93,9 @@ TEST_F(DerivedOps, PressureChannelsAgreeWithADoubleReference) {
     sm[t] = std::trunc(s / 50);
     alt[t] = std::trunc((1 - std::pow(sm[t] / (1013.25 * 100000), 0.190295)) * 4433000);
   }
+  // The ends hold the nearest full window's values.
+  for (std::int64_t t = 0; t < 25; ++t) sm[t] = sm[25], alt[t] = alt[25];
+  for (std::int64_t t = n - 25; t < n; ++t) sm[t] = sm[n - 26], alt[t] = alt[n - 26];
   for (std::int64_t t = 0; t < n; ++t) {
     ASSERT_NEAR(app->store.at(CH_PRESSURE_SMOOTH, t), sm[t], 1) << t;
     ASSERT_NEAR(app->store.at(CH_ALTITUDE_SMOOTH, t), alt[t], 1) << t;

@@ -451,11 +451,15 @@ TEST_F(Heading, InversionsAndOffsetsApplyToTheStoredPitchAndRoll) {
   EXPECT_NEAR(at(CH_HEADING, mids[0]) / 4096.0, 100, 0.005);  // the heading uses the true roll
 }
 
-TEST_F(Heading, MarginEventsStayZero) {
+// The margins read 0, a heading of north: "Heading at the last event 0".
+TEST_F(Heading, MarginEventsHoldTheNearestComputedAttitude) {
   const auto mids = run(kSettings[0], {{100, 20, -30}});
   const std::int64_t n = app->store.target_events, m = 20;  // compass window 20, magnetometer 10
-  for (std::int64_t t : {std::int64_t{0}, m - 1, n - m, n - 1}) EXPECT_EQ(at(CH_HEADING, t), 0) << t;
-  EXPECT_NE(at(CH_HEADING, m), 0);
+  ASSERT_NE(at(CH_HEADING, m), 0);
+  for (int c : {CH_HEADING, CH_PITCH, CH_ROLL}) {
+    for (std::int64_t t : {std::int64_t{0}, m - 1}) EXPECT_EQ(at(c, t), at(c, m)) << c << " " << t;
+    for (std::int64_t t : {n - m, n - 1}) EXPECT_EQ(at(c, t), at(c, n - m - 1)) << c << " " << t;
+  }
 }
 
 TEST_F(Heading, CompassOffsetShiftsTheHeadingAlone) {

@@ -123,8 +123,10 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
     const bool valid = t >= h && t < n - h;
     const std::int32_t x = at(CH_ACC_X, t);
     if (!valid) {
-      for (int c : {CH_ACC_STATIC_X, CH_ACC_STATIC_Z, CH_VEDBA, CH_ODBA, CH_VESBA, CH_ACC_DYN_X, CH_ACTIVITY_WORK3})
-        ASSERT_EQ(at(c, t), 0) << c;
+      // The static acceleration holds the nearest full window's value; the others stay 0.
+      const std::int64_t nearest = std::clamp<std::int64_t>(t, h, n - h - 1);
+      for (int c : {CH_ACC_STATIC_X, CH_ACC_STATIC_Z}) ASSERT_EQ(at(c, t), at(c, nearest)) << c;
+      for (int c : {CH_VEDBA, CH_ODBA, CH_VESBA, CH_ACC_DYN_X, CH_ACTIVITY_WORK3}) ASSERT_EQ(at(c, t), 0) << c;
       continue;
     }
     // Static, dynamic, VeDBA, ODBA, VeSBA from the definitions and from the analytic values.

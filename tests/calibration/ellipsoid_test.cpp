@@ -222,6 +222,7 @@ TEST_F(EllipsoidApp, FullMagnetometryOffsetsAtLoad) {
   CalibrationState& c = app->calibration;
   c.all_mag_offsets_complete = true;
   c.all_mag_loaded_select_short_list_by_event = {0, 3000};
+  // Offsets that drift the field off its sphere: refused at the load, with the two spreads.
   c.all_mag_loaded_select_short_list_which_3d_mag_synth_x = {0.0f, 0.5f};
   c.all_mag_loaded_select_short_list_which_3d_mag_synth_y = {0.0f, 0.0f};
   c.all_mag_loaded_select_short_list_which_3d_mag_synth_z = {0.0f, 0.0f};
@@ -229,8 +230,16 @@ TEST_F(EllipsoidApp, FullMagnetometryOffsetsAtLoad) {
   LoopStep* s = find_step(app->mainloop.post_load_pipeline, "full_magnetometry_offsets");
   ASSERT_TRUE(s && s->run && s->when && s->when(*app));
   s->run(*app);
-  EXPECT_EQ(app->store.at(CH_MAG_X, 0), before[0]);
-  EXPECT_EQ(app->store.at(CH_MAG_X, kEvents - 1), before[kEvents - 1] + 2048);
+  EXPECT_EQ(channel(CH_MAG_X), before);
+  ASSERT_FALSE(dialogs.messages().empty());
+  EXPECT_EQ(dialogs.messages().back().rfind("The Full magnetometry offsets were not applied to split 1", 0), 0u);
+  // Offsets that bring the ellipsoid's centre to zero: applied, from the first event on.
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_x = {-300.0f / 4096, -300.0f / 4096};
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_y = {500.0f / 4096, 500.0f / 4096};
+  c.all_mag_loaded_select_short_list_which_3d_mag_synth_z = {-800.0f / 4096, -800.0f / 4096};
+  s->run(*app);
+  EXPECT_NEAR(app->store.at(CH_MAG_X, 0), before[0] - 300, 1);
+  EXPECT_NEAR(app->store.at(CH_MAG_X, kEvents - 1), before[kEvents - 1] - 300, 1);
   // The sphere work of a Full magnetometry instance.
   std::vector<float> pts(3 * 10, 1.0f);
   const std::vector<std::uint8_t> sel{1, 0, 1};

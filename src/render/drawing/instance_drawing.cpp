@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "render/frame/font.h"
+#include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/pools.h"
 #include "vis3d/builders/sky_sphere.h"
 #include "vis3d/model/colourmaps.h"
@@ -111,8 +112,24 @@ AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked) {
     l.values[2 * a] = common ? linked.limits[2 * a] : v.limits_2d3d[2 * a];
     l.values[2 * a + 1] = common ? linked.limits[2 * a + 1] : v.limits_2d3d[2 * a + 1];
     l.shown[a] = std::isfinite(l.values[2 * a]) && std::isfinite(l.values[2 * a + 1]);
+    // The X and X-Y dot plot scales its values into the frame (a one-channel plot's x is time).
+    if (v.type == 1 && l.shown[a] && (a == 1 || v.channel_y_2))
+      for (std::size_t e = 0; e < 2; ++e)
+        l.at[2 * a + e] = dotplot_scene_position(v, static_cast<int>(a), l.values[2 * a + e]);
   }
   return l;
+}
+
+CompassReading compass_reading(std::span<const std::int32_t> heading, std::int64_t event) {
+  CompassReading r;
+  if (event < 0 || event >= static_cast<std::int64_t>(heading.size())) {
+    r.text = "No heading: no split loaded at the white line";
+    return r;
+  }
+  r.shown = true;
+  r.degrees = heading[static_cast<std::size_t>(event)] / 4096.0;
+  r.text = "Heading " + to_string_with_precision(r.degrees, 1) + " deg at event " + std::to_string(event + 1);
+  return r;
 }
 
 std::string limit_text(double value) { return fit_number_text(to_string_with_precision(value, 3), value, 7); }

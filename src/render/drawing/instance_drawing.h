@@ -68,8 +68,19 @@ struct AxisLimits {
   int axes = 0;
   std::array<double, 6> values{};
   std::array<bool, 3> shown{};
+  // Where each value's label sits along its axis: where a point of that value is drawn (the ends
+  // of the frame, +-1, for the types that fill it).
+  std::array<double, 6> at{-1, 1, -1, 1, -1, 1};
 };
 AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked);
+// The point compass's reading: the heading channel (degrees x 4096) at `event` (the left white
+// line's), with the line written under the compass; without a split, no heading and why.
+struct CompassReading {
+  bool shown = false;
+  double degrees = 0;
+  std::string text;
+};
+CompassReading compass_reading(std::span<const std::int32_t> heading, std::int64_t event);
 // The text of one limit: 3 decimals in at most 7 characters.
 std::string limit_text(double value);
 

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
+#include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "render/drawing/centroids_gl.h"
 #include "render/drawing/drawing_state.h"
@@ -25,7 +27,9 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_panels_gl.h"
 #include "render/frame/widgets.h"
+#include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/sky_sphere.h"
@@ -43,6 +47,9 @@ constexpr float kHullCentreSize = 6.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
 constexpr double kLimitOffset = -0.06;  // the limits sit beside their axis ends
 constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
+
+struct Context;
+void draw_turned_compass(const Context& c, const Visualisation& v);
 
 struct Context {
   const render_frame_inputs& in;
@@ -111,7 +118,7 @@ void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimi
     if (!l.shown[i]) continue;
     for (int end = 0; end < 2; ++end) {
       std::array<double, 3> at{};
-      at[i] = end == 0 ? -1 : 1;
+      at[i] = l.at[2 * i + static_cast<std::size_t>(end)];
       at[i == 1 ? 0 : 1] += kLimitOffset;  // beside the axis: below x and z, left of y
       append_text(c.w.font, c.text, limit_text(l.values[2 * i + static_cast<std::size_t>(end)]), at[0], at[1], at[2],
                   size);
@@ -488,6 +495,23 @@ void draw_histogram_islands(const Context& c, int slot, const Visualisation& v) 
 }
 
 void draw_point_compass(const Context& c, const Visualisation& v) {
+  // The heading at the left white line turns the animal and its arrow (north up, clockwise), and
+  // is written below them.
+  const App& app = c.in.app;
+  const std::int64_t at = app.store.split_ready() ? app.mainloop.Left_extreme_value + app.overlay.values_slider_value : -1;
+  const CompassReading reading = compass_reading(app.store.split_ready() ? std::span<const std::int32_t>(app.store.channel(CH_HEADING))
+                                                                         : std::span<const std::int32_t>(),
+                                                 at);
+  c.text.reset();
+  append_text(c.w.font, c.text, reading.text, -1, -1.2, 0, c.w.font_size * kLabelSize);
+  draw_appended_text(c);
+  glPushMatrix();
+  glRotated(-reading.degrees, 0, 0, 1);
+  draw_turned_compass(c, v);
+  glPopMatrix();
+}
+
+void draw_turned_compass(const Context& c, const Visualisation& v) {
   // The arrow (pointing towards -y) ahead of the animal.
   glPushMatrix();
   glTranslated(0, -kCompassArrowAhead, 0);
@@ -783,7 +807,8 @@ void place_instance(const render_frame_inputs& in, const Visualisation& v, doubl
 void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;
   const VisModelState& m = app.vis3d;
-  if (!m.opengl_new_system_enable) return;
+  // A calibration screen has the scene to itself (its spheres, buttons and instructions).
+  if (!m.opengl_new_system_enable || magnetometer_screen_open(app)) return;
   TextBuffers buffers = frame_text_buffers(out);
   const WidgetContext w = frame_widget_context(in, buffers);
   const Context c{in, app, w, buffers};

@@ -129,9 +129,16 @@ void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool
   const double left = c.xl0 + 0.08, right = -c.xl0 - 0.05;
   const ScreenTexts t =
       wrap_instructions(calibration_instructions(which, selection, selections), left, right, c.s.which_3d_font_size);
-  for (const InstructionLine& l : t.lines)
+  double lowest = 0;  // of the upper block
+  for (const InstructionLine& l : t.lines) {
     text_at(c.w, l.text, c.xl0 + 0.08 + l.dx, c.yt0 - 0.1 - l.dy, kOverlayZ, t.size_factor * c.s.which_3d_font_size,
             c.w.text);
+    if (l.dy < 1) lowest = std::max(lowest, l.dy);
+  }
+  // The field strength's spread before and after the last calibration step, against the load.
+  if (which == CalibrationScreen::Bookmarks || which == CalibrationScreen::Ellipsoid)
+    text_at(c.w, "Field strength spread: " + c.app.calibration.mag_spread_label.text(), c.xl0 + 0.28,
+            c.yt0 - 0.1 - lowest - 2 * kInstructionLineStep, kOverlayZ, t.size_factor * c.s.which_3d_font_size, c.w.text);
   for (int i = 0; i < calibration_view_buttons(which); ++i) {
     const Rgb colour = which == CalibrationScreen::MultiSynth && i == 1 ? Rgb{c.w.text.r, c.w.text.b, c.w.text.g} : c.w.text;
     button(c.w, kOverlayZ - 0.01, false, colour, hovered[i], 0, c.yt0 - (i == 0 ? 0.65 : 0.73), kViewButtonHalfWidth,
@@ -235,7 +242,7 @@ void draw_ellipsoid_screen(const Screen& c) {
   const CalibrationState& cal = c.app.calibration;
   glColor3f(0.5f, 0.5f, 0.5f);
   draw_ring(0, 0, kScreenZ);
-  if (e.ellipsoid_mag_variance) draw_search_map(c);
+  if (e.ellipsoid_scan_map) draw_search_map(c);
   const bool hovered[] = {c.s.which_3d_mag_corr_stage3_ready, c.s.which_3d_mag_corr_synth_ready};
   draw_texts_and_buttons(c, CalibrationScreen::Ellipsoid, hovered);
   // The central square with the clicked position and the best search cell.

@@ -251,8 +251,14 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
           {"Add nodes", "Manual coords", doubled("X: ", v.kmeans_manual_x[n]), doubled("Y: ", v.kmeans_manual_y[n]),
            doubled("Z: ", v.kmeans_manual_z[n])});
   }
+  // Seeding from manual nodes with none added clusters nothing: said, with what to do.
+  const bool waiting = v.kmeans_enabled && v.kmeans_manual_seed == 1 && v.kmeans_nodes_added <= 0;
+  if (waiting && !v.kmeans_add_node)
+    b.add({x0 - 0.02, y0 - 0.2, x0 + 1.06, y0 - 0.01}, x0, y0 - 0.06,
+          {"K-means: no manual node added, nothing clustered", "Tick \"Add node\" and click in the plot to add nodes,",
+           "or choose random seeding"});
   // A 1-D/2-D histogram's k-means groups its bins: its nodes carry no point statistics to show.
-  const bool clustering = v.kmeans_enabled && v.kmeans_manual_seed < 2 && k > 0 && v.type != 4;
+  const bool clustering = v.kmeans_enabled && v.kmeans_manual_seed < 2 && k > 0 && v.type != 4 && !waiting;
   if (clustering && !v.exclude_sphere && !v.include_sphere) {
     const double y = y0 - 0.2;
     InfoBox box{{x0 - 0.02, y - 0.16 - 0.09 * k, x0 + 1.06, y - 0.07}, {}};

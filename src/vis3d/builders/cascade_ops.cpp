@@ -137,12 +137,16 @@ void create_behav_cascade_sub_node(App& app, int bc_vis, int) {
       refuse(app, "No sub-node: address " + std::to_string(p->cherry_address) + " is no node of root " +
                       std::to_string(p->bh_root + 1));
       return;
-    case SubNodeOutcome::Created:
-      classify_from_plot(app, k, p->cherry_address, p->bh_push_cluster_value, made.address);
+    case SubNodeOutcome::Created: {
+      const std::int64_t moved = classify_from_plot(app, k, p->cherry_address, p->bh_push_cluster_value, made.address);
+      app.console.write_line("Events given address " + std::to_string(made.address) + " --> " + std::to_string(moved));
       classes_changed(app);
       app.dialogs.tray_balloon(kCascadeCaption, "Sub-node " + std::to_string(made.address) + " made from instance " +
-                                                    std::to_string(k + 1) + "; click its sphere, then \"Run selected\"");
+                                                    std::to_string(k + 1) + ": " + std::to_string(moved) +
+                                                    " events of this split given its address; click its sphere, then "
+                                                    "\"Run selected\" to run it on other splits");
       return;
+    }
     case SubNodeOutcome::FirstLayerMarked:
       // The first press on a root only opens its first layer at the root's own node: said, so
       // that the second press is expected.
@@ -198,11 +202,17 @@ void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_ch
   rebuild_instance(app, k);
   const std::int64_t moved = classify_from_plot(app, k, node.parent_address, node.kmeans_node_used, node.address);
   app.console.write_line("Events given address " + std::to_string(node.address) + " --> " + std::to_string(moved));
+  // The events that held the address before the run (given it when the node was made on this
+  // split, or by an earlier run): the run finds them no longer in the parent's class.
+  std::int64_t holding = 0;
+  if (app.store.split_ready())
+    for (const std::int32_t c : std::as_const(app.store).channel(CH_CASCADE_CLASS)) holding += c == node.address;
   classes_changed(app);
   // The cascade keeps the mouse: its menu stays where the user clicks "Run selected" again.
   if (instance_at(app, visual_val) != nullptr) app.vis3d.which_3d_engaged = visual_val + 1;
   app.dialogs.tray_balloon(kCascadeCaption, "Node " + std::to_string(node.address) + " run: " +
-                                                std::to_string(moved) + " events given its address; its plot (instance " +
+                                                std::to_string(moved) + " events given its address (" +
+                                                std::to_string(holding) + " of this split hold it now); its plot (instance " +
                                                 std::to_string(k + 1) + ") lies beside the cascade");
 }
 

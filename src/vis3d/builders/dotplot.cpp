@@ -297,6 +297,37 @@ void point_colours_of_rows(const SplitView& split, const ColourInputs& in, const
   }, histogram);
 }
 
+namespace {
+
+// The scale of one axis of the X or X-Y dot plot (limits_2d3d 0-3 as they stand).
+struct AxisScale {
+  double lo = 0, width = 1, factor = 1;
+  bool normalise = false;
+  double operator()(double value) const {
+    if (!normalise) return value * factor;
+    return width == 0 ? 0.0 : (value - lo) / width - 0.5;
+  }
+};
+
+AxisScale dotplot_axis_scale(const Visualisation& v, int axis) {
+  AxisScale s;
+  const auto a = static_cast<std::size_t>(axis == 0 ? 0 : 2);
+  if (v.scale_mode == 0) {
+    s.factor = 0.5;
+  } else if (v.scale_mode == 1 || v.scale_mode == 2) {
+    const std::size_t base = (v.scale_mode == 1 ? 0 : 8) + a;
+    s = {v.limits_2d3d[base], v.limits_2d3d[base + 1] - v.limits_2d3d[base], 1, true};
+  }
+  return s;
+}
+
+}  // namespace
+
+double dotplot_scene_position(const Visualisation& v, int axis, double value) {
+  // One channel: its values lie on y, scaled as the x channel is.
+  return dotplot_axis_scale(v, v.channel_y_2 ? axis : 0)(value);
+}
+
 std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourInputs& colours, Visualisation& v,
                                          PointRows rows) {
   std::array<double, 4> limits{};
@@ -339,22 +370,7 @@ std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourIn
     std::copy(limits.begin(), limits.end(), v.limits_2d3d.begin());
   }
   // Scale, one-channel mode and the morph target in one pass.
-  struct AxisScale {
-    double lo = 0, width = 1, factor = 1;
-    bool normalise = false;
-    double operator()(double value) const {
-      if (!normalise) return value * factor;
-      return width == 0 ? 0.0 : (value - lo) / width - 0.5;
-    }
-  };
-  AxisScale sx, sy;
-  if (v.scale_mode == 0) {
-    sx.factor = sy.factor = 0.5;
-  } else if (v.scale_mode == 1 || v.scale_mode == 2) {
-    const std::size_t base = v.scale_mode == 1 ? 0 : 8;
-    sx = {v.limits_2d3d[base], v.limits_2d3d[base + 1] - v.limits_2d3d[base], 1, true};
-    sy = {v.limits_2d3d[base + 2], v.limits_2d3d[base + 3] - v.limits_2d3d[base + 2], 1, true};
-  }
+  const AxisScale sx = dotplot_axis_scale(v, 0), sy = dotplot_axis_scale(v, 1);
   const bool two_channels = v.channel_y_2;
   double* target = rows.target.data();
   for (std::int64_t k = 0; k < count; ++k) {

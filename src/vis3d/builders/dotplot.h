@@ -171,6 +171,10 @@ struct DotPlotInputs {
 // limits (x min, x max, y min, y max).
 std::array<double, 4> build_dotplot_1d2d(const DotPlotInputs& in, const ColourInputs& colours, Visualisation& v,
                                          PointRows rows);
+// Where a value of axis 0 (x) or 1 (y) sits in the X or X-Y dot plot, by the scale mode: value x 0.5
+// in mode 0; in modes 1 and 2 the value within the automatic (limits_2d3d 0-3) or the user's
+// limits (8-11) mapped onto -0.5 ... 0.5. With one channel the value lies on y.
+double dotplot_scene_position(const Visualisation& v, int axis, double value);
 
 // ---- type 3 ----
 inline constexpr int kPassDataVectors = 9;

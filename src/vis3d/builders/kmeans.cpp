@@ -46,6 +46,11 @@ std::array<float, 4 * kKmeansNodes> kmeans_node_colours() {
 bool kmeans_seeds(Visualisation& v, const RandomSource& random, std::vector<std::string>& console) {
   if (v.kmeans_manual_seed != 0) {
     v.kmeans_nodes_added = std::clamp(v.kmeans_nodes_added, 0, static_cast<int>(kKmeansNodes));
+    if (v.kmeans_nodes_added == 0) {
+      // Nothing to seed from: k stays as the menu shows it, and the scene says what is missing.
+      console.emplace_back("K-means: no manual node added; nothing clustered");
+      return false;
+    }
     v.kmeans_k = v.kmeans_nodes_added;
     for (std::size_t n = 0; n < static_cast<std::size_t>(v.kmeans_nodes_added); ++n) {
       v.kmeans_node_x[n] = v.kmeans_manual_x[n];

@@ -58,8 +58,9 @@ void set_axes(Visualisation& v, const CreationRequest& rq, const CreationContext
       }
     }
     if (t == 13) {
+      // Surge X, heave Z, sway Y: the tag's own axes, each once (X, -X, Y, -Y, Z, -Z are 0 to 5).
       v.channel_x = 0;
-      v.channel_y = 1;
+      v.channel_y = 4;
       v.channel_z = 2;
     }
   }

@@ -53,7 +53,8 @@ VisKmeansCreation VisKmeansCreation::creation_values() {
   VisKmeansCreation c;
   c.kmeans_highlight_node = 1;
   c.kmeans_k = 10;
-  c.kmeans_manual_seed = 1;
+  // Random seeds: a new instance clusters into its k nodes at once (manual seeds wait for nodes).
+  c.kmeans_manual_seed = 0;
   c.exclude_sphere_diameter = 0.25;
   c.include_sphere_diameter = 0.1f;
   c.loop_sun_distance = true;

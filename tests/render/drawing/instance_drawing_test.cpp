@@ -14,6 +14,8 @@
 
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/font.h"
+#include "../../vis3d/builders/split_fixture.h"
+#include "vis3d/builders/dotplot.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sky_sphere.h"
@@ -132,6 +134,58 @@ TEST(InstanceLabels, GlyphCodesOutsideTheFontAreNotDrawn) {
   EXPECT_FALSE(drawable_glyph(85));
   EXPECT_FALSE(drawable_glyph(-1));
   EXPECT_FALSE(drawable_glyph(std::numeric_limits<std::int32_t>::min()));
+}
+
+// The X-Y dot plot's end labels named the data's minimum and maximum at +-1 while its points sit
+// at value x 0.5 (scale mode 0) or within +-0.5 (modes 1, 2): the point x = 0.836 lay halfway to
+// the end labelled 0.836.
+TEST(InstanceLabels, ADotPlotsLabelAtEachEndSitsWhereAPointOfThatValueIsDrawn) {
+  for (int mode : {0, 1, 2})
+    for (bool two_channels : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "scale mode " << mode << (two_channels ? " X-Y" : " X"));
+      // Temperature 10, 15, 20, 30 degrees against pitch 1, -2, 5, 0.
+      test::Split split(4);
+      test::Rows rows(4);
+      const int temp[4] = {1000, 1500, 2000, 3000}, pitch[4] = {500, -1000, 2500, 0};
+      for (int i = 0; i < 4; ++i) split.at(CH_TEMPERATURE, i) = temp[i], split.at(CH_PITCH, i) = pitch[i];
+      Visualisation v;
+      v.type = 1;
+      v.tracking = true;
+      v.start_event = 0, v.stop_event = 3;
+      v.channel_x = 22, v.channel_y = 38;
+      v.channel_y_2 = two_channels;
+      v.scale_mode = mode;
+      v.limits_2d3d[8] = 0, v.limits_2d3d[9] = 40, v.limits_2d3d[10] = -10, v.limits_2d3d[11] = 10;
+      const std::vector<std::uint8_t> selected(kSkySphereCells, 1);
+      build_dotplot_1d2d({split.view(), {}, selected, 0}, {}, v, rows.rows());
+      const AxisLimits l = axis_limits(v, CommonLimits{});
+      // The drawn coordinate of the points holding each axis's minimum and maximum.
+      struct End {
+        std::size_t limit;
+        int point, coordinate;
+      };
+      std::vector<End> ends = {{2, two_channels ? 1 : 0, 1}, {3, two_channels ? 2 : 3, 1}};
+      if (two_channels) ends.insert(ends.end(), {{0, 0, 0}, {1, 3, 0}});
+      for (const End& e : ends) {
+        EXPECT_DOUBLE_EQ(l.at[e.limit], rows.xyz[static_cast<std::size_t>(3 * e.point + e.coordinate)]) << "limit " << e.limit;
+      }
+    }
+}
+
+// The point compass drew a fixed arrow whatever the data: it reads the heading at the white line,
+// or says why it has none.
+TEST(PointCompass, ReadsTheHeadingAtTheWhiteLineOrSaysWhyThereIsNone) {
+  const std::vector<std::int32_t> heading = {0, 90 * 4096, 4096 * 271 + 2048};
+  const CompassReading a = compass_reading(heading, 2);
+  EXPECT_TRUE(a.shown);
+  EXPECT_DOUBLE_EQ(a.degrees, 271.5);
+  EXPECT_EQ(a.text, "Heading 271.5 deg at event 3");
+  for (std::int64_t at : {-1, 3}) {
+    const CompassReading none = compass_reading(heading, at);
+    EXPECT_FALSE(none.shown);
+    EXPECT_EQ(none.degrees, 0);
+    EXPECT_EQ(none.text, "No heading: no split loaded at the white line");
+  }
 }
 
 TEST(InstanceLabels, ALinkedInstancePrintsTheCommonLimitsAndAnUnlinkedOneItsOwn) {

@@ -242,7 +242,7 @@ TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {
   const ScreenTexts three = calibration_instructions(CalibrationScreen::MultiSynth, 1, 4);
   ASSERT_EQ(three.lines.size(), 7u);
   EXPECT_EQ(three.lines[4].text,
-            "Ctrl + mousewheel on the yellow button to flip through all selected mag spheres (2 of 4)");
+            "Ctrl + mousewheel on the upper button to flip through all selected mag spheres (2 of 4)");
   EXPECT_DOUBLE_EQ(three.lines[6].dy, 0.56);
   EXPECT_EQ(calibration_instructions(CalibrationScreen::Synth).lines.size(), 4u);
   EXPECT_EQ(calibration_view_buttons(CalibrationScreen::Bookmarks), 1);

@@ -7,6 +7,7 @@
 
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
+#include "vis3d/model/lifecycle.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
@@ -194,6 +195,16 @@ TEST(Notices, TrackingIsSingularForOneAndCountsSeveralAndAnAxisNamedTwiceConflic
     if (shown) {
       EXPECT_EQ(list[0].d, 0.4);
     }
+  }
+  // A new orientation instance opened with surge X and heave -X, in conflict before any choice.
+  {
+    Visualisation fresh;
+    CreationRequest rq;
+    rq.type = 13;
+    set_up_new_instance(fresh, rq, CreationContext{});
+    NoticeInputs o;
+    o.engaged = &fresh;
+    for (const auto& n : scene_notices(o)) EXPECT_NE(n.title, "Notice (orientation conflict)");
   }
   Visualisation dr;
   dr.type = 11;

@@ -403,3 +403,57 @@ TEST_F(CascadeOpsTest, TheRingListHoldsEachClassOfTheSplitOnceAscending) {
 
 }  // namespace
 }  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// Temperature in two far groups (0-1 and 8-9 x 100 for the first and the second half of the split):
+// a 1-D histogram of ten bins holds two islands of 60 events each.
+void two_islands(App& app) {
+  DataStore& st = app.store;
+  for (std::int64_t i = 0; i < kEvents; ++i)
+    st.at(CH_TEMPERATURE, i) = static_cast<std::int32_t>(i < kEvents / 2 ? 100 * (i % 2) : 100 * (8 + i % 2));
+}
+
+// The node made from a histogram's island gave its address to no event, said nothing of the events
+// it classified when made, and its run said "0 events given its address".
+TEST_F(CascadeOpsTest, AHistogramsIslandSubNodeGivesItsAddressToTheIslandsEvents) {
+  two_islands(*app);
+  const int plot = add(4);
+  Visualisation& h = vis(plot);
+  h.channel_x = 22;  // temperature / 100
+  h.bins_x = 10, h.y_axis_enabled = false;
+  h.islands_enabled = h.hull_and_levels = true;
+  h.water_level = 0;
+  h.kmeans_enabled = false;
+  rebuild_instance(*app, plot);
+  behavioural_cascade_root_check(*app, plot);
+  ASSERT_EQ(h.islands_present, 2);
+  // The island under a Ctrl + click, then "Select island".
+  h.island_selected = 2;
+  h.select_island_request = true;
+  rebuild_instance(*app, plot);
+  const int cascade = add(14);
+  vis(cascade).bh_parent_instance = plot;
+  create_behav_cascade_sub_node(*app, cascade);  // marks the first layer
+  create_behav_cascade_sub_node(*app, cascade);
+  ASSERT_EQ(app->builders.cascade.number_cherrys_created(), 1);
+  const std::int32_t node = static_cast<std::int32_t>(app->builders.cascade.cherry_struct[0].address);
+  std::vector<std::int32_t> want(kEvents, 1);
+  for (std::int64_t e = kEvents / 2; e < kEvents; ++e) want[static_cast<std::size_t>(e)] = node;
+  EXPECT_EQ(classes(), want);
+  EXPECT_TRUE(console_has("Events given address " + std::to_string(node) + " --> 60"));
+
+  // The same node run on the next split, where the island's events still have the root's class.
+  load(2);
+  two_islands(*app);
+  auto channel = app->store.channel(CH_CASCADE_CLASS);
+  std::fill(channel.begin(), channel.end(), 1);
+  behav_cascade_find_and_report_address(*app, cascade, true, node);
+  EXPECT_EQ(classes(), want);
+  const auto& lines = app->console.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Events given address " + std::to_string(node) + " --> 60"), 2);
+}
+
+}  // namespace
+}  // namespace trevant

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vis3d/builders/kmeans.h"
@@ -213,7 +214,19 @@ TEST(Kmeans, ASeedingWithoutAddedNodesDoesNotRun) {
   v.kmeans_nodes_added = 0;
   std::vector<std::string> console;
   EXPECT_FALSE(kmeans_seeds(v, fixed_maker(1)(0), console));
-  EXPECT_EQ(v.kmeans_k, 0);
+  // k stays as the menu's "Nodes" row shows it (it silently became 0), and the console says why.
+  EXPECT_EQ(v.kmeans_k, 5);
+  EXPECT_EQ(console, std::vector<std::string>{"K-means: no manual node added; nothing clustered"});
+}
+
+// A new instance seeded from manual nodes, of which it has none, clustered nothing at its defaults.
+TEST(Kmeans, ANewInstanceClustersIntoItsTenNodesAtItsDefaults) {
+  Visualisation v;
+  assign_creation_values(v);
+  EXPECT_EQ(v.kmeans_manual_seed, 0);
+  std::vector<std::string> console;
+  EXPECT_TRUE(kmeans_seeds(v, fixed_maker(1)(0), console));
+  EXPECT_EQ(v.kmeans_k, 10);
 }
 
 TEST(Kmeans, KOutsideOneToFiftyIsHeldForRandomSeeds) {

@@ -128,7 +128,7 @@ TEST(Creation, SphereSizesAndAxisChannelsFollowTheType) {
       {4, false, 0, false, 0.5f, 5, 7, 2, 0},    {5, false, 0, false, 0.5f, 0, 0, 2, 0},
       {6, false, 0, false, 1.0f, 1, 7, 2, 0},    {7, false, 0, false, 1.0f, 1, 7, 2, 0},
       {8, false, 0, false, 1.0f, 5, 7, 2, 0},    {10, false, 0, false, 1.0f, 1, 7, 2, 0},
-      {12, false, 0, false, 0.5f, 5, 7, 2, 0},   {13, false, 0, false, 1.5f, 0, 1, 2, 0},
+      {12, false, 0, false, 0.5f, 5, 7, 2, 0},   {13, false, 0, false, 1.5f, 0, 4, 2, 0},
       {14, false, 0, false, 3.0f, 1, 7, 2, 0},   {15, false, 0, false, 5.0f, 1, 7, 2, 0},
       {50, false, 0, false, 3.0f, 1, 7, 2, 0},   {2, true, 5, false, 0.5f, 0, 1, 2, 0},
       {2, true, 2, false, 0.5f, 0, 1, 1, 0},     {2, true, 1, false, 0.5f, 0, 0, 0, 0},

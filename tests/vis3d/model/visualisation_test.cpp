@@ -105,7 +105,7 @@ TEST(Visualisation, CreationSetsTheCreationColumn) {
       {"depth_diff_step", double(v.depth_diff_step), 5}, {"body_mass", v.body_mass, 0.1f},
       {"colour_by_channel", double(v.colour_by_channel), 1}, {"single_colour_position", double(v.single_colour_position), 1},
       {"kmeans_highlight_node", double(v.kmeans_highlight_node), 1},
-      {"kmeans_k", double(v.kmeans_k), 10}, {"kmeans_manual_seed", double(v.kmeans_manual_seed), 1},
+      {"kmeans_k", double(v.kmeans_k), 10}, {"kmeans_manual_seed", double(v.kmeans_manual_seed), 0},
       {"exclude_sphere_diameter", v.exclude_sphere_diameter, 0.25},
       {"include_sphere_diameter", v.include_sphere_diameter, 0.1f},
       {"opt_1d2d_hist_black_border", double(v.opt_1d2d_hist_black_border), 1}, {"bins_x", double(v.bins_x), 30},
