@@ -336,14 +336,14 @@ TEST_F(SaveTest, OutputsAreNamedAfterTheLoadedFileNextToItAndTheCounterSkipsEarl
   app->io.textBox3.set_text("Directory");
   name_outputs_after_load(*app);
   EXPECT_EQ(app->display.split_filename.text(), "penguin");
-  EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_EQ(app->display.split_counter.text(), "6") << "past the highest, not into the gap at 4";
   dialogs.clear();
   ASSERT_EQ(save(*app), OutputOutcome::Created);
-  EXPECT_TRUE(fs::exists(dir.path() / "cards" / "penguin_data_4.txt"));
-  EXPECT_TRUE(dialogs.was_shown(kFileSaved + (dir.path() / "cards" / "penguin_data_4.txt").string()));
-  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 1), 1);
-  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 5), 6);
-  EXPECT_EQ(first_free_counter(dir.path() / "missing", "penguin", 7), 7);
+  EXPECT_TRUE(fs::exists(dir.path() / "cards" / "penguin_data_6.txt"));
+  EXPECT_TRUE(dialogs.was_shown(kFileSaved + (dir.path() / "cards" / "penguin_data_6.txt").string()));
+  EXPECT_EQ(counter_past_outputs(dir.path() / "cards", "penguin", 1), 7);
+  EXPECT_EQ(counter_past_outputs(dir.path() / "cards", "penguin", 9), 9);
+  EXPECT_EQ(counter_past_outputs(dir.path() / "missing", "penguin", 7), 7);
 }
 
 // A killed export left `<name>.tmp<pid>` files of hundreds of megabytes that nothing removed.
