@@ -7,11 +7,14 @@
 // Settings are matched to controls by name (the k-th line of a name sets the k-th control of
 // that name), so a file from a build with more, fewer or reordered controls still sets the right
 // ones; names this build does not know are skipped. A short or damaged file restores every line
-// that parses and reports the rest.
+// that parses and reports the rest. The controls in `facts` show facts of the loaded file (its
+// name, event count, fixes read), settings of no session: they are not written, and their lines
+// in older files are passed over.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +25,9 @@ namespace trevant {
 
 inline constexpr const char* kConfigFileHeader = "# controls configuration";
 
-std::string format_config(const platform::ControlRegistry& controls);
+using ControlSet = std::span<const platform::Control* const>;
+
+std::string format_config(const platform::ControlRegistry& controls, ControlSet facts = {});
 
 struct ConfigRestoreReport {
   std::size_t restored = 0;          // settings given to controls
@@ -33,13 +38,15 @@ struct ConfigRestoreReport {
   bool complete() const { return !file_error && unknown.empty() && damaged.empty(); }
 };
 
-ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text);
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts = {});
 
 // Writes through a temporary file in the same folder and a rename; false when it failed (an
 // existing file is then left as it was).
-bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls);
+bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls,
+                       ControlSet facts = {});
 // Reads and restores; a missing, unreadable or oversized file restores nothing (file_error).
-ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls);
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
+                                     ControlSet facts = {});
 
 // "controls_config_<name>_<n>.con" in the folder.
 std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,
