@@ -1199,7 +1199,20 @@ void connect_heading_handlers(App& app) {
   app.analysis.hooks.calculate_magnetic_heading = [p] { calculate_magnetic_heading(*p); };
   // The acceleration family refreshes the cumulative heading while its trace is switched on.
   app.analysis.hooks.cumulative_heading = [p] {
-    if (p->display.val("cumulative_heading_cb") != 0) calculate_cumulative_heading_percentage(*p);
+    if (p->display.val("cumulative_heading_cb") == 0) return;
+    // A batch export saves each split's cumulative heading over the whole view: the white lines go
+    // to the view's ends first.
+    if (p->mainloop.load_and_save_all_data) {
+      OverlayState& ov = p->overlay;
+      const std::int32_t right = std::max(0, p->mainloop.Right_extreme_value - p->mainloop.Left_extreme_value);
+      ov.values_slider.set_value(0);
+      ov.values_slider_value = 0;
+      if (ov.values2_slider.maximum() < right) ov.values2_slider.set_range(0, right);
+      ov.values2_slider.set_value(right);
+      ov.values2_slider_value = right;
+      p->mainloop.request_redraw();
+    }
+    calculate_cumulative_heading_percentage(*p);
   };
 
   ControlCacheTable& table = app.mainloop.control_caches;
