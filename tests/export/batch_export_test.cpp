@@ -25,25 +25,40 @@
 namespace trevant {
 namespace {
 
-TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
+// An application object with its main loop, and a 40 Hz SWL card of 1,080 events chosen with the
+// "TXT" button.
+struct CardLoop {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
   FakeImageWindows windows;
-  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
+  std::unique_ptr<App> owned = test::make_test_app(dialogs, dir.path() / "config");
   App& app = *owned;
-  MainLoop loop(app, windows);
+  MainLoop loop{app, windows};
 
-  test::CardImageBuilder card(test::CardLayoutKind::SWx);
-  card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);  // 1,080 events
-  const auto path = dir.file("card.txt");
-  card.write(path);
-  dialogs.file_answers.push_back(path.string());
-  app.io.select_file_by_type_button_txt.click();
-  app.io.eventsperfile.set_text("400");  // splits 1, 3, 5, ... do not overlap
-  for (int i = 0; i < 8; ++i) dialogs.yes_no_answers.push_back(false);  // interpolation questions
-  app.io.convertnow.click();
-  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
-  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  // Chooses the card; with `events_per_split`, "Load data" loads its first split.
+  void load_card(const char* events_per_split = nullptr) {
+    test::CardImageBuilder card(test::CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);
+    card.write(dir.file("card.txt"));
+    dialogs.file_answers.push_back(dir.file("card.txt").string());
+    app.io.select_file_by_type_button_txt.click();
+    app.io.textBox3.set_text(dir.path().string());
+    if (!events_per_split) return;
+    app.io.eventsperfile.set_text(events_per_split);
+    dialogs.yes_no_answers.push_back(false);  // the interpolation question
+    app.io.convertnow.click();
+    for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+    ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  }
+};
+
+TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
+  CardLoop c;
+  c.load_card("400");  // splits 1, 3, 5, ... do not overlap
+  App& app = c.app;
+  auto& dialogs = c.dialogs;
+  auto& loop = c.loop;
+  const test::TempDir& dir = c.dir;
 
   app.io.textBox3.set_text(dir.path().string());
   app.display.split_filename.set_text("card");
@@ -80,26 +95,12 @@ TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
 // smallest free number and then asked to overwrite the earlier files; No skipped the split without
 // a word. Every split is written past the highest number, and the batch ends with a summary.
 TEST(BatchExport, SaveAllSplitsNumbersPastEarlierOutputsAndSaysWhatItWrote) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  FakeImageWindows windows;
-  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
-  App& app = *owned;
-  MainLoop loop(app, windows);
-  test::CardImageBuilder card(test::CardLayoutKind::SWx);
-  card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);
-  const auto path = dir.file("card.txt");
-  card.write(path);
+  CardLoop c;
+  App& app = c.app;
+  auto& dialogs = c.dialogs;
   // An earlier session's outputs, with a gap at 2.
-  for (const char* name : {"card_data_1.txt", "card_data_3.txt", "card_tdo_4.tdo"}) std::ofstream(dir.file(name)) << "old";
-  dialogs.file_answers.push_back(path.string());
-  app.io.select_file_by_type_button_txt.click();
-  app.io.textBox3.set_text(dir.path().string());
-  app.io.eventsperfile.set_text("400");
-  for (int i = 0; i < 8; ++i) dialogs.yes_no_answers.push_back(false);  // interpolation questions
-  app.io.convertnow.click();
-  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
-  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  for (const char* name : {"card_data_1.txt", "card_data_3.txt", "card_tdo_4.tdo"}) std::ofstream(c.dir.file(name)) << "old";
+  c.load_card("400");
   EXPECT_EQ(app.display.split_counter.text(), "5") << "past the highest output of the card";
 
   app.exporting.save_between_white_lines_cb.set_checked(false);
@@ -107,19 +108,19 @@ TEST(BatchExport, SaveAllSplitsNumbersPastEarlierOutputsAndSaysWhatItWrote) {
   dialogs.clear();
   app.exporting.save_all_data.click();
   for (int i = 0; i < 40 && (app.mainloop.load_and_save_all_data || app.exporting.export_all_data_running); ++i)
-    loop.run_pass();
+    c.loop.run_pass();
   EXPECT_TRUE(dialogs.questions().empty()) << "no earlier file is offered for overwriting";
   std::vector<std::string> names;
-  for (std::int64_t s = 1, k = 5; s <= loop.last_split(); s += 2, ++k) names.push_back("card_data_" + std::to_string(k) + ".txt");
+  for (std::int64_t s = 1, k = 5; s <= c.loop.last_split(); s += 2, ++k) names.push_back("card_data_" + std::to_string(k) + ".txt");
   ASSERT_GE(names.size(), 3u);
   std::string listed;
   for (const auto& n : names) {
-    EXPECT_TRUE(std::filesystem::exists(dir.file(n))) << n;
+    EXPECT_TRUE(std::filesystem::exists(c.dir.file(n))) << n;
     listed += (listed.empty() ? "" : ", ") + n;
   }
-  for (const char* name : {"card_data_1.txt", "card_data_3.txt"}) EXPECT_EQ(test::read_file(dir.file(name)), "old");
+  for (const char* name : {"card_data_1.txt", "card_data_3.txt"}) EXPECT_EQ(test::read_file(c.dir.file(name)), "old");
   const std::string summary = "Save all splits: " + std::to_string(names.size()) + " of " + std::to_string(names.size()) +
-                              " splits written in " + dir.path().string() + ": " + listed + ".";
+                              " splits written in " + c.dir.path().string() + ": " + listed + ".";
   EXPECT_TRUE(dialogs.was_shown(summary)) << (dialogs.messages().empty() ? "" : dialogs.messages().back());
   EXPECT_EQ(batch_summary(std::vector<std::string>{"a_data_2.txt"}, std::vector<std::int64_t>{3, 5}, "/f"),
             "Save all splits: 1 of 3 splits written in /f: a_data_2.txt. Not saved: splits 3, 5.");
@@ -131,21 +132,14 @@ TEST(Configuration, LoadedBeforeAnyFileLeavesThePagesEmptyAndLoadDataSaysSo) {
   test::TempDir dir;
   const std::filesystem::path con = dir.file("controls_config_card_1.con");
   {
-    platform::ScriptedDialogs dialogs;
-    FakeImageWindows windows;
-    const auto owned = test::make_test_app(dialogs, dir.path() / "config");
-    App& app = *owned;
-    MainLoop loop(app, windows);
-    test::CardImageBuilder card(test::CardLayoutKind::SWx);
-    card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);
-    card.write(dir.file("card.txt"));
-    dialogs.file_answers.push_back(dir.file("card.txt").string());
-    app.io.select_file_by_type_button_txt.click();
-    app.io.textBox3.set_text(dir.path().string());
+    CardLoop c;
+    c.load_card();
+    App& app = c.app;
     app.io.eventsperfile.set_text("400");
     app.io.number_GPS.set_text("24");
     app.io.GPS_yes_no.set_text("Yes");
     ASSERT_NE(app.io.textBox4.text(), "0");
+    app.io.textBox3.set_text(dir.path().string());
     app.display.split_filename.set_text("card");
     app.display.split_counter.set_text("1");
     app.exporting.save_config_button.click();
@@ -182,22 +176,10 @@ TEST(Configuration, LoadedBeforeAnyFileLeavesThePagesEmptyAndLoadDataSaysSo) {
 // The "Time hh:mm:ss.ddd" column of a card read .000 on every row: a 40 Hz card's rows step by
 // 25 ms within each second, from every split.
 TEST(TextExport, TheMillisecondsOfA40HzCardStepBy25) {
-  test::TempDir dir;
-  platform::ScriptedDialogs dialogs;
-  FakeImageWindows windows;
-  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
-  App& app = *owned;
-  MainLoop loop(app, windows);
-  test::CardImageBuilder card(test::CardLayoutKind::SWx);
-  card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);
-  card.write(dir.file("card.txt"));
-  dialogs.file_answers.push_back(dir.file("card.txt").string());
-  app.io.select_file_by_type_button_txt.click();
-  app.io.textBox3.set_text(dir.path().string());
-  app.io.eventsperfile.set_text("400");
-  dialogs.yes_no_answers.push_back(false);
-  app.io.convertnow.click();
-  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+  CardLoop c;
+  c.load_card("400");
+  App& app = c.app;
+  MainLoop& loop = c.loop;
   app.io.split_loaded_tb.set_text("2");  // a split that starts within a second
   app.io.split_set_button.click();
   for (int i = 0; i < 5 && app.mainloop.split_loaded_tb_value != 2; ++i) loop.run_pass();
@@ -210,7 +192,7 @@ TEST(TextExport, TheMillisecondsOfA40HzCardStepBy25) {
                                    std::string(save_option_boxes()[k].name) == "save_total_event_number");
   app.display.split_counter.set_text("1");
   app.io.save_data_button.click();
-  std::ifstream in(dir.file("card_data_1.txt"));
+  std::ifstream in(c.dir.file("card_data_1.txt"));
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "Total Event no.\tTime hh:mm:ss.ddd");

@@ -59,6 +59,12 @@ struct Copy {
     const auto& l = app->console.lines();
     return std::find(l.begin(), l.end(), line) != l.end();
   }
+  // Gives the copy a scripted device port and opens it with "Init comms".
+  void open_port() {
+    app->serial.port = &port;
+    app->serial.serial_init_button_realtime.click();
+  }
+  ScriptedSerialPort port;  // made before the application object and outliving it
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<App> app;
   std::int64_t entered = 0;
@@ -233,9 +239,8 @@ TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
   Copy copy(dir.path() / "p", links, 8);
   App& app = *copy.app;
   auto& s = app.serial;
-  ScriptedSerialPort port;
-  s.port = &port;
-  s.serial_init_button_realtime.click();
+  copy.open_port();
+  ScriptedSerialPort& port = copy.port;
   ASSERT_TRUE(port.is_open());
   app.store.at(0, 3) = 77;
   copy.dialogs.yes_no_answers.push_back(true);  // capture over the split held
@@ -303,9 +308,7 @@ TEST_F(LinksOpsTest, CaptureClearAndFiltersAskBeforeWritingOverALoadedRecording)
   Copy copy(dir.path() / "p", links, 8);
   App& app = *copy.app;
   auto& s = app.serial;
-  ScriptedSerialPort port;
-  s.port = &port;
-  s.serial_init_button_realtime.click();
+  copy.open_port();
   for (int c = 0; c < 60; ++c)
     for (int i = 0; i < 8; ++i) app.store.at(c, i) = 1000 + 10 * c + i;
   const std::vector<std::int32_t> before(app.store.graph_data.span().begin(), app.store.graph_data.span().end());
