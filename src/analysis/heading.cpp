@@ -1212,7 +1212,21 @@ void connect_heading_handlers(App& app) {
   hs.kalman_filter_smoothed_heading_cb.changed.connect([p] { kalman_filter_smoothed_heading_cb_CheckedChanged(*p); });
   app.analysis.hooks.calculate_magnetic_heading = [p] { magnetic_heading(*p); };
   // Runs when the cumulative heading's trace, overlay row or export column asks for it.
-  app.analysis.hooks.cumulative_heading = [p] { calculate_cumulative_heading_percentage(*p); };
+  app.analysis.hooks.cumulative_heading = [p] {
+    // A batch export saves each split's cumulative heading over the whole view: the white lines go
+    // to the view's ends first.
+    if (p->mainloop.load_and_save_all_data) {
+      OverlayState& ov = p->overlay;
+      const std::int32_t right = std::max(0, p->mainloop.Right_extreme_value - p->mainloop.Left_extreme_value);
+      ov.values_slider.set_value(0);
+      ov.values_slider_value = 0;
+      if (ov.values2_slider.maximum() < right) ov.values2_slider.set_range(0, right);
+      ov.values2_slider.set_value(right);
+      ov.values2_slider_value = right;
+      p->mainloop.request_redraw();
+    }
+    calculate_cumulative_heading_percentage(*p);
+  };
 
   ControlCacheTable& table = app.mainloop.control_caches;
   table.add_value(hs.compass_heading_acc_smoothing_slider, hs.compass_heading_acc_smoothing_slider_val, [p] {

@@ -427,6 +427,10 @@ std::int64_t box_int(platform::TextBox& box, std::int64_t keep) {
   return v ? *v : keep;
 }
 
+// The scrape range's boxes show split events counted from 1, as the values overlay does; the
+// range itself is held from 0.
+std::int64_t scrape_event_box(platform::TextBox& box, std::int64_t keep) { return box_int(box, keep + 1) - 1; }
+
 void show_frequency_boxes(App& app) {
   SpectraState& s = app.spectra;
   const double w = s.scrape && s.scrape->width > 0 ? static_cast<double>(s.scrape->width) : 1.0;
@@ -464,8 +468,8 @@ void fft_scrape_range_set_Click(App& app) {
   const std::int64_t start = L + std::min(a, b), stop = L + std::max(a, b);
   s.fft_scrape_range_start_val = start;
   s.fft_scrape_range_stop_val = stop;
-  s.fft_scrape_range_start_tb.set_text(std::to_string(start));
-  s.fft_scrape_range_stop_tb.set_text(std::to_string(stop));
+  s.fft_scrape_range_start_tb.set_text(std::to_string(start + 1));
+  s.fft_scrape_range_stop_tb.set_text(std::to_string(stop + 1));
   if (stop > start) {
     s.show_vedba_smoothed_hist_cb.set_checked(true);
     s.vedba_sm_bins_val = 0;  // forces the binning
@@ -497,8 +501,8 @@ void fft_do_the_scrape(App& app) {
   app.trace("fft_do_the_scrape");
   SpectraState& s = app.spectra;
   AnalysisState& an = app.analysis;
-  const std::int64_t start = box_int(s.fft_scrape_range_start_tb, s.fft_scrape_range_start_val);
-  const std::int64_t stop = box_int(s.fft_scrape_range_stop_tb, s.fft_scrape_range_stop_val);
+  const std::int64_t start = scrape_event_box(s.fft_scrape_range_start_tb, s.fft_scrape_range_start_val);
+  const std::int64_t stop = scrape_event_box(s.fft_scrape_range_stop_tb, s.fft_scrape_range_stop_val);
   const std::int64_t w = box_int(s.fft_scrape_width_tb, s.fft_scrape_width_val);
   // A step below 1 would never move on (and divides the size check by zero): held to 1.
   const std::int64_t step = std::max<std::int64_t>(1, box_int(s.fft_scrape_step_tb, an.fft_scrape_step_val));
@@ -620,8 +624,8 @@ void vedba_smoothed_hist_calculate_draw(App& app) {
     const int bins = s.vedba_sm_bins.value();
     s.vedba_sm_bins_val = bins;
     if (ready(app)) {
-      const std::int64_t from = box_int(s.fft_scrape_range_start_tb, 0);
-      const std::int64_t to = box_int(s.fft_scrape_range_stop_tb, 0);
+      const std::int64_t from = scrape_event_box(s.fft_scrape_range_start_tb, 0);
+      const std::int64_t to = scrape_event_box(s.fft_scrape_range_stop_tb, 0);
       const VedbaHistogram h = vedba_histogram(std::as_const(app.store).channel(CH_VEDBA_SMOOTH), from, to,
                                                app.analysis.vedba_smoothed_max_val, bins);
       s.vedba_smooth_hist_array = h.bins;

@@ -198,6 +198,76 @@ void TimeTable::for_each_stretch(std::int64_t first, std::int64_t n,
   }
 }
 
+namespace {
+
+// The first event of the stretch of time t that ends at event e (exclusive): e itself when event
+// e - 1 reads another time. Looks back in doubling steps, so a long stretch costs a few passes.
+std::int64_t stretch_start(const TimeTable& table, std::int64_t e, const TableTime& t) {
+  for (std::int64_t k = 64;; k *= 2) {
+    const std::int64_t from = std::max<std::int64_t>(0, e - k);
+    std::int64_t start = -1;
+    table.for_each_stretch(from, e - from, [&](std::int64_t a, std::int64_t, const TableTime& u) {
+      if (u != t) start = -1;
+      else if (start < 0) start = a;
+    });
+    if (start < 0) return e;
+    if (start > from || from == 0) return start;
+  }
+}
+
+// The event after the stretch of time t that starts at event e.
+std::int64_t stretch_end(const TimeTable& table, std::int64_t e, const TableTime& t) {
+  for (std::int64_t k = 64;; k *= 2) {
+    const std::int64_t to = std::min(table.events(), e + k);
+    std::int64_t end = e;
+    bool open = true;
+    table.for_each_stretch(e, to - e, [&](std::int64_t a, std::int64_t c, const TableTime& u) {
+      if (open && u == t) end = a + c;
+      else open = false;
+    });
+    if (!open || end < to || to == table.events()) return end;
+  }
+}
+
+}  // namespace
+
+void event_milliseconds(const TimeTable& table, std::int64_t first, std::span<std::int32_t> ms) {
+  std::fill(ms.begin(), ms.end(), 0);
+  struct Second {
+    std::int64_t first, count;
+    TableTime time;
+  };
+  std::vector<Second> seconds;
+  table.for_each_stretch(first, static_cast<std::int64_t>(ms.size()),
+                         [&](std::int64_t e, std::int64_t count, const TableTime& t) {
+                           if (!seconds.empty() && seconds.back().time == t) seconds.back().count += count;
+                           else seconds.push_back({e, count, t});
+                         });
+  if (seconds.empty()) return;
+  // The seconds the window cuts, whole.
+  Second& head = seconds.front();
+  const std::int64_t head_end = head.first + head.count;
+  head.first = stretch_start(table, head.first, head.time);
+  head.count = head_end - head.first;
+  Second& tail = seconds.back();
+  tail.count = stretch_end(table, tail.first, tail.time) - tail.first;
+  // The rate: the most events of a second, the seconds beside the window included (a window of
+  // the file's first, cut second learns the rate from the next).
+  std::int64_t rate = 1;
+  for (const Second& s : seconds) rate = std::max(rate, s.count);
+  const std::int64_t after = tail.first + tail.count;
+  if (after < table.events()) rate = std::max(rate, stretch_end(table, after, table.at(after)) - after);
+  if (head.first > 0) rate = std::max(rate, head.first - stretch_start(table, head.first, table.at(head.first - 1)));
+  const std::int64_t end = first + static_cast<std::int64_t>(ms.size());
+  for (const Second& s : seconds) {
+    const bool whole = s.count >= rate;
+    const std::int64_t lead = !whole && s.first == 0 ? rate - s.count : 0;
+    const std::int64_t per = whole ? s.count : rate;
+    for (std::int64_t e = std::max(s.first, first); e < std::min(s.first + s.count, end); ++e)
+      ms[static_cast<std::size_t>(e - first)] = static_cast<std::int32_t>((lead + e - s.first) * 1000 / per);
+  }
+}
+
 void TimeTableBuilder::append(const TableTime& t, std::int64_t count) {
   while (count > 0) {
     append(t);

@@ -135,6 +135,15 @@ class TimeTableBuilder {
   std::int64_t hold_until_ = 0;
 };
 
+// The milliseconds of events first to first + ms.size() - 1 within their seconds, at the rate of
+// the recording as the table knows it: the events of one second of the clock are spread evenly
+// over it (event j of a second of r events at j x 1000 / r), r being the events of a whole second
+// (the most events any second of the window, or a second beside it, holds). A second with fewer
+// events is the file's first (the recording began within it: its events are the second's last
+// ones) or a cut one (its first ones). Seconds cut by the window's ends are counted whole. Events
+// outside the table get 0.
+void event_milliseconds(const TimeTable& table, std::int64_t first, std::span<std::int32_t> ms);
+
 // `t` advanced by `seconds` (at least 0) with the carries described above; false when t's hour,
 // minute or second lie outside their ranges or the day would leave the int32 range.
 bool advance_time(TableTime& t, std::int64_t seconds);

@@ -89,6 +89,11 @@ struct BookmarkFilesState {
   std::string bm_multi_header_path, bm_multi_master_path;
   std::size_t bm_multi_header_columns = 0;
   MultisessionTitleSettings bm_multi_titles;  // as taken at the start of the collection
+  // A save over every split of the file (the export loop loads each home split of the range's
+  // bookmarks in turn): its progress, for the console and the closing message.
+  bool multisession_all_splits_running = false;
+  std::int64_t multisession_rows_written = 0, multisession_rows_outside = 0;
+  std::int64_t multisession_splits_done = 0, multisession_splits_total = 0;
 
   void place_rows();
 };

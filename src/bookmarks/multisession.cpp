@@ -71,7 +71,7 @@ MultisessionTitleSettings title_settings(App& app) {
   s.pressure_label = app.analysis.pressure_string;
   // Differential statistics follow the differential rows the user has processed.
   const DifferentialState& d = app.differentials;
-  if (d.differential_channels_used_val > 0)
+  if (app.exporting.options.save_differentials_val && d.differential_channels_used_val > 0)
     for (const std::string& entry : d.differential_channels_channels_view_cbl.items()) s.differentials.push_back(entry);
   return s;
 }
@@ -195,6 +195,7 @@ void master_row(std::string& line, const DataStore& st, const std::vector<TextCo
         p = format_scaled(at(CH_SECOND) * 1000 + at(CH_MILLISECOND), 1000, 3, p);
         break;
       case ColumnKind::DeadReckoned: p = format_dead_reckoned(ctx.dr_export, i, c.channel, p); break;
+      case ColumnKind::Bit: *p++ = static_cast<char>('0' + ((static_cast<std::uint32_t>(at(c.channel)) >> c.bit) & 1u)); break;
     }
     line.append(buf, p);
     if (k + 1 < columns.size()) line += '\t';
@@ -236,6 +237,7 @@ TextExportContext master_context(const App& app) {
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
   ctx.raw_ident = rf.raw_ident_array;
   ctx.dr_export = app.builders.dr.new_3d_dr_array_export;
+  ctx.bitwise_labels = bitwise_labels(app.controls);
   return ctx;
 }
 
@@ -520,27 +522,56 @@ void bookmark_initialise_multisession_button_Click(App& app) {
   }
 }
 
-void bm_multisession_save_function(App& app) {
-  app.trace("bm_multisession_save_function");
+namespace {
+
+// The range of a multi-session save: bookmarks first to last (1-based) of the store, in the
+// selected category when the category button was pressed.
+struct SaveRange {
+  std::int64_t first = 1, last = 0;
+  bool by_category = false;
+  int category = 0;
+  bool holds(const Bookmark& b) const { return !by_category || b.category == category; }
+};
+
+SaveRange save_range_of(App& app) {
   BookmarkFilesState& f = files(app);
   BookmarkState& bm = app.bookmarks;
-  if (!f.bookmark_multisession_activated || !f.bm_multi_header_file || !app.store.split_ready()) return;
-  clear_and_regenerate_channel78_with_sorted_bookmarks(app);
   const std::int64_t n = bm.bookmark_index();
-  if (n == 0) return;
-  const std::int64_t first = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, n);
-  const std::int64_t asked_last = platform::parse_int64(bm.bookmark_export_stop.text()).value_or(1);
-  bm.bookmark_export_start.set_text(std::to_string(first));
-  bm.bookmark_export_stop.set_text(std::to_string(asked_last));
-  // A last position above N is N; an empty range writes nothing.
-  const std::int64_t last = std::min(asked_last, n);
-  if (first > last) return;
+  SaveRange r;
+  r.first = std::clamp<std::int64_t>(f.bookmark_export_multisession_bm_index_number, 1, std::max<std::int64_t>(n, 1));
+  r.last = std::min<std::int64_t>(platform::parse_int64(bm.bookmark_export_stop.text()).value_or(1), n);
+  r.by_category = f.bookmarks_export_as_text_multisession_by_category;
+  r.category = std::max(0, bm.bookmark_category_combo.selected_index());
+  return r;
+}
+
+// The home splits of the range's bookmarks, in order, each once.
+std::vector<std::int64_t> home_splits(const App& app, const SaveRange& r) {
+  std::vector<std::int64_t> splits;
+  for (std::int64_t k = r.first - 1; k < r.last; ++k) {
+    const Bookmark& b = app.bookmarks.store.items[static_cast<std::size_t>(k)];
+    if (r.holds(b)) splits.push_back(bookmark_home_split(b.start, b.stop, app.store.initial_events_per_file));
+  }
+  std::sort(splits.begin(), splits.end());
+  splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+  return splits;
+}
+
+struct RowsWritten {
+  std::int64_t rows = 0;     // bookmarks written
+  std::int64_t outside = 0;  // bookmarks of the range the loaded split does not hold
+  bool failed = false;       // a write failed (reported)
+};
+
+// Appends the rows of the range's bookmarks that lie in the loaded split; with `home_only`, only
+// those whose home split is the loaded one (a run over every split writes each bookmark once, at
+// its home split).
+RowsWritten write_multisession_rows(App& app, const SaveRange& r, bool home_only) {
+  BookmarkFilesState& f = files(app);
+  BookmarkState& bm = app.bookmarks;
+  RowsWritten out;
   f.bookmarks_export_as_text_multisession = true;
   errno = 0;  // a failed row write leaves its cause here
-  f.bookmarks_export_as_text_multisession_by_category = f.bm_multisession_save_by_category != 0;
-  const int category = std::max(0, bm.bookmark_category_combo.selected_index());
-  f.bookmark_export_multisession_bm_index_number = first;
-
   const DataStore& st = app.store;
   const std::int64_t split = loaded_split(app);
   const TextExportContext ctx = master_context(app);
@@ -557,15 +588,15 @@ void bm_multisession_save_function(App& app) {
   }
   const bool compact = ms.compact;
   const auto names = bm.bookmark_category_names;
-  std::int64_t outside = 0;
   std::int64_t counter = 1;
   std::string row, master;
-  for (std::int64_t k = first - 1; k < last; ++k) {
+  for (std::int64_t k = r.first - 1; k < r.last; ++k) {
     const Bookmark& b = bm.store.items[static_cast<std::size_t>(k)];
-    if (f.bookmarks_export_as_text_multisession_by_category && b.category != category) continue;
+    if (!r.holds(b)) continue;
+    if (home_only && bookmark_home_split(b.start, b.stop, st.initial_events_per_file) != split) continue;
     const std::int64_t s = b.start - split_first, t = b.stop - split_first;
     if (s < 0 || t >= st.target_events || t < s) {
-      ++outside;
+      ++out.outside;
       continue;
     }
     const std::string cat = b.category >= 0 && b.category < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(b.category)] : "";
@@ -588,17 +619,124 @@ void bm_multisession_save_function(App& app) {
       for (std::int64_t i = s; i <= t; ++i) master_row(master, st, columns, ctx, i, counter++, cat, k + 1, compact);
       *f.bm_multi_master_file << master;
     }
+    ++out.rows;
   }
   f.bm_multi_header_file->flush();
   if (f.bm_multi_master_file) f.bm_multi_master_file->flush();
   const int cause = errno;
   f.bookmarks_export_as_text_multisession = false;
-  if (!*f.bm_multi_header_file) return report_write_failure(app, f.bm_multi_header_path, stream_cause(cause), true);
-  if (f.bm_multi_master_file && !*f.bm_multi_master_file)
-    return report_write_failure(app, f.bm_multi_master_path, stream_cause(cause), true);
-  if (outside > 0)
-    app.console.write_line(std::to_string(outside) + " bookmark(s) of the range lie outside the loaded split: load their split to save them");
   f.bookmark_tab_current_split_tb.set_text(std::to_string(split));
+  if (!*f.bm_multi_header_file) {
+    report_write_failure(app, f.bm_multi_header_path, stream_cause(cause), true);
+    out.failed = true;
+  } else if (f.bm_multi_master_file && !*f.bm_multi_master_file) {
+    report_write_failure(app, f.bm_multi_master_path, stream_cause(cause), true);
+    out.failed = true;
+  }
+  return out;
+}
+
+void set_save_buttons_enabled(App& app, bool enabled) {
+  BookmarkFilesState& f = files(app);
+  f.bookmark_multisession_save_button.set_enabled(enabled);
+  f.bookmark_multisession_save_category_button.set_enabled(enabled);
+}
+
+// Ends a save over every split: the export loop stops and the save buttons answer again.
+void end_all_splits_save(App& app, bool failed) {
+  BookmarkFilesState& f = files(app);
+  MainLoopState& ml = app.mainloop;
+  f.multisession_all_splits_running = false;
+  ml.load_and_save_all_data = false;
+  ml.export_all_bookmarks_all_splits = false;
+  ml.export_all_split_stride = 2;
+  set_save_buttons_enabled(app, f.bookmark_multisession_activated);
+  if (failed) return;
+  std::string text = "Multi-session save: " + std::to_string(f.multisession_rows_written) + " bookmark(s) of " +
+                     std::to_string(f.multisession_splits_done) + " split(s) written to " + f.bm_multi_header_path;
+  if (f.multisession_rows_outside > 0)
+    text += "; " + std::to_string(f.multisession_rows_outside) + " reach past their split's end and were not written";
+  app.console.write_line(text);
+  app.dialogs.message(text, "Multi-session save");
+}
+
+// One split of a save over every split, run by the export loop after each load: writes the
+// bookmarks whose home split is loaded, then sends the loop to the next home split or ends.
+bool multisession_split_step(App& app) {
+  BookmarkFilesState& f = files(app);
+  if (!f.multisession_all_splits_running) return false;
+  if (!f.bookmark_multisession_activated || !f.bm_multi_header_file || !app.store.split_ready()) {
+    end_all_splits_save(app, true);
+    return true;
+  }
+  const SaveRange r = save_range_of(app);
+  const RowsWritten w = write_multisession_rows(app, r, true);
+  if (w.failed) {
+    end_all_splits_save(app, true);
+    return true;
+  }
+  f.multisession_rows_written += w.rows;
+  f.multisession_rows_outside += w.outside;
+  ++f.multisession_splits_done;
+  const std::int64_t split = loaded_split(app);
+  app.console.write_line("Multi-session save: split " + std::to_string(split) + " written (" +
+                         std::to_string(f.multisession_splits_done) + " of " +
+                         std::to_string(f.multisession_splits_total) + " splits, " +
+                         std::to_string(f.multisession_rows_written) + " bookmarks)");
+  const std::vector<std::int64_t> splits = home_splits(app, r);
+  const auto next = std::upper_bound(splits.begin(), splits.end(), split);
+  if (next == splits.end() || *next > batch_last_split(app)) {
+    end_all_splits_save(app, false);
+    return true;
+  }
+  app.mainloop.export_all_split_stride = *next - split;
+  return true;
+}
+
+}  // namespace
+
+void bm_multisession_save_function(App& app) {
+  app.trace("bm_multisession_save_function");
+  BookmarkFilesState& f = files(app);
+  BookmarkState& bm = app.bookmarks;
+  if (!f.bookmark_multisession_activated || !f.bm_multi_header_file || !app.store.split_ready() ||
+      f.multisession_all_splits_running)
+    return;
+  clear_and_regenerate_channel78_with_sorted_bookmarks(app);
+  const std::int64_t n = bm.bookmark_index();
+  if (n == 0) return;
+  const std::int64_t first = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, n);
+  const std::int64_t asked_last = platform::parse_int64(bm.bookmark_export_stop.text()).value_or(1);
+  bm.bookmark_export_start.set_text(std::to_string(first));
+  bm.bookmark_export_stop.set_text(std::to_string(asked_last));
+  // A last position above N is N; an empty range writes nothing.
+  if (first > std::min(asked_last, n)) return;
+  f.bookmarks_export_as_text_multisession_by_category = f.bm_multisession_save_by_category != 0;
+  f.bookmark_export_multisession_bm_index_number = first;
+  const SaveRange r = save_range_of(app);
+  const std::vector<std::int64_t> splits = home_splits(app, r);
+
+  // A file of several splits (not the program's own .raw files): the export loop loads each split
+  // that holds a bookmark of the range in turn and writes its bookmarks.
+  if (!app.io.raw && batch_last_split(app) > 1 && !splits.empty() && app.mainloop.phase == LoopPhase::Polling) {
+    f.multisession_all_splits_running = true;
+    f.multisession_rows_written = 0;
+    f.multisession_rows_outside = 0;
+    f.multisession_splits_done = 0;
+    f.multisession_splits_total = static_cast<std::int64_t>(splits.size());
+    set_save_buttons_enabled(app, false);
+    MainLoopState& ml = app.mainloop;
+    ml.load_and_save_all_data = true;
+    ml.export_all_bookmarks_all_splits = true;
+    app.console.write_line("Multi-session save over " + std::to_string(splits.size()) + " split(s)");
+    if (splits.front() == loaded_split(app)) return;  // the loop's next pass writes the loaded split
+    app.io.selecting_data_split_value = splits.front();
+    ml.load_new_data = true;
+    return;
+  }
+  const RowsWritten w = write_multisession_rows(app, r, false);
+  if (!w.failed && w.outside > 0)
+    app.console.write_line(std::to_string(w.outside) + " bookmark(s) of the range lie outside the loaded split: load their split to save them");
 }
 
 void connect_multisession_handlers(App& app) {
@@ -613,6 +751,7 @@ void connect_multisession_handlers(App& app) {
     files(app).bm_multisession_save_by_category = 1;
     bm_multisession_save_function(app);
   });
+  app.exporting.multisession_split_step = [](App& a) { return multisession_split_step(a); };
   // The two files of a running session stay open across loads; leaving the program closes them
   // (every save has flushed its rows already).
   app.mainloop.close_output_streams.push_back([&app] { close_streams(files(app)); });

@@ -755,9 +755,21 @@ void do_spd_mag_offsets(App& app) {
 
 void heading_test_button_Click(App& app) {
   app.trace("heading_test_button_Click");
-  // The 3-D view's settings for looking at the tag's heading belong to the 3-D pages; here the
-  // main pages are brought forward and the offsets applied.
+  // The presets for looking at the tag's heading, on the controls of the 3-D and heading pages
+  // (found by name: those pages belong to their own subsystems), then the offsets applied.
   app.main_window.tabControl1.set_selected_index(0);
+  const platform::ControlRegistry& c = app.controls;
+  const auto tick = [&c](const char* name, bool on) {
+    if (auto* box = c.find_as<platform::CheckBox>(name)) box->set_checked(on);
+  };
+  tick("sync_2d_3d_cb", true);
+  tick("orvalo_3d_heading_cb", true);
+  if (auto* combo = c.find_as<platform::ComboBox>("combo_data_set"); combo && combo->items().size() > 1)
+    combo->set_selected_index(1);  // the magnetic field less its offsets
+  tick("opengl_display_second_mag_sphere_norm", false);
+  tick("opengl_sphere", false);
+  if (auto* trans = c.find_as<platform::TrackBar>("opengl_sphere_trans")) trans->set_value(25);
+  app.serial.realtime_smoothing_tb.set_text("10");
   do_geomag_offsets(app);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <unordered_map>
@@ -47,11 +48,15 @@ bool unescape(std::string_view s, std::string& out) {
 
 }  // namespace
 
-std::string format_config(const platform::ControlRegistry& controls) {
+namespace {
+bool is_fact(ControlSet facts, const platform::Control* c) { return std::find(facts.begin(), facts.end(), c) != facts.end(); }
+}  // namespace
+
+std::string format_config(const platform::ControlRegistry& controls, ControlSet facts) {
   std::string out = kConfigFileHeader;
   out += '\n';
   for (const platform::Control* c : controls.all()) {
-    if (!c->has_setting()) continue;
+    if (!c->has_setting() || is_fact(facts, c)) continue;
     escape_into(out, c->name());
     out += '\t';
     escape_into(out, c->setting());
@@ -60,7 +65,7 @@ std::string format_config(const platform::ControlRegistry& controls) {
   return out;
 }
 
-ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text) {
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts) {
   ConfigRestoreReport r;
   // The controls of each name, in the order they were made.
   std::unordered_map<std::string, std::vector<platform::Control*>> by_name;
@@ -95,6 +100,8 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
       note("unknown control " + name);
       continue;
     }
+    // Files of earlier versions hold the loaded file's facts too: they are known, never restored.
+    if (is_fact(facts, it->second[k])) continue;
     const platform::Control::Restored done = it->second[k]->restore_setting(value);
     if (done == platform::Control::Restored::unread) {
       ++r.unread;
@@ -111,12 +118,13 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
   return r;
 }
 
-bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls) {
-  const std::string text = format_config(controls);
+bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls, ControlSet facts) {
+  const std::string text = format_config(controls, facts);
   return platform::write_file_replacing(file, text);
 }
 
-ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls) {
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
+                                     ControlSet facts) {
   ConfigRestoreReport bad;
   bad.file_error = true;
   std::error_code ec;
@@ -127,7 +135,7 @@ ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform
   std::string text(static_cast<std::size_t>(size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return restore_config(controls, text);
+  return restore_config(controls, text, facts);
 }
 
 std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,

@@ -10,10 +10,14 @@
 // that parses and reports the rest; a value its control cannot take (a check state other than
 // True/False, a number that is no number) leaves that control as it was, and a number outside a
 // track bar's range is held to it; the report names the first few such lines.
+// The controls in `facts` show facts of the loaded file (its
+// name, event count, fixes read), settings of no session: they are not written, and their lines
+// in older files are passed over.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +28,9 @@ namespace trevant {
 
 inline constexpr const char* kConfigFileHeader = "# controls configuration";
 
-std::string format_config(const platform::ControlRegistry& controls);
+using ControlSet = std::span<const platform::Control* const>;
+
+std::string format_config(const platform::ControlRegistry& controls, ControlSet facts = {});
 
 struct ConfigRestoreReport {
   std::size_t restored = 0;          // settings given to controls
@@ -39,13 +45,15 @@ struct ConfigRestoreReport {
   bool complete() const { return !file_error && unknown.empty() && damaged.empty() && unread == 0 && clamped == 0; }
 };
 
-ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text);
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts = {});
 
 // Writes through a temporary file in the same folder and a rename; false when it failed (an
 // existing file is then left as it was).
-bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls);
+bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls,
+                       ControlSet facts = {});
 // Reads and restores; a missing, unreadable or oversized file restores nothing (file_error).
-ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls);
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
+                                     ControlSet facts = {});
 
 // "controls_config_<name>_<n>.con" in the folder.
 std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "export/text_export.h"
@@ -51,6 +52,10 @@ inline const std::vector<SaveOptionBox>& save_option_boxes() {
       {"save_angular_velocity", "Ang vel", &SaveOptions::save_angular_velocity_val},
       {"save_vedba", "VeDBA", &SaveOptions::save_vedba_val},
       {"save_velms", "Vel m/s", &SaveOptions::save_velms_val},
+      {"save_fft_cleaned", "FFT cleaned", &SaveOptions::save_fft_cleaned_val},
+      {"save_fft_sweep", "FFT sweep", &SaveOptions::save_fft_sweep_val},
+      {"save_fft_zero_crossings", "FFT zero crossings", &SaveOptions::save_fft_zero_crossings_val},
+      {"save_fft_zero_crossings_manual", "FFT zero crossings manual", &SaveOptions::save_fft_zero_crossings_manual_val},
       {"save_vesba", "VeSBA", &SaveOptions::save_vesba_val},
       {"save_anim_g", "VeSBA+", &SaveOptions::save_anim_g_val},
       {"save_odba", "ODBA", &SaveOptions::save_odba_val},
@@ -67,6 +72,7 @@ inline const std::vector<SaveOptionBox>& save_option_boxes() {
       {"save_fly_wire", "Fly wire", &SaveOptions::save_fly_wire_val},
       {"save_mag_smoothed", "Mag smoothed", &SaveOptions::save_mag_smoothed_val},
       {"save_AAV", "AAV", &SaveOptions::save_AAV_val},
+      {"save_bitwise", "Bitwise 1-16", &SaveOptions::save_bitwise_val},
       {"save_smooth_vedba", "VeDBA smoothed", &SaveOptions::save_smooth_vedba_val},
       {"save_PAM", "PPAM", &SaveOptions::save_PAM_val},
       {"save_mag_spd", "Speed Mag", &SaveOptions::save_mag_spd_val},
@@ -82,6 +88,7 @@ inline const std::vector<SaveOptionBox>& save_option_boxes() {
       {"save_cumulative_heading", "Cumulative heading", &SaveOptions::save_cumulative_heading_val},
       {"save_cyto", "Cyto", &SaveOptions::save_cyto_val},
       {"save_dr_data", "DR long/lat/alt", &SaveOptions::save_dr_data_val},
+      {"save_differentials", "Differential stats (multi-session)", &SaveOptions::save_differentials_val},
   };
   return boxes;
 }
@@ -140,6 +147,12 @@ struct ExportState {
   // the end hook, when the batch ends.
   std::function<bool(App&)> batch_before_save;
   std::function<void(App&)> batch_ended;
+  // The multi-session save over every split (the bookmark files plug it in): run for each split
+  // of the export loop; false when no such save is going.
+  std::function<bool(App&)> multisession_split_step;
+  // What the running batch did, for its closing summary: the files written, the splits not saved.
+  std::vector<std::string> batch_written;
+  std::vector<std::int64_t> batch_not_saved;
   bool handlers_connected = false;       // connect_export_handlers ran
 
   // The save page's table: the range and kind of output, the output file's tag, the actions,

@@ -90,7 +90,7 @@ std::filesystem::path leading_tag_output_path(const App& app, std::string_view l
                           "_data_", app.display.split_counter.text(), extension);
 }
 
-std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start) {
+std::int64_t counter_past_outputs(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start) {
   std::set<std::int64_t> used;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -101,9 +101,8 @@ std::int64_t first_free_counter(const std::filesystem::path& folder, const std::
     if (digits == stem.size() || digits == split_file.size()) continue;  // a tag, then the counter
     if (const auto n = platform::parse_int64(std::string_view(stem).substr(digits))) used.insert(*n);
   }
-  std::int64_t n = start;
-  while (used.contains(n) && n < std::numeric_limits<std::int32_t>::max()) ++n;
-  return n;
+  if (used.empty() || *used.rbegin() < start) return start;
+  return std::min<std::int64_t>(*used.rbegin() + 1, std::numeric_limits<std::int32_t>::max());
 }
 
 void name_outputs_after_load(App& app) {
@@ -112,7 +111,7 @@ void name_outputs_after_load(App& app) {
   app.display.split_filename.set_text(file.stem().string());
   const auto counter = platform::parse_int64(app.display.split_counter.text());
   if (!counter) return;
-  const std::int64_t free = first_free_counter(output_folder(app), app.display.split_filename.text(), *counter);
+  const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *counter);
   app.display.split_counter.set_text(std::to_string(free));
 }
 

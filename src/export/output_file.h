@@ -64,13 +64,15 @@ std::filesystem::path output_path(const App& app, const OutputRequest& request);
 // extension).
 std::filesystem::path leading_tag_output_path(const App& app, std::string_view leading_tag, std::string_view extension);
 
-// The smallest counter, not below `start`, that no file `<split_file><tag><counter>.<ext>` in the
-// folder carries (any tag, any extension).
-std::int64_t first_free_counter(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start);
+// The counter past every output of the split file in the folder: `start`, or one more than the
+// highest counter a file `<split_file><tag><counter>.<ext>` carries (any tag, any extension) when
+// that is not below `start`. Numbering past the highest (not into a gap) keeps a batch's outputs
+// in order and off the files of earlier sessions.
+std::int64_t counter_past_outputs(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start);
 
 // After "Load data": the split's file name becomes the loaded file's name (without extension),
 // so outputs are named after the data, and the counter moves up past the outputs already in the
-// folder, so a new session does not start by offering to overwrite the last one.
+// folder, so a new session does not start by offering to overwrite an earlier one.
 void name_outputs_after_load(App& app);
 
 // Names the output, asks before replacing an existing file ("No" writes nothing and keeps the

@@ -1,6 +1,7 @@
 #include "export/save_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,24 @@ std::int64_t split_first_event(const App& app) {
   return split_start_event(std::max<std::int64_t>(app.mainloop.split_loaded_tb_value, 1), app.store.initial_events_per_file);
 }
 
+// The controls that show facts of the loaded file (its name, events, splits, the fixes read), not
+// settings: a configuration neither saves nor restores them, so one loaded before any file puts
+// no file on the pages.
+std::array<const platform::Control*, 6> loaded_file_facts(const App& app) {
+  const InputState& io = app.io;
+  return {&io.textBox2, &io.textBox4, &io.hours_est, &io.xfiles, &io.GPS_yes_no, &io.number_GPS};
+}
+
+// The closing summary of a batch save: the console line and the message.
+void report_batch(App& app) {
+  ExportState& e = app.exporting;
+  const std::string text = batch_summary(e.batch_written, e.batch_not_saved, output_folder(app).string());
+  e.batch_written.clear();
+  e.batch_not_saved.clear();
+  app.console.write_line(text);
+  app.dialogs.message(text, "Save all splits");
+}
+
 TextExportContext text_context(const App& app) {
   TextExportContext ctx;
   ctx.file_name = app.display.split_filename.text();
@@ -47,6 +66,7 @@ TextExportContext text_context(const App& app) {
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
   ctx.raw_ident = rf.raw_ident_array;
   ctx.dr_export = app.builders.dr.new_3d_dr_array_export;
+  ctx.bitwise_labels = bitwise_labels(app.controls);
   return ctx;
 }
 
@@ -162,12 +182,30 @@ void export_all_data_actual(App& app, bool from_current_split) {
     app.console.write_line("Load a file before saving all of its splits");
     return;
   }
+  app.exporting.batch_written.clear();
+  app.exporting.batch_not_saved.clear();
   app.exporting.export_all_data_running = true;
   app.mainloop.load_and_save_all_data = true;
   app.mainloop.export_all_bookmarks_all_splits = true;
   if (from_current_split) return;  // the loop's next pass saves the loaded split
   app.io.selecting_data_split_value = 1;
   app.mainloop.load_new_data = true;
+}
+
+std::string batch_summary(std::span<const std::string> written, std::span<const std::int64_t> not_saved,
+                          const std::string& folder) {
+  std::string text = "Save all splits: " + std::to_string(written.size()) + " of " +
+                     std::to_string(written.size() + not_saved.size()) + " splits written";
+  if (!written.empty()) {
+    text += " in " + folder + ": ";
+    for (std::size_t k = 0; k < written.size(); ++k) text += (k ? ", " : "") + written[k];
+  }
+  if (!not_saved.empty()) {
+    text += ". Not saved: split";
+    text += not_saved.size() > 1 ? "s " : " ";
+    for (std::size_t k = 0; k < not_saved.size(); ++k) text += (k ? ", " : "") + std::to_string(not_saved[k]);
+  }
+  return text + ".";
 }
 
 std::int64_t batch_last_split(const App& app) {
@@ -179,12 +217,17 @@ std::int64_t batch_last_split(const App& app) {
 
 void export_split_step(App& app) {
   ExportState& e = app.exporting;
+  if (e.multisession_split_step && e.multisession_split_step(app)) return;
   if (!e.export_all_data_running) {
     export_all_bookmarks_all_splits_function(app);
     return;
   }
   const bool go_on = e.batch_before_save ? e.batch_before_save(app) : true;
+  sync_save_params(app);
+  const std::filesystem::path target = output_path(app, {e.textBox15.text(), e.output_raw_cb_val ? ".raw" : ".txt"});
   const OutputOutcome o = save(app);
+  if (o == OutputOutcome::Created) e.batch_written.push_back(target.filename().string());
+  else e.batch_not_saved.push_back(app.mainloop.split_loaded_tb_value);
   // The loop moves on two splits at a time (or the stride a caller set) and stops after the last;
   // so does the batch. A failed write stops it: every later split would fail the same way.
   MainLoopState& ml = app.mainloop;
@@ -199,6 +242,7 @@ void export_split_step(App& app) {
     const auto ended = std::move(e.batch_ended);
     e.batch_before_save = {};
     e.batch_ended = {};
+    report_batch(app);
     if (ended) ended(app);
   }
 }
@@ -284,14 +328,14 @@ OutputOutcome save_config_file_function(App& app) {
       config_file_name(output_folder(app), app.display.split_filename.text(), app.display.split_counter.text());
   // The configuration is written after the question, so it holds the controls as they are now.
   return write_output_to(app, path, kOverwriteQuestion, [&](OutputFile& out) {
-    out.write(format_config(app.controls));
+    out.write(format_config(app.controls, loaded_file_facts(app)));
     return out.ok();
   });
 }
 
 bool load_config_file_function_actual(App& app, const std::filesystem::path& file) {
   app.trace("load_config_file_function_actual");
-  const ConfigRestoreReport r = read_config_file(file, app.controls);
+  const ConfigRestoreReport r = read_config_file(file, app.controls, loaded_file_facts(app));
   if (r.file_error) {
     app.dialogs.message("The configuration file could not be read: " + file.string());
     return false;

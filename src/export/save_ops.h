@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include "export/output_file.h"
 #include "export/raw_writer.h"
@@ -37,6 +39,11 @@ inline constexpr const char* kSaveAllSplitsOneEvent =
     "The white lines stand together, so \"Save all splits\" would save one event of each split. Set the white "
     "lines apart, or tick \"Save split\" or \"Save view\" under \"What range\", then press \"Save all splits\" "
     "again.";
+
+// The closing summary of "Save all splits": how many splits were written, the files and their
+// folder, and the splits not saved (an overwrite refused or a failed write).
+std::string batch_summary(std::span<const std::string> written, std::span<const std::int64_t> not_saved,
+                          const std::string& folder);
 
 // The file's last split (2k - 1 for k splits of `initial_events_per_file` events); 1 when unknown.
 std::int64_t batch_last_split(const App& app);

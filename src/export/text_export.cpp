@@ -92,6 +92,16 @@ char* format_dead_reckoned(std::span<const double> dr_export, std::int64_t i, in
   return std::to_chars(out, out + 32, v, std::chars_format::general, 12).ptr;
 }
 
+int bit_of(std::int32_t v, int bit) { return static_cast<int>((static_cast<std::uint32_t>(v) >> bit) & 1u); }
+
+std::array<std::string, 16> bitwise_labels(const platform::ControlRegistry& controls) {
+  std::array<std::string, 16> labels;
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (const auto* box = controls.find_as<platform::TextBox>("combined_analogue_label" + std::to_string(k + 1) + "_tb"))
+      labels[k] = box->text();
+  return labels;
+}
+
 std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportContext& ctx) {
   Columns c;
   const bool full = !o.wildboar_format;
@@ -141,6 +151,10 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_vedba_val, "VeDBA", CH_VEDBA);
   c.ch(o.save_velms_val, "Vel m/s", CH_GPS_VELOCITY);
   c.ch(o.save_velms_val, "Vel/VEDBA", CH_VEL_PER_VEDBA);
+  c.ch(o.save_fft_cleaned_val, "FFT cleaned", CH_FFT_CLEANED);
+  c.ch(o.save_fft_sweep_val, "FFT sweep", CH_FFT_SWEEP);
+  c.ch(o.save_fft_zero_crossings_val, "FFT zero crossings", CH_FFT_ZERO_CROSSINGS);
+  c.ch(o.save_fft_zero_crossings_manual_val, "FFT zero crossings manual", CH_ZERO_CROSSINGS_MANUAL);
   c.ch(o.save_vesba_val, "VeSBA", CH_VESBA);
   c.ch(o.save_vesba_val && full, "VeSBA smoothed", CH_VESBA_SMOOTH);
   c.ch(o.save_anim_g_val, "VeSBA+", CH_VESBA_PLUS);
@@ -179,6 +193,9 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_mag_smoothed_val, "Mag Y smoothed", CH_MAG_SMOOTH_Y);
   c.ch(o.save_mag_smoothed_val, "Mag Z smoothed", CH_MAG_SMOOTH_Z);
   c.ch(o.save_AAV_val, "AAV", CH_AAV);
+  for (int k = 0; k < 16 && o.save_bitwise_val; ++k)
+    c.list.push_back({"Bitwise " + std::to_string(k + 1) + " " + ctx.bitwise_labels[static_cast<std::size_t>(k)],
+                      ColumnKind::Bit, CH_BITWISE, 1, 0, k});
   c.ch(o.save_smooth_vedba_val, "VeDBA smoothed", CH_VEDBA_SMOOTH);
   c.ch(o.save_PAM_val, "PPAM", CH_PPAM);
   c.ch(o.save_PAM_val, "PPAM smoothed", CH_PPAM_SMOOTH);
@@ -225,7 +242,8 @@ std::int64_t write_text_export(OutputFile& out, DataStore& st, const std::vector
   // Pointers to the channels once, then one row at a time into a block buffer.
   std::vector<const std::int32_t*> ch(columns.size(), nullptr);
   for (std::size_t k = 0; k < columns.size(); ++k)
-    if (columns[k].kind == ColumnKind::Channel) ch[k] = st.channel(columns[k].channel).data();
+    if (columns[k].kind == ColumnKind::Channel || columns[k].kind == ColumnKind::Bit)
+      ch[k] = st.channel(columns[k].channel).data();
   const std::int32_t* day = st.channel(CH_DAY).data();
   const std::int32_t* month = st.channel(CH_MONTH).data();
   const std::int32_t* year = st.channel(CH_YEAR).data();
@@ -288,6 +306,7 @@ std::int64_t write_text_export(OutputFile& out, DataStore& st, const std::vector
                             1000, 3, p);
           break;
         case ColumnKind::DeadReckoned: p = format_dead_reckoned(ctx.dr_export, i, c.channel, p); break;
+        case ColumnKind::Bit: *p++ = static_cast<char>('0' + bit_of(ch[k][i], c.bit)); break;
       }
     }
     *p++ = '\n';

@@ -4,6 +4,7 @@
 // `CH_SAVE_MARKER` = 255; no other event is touched.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/data_store.h"
 #include "export/output_file.h"
 #include "export/raw_writer.h"
+#include "platform/control.h"
 
 namespace trevant {
 
@@ -77,6 +79,13 @@ struct SaveOptions {
   bool save_cumulative_heading_val = false;
   bool save_cyto_val = false;  // the four cytometry channels
   bool save_dr_data_val = false;  // the dead-reckoned longitude, latitude and altitude
+  bool save_fft_cleaned_val = false;
+  bool save_fft_sweep_val = false;
+  bool save_fft_zero_crossings_val = false;
+  bool save_fft_zero_crossings_manual_val = false;
+  bool save_bitwise_val = false;  // "Bitwise 1" ... "Bitwise 16": the bit layers of each event
+  // The differential rows' statistics in the multi-session header file.
+  bool save_differentials_val = true;
 
   bool wildboar_format = false;  // the compact column set
 };
@@ -93,7 +102,13 @@ struct TextExportContext {
   // The dead-reckoning export array: longitude, latitude, altitude and a present flag per split
   // event; events it does not reach read as no position (999, 999, 0).
   std::span<const double> dr_export;
+  // The texts of the bit layers' label boxes, "Bitwise k" followed by text k - 1.
+  std::array<std::string, 16> bitwise_labels;
 };
+
+// The texts of the label boxes `combined_analogue_label1_tb` ... `combined_analogue_label16_tb`
+// (empty where a box is missing).
+std::array<std::string, 16> bitwise_labels(const platform::ControlRegistry& controls);
 
 enum class ColumnKind : std::uint8_t {
   Channel,         // channel / scale with fixed decimals
@@ -108,6 +123,7 @@ enum class ColumnKind : std::uint8_t {
   TimeMs,          // hh:mm:ss.ddd
   DecimalSecs,     // second + millisecond / 1000
   DeadReckoned,    // value `channel` (0 longitude, 1 latitude, 2 altitude) of the export array, 12 digits
+  Bit,             // bit `bit` of channel `channel`: 0 or 1
 };
 
 struct TextColumn {
@@ -116,6 +132,7 @@ struct TextColumn {
   int channel = 0;
   std::int64_t scale = 1;  // the stored value is the physical value times this
   int decimals = 0;
+  int bit = 0;  // for ColumnKind::Bit
 };
 
 // The columns of the options, in their fixed order.

@@ -592,6 +592,12 @@ void transfer_day_counter_and_create_accumulated_seconds(App& app) {
       const std::int64_t e = first + i;
       ms[static_cast<std::size_t>(i)] = e >= 0 && static_cast<std::size_t>(e) < decimals.size() ? decimals[static_cast<std::size_t>(e)] : 0;
     }
+  } else if (have_table) {
+    // A card's table holds whole seconds: each event's place within its second at the card's rate.
+    const std::int64_t inside = std::clamp<std::int64_t>(table - first, 0, n);
+    auto ms = st.channel(CH_MILLISECOND);
+    event_milliseconds(st.day_counter_info, first, ms.first(static_cast<std::size_t>(inside)));
+    std::fill(ms.begin() + inside, ms.end(), 0);
   }
   auto tod = st.channel(CH_TIME_OF_DAY);
   const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);

@@ -18,6 +18,7 @@
 #include "links/pipe_link.h"
 #include "links/pipe_link_state.h"
 #include "links/serial_link_state.h"
+#include "links/serial_port.h"
 #include "links/tcp_feed.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
@@ -40,6 +41,20 @@ ChannelBlock block_of(App& app) {
 // The events the realtime buttons work over: the split's events per file, within the loaded split.
 std::int64_t realtime_events(const App& app) {
   return std::min<std::int64_t>(std::max<std::int64_t>(app.store.events_per_file, 0), app.store.target_events);
+}
+
+// A split loaded from a file (not the realtime buffer): the capture and its buttons would write
+// over a recording.
+bool recording_loaded(const App& app) { return app.store.split_ready() && !app.serial.realtime_wireless; }
+
+// Asks before a capture, clear or filter writes over a loaded recording; `what` says what it
+// replaces. True when nothing is loaded from a file or the user agrees.
+bool may_overwrite_recording(App& app, const std::string& what) {
+  if (!recording_loaded(app)) return true;
+  const std::int64_t n = realtime_events(app);
+  const std::string events = n > 0 ? " of events 1 to " + std::to_string(n) : std::string();
+  return app.dialogs.yes_no(what + events + " of the recording loaded from the file. Go on?",
+                            "Overwrite loaded data?");
 }
 
 // Moves the view to [left, right] of the loaded split, the centre bar between them.
@@ -272,17 +287,30 @@ void serial_live_capture_data_Click(App& app) {
   SerialLinkState& s = app.serial;
   LinksState& l = app.links;
   const std::int64_t n = realtime_events(app);
-  if (n > 0 && !make_day_counter_info(app.store, n, [](std::int64_t) { return TableTime{}; }, app.arrays,
-                                      app.dialogs, app.console))
-    return;
-  app.io.set_working_directory_button.set_enabled(true);
-  app.io.set_working_directory_button.set_back_colour(kLime);
   if (l.realtime_calibration_running) {
+    app.io.set_working_directory_button.set_enabled(true);
+    app.io.set_working_directory_button.set_back_colour(kLime);
     s.serial_live_capture_data.set_text("Capture data");
     s.serial_live_capture_data.set_back_colour(kGainsboro);
     l.realtime_calibration_running = false;
     return;
   }
+  if (s.port == nullptr || !s.port->is_open()) {
+    app.dialogs.message("Port isn't opened: open it with \"Init comms\" before \"Capture data\". "
+                        "Nothing was captured or changed.",
+                        "Capture data");
+    return;
+  }
+  if (!may_overwrite_recording(app, "Capturing replaces the acceleration, magnetometer and temperature "
+                                    "(raw, smoothed and median) and their vector sums"))
+    return;
+  // The realtime buffer's events get a time table of their own; a loaded card keeps its own.
+  if (!recording_loaded(app) && n > 0 &&
+      !make_day_counter_info(app.store, n, [](std::int64_t) { return TableTime{}; }, app.arrays, app.dialogs,
+                             app.console))
+    return;
+  app.io.set_working_directory_button.set_enabled(true);
+  app.io.set_working_directory_button.set_back_colour(kLime);
   l.realtime_calibration_index = 0;
   s.serial_live_capture_data.set_text("Finish");
   s.serial_live_capture_data.set_back_colour(kRed);
@@ -302,6 +330,9 @@ void realtime_run_smooth_acc_only_Click(App& app) {
   const int w = realtime_averaging_count(s.realtime_smoothing_tb.text());
   s.realtime_smoothing_tb.set_text(std::to_string(w));
   if (!app.store.split_ready()) return;
+  if (!may_overwrite_recording(app, "\"Run smooth filter\" replaces the smoothed acceleration (X, Y, Z) with a "
+                                    "running mean of " + std::to_string(w) + " events"))
+    return;
   const auto n = static_cast<std::size_t>(realtime_events(app));
   for (int k = 0; k < 3; ++k)
     running_mean_integer(std::as_const(app.store).channel(k).first(n), w, WindowSums::Sliding,
@@ -315,6 +346,9 @@ void realtime_run_median_all_channels_Click(App& app) {
   const int w = realtime_median_window(s.realtime_median_filter_tb.text());
   s.realtime_median_filter_tb.set_text(std::to_string(w));
   if (!app.store.split_ready()) return;
+  if (!may_overwrite_recording(app, "\"Run median filter\" replaces the acceleration and the median "
+                                    "magnetometer (X, Y, Z) with medians over " + std::to_string(w) + " events"))
+    return;
   const auto n = static_cast<std::size_t>(realtime_events(app));
   for (int k = 0; k < 3; ++k) {
     realtime_median(std::as_const(app.store).channel(49 + k).first(n), w, app.store.channel(k).first(n));
@@ -329,6 +363,9 @@ void realtime_clear_data_button_Click(App& app) {
   app.trace("realtime_clear_data_button_Click");
   SerialLinkState& s = app.serial;
   const std::int64_t n = realtime_events(app);
+  if (!may_overwrite_recording(app, "\"Clear data\" sets to 0 the acceleration, magnetometer and temperature "
+                                    "(raw, smoothed and median) and their vector sums"))
+    return;
   if (app.store.split_ready())
     for (const int c : realtime_capture_channels()) {
       auto ch = app.store.channel(c);

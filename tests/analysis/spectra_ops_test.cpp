@@ -267,8 +267,9 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
   app().overlay.values_slider_value = 2000;
   app().overlay.values2_slider_value = 100;
   s().fft_scrape_range_set.click();
-  EXPECT_EQ(s().fft_scrape_range_start_tb.text(), "100");
-  EXPECT_EQ(s().fft_scrape_range_stop_tb.text(), "2000");
+  // Counted from 1, as the values overlay shows the white lines' events.
+  EXPECT_EQ(s().fft_scrape_range_start_tb.text(), "101");
+  EXPECT_EQ(s().fft_scrape_range_stop_tb.text(), "2001");
   app().overlay.values2_slider_value = 2063;  // a width of 64
   s().fft_scrape_width_set.click();
   EXPECT_EQ(s().fft_scrape_width_tb.text(), "64");
@@ -359,8 +360,8 @@ TEST_F(SpectraOps, GridFileOverwriteAskedAndAFailedWriteIsReportedNotAnnounced) 
   app().display.split_filename.set_text("t");
   app().display.split_counter.set_text("1");
   s().enable_scrape_memory_cb.set_checked(true);
-  s().fft_scrape_range_start_tb.set_text("0");
-  s().fft_scrape_range_stop_tb.set_text("500");
+  s().fft_scrape_range_start_tb.set_text("1");
+  s().fft_scrape_range_stop_tb.set_text("501");
   s().fft_scrape_width_tb.set_text("32");
   s().fft_scrape_step_tb.set_text("0");
   fft_scrape_generate_Click(app());  // the typed boxes, without the white-line buttons
@@ -386,8 +387,8 @@ TEST_F(SpectraOps, GridFileOverwriteAskedAndAFailedWriteIsReportedNotAnnounced) 
 TEST_F(SpectraOps, OversizedScrapeIsRefusedWithTheMessage) {
   f.make_split(1000);
   s().enable_scrape_memory_cb.set_checked(true);
-  s().fft_scrape_range_start_tb.set_text("0");
-  s().fft_scrape_range_stop_tb.set_text("999999");
+  s().fft_scrape_range_start_tb.set_text("1");
+  s().fft_scrape_range_stop_tb.set_text("1000000");
   s().fft_scrape_width_tb.set_text("1000");
   s().fft_scrape_step_tb.set_text("10");
   fft_scrape_generate_Click(app());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -264,6 +265,36 @@ TEST(NextSecond, MatchesAdvanceTimeByOne) {
       EXPECT_EQ(a, b);
     }
   }
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The milliseconds of a window: event j of a whole second of r events at j x 1000 / r; the file's
+// first second, begun part-way, holds that second's last places; a window that cuts seconds
+// counts them whole.
+TEST(TimeTable, EventMillisecondsSpreadEachSecondAtTheRecordingsRate) {
+  TimeTableBuilder b;
+  b.append(TableTime{1, 10, 0, 0, 1, 2020}, 3);  // the recording begins 3 events before 10:00:01
+  b.append_seconds(TableTime{1, 10, 0, 1, 1, 2020}, 3, 4);
+  b.append(TableTime{1, 10, 0, 4, 1, 2020}, 2);  // it ends 2 events into 10:00:04
+  const TimeTable t = b.finish();
+  ASSERT_EQ(t.events(), 17);
+  std::vector<std::int32_t> whole(17);
+  event_milliseconds(t, 0, whole);
+  EXPECT_EQ(whole, (std::vector<std::int32_t>{250, 500, 750, 0, 250, 500, 750, 0, 250, 500, 750, 0, 250, 500, 750, 0, 250}));
+  for (std::int64_t first = 0; first < 17; ++first)
+    for (std::int64_t n = 1; first + n <= 17; ++n) {
+      std::vector<std::int32_t> part(static_cast<std::size_t>(n), -1);
+      event_milliseconds(t, first, part);
+      EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + first)) << "window " << first << " + " << n;
+    }
+  std::vector<std::int32_t> past(3, -1);
+  event_milliseconds(t, 16, past);
+  EXPECT_EQ(past, (std::vector<std::int32_t>{250, 0, 0})) << "events past the table get 0";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/differential_state.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -616,6 +617,40 @@ TEST_F(BookmarkFileOpsTest, SummariesOnlyCreatesNoMasterFile) {
   app->bookmarks.files.bookmark_initialise_multisession_button.click();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "session_bookmark_multi_header_1.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "session_bookmark_multi_master_1.txt"));
+}
+
+}  // namespace
+}  // namespace trevant
+
+namespace trevant {
+namespace {
+
+// The differential rows' statistics were written into every multi-session header: the option
+// among the columns to save leaves them out.
+TEST_F(BookmarkFileOpsTest, TheDifferentialsOptionChoosesTheHeadersDifferentialColumns) {
+  load(400);
+  auto& d = app->differentials;
+  d.differential_channels_stepping_tb.set_text("3");
+  d.differential_channels_channels_enable_cbl.set_item_checked(25, true);  // "VeDBA"
+  d.differential_channels_channels_add_to_selected_button.click();
+  d.differential_channels_process_button.click();
+  ASSERT_EQ(d.differential_channels_used_val, 1);
+  BookmarkFilesState& f = app->bookmarks.files;
+  f.show_bm_multisession_notifications = false;
+  f.bookmarks_header_paramaters_max_cb.set_checked(true);
+  int n = 1;
+  for (const bool on : {true, false}) {
+    for (auto& b : app->exporting.option_boxes)
+      if (b->name() == "save_differentials") b->set_checked(on);
+    app->display.split_filename.set_text("diff");
+    app->display.split_counter.set_text(std::to_string(n));
+    f.bookmark_initialise_multisession_button.click();
+    f.bookmark_initialise_multisession_button.click();
+    std::ifstream in(dir.path() / ("diff_bookmark_multi_header_" + std::to_string(n++) + ".txt"));
+    std::string titles;
+    std::getline(in, titles);
+    EXPECT_EQ(titles.find("Differential VeDBA (R=3) Max") != std::string::npos, on) << titles;
+  }
 }
 
 }  // namespace

@@ -267,6 +267,30 @@ TEST_F(MagOffsetApp, TypedOffsetsAndTheWhiteSphere) {
   EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 4096, 3);
 }
 
+// "View Orvalo" only applied the offsets: it also sets the heading view's presets on the controls
+// the program has.
+TEST_F(MagOffsetApp, ViewOrvaloSetsTheHeadingPresetsAndAppliesTheOffsets) {
+  make_split(100);
+  CalibrationState& c = app->calibration;
+  const auto* sync = app->controls.find_as<platform::CheckBox>("sync_2d_3d_cb");
+  const auto* compass = app->controls.find_as<platform::CheckBox>("orvalo_3d_heading_cb");
+  const auto* data_set = app->controls.find_as<platform::ComboBox>("combo_data_set");
+  auto* sphere = app->controls.find_as<platform::CheckBox>("opengl_sphere");
+  const auto* trans = app->controls.find_as<platform::TrackBar>("opengl_sphere_trans");
+  const auto* smoothing = app->controls.find_as<platform::TextBox>("realtime_smoothing_tb");
+  ASSERT_TRUE(sync && compass && data_set && sphere && trans && smoothing);
+  sphere->set_checked(true);
+  c.geomag_offset_x_tb.set_text("100");
+  c.heading_test_button.click();
+  EXPECT_TRUE(sync->checked());
+  EXPECT_TRUE(compass->checked());
+  EXPECT_EQ(data_set->selected_index(), 1);
+  EXPECT_FALSE(sphere->checked());
+  EXPECT_EQ(trans->value(), 25);
+  EXPECT_EQ(smoothing->text(), "10");
+  EXPECT_EQ(app->store.at(CH_MAG_CENTROID_X, 9), app->store.at(CH_MAG_X, 9) - 100);
+}
+
 // Still periods with gravity turning in the XY and XZ planes: the circle centres give the
 // accelerometer offsets.
 TEST_F(MagOffsetApp, AutoCalibrationRecoversTheCentreFromCircles) {

@@ -2,7 +2,10 @@
 // are loaded in turn and each is saved once.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -22,25 +25,40 @@
 namespace trevant {
 namespace {
 
-TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
+// An application object with its main loop, and a 40 Hz SWL card of 1,080 events chosen with the
+// "TXT" button.
+struct CardLoop {
   test::TempDir dir;
   platform::ScriptedDialogs dialogs;
   FakeImageWindows windows;
-  const auto owned = test::make_test_app(dialogs, dir.path() / "config");
+  std::unique_ptr<App> owned = test::make_test_app(dialogs, dir.path() / "config");
   App& app = *owned;
-  MainLoop loop(app, windows);
+  MainLoop loop{app, windows};
 
-  test::CardImageBuilder card(test::CardLayoutKind::SWx);
-  card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);  // 1,080 events
-  const auto path = dir.file("card.txt");
-  card.write(path);
-  dialogs.file_answers.push_back(path.string());
-  app.io.select_file_by_type_button_txt.click();
-  app.io.eventsperfile.set_text("400");  // splits 1, 3, 5, ... do not overlap
-  for (int i = 0; i < 8; ++i) dialogs.yes_no_answers.push_back(false);  // interpolation questions
-  app.io.convertnow.click();
-  for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
-  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  // Chooses the card; with `events_per_split`, "Load data" loads its first split.
+  void load_card(const char* events_per_split = nullptr) {
+    test::CardImageBuilder card(test::CardLayoutKind::SWx);
+    card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(20).stale_sectors(1);
+    card.write(dir.file("card.txt"));
+    dialogs.file_answers.push_back(dir.file("card.txt").string());
+    app.io.select_file_by_type_button_txt.click();
+    app.io.textBox3.set_text(dir.path().string());
+    if (!events_per_split) return;
+    app.io.eventsperfile.set_text(events_per_split);
+    dialogs.yes_no_answers.push_back(false);  // the interpolation question
+    app.io.convertnow.click();
+    for (int i = 0; i < 5 && app.mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+    ASSERT_EQ(app.mainloop.split_loaded_tb_value, 1);
+  }
+};
+
+TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
+  CardLoop c;
+  c.load_card("400");  // splits 1, 3, 5, ... do not overlap
+  App& app = c.app;
+  auto& dialogs = c.dialogs;
+  auto& loop = c.loop;
+  const test::TempDir& dir = c.dir;
 
   app.io.textBox3.set_text(dir.path().string());
   app.display.split_filename.set_text("card");
@@ -71,6 +89,121 @@ TEST(BatchExport, EverySplitThatDoesNotOverlapIsSavedOnce) {
   for (std::size_t k = 1; k <= expected.size(); ++k)
     EXPECT_TRUE(std::filesystem::exists(dir.file("card_data_" + std::to_string(k) + ".txt"))) << k;
   EXPECT_FALSE(std::filesystem::exists(dir.file("card_data_" + std::to_string(expected.size() + 1) + ".txt")));
+}
+
+// "Save all splits" in a folder holding an earlier session's outputs numbered split 1 after the
+// smallest free number and then asked to overwrite the earlier files; No skipped the split without
+// a word. Every split is written past the highest number, and the batch ends with a summary.
+TEST(BatchExport, SaveAllSplitsNumbersPastEarlierOutputsAndSaysWhatItWrote) {
+  CardLoop c;
+  App& app = c.app;
+  auto& dialogs = c.dialogs;
+  // An earlier session's outputs, with a gap at 2.
+  for (const char* name : {"card_data_1.txt", "card_data_3.txt", "card_tdo_4.tdo"}) std::ofstream(c.dir.file(name)) << "old";
+  c.load_card("400");
+  EXPECT_EQ(app.display.split_counter.text(), "5") << "past the highest output of the card";
+
+  app.exporting.save_between_white_lines_cb.set_checked(false);
+  app.exporting.save_split_cb.set_checked(true);
+  dialogs.clear();
+  app.exporting.save_all_data.click();
+  for (int i = 0; i < 40 && (app.mainloop.load_and_save_all_data || app.exporting.export_all_data_running); ++i)
+    c.loop.run_pass();
+  EXPECT_TRUE(dialogs.questions().empty()) << "no earlier file is offered for overwriting";
+  std::vector<std::string> names;
+  for (std::int64_t s = 1, k = 5; s <= c.loop.last_split(); s += 2, ++k) names.push_back("card_data_" + std::to_string(k) + ".txt");
+  ASSERT_GE(names.size(), 3u);
+  std::string listed;
+  for (const auto& n : names) {
+    EXPECT_TRUE(std::filesystem::exists(c.dir.file(n))) << n;
+    listed += (listed.empty() ? "" : ", ") + n;
+  }
+  for (const char* name : {"card_data_1.txt", "card_data_3.txt"}) EXPECT_EQ(test::read_file(c.dir.file(name)), "old");
+  const std::string summary = "Save all splits: " + std::to_string(names.size()) + " of " + std::to_string(names.size()) +
+                              " splits written in " + c.dir.path().string() + ": " + listed + ".";
+  EXPECT_TRUE(dialogs.was_shown(summary)) << (dialogs.messages().empty() ? "" : dialogs.messages().back());
+  EXPECT_EQ(batch_summary(std::vector<std::string>{"a_data_2.txt"}, std::vector<std::int64_t>{3, 5}, "/f"),
+            "Save all splits: 1 of 3 splits written in /f: a_data_2.txt. Not saved: splits 3, 5.");
+}
+
+// A configuration loaded before any file showed the file it was saved with (its events, splits,
+// fixes) and "Load data" then loaded that many events of zeros: it restores settings only.
+TEST(Configuration, LoadedBeforeAnyFileLeavesThePagesEmptyAndLoadDataSaysSo) {
+  test::TempDir dir;
+  const std::filesystem::path con = dir.file("controls_config_card_1.con");
+  {
+    CardLoop c;
+    c.load_card();
+    App& app = c.app;
+    app.io.eventsperfile.set_text("400");
+    app.io.number_GPS.set_text("24");
+    app.io.GPS_yes_no.set_text("Yes");
+    ASSERT_NE(app.io.textBox4.text(), "0");
+    app.io.textBox3.set_text(dir.path().string());
+    app.display.split_filename.set_text("card");
+    app.display.split_counter.set_text("1");
+    app.exporting.save_config_button.click();
+    ASSERT_TRUE(std::filesystem::exists(con));
+  }
+  const std::string saved = test::read_file(con);
+  for (const char* fact : {"\ntextBox2\t", "\ntextBox4\t", "\nxfiles\t", "\nnumber_GPS\t", "\nGPS_yes_no\t"})
+    EXPECT_EQ(saved.find(fact), std::string::npos) << fact;
+  EXPECT_NE(saved.find("\neventsperfile\t400\n"), std::string::npos) << "settings are saved";
+  // A file of an earlier version holds the facts too.
+  std::ofstream(con, std::ios::app) << "textBox2\t/old/card.txt\ntextBox4\t432000\nxfiles\t5\nnumber_GPS\t24\nGPS_yes_no\tYes\n";
+
+  platform::ScriptedDialogs dialogs;
+  FakeImageWindows windows;
+  const auto owned = test::make_test_app(dialogs, dir.path() / "config2");
+  App& app = *owned;
+  MainLoop loop(app, windows);
+  const std::string file_box = app.io.textBox2.text();
+  dialogs.file_answers.push_back(con.string());
+  app.exporting.load_config_button.click();
+  EXPECT_EQ(app.io.eventsperfile.text(), "400");
+  EXPECT_EQ(app.io.textBox2.text(), file_box);
+  EXPECT_EQ(app.io.textBox4.text(), "0");
+  EXPECT_EQ(app.io.xfiles.text(), "0");
+  EXPECT_EQ(app.io.number_GPS.text(), "0");
+  EXPECT_EQ(app.io.GPS_yes_no.text(), "No");
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
+  app.io.convertnow.click();
+  loop.run_pass();
+  EXPECT_TRUE(dialogs.was_shown(kNoEventsToLoad));
+  EXPECT_EQ(app.mainloop.split_loaded_tb_value, 0);
+}
+
+// The "Time hh:mm:ss.ddd" column of a card read .000 on every row: a 40 Hz card's rows step by
+// 25 ms within each second, from every split.
+TEST(TextExport, TheMillisecondsOfA40HzCardStepBy25) {
+  CardLoop c;
+  c.load_card("400");
+  App& app = c.app;
+  MainLoop& loop = c.loop;
+  app.io.split_loaded_tb.set_text("2");  // a split that starts within a second
+  app.io.split_set_button.click();
+  for (int i = 0; i < 5 && app.mainloop.split_loaded_tb_value != 2; ++i) loop.run_pass();
+  ASSERT_EQ(app.mainloop.split_loaded_tb_value, 2);
+  ExportState& e = app.exporting;
+  e.save_between_white_lines_cb.set_checked(false);
+  e.save_split_cb.set_checked(true);
+  for (std::size_t k = 0; k < e.option_boxes.size(); ++k)
+    e.option_boxes[k]->set_checked(std::string(save_option_boxes()[k].name) == "save_time_ms" ||
+                                   std::string(save_option_boxes()[k].name) == "save_total_event_number");
+  app.display.split_counter.set_text("1");
+  app.io.save_data_button.click();
+  std::ifstream in(c.dir.file("card_data_1.txt"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Total Event no.\tTime hh:mm:ss.ddd");
+  int rows = 0;
+  while (std::getline(in, line) && line[0] != '#') {
+    const std::int64_t event = std::stoll(line.substr(0, line.find('\t')));
+    const std::int64_t ms = std::stoll(line.substr(line.size() - 3));
+    ASSERT_EQ(ms, event % 40 * 25) << line;  // the card's clock starts on a whole second
+    ++rows;
+  }
+  EXPECT_EQ(rows, app.store.target_events);
 }
 
 // A merged "RW" file chosen with the ".raw" button loads split by split through the main loop:

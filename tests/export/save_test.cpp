@@ -234,6 +234,39 @@ TEST_F(SaveTest, DeadReckonedColumnsReadTheExportArray) {
             (std::vector<std::string>{"999", "999", "0"}));
 }
 
+// The column list named FFT and bit-layer columns the export had no box for: each column holds
+// its channel, and "Bitwise k" bit k - 1 of the layers, titled with its label box.
+TEST_F(SaveTest, FftAndBitwiseColumnsEqualTheirChannels) {
+  load(*app, 10);
+  ExportState& e = app->exporting;
+  for (auto& b : e.option_boxes)
+    b->set_checked(b->name() == "save_fft_cleaned" || b->name() == "save_fft_sweep" ||
+                   b->name() == "save_fft_zero_crossings" || b->name() == "save_fft_zero_crossings_manual" ||
+                   b->name() == "save_bitwise");
+  e.save_split_cb.set_checked(true);
+  auto* label = app->controls.find_as<platform::TextBox>("combined_analogue_label2_tb");
+  ASSERT_NE(label, nullptr);
+  label->set_text("diving");
+  for (std::int64_t i = 0; i < 10; ++i) app->store.at(CH_BITWISE, i) = static_cast<std::int32_t>(0x8000 | (i << 1));
+  ASSERT_EQ(save(*app), OutputOutcome::Created);
+  const Table t = read_table(out("1"));
+  ASSERT_EQ(t.titles.size(), 20u);
+  EXPECT_EQ((std::vector<std::string>(t.titles.begin(), t.titles.begin() + 4)),
+            (std::vector<std::string>{"FFT cleaned", "FFT sweep", "FFT zero crossings", "FFT zero crossings manual"}));
+  EXPECT_EQ(t.titles[4], "Bitwise 1 Layer 1");
+  EXPECT_EQ(t.titles[5], "Bitwise 2 diving");
+  EXPECT_EQ(t.titles[19], "Bitwise 16 Layer 16");
+  const int chans[4] = {CH_FFT_CLEANED, CH_FFT_SWEEP, CH_FFT_ZERO_CROSSINGS, CH_ZERO_CROSSINGS_MANUAL};
+  const double scales[4] = {1, 100, 1, 1};
+  for (std::size_t row = 0; row < 10; ++row) {
+    const auto i = static_cast<std::int64_t>(row);
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(t.number(row, k), app->store.at(chans[k], i) / scales[k], 5.01e-3) << t.titles[k];
+    for (int b = 0; b < 16; ++b)
+      EXPECT_EQ(t.rows[row][4 + static_cast<std::size_t>(b)], std::to_string((app->store.at(CH_BITWISE, i) >> b) & 1)) << b;
+  }
+}
+
 TEST_F(SaveTest, NonBookmarkedDataLeavesFlaggedEventsOut) {
   load(*app, 50);
   app->exporting.save_split_cb.set_checked(true);
@@ -341,14 +374,14 @@ TEST_F(SaveTest, OutputsAreNamedAfterTheLoadedFileNextToItAndTheCounterSkipsEarl
   app->io.textBox3.set_text("Directory");
   name_outputs_after_load(*app);
   EXPECT_EQ(app->display.split_filename.text(), "penguin");
-  EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_EQ(app->display.split_counter.text(), "6") << "past the highest, not into the gap at 4";
   dialogs.clear();
   ASSERT_EQ(save(*app), OutputOutcome::Created);
-  EXPECT_TRUE(fs::exists(dir.path() / "cards" / "penguin_data_4.txt"));
-  EXPECT_TRUE(dialogs.was_shown(kFileSaved + (dir.path() / "cards" / "penguin_data_4.txt").string()));
-  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 1), 1);
-  EXPECT_EQ(first_free_counter(dir.path() / "cards", "penguin", 5), 6);
-  EXPECT_EQ(first_free_counter(dir.path() / "missing", "penguin", 7), 7);
+  EXPECT_TRUE(fs::exists(dir.path() / "cards" / "penguin_data_6.txt"));
+  EXPECT_TRUE(dialogs.was_shown(kFileSaved + (dir.path() / "cards" / "penguin_data_6.txt").string()));
+  EXPECT_EQ(counter_past_outputs(dir.path() / "cards", "penguin", 1), 7);
+  EXPECT_EQ(counter_past_outputs(dir.path() / "cards", "penguin", 9), 9);
+  EXPECT_EQ(counter_past_outputs(dir.path() / "missing", "penguin", 7), 7);
 }
 
 // A killed export left `<name>.tmp<pid>` files of hundreds of megabytes that nothing removed.

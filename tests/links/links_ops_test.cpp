@@ -60,6 +60,12 @@ struct Copy {
     const auto& l = app->console.lines();
     return std::find(l.begin(), l.end(), line) != l.end();
   }
+  // Gives the copy a scripted device port and opens it with "Init comms".
+  void open_port() {
+    app->serial.port = &port;
+    app->serial.serial_init_button_realtime.click();
+  }
+  ScriptedSerialPort port;  // made before the application object and outliving it
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<App> app;
   std::int64_t entered = 0;
@@ -234,7 +240,11 @@ TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
   Copy copy(dir.path() / "p", links, 8);
   App& app = *copy.app;
   auto& s = app.serial;
+  copy.open_port();
+  ScriptedSerialPort& port = copy.port;
+  ASSERT_TRUE(port.is_open());
   app.store.at(0, 3) = 77;
+  copy.dialogs.yes_no_answers.push_back(true);  // capture over the split held
   s.serial_live_capture_data.click();
   EXPECT_EQ(s.serial_live_capture_data.text(), "Finish");
   EXPECT_TRUE(app.links.realtime_calibration_running);
@@ -242,9 +252,6 @@ TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
   EXPECT_TRUE(app.io.set_working_directory_button.enabled());
 
   // Two frames captured: the view's right end follows them, the right white line sits on it.
-  ScriptedSerialPort port;
-  s.port = &port;
-  s.serial_init_button_realtime.click();
   s.realtime_set_events_buffer_tb_val = 8;
   const std::string frame = "0" "1000" "0000" "0000" "0000" "0000" "0000";
   port.feed(frame + "\r\n" + frame + "\r\n" + std::string(30, '0') + "\r\n");
@@ -260,16 +267,78 @@ TEST_F(LinksOpsTest, CaptureToggles_TickFollowsTheViewAndFiltersRun) {
   // Smooth: 14-16 = the running mean of 0-2; median: 0-2 from 49-51.
   for (int i = 0; i < 8; ++i) app.store.at(0, i) = 100 * i;
   s.realtime_smoothing_tb.set_text("x");
+  copy.dialogs.yes_no_answers.push_back(true);
   s.realtime_run_smooth_acc_only.click();
   EXPECT_EQ(s.realtime_smoothing_tb.text(), "3");
   EXPECT_EQ(app.store.at(CH_ACC_STATIC_X, 3), 250) << "(200 + 300) / 2";
   const std::int32_t v[8] = {5, 1, 9, 2, 8, 3, 7, 4};
   for (int i = 0; i < 8; ++i) app.store.at(49, i) = v[i];
   s.realtime_median_filter_tb.set_text("");
+  copy.dialogs.yes_no_answers.push_back(true);
   s.realtime_run_median_all_channels.click();
   EXPECT_EQ(s.realtime_median_filter_tb.text(), "5");
   EXPECT_EQ(app.store.at(0, 2), 5) << "median of 5 1 9 2 8";
   EXPECT_EQ(app.store.at(0, 5), 4) << "median of 2 8 3 7 4";
+}
+
+// One press of "Capture data" with no port open zeroed the acceleration and magnetometer of the
+// loaded split and replaced the card's time table: the capture refuses and changes nothing.
+TEST_F(LinksOpsTest, CaptureWithNoOpenPortRefusesAndChangesNoChannel) {
+  Copy copy(dir.path() / "p", links, 8);
+  App& app = *copy.app;
+  auto& s = app.serial;
+  for (const int c : realtime_capture_channels()) app.store.at(c, 3) = 40 + c;
+  const auto tables = app.store.time_table_builds;
+  ScriptedSerialPort shut;  // a device port that was never opened
+  for (SerialPort* port : std::initializer_list<SerialPort*>{nullptr, &shut}) {
+    s.port = port;
+    copy.dialogs.clear();
+    s.serial_live_capture_data.click();
+    ASSERT_EQ(copy.dialogs.messages().size(), 1u);
+    EXPECT_EQ(copy.dialogs.messages()[0].rfind("Port isn't opened", 0), 0u) << copy.dialogs.messages()[0];
+    EXPECT_EQ(s.serial_live_capture_data.text(), "Capture data");
+    EXPECT_FALSE(app.links.realtime_calibration_running);
+  }
+  for (const int c : realtime_capture_channels()) EXPECT_EQ(app.store.at(c, 3), 40 + c) << "channel " << c;
+  EXPECT_EQ(app.store.time_table_builds, tables) << "the card's time table stays";
+}
+
+// "Clear data" and the two filters wrote over a loaded recording without a word: each asks first,
+// saying what it replaces, and No keeps every channel.
+TEST_F(LinksOpsTest, CaptureClearAndFiltersAskBeforeWritingOverALoadedRecording) {
+  Copy copy(dir.path() / "p", links, 8);
+  App& app = *copy.app;
+  auto& s = app.serial;
+  copy.open_port();
+  for (int c = 0; c < 60; ++c)
+    for (int i = 0; i < 8; ++i) app.store.at(c, i) = 1000 + 10 * c + i;
+  const std::vector<std::int32_t> before(app.store.graph_data.span().begin(), app.store.graph_data.span().end());
+  const auto tables = app.store.time_table_builds;
+  struct Case {
+    platform::Button* button;
+    const char* says;
+  };
+  for (const Case& k : {Case{&s.serial_live_capture_data, "Capturing replaces the acceleration"},
+                        Case{&s.realtime_clear_data_button, "\"Clear data\" sets to 0"},
+                        Case{&s.realtime_run_smooth_acc_only, "\"Run smooth filter\" replaces the smoothed acceleration"},
+                        Case{&s.realtime_run_median_all_channels, "\"Run median filter\" replaces the acceleration"}}) {
+    copy.dialogs.clear();
+    copy.dialogs.yes_no_answers.push_back(false);
+    k.button->set_enabled(true);
+    k.button->click();
+    ASSERT_EQ(copy.dialogs.questions().size(), 1u) << k.says;
+    EXPECT_EQ(copy.dialogs.questions()[0].rfind(k.says, 0), 0u) << copy.dialogs.questions()[0];
+    EXPECT_NE(copy.dialogs.questions()[0].find("of events 1 to 8 of the recording loaded from the file"), std::string::npos);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), app.store.graph_data.span().begin())) << k.says;
+    EXPECT_FALSE(app.links.realtime_calibration_running);
+  }
+  EXPECT_EQ(app.store.time_table_builds, tables);
+  // Yes to the capture: it captures over the split, and the card keeps its time table.
+  copy.dialogs.yes_no_answers.push_back(true);
+  s.serial_live_capture_data.click();
+  EXPECT_TRUE(app.links.realtime_calibration_running);
+  EXPECT_EQ(app.store.at(CH_ACC_X, 3), 0);
+  EXPECT_EQ(app.store.time_table_builds, tables);
 }
 
 TEST_F(LinksOpsTest, ClearDataEmptiesTheCaptureAndStartWirelessShowsTheRealtimePage) {

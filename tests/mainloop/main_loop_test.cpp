@@ -265,6 +265,78 @@ TEST_F(MainLoopTest, LeavingClosesTheFilesOfARunningMultisession) {
   EXPECT_EQ(lines, 2);  // the titles and the saved bookmark
 }
 
+// The rows of a text file, the title line left out.
+std::vector<std::string> rows_of(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) rows.push_back(line);
+  return rows;
+}
+
+// Cells of a tab-separated row without the given columns.
+std::string without_columns(const std::string& row, std::initializer_list<std::size_t> drop) {
+  std::string out, cell;
+  std::size_t k = 0, at = 0;
+  while (at <= row.size()) {
+    const std::size_t tab = std::min(row.find('\t', at), row.size());
+    if (std::find(drop.begin(), drop.end(), k) == drop.end()) out += row.substr(at, tab - at) + "\t";
+    at = tab + 1;
+    ++k;
+  }
+  return out;
+}
+
+// A multi-session save on a file of several splits wrote only the loaded split's bookmarks ("load
+// their split to save them"): it now loads every split holding a bookmark of the range in turn,
+// and the files hold what a whole-card session writes.
+TEST_F(MainLoopTest, AMultisessionSaveOverSeveralSplitsWritesEveryBookmarkOnce) {
+  struct Session {
+    std::vector<std::string> header, master;
+  };
+  // Bookmarks in splits 1, 3 and 5 of 972 events, and one across the end of split 1 (split 2's).
+  const std::pair<std::int64_t, std::int64_t> marks[] = {{100, 199}, {940, 1010}, {1100, 1299}, {2100, 2150}};
+  const auto session = [&](const char* events_per_split, int passes) {
+    DataStore ref;
+    choose_varying_card(50, 1, ref);
+    load(events_per_split);
+    loop->run_pass();
+    app->io.textBox3.set_text(dir.path().string());
+    BookmarkFilesState& f = app->bookmarks.files;
+    dialogs.yes_no_answers.push_back(true);  // hide the notices
+    f.bookmark_initialise_multisession_button.click();
+    EXPECT_TRUE(f.bookmark_multisession_activated);
+    for (const auto& [a, b] : marks) EXPECT_TRUE(append_bookmark(*app, a, b, 0, kBookmarkCountLimitMessage));
+    dialogs.clear();
+    f.bookmark_multisession_save_button.click();
+    for (int i = 0; i < passes && (app->mainloop.load_and_save_all_data || app->mainloop.load_new_data); ++i) {
+      answer_interpolation(false);
+      loop->run_pass();
+    }
+    EXPECT_FALSE(app->mainloop.load_and_save_all_data);
+    EXPECT_TRUE(f.bookmark_multisession_save_button.enabled());
+    const std::filesystem::path header = f.bm_multi_header_path, master = f.bm_multi_master_path;
+    f.bookmark_initialise_multisession_button.click();  // stop: the files close
+    return Session{rows_of(header), rows_of(master)};
+  };
+  const Session whole = session("1000000", 0);
+  ASSERT_EQ(whole.header.size(), 4u);
+  make_app();
+  const Session splits = session("1000", 40);
+  EXPECT_TRUE(dialogs.was_shown("Multi-session save: 4 bookmark(s) of 4 split(s) written to " +
+                                app->bookmarks.files.bm_multi_header_path));
+  ASSERT_EQ(splits.header.size(), 4u);
+  const char* const home[] = {"1", "2", "3", "5"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(splits.header[k].substr(0, splits.header[k].find('\t')), home[k]) << "split no.";
+    // The split number and the event in the split differ; every other cell is the whole card's.
+    EXPECT_EQ(without_columns(splits.header[k], {0, 9}), without_columns(whole.header[k], {0, 9})) << k;
+  }
+  EXPECT_EQ(splits.master, whole.master);
+  EXPECT_EQ(splits.master.size(), 100u + 71u + 200u + 51u);
+}
+
 TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {
   choose_card(4);
   load("1000000");

@@ -310,8 +310,9 @@ void sweep_labels(App& app) {
   // The scrape grid's boxes and switches live on the FFT page.
   const SpectraState& sp = app.spectra;
   r.fft_scrape_step_val = int_or_keep(sp.fft_scrape_step_tb.text(), r.fft_scrape_step_val);
-  r.fft_scrape_range_start_val = int_or_keep(sp.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val);
-  r.fft_scrape_range_stop_val = int_or_keep(sp.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val);
+  // The range's boxes count split events from 1.
+  r.fft_scrape_range_start_val = int_or_keep(sp.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val + 1) - 1;
+  r.fft_scrape_range_stop_val = int_or_keep(sp.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val + 1) - 1;
   const std::int64_t s = r.fft_scrape_step_val, start = r.fft_scrape_range_start_val;
   if (sp.fft_scrape_view_cb.checked()) {
     // Events outside the split have no time: their fields read 0.

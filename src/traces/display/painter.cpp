@@ -949,8 +949,8 @@ void display_averaging_data(App& app) {
   d.Centre_bar_value = d.Centre_bar.value();
   c.tr = c.R - c.L + 1;
   ml.target_range = static_cast<std::int32_t>(c.tr);
-  d.slider1_val_Text = static_cast<double>(c.L);
-  d.slider2_val_Text = static_cast<double>(c.R);
+  d.slider1_val_Text = static_cast<double>(c.L) + 1.0;
+  d.slider2_val_Text = static_cast<double>(c.R) + 1.0;
   d.slider3_val.set_text(std::to_string(d.Centre_bar_value + 1));
   d.values_slider_delta_Text = static_cast<double>(c.tr);
 

@@ -152,8 +152,8 @@ void reset_slider_bars(App& app) {
   d.Centre_bar.set_value(static_cast<std::int32_t>(std::min<std::int64_t>(app.store.target_events / 2, last)));
   d.Centre_bar_value = d.Centre_bar.value();
   ml.target_range = ml.Right_extreme_value - ml.Left_extreme_value + 1;
-  d.slider1_val_Text = ml.Left_extreme_value;
-  d.slider2_val_Text = ml.Right_extreme_value;
+  d.slider1_val_Text = ml.Left_extreme_value + 1.0;
+  d.slider2_val_Text = ml.Right_extreme_value + 1.0;
   d.slider3_val.set_text(std::to_string(d.Centre_bar_value + 1));
   d.values_slider_delta_Text = ml.Right_extreme_value - ml.Left_extreme_value + 1.0;
   refresh_3d_accel(app);

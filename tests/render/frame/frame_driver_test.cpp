@@ -394,7 +394,7 @@ TEST_F(FrameDriverTest, SweepReadsStayInsideTheSplit) {
   sp.fft_scrape_view_cb.set_checked(true);
   sp.fft_scrape_vedba_graph_cb.set_checked(true);
   sp.fft_scrape_step_tb.set_text("4");
-  sp.fft_scrape_range_start_tb.set_text("0");
+  sp.fft_scrape_range_start_tb.set_text("1");  // event 0, counted from 1
   r.fft_scrape_line_start = 0;  // event -2: before the split
   r.fft_scrape_line_stop = 3;   // event 9: the last of the split; lines reach event 13
   call_3d_render_routine(*app);
