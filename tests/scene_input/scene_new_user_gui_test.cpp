@@ -215,7 +215,7 @@ TEST(SceneNewUserGui, TheWheelOverAMenuRowLeavesTheInstanceBeneathUnchanged) {
   EXPECT_EQ(plot.type, 1);
 }
 
-TEST(SceneNewUserGui, TheCreationAfterTheLastSlotSaysWhyNothingIsMade) {
+TEST(SceneNewUserGui, TheCreationAfterTheLastSlotMakesNothingAndTheAddMenuSaysNoneAreLeft) {
   test::GuiSession s;
   const std::optional<Scene> sc = open_scene(s);
   if (!sc) SKIP_OR_FAIL_ON_CI("no GL view here");
@@ -230,7 +230,8 @@ TEST(SceneNewUserGui, TheCreationAfterTheLastSlotSaysWhyNothingIsMade) {
   s.dialogs.clear();
   sc->add(app, {200, 300}, "XY plot");
   EXPECT_EQ(app.vis3d.myVizCreated, kVisualisationSlots);
-  EXPECT_TRUE(s.dialogs.was_shown(kNoVisualisationSlotLeft)) << testing::PrintToString(s.dialogs.messages());
+  EXPECT_EQ(add_menu_lines(false, app.vis3d.myVizCreated).front(), "None left: restart");
+  EXPECT_FALSE(s.dialogs.was_shown(kNoVisualisationSlotLeft)) << testing::PrintToString(s.dialogs.messages());
   EXPECT_FALSE(app.vis3d.scene.which_3d_main_menu);
 }
 

@@ -86,6 +86,7 @@ class ScenePlotFeaturesTest : public test::SceneFixture {
   // k-means on and one node clicked near each cloud's middle ("Seeding: Manual nodes").
   void cluster_with_three_nodes(int plot) {
     click_row("K-means");
+    click_row("Seeding");  // Random -> Manual nodes
     click_row("Add node");
     const std::vector<std::array<double, 3>> p = points_of(plot);
     for (int cloud = 0; cloud < 3; ++cloud) {
@@ -144,6 +145,8 @@ TEST_F(ScenePlotFeaturesTest, KmeansTurnedOnWithThreeNodesPlacedByTheMouseMatche
   EXPECT_TRUE(row("K-means: Off"));
   click_row("K-means");
   EXPECT_TRUE(viz(plot).kmeans_enabled);
+  EXPECT_TRUE(row("Seeding: Random"));
+  click_row("Seeding");
   EXPECT_TRUE(row("Seeding: Manual nodes"));
   click_row("Add node");
   ASSERT_TRUE(viz(plot).kmeans_add_node);
@@ -364,9 +367,9 @@ TEST_F(ScenePlotFeaturesTest, RandomSeedsWithKSteppedToThreeEndWithEveryPointAtI
   three_clouds();
   const int plot = make(2, {-1.2, 0.0});
   click_row("K-means");
-  click_row("Seeding");  // Manual nodes -> Neighbour check
-  EXPECT_TRUE(row("Seeding: Neighbour check"));
-  wheel_row("Seeding", -2);
+  click_row("Seeding");  // Random -> Manual nodes
+  EXPECT_TRUE(row("Seeding: Manual nodes"));
+  wheel_row("Seeding", -1);
   EXPECT_TRUE(row("Seeding: Random"));
   wheel_row("Nodes", -100);
   wheel_row("Nodes", 2);

@@ -90,7 +90,9 @@ TEST_F(CalibrationGlTest, BookmarkScreenWithoutBookmarksDrawsOnlyItsTextsButtonL
     for (int px = 0; px < img.cols; ++px) {
       if (img.at<cv::Vec3b>(py, px) == cv::Vec3b(0, 0, 0)) continue;
       const ScenePt p = scene(px, py);
-      const bool texts = p.y > kYt0 - 0.6;  // the instructions, wrapped within the view, reach down to the button
+      // The instructions, wrapped within the view, reach down to the button; the field strength's
+      // spread is written just below it.
+      const bool texts = p.y > kYt0 - 0.8;
       const bool button = std::abs(p.x) < 0.09 && std::abs(p.y - (kYt0 - 0.65)) < 0.045;
       const bool left_sphere = std::hypot(p.x + 1.7, p.y) < 0.72;  // globe 0.4, axes 0.65 at zoom 1
       const bool ring = std::abs(std::hypot(p.x, p.y) - 1) < 0.02;
@@ -131,7 +133,7 @@ TEST_F(CalibrationGlTest, SearchMapFillsTheCentralSquareOnlyWhileOnAndFinishesAt
   app->render.scene.max_ellipse_mousey = kHeight / 2 - 200;
   const cv::Point inside = pixel(0.2, -0.2);
   EXPECT_EQ(frame().at<cv::Vec3b>(inside), cv::Vec3b(0, 0, 0)) << "map off: an empty square";
-  e.ellipsoid_mag_variance = true;
+  e.ellipsoid_scan_map = true;  // a scan has run since the last search
   e.ellipse_cor_speed = 0;  // would never end; held to 1
   const cv::Mat img = frame();
   cv::imwrite((test::test_output_folder() / "calibration_search_map.png").string(), img);

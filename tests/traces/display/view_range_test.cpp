@@ -30,13 +30,13 @@ class ViewRangeTest : public DisplayTest {
   }
 };
 
-TEST_F(ViewRangeTest, ResetShowsTheWholeSplitWithZeroBasedReadOuts) {
+TEST_F(ViewRangeTest, ResetShowsTheWholeSplitWithReadOutsCountedFromOne) {
   EXPECT_EQ(ml().Left_extreme_value, 0);
   EXPECT_EQ(ml().Right_extreme_value, 9999);
   EXPECT_EQ(d().Centre_bar.value(), 5000);
   EXPECT_EQ(d().Centre_bar.maximum(), 9999);
-  EXPECT_EQ(d().slider1_val_Text, 0);
-  EXPECT_EQ(d().slider2_val_Text, 9999);
+  EXPECT_EQ(d().slider1_val_Text, 1);
+  EXPECT_EQ(d().slider2_val_Text, 10000);
   EXPECT_EQ(d().slider3_val.text(), "5001");
   EXPECT_EQ(d().values_slider_delta_Text, 10000);
 }

@@ -200,17 +200,17 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
                            "Between: 10:00:00:00", "Differential 2: 7  7", "  means: 7  7"}) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), want), rows.end()) << want;
   }
-  // Groups whose values are all 0 and unticked differentials are left out.
-  for (const std::string& r : rows) {
-    EXPECT_EQ(r.find("Geomag"), std::string::npos) << r;
-    EXPECT_EQ(r.find("Differential 1"), std::string::npos) << r;
-  }
+  // A ticked group shows though its values are all 0; unticked differentials are left out.
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Geomag X: 0  0  (0)"), rows.end());
+  for (const std::string& r : rows) EXPECT_EQ(r.find("Differential 1"), std::string::npos) << r;
   display_overlay(*app);
   const cv::Mat& overlay = app->mainloop.images->ptr5;
   EXPECT_GT(cv::countNonZero(overlay.reshape(1)), 0);
   // The rows printed are the rows the mouse can mark and select: row 1 selected is yellow, row 2
   // marked is framed (row i lies from y = 8 + 13 i to 21 + 13 i).
-  EXPECT_EQ(app->overlay.number_of_values, static_cast<int>(rows.size()));
+  // Past the two columns that fit, the last printed row counts the rows not shown.
+  ASSERT_GT(app->overlay.number_of_values, 2);
+  EXPECT_LE(app->overlay.number_of_values, static_cast<int>(rows.size()));
   app->overlay.values_selected.assign(rows.size(), 0);
   app->overlay.values_selected[1] = 1;
   app->overlay.values_selected[2] = 2;

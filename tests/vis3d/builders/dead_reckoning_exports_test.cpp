@@ -3,6 +3,7 @@
 // the shared output writer on a headless application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <limits>
@@ -533,8 +534,11 @@ TEST_F(DrContinuousTest, RunningOutOfFixesEndsTheExportWithANote) {
   create_dead_reckoned_arrays_new_vis(*app, 0);
   ASSERT_TRUE(continuous_calc_and_export_to_split_x_dr(*app, 0));
   EXPECT_EQ(run_batch(), std::vector<std::int64_t>{1});
-  EXPECT_EQ(app->console.lines().back(),
-            "Continuous dead reckoning ends at split 1: no GPS fix from three quarters through the split");
+  // The note stands before the batch's closing summary.
+  const auto& lines = app->console.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Continuous dead reckoning ends at split 1: no GPS fix from three quarters through the split"),
+            lines.end());
   EXPECT_FALSE(app->builders.dr.dr_continuous_export_running);
   EXPECT_FALSE(app->mainloop.load_and_save_all_data);
   EXPECT_EQ(v.dr_end_event, 6000);
