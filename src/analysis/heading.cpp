@@ -730,9 +730,11 @@ void calculate_magnetic_heading(App& app) { app.mainloop.derived.mark(app, "calc
 void calculate_pitch_smoothing(App& app, WindowSums how) {
   app.trace("calculate_pitch_smoothing");
   if (!split_ready(app)) return;
-  // Writes every event of the channel (0 where the window does not fit).
+  // Writes every event of the channel; where the window does not fit, the nearest full window's
+  // value (a 0 there read as level).
   running_mean_integer(app.store.channel(CH_PITCH), app.heading.pitch_smoothing_val, how,
                        app.store.channel(CH_PITCH_SMOOTH));
+  hold_ends(app.store.channel(CH_PITCH_SMOOTH), half_window(app.heading.pitch_smoothing_val));
   app.analysis.ppam_owed = false;
   call(app.analysis.hooks.calculate_ppam);
   refresh_differentials(app);
@@ -741,11 +743,14 @@ void calculate_pitch_smoothing(App& app, WindowSums how) {
 void calculate_roll_smoothing(App& app, WindowSums how) {
   app.trace("calculate_roll_smoothing");
   if (!split_ready(app)) return;
-  // The circular mean writes the events whose window fits; the ends are cleared here.
-  clear_ends(app.store.channel(CH_ROLL_SMOOTH), half_window(app.heading.roll_smoothing_val));
+  // The circular mean writes the events whose window fits; the ends hold the nearest full
+  // window's value (a 0 there read as level), and are cleared when no window fits.
+  const int h = half_window(app.heading.roll_smoothing_val);
+  clear_ends(app.store.channel(CH_ROLL_SMOOTH), h);
   // The circular mean: a roll near +180 and one near -180 average to about 180, not 0.
   circular_running_mean(app.store.channel(CH_ROLL), kRollCountsPerDegree, app.heading.roll_smoothing_val, how,
                         app.store.channel(CH_ROLL_SMOOTH));
+  hold_ends(app.store.channel(CH_ROLL_SMOOTH), h);
   refresh_differentials(app);
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/heading_state.h"
+#include "analysis/running_mean.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
@@ -104,12 +106,13 @@ constexpr double kSpreadSlack = 0.0005;
 // A card whose magnetometer is an ellipsoid of semi-axes `axes` round `centre` (gauss): in its
 // first quarter the tag turns through a ring of headings at one dip, then through every direction
 // (a spiral from pole to pole, four times). Channel units are gauss x 8192 for this layout.
-test::CardImageBuilder sphere_card(std::array<double, 3> centre, std::array<double, 3> axes) {
+test::CardImageBuilder sphere_card(std::array<double, 3> centre, std::array<double, 3> axes,
+                                   std::array<std::int16_t, 3> acc = {0, 0, 256}) {
   constexpr std::int64_t kEvents = 7200;
   test::CardImageBuilder b = test::demo_card(kEvents / (40.0 * 3600.0));
-  b.samples([centre, axes](std::int64_t i) {
+  b.samples([centre, axes, acc](std::int64_t i) {
     test::SampleValues v;
-    v.acc = {0, 0, 256};
+    v.acc = acc;
     double z = 0, a = 0;
     if (i < kEvents / 4) {
       z = 0.6, a = 2 * kPi * static_cast<double>(i) / 600.0;  // a heading every 600 events round the ring
@@ -129,9 +132,10 @@ test::CardImageBuilder sphere_card(std::array<double, 3> centre, std::array<doub
 
 class SphereCard : public test::LoopAppTest {
  protected:
-  void load_card(std::array<double, 3> centre, std::array<double, 3> axes) {
+  void load_card(std::array<double, 3> centre, std::array<double, 3> axes,
+                 std::array<std::int16_t, 3> acc = {0, 0, 256}) {
     const auto card = dir.file("sphere.txt");
-    sphere_card(centre, axes).write(card);
+    sphere_card(centre, axes, acc).write(card);
     dialogs.file_answers.push_back(card.string());
     app->io.select_file_by_type_button_txt.click();
     load("7200");
@@ -175,7 +179,7 @@ class SphereCard : public test::LoopAppTest {
 // Where a smoothing window does not fit, the channels were 0: saved statistics said "Pressure
 // smoothed min 0", the XY plot had points at the origin and the last headings read north.
 TEST_F(SphereCard, SmoothedChannelsHoldNoInventedZerosAtTheirEdges) {
-  load_card({0, 0, 0}, {0.5, 0.5, 0.5});
+  load_card({0, 0, 0}, {0.5, 0.5, 0.5}, {60, 40, 240});  // a tilted tag: pitch and roll not 0
   const std::int64_t n = app->store.target_events;
   for (int c : {CH_PRESSURE_SMOOTH, CH_ACC_STATIC_Z, CH_ACC_COMPASS_Z}) {
     for (std::int64_t i = 0; i < n; ++i) {
@@ -185,6 +189,16 @@ TEST_F(SphereCard, SmoothedChannelsHoldNoInventedZerosAtTheirEdges) {
   // The spiral ends with a horizontal field pointing south: the held heading is not 0.
   EXPECT_NE(app->store.at(CH_HEADING, n - 1), 0);
   EXPECT_EQ(app->store.at(CH_PRESSURE_SMOOTH, 0), app->store.at(CH_PRESSURE_SMOOTH, n / 2));
+  // Smoothed pitch and roll: the overlay read "Roll smoothed 0" at event 1 after the load.
+  const struct {
+    int channel, window;
+  } attitude[] = {{CH_PITCH_SMOOTH, app->heading.pitch_smoothing_val}, {CH_ROLL_SMOOTH, app->heading.roll_smoothing_val}};
+  for (const auto& a : attitude) {
+    const std::int64_t h = half_window(a.window);
+    ASSERT_NE(app->store.at(a.channel, h), 0) << "channel " << a.channel;
+    for (std::int64_t i : {std::int64_t{0}, h - 1}) EXPECT_EQ(app->store.at(a.channel, i), app->store.at(a.channel, h)) << a.channel;
+    for (std::int64_t i : {n - h, n - 1}) EXPECT_EQ(app->store.at(a.channel, i), app->store.at(a.channel, n - h - 1)) << a.channel;
+  }
 }
 
 // A ring of headings at one dip gave offsets of the ring's midpoints and wrecked a good sphere
