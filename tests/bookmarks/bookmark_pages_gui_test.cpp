@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -68,6 +70,12 @@ TEST(BookmarkPages, MarkedEventsTypedOnThePageBecomeListedBookmarks) {
 
   tabs->setCurrentWidget(find(window, "tab_bookmarks"));
   QWidget& bookmarks = *find(window, "tab_bookmarks");
+  // Groups wider than the main window made the page scroll sideways and cut its instructions.
+  auto* scroll = find<QScrollArea>(window, "tab_bookmarks_scroll");
+  ASSERT_NE(scroll, nullptr);
+  QTest::qWait(0);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+      << "page " << scroll->widget()->sizeHint().width() << " px, window " << window.width() << " px";
   QTest::mouseClick(find<QPushButton>(bookmarks, "bookmarks_create_for_marked_events_1_9_button"), Qt::LeftButton);
   auto* list = find<QComboBox>(bookmarks, "bookmark_combo");
   ASSERT_NE(list, nullptr);

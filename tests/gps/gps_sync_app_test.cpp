@@ -290,6 +290,25 @@ TEST_F(GpsSyncApp, ACancelledOrDamagedElevationLoadClaimsNoGrid) {
   EXPECT_EQ(app->gps.terrain.mesh.elevation_vertices, 6);
 }
 
+// "Preload IMU/Mag" after an elevation grid cut the fixes to the grid: only "Preload GPS data file"
+// does that, so fixes beyond the grid were lost from the IMU/Mag copy.
+TEST_F(GpsSyncApp, PreloadImuMagAfterAnElevationGridKeepsTheFixesBeyondTheGrid) {
+  const auto grid = dir.path() / "grid.csv";  // longitude -4 to -3, latitude 51 to 52
+  std::ofstream(grid) << "2,2\n-4,-3,51,52,\n0,0,1\n0,0,2\n0,0,3\n0,0,4\n";
+  app->gps.terrain.elevation_sub_sample = 1;
+  dialogs.file_answers.push_back(grid.string());
+  app->io.preload_elevation_data.click();
+  ASSERT_TRUE(app->gps.terrain.elevation_data_loaded);
+  const auto fixes = dir.path() / "fixes.csv";  // the second fix lies north of the grid
+  std::ofstream(fixes) << "date,time,lat,lon,alt\n05/03/2019,07:05:09,51.5,-3.9,12.5\n05/03/2019,07:05:19,53.0,-3.5,13\n";
+  dialogs.file_answers.push_back(fixes.string());
+  app->gps.preload_imu_mag_button.click();
+  EXPECT_EQ(app->gps.table.GPS_coords, 2);
+  // The filter, pressed by the researcher, does cut the northern fix.
+  app->gps.terrain.gps_filter_limits_button.click();
+  EXPECT_EQ(app->gps.table.GPS_coords, 1);
+}
+
 TEST_F(GpsSyncApp, TheElevationLoadShowsTheTerrainOnlyWhenTheGridIsRead) {
   GpsSceneControls& sc = app->gps.scene;
   const auto ticked = [&sc] {
