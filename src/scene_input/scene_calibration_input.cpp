@@ -206,15 +206,13 @@ int strip_bookmark_at(const App& app, ScenePt p) {
   if (!app.builders.which_3d_show_2d_trace || app.display.bookmarks_hide_cb_val || !st.split_ready()) return -1;
   const std::int64_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
   const Strip2dState& s = app.render.strip;
-  const BandHeight h = band_height(s._3d_bookmarks_end1, s._3d_bookmarks_end2);
-  if (p.y < h.bottom || p.y > h.top) return -1;
-  const double a = strip_frame(width_of(app), height_of(app)).a;
-  const double x0 = strip_x0(a, s._3d_2d_trace_width, s._3d_2d_trace_left), scale = strip_scale(a, s._3d_2d_trace_width);
+  const StripFrame frame = strip_frame(width_of(app), height_of(app));
+  const double x0 = strip_x0(frame.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double scale = strip_scale(frame.a, s._3d_2d_trace_width);
   if (!(scale > 0)) return -1;
   const double u = (p.x - x0) / scale;
   for (const BandRun& r : bookmark_band_runs(st.channel(CH_BOOKMARK_NUMBER), left, right)) {
-    const BandSpan b = band_span(r, left, right);
-    if (u < b.u0 || u > b.u1) continue;
+    if (!bookmark_band_rect(frame, s, r, left, right).contains(p.x, p.y)) continue;
     // The event under u (strip_u inverted), within the run.
     const double f = right > left ? (u / 4 + 0.5) * static_cast<double>(right - left) : 0.0;
     const std::int64_t i = std::clamp<std::int64_t>(left + std::llround(f), r.i0, r.i1);

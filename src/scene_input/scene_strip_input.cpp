@@ -440,19 +440,13 @@ void hover_bookmark_band(App& app, ScenePt p, bool shown) {
   s.bookmark_2d_indicator_found = false;
   s.bookmark_2d_indicator_selected_mag_correction_found = false;
   if (!shown || app.display.bookmarks_hide_cb_val || !app.store.split_ready()) return;
-  const BandHeight h = band_height(s._3d_bookmarks_end1, s._3d_bookmarks_end2);
-  if (p.y < h.bottom || p.y > h.top) return;
   const StripFrame f = frame_of(app);
-  const double x0 = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
-  const double scale = strip_scale(f.a, s._3d_2d_trace_width);
-  if (scale <= 0) return;
-  const double u = (p.x - x0) / scale;
+  if (!(strip_scale(f.a, s._3d_2d_trace_width) > 0)) return;
   const std::int64_t left = app.mainloop.Left_extreme_value, right = app.mainloop.Right_extreme_value;
   const auto numbers = app.store.channel(CH_BOOKMARK_NUMBER);
   const std::vector<Bookmark>& items = app.bookmarks.store.items;
   for (const BandRun& run : bookmark_band_runs(numbers, left, right)) {
-    const BandSpan band = band_span(run, left, right);
-    if (u < band.u0 || u > band.u1) continue;
+    if (!bookmark_band_rect(f, s, run, left, right).contains(p.x, p.y)) continue;
     const std::int64_t b = static_cast<std::int64_t>(run.v) - 1;
     if (run.v == kOverlappingBookmarks || b < 0 || b >= static_cast<std::int64_t>(items.size())) return;
     const Bookmark& mark = items[static_cast<std::size_t>(b)];

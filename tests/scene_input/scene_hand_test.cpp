@@ -327,6 +327,40 @@ TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
   EXPECT_FALSE(s.bookmark_2d_indicator_found);
 }
 
+// Regression: the band started above the strip, in the scene, so the calibration screen's
+// Alt + right click on it missed until its height was changed.
+TEST_F(SceneHandTest, TheBookmarkBandLiesInTheStripAndAnAltRightClickThereSelectsItsBookmark) {
+  constexpr int kEvents = 1000;
+  DataStore& st = app->store;
+  st.total_events = st.target_events = st.events_per_file = st.initial_events_per_file = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  app->mainloop.split_loaded_tb_value = 1;
+  app->mainloop.Left_extreme_value = 0;
+  app->mainloop.Right_extreme_value = kEvents - 1;
+  Bookmark mark;
+  mark.start = 300;
+  mark.stop = 419;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 300; i < 420; ++i) st.at(CH_BOOKMARK_NUMBER, i) = 1;
+  click(global_button(10));  // the 2-D strip
+  click(global_button(6));   // "Initiate magnetometer correction algorithm": the bookmark screen
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  ASSERT_TRUE(app->render.scene.which_3d_mag_corr_bm_selection);
+  const Strip2dState& s = app->render.strip;
+  ASSERT_FALSE(s.which_3d_bookmarks_adjust_height);  // the height button untouched
+  const std::vector<BandRun> runs = bookmark_band_runs(st.channel(CH_BOOKMARK_NUMBER), 0, kEvents - 1);
+  ASSERT_EQ(runs.size(), 1u);
+  const Rect band = bookmark_band_rect(strip_frame(kW, kH), s, runs[0], 0, kEvents - 1);
+  // Between the view bar and the top of the white lines, as drawn.
+  EXPECT_GE(band.y0, kViewBarTop);
+  EXPECT_LE(band.y1, std::max(s._3d_white_lines_end1, s._3d_white_lines_end2));
+  SceneMouse m = at({(band.x0 + band.x1) / 2, (band.y0 + band.y1) / 2}, kMouseRight);
+  m.alt = true;
+  panel1_MouseDown(*app, m);
+  panel1_MouseUp(*app, m);
+  EXPECT_NE(app->bookmarks.store.items[0].selected_mag_correction, 0);
+}
+
 TEST_F(SceneHandTest, ANewInstancesRotationSphereIsGreyNotBlack) {
   ASSERT_TRUE(create_at(2, 300, 250));
   EXPECT_GT(viz(0).grey_level, 0);

@@ -16,7 +16,9 @@ struct Strip2dState {
   // ---- extent, bands and values table ----
   float _3d_2d_trace_width = 1.202f, _3d_2d_trace_left = 0.34f;
   float _3d_white_lines_end1 = -0.58f, _3d_white_lines_end2 = -1.411f;  // white lines' vertical extent
-  float _3d_bookmarks_end1 = 0.25f, _3d_bookmarks_end2 = 0.35f;        // bookmark band
+  // The bookmark band starts inside the strip, just above the view bar, where the calibration
+  // screen's Alt + right click finds it without a height change first.
+  float _3d_bookmarks_end1 = -1.41f, _3d_bookmarks_end2 = -1.31f;      // bookmark band
   float _3d_2d_graphs_white_lines_fill_strength = 40;                 // percent
   float _3d_2d_display_overlay_x = 0, _3d_2d_display_overlay_y = 0;
   float which_3d_2d_overlay_display_scale = 0.6f;

@@ -96,7 +96,6 @@ void draw_bands(const App& app, const View& v, int mode) {
   const auto categories = app.store.channel(CH_BOOKMARK_CATEGORY);
   const std::vector<BandRun> runs = bookmark_band_runs(numbers, v.left, v.right);
   if (runs.empty()) return;
-  const BandHeight h = band_height(st._3d_bookmarks_end1, st._3d_bookmarks_end2);
   BandColourInputs ci;
   ci.by_bookmark = app.display.colour_2D_by_bookmark_cb_val;
   ci.by_category = app.display.colour_2D_by_category_cb_val;
@@ -109,19 +108,18 @@ void draw_bands(const App& app, const View& v, int mode) {
   ci.category_colours = app.bookmarks.bookmark_categ_colour_array;
   const Rgb edge = white_or_black(mode);
   glPushMatrix();
-  glTranslated(v.x0, 0, v.zs);
-  glScaled(v.s, 1, 1);
+  glTranslated(0, 0, v.zs);
   for (const BandRun& r : runs) {
-    const BandSpan u = band_span(r, v.left, v.right);
+    const Rect band = bookmark_band_rect(v.f, st, r, v.left, v.right);
     const std::int32_t category = static_cast<std::size_t>(r.i0) < categories.size() ? categories[static_cast<std::size_t>(r.i0)] : -1;
     const Rgba c = band_colour(r, category, ci);
     glColor4f(c.r, c.g, c.b, c.a);
-    quad_rect({u.u0, h.bottom, u.u1, h.top}, 0);
+    quad_rect(band, 0);
     if (app.display.bookmark_limit_lines_cb_val) {
       glLineWidth(r.v == kOverlappingBookmarks ? 3.0f : 1.0f);
       glColor4f(edge.r, edge.g, edge.b, 0.5f);
-      vline(u.u0, h.bottom, h.top, 0);
-      vline(u.u1, h.bottom, h.top, 0);
+      vline(band.x0, band.y0, band.y1, 0);
+      vline(band.x1, band.y0, band.y1, 0);
       glLineWidth(1.0f);
     }
   }

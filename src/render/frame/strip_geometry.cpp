@@ -118,6 +118,15 @@ BandHeight band_height(double end1, double end2) {
   return h;
 }
 
+Rect bookmark_band_rect(const StripFrame& f, const Strip2dState& s, const BandRun& run, std::int64_t left,
+                        std::int64_t right) {
+  const BandHeight h = band_height(s._3d_bookmarks_end1, s._3d_bookmarks_end2);
+  const BandSpan u = band_span(run, left, right);
+  const double x0 = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double k = strip_scale(f.a, s._3d_2d_trace_width);
+  return {x0 + k * u.u0, h.bottom, x0 + k * u.u1, h.top};
+}
+
 Rgba band_colour(const BandRun& run, std::int32_t category, const BandColourInputs& in) {
   constexpr Rgba kDefault{0.2f, 0.2f, 1.0f, 0.5f};
   if (run.v == kOverlappingBookmarks) return kDefault;

@@ -93,6 +93,10 @@ struct BandHeight {
   double bottom = 0, top = 0;
 };
 BandHeight band_height(double end1, double end2);
+// The run's band in the scene: x0 + s u0 ... x0 + s u1 over the band's height, with the strip's
+// x0 and s of frame f. The drawing and the mouse's hit tests both use it.
+Rect bookmark_band_rect(const StripFrame& f, const Strip2dState& s, const BandRun& run, std::int64_t left,
+                        std::int64_t right);
 // The band's colour (alpha 0.5): by bookmark (its colour, entry v - 1), by category (the category
 // at the run's first event, colours / 255), else (0.2, 0.2, 1). A run of 65535, a bookmark beyond
 // the store and a category outside 0 ... 13 take (0.2, 0.2, 1).

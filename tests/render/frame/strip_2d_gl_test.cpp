@@ -153,13 +153,21 @@ TEST_F(Strip2dGlTest, EachEnabledTraceStaysInsideItsBand) {
 
 TEST_F(Strip2dGlTest, BookmarkBandCoversItsEventsAndHidingBookmarksHidesIt) {
   for (int i = 100; i < 200; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
-  // Event 150 at u = -1.3994: x = X0 + s u = -1.5584 at a = 2; the band from 0.25 to 0.35.
-  const cv::Point inside(column(-1.5584), row(0.3));
+  // Events 100 ... 199 of the view 0 ... kEvents - 1: drawn where the mouse finds the band, in the
+  // strip at its start height (between the view bar and the white lines' top).
+  const std::vector<BandRun> runs = bookmark_band_runs(app->store.channel(CH_BOOKMARK_NUMBER), 0, kEvents - 1);
+  ASSERT_EQ(runs.size(), 1u);
+  const Rect band = bookmark_band_rect(strip_frame(kWidth, kHeight), app->render.strip, runs[0], 0, kEvents - 1);
+  const double mid = (band.x0 + band.x1) / 2;
+  EXPECT_NEAR(mid, -1.5584, 0.01);  // event 150 at x = X0 + s u = -1.5584 at a = 2
+  EXPECT_GE(band.y0, kViewBarTop);
+  EXPECT_LE(band.y1, app->render.strip._3d_white_lines_end1);
+  const cv::Point inside(column(mid), row((band.y0 + band.y1) / 2));
   cv::Mat img = frame("strip_band.png");
   ASSERT_FALSE(img.empty());
   EXPECT_NEAR(img.at<cv::Vec3b>(inside)[0], 128, 3);  // (0.2, 0.2, 1) at half strength
   EXPECT_NEAR(img.at<cv::Vec3b>(inside)[2], 25, 3);
-  EXPECT_EQ(img.at<cv::Vec3b>(row(0.4), column(-1.5584)), cv::Vec3b(0, 0, 0));
+  EXPECT_EQ(img.at<cv::Vec3b>(row(band.y1 + 0.05), column(mid)), cv::Vec3b(0, 0, 0));
   app->display.bookmarks_hide_cb_val = true;
   img = frame("strip_band_hidden.png");
   EXPECT_EQ(img.at<cv::Vec3b>(inside), cv::Vec3b(0, 0, 0));
