@@ -1223,11 +1223,8 @@ void connect_heading_handlers(App& app) {
     if (p->mainloop.load_and_save_all_data) {
       OverlayState& ov = p->overlay;
       const std::int32_t right = std::max(0, p->mainloop.Right_extreme_value - p->mainloop.Left_extreme_value);
-      ov.values_slider.set_value(0);
-      ov.values_slider_value = 0;
-      if (ov.values2_slider.maximum() < right) ov.values2_slider.set_range(0, right);
-      ov.values2_slider.set_value(right);
-      ov.values2_slider_value = right;
+      OverlayState::place_line(ov.values_slider, ov.values_slider_value, 0);
+      OverlayState::place_line(ov.values2_slider, ov.values2_slider_value, right);
       p->mainloop.request_redraw();
     }
     calculate_cumulative_heading_percentage(*p);

@@ -46,10 +46,7 @@ T* control(App& app, const char* name) {
 
 // Sets a white-line slider and its value (the slider's range grows to hold it).
 void set_line(App& app, platform::TrackBar& bar, std::int32_t& value, std::int64_t v) {
-  const int iv = static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX));
-  if (iv > bar.maximum()) bar.set_range(bar.minimum(), iv);
-  bar.set_value(iv);
-  value = iv;
+  OverlayState::place_line(bar, value, v);
   app.overlay.white_lines_moved_pass = app.mainloop.passes;
   app.mainloop.white_lines_changed = true;
   app.mainloop.request_redraw();

@@ -2,6 +2,7 @@
 // values, the texts and dates the white lines refill, and the fields the overlay prints.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,14 @@ struct OverlayState {
   platform::TrackBar values2_slider;
   std::int32_t values_slider_value = 0;
   std::int32_t values2_slider_value = 0;
+  // Puts a line's slider and its cached offset at v (held to 0 .. INT32_MAX), widening the
+  // slider's range when v lies past its end.
+  static void place_line(platform::TrackBar& bar, std::int32_t& value, std::int64_t v) {
+    const int iv = static_cast<int>(std::clamp<std::int64_t>(v, 0, INT32_MAX));
+    if (iv > bar.maximum()) bar.set_range(bar.minimum(), iv);
+    bar.set_value(iv);
+    value = iv;
+  }
   // The values overlay lists the embedded bitwise layers at the two lines, one row per layer.
   platform::CheckBox disp_bitwise;
   bool disp_bitwise_val = false;

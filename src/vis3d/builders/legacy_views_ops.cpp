@@ -250,9 +250,7 @@ void advance_data_slide(App& app) {
   d.Centre_bar.set_value(d.Centre_bar_value);
   OverlayState& ov = app.overlay;
   const auto middle = static_cast<std::int32_t>((r - l) / 2);
-  if (ov.values_slider.maximum() < middle) ov.values_slider.set_range(ov.values_slider.minimum(), middle);
-  ov.values_slider.set_value(middle);
-  ov.values_slider_value = middle;
+  OverlayState::place_line(ov.values_slider, ov.values_slider_value, middle);
   ml.white_lines_changed = true;
   ml.request_redraw();
 }
