@@ -309,9 +309,11 @@ void draw_traces(const App& app, const View& v, int mode) {
       glEnableClientState(GL_COLOR_ARRAY);
       glVertexPointer(2, GL_FLOAT, 0, b.graph_data_d2.data());
       glColorPointer(4, GL_FLOAT, 0, b.graph_data_d2c.data());
+      // The records' x (-2 ... 2) across the band's rectangle; their y are the band's ends.
+      const Rect band = marked_event_band_rect(v.f, app.render.strip, b._3d_marked_events_end1, b._3d_marked_events_end2);
       glPushMatrix();
-      glTranslated(v.x0, 0, 2 * v.zs - 0.1);
-      glScaled(v.s, 1, 1);
+      glTranslated((band.x0 + band.x1) / 2, 0, 2 * v.zs - 0.1);
+      glScaled((band.x1 - band.x0) / 4, 1, 1);
       glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * pairs));
       glPopMatrix();
       glDisableClientState(GL_COLOR_ARRAY);

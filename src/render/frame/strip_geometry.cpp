@@ -127,6 +127,12 @@ Rect bookmark_band_rect(const StripFrame& f, const Strip2dState& s, const BandRu
   return {x0 + k * u.u0, h.bottom, x0 + k * u.u1, h.top};
 }
 
+Rect marked_event_band_rect(const StripFrame& f, const Strip2dState& s, double end1, double end2) {
+  const double x0 = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double k = strip_scale(f.a, s._3d_2d_trace_width);
+  return {x0 - 2 * k, std::min(end1, end2), x0 + 2 * k, std::max(end1, end2)};
+}
+
 Rgba band_colour(const BandRun& run, std::int32_t category, const BandColourInputs& in) {
   constexpr Rgba kDefault{0.2f, 0.2f, 1.0f, 0.5f};
   if (run.v == kOverlappingBookmarks) return kDefault;
