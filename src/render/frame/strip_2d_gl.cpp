@@ -131,8 +131,9 @@ void draw_readout(const render_frame_inputs& in, const WidgetContext& w, const V
   const ScenePt p = frame_pixel_to_scene(app.render.scene.send_mouseX, app.render.scene.send_mouseY, v.width, v.height);
   const std::vector<std::string> lines =
       bookmark_readout_lines(app.render.strip, app.bookmarks.bookmark_category_names, in.freq_det_val_value, in.split_val);
+  const double y = readout_first_line_y(p.y, lines.size(), v.f);
   for (std::size_t k = 0; k < lines.size(); ++k)
-    text(w, lines[k], p.x, p.y - 0.06 * static_cast<double>(k), kOverlayZ, 0.7 * w.font_size, {1, 1, 0});
+    text(w, lines[k], p.x, y - kReadoutLineStep * static_cast<double>(k), kOverlayZ, 0.7 * w.font_size, {1, 1, 0});
 }
 
 void draw_navigator(const render_frame_inputs& in, const WidgetContext& w, int mode) {

@@ -170,6 +170,13 @@ std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span
   return lines;
 }
 
+double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame& f) {
+  // The last line's foot stays clear of the view bar at the scene's bottom.
+  const double floor = std::max(-f.yt0, kViewBarBottom) + (kViewBarTop - kViewBarBottom) + 0.02;
+  const double lowest_first = floor + kReadoutLineStep * static_cast<double>(lines > 0 ? lines - 1 : 0);
+  return std::max(mouse_y, lowest_first);
+}
+
 Rect navigator_upper_cell(int k, std::int64_t files) {
   const double f = static_cast<double>(std::max<std::int64_t>(files, 1));
   return {-1 + 2 * k / f, 0.5, -1 + 2 * (k + 1) / f, 0.57};

@@ -117,6 +117,10 @@ Rgba band_colour(const BandRun& run, std::int32_t category, const BandColourInpu
 // outside the names gives an empty name.
 std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span<const std::string> category_names,
                                                 int freq_det_val_value, std::int64_t split_val);
+// The y of the read-out's first line at the mouse's y: the lines run down 0.06 apart, lifted so
+// that the last stays above the view bar at the scene's bottom, below the bands.
+inline constexpr double kReadoutLineStep = 0.06;
+double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame& f);
 
 // ---- split navigator ----
 // Upper-row cell k (splits 2k + 1) and lower-row cell k (splits 2k + 2, shifted half a cell).

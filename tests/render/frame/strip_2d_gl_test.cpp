@@ -174,6 +174,31 @@ TEST_F(Strip2dGlTest, BookmarkBandCoversItsEventsAndHidingBookmarksHidesIt) {
   EXPECT_EQ(img.at<cv::Vec3b>(inside), cv::Vec3b(0, 0, 0));
 }
 
+// Regression: with the band at the strip's foot, the read-out's lines below the mouse ran off the
+// bottom of the view, so only its first lines could be read.
+TEST_F(Strip2dGlTest, TheBookmarkReadOutAtTheBandKeepsAllItsLinesInTheView) {
+  Bookmark mark;
+  mark.start = 100;
+  mark.stop = 199;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 100; i < 200; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  const std::vector<BandRun> runs = bookmark_band_runs(app->store.channel(CH_BOOKMARK_NUMBER), 0, kEvents - 1);
+  ASSERT_EQ(runs.size(), 1u);
+  const Rect band = bookmark_band_rect(strip_frame(kWidth, kHeight), app->render.strip, runs[0], 0, kEvents - 1);
+  SceneMouse over;
+  over.x = column((band.x0 + band.x1) / 2);
+  over.y = row(band.y0 + 0.01);
+  panel1_MouseMove(*app, over);
+  ASSERT_TRUE(app->render.strip.bookmark_2d_indicator_found);
+  const cv::Mat img = frame("strip_band_readout.png");
+  ASSERT_FALSE(img.empty());
+  // Its six yellow lines, 0.06 apart, end above the view bar at the view's bottom.
+  const Extent e = extent(img, [](cv::Vec3b p) { return p[2] > 200 && p[1] > 200 && p[0] < 60; });
+  ASSERT_GT(e.count, 100);
+  EXPECT_GE(e.bottom - e.top, row(-5 * kReadoutLineStep) - row(0));
+  EXPECT_LT(e.bottom, row(kViewBarTop));
+}
+
 // Regression: the marked-event band was drawn at 0 ... 0.2, in the middle of the scene above the
 // strip, so marks painted from the strip showed away from the traces they mark.
 TEST_F(Strip2dGlTest, MarkedEventsPaintedFromTheStripShowInItsBandInsideTheStripAndFollowItsHandle) {
