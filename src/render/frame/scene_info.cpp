@@ -459,7 +459,7 @@ std::string name_tag_text(int i, const Visualisation& v) {
 ScenePt name_tag_centre(const Visualisation& v) {
   double y = v.pos_y + 0.15 + v.scale + v.label_height;
   const double yc = v.pos_y + 0.06 + v.scale + v.label_height;
-  if (yc + 0.1 > 1.45) y -= yc + 0.1 - 1.45;
+  if (yc + 0.1 > kNameTagHighestYc) y -= yc + 0.1 - kNameTagHighestYc;
   return {v.pos_x, y};
 }
 

@@ -122,7 +122,10 @@ std::string glyph_label_text(const Visualisation& v, const LabelTable& table, in
 // data" when its vector is a geomagnetism one, else "All acc data") and where the tag's bar is
 // centred.
 std::string name_tag_text(int i, const Visualisation& v);
+// Above the instance; an instance near the top has its tag lowered so that the tag's bar stays
+// clear below the global buttons' bar (whose foot lies 0.12 below the view's top edge at 1.5).
 ScenePt name_tag_centre(const Visualisation& v);
+inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the bar's top then at 1.37
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 
 // ---- rotation corrections ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/lifecycle.h"
@@ -427,8 +428,11 @@ TEST(NameTags, NumberTheNameAndStayBelowTheTopEdge) {
   v.scale = 0.5f;
   EXPECT_EQ(name_tag_text(2, v), "(3) Rose");
   EXPECT_NEAR(name_tag_centre(v).y, 0.2 + 0.15 + 0.5, 1e-6);
-  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 0.41
-  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - 0.41, 1e-6);
+  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 1.86 - 1.3625
+  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - (1.86 - 1.3625), 1e-6);
+  // Regression: the tag of an instance at the top lay under the global buttons' bar.
+  const Rect bar = global_button_bar(global_button_origin(1111, 500), true);
+  EXPECT_LT(name_tag_centre(v).y + 0.0175, bar.y0);
   v.type = 11;
   v.all_mag_alignment = true;
   v.channel_x = 2;
