@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "mainloop/mainloop_state.h"
 #include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
@@ -178,6 +180,26 @@ TEST_F(InstanceDrawingGlTest, AHiddenInstanceOfAnyTypeDrawsNothing) {
     app->vis3d.myViz[0].hidden = true;
     EXPECT_EQ(changed(frame(), empty, 0.3, 0.2, 1.0), 0);
     app->vis3d.myViz[0].hidden = false;
+  }
+}
+
+// The calibration screens were drawn over every instance: the several-spheres screen was
+// unreadable and its buttons sat on the plots' axes. Each screen has the scene to itself.
+TEST_F(InstanceDrawingGlTest, NoInstanceIsDrawnWhileACalibrationScreenIsOpen) {
+  const cv::Mat empty = frame();
+  add(2, 0.3, 0.2, 1);
+  points(0, {{0.1, 0.1, 0, 1, 0, 0}, {-0.2, 0.1, 0, 1, 0, 0}});
+  ASSERT_GT(changed(frame(), empty, 0.3, 0.2, 1.0), 20);
+  EllipsoidWork& e = app->calibration.ellipsoid;
+  bool* screens[] = {&app->render.scene.which_3d_mag_corr_bm_selection, &e.max_ellipse, &e.which_3d_mag_synth,
+                     &e.which_3d_multi_mag_synth};
+  for (bool* open : screens) {
+    *open = true;
+    app->vis3d.myVizCreated = 0;
+    const cv::Mat screen_alone = frame();
+    app->vis3d.myVizCreated = 1;
+    EXPECT_EQ(cv::countNonZero(cv::Mat(screen_alone != frame()).reshape(1)), 0);
+    *open = false;
   }
 }
 
