@@ -311,6 +311,10 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
              "Loop count: " + std::to_string(v.ref_loop_node_count[n]), "SD: " + number_text(v.ref_loop_dist_sd[n])});
     }
   }
+  // A row longer than its box ran over the box's edge ("(10): 0 datapoints"): the box grows to it.
+  for (InfoBox& box : out)
+    for (const InfoLine& l : box.lines)
+      box.box.x1 = std::max(box.box.x1, l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize + 0.02);
   return out;
 }
 

@@ -75,6 +75,8 @@ struct InfoBox {
   Rect box;
   std::vector<InfoLine> lines;
 };
+// The panels' text size; each box reaches at least to the end of its longest line at this size.
+inline constexpr double kKmeansPanelTextSize = 0.2;
 std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0, double xl0);
 
 // ---- the colour-map designer ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/frame/font.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
@@ -287,6 +288,30 @@ TEST(KmeansPanels, TheSpreadBoxNeedsAccelerationAxesAndRisesPastFourNodes) {
   }
   v.channel_y = 8;  // not an acceleration y channel
   EXPECT_EQ(kmeans_panels(v, xl0 + 0.08, y0, xl0).size(), 1u);
+}
+
+// Ten nodes with long spreads: "(10): 0 datapoints" ran over the spread box's right edge.
+TEST(KmeansPanels, EveryRowEndsInsideItsBox) {
+  Visualisation v;
+  v.kmeans_enabled = true;
+  v.channel_x = 4;
+  v.channel_y = 6;
+  v.channel_z = 8;
+  v.kmeans_k = 10;
+  for (std::size_t n = 0; n < 10; ++n) {
+    v.kmeans_count[n] = n % 2 ? 0 : 7;
+    v.kmeans_rms_dist[n] = 0.00257104921f;
+    v.kmeans_mean_x[n] = -0.175617f;
+  }
+  const double xl0 = -3.28;
+  const std::vector<InfoBox> boxes = kmeans_panels(v, xl0 + 0.08, 0.7, xl0);
+  ASSERT_EQ(boxes.size(), 2u);  // the node means and the spreads
+  for (const InfoBox& b : boxes)
+    for (const InfoLine& l : b.lines) {
+      EXPECT_GE(l.x, b.box.x0) << l.text;
+      EXPECT_LE(l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize, b.box.x1) << l.text;
+    }
+  EXPECT_EQ(boxes[1].lines[10].text, "(10): 0 datapoints");
 }
 
 TEST(KmeansPanels, LoopNodeBoxesStackBelowTheSpheres) {
