@@ -217,6 +217,25 @@ void EnvelopeCache::clear() {
   built_.clear();
 }
 
+const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride,
+                                       const std::function<void(std::span<std::int32_t>)>& make) {
+  stride = std::max<std::int64_t>(1, stride);
+  if (data_ != st.graph_data.data() || events_ != st.target_events || writes_ != st.channel_writes || builds_ == 0) {
+    data_ = st.graph_data.data();
+    events_ = st.target_events;
+    writes_ = st.channel_writes;
+    values_.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, events_)), 0);
+    make(values_);
+    ++builds_;
+    enveloped_ = false;
+  }
+  if (!enveloped_ || envelope_.stride() != stride) {
+    envelope_.build(values_, stride);
+    enveloped_ = true;
+  }
+  return envelope_;
+}
+
 int EnvelopeCache::held() const { return static_cast<int>(std::count(built_.begin(), built_.end(), true)); }
 
 std::int64_t EnvelopeCache::bytes() const {
