@@ -57,6 +57,8 @@ echo "# scene, the dead-reckoning scene of 1,000,000 points while the hand turns
 row bench_dead_reckoning_exports 'BM_DrSceneMillionPointsWhileTurnedByHand'
 echo "# scene, 3-D histogram of 50^3 cells against its bare quads: goal <= 1.5 x"
 row bench_instance_drawing 'BM_Histogram3d50Cubed'
+echo "# scene, menu of an engaged XYZ plot, ball and dead-reckoning view: goal >= 100 frames/s each"
+row bench_instance_menus 'BM_MenuOf'
 echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_SceneOfEightDemoCardInstances' \
