@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/data_store.h"
 #include "platform/parallel.h"
@@ -230,7 +231,9 @@ const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride,
     enveloped_ = false;
   }
   if (!enveloped_ || envelope_.stride() != stride) {
-    envelope_.build(values_, stride);
+    ChannelEnvelope e;
+    e.build(values_, stride);
+    envelope_ = std::move(e);
     enveloped_ = true;
   }
   return envelope_;
