@@ -409,6 +409,17 @@ TEST_F(SceneDrStripTest, WithMarkedEventsEachValuesRowSetsItsOwnPairAndMode) {
   const SceneFrameState& s = app->render.scene;
   const ScenePt origin{s.which_3d_dr_threshold_coeff_panel_x, s.which_3d_dr_threshold_coeff_panel_y};
   const LimitsPanel panel = limits_panel(ScenePanel::DrThreshold, origin, v, {});
+  // Its backing holds every label, value box and tick with its caption (the track showed through).
+  const Rect back = limits_panel_area(panel);
+  const auto inside = [&back](const Rect& r) { return r.x0 >= back.x0 && r.x1 <= back.x1 && r.y0 >= back.y0 && r.y1 <= back.y1; };
+  for (const LimitsRow& r : panel.rows) {
+    const ScenePt line = limits_row_line(origin, r.row);
+    const double label_x = line.x + panel.label_offset.x;
+    EXPECT_TRUE(inside({label_x, line.y - 0.1, label_x + 0.024 * static_cast<double>(r.label.size()), line.y - 0.06})) << r.row;
+    EXPECT_TRUE(inside(limits_value_box(panel, r, false).bounds())) << r.row;
+    const Rect t = limits_tick_box(panel, r);
+    EXPECT_TRUE(inside({t.x0, t.y0, t.x1 + 0.035 + 0.036 * 15, t.y1})) << r.row;
+  }
   const Rect tick = limits_tick_box(panel, panel.rows[2]);
   click(at({(tick.x0 + tick.x1) / 2, (tick.y0 + tick.y1) / 2}, kMouseLeft));
   EXPECT_FALSE(v.dr_threshold_mode[2]);

@@ -5,6 +5,7 @@
 // bookmark read-out) light under the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -21,6 +22,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/render_state.h"
 #include "render/frame/scene_info.h"
+#include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
@@ -420,6 +422,38 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
   EXPECT_EQ(app->builders.parallel.parallel_coords, fresh.parallel_coords);
   EXPECT_EQ(app->builders.parallel.parallel_coords_c, fresh.parallel_coords_c);
   EXPECT_EQ(viz(0).parallel_vertex_count, fresh_v.parallel_vertex_count);
+}
+
+namespace {
+bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+}  // namespace
+
+// Regression: the tag of an instance at the top left lay over the notices there, and the tag of
+// an instance lay over the instance above it: either hid the other's text.
+TEST_F(SceneHandTest, NameTagsKeepClearOfTheNoticesAndOfTheOtherInstances) {
+  const double left = -scene_half_width(kW, kH);
+  const int below = make_from_add_menu(2, {left + 1.6, -0.2});
+  const int above = make_from_add_menu(7, {left + 1.6, 0.9});
+  const int corner = make_from_add_menu(7, {left + 0.5, 1.2});  // engaged: "Notice (rotation)" too
+  const std::vector<Rect> notices = drawn_notice_areas(*app, kW, kH);
+  ASSERT_EQ(notices.size(), 2u);  // data tracking, rotation
+  const std::vector<ScenePt> tags = drawn_name_tag_places(*app, kW, kH);
+  const auto tag = [&](int i, ScenePt c) { return name_tag_rect(i, viz(i), c); };
+  const auto on_notice = [&](const Rect& r) {
+    return std::any_of(notices.begin(), notices.end(), [&](const Rect& n) { return meets(r, n); });
+  };
+  // As the tags were placed, above their instances.
+  ASSERT_TRUE(on_notice(tag(corner, name_tag_centre(viz(corner)))));
+  ASSERT_TRUE(meets(tag(below, name_tag_centre(viz(below))), instance_area(viz(above))));
+  for (int i = 0; i < app->vis3d.myVizCreated; ++i) {
+    const Rect r = tag(i, tags[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(on_notice(r)) << i;
+    for (int j = 0; j < app->vis3d.myVizCreated; ++j)
+      if (j != i) {
+        EXPECT_FALSE(meets(r, instance_area(viz(j)))) << i << " on " << j;
+      }
+    EXPECT_LT(std::abs(tags[static_cast<std::size_t>(i)].x - viz(i).pos_x), 1.6) << i;  // still by its instance
+  }
 }
 
 }  // namespace

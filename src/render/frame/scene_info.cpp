@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "render/frame/font.h"
 #include "render/frame/scene_panels.h"
@@ -179,6 +180,18 @@ std::vector<std::string> selected_instance_lines(const Visualisation& v) {
     l.push_back(kind + " Y: " + number_text(m[first + 2]) + " to " + number_text(m[first + 3]));
   }
   return l;
+}
+
+Rect selected_box(const Visualisation& v, std::span<const std::string> lines) {
+  const ScenePt corner = selected_box_corner(v.type);
+  Rect r{v.pos_x + 0.08, v.pos_y + corner.y, v.pos_x + corner.x, v.pos_y - 0.08};
+  double baseline = v.pos_y - 0.12;
+  for (const std::string& l : lines) {
+    r.x1 = std::max(r.x1, v.pos_x + 0.09 + static_cast<double>(l.size()) * kGlyphAdvance * kSelectedTextSize + 0.02);
+    r.y0 = std::min(r.y0, baseline - 0.02);
+    baseline -= kSelectedLineStep;
+  }
+  return r;
 }
 
 ScenePt selected_box_corner(int type) {
@@ -467,6 +480,76 @@ ScenePt name_tag_centre(const Visualisation& v) {
   return {v.pos_x, y};
 }
 
+Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
+  const double n = static_cast<double>(name_tag_text(i, v).size());
+  const double half = (n - 1) * kNameTagHalfStep + kBarRadius;
+  const double text_x0 = c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, baseline = c.y - 0.0175;
+  const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * kNameTagSize;
+  return {std::min(c.x - half, text_x0), c.y - kBarRadius, std::max(c.x + half, text_x0 + n * kGlyphAdvance * kNameTagSize),
+          std::max(c.y + kBarRadius, baseline + cap)};
+}
+
+Rect instance_area(const Visualisation& v) {
+  const double s = v.scale;
+  return {v.pos_x - s, v.pos_y - s, v.pos_x + s, v.pos_y + s + v.label_height};
+}
+
+std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
+                                     double half_w) {
+  const auto meets = [](const Rect& a, const Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  };
+  constexpr double kGap = 0.02;
+  std::vector<ScenePt> out(created.size());
+  std::vector<Rect> placed;
+  for (std::size_t i = 0; i < created.size(); ++i) {
+    const Visualisation& v = created[i];
+    const int n = static_cast<int>(i);
+    const ScenePt p = name_tag_centre(v);
+    out[i] = p;
+    if (!v.created || v.hidden || !v.show_hide_label) continue;
+    std::vector<Rect> obstacles(keep_clear.begin(), keep_clear.end());
+    for (std::size_t j = 0; j < created.size(); ++j)
+      if (j != i && created[j].created && !created[j].hidden) obstacles.push_back(instance_area(created[j]));
+    obstacles.insert(obstacles.end(), placed.begin(), placed.end());
+    const Rect own = instance_area(v);
+    const auto clear = [&](ScenePt c, bool preferred) {
+      const Rect r = name_tag_rect(n, v, c);
+      if (!preferred && (r.x0 < -half_w || r.x1 > half_w || r.y0 < -1.5 ||
+                         (c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc)))
+        return false;
+      if (!preferred && c.y != p.y && meets(r, own)) return false;  // at its own height it is the tag above
+      return std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return meets(r, o); });
+    };
+    if (!clear(p, true)) {
+      // Beside or below whatever it could lie on: each edge's place, one move in x and one in y.
+      const Rect r = name_tag_rect(n, v, p);
+      std::vector<double> xs{p.x}, ys{p.y};
+      obstacles.push_back(own);
+      for (const Rect& o : obstacles) {
+        xs.push_back(o.x1 + (p.x - r.x0) + kGap);
+        xs.push_back(o.x0 - (r.x1 - p.x) - kGap);
+        ys.push_back(o.y0 - (r.y1 - p.y) - kGap);
+        ys.push_back(o.y1 + (p.y - r.y0) + kGap);
+      }
+      obstacles.pop_back();
+      std::optional<ScenePt> best;
+      double best_d = 0;
+      for (const double x : xs)
+        for (const double y : ys) {
+          const double d = std::hypot(x - p.x, y - p.y);
+          if ((!best || d < best_d) && clear({x, y}, false)) {
+            best = ScenePt{x, y};
+            best_d = d;
+          }
+        }
+      if (best) out[i] = *best;
+    }
+    placed.push_back(name_tag_rect(n, v, out[i]));
+  }
+  return out;
+}
+
 // ---- rotation corrections ----
 
 std::string rotation_correction_line(const std::array<float, 3>& a) {
@@ -517,6 +600,26 @@ std::vector<Notice> scene_notices(const NoticeInputs& in) {
 
 Rect notice_icon(double x0, double y0, double d) {
   return {x0 - kNoticeHalfSize, y0 - d - kNoticeHalfSize, x0 + kNoticeHalfSize, y0 - d + kNoticeHalfSize};
+}
+
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size) {
+  std::vector<Rect> out;
+  NoticeInputs titles = in;  // a hovered notice's long text is a passing box over the scene
+  titles.hovered = {};
+  for (const Notice& n : scene_notices(titles)) {
+    const Rect icon = notice_icon(x0, y0, n.d);
+    const double w = static_cast<double>(n.title.size()) * kGlyphAdvance * font_size;
+    out.push_back({icon.x0, icon.y0, std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});
+  }
+  for (const Visualisation& v : in.created) {
+    if (!v.created || v.type != 12) continue;
+    const Rect icon = notice_icon(x0, y0, kRotationCorrectionD);
+    const double n = static_cast<double>(std::max(rotation_correction_line(v.correction_angles).size(),
+                                                  kRotationCorrectionDragLine.size()));
+    out.push_back({icon.x0, y0 - kRotationCorrectionD - kNoticeBaselineDy - kRotationCorrectionLineStep - 0.01,
+                   x0 + kNoticeTextDx + n * kGlyphAdvance * kRotationCorrectionTextSize, icon.y1});
+  }
+  return out;
 }
 
 }  // namespace trevant

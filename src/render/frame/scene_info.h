@@ -50,8 +50,13 @@ std::array<Rgb, 3> pie_colours(int value, std::span<const std::array<std::int32_
 // The lines of the selected instance's box, from "Split origin: " to its type's own lines. Types
 // without a name in the box's list take their menu names.
 std::vector<std::string> selected_instance_lines(const Visualisation& v);
-// The box's lower right corner (its upper left is (0.08, -0.08) from the instance).
+// The box's lower right corner (its upper left is (0.08, -0.08) from the instance) for lines that
+// fit it.
 ScenePt selected_box_corner(int type);
+// The box in the scene: from the corner of its type, grown right and down so that every line
+// (at kSelectedTextSize from (0.09, -0.12) of the instance, kSelectedLineStep apart) ends inside.
+inline constexpr double kSelectedTextSize = 0.2, kSelectedLineStep = 0.04;
+Rect selected_box(const Visualisation& v, std::span<const std::string> lines);
 
 // ---- k-means ----
 // A node value: six decimals, cut to 11 characters or padded with "0" to 11 ("1.500000000"); a
@@ -129,6 +134,18 @@ std::string name_tag_text(int i, const Visualisation& v);
 ScenePt name_tag_centre(const Visualisation& v);
 inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the bar's top then at 1.37
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
+// The area a tag centred at c takes: its bar and its text's capitals.
+Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
+// The area an instance is drawn in, its axes' labels included: its scale about its centre.
+Rect instance_area(const Visualisation& v);
+// Where the tags of the shown, labelled instances among `created` are drawn (indexed as
+// `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
+// unless it lies on one of `keep_clear` (the notices), on another shown instance or on a tag
+// placed before it; then it takes the nearest clear place beside, above or below what it lay on,
+// within the view (half width `half_w`) and, away from its own height, not on its own instance.
+// With no clear place it stays.
+std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
+                                     double half_w);
 
 // ---- rotation corrections ----
 // "Xcorr " + third angle + " Ycorr " + second + " Zcorr " + first, six decimals.
@@ -153,7 +170,15 @@ struct Notice {
 std::vector<Notice> scene_notices(const NoticeInputs& in);
 // Device-orientation axis choices (0-1 X, 2-3 Y, 4-5 Z): two of the three name the same axis.
 bool orientation_axes_conflict(int a, int b, int c);
-// The notice icon at (x0, y0 - d) and its hover box.
+// The notice icon at (x0, y0 - d) and its hover box; its text starts kNoticeTextDx right of x0,
+// its baseline kNoticeBaselineDy below the icon's centre.
 Rect notice_icon(double x0, double y0, double d);
+inline constexpr double kNoticeTextDx = 0.05, kNoticeBaselineDy = 0.028;
+// The rotation correction's two lines under its icon (at kRotationCorrectionD), at this size.
+inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLineStep = 0.08;
+inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";
+// The areas the notices' icons and titles (text at `font_size`) take at (x0, y0), and the
+// rotation correction's lines of each created type-12 instance: name tags keep clear of them.
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size);
 
 }  // namespace trevant

@@ -59,14 +59,14 @@ void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
 }
 
 void draw_selected(const WidgetContext& w, const Visualisation& v, int background_mode) {
-  const ScenePt corner = selected_box_corner(v.type);
+  const std::vector<std::string> lines = selected_instance_lines(v);
   glColor3f(0.1f, 0.1f, 0.1f);
-  quad_rect({v.pos_x + 0.08, v.pos_y + corner.y, v.pos_x + corner.x, v.pos_y - 0.08}, kOverlayZ - 0.01);
+  quad_rect(selected_box(v, lines), kOverlayZ - 0.01);
   const Rgb c = background_mode == 3 ? Rgb{1, 1, 1} : w.text;
   double y = -0.12;
-  for (const std::string& line : selected_instance_lines(v)) {
-    text_at(w, line, 0.09 + v.pos_x, y + v.pos_y, kOverlayZ, 0.2, c);
-    y -= 0.04;
+  for (const std::string& line : lines) {
+    text_at(w, line, 0.09 + v.pos_x, y + v.pos_y, kOverlayZ, kSelectedTextSize, c);
+    y -= kSelectedLineStep;
   }
 }
 
@@ -224,16 +224,47 @@ void draw_colour_bar(const App& app, const WidgetContext& w, const Visualisation
   text_at(w, l.lower, x + 0.2, y - 0.53, kOverlayZ, font_size, c);
 }
 
-void draw_name_tag(const WidgetContext& w, int i, const Visualisation& v) {
+void draw_name_tag(const WidgetContext& w, int i, const Visualisation& v, ScenePt c) {
   const std::string t = name_tag_text(i, v);
   const double n = static_cast<double>(t.size());
-  const ScenePt c = name_tag_centre(v);
   glColor3f(swapped(w.text).r, swapped(w.text).g, swapped(w.text).b);
   outline_rounded(rounded_bar(c.x, c.y, (n - 1) * kNameTagHalfStep), kOverlayZ - 0.01);
   text_at(w, t, c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, c.y - 0.0175, kOverlayZ, kNameTagSize, w.text);
 }
 
+std::span<const Visualisation> created_instances(const VisModelState& m) {
+  return {m.myViz.data(), static_cast<std::size_t>(std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size())))};
+}
+
+NoticeInputs notice_inputs(const App& app) {
+  const SceneFrameState& s = app.render.scene;
+  NoticeInputs ni;
+  ni.created = created_instances(app.vis3d);
+  ni.engaged = engaged_instance(app);
+  ni.colourmap_designer = s.which_3d_enable_colourmap_designer;
+  ni.acc_mag_rotation_corrected = s.acc_mag_rotation_corrected;
+  ni.hovered = {s.which_3d_bkgd2b_ready, s.which_3d_bkgd2c_ready, s.which_3d_bkgd2d_ready, s.which_3d_bkgd3d_ready,
+                s.which_3d_notice_dubai_ready};
+  return ni;
+}
+
+// The notices' column at the view's top left.
+ScenePt notices_origin(int width, int height) {
+  height = std::max(height, 1);
+  return {-((width / 2) / static_cast<double>(height)) * 3 + 0.08, ((height / 2) / static_cast<double>(height)) * 3};
+}
+
 }  // namespace
+
+std::vector<Rect> drawn_notice_areas(const App& app, int width, int height) {
+  const ScenePt o = notices_origin(width, height);
+  return notice_areas(notice_inputs(app), o.x, o.y, app.render.scene.which_3d_font_size);
+}
+
+std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height) {
+  return name_tag_places(created_instances(app.vis3d), drawn_notice_areas(app, width, height),
+                         1.5 * width / std::max(height, 1));
+}
 
 void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes,
               std::span<const std::array<std::int32_t, 3>> colours, double x, double y, double z) {
@@ -278,7 +309,7 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
   const int width = in.opengl_3d_width_val, height = std::max(in.opengl_3d_height_val, 1);
   const double xl0 = -((width / 2) / static_cast<double>(height)) * 3, yt0 = ((height / 2) / static_cast<double>(height)) * 3;
   const VisModelState& m = app.vis3d;
-  const std::span<const Visualisation> created(m.myViz.data(), static_cast<std::size_t>(std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()))));
+  const std::span<const Visualisation> created = created_instances(m);
   const Visualisation* engaged = engaged_instance(app);
   {
     LayerDrawingState drawing;
@@ -303,31 +334,26 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
              s.which_3d_font_size, w.text);
       for (const Visualisation& v : created)
         if (shows_colour_bar(v)) draw_colour_bar(app, w, v, s.which_3d_font_size);
+      const std::vector<ScenePt> tags = drawn_name_tag_places(app, width, height);
       for (std::size_t i = 0; i < created.size(); ++i)
         if (created[i].created && !created[i].hidden && created[i].show_hide_label)
-          draw_name_tag(w, static_cast<int>(i), created[i]);
+          draw_name_tag(w, static_cast<int>(i), created[i], tags[i]);
     }
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);
-      NoticeInputs ni;
-      ni.created = created;
-      ni.engaged = engaged;
-      ni.colourmap_designer = s.which_3d_enable_colourmap_designer;
-      ni.acc_mag_rotation_corrected = s.acc_mag_rotation_corrected;
-      ni.hovered = {s.which_3d_bkgd2b_ready, s.which_3d_bkgd2c_ready, s.which_3d_bkgd2d_ready, s.which_3d_bkgd3d_ready,
-                    s.which_3d_notice_dubai_ready};
-      const double x0 = xl0 + 0.08;
-      for (const Notice& n : scene_notices(ni)) {
+      const double x0 = notices_origin(width, height).x;
+      for (const Notice& n : scene_notices(notice_inputs(app))) {
         draw_notice_icon(notice_icon(x0, yt0, n.d), kOverlayZ);
-        text_at(w, n.text(), x0 + 0.05, yt0 - n.d - 0.028, kOverlayZ, s.which_3d_font_size, w.text);
+        text_at(w, n.text(), x0 + kNoticeTextDx, yt0 - n.d - kNoticeBaselineDy, kOverlayZ, s.which_3d_font_size, w.text);
       }
       for (const Visualisation& v : created) {
         if (!v.created || v.type != 12) continue;
         draw_notice_icon(notice_icon(x0, yt0, kRotationCorrectionD), kOverlayZ);
-        text_at(w, rotation_correction_line(v.correction_angles), x0 + 0.05, yt0 - kRotationCorrectionD - 0.028,
-                kOverlayZ, 0.3, w.text);
-        text_at(w, "Ctrl + left-click to drag out the correction", x0 + 0.05, yt0 - kRotationCorrectionD - 0.108,
-                kOverlayZ, 0.3, w.text);
+        const double baseline = yt0 - kRotationCorrectionD - kNoticeBaselineDy;
+        text_at(w, rotation_correction_line(v.correction_angles), x0 + kNoticeTextDx, baseline, kOverlayZ,
+                kRotationCorrectionTextSize, w.text);
+        text_at(w, kRotationCorrectionDragLine, x0 + kNoticeTextDx, baseline - kRotationCorrectionLineStep, kOverlayZ,
+                kRotationCorrectionTextSize, w.text);
       }
     }
   }

@@ -4,6 +4,8 @@
 // texts and shapes are in scene_info.h.
 #pragma once
 
+#include <vector>
+
 #include "render/frame/frame_inputs.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/widgets_gl.h"
@@ -17,6 +19,13 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
 // One pie of `shares` and slice sizes at (x, y, z), tilted -60 degrees about x, scaled 0.25.
 void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes,
               std::span<const std::array<std::int32_t, 3>> colours, double x, double y, double z);
+
+// Where the layer draws each created instance's name tag (indexed as the instances): see
+// name_tag_places, clear of the notices the scene shows at its top left, for a view of width x
+// height pixels.
+std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height);
+// The notices' areas (notice_areas) as the layer places them in a view of width x height pixels.
+std::vector<Rect> drawn_notice_areas(const App& app, int width, int height);
 
 // Plugs the layer into the frame's layer list (a layer already plugged is left alone).
 void install_scene_info(App& app);

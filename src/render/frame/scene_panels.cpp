@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/frame/font.h"
 #include "vis3d/model/visualisation.h"
 
 namespace trevant {
@@ -285,6 +286,40 @@ RoundedBox limits_value_box(const LimitsPanel& p, const LimitsRow& r, bool right
 Rect limits_tick_box(const LimitsPanel& p, const LimitsRow& r) {
   const double x = p.origin.x + p.box_right + p.box_half_width + 0.07, y = limits_values_y(p.origin, r.row);
   return {x - 0.035, y - 0.035, x + 0.035, y + 0.035};
+}
+
+Rect limits_panel_area(const LimitsPanel& p) {
+  const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize;
+  const ScenePt top = limits_row_line(p.origin, 0);
+  Rect a = rounded_bar(top.x - 0.27, top.y, p.header_half_width).bounds();
+  const auto add = [&a](const Rect& r) {
+    a = {std::min(a.x0, r.x0), std::min(a.y0, r.y0), std::max(a.x1, r.x1), std::max(a.y1, r.y1)};
+  };
+  // A text whose baseline is at (x, y): its capitals' box.
+  const auto text = [&](std::string_view t, double x, double y, double size) {
+    add({x, y, x + static_cast<double>(t.size()) * kGlyphAdvance * size, y + cap * size});
+  };
+  const double header_w = static_cast<double>(p.header.size()) * kGlyphAdvance * 0.3;
+  add({top.x - 0.265 - header_w / 2, top.y - cap * 0.15, top.x - 0.265 + header_w / 2, top.y + cap * 0.15});
+  const double label_dy = -cap * kLimitsLabelFontSize / 2;
+  if (p.individual)
+    text(kIndividualSettingsLine, p.origin.x - 0.15, p.origin.y - 0.8 + label_dy, kLimitsLabelFontSize);
+  for (const LimitsRow& r : p.rows) {
+    const ScenePt line = limits_row_line(p.origin, r.row);
+    text(r.label, line.x + p.label_offset.x, line.y + p.label_offset.y + label_dy, kLimitsLabelFontSize);
+    if (r.outside_label)
+      text(kOutsideLimitsLabel, line.x + p.label_offset.x + 1.18, line.y + p.label_offset.y + label_dy,
+           kLimitsLabelFontSize);
+    add(limits_value_box(p, r, false).bounds());
+    add(limits_value_box(p, r, true).bounds());
+    if (r.tick_box != 0) {
+      const Rect t = limits_tick_box(p, r);
+      add(t);
+      text(kVedbaCoeffTickLabel, t.x1 + 0.035, (t.y0 + t.y1) / 2 - cap * kLimitsFontSize / 2, kLimitsFontSize);
+    }
+  }
+  constexpr double kMargin = 0.03;
+  return {a.x0 - kMargin, a.y0 - kMargin, a.x1 + kMargin, a.y1 + kMargin};
 }
 
 int limits_box_at(const LimitsPanel& p, double x, double y) {

@@ -129,6 +129,9 @@ ScenePt limits_row_line(ScenePt origin, int row);
 double limits_values_y(ScenePt origin, int row);
 RoundedBox limits_value_box(const LimitsPanel& p, const LimitsRow& r, bool right);
 Rect limits_tick_box(const LimitsPanel& p, const LimitsRow& r);
+// The area the panel's header, labels, values and tick boxes take, with a margin: its backing,
+// drawn under them so that nothing behind the panel shows through its text.
+Rect limits_panel_area(const LimitsPanel& p);
 // The editable value box or the tick box under (x, y): its number from 1, or 0.
 int limits_box_at(const LimitsPanel& p, double x, double y);
 int limits_tick_at(const LimitsPanel& p, double x, double y);

@@ -69,6 +69,13 @@ void draw_keypad(const WidgetContext& w, ScenePt centre, std::string_view typed,
 
 void draw_limits(const WidgetContext& w, const LimitsPanel& p, int chosen, int hovered, int tick_hovered) {
   const Rgb c = w.text;
+  // A dark backing with an edge, as the information panels have: the track or the plot behind the
+  // panel does not run through its labels.
+  const Rect back = limits_panel_area(p);
+  glColor3f(c.r / 8, c.g / 8, c.b / 8);
+  quad_rect(back, kOverlayZ - 0.01);
+  glColor3f(c.r / 2, c.g / 2, c.b / 2);
+  outline_rect(back, kOverlayZ - 0.005);
   const ScenePt top = limits_row_line(p.origin, 0);
   draw_limits_panel(w, c, true, p.header, p.header_half_width, "", top.x, top.y, p.label_offset.x, p.label_offset.y,
                     kLimitsLabelFontSize);

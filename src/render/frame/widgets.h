@@ -90,6 +90,9 @@ inline constexpr int kDiscRimPoints = 18;
 std::array<ScenePt, kDiscRimPoints> disc_rim(double cx, double cy, double rx, double ry);
 bool inside_disc(double x, double y, double cx, double cy, double rx, double ry);
 
+// The caption right of a limits line's tick box.
+inline constexpr std::string_view kVedbaCoeffTickLabel = "By VeDBA coeff?";
+
 // ---- rounded bars and key squares ----
 // The union of two rectangles and four quarter discs of `radius` at (cx +- corner_x,
 // cy +- corner_y): the rounded bar of half-width w has corner_x = w, corner_y = radius = 0.0175;

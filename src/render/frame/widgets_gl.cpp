@@ -294,7 +294,7 @@ void draw_limits_values_panel(const WidgetContext& w, const LimitsValuesArgs& a)
       glLineWidth(1.0f);
     }
     const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * a.font_size;
-    text_at(w, "By VeDBA coeff?", tx + 0.07, y - cap_height / 2, z, a.font_size, c);
+    text_at(w, kVedbaCoeffTickLabel, tx + 0.07, y - cap_height / 2, z, a.font_size, c);
   }
 }
 

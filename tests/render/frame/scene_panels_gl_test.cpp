@@ -219,14 +219,47 @@ TEST_F(ScenePanelsGlTest, LimitsPanelAndKeypadDrawWhereTheirBoxesAre) {
   const auto edge = [&](const RoundedBox& b) { return brightest(img, pixel(b.cx + 0.115, b.cy + 0.035)); };
   EXPECT_TRUE(near_hue(edge(chosen), bgr(Rgb{text.r, std::min(1.0f, 2 * text.g), text.b}), 25)) << edge(chosen);
   EXPECT_TRUE(near_hue(edge(other), bgr(swapped(text)), 25)) << edge(other);
-  // Read-only rows have no outline.
-  EXPECT_EQ(edge(limits_value_box(p, p.rows[1], true)), cv::Vec3b(0, 0, 0));
+  // Read-only rows have no outline: the panel's backing shows there.
+  const cv::Vec3b backing = bgr(Rgb{text.r / 8, text.g / 8, text.b / 8});
+  EXPECT_TRUE(near(edge(limits_value_box(p, p.rows[1], true)), backing, 2)) << edge(limits_value_box(p, p.rows[1], true));
   // Every keypad key's outline is drawn: its top edge's middle is lit.
   const ScenePt k = keypad_centre(ScenePanel::Limits2d3d, {-1.5, 0.9});
   for (int key = 0; key < kKeypadKeys; ++key) {
     const RoundedBox b = keypad_key_box(k, key);
     EXPECT_GT(lit_in(img, cv::Rect(pixel(b.cx, b.cy + 0.06).x - 2, pixel(b.cx, b.cy + 0.06).y - 2, 5, 5)), 0) << key;
   }
+}
+
+// Regression: the DR threshold/coefficient panel had no backing, so the track behind it ran
+// through its labels and values.
+TEST_F(ScenePanelsGlTest, TheDrThresholdPanelHidesWhatLiesBehindItUnderItsBacking) {
+  Visualisation& v = engage(11);
+  v.dr_marked_events = true;  // a row a marked-event value, the widest panel
+  SceneFrameState& s = app->render.scene;
+  s.which_3d_view_dr_threshold_coeff = true;
+  s.which_3d_dr_threshold_coeff_panel_x = -0.5;
+  s.which_3d_dr_threshold_coeff_panel_y = 0.9;
+  const auto white = [](const render_frame_inputs&, RenderOutputs&) {  // a track filling the view
+    glDisable(GL_BLEND);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex3d(-3, -1.5, 0);
+    glVertex3d(3, -1.5, 0);
+    glVertex3d(3, 1.5, 0);
+    glVertex3d(-3, 1.5, 0);
+    glEnd();
+  };
+  const cv::Mat img = frame(white);
+  cv::imwrite((test::test_output_folder() / "scene_dr_threshold_backing.png").string(), img);
+  const LimitsPanel p = limits_panel(ScenePanel::DrThreshold, {-0.5, 0.9}, v, {});
+  const Rect a = limits_panel_area(p);
+  const Rgb text = frame_text_colour(0);
+  const cv::Vec3b backing = bgr(Rgb{text.r / 8, text.g / 8, text.b / 8});
+  // Inside the edge, clear of any text: the backing, not the white behind it.
+  for (const ScenePt q : {ScenePt{a.x0 + 0.015, a.y0 + 0.015}, ScenePt{a.x1 - 0.015, a.y1 - 0.015},
+                          ScenePt{a.x0 + 0.015, (a.y0 + a.y1) / 2}})
+    EXPECT_TRUE(near(img.at<cv::Vec3b>(pixel(q.x, q.y)), backing, 2)) << q.x << " " << q.y;
+  EXPECT_EQ(img.at<cv::Vec3b>(pixel(a.x1 + 0.03, a.y1 + 0.03)), cv::Vec3b(255, 255, 255));
 }
 
 }  // namespace
