@@ -428,8 +428,9 @@ namespace {
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 }  // namespace
 
-// Regression: the tag of an instance at the top left lay over the notices there, and the tag of
-// an instance lay over the instance above it: either hid the other's text.
+// Regression: the tag of an instance at the top left lay over the notices there, the tag of an
+// instance lay over the instance above it, and a tag lowered below the global buttons' bar lay on
+// its own instance's axis labels: each hid the other's text.
 TEST_F(SceneHandTest, NameTagsKeepClearOfTheNoticesAndOfTheOtherInstances) {
   const double left = -scene_half_width(kW, kH);
   const int below = make_from_add_menu(2, {left + 1.6, -0.2});
@@ -442,14 +443,15 @@ TEST_F(SceneHandTest, NameTagsKeepClearOfTheNoticesAndOfTheOtherInstances) {
   const auto on_notice = [&](const Rect& r) {
     return std::any_of(notices.begin(), notices.end(), [&](const Rect& n) { return meets(r, n); });
   };
-  // As the tags were placed, above their instances.
+  // As the tags were placed, above their instances (the top ones lowered onto their own labels).
   ASSERT_TRUE(on_notice(tag(corner, name_tag_centre(viz(corner)))));
   ASSERT_TRUE(meets(tag(below, name_tag_centre(viz(below))), instance_area(viz(above))));
+  ASSERT_TRUE(meets(tag(above, name_tag_centre(viz(above))), instance_area(viz(above))));
   for (int i = 0; i < app->vis3d.myVizCreated; ++i) {
     const Rect r = tag(i, tags[static_cast<std::size_t>(i)]);
     EXPECT_FALSE(on_notice(r)) << i;
     for (int j = 0; j < app->vis3d.myVizCreated; ++j)
-      if (j != i) {
+      if (j != i || std::abs(tags[static_cast<std::size_t>(i)].y - name_tag_centre(viz(i)).y) > 1e-9) {
         EXPECT_FALSE(meets(r, instance_area(viz(j)))) << i << " on " << j;
       }
     EXPECT_LT(std::abs(tags[static_cast<std::size_t>(i)].x - viz(i).pos_x), 1.6) << i;  // still by its instance

@@ -491,7 +491,9 @@ Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
 
 Rect instance_area(const Visualisation& v) {
   const double s = v.scale;
-  return {v.pos_x - s, v.pos_y - s, v.pos_x + s, v.pos_y + s + v.label_height};
+  // The dot plots' start and stop times lie below their axes, down to 1.5 of the scale.
+  const double below = v.type == 1 || v.type == 2 ? 1.6 * s : s;
+  return {v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
 }
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
@@ -513,12 +515,15 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
       if (j != i && created[j].created && !created[j].hidden) obstacles.push_back(instance_area(created[j]));
     obstacles.insert(obstacles.end(), placed.begin(), placed.end());
     const Rect own = instance_area(v);
+    // Lowered below the global buttons' bar, the tag may lie on its own instance's labels.
+    const bool lowered = p.y < v.pos_y + 0.15 + v.scale + v.label_height - 1e-9;
     const auto clear = [&](ScenePt c, bool preferred) {
       const Rect r = name_tag_rect(n, v, c);
       if (!preferred && (r.x0 < -half_w || r.x1 > half_w || r.y0 < -1.5 ||
                          (c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc)))
         return false;
-      if (!preferred && c.y != p.y && meets(r, own)) return false;  // at its own height it is the tag above
+      // At its own height, unless lowered, it is the tag above its instance.
+      if ((lowered || (!preferred && c.y != p.y)) && meets(r, own)) return false;
       return std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return meets(r, o); });
     };
     if (!clear(p, true)) {

@@ -136,13 +136,15 @@ inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the ba
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 // The area a tag centred at c takes: its bar and its text's capitals.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
-// The area an instance is drawn in, its axes' labels included: its scale about its centre.
+// The area an instance is drawn in, its axes' labels included: its scale about its centre (the dot
+// plots' time labels below it included).
 Rect instance_area(const Visualisation& v);
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
 // unless it lies on one of `keep_clear` (the notices), on another shown instance or on a tag
 // placed before it; then it takes the nearest clear place beside, above or below what it lay on,
-// within the view (half width `half_w`) and, away from its own height, not on its own instance.
+// within the view (half width `half_w`) and, away from its own height or when lowered below the
+// global buttons' bar, not on its own instance.
 // With no clear place it stays.
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w);

@@ -135,6 +135,41 @@ TEST(SelectedInstance, LinesPerType) {
   EXPECT_EQ(selected_box_corner(7).y, -0.325);
 }
 
+// Regression: a dead-reckoning track's extents line ("E-W: 280.61641 m, N-S: 207.859831 m") ran
+// past the box's fixed right edge, onto whatever lay beside it.
+TEST(SelectedInstance, EveryLineOfTheBoxEndsInsideIt) {
+  Visualisation dr;
+  dr.type = 11;
+  dr.pos_x = -1;
+  dr.pos_y = 0.5;
+  dr.dr_extent_ew = 280.61641;
+  dr.dr_extent_ns = 207.859831;
+  dr.dr_use_pitch_2 = true;
+  dr.dr_height_min = -1234.5678;
+  dr.dr_height_max = 3.411;
+  dr.dr_extent_height = 1238.0;
+  Visualisation hist;
+  hist.type = 4;
+  hist.y_axis_enabled = true;
+  hist.limits_1d2d = {-123456.789, 987654.321, -0.000123, 45678.9, 0, 0, 0, 0, 0, 0, 0, 0};
+  Visualisation rose;
+  rose.type = 7;
+  for (const Visualisation& v : {dr, hist, rose}) {
+    const std::vector<std::string> lines = selected_instance_lines(v);
+    const Rect box = selected_box(v, lines);
+    // The box never shrinks below its type's corner.
+    EXPECT_GE(box.x1, v.pos_x + selected_box_corner(v.type).x) << v.type;
+    EXPECT_LE(box.y0, v.pos_y + selected_box_corner(v.type).y) << v.type;
+    double baseline = v.pos_y - 0.12;
+    for (const std::string& l : lines) {
+      EXPECT_LT(v.pos_x + 0.09 + static_cast<double>(l.size()) * kGlyphAdvance * kSelectedTextSize, box.x1) << l;
+      EXPECT_GT(baseline, box.y0) << l;
+      baseline -= kSelectedLineStep;
+    }
+  }
+  EXPECT_GT(selected_box(dr, selected_instance_lines(dr)).x1, dr.pos_x + selected_box_corner(11).x);
+}
+
 TEST(Kmeans, NodeValuesAreElevenCharactersAndTooWideOnesKeepTheirMagnitude) {
   const struct {
     double v;
