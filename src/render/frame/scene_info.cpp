@@ -324,10 +324,15 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
              "Loop count: " + std::to_string(v.ref_loop_node_count[n]), "SD: " + number_text(v.ref_loop_dist_sd[n])});
     }
   }
-  // A row longer than its box ran over the box's edge ("(10): 0 datapoints"): the box grows to it.
+  // A row longer than its box ran over the box's edge ("(10): 0 datapoints"), and a first row's
+  // capitals touched its top edge ("Exclude"): the box grows to its rows with a margin.
+  const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * kKmeansPanelTextSize;
   for (InfoBox& box : out)
-    for (const InfoLine& l : box.lines)
+    for (const InfoLine& l : box.lines) {
       box.box.x1 = std::max(box.box.x1, l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize + 0.02);
+      box.box.y1 = std::max(box.box.y1, l.y + cap + 0.01);
+      box.box.y0 = std::min(box.box.y0, l.y - 0.01);
+    }
   return out;
 }
 

@@ -325,8 +325,29 @@ TEST(KmeansPanels, TheSpreadBoxNeedsAccelerationAxesAndRisesPastFourNodes) {
   EXPECT_EQ(kmeans_panels(v, xl0 + 0.08, y0, xl0).size(), 1u);
 }
 
-// Ten nodes with long spreads: "(10): 0 datapoints" ran over the spread box's right edge.
+// Ten nodes with long spreads: "(10): 0 datapoints" ran over the spread box's right edge; the
+// exclude panel's long coordinates and its first row's capitals reached its edges.
 TEST(KmeansPanels, EveryRowEndsInsideItsBox) {
+  const auto inside = [](const std::vector<InfoBox>& boxes) {
+    const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * kKmeansPanelTextSize;
+    for (const InfoBox& b : boxes)
+      for (const InfoLine& l : b.lines) {
+        EXPECT_GE(l.x, b.box.x0) << l.text;
+        EXPECT_LT(l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize, b.box.x1) << l.text;
+        EXPECT_LT(l.y + cap, b.box.y1) << l.text;
+        EXPECT_GT(l.y, b.box.y0) << l.text;
+      }
+  };
+  Visualisation ex;
+  ex.kmeans_k = 2;
+  ex.exclude_sphere = ex.include_sphere = ex.distant_loops = true;
+  ex.exclude_sphere_x = -0.0540882931;
+  ex.exclude_sphere_y = 12345.678;
+  ex.exclude_sphere_diameter = 0.25f;
+  ex.sphere_percentage = 48.5578194f;
+  ex.loop_node_count[0] = 123456;
+  ex.loop_dist_sd[0] = -0.000123456f;
+  inside(kmeans_panels(ex, -3.2, 0.7, -3.28));
   Visualisation v;
   v.kmeans_enabled = true;
   v.channel_x = 4;
@@ -341,11 +362,7 @@ TEST(KmeansPanels, EveryRowEndsInsideItsBox) {
   const double xl0 = -3.28;
   const std::vector<InfoBox> boxes = kmeans_panels(v, xl0 + 0.08, 0.7, xl0);
   ASSERT_EQ(boxes.size(), 2u);  // the node means and the spreads
-  for (const InfoBox& b : boxes)
-    for (const InfoLine& l : b.lines) {
-      EXPECT_GE(l.x, b.box.x0) << l.text;
-      EXPECT_LE(l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize, b.box.x1) << l.text;
-    }
+  inside(boxes);
   EXPECT_EQ(boxes[1].lines[10].text, "(10): 0 datapoints");
 }
 
