@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/channels.h"
 #include "mainloop/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
@@ -75,7 +76,7 @@ const LaterRow kLaterRows[] = {
     {"Tracking", "whether the instance follows the trace view when the view moves"},
     {"Link", "shares the axes limits with the other linked instances; the scene has one here"},
     {"White line position", "marks the point at the white line, which an instance without data lacks"},
-    {"Glyph", "draws the glyph at each point, which an instance without data lacks"},
+    {"Glyph", "draws a ring at the track's white-line point, and there is no track", 11},
     {"Label", "the name tag, drawn while the instance is not engaged"},
     {"Store orbits as references", "copies the distant loops, which an instance without data lacks"},
     {"Push cluster", "the cluster the cascade takes on its next run"},
@@ -306,6 +307,29 @@ TEST_F(SceneMenuRowsTest, TheComparedSceneIsDrawnAndColourBarOnShowsInIt) {
   click(inside(row("Colour bar"), kMouseLeft));
   ASSERT_TRUE(viz(0).toggle_view_colourmap);
   EXPECT_TRUE(differs(before, scene_without_menu())) << "no colour bar drawn";
+}
+
+// The table test counts a rebuild as acting; over a small split with data, the rows that change
+// how the data are drawn must change the drawn scene's pixels (a rebuild that drew the same
+// picture passed it: "Glyph" on an X-Y-Z plot, now dimmed, changed none).
+TEST_F(SceneMenuRowsTest, RowsThatRedrawTheDataChangeItsPixelsOverASmallSplit) {
+  constexpr std::int64_t kEvents = 300;
+  zeroed_split(kEvents, 0, kEvents - 1);
+  for (std::int64_t i = 0; i < kEvents; ++i)
+    for (int c = 0; c < CH_MARKED_EVENTS; ++c)
+      app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
+  const struct {
+    int type;
+    std::string_view caption;
+  } cases[] = {{1, "Colour map"}, {2, "Colour map"}, {2, "Full colour"}, {7, "Smoothed heading"}};
+  for (const auto& c : cases) {
+    app->vis3d.myVizCreated = 0;
+    make_from_add_menu(c.type, {-1.0, 0.0});
+    for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+    const cv::Mat before = scene_without_menu();
+    click(inside(row(c.caption), kMouseLeft));
+    EXPECT_TRUE(differs(before, scene_without_menu())) << "type " << c.type << " row " << c.caption;
+  }
 }
 
 TEST_F(SceneMenuRowsTest, DeleteRemovesTheInstanceFromTheSceneAndKeepsTheOthersInTheirSlots) {

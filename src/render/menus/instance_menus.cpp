@@ -34,6 +34,12 @@ std::string_view export_needs_y_axis(const Visualisation& v) {
   return v.y_axis_enabled ? std::string_view() : "a 1-D histogram is written by \"Export 1D graph\"";
 }
 
+// The glyph is the ring and cross the dead-reckoning track draws at its white-line point; no
+// other type draws one.
+std::string_view glyph_only_on_a_track(const Visualisation& v) {
+  return v.type == 11 ? std::string_view() : "only a dead-reckoning track draws its glyph (at the white-line point)";
+}
+
 using F = InstanceMenuFlags;
 using V = Visualisation;
 using Table = std::vector<MenuEntry>;
@@ -80,7 +86,7 @@ const Table kGeneral = {
     {.caption = "Link", .hover = &F::which_3d_vis_link_ready, .field = &V::vis_link},
     {.caption = "Hide", .hover = &F::which_3d_hide_vis_ready, .field = &V::hidden},
     {.caption = "Axis labels", .hover = &F::which_3d_instance_labels_ready, .field = &V::instance_labels, .no_effect = kNotDrawnYet},
-    {.caption = "Glyph", .hover = &F::which_3d_glyph_ready, .field = &V::glyph},
+    {.caption = "Glyph", .hover = &F::which_3d_glyph_ready, .field = &V::glyph, .no_effect_now = glyph_only_on_a_track},
     {.caption = "Colour bar", .hover = &F::which_3d_toggle_view_colourmap_ready, .field = &V::toggle_view_colourmap},
     {.caption = "Auto rotate", .hover = &F::which_3d_auto_rotate_ready, .field = &V::auto_rotate},
     {.caption = "Auto wobble", .hover = &F::which_3d_auto_wobble_ready, .field = &V::auto_wobble},
