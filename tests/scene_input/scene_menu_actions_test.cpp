@@ -135,7 +135,7 @@ TEST_F(SceneMenuTest, AClickInsideEachRowOfEveryTypesMenuDoesExactlyThatRowsActi
       ASSERT_GE(app->vis3d.myVizCreated, 1);
       const std::vector<double> after = shown_values(menu, viz(0));
       const std::string what = "type " + std::to_string(type) + " row \"" + r.text + "\"";
-      if (!r.table_entry->no_effect.empty()) {  // drawn dimmed: the click changes nothing
+      if (!r.no_effect.empty()) {  // drawn dimmed (for good or for this instance): the click changes nothing
         EXPECT_EQ(after, before) << what;
         continue;
       }
