@@ -4,6 +4,10 @@
 // fixed steps (from envelopes of the step's stride, and scanning every drawn event); the averaging
 // mode with windows of 10 and 80 (its cost is windows x events per window, at most 79: bounded by
 // the pixels whatever the view). The goal of a redraw is one 60 Hz frame (16 ms).
+// `BM_RawPerColumnByEvents` draws the same picture of 40 traces (the curves of 1 M events
+// stretched) from 1, 4 and 16 million events in view (only the drawn rows' channels hold data, so
+// 16 M events fit in memory), from kept envelopes and after a channel write: a redraw from kept
+// envelopes should cost what its pixels cost, whatever the events.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -32,11 +36,17 @@ using namespace trevant;
 constexpr std::int64_t kEvents = 1000000;
 constexpr int kWidth = 1600, kHeight = 1000, kTraces = 40;
 
+std::int32_t sample(std::int64_t i, int c) {
+  return static_cast<std::int32_t>(4096 * std::sin(i * (0.0007 + c * 0.00001)) + (i * 7919 % 1024));
+}
+
 struct Scene {
   platform::ScriptedDialogs dialogs;
   std::unique_ptr<App> app;
+  std::int64_t events = kEvents;
 
-  Scene() {
+  // `drawn_only`: only the drawn rows' channels and the mark channels hold data, the rest are 0.
+  explicit Scene(std::int64_t n = kEvents, bool drawn_only = false) : events(n) {
     AppEnvironment e;
     e.dialogs = &dialogs;
     e.console_echo = false;
@@ -44,12 +54,11 @@ struct Scene {
     app = std::make_unique<App>(e);
     install_trace_display(*app);
     DataStore& st = app->store;
-    st.target_events = kEvents;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
-    for (int c = 0; c < kNumberOfChannels; ++c) {
+    st.target_events = n;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * n);
+    for (int c = 0; c < kNumberOfChannels && !drawn_only; ++c) {
       auto ch = st.channel(c);
-      for (std::int64_t i = 0; i < kEvents; ++i)
-        ch[i] = static_cast<std::int32_t>(4096 * std::sin(i * (0.0007 + c * 0.00001)) + (i * 7919 % 1024));
+      for (std::int64_t i = 0; i < n; ++i) ch[i] = sample(i, c);
     }
     // 100 bookmarks of 2,000 events each.
     for (const int c : {CH_BOOKMARK_NUMBER, CH_BOOKMARKS, CH_BOOKMARK_LINES, CH_BOOKMARK_CATEGORY, CH_MARKED_EVENTS}) {
@@ -63,8 +72,8 @@ struct Scene {
     ml.images->ptr = cv::Mat(kHeight, kWidth, CV_8UC3);
     ml.images->ptr30 = cv::Mat(kHeight, kWidth, CV_8UC3);
     ml.Left_extreme_value = 0;
-    ml.Right_extreme_value = static_cast<std::int32_t>(kEvents - 1);
-    ml.target_range = static_cast<std::int32_t>(kEvents);
+    ml.Right_extreme_value = static_cast<std::int32_t>(n - 1);
+    ml.target_range = static_cast<std::int32_t>(n);
     // 40 traces on image 1; image 2 is left out.
     auto& vals = app->display.vals;
     for (auto& [name, v] : vals)
@@ -77,6 +86,12 @@ struct Scene {
       vals[row.show] = 1;
       if (row.show2) vals[row.show2] = 1;
       ++on;
+      if (drawn_only)  // the 1 M-event curves stretched over n events: the same picture
+        for (const int c : {row.channel, row.alt_channel}) {
+          if (c < 0) continue;
+          auto ch = st.channel(c);
+          for (std::int64_t i = 0; i < n; ++i) ch[i] = sample(i * kEvents / n, c);
+        }
     }
   }
   void clear() {
@@ -88,6 +103,39 @@ struct Scene {
 Scene& scene() {
   static Scene s;
   return s;
+}
+
+// One scene at a time of the drawn-only kind (16 M events of 171 channels would not fit).
+Scene& drawn_only_scene(std::int64_t events) {
+  static std::unique_ptr<Scene> s;
+  if (!s || s->events != events) {
+    s.reset();
+    s = std::make_unique<Scene>(events, true);
+  }
+  return *s;
+}
+
+// Arg 0: events in view; arg 1: 1 for the envelopes kept from the redraw before, 0 for the redraw
+// after a write to one drawn channel (the store's counted hand-out of write access).
+void BM_RawPerColumnByEvents(benchmark::State& state) {
+  Scene& s = drawn_only_scene(state.range(0));
+  set_raw_per_event_drawing(false);
+  set_raw_envelope_drawing(true);
+  s.clear();
+  display_raw_data(*s.app);
+  const bool kept = state.range(1) != 0;
+  for (auto _ : state) {
+    if (!kept) {
+      state.PauseTiming();
+      auto ch = s.app->store.channel(0);
+      ch[0] = ch[0];
+      state.ResumeTiming();
+    }
+    s.clear();
+    display_raw_data(*s.app);
+  }
+  state.counters["envelope_MB"] = static_cast<double>(s.app->display.envelopes.bytes()) / 1e6;
+  state.counters["ns_per_column"] = benchmark::Counter(static_cast<double>(kWidth) * kTraces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Arg 1: the column extremes from the channels' envelopes (built at the first redraw, kept while
@@ -158,6 +206,14 @@ void BM_Averaging(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RawPerColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPerColumnByEvents)
+    ->ArgNames({"events", "kept"})
+    ->Args({1000000, 1})
+    ->Args({4000000, 1})
+    ->Args({16000000, 1})
+    ->Args({1000000, 0})
+    ->Args({16000000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAfterAChannelWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPerEvent)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Undersampled)

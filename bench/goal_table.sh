@@ -23,6 +23,8 @@ row() {
 echo "# goal table, pinned to cores $cores, medians of 5"
 echo "# redraw, 40 traces, 1,000,000 events in view: goal <= 16 ms"
 row bench_trace_painter 'BM_RawPerColumn/1$|BM_Undersampled|BM_Averaging'
+echo "# redraw, 40 traces, the same picture from 1, 4 and 16 M events: goal 16 M <= 16 ms and <= 1.5 x 1 M"
+row bench_trace_painter 'BM_RawPerColumnByEvents'
 echo "# recalc_vedba with its heading hook, 1,000,000 events, 2 threads: goal <= 100 ms"
 row bench_vedba 'BM_RecalcVedba/events:1000000/largest:[01]/naive:0/heading:[01]/threads:2'
 echo "# first load of a 1,000,000-event split in a fresh process: goal first_over_warm <= 1.5"
@@ -55,6 +57,8 @@ echo "# scene, the dead-reckoning scene of 1,000,000 points while the hand turns
 row bench_dead_reckoning_exports 'BM_DrSceneMillionPointsWhileTurnedByHand'
 echo "# scene, 3-D histogram of 50^3 cells against its bare quads: goal <= 1.5 x"
 row bench_instance_drawing 'BM_Histogram3d50Cubed'
+echo "# scene, menu of an engaged XYZ plot, ball and dead-reckoning view: goal >= 100 frames/s each"
+row bench_instance_menus 'BM_MenuOf'
 echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_SceneOfEightDemoCardInstances' \

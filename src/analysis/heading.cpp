@@ -820,10 +820,14 @@ void calculate_heading_smoothing(App& app, WindowSums how) {
       }
       store.flush();
     }
+    // The ends hold the nearest full window's heading (a 0 there read as north).
+    hold_ends(app.store.channel(CH_HEADING_SMOOTH), h);
     refresh_differentials(app);
   } else {
     const double shift = an.heading_correction_val - an.old_heading_correction_val;
     for (std::int64_t t = h; t < n - h; ++t) out[t] = trunc_to_i32(wrap360(out[t] / 4096.0 + shift) * 4096.0);
+    // The offset turns the computed events only: the ends take their turned neighbours again.
+    hold_ends(app.store.channel(CH_HEADING_SMOOTH), h);
     an.old_heading_correction_val = an.heading_correction_val;
   }
   run_heading_kalman_filter_channel_160(app);
@@ -848,7 +852,7 @@ void run_heading_kalman_filter_channel_160(App& app) {
   double *x = hs.kalman_x.data(), *y = hs.kalman_y.data();
   angle_cosines_and_sines(in, kRawHeadingToRad, n, x, y);
   run_kalman_filters(hs.KALMANx, hs.KALMANx2, hs.KALMANy, hs.KALMANy2, x, y, n);
-  // Event t's estimate lands at t - 50: event 0 and the last 50 events stay 0.
+  // Event t's estimate lands at t - 50: event 0 and the last 50 events get none of their own.
   std::fill(out, out + std::min<std::int64_t>(n, 1), 0);
   std::fill(out + std::max<std::int64_t>(0, n - kLag), out + n, 0);
   platform::parallel_ranges(kLag + 1, n, kParallelPart, [&](std::int64_t b, std::int64_t e) {
@@ -860,6 +864,11 @@ void run_heading_kalman_filter_channel_160(App& app) {
       for (std::int64_t i = 0; i < k; ++i) out[first + i - kLag] = trunc_to_i32(angle[i] * kRadToDeg * 4096.0);
     }
   });
+  // They hold the nearest estimate (a 0 there read as north); with no estimate they stay 0.
+  if (n > kLag + 1) {
+    out[0] = out[1];
+    std::fill(out + n - kLag, out + n, out[n - kLag - 1]);
+  }
 }
 
 namespace {

@@ -468,13 +468,10 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
     double before = 0, after = 0;
     spread_of_correction(app, before, after);
     if (!mag_step_keeps_sphere(app, "Apply ellipsoid correction", before, after, false)) {
-      const double loaded = c.mag_spread_as_loaded;
-      const double reference = loaded < 0 ? before : std::min(before, loaded);
       app.dialogs.message(
           "The ellipsoid correction was not applied: it would make the magnetometer data of this split less "
           "spherical (the field strength would vary by " +
-          spread_percent(after) + " instead of " + spread_percent(reference) + "; " + spread_percent(before) +
-          " now" + (loaded < 0 ? std::string() : ", " + spread_percent(loaded) + " as loaded") +
+          spread_comparison(after, before, c.mag_spread_as_loaded) +
           "). Either the offsets in force are not the centre of the field or the selected bookmarks cover too few "
           "directions for the ellipsoid to be measured: select bookmarks in which the tag turned through all "
           "directions, locate the ellipsoid end again and apply.");

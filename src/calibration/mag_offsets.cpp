@@ -296,6 +296,14 @@ std::array<double, 3> offsets_in_force(const App& app) {
 
 std::string spread_percent(double spread) { return platform::format_general(100.0 * spread, 3) + " %"; }
 
+std::string spread_comparison(double after, double before, double loaded) {
+  const std::string now = spread_percent(before);
+  std::string r = spread_percent(after) + " after it, against " + now + " now";
+  if (loaded < 0) return r;
+  const std::string as_loaded = spread_percent(loaded);
+  return r + (as_loaded == now ? " and as loaded" : " and " + as_loaded + " as loaded");
+}
+
 double current_mag_spread(const App& app) {
   if (!app.store.split_ready()) return 0.0;
   return field_spread(split_magnetometer(app), offsets_in_force(app));
@@ -320,9 +328,8 @@ bool mag_step_keeps_sphere(App& app, const std::string& step, double before, dou
   bool go = !(after > reference + kSlack);
   if (!go && ask)
     go = app.dialogs.yes_no("\"" + step + "\" would make the magnetometer data of this split less spherical: the " +
-                                "field strength would vary by " + spread_percent(after) + " instead of " +
-                                spread_percent(reference) + " (" + figures +
-                                "). Apply it anyway? (No keeps the magnetometer as it is.)",
+                                "field strength would vary by " + spread_comparison(after, before, loaded) +
+                                ". Apply it anyway? (No keeps the magnetometer as it is.)",
                             "Magnetometer calibration");
   c.mag_spread_label.set_text(step + ": " + figures + (go ? "" : ", refused"));
   app.console.write_line("Field strength spread, " + step + ": " + figures + (go ? "" : ", refused"));

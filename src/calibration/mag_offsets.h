@@ -80,6 +80,10 @@ void record_mag_spread_as_loaded(App& app);
 bool mag_step_keeps_sphere(App& app, const std::string& step, double before, double after, bool ask);
 // The spread as a percentage for messages ("24.9 %").
 std::string spread_percent(double spread);
+// A step's spread against the spread now and as loaded (a negative `loaded`: not measured), each
+// once: "23 % after it, against 0.05 % now and 0.0516 % as loaded" ("... now and as loaded" when
+// the two read the same).
+std::string spread_comparison(double after, double before, double loaded);
 
 void normalise_mag_data(App& app);
 void do_geomag_offsets(App& app);

@@ -722,6 +722,7 @@ GpsLoad load_gps_csv_file(const std::filesystem::path& path, bool bab, const Gps
   TextFile file;
   std::string error;
   if (!read_whole(path, file, error)) return refused(error);
+  if (!bab && dr_export_header(file.view())) return refused(path.string() + kDrExportNotGpsRefused);
   return load_gps_csv_text(file.view(), bab, progress);
 }
 
@@ -804,6 +805,27 @@ DrColumns dr_columns(std::string_view text) {
   return c;
 }
 
+namespace {
+bool is_dr_export_header(const std::vector<std::string_view>& header) {
+  std::vector<std::string_view> names;
+  split(kDrExportColumns, ',', kDrExportColumns.size() + 1, names);
+  if (header.size() != names.size()) return false;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (platform::trim(header[i]) != names[i]) return false;
+  return true;
+}
+}  // namespace
+
+bool dr_export_header(std::string_view text) {
+  std::vector<std::string_view> header;
+  for_each_line(text, [&](std::string_view line) {
+    if (platform::trim(line).empty()) return true;
+    if (!is_data_line(line)) split(line, ',', kDrExportColumns.size() + 1, header);
+    return false;
+  });
+  return is_dr_export_header(header);
+}
+
 bool dr_export_in_metres(std::string_view text) {
   std::vector<std::string_view> header, first;
   for_each_line(text, [&](std::string_view line) {
@@ -817,11 +839,7 @@ bool dr_export_in_metres(std::string_view text) {
     split(line, ',', 4, first);
     return false;
   });
-  std::vector<std::string_view> names;
-  split(kDrExportColumns, ',', kDrExportColumns.size() + 1, names);
-  if (header.size() != names.size() || first.size() < 3) return false;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (platform::trim(header[i]) != names[i]) return false;
+  if (!is_dr_export_header(header) || first.size() < 3) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if (platform::parse_double(first[i]) != 0.0) return false;
   return true;

@@ -101,6 +101,14 @@ inline constexpr const char* kDrMetresExportRefused =
 // True for the program's own DR export in metres: its first line is kDrExportColumns (spaces and
 // line ends aside) and its first data line has X, Y and Z at 0.
 bool dr_export_in_metres(std::string_view text);
+// True when the text's first line is kDrExportColumns: the program's own DR export, in metres or
+// degrees. Its lines hold no date or time columns, so a GPS CSV load would reject every one of
+// them; that loader refuses it with the message below (after the file's name) instead.
+bool dr_export_header(std::string_view text);
+inline constexpr const char* kDrExportNotGpsRefused =
+    " is a dead-reckoned track written by \"Export dead-reckoned track\", not a GPS file: its lines hold no date "
+    "and time, so no line gives a fix. The loaded GPS data are kept. A track exported with \"Positions in\" at "
+    "degrees is read by \"Preload DR data file\" before a tag file is chosen.";
 // Dead-reckoning CSV.
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress = {});
 

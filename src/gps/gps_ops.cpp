@@ -21,9 +21,9 @@ std::string lower_extension(const std::filesystem::path& p) {
   return e;
 }
 
-// The count of data lines that gave no fix, and the console lines of the load.
+// The console lines of the load (the count of lines that gave no fix is shown with the table
+// installed: a refused file leaves the count of the table kept).
 void show_report(App& app, const GpsLoadReport& rep) {
-  app.gps.gps_resample_tb.set_text(std::to_string(rep.rejected_lines));
   if (rep.rejected_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + " data lines gave no fix (" +
                            std::to_string(rep.bad_position_lines) +
@@ -171,6 +171,7 @@ std::vector<platform::FileFilter> multi_gps_file_filters() {
 void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
   GpsState& g = app.gps;
   g.table = std::move(table);
+  g.gps_resample_tb.set_text(std::to_string(report.rejected_lines));
   g.gps_data_preloaded = true;
   g.gps_transfer = true;
   g.gps_loaded_once = true;

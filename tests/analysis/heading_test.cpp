@@ -462,6 +462,28 @@ TEST_F(Heading, MarginEventsHoldTheNearestComputedAttitude) {
   }
 }
 
+// The smoothed and Kalman headings read 0 at their ends, a heading of north, also after the
+// compass offset turned the events between them.
+TEST_F(Heading, SmoothedAndKalmanHeadingEndsHoldTheNearestValueThroughACompassOffset) {
+  run(kSettings[0], {{100, 20, -30}});
+  const std::int64_t n = app->store.target_events, w = 3, lag = 50;  // half the heading window 7; the filter's lag
+  const struct {
+    const char* text;
+    double heading;
+  } offsets[] = {{"0", 100}, {"10", 110}};
+  for (const auto& o : offsets) {
+    SCOPED_TRACE(std::string("compass offset ") + o.text);
+    h().orientation_scene_ORV_compass_offset_tb.set_text(o.text);
+    h().compass_offset_set_button.click();
+    EXPECT_NEAR(at(CH_HEADING_SMOOTH, w) / 4096.0, o.heading, 0.005);
+    for (std::int64_t t : {std::int64_t{0}, w - 1}) EXPECT_EQ(at(CH_HEADING_SMOOTH, t), at(CH_HEADING_SMOOTH, w)) << t;
+    for (std::int64_t t : {n - w, n - 1}) EXPECT_EQ(at(CH_HEADING_SMOOTH, t), at(CH_HEADING_SMOOTH, n - w - 1)) << t;
+    EXPECT_NEAR(at(CH_HEADING_KALMAN, 1) / 4096.0, o.heading, 0.5);
+    EXPECT_EQ(at(CH_HEADING_KALMAN, 0), at(CH_HEADING_KALMAN, 1));
+    for (std::int64_t t : {n - lag, n - 1}) EXPECT_EQ(at(CH_HEADING_KALMAN, t), at(CH_HEADING_KALMAN, n - lag - 1)) << t;
+  }
+}
+
 TEST_F(Heading, CompassOffsetShiftsTheHeadingAlone) {
   const auto mids = run(kSettings[0], {{355, 10, 5}, {100, -20, 15}});
   const std::int32_t pitch0 = at(CH_PITCH, mids[0]), roll1 = at(CH_ROLL, mids[1]);
@@ -615,7 +637,7 @@ TEST_F(Heading, CircularMeanAcrossNorthAndSlidingEqualsResummed) {
   calculate_heading_smoothing(*app);
   const std::int32_t v = at(CH_HEADING_SMOOTH, 200);
   EXPECT_TRUE(v <= 4 || v >= 360 * 4096 - 4) << v;  // north, not south
-  EXPECT_EQ(at(CH_HEADING_SMOOTH, 2), 0);            // outside the window's range
+  EXPECT_EQ(at(CH_HEADING_SMOOTH, 2), at(CH_HEADING_SMOOTH, 3));  // the end holds the first full window
 
   std::mt19937 rng(7);
   make_split(20000);
@@ -647,9 +669,10 @@ TEST_F(Heading, KalmanChannelIsTheSameOnEveryRun) {
                                         app->store.channel(CH_HEADING_KALMAN).end());
   run_heading_kalman_filter_channel_160(*app);
   for (std::int64_t t = 0; t < 3000; ++t) ASSERT_EQ(at(CH_HEADING_KALMAN, t), first[t]) << t;
-  // 50 events earlier: event 1 holds event 51's estimate; event 0 and the last 50 stay 0.
-  EXPECT_EQ(at(CH_HEADING_KALMAN, 0), 0);
-  EXPECT_EQ(at(CH_HEADING_KALMAN, 2999 - 49), 0);
+  // 50 events earlier: event 1 holds event 51's estimate; event 0 and the last 50 hold their
+  // nearest estimate.
+  EXPECT_EQ(at(CH_HEADING_KALMAN, 0), at(CH_HEADING_KALMAN, 1));
+  EXPECT_EQ(at(CH_HEADING_KALMAN, 2999 - 49), at(CH_HEADING_KALMAN, 2999 - 50));
   // A constant heading is followed (in -180 to 180).
   EXPECT_NEAR(at(CH_HEADING_KALMAN, 1300) / 4096.0, 90, 0.01);
 }

@@ -214,7 +214,12 @@ TEST_F(SphereCard, OffsetsFromARingOfHeadingsAreAskedAboutAndTheEllipsoidMeasure
   dialogs.yes_no_answers.push_back(false);
   primary_offsets(50, 1750);
   ASSERT_EQ(dialogs.questions().size(), asked + 1);
-  EXPECT_NE(dialogs.questions().back().find("would make the magnetometer data of this split less spherical"), std::string::npos);
+  const std::string question = dialogs.questions().back();
+  EXPECT_NE(question.find("would make the magnetometer data of this split less spherical"), std::string::npos);
+  // Each figure once: the question named the as-loaded figure again in brackets within brackets.
+  const std::string loaded_text = spread_percent(loaded);
+  EXPECT_EQ(question.find(loaded_text), question.rfind(loaded_text)) << question;
+  EXPECT_NE(question.find(" now and as loaded."), std::string::npos) << question;
   EXPECT_EQ(offsets(), (std::array<double, 3>{0, 0, 0}));
   EXPECT_NEAR(spread(), loaded, 1e-12);
   EXPECT_NE(app->calibration.mag_spread_label.text().find("refused"), std::string::npos);

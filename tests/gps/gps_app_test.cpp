@@ -80,6 +80,42 @@ TEST_F(GpsPage, DamagedOrEmptyFileKeepsTheLoadedTable) {
   }
 }
 
+// Regression: the program's own DR export chosen under "Preload IMU/Mag" was read as a GPS CSV file,
+// every line rejected for want of a date, and "Lines rejected" showed that file's count beside the
+// kept table's "Fixes loaded".
+TEST_F(GpsPage, ADeadReckoningExportChosenAsAGpsFileIsRefusedByNameAndTheKeptTablesCountsStay) {
+  dialogs.file_answers.push_back(dir.write("g.csv", kTwoFixes).string());
+  app->gps.preload_imu_mag_button.click();
+  ASSERT_EQ(app->gps.table.GPS_coords, 2);
+  ASSERT_EQ(app->gps.gps_resample_tb.text(), "0");
+  const std::string header = std::string(kDrExportColumns) + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"metres.csv", header + "0,0,0,7,5,9,0,5,3,2019\n1.5,-2.25,0,7,5,9,25,5,3,2019\n"},
+      {"degrees.csv", header + "-3.9,51.5,0,7,5,9,0,5,3,2019\n-3.8999,51.5001,0,7,5,9,25,5,3,2019\n"},
+  };
+  for (const Case& c : cases) {
+    dialogs.clear();
+    const std::string file = dir.write(c.name, c.text).string();
+    dialogs.file_answers.push_back(file);
+    app->gps.preload_imu_mag_button.click();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << c.name;
+    EXPECT_EQ(dialogs.messages()[0], file + kDrExportNotGpsRefused);
+    EXPECT_EQ(app->gps.table.GPS_coords, 2) << c.name;
+    EXPECT_EQ(app->io.number_GPS.text(), "2") << c.name;
+    EXPECT_EQ(app->gps.gps_resample_tb.text(), "0") << c.name;
+  }
+  // A file whose lines all fail keeps the kept table's count too.
+  dialogs.clear();
+  dialogs.file_answers.push_back(dir.write("late.csv", "12/05/2019,10:00:00,N,1,1\n13/05/2019,10:00:00,N,1,1\n").string());
+  app->gps.preload_imu_mag_button.click();
+  EXPECT_EQ(app->gps.table.GPS_coords, 2);
+  EXPECT_EQ(app->gps.gps_resample_tb.text(), "0");
+}
+
 // The start-up panel is hidden while a file is read. Once the tabbed pages are shown it lay, empty,
 // over them after every load and took every click; it must come back only if it was up before.
 TEST_F(GpsPage, EveryKindOfGpsLoadLeavesTheStartUpPanelAsItWas) {

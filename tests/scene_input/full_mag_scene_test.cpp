@@ -3,6 +3,7 @@
 // wheel over its "Spacing" row spreads the spheres further.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -198,6 +199,18 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
   for (int s = 0; s < 12; ++s) middles.push_back(54 * s + 27);
   EXPECT_EQ(c.all_mag_loaded_select_short_list_by_event, middles);
   EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
+  // The offsets were reported on the console alone, and spheres of too few points were accepted
+  // without a word: the last accept lists each sphere's event and offset, and each thin sphere
+  // (54 points) was named as it was accepted.
+  const std::vector<std::string> shown = dialogs.messages();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("Full magnetometry offsets set for 12 spheres"), std::string::npos) << shown.back();
+  EXPECT_NE(shown.back().find("Sphere 1 at event 27: "), std::string::npos) << shown.back();
+  EXPECT_NE(shown.back().find("Sphere 12 at event 621: "), std::string::npos) << shown.back();
+  const auto thin = std::count_if(shown.begin(), shown.end(), [](const std::string& m) {
+    return m.find("holds only 54 points: too little data") != std::string::npos;
+  });
+  EXPECT_EQ(thin, 12);
 }
 
 // Shift + left click on a sphere's points selects it or lets it go; nothing else does.

@@ -79,7 +79,7 @@ class SceneCascadeTest : public test::SceneFixture {
 };
 
 TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClickedNodeOnNewData) {
-  make(2, {0.6, 1.0});
+  make(2, {-1.0, -0.9});  // where the run's plot went beside the cascade, over this one
   const int plot = make(2, {0.6, -0.9});
   const int cascade = make(14, {-2.4, -1.0});
   EXPECT_EQ(viz(cascade).bh_parent_instance, plot) << "the newest plot";
@@ -131,6 +131,9 @@ TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClicked
   // lies beside the cascade, and the cascade keeps its menu.
   EXPECT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
   EXPECT_GT(std::abs(viz(made).pos_x - viz(cascade).pos_x), 1.0);
+  // Nor on another instance.
+  for (int k = 0; k < made; ++k)
+    EXPECT_GE(std::hypot(viz(made).pos_x - viz(k).pos_x, viz(made).pos_y - viz(k).pos_y), 1.4 - 1e-9) << k;
   EXPECT_TRUE(row("Run selected"));
 }
 

@@ -276,6 +276,31 @@ TEST_F(SceneMenuTest, CopyFromTheMenuAddsACopyAndLineUpPlacesEveryInstance) {
   }
 }
 
+// Regression: a copy was put a third of its size beside its source, so the two overlapped.
+TEST_F(SceneMenuTest, ACopyFromTheMenuIsPlacedWhereNoOtherInstanceIsDrawn) {
+  ASSERT_TRUE(create_at(1, 300, 250));
+  ASSERT_TRUE(create_at(2, 450, 250));
+  const double half_w = 1.5 * kW / kH;
+  {
+    const int n = app->vis3d.myVizCreated;
+    click(row("Copy instance"));
+    ASSERT_EQ(app->vis3d.myVizCreated, n + 1);
+    const Visualisation& copy = viz(n);
+    // Its drawn disc (1.4 x its scale) meets no other's, inside the view left of the menu.
+    for (int k = 0; k < n; ++k)
+      EXPECT_GE(std::hypot(copy.pos_x - viz(k).pos_x, copy.pos_y - viz(k).pos_y), 1.4 * (copy.scale + viz(k).scale) - 1e-9)
+          << "copy " << n << " on instance " << k;
+    EXPECT_LE(copy.pos_x + 1.4 * copy.scale, half_w - 1.0 + 1e-9);
+    EXPECT_GE(copy.pos_x - 1.4 * copy.scale, -half_w);
+    EXPECT_LE(copy.pos_y + 1.4 * copy.scale, 1.2 + 1e-9);
+    EXPECT_GE(copy.pos_y - 1.4 * copy.scale, -1.5);
+  }
+  // With no room left the next copy still lies beside its source, not on it.
+  click(row("Copy instance"));
+  ASSERT_EQ(app->vis3d.myVizCreated, 4);
+  EXPECT_GT(std::hypot(viz(3).pos_x - viz(1).pos_x, viz(3).pos_y - viz(1).pos_y), 0.2);
+}
+
 TEST_F(SceneMenuTest, NoSecondParallelCoordinatesOrCascadeInstanceByCreationOrCopy) {
   for (const int type : {kParallelCoordinatesType, kBehaviouralCascadeType}) {
     app->vis3d.myVizCreated = 0;

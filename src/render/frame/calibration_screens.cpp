@@ -320,6 +320,46 @@ ScreenTexts wrap_instructions(const ScreenTexts& t, double left, double right, d
   return out;
 }
 
+std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,
+                                                double font_size, double floor) {
+  constexpr double kLowerBlock = 1.0;
+  const double left = xl0 + 0.08;
+  const ScreenTexts t = wrap_instructions(raw, left, -xl0 - 0.05, font_size);
+  std::vector<PlacedLine> out;
+  double lowest = 0, lower_first = -1, lower_last = 0;  // the upper block's last dy; the lower block's
+  for (const InstructionLine& l : t.lines) {
+    if (l.dy < kLowerBlock) {
+      lowest = std::max(lowest, l.dy);
+      out.push_back({l.text, left + l.dx, yt0 - 0.1 - l.dy});
+    } else {
+      if (lower_first < 0) lower_first = l.dy;
+      lower_last = std::max(lower_last, l.dy);
+    }
+  }
+  double above = lowest;  // the dy of the last line written above the lower block
+  if (!spread.empty()) {
+    // Ended left of the buttons: the long figures after a refused step ran under them.
+    ScreenTexts one;
+    one.size_factor = t.size_factor;
+    one.lines.push_back({spread, 0, 0});
+    const double dy = lowest + 2 * kInstructionLineStep;
+    for (const InstructionLine& l : wrap_instructions(one, xl0 + 0.28, -kViewButtonHalfWidth - 0.1, font_size).lines) {
+      out.push_back({l.text, xl0 + 0.28, yt0 - 0.1 - dy - l.dy});
+      above = dy + l.dy;
+    }
+  }
+  // The lower block over the strip: lifted to a step above the strip's top, as far as the lines
+  // above leave room.
+  double lift = 0;
+  if (lower_first >= 0) {
+    const double want = (yt0 - 0.1 - lower_last) - (floor + kInstructionLineStep);
+    if (want < 0) lift = std::min(-want, std::max(0.0, lower_first - (above + kInstructionLineStep)));
+  }
+  for (const InstructionLine& l : t.lines)
+    if (l.dy >= kLowerBlock) out.push_back({l.text, left + l.dx, yt0 - 0.1 - l.dy + lift});
+  return out;
+}
+
 int calibration_view_buttons(CalibrationScreen screen) {
   switch (screen) {
     case CalibrationScreen::Ellipsoid:

@@ -123,6 +123,18 @@ inline constexpr double kInstructionLineStep = 0.08;
 ScreenTexts wrap_instructions(const ScreenTexts& t, double left, double right, double font_size);
 // The view buttons of a screen: centres at (0, yt0 - 0.65) and (0, yt0 - 0.73), half size 0.07 x 0.03.
 inline constexpr double kViewButtonHalfWidth = 0.07, kViewButtonHalfHeight = 0.03;
+// A line of a screen where it is written (scene units; its glyphs stand on y).
+struct PlacedLine {
+  std::string text;
+  double x = 0, y = 0;
+};
+// Where a screen's lines are written in a view with left edge xl0 and top yt0: the instructions
+// wrapped inside the view at yt0 - 0.1 - dy; `spread` (none when empty) two steps below the upper
+// block from xl0 + 0.28, wrapped to end left of the view buttons; the lower block (dy of 1 or
+// more) lifted, when it reaches down to `floor` (the top of the shown strip), to stand a step above
+// it, but never above a step below the lines over it.
+std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,
+                                                double font_size, double floor);
 int calibration_view_buttons(CalibrationScreen screen);
 Rect calibration_view_button(double yt0, int i, bool hovered);
 

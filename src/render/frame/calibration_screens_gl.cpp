@@ -14,6 +14,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/widgets_gl.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {
@@ -125,20 +126,21 @@ const LineStrips& globe(int n) {
 
 void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool* hovered, int selection = 0,
                             int selections = 0) {
-  // Wrapped inside the view: the lines ran off its right edge over the instances there.
-  const double left = c.xl0 + 0.08, right = -c.xl0 - 0.05;
-  const ScreenTexts t =
-      wrap_instructions(calibration_instructions(which, selection, selections), left, right, c.s.which_3d_font_size);
-  double lowest = 0;  // of the upper block
-  for (const InstructionLine& l : t.lines) {
-    text_at(c.w, l.text, c.xl0 + 0.08 + l.dx, c.yt0 - 0.1 - l.dy, kOverlayZ, t.size_factor * c.s.which_3d_font_size,
-            c.w.text);
-    if (l.dy < 1) lowest = std::max(lowest, l.dy);
-  }
-  // The field strength's spread before and after the last calibration step, against the load.
-  if (which == CalibrationScreen::Bookmarks || which == CalibrationScreen::Ellipsoid)
-    text_at(c.w, "Field strength spread: " + c.app.calibration.mag_spread_label.text(), c.xl0 + 0.28,
-            c.yt0 - 0.1 - lowest - 2 * kInstructionLineStep, kOverlayZ, t.size_factor * c.s.which_3d_font_size, c.w.text);
+  // Wrapped inside the view: the lines ran off its right edge over the instances there. The field
+  // strength's spread before and after the last calibration step, against the load, on the first
+  // two screens; the lower lines above the strip while it is shown.
+  const bool spread = which == CalibrationScreen::Bookmarks || which == CalibrationScreen::Ellipsoid;
+  const Strip2dState& strip = c.app.render.strip;
+  const double floor = c.app.builders.which_3d_show_2d_trace
+                           ? std::max({strip._3d_white_lines_end1, strip._3d_white_lines_end2, strip._3d_bookmarks_end1,
+                                       strip._3d_bookmarks_end2})
+                           : -c.yt0 - 1;
+  const ScreenTexts raw = calibration_instructions(which, selection, selections);
+  const double size = raw.size_factor * c.s.which_3d_font_size;
+  for (const PlacedLine& l : calibration_text_layout(
+           raw, spread ? "Field strength spread: " + c.app.calibration.mag_spread_label.text() : std::string(), c.xl0,
+           c.yt0, c.s.which_3d_font_size, floor))
+    text_at(c.w, l.text, l.x, l.y, kOverlayZ, size, c.w.text);
   for (int i = 0; i < calibration_view_buttons(which); ++i) {
     const Rgb colour = which == CalibrationScreen::MultiSynth && i == 1 ? Rgb{c.w.text.r, c.w.text.b, c.w.text.g} : c.w.text;
     button(c.w, kOverlayZ - 0.01, false, colour, hovered[i], 0, c.yt0 - (i == 0 ? 0.65 : 0.73), kViewButtonHalfWidth,

@@ -311,6 +311,10 @@ std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0,
              "Loop count: " + std::to_string(v.ref_loop_node_count[n]), "SD: " + number_text(v.ref_loop_dist_sd[n])});
     }
   }
+  // A row longer than its box ran over the box's edge ("(10): 0 datapoints"): the box grows to it.
+  for (InfoBox& box : out)
+    for (const InfoLine& l : box.lines)
+      box.box.x1 = std::max(box.box.x1, l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize + 0.02);
   return out;
 }
 
@@ -459,7 +463,7 @@ std::string name_tag_text(int i, const Visualisation& v) {
 ScenePt name_tag_centre(const Visualisation& v) {
   double y = v.pos_y + 0.15 + v.scale + v.label_height;
   const double yc = v.pos_y + 0.06 + v.scale + v.label_height;
-  if (yc + 0.1 > 1.45) y -= yc + 0.1 - 1.45;
+  if (yc + 0.1 > kNameTagHighestYc) y -= yc + 0.1 - kNameTagHighestYc;
   return {v.pos_x, y};
 }
 

@@ -75,6 +75,8 @@ struct InfoBox {
   Rect box;
   std::vector<InfoLine> lines;
 };
+// The panels' text size; each box reaches at least to the end of its longest line at this size.
+inline constexpr double kKmeansPanelTextSize = 0.2;
 std::vector<InfoBox> kmeans_panels(const Visualisation& v, double x0, double y0, double xl0);
 
 // ---- the colour-map designer ----
@@ -122,7 +124,10 @@ std::string glyph_label_text(const Visualisation& v, const LabelTable& table, in
 // data" when its vector is a geomagnetism one, else "All acc data") and where the tag's bar is
 // centred.
 std::string name_tag_text(int i, const Visualisation& v);
+// Above the instance; an instance near the top has its tag lowered so that the tag's bar stays
+// clear below the global buttons' bar (whose foot lies 0.12 below the view's top edge at 1.5).
 ScenePt name_tag_centre(const Visualisation& v);
+inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the bar's top then at 1.37
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 
 // ---- rotation corrections ----

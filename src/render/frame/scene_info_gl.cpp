@@ -294,7 +294,7 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       if (s.which_3d_colourmap_designer_name_map_selected || s.which_3d_name_instance_keyboard_selected) draw_keyboard(w, s);
       if (s.which_3d_enable_colourmap_designer) draw_designer(in, w, engaged != nullptr);
       if (engaged != nullptr)
-        for (const InfoBox& b : kmeans_panels(*engaged, xl0 + 0.08, yt0 - 0.8, xl0)) draw_info_box(w, b, 0.2);
+        for (const InfoBox& b : kmeans_panels(*engaged, xl0 + 0.08, yt0 - 0.8, xl0)) draw_info_box(w, b, kKmeansPanelTextSize);
       if (s.which_3d_selected > 0 && s.which_3d_selected <= static_cast<int>(created.size()) &&
           !s.which_3d_change_vis_ready_enabled)
         draw_selected(w, created[static_cast<std::size_t>(s.which_3d_selected - 1)], s.which_3d_bkgd_enabled);

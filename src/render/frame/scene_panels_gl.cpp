@@ -11,6 +11,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
 #include "input/input_state.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
@@ -47,9 +48,9 @@ const Visualisation* engaged_instance(const App& app) {
 }
 
 bool magnetometer_screen_open(const App& app) {
-  const EllipsoidWork& e = app.calibration.ellipsoid;
-  return app.render.scene.which_3d_mag_corr_bm_selection || e.max_ellipse || e.which_3d_mag_synth ||
-         e.which_3d_multi_mag_synth;
+  // The screen the calibration layer draws: the ellipsoid's state alone (kept when the global
+  // button closes the screen) opens none, and hid every instance and menu with nothing drawn.
+  return open_calibration_screen(app) != CalibrationScreen::None;
 }
 
 void draw_keypad(const WidgetContext& w, ScenePt centre, std::string_view typed, bool negative, double font_size) {

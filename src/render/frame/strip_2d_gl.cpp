@@ -131,8 +131,9 @@ void draw_readout(const render_frame_inputs& in, const WidgetContext& w, const V
   const ScenePt p = frame_pixel_to_scene(app.render.scene.send_mouseX, app.render.scene.send_mouseY, v.width, v.height);
   const std::vector<std::string> lines =
       bookmark_readout_lines(app.render.strip, app.bookmarks.bookmark_category_names, in.freq_det_val_value, in.split_val);
+  const double y = readout_first_line_y(p.y, lines.size(), v.f);
   for (std::size_t k = 0; k < lines.size(); ++k)
-    text(w, lines[k], p.x, p.y - 0.06 * static_cast<double>(k), kOverlayZ, 0.7 * w.font_size, {1, 1, 0});
+    text(w, lines[k], p.x, y - kReadoutLineStep * static_cast<double>(k), kOverlayZ, 0.7 * w.font_size, {1, 1, 0});
 }
 
 void draw_navigator(const render_frame_inputs& in, const WidgetContext& w, int mode) {
@@ -309,9 +310,11 @@ void draw_traces(const App& app, const View& v, int mode) {
       glEnableClientState(GL_COLOR_ARRAY);
       glVertexPointer(2, GL_FLOAT, 0, b.graph_data_d2.data());
       glColorPointer(4, GL_FLOAT, 0, b.graph_data_d2c.data());
+      // The records' x (-2 ... 2) across the band's rectangle; their y are the band's ends.
+      const Rect band = marked_event_band_rect(v.f, app.render.strip, b._3d_marked_events_end1, b._3d_marked_events_end2);
       glPushMatrix();
-      glTranslated(v.x0, 0, 2 * v.zs - 0.1);
-      glScaled(v.s, 1, 1);
+      glTranslated((band.x0 + band.x1) / 2, 0, 2 * v.zs - 0.1);
+      glScaled((band.x1 - band.x0) / 4, 1, 1);
       glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(2 * pairs));
       glPopMatrix();
       glDisableClientState(GL_COLOR_ARRAY);

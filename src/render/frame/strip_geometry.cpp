@@ -127,6 +127,12 @@ Rect bookmark_band_rect(const StripFrame& f, const Strip2dState& s, const BandRu
   return {x0 + k * u.u0, h.bottom, x0 + k * u.u1, h.top};
 }
 
+Rect marked_event_band_rect(const StripFrame& f, const Strip2dState& s, double end1, double end2) {
+  const double x0 = strip_x0(f.a, s._3d_2d_trace_width, s._3d_2d_trace_left);
+  const double k = strip_scale(f.a, s._3d_2d_trace_width);
+  return {x0 - 2 * k, std::min(end1, end2), x0 + 2 * k, std::max(end1, end2)};
+}
+
 Rgba band_colour(const BandRun& run, std::int32_t category, const BandColourInputs& in) {
   constexpr Rgba kDefault{0.2f, 0.2f, 1.0f, 0.5f};
   if (run.v == kOverlappingBookmarks) return kDefault;
@@ -162,6 +168,13 @@ std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span
     lines.push_back(s.bookmark_2d_indicator_selected_mag_correction ? "Mag sphere correction? Selected"
                                                                    : "Mag sphere correction? Not Selected");
   return lines;
+}
+
+double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame& f) {
+  // The last line's foot stays clear of the view bar at the scene's bottom.
+  const double floor = std::max(-f.yt0, kViewBarBottom) + (kViewBarTop - kViewBarBottom) + 0.02;
+  const double lowest_first = floor + kReadoutLineStep * static_cast<double>(lines > 0 ? lines - 1 : 0);
+  return std::max(mouse_y, lowest_first);
 }
 
 Rect navigator_upper_cell(int k, std::int64_t files) {

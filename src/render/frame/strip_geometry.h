@@ -97,6 +97,10 @@ BandHeight band_height(double end1, double end2);
 // x0 and s of frame f. The drawing and the mouse's hit tests both use it.
 Rect bookmark_band_rect(const StripFrame& f, const Strip2dState& s, const BandRun& run, std::int64_t left,
                         std::int64_t right);
+// The marked-event band across the strip's view: X0 - 2 s ... X0 + 2 s (its records' x run from -2
+// to just under 2) between its two ends (`_3d_marked_events_end1` and `_end2`, in either order),
+// with the strip's x0 and s of frame f. The drawing places the band by it.
+Rect marked_event_band_rect(const StripFrame& f, const Strip2dState& s, double end1, double end2);
 // The band's colour (alpha 0.5): by bookmark (its colour, entry v - 1), by category (the category
 // at the run's first event, colours / 255), else (0.2, 0.2, 1). A run of 65535, a bookmark beyond
 // the store and a category outside 0 ... 13 take (0.2, 0.2, 1).
@@ -113,6 +117,10 @@ Rgba band_colour(const BandRun& run, std::int32_t category, const BandColourInpu
 // outside the names gives an empty name.
 std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span<const std::string> category_names,
                                                 int freq_det_val_value, std::int64_t split_val);
+// The y of the read-out's first line at the mouse's y: the lines run down 0.06 apart, lifted so
+// that the last stays above the view bar at the scene's bottom, below the bands.
+inline constexpr double kReadoutLineStep = 0.06;
+double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame& f);
 
 // ---- split navigator ----
 // Upper-row cell k (splits 2k + 1) and lower-row cell k (splits 2k + 2, shifted half a cell).

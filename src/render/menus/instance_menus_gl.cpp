@@ -2,6 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/app.h"
 #include "render/frame/font.h"
 #include "render/frame/font_gl.h"
@@ -30,6 +35,82 @@ void append_row_text(const WidgetContext& w, const MenuRow& r) {
   const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * kMenuFontSize;
   append_text(w.font, *w.buffers, fitted_menu_text(r.text), r.box.cx - r.box.corner_x, r.box.cy - cap_height / 2,
               kOverlayZ, kMenuFontSize);
+}
+
+// The texts go in four passes, one colour each: headers, the lit row, the other rows, rows
+// without effect.
+constexpr int kTextPasses = 4;
+int text_pass(const MenuRow& r) {
+  if (r.header) return 0;
+  if (dimmed(r)) return 3;
+  return r.lit ? 1 : 2;
+}
+
+bool g_kept_text = true;
+
+// The menu's text geometry, kept from one frame to the next until a row's text, place or pass
+// changes: per pass the glyphs' strokes as the end points of separate line segments (x, y, z
+// each), drawn in one call. Redrawing 1,300 characters stroke by stroke every frame cost more than
+// the rest of the menu.
+struct KeptMenuText {
+  struct Row {
+    std::string_view text;  // fitted_menu_text of the row's text
+    double x = 0, y = 0;
+    int pass = 0;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<std::string> texts;  // the rows' texts the views above look at
+  std::vector<Row> rows;
+  const std::int32_t* font = nullptr;
+  std::array<std::vector<double>, kTextPasses> ends;
+
+  static Row row_of(const MenuRow& r) {
+    const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * kMenuFontSize;
+    return {fitted_menu_text(r.text), r.box.cx - r.box.corner_x, r.box.cy - cap_height / 2, text_pass(r)};
+  }
+  bool holds(const WidgetContext& w, std::span<const MenuRow> now) const {
+    if (font != w.font.data.data() || now.size() != rows.size()) return false;
+    for (std::size_t k = 0; k < now.size(); ++k)
+      if (!(row_of(now[k]) == rows[k])) return false;
+    return true;
+  }
+  // The strokes each pass appends to the text buffers (as the stroke-by-stroke drawing does),
+  // split into segments.
+  void make(const WidgetContext& w, std::span<const MenuRow> now) {
+    font = w.font.data.data();
+    texts.clear();
+    rows.clear();
+    for (const MenuRow& r : now) texts.emplace_back(fitted_menu_text(r.text));
+    for (std::size_t k = 0; k < now.size(); ++k) {
+      Row row = row_of(now[k]);
+      row.text = texts[k];
+      rows.push_back(row);
+    }
+    for (int pass = 0; pass < kTextPasses; ++pass) {
+      TextBuffers& b = *w.buffers;
+      b.reset();
+      for (const MenuRow& r : now)
+        if (text_pass(r) == pass) append_row_text(w, r);
+      std::vector<double>& out = ends[static_cast<std::size_t>(pass)];
+      out.clear();
+      const double* p = b.alpha_numeric_draw_list.data();
+      std::size_t first = 0;
+      const auto points = static_cast<std::size_t>(b.main_array_pointer);
+      for (std::int64_t s = 0; s < b.strip_counter; ++s) {
+        const std::int32_t n = b.alpha_numeric_draw_list_strips[static_cast<std::size_t>(s)];
+        if (n <= 0) continue;
+        if (first + static_cast<std::size_t>(n) > points) break;
+        for (std::size_t i = first; i + 1 < first + static_cast<std::size_t>(n); ++i)
+          out.insert(out.end(), p + 3 * i, p + 3 * i + 6);
+        first += static_cast<std::size_t>(n);
+      }
+    }
+  }
+};
+
+KeptMenuText& kept_menu_text() {
+  static KeptMenuText kept;
+  return kept;
 }
 
 }  // namespace
@@ -79,18 +160,31 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
   }
   glLineWidth(1.0f);
   if (w.buffers == nullptr) return;
-  const auto texts = [&](Rgb c, auto&& which) {
-    w.buffers->reset();
-    for (const MenuRow& r : rows)
-      if (which(r)) append_row_text(w, r);
-    set_colour(c);
-    draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
-  };
-  texts(Rgb{1, 1, 0}, [](const MenuRow& r) { return r.header; });
-  texts(Rgb{0, 0, 0}, [](const MenuRow& r) { return !r.header && r.lit && !dimmed(r); });
-  texts(text, [](const MenuRow& r) { return !r.header && !r.lit && !dimmed(r); });
-  texts(kDimmedRow, [](const MenuRow& r) { return dimmed(r); });
+  const Rgb colours[kTextPasses] = {Rgb{1, 1, 0}, Rgb{0, 0, 0}, text, kDimmedRow};
+  if (!g_kept_text) {
+    for (int pass = 0; pass < kTextPasses; ++pass) {
+      w.buffers->reset();
+      for (const MenuRow& r : rows)
+        if (text_pass(r) == pass) append_row_text(w, r);
+      set_colour(colours[pass]);
+      draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
+    }
+    return;
+  }
+  KeptMenuText& kept = kept_menu_text();
+  if (!kept.holds(w, rows)) kept.make(w, rows);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (int pass = 0; pass < kTextPasses; ++pass) {
+    const std::vector<double>& ends = kept.ends[static_cast<std::size_t>(pass)];
+    if (ends.empty()) continue;
+    set_colour(colours[pass]);
+    glVertexPointer(3, GL_DOUBLE, 0, ends.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(ends.size() / 3));
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
+
+void set_kept_menu_text(bool on) { g_kept_text = on; }
 
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;

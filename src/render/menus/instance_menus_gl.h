@@ -20,6 +20,10 @@ std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width);
 // Draws `rows` in the widgets' colours of `w`.
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows);
 
+// Drawing the menu texts from geometry kept until a row changes (on by default), or made and
+// drawn stroke by stroke every frame (tests compare the two).
+void set_kept_menu_text(bool on);
+
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out);
 
 // Plugs the layer into the frame's layer list (a layer already plugged is left alone).

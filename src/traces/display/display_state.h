@@ -36,6 +36,8 @@ inline constexpr int kColourSchemeEntries = 101;
 struct TraceDisplayState {
   // Per channel the extremes over blocks of events that the raw mode draws long columns from.
   EnvelopeCache envelopes;
+  // The Kalman heading's difference from the smoothed heading, per event, for the same purpose.
+  KeptSeries kalman_difference;
   explicit TraceDisplayState(platform::ControlRegistry& r)
       : Left_extreme(r, "Left_extreme", 0, 0, 0),
         Right_extreme(r, "Right_extreme", 0, 0, 0),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/data_store.h"
 #include "platform/parallel.h"
@@ -215,6 +216,27 @@ void EnvelopeCache::clear() {
   writes_ = 0;
   envelopes_.clear();
   built_.clear();
+}
+
+const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride,
+                                       const std::function<void(std::span<std::int32_t>)>& make) {
+  stride = std::max<std::int64_t>(1, stride);
+  if (data_ != st.graph_data.data() || events_ != st.target_events || writes_ != st.channel_writes || builds_ == 0) {
+    data_ = st.graph_data.data();
+    events_ = st.target_events;
+    writes_ = st.channel_writes;
+    values_.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, events_)), 0);
+    make(values_);
+    ++builds_;
+    enveloped_ = false;
+  }
+  if (!enveloped_ || envelope_.stride() != stride) {
+    ChannelEnvelope e;
+    e.build(values_, stride);
+    envelope_ = std::move(e);
+    enveloped_ = true;
+  }
+  return envelope_;
 }
 
 int EnvelopeCache::held() const { return static_cast<int>(std::count(built_.begin(), built_.end(), true)); }

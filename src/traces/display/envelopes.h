@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -95,6 +96,31 @@ class EnvelopeCache {
   std::int64_t builds_ = 0;
   std::vector<ChannelEnvelope> envelopes_;
   std::vector<bool> built_;
+};
+
+// A series worked out from channels of the split, one value per event (the Kalman heading's
+// difference from the smoothed heading), kept with its envelope while the store holds the same
+// split and hands out no write access to its channels, so a redraw of many events a column costs
+// its columns, not its events. Made again after any write, or for another stride.
+class KeptSeries {
+ public:
+  // The envelope (of stride `stride`) of the series that `make` writes, one value per event of
+  // the store's split; `make` runs only when the series is missing or stale.
+  const ChannelEnvelope& get(const DataStore& st, std::int64_t stride,
+                             const std::function<void(std::span<std::int32_t>)>& make);
+  // The series as last made (the events of the split).
+  std::span<const std::int32_t> values() const { return values_; }
+  // Times the series was made (for tests).
+  std::int64_t builds() const { return builds_; }
+
+ private:
+  const std::int32_t* data_ = nullptr;
+  std::int64_t events_ = -1;
+  std::uint64_t writes_ = 0;
+  std::int64_t builds_ = 0;
+  std::vector<std::int32_t> values_;
+  ChannelEnvelope envelope_;
+  bool enveloped_ = false;
 };
 
 }  // namespace trevant

@@ -680,8 +680,23 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
         pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
       return;
     }
-    // Per column like a stored channel (y is monotone in the difference), over the differences
-    // of the drawn events, at their places in the view.
+    // Per column like a stored channel (y is monotone in the difference). With many samples a
+    // column, from the difference of every event of the split and its envelope, kept until a
+    // channel changes; else over the differences of the drawn events, at their places in the view.
+    if (envelope_stride(c.tr, c.W, step) == step) {
+      const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, [&](std::span<std::int32_t> out) {
+        platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
+          for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(i));
+        });
+      });
+      RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),
+                 c.W, false, runs};
+      t.step = step;
+      t.envelope = &e;
+      t.first = c.L;
+      draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+      return;
+    }
     std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
     for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
     RawTrace t{diff, c.W, false, runs};

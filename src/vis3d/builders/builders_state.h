@@ -135,7 +135,8 @@ struct BuildersState {
   std::int64_t graph_data_d2c_count = 0;
   std::vector<float> _3d_2d_amp_offs_sliders;  // the strip's group records
   int which_3d_2d_graphs_controls_locked_val = 0;  // the group the scene's strip controls are locked to
-  float _3d_marked_events_end1 = 0.2f, _3d_marked_events_end2 = 0.0f;
+  // The marked-event band starts inside the strip, just above the bookmark band (whose top is -1.31).
+  float _3d_marked_events_end1 = -1.11f, _3d_marked_events_end2 = -1.31f;
 
   // ---- dead reckoning ----
   DrBuilderState dr;

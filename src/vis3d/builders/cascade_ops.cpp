@@ -1,6 +1,7 @@
 #include "vis3d/builders/cascade_ops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <utility>
@@ -45,16 +46,42 @@ void write(App& app, const std::vector<std::string>& lines) {
 }
 
 // A node's plot made by "Run selected" goes beside the cascade rather than on it (where it would
-// take the clicks meant for the cascade's menu), on the side with more room.
+// take the clicks meant for the cascade's menu), on the side with more room first, and where no
+// other instance lies (it landed on another plot): further along that row, then the other side,
+// then the rows above and below. With no free place it goes beside the cascade.
 void place_beside_cascade(App& app, Visualisation& v, int cascade) {
   const Visualisation* bc = instance_at(app, cascade);
   if (bc == nullptr) return;
   const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
   const double half_w = h > 0 ? 1.5 * w / h : 1.5;
   constexpr double kApart = 1.4, kMargin = 0.6;
-  const double x = bc->pos_x > 0 ? bc->pos_x - kApart : bc->pos_x + kApart;
-  v.pos_x = std::clamp(x, -half_w + kMargin, half_w - kMargin);
-  v.pos_y = std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin);
+  const auto free_at = [&](double x, double y) {
+    for (int k = 0; k < app.vis3d.myVizCreated && k < kVisualisationSlots; ++k) {
+      const Visualisation& o = app.vis3d.myViz[static_cast<std::size_t>(k)];
+      if (&o == &v || !o.created || o.hidden) continue;
+      if (std::hypot(o.pos_x - x, o.pos_y - y) < kApart - 1e-9) return false;
+    }
+    return true;
+  };
+  const double side = bc->pos_x > 0 ? -1.0 : 1.0;
+  const double y0 = std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin);
+  double x = std::clamp(bc->pos_x + side * kApart, -half_w + kMargin, half_w - kMargin), y = y0;
+  bool found = false;
+  for (const double row : {y0, std::clamp(y0 - kApart, -1.5 + kMargin, 1.5 - kMargin),
+                           std::clamp(y0 + kApart, -1.5 + kMargin, 1.5 - kMargin)}) {
+    for (const double s : {side, -side}) {
+      for (int step = 1; step <= 4 && !found; ++step) {
+        const double cx = std::clamp(bc->pos_x + s * step * kApart, -half_w + kMargin, half_w - kMargin);
+        if (free_at(cx, row)) {
+          x = cx, y = row;
+          found = true;
+        }
+      }
+    }
+    if (found) break;
+  }
+  v.pos_x = x;
+  v.pos_y = y;
   place_on_screen(v, w, h);
 }
 

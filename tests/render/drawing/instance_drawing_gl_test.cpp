@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_state.h"
+#include "calibration/ellipsoid_state.h"
 #include "mainloop/mainloop_state.h"
 #include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
@@ -179,6 +181,33 @@ TEST_F(InstanceDrawingGlTest, AHiddenInstanceOfAnyTypeDrawsNothing) {
     EXPECT_EQ(changed(frame(), empty, 0.3, 0.2, 1.0), 0);
     app->vis3d.myViz[0].hidden = false;
   }
+}
+
+// The calibration screens were drawn over every instance: the several-spheres screen was
+// unreadable and its buttons sat on the plots' axes. Each screen has the scene to itself.
+TEST_F(InstanceDrawingGlTest, NoInstanceIsDrawnWhileACalibrationScreenIsOpen) {
+  const cv::Mat empty = frame();
+  add(2, 0.3, 0.2, 1);
+  points(0, {{0.1, 0.1, 0, 1, 0, 0}, {-0.2, 0.1, 0, 1, 0, 0}});
+  ASSERT_GT(changed(frame(), empty, 0.3, 0.2, 1.0), 20);
+  EllipsoidWork& e = app->calibration.ellipsoid;
+  bool& bookmarks = app->render.scene.which_3d_mag_corr_bm_selection;
+  const struct {
+    bool bookmarks, ellipsoid, synth, several;
+  } screens[] = {{true, false, false, false}, {true, true, false, false}, {false, false, true, false}, {false, false, false, true}};
+  for (const auto& open : screens) {
+    bookmarks = open.bookmarks, e.max_ellipse = open.ellipsoid;
+    e.which_3d_mag_synth = open.synth, e.which_3d_multi_mag_synth = open.several;
+    app->vis3d.myVizCreated = 0;
+    const cv::Mat screen_alone = frame();
+    app->vis3d.myVizCreated = 1;
+    EXPECT_EQ(cv::countNonZero(cv::Mat(screen_alone != frame()).reshape(1)), 0);
+  }
+  bookmarks = e.which_3d_mag_synth = e.which_3d_multi_mag_synth = false;
+  // The global button closed the ellipsoid screen, whose state stays for the next opening: the
+  // scene showed neither the screen nor the instances.
+  e.max_ellipse = true;
+  EXPECT_GT(changed(frame(), empty, 0.3, 0.2, 1.0), 20);
 }
 
 TEST_F(InstanceDrawingGlTest, RemovedAndUnknownTypesDrawNothingAndAnUnbuiltInstanceItsFrameAndLabels) {

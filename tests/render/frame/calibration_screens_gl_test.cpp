@@ -91,8 +91,8 @@ TEST_F(CalibrationGlTest, BookmarkScreenWithoutBookmarksDrawsOnlyItsTextsButtonL
       if (img.at<cv::Vec3b>(py, px) == cv::Vec3b(0, 0, 0)) continue;
       const ScenePt p = scene(px, py);
       // The instructions, wrapped within the view, reach down to the button; the field strength's
-      // spread is written just below it.
-      const bool texts = p.y > kYt0 - 0.8;
+      // spread is written beside and just below it, in two lines that end left of it.
+      const bool texts = p.y > kYt0 - 0.9 && (p.x < -0.1 || p.y > kYt0 - 0.6);
       const bool button = std::abs(p.x) < 0.09 && std::abs(p.y - (kYt0 - 0.65)) < 0.045;
       const bool left_sphere = std::hypot(p.x + 1.7, p.y) < 0.72;  // globe 0.4, axes 0.65 at zoom 1
       const bool ring = std::abs(std::hypot(p.x, p.y) - 1) < 0.02;

@@ -230,6 +230,42 @@ TEST(CalibrationTexts, WrappedInstructionsEndInsideTheViewAndKeepEveryWord) {
   }
 }
 
+// At 1366 x 768 (a view of 1111 x 483 pixels) the ellipsoid screen's lower lines ran over the
+// shown strip, and a refused step's spread figures ran under the view buttons.
+TEST(CalibrationTexts, LinesStayAboveTheShownStripAndClearOfTheViewButtons) {
+  const double xl0 = -((1111 / 2) / 483.0) * 3, yt0 = 1.5, font = 0.3, strip_top = -0.58;
+  const std::string spread =
+      "Field strength spread: Calc primary mag offsets: before 0.0523 %, after 20.8 % (as loaded 0.0523 %), refused";
+  for (const CalibrationScreen screen : {CalibrationScreen::Bookmarks, CalibrationScreen::Ellipsoid}) {
+    SCOPED_TRACE(static_cast<int>(screen));
+    const ScreenTexts raw = calibration_instructions(screen);
+    const double size = font * raw.size_factor, glyph_height = 0.15 * size;
+    const std::vector<PlacedLine> lines = calibration_text_layout(raw, spread, xl0, yt0, font, strip_top);
+    std::string words;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const PlacedLine& l = lines[i];
+      words += l.text + " ";
+      EXPECT_GE(l.y, strip_top + kInstructionLineStep - 1e-9) << l.text;
+      const Rect text{l.x, l.y, l.x + 0.12 * size * static_cast<double>(l.text.size()), l.y + glyph_height};
+      for (int b = 0; b < calibration_view_buttons(screen); ++b) {
+        const Rect button = calibration_view_button(yt0, b, true);
+        const bool apart = text.x1 <= button.x0 || text.x0 >= button.x1 || text.y1 <= button.y0 || text.y0 >= button.y1;
+        EXPECT_TRUE(apart) << l.text << " over button " << b;
+      }
+      for (std::size_t j = 0; j < i; ++j) EXPECT_GE(std::abs(lines[j].y - l.y), kInstructionLineStep - 1e-9) << l.text;
+    }
+    std::string words_in;
+    for (const InstructionLine& l : raw.lines) words_in += l.text + " ";
+    for (const std::string& w : {words_in, spread + " "}) EXPECT_NE(words.find(w.substr(0, 20)), std::string::npos);
+    // Without the strip the lower lines stay at the bottom, where the wrapping put them.
+    const ScreenTexts wrapped = wrap_instructions(raw, xl0 + 0.08, -xl0 - 0.05, font);
+    const std::vector<PlacedLine> free = calibration_text_layout(raw, spread, xl0, yt0, font, -yt0 - 1);
+    if (wrapped.lines.back().dy >= 1) {
+      EXPECT_NEAR(free.back().y, yt0 - 0.1 - wrapped.lines.back().dy, 1e-12);
+    }
+  }
+}
+
 TEST(CalibrationTexts, EachScreenHasItsLinesSizesAndButtons) {
   const ScreenTexts one = calibration_instructions(CalibrationScreen::Bookmarks);
   ASSERT_EQ(one.lines.size(), 3u);

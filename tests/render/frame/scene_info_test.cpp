@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "render/frame/font.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/lifecycle.h"
@@ -288,6 +290,30 @@ TEST(KmeansPanels, TheSpreadBoxNeedsAccelerationAxesAndRisesPastFourNodes) {
   EXPECT_EQ(kmeans_panels(v, xl0 + 0.08, y0, xl0).size(), 1u);
 }
 
+// Ten nodes with long spreads: "(10): 0 datapoints" ran over the spread box's right edge.
+TEST(KmeansPanels, EveryRowEndsInsideItsBox) {
+  Visualisation v;
+  v.kmeans_enabled = true;
+  v.channel_x = 4;
+  v.channel_y = 6;
+  v.channel_z = 8;
+  v.kmeans_k = 10;
+  for (std::size_t n = 0; n < 10; ++n) {
+    v.kmeans_count[n] = n % 2 ? 0 : 7;
+    v.kmeans_rms_dist[n] = 0.00257104921f;
+    v.kmeans_mean_x[n] = -0.175617f;
+  }
+  const double xl0 = -3.28;
+  const std::vector<InfoBox> boxes = kmeans_panels(v, xl0 + 0.08, 0.7, xl0);
+  ASSERT_EQ(boxes.size(), 2u);  // the node means and the spreads
+  for (const InfoBox& b : boxes)
+    for (const InfoLine& l : b.lines) {
+      EXPECT_GE(l.x, b.box.x0) << l.text;
+      EXPECT_LE(l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * kKmeansPanelTextSize, b.box.x1) << l.text;
+    }
+  EXPECT_EQ(boxes[1].lines[10].text, "(10): 0 datapoints");
+}
+
 TEST(KmeansPanels, LoopNodeBoxesStackBelowTheSpheres) {
   Visualisation v;
   v.kmeans_k = 3;
@@ -427,8 +453,11 @@ TEST(NameTags, NumberTheNameAndStayBelowTheTopEdge) {
   v.scale = 0.5f;
   EXPECT_EQ(name_tag_text(2, v), "(3) Rose");
   EXPECT_NEAR(name_tag_centre(v).y, 0.2 + 0.15 + 0.5, 1e-6);
-  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 0.41
-  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - 0.41, 1e-6);
+  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 1.86 - 1.3625
+  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - (1.86 - 1.3625), 1e-6);
+  // Regression: the tag of an instance at the top lay under the global buttons' bar.
+  const Rect bar = global_button_bar(global_button_origin(1111, 500), true);
+  EXPECT_LT(name_tag_centre(v).y + 0.0175, bar.y0);
   v.type = 11;
   v.all_mag_alignment = true;
   v.channel_x = 2;

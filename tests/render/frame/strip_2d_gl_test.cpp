@@ -25,6 +25,7 @@
 #include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/overlay_state.h"
+#include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/strip_groups.h"
 #include "vis3d/model/vis_model_state.h"
@@ -171,6 +172,112 @@ TEST_F(Strip2dGlTest, BookmarkBandCoversItsEventsAndHidingBookmarksHidesIt) {
   app->display.bookmarks_hide_cb_val = true;
   img = frame("strip_band_hidden.png");
   EXPECT_EQ(img.at<cv::Vec3b>(inside), cv::Vec3b(0, 0, 0));
+}
+
+// Regression: with the band at the strip's foot, the read-out's lines below the mouse ran off the
+// bottom of the view, so only its first lines could be read.
+TEST_F(Strip2dGlTest, TheBookmarkReadOutAtTheBandKeepsAllItsLinesInTheView) {
+  Bookmark mark;
+  mark.start = 100;
+  mark.stop = 199;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 100; i < 200; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  const std::vector<BandRun> runs = bookmark_band_runs(app->store.channel(CH_BOOKMARK_NUMBER), 0, kEvents - 1);
+  ASSERT_EQ(runs.size(), 1u);
+  const Rect band = bookmark_band_rect(strip_frame(kWidth, kHeight), app->render.strip, runs[0], 0, kEvents - 1);
+  SceneMouse over;
+  over.x = column((band.x0 + band.x1) / 2);
+  over.y = row(band.y0 + 0.01);
+  panel1_MouseMove(*app, over);
+  ASSERT_TRUE(app->render.strip.bookmark_2d_indicator_found);
+  const cv::Mat img = frame("strip_band_readout.png");
+  ASSERT_FALSE(img.empty());
+  // Its six yellow lines, 0.06 apart, end above the view bar at the view's bottom.
+  const Extent e = extent(img, [](cv::Vec3b p) { return p[2] > 200 && p[1] > 200 && p[0] < 60; });
+  ASSERT_GT(e.count, 100);
+  EXPECT_GE(e.bottom - e.top, row(-5 * kReadoutLineStep) - row(0));
+  EXPECT_LT(e.bottom, row(kViewBarTop));
+}
+
+// Regression: the marked-event band was drawn at 0 ... 0.2, in the middle of the scene above the
+// strip, so marks painted from the strip showed away from the traces they mark.
+TEST_F(Strip2dGlTest, MarkedEventsPaintedFromTheStripShowInItsBandInsideTheStripAndFollowItsHandle) {
+  const StripFrame f = strip_frame(kWidth, kHeight);
+  const auto press = [&](ScenePt p, unsigned buttons) {
+    SceneMouse m;
+    m.x = column(p.x);
+    m.y = row(p.y);
+    m.buttons = buttons;
+    panel1_MouseMove(*app, m);
+    panel1_MouseDown(*app, m);
+    return m;
+  };
+  const auto click = [&](ScenePt p, unsigned buttons) { panel1_MouseUp(*app, press(p, buttons)); };
+  // The pictures compared are drawn with the mouse resting on the empty scene.
+  const auto drawn = [&](const char* name) {
+    SceneMouse rest;
+    rest.x = column(0);
+    rest.y = row(1);
+    panel1_MouseMove(*app, rest);
+    return frame(name);
+  };
+  install_vis_builders(*app);  // the strip's marked-event band is rebuilt when marks change
+  app->mainloop.split_loaded_tb_value = 1;
+  app->overlay.values_slider_value = 300;
+  app->overlay.values2_slider_value = 600;
+  click(strip_button_place(StripButton::CreateMarkedEvents, f).centre, kMouseRight);  // the marks' group on
+  ASSERT_EQ(app->vis3d._3d_2d_channels_enabled[kMarkedEventsGroup], 1);
+  const cv::Mat before = drawn("strip_marks_before.png");
+  ASSERT_FALSE(before.empty());
+  app->bookmarks.expression_build_marked_events_category_value_tb.set_text("3");
+  click(strip_button_place(StripButton::MarkedEventBand, f).centre, kMouseRight);  // marks the white lines' range
+  ASSERT_EQ(app->store.at(CH_MARKED_EVENTS, 450), 3);
+  // The pixels that the marks changed lie in the band, between the view bar and the white lines'
+  // top, and over the events between the lines.
+  const auto changed = [&](const cv::Mat& after) {
+    Extent e;
+    for (int y = 0; y < after.rows; ++y)
+      for (int x = 0; x < after.cols; ++x)
+        if (after.at<cv::Vec3b>(y, x) != before.at<cv::Vec3b>(y, x)) {
+          ++e.count;
+          e.top = std::min(e.top, y);
+          e.bottom = std::max(e.bottom, y);
+          e.left = std::min(e.left, x);
+          e.right = std::max(e.right, x);
+        }
+    return e;
+  };
+  const BuildersState& b = app->builders;
+  const Strip2dState& st = app->render.strip;
+  Rect band = marked_event_band_rect(f, st, b._3d_marked_events_end1, b._3d_marked_events_end2);
+  EXPECT_GE(band.y0, kViewBarTop);
+  EXPECT_LE(band.y1, std::max(st._3d_white_lines_end1, st._3d_white_lines_end2));
+  const double x = strip_x0(f.a, st._3d_2d_trace_width, st._3d_2d_trace_left);
+  const double k = strip_scale(f.a, st._3d_2d_trace_width);
+  Extent e = changed(drawn("strip_marks.png"));
+  ASSERT_GT(e.count, 100);
+  EXPECT_NEAR(e.top, row(band.y1), 2);
+  EXPECT_NEAR(e.bottom, row(band.y0), 2);
+  EXPECT_NEAR(e.left, column(x + k * strip_u(300, 0, kEvents - 1)), 3);
+  EXPECT_NEAR(e.right, column(x + k * strip_u(600, 0, kEvents - 1)), 3);
+  // A left click on the band's button shows its height handle; the band follows a drag of its top.
+  click(strip_button_place(StripButton::MarkedEventBand, f).centre, kMouseLeft);
+  ASSERT_TRUE(st.which_3d_marked_events_adjust_height);
+  const double hx = handle_x(StripHandle::MarkedEvents, f);
+  press({hx, band.y1}, kMouseLeft);
+  SceneMouse to;
+  to.x = column(hx);
+  to.y = row(-0.9);
+  to.buttons = kMouseLeft;
+  panel1_MouseMove(*app, to);
+  panel1_MouseUp(*app, to);
+  band = marked_event_band_rect(f, st, b._3d_marked_events_end1, b._3d_marked_events_end2);
+  EXPECT_NEAR(band.y1, -0.9, 3.0 / kHeight);
+  click(strip_button_place(StripButton::MarkedEventBand, f).centre, kMouseLeft);  // the handle hidden again
+  ASSERT_FALSE(st.which_3d_marked_events_adjust_height);
+  e = changed(drawn("strip_marks_moved.png"));
+  EXPECT_NEAR(e.top, row(band.y1), 2);
+  EXPECT_NEAR(e.bottom, row(band.y0), 2);
 }
 
 TEST_F(Strip2dGlTest, StripControlsDrawBetweenTheStatisticsTableAndTheGlobalButtons) {

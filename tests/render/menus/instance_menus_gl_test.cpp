@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,44 @@ TEST_F(InstanceMenusGlTest, TheEngagedMenuLightsOnlyItsHoveredRowWhereTheHitTest
   // The hovered delete row's state button is the toolkit's hovered delete button: green.
   const ScenePt b = menu_state_button(r[lit]);
   EXPECT_EQ(img.at<cv::Vec3b>(pixel(b.x, b.y)), cv::Vec3b(0, 255, 0));
+}
+
+// The texts drawn from geometry kept between frames set the pixels of the texts made and drawn
+// stroke by stroke, and follow a row that changes its colour or its text.
+TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFollowsRowChanges) {
+  std::string value = "Off";
+  app->menus.type11_menu_rows = [&](const App&, int) {
+    return std::vector<MenuTableRow>{{"Use pitch", "On", false}, {"Scale bar", value, true}};
+  };
+  InstanceMenuFlags& f = app->vis3d.scene.menu;
+  struct Step {
+    const char* what;
+    int type;
+    std::function<void()> change;
+  };
+  const Step steps[] = {{"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
+                        {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }},
+                        {"ball", 3, [] {}},
+                        {"dead reckoning", 11, [] {}},
+                        {"a supplied row's value changed", 11, [&] { value = "On"; }}};
+  cv::Mat before;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    engage(s.type);
+    s.change();
+    set_kept_menu_text(true);
+    frame("instance_menu_kept_text.png");
+    const cv::Mat kept = frame("instance_menu_kept_text.png");  // from the geometry the frame before kept
+    set_kept_menu_text(false);
+    const cv::Mat plain = frame("instance_menu_plain_text.png");
+    set_kept_menu_text(true);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(cv::norm(kept, plain, cv::NORM_INF), 0);
+    if (!before.empty()) {
+      EXPECT_GT(cv::norm(kept, before, cv::NORM_INF), 0);
+    }
+    before = kept;
+  }
 }
 
 TEST_F(InstanceMenusGlTest, TheDeadReckoningBlockPrintsTheHookRowsAndLightsTheHoveredOne) {

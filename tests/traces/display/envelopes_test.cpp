@@ -361,10 +361,14 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
     return (i == l || trace_x(i - 1, l, tr, 200) != x) || (i == r || trace_x(i + 1, l, tr, 200) != x);
   };
   int kalman_pixels = 0;
+  unsigned seed = 20;
   for (const Case c : {Case{"every event", 0, n - 1}, Case{"sparse", 0, n - 1}, Case{"column edges", 0, n - 1},
                        Case{"column edges", 1234, n - 77}, Case{"none", 0, n - 1},
                        Case{"either side of 0", 0, n - 1}, Case{"every event", 30000, 30199}}) {
     const std::string_view marks = c.marks;
+    // A new Kalman heading each case: the kept difference must follow it.
+    const auto heading = random_walk(n, seed++);
+    for (std::int64_t i = 0; i < n; ++i) at(CH_HEADING_KALMAN, i) = heading[static_cast<std::size_t>(i)] * 40;
     for (std::int64_t i = 0; i < n; ++i) {
       std::int32_t saved = 0, marked = 0;
       if (marks == "every event") saved = i % 2 ? 255 : 0, marked = static_cast<std::int32_t>(i % 6);
@@ -386,6 +390,7 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
     kalman_pixels += count_colour(img1(), bgr(180, 180, 180));
   }
   EXPECT_GT(kalman_pixels, 0);
+  EXPECT_EQ(app->display.kalman_difference.builds(), 6);  // once per case whose view is wide, not per redraw
 }
 
 // A rotation or an offset of a range of events, written through the store's range writes, is
