@@ -22,11 +22,11 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/painter.h"
+#include "traces/display/trace_images.h"
 #include "traces/display/trace_rows.h"
 
 namespace {

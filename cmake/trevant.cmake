@@ -21,7 +21,9 @@ function(trevant_unoptimised_checks name)
 endfunction()
 
 # A program that reaches the application object (trevant_app) also links the composition that
-# builds it (trevant_compose, above every subsystem).
+# builds it (trevant_compose, above every subsystem). The main loop calls the composition's
+# install_subsystems(), so a program that reaches the main loop links it just before the
+# composition.
 function(trevant_link_composition name)
   set(stack ${ARGN})
   set(seen "")
@@ -31,15 +33,16 @@ function(trevant_link_composition name)
       continue()
     endif()
     list(APPEND seen ${t})
-    if(t STREQUAL "trevant_app")
-      target_link_libraries(${name} PRIVATE trevant_compose)
-      return()
-    endif()
     get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
     if(libs)
       list(APPEND stack ${libs})
     endif()
   endwhile()
+  if("trevant_mainloop" IN_LIST seen)
+    target_link_libraries(${name} PRIVATE trevant_mainloop trevant_compose)
+  elseif("trevant_app" IN_LIST seen)
+    target_link_libraries(${name} PRIVATE trevant_compose)
+  endif()
 endfunction()
 
 # trevant_test(NAME SOURCES... DEPS targets... [GUI])

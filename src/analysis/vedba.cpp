@@ -12,8 +12,8 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_state.h"
-#include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/control_cache.h"
 #include "platform/text.h"
 
 namespace trevant {

@@ -13,8 +13,8 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/marked_events.h"
 #include "input/input_state.h"
-#include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
@@ -714,6 +714,10 @@ void update_ME_label_array(App& app) {
 
 void connect_bookmark_handlers(App& app) {
   BookmarkState& bm = app.bookmarks;
+  bm.store_replaced = [](App& a) {
+    update_bookmark_categories_list_function(a);
+    clear_and_regenerate_channel78_with_sorted_bookmarks(a);
+  };
 
   on_click(app, bm.bookmarking_colours_set, set_bookmarking_colours);
   on_click(app, bm.bookmarking_categ_colours_set, bookmarking_categ_colours_set_Click);

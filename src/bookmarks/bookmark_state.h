@@ -85,6 +85,9 @@ struct BookmarkState {
   // The 3-D views that follow the bookmarks' categories (the rebuild sweep); run after a
   // bookmark's category changes.
   std::function<void(App&)> rebuild_category_views;
+  // What follows a load that replaced the whole store (a .raw file's bookmarks): the categories'
+  // list and the bookmark channel. Set by the bookmark operations, run by the loader.
+  std::function<void(App&)> store_replaced;
 
   // ---- Bookmarks page ----
   platform::ComboBox bookmark_combo;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/output_folder.h"
+#include "input/output_folder.h"
 #include "platform/replacing_file.h"
 
 namespace trevant {

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "export/output_file.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
+#include "traces/display/trace_images.h"
 
 namespace trevant {
 

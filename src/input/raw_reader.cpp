@@ -14,7 +14,6 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "input/bounded_reader.h"
 #include "input/input_state.h"
@@ -457,8 +456,7 @@ bool load_raw_data_into_array(App& app) {
     bm.number_of_bookmarks_tb.set_text(std::to_string(s.flags.size()));
     bm.bookmark_export_start.set_text("1");
     bm.bookmark_export_stop.set_text(std::to_string(s.flags.size()));
-    update_bookmark_categories_list_function(app);
-    clear_and_regenerate_channel78_with_sorted_bookmarks(app);
+    if (bm.store_replaced) bm.store_replaced(app);
   }
   return true;
 }

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/output_folder.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
+#include "input/output_folder.h"
 #include "links/audio_sink.h"
 #include "links/links_state.h"
 #include "links/sonify.h"
 #include "links/sound_state.h"
-#include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"

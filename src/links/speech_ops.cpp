@@ -8,17 +8,15 @@
 #include "app/app.h"
 #include "links/speech.h"
 #include "links/speech_state.h"
-#include "mainloop/control_cache.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/control_cache.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/legacy_3d_controls.h"
 
 namespace trevant {
 namespace {
 
-constexpr platform::Colour kRed{255, 0, 0};
-constexpr platform::Colour kLime{0, 255, 0};
 
 void say(App& app, const std::string& text) {
   if (!text.empty() && app.speech.speaker) app.speech.speaker->say(text);
@@ -81,11 +79,6 @@ void act_on_code(App& app) {
   app.mainloop.request_redraw();
 }
 
-// A whole number from the box, or the fallback when it holds none.
-std::int64_t whole_or(const platform::TextBox& box, std::int64_t fallback) {
-  const auto v = platform::parse_int64(box.text());
-  return v ? *v : fallback;
-}
 
 }  // namespace
 
@@ -148,44 +141,6 @@ void speech_actions(App& app) {
     autorotate_clicked(app);
   }
   s.detected_speech_stop_rotate = false;
-}
-
-void autorotate_clicked(App& app) {
-  app.trace("autorotate_clicked");
-  for (platform::CheckBox* c : app.legacy_3d.autorotate_boxes()) c->set_checked(true);
-  app.mainloop.values_slider_movement_only = true;
-}
-
-void slide_click_function(App& app) {
-  app.trace("slide_click_function");
-  Legacy3dControls& g = app.legacy_3d;
-  if (g.slide_skyscraper) {
-    g.slide_skyscraper = false;
-    for (platform::Button* b : {&g.sky_scraper_slide, &g.slide_external_button}) {
-      b->set_text("Slide");
-      b->set_back_colour(kLime);
-    }
-    return;
-  }
-  g.slide_skyscraper = true;
-  g.sky_scraper_slide.set_text("Stop slide");
-  g.slide_external_button.set_text("Stop");
-  for (platform::Button* b : {&g.sky_scraper_slide, &g.slide_external_button}) b->set_back_colour(kRed);
-
-  // Boxes that hold no whole number take the current view.
-  const MainLoopState& ml = app.mainloop;
-  const std::int64_t last = std::max<std::int64_t>(app.store.target_events - 1, 0);
-  std::int64_t start = whole_or(g.sky_scraper_calculate_start, ml.Left_extreme_value);
-  std::int64_t width = whole_or(g.sky_scraper_calculate_width, std::int64_t{ml.Right_extreme_value} - ml.Left_extreme_value);
-  start = std::clamp<std::int64_t>(start, 0, last);
-  width = std::clamp<std::int64_t>(width, 1, std::max<std::int64_t>(last - start, 1));
-  const std::int64_t end = std::min(start + width, std::max<std::int64_t>(last, start + 1));
-  TraceDisplayState& d = app.display;
-  d.Left_extreme.set_value(static_cast<int>(start));
-  d.Right_extreme.set_value(static_cast<int>(end));
-  d.Centre_bar_value = static_cast<std::int32_t>(start + (end - start) / 2);
-  d.Centre_bar.set_value(d.Centre_bar_value);
-  app.mainloop.request_redraw();
 }
 
 void place_speech_rows(App& app);  // sound_page_layout.cpp

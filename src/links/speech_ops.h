@@ -18,10 +18,6 @@ void speech_actions(App& app);
 // A recognised phrase (index into speech_phrases()) and a rejected utterance.
 void new_SpeechRecognized(App& app, int phrase, double confidence);
 void recognizer_SpeechRecognitionRejected(App& app);
-// Ticks every automatic-rotation box of the 3-D displays.
-void autorotate_clicked(App& app);
-// Starts the data slide when it is off, stops it when it is on.
-void slide_click_function(App& app);
 
 // Plugs `speech_setup` and `speech_actions` into their steps, adds the cache of
 // `speech_enable_cb` and places the speech rows of the sound page. Running it again does nothing.

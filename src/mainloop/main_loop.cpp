@@ -8,56 +8,24 @@
 #include <opencv2/core.hpp>
 #include <string>
 
-#include "analysis/heading_state.h"
-#include "analysis/spectra_ops.h"
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/inert_buttons.h"
-#include "bookmarks/bookmark_file_ops.h"
-#include "calibration/centroid_files.h"
-#include "calibration/rotation_files.h"
-#include "calibration/tdo_file.h"
 #include "export/output_file.h"
-#include "export/save_ops.h"
-#include "gps/gps_export.h"
-#include "gps/gps_plate_ops.h"
 #include "gps/gps_state.h"
-#include "gps/gps_sync_ops.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"
-#include "links/links_ops.h"
-#include "links/serial_link_state.h"
-#include "links/sound_ops.h"
-#include "links/speech_ops.h"
-#include "links/speech_state.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/load_loop.h"
 #include "mainloop/mouse_codes.h"
 #include "mainloop/split_sizes.h"
 #include "mainloop/time_base.h"
-#include "mainloop/trace_images.h"
+#include "platform/image_windows.h"
 #include "platform/text.h"
-#include "render/drawing/drawing_state.h"
-#include "render/drawing/instance_drawing_gl.h"
-#include "render/frame/dead_reckoning_scene_gl.h"
-#include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
-#include "render/menus/instance_menus_gl.h"
-#include "special/cyto_ops.h"
-#include "special/fly_wire_ops.h"
-#include "special/special_ops.h"
-#include "traces/display/display_state.h"
-#include "traces/display/install.h"
 #include "traces/display/mouse_input.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
-#include "traces/overlay/sas_columns.h"
-#include "traces/overlay/white_lines.h"
-#include "vis3d/builders/builder_ops.h"
-#include "vis3d/builders/cascade_ops.h"
-#include "vis3d/builders/urchin_ops.h"
-#include "vis3d/model/legacy_3d_controls.h"
-#include "vis3d/model/vis_model_ops.h"
 
 namespace trevant {
 namespace {
@@ -102,34 +70,8 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     ++control_changes_;
     if (wake_) wake_();
   });
-  register_white_line_caches(app_);
-  install_trace_display(app_);  // view range, colour scheme and painter in their named steps
-  connect_export_handlers(app_);  // the save page and the bookmark export requests
-  install_vis_model(app_);        // colour maps and instance names in their named steps
-  install_vis_builders(app_);     // 3-D builders: post-load steps, sweep and hooks
-  register_cascade_builders(app_);  // the behavioural cascade's builder and height button
-  install_urchin_window(app_, windows_);  // the urchin's histograms, "urchin"
-  connect_gps_export_handlers(app_);  // "Save GPS"
-  connect_gps_sync_handlers(app_);    // GPS sync, track and terrain pages
-  connect_centroid_file_handlers(app_);  // "Save centroids", "Load centroids"
-  connect_rotation_file_handlers(app_);  // "Export Global Rotation (correction) Matrix", "Load Global Rotation matrix"
-  connect_tdo_handlers(app_);            // "Export Time/Date/Offsets (.tdo) file", "Load TDO file"
-  connect_bookmark_file_handlers(app_);  // bookmark files, store operations, whole-file event files
-  install_sound(app_);  // the sound page's caches, buttons and post-load step
-  install_speech(app_);  // spoken commands: steps speech_setup and speech_actions
-  install_render_frame(app_, &windows_);  // the 3-D window's steps, buttons and fixed tables
-  install_instance_menus(app_);           // the engaged instance's menu in its layer
-  install_instance_drawing(app_);         // the layer that draws the 3-D instances
-  // The dead-reckoning instance's scene and its menu block.
-  app_.drawing.draw_type11_block = [](const render_frame_inputs& in, int slot) { draw_dead_reckoning_scene(in, slot); };
-  app_.menus.type11_menu_rows = [](const App& a, int slot) { return dr_scene_menu_rows(a, slot); };
-  app_.speech.go_3d_function = [this] { go_no_go_3d(app_); };  // "show 3d" / "hide 3d"
-  install_spectra(app_, windows_);  // the spectrum windows, the redraw step do_fft, the FFT page
-  install_gps_plate(app_, windows_);  // the plate window "gps", its redraw and per-pass steps
-  install_links(app_, [this](std::int64_t split) { enter_analysis(split); });  // pipes, realtime, feed
-  install_special(app_, windows_);  // motion capture, experiment inputs, the network, the merge tool
-  install_cytometry(app_, windows_);  // cytometry traces
-  install_fly_wire(app_);             // fly-wire offsets and smoothing
+  // Every subsystem's cache rows, handlers, named steps and hooks (src/compose).
+  install_subsystems(app_, windows_, [this](std::int64_t split) { enter_analysis(split); });
 
   MainLoopState& ml = app_.mainloop;
   plug_step(ml.load_sequence, "transfer_day_counter_and_create_accumulated_seconds",
@@ -189,25 +131,6 @@ MainLoop::MainLoop(App& app, ImageWindows& windows, MainLoopHost host)
     s->run = [this](App&) { set_up_image_windows(); };
     own_steps_.push_back({&ml.analysis_setup, s->name});
   }
-  plug_step(ml.redraw_sequence, "clear_trace_image", [](App& a) {
-    MainLoopState& m = a.mainloop;
-    if (m.images) {
-      // White, or the scheme's "2D Backdrop" (entry 69: blue, green, red) while "White
-      // background?" is cleared.
-      cv::Scalar backdrop(255, 255, 255);
-      const auto& scheme = a.display.colourscheme_2d_array;
-      if (!a.display.white_background_val && scheme.size() >= 3 * 70)
-        backdrop = cv::Scalar(scheme[3 * 69], scheme[3 * 69 + 1], scheme[3 * 69 + 2]);
-      m.images->ptr.setTo(backdrop);
-      if (!m.images->ptr30.empty()) m.images->ptr30.setTo(backdrop);
-    }
-  });
-  install_sas_columns(app_);  // the dated series of a SAS-style file on trace image 1
-  plug_step(ml.redraw_sequence, "draw_the_white_lines", [](App& a) { draw_the_white_lines(a); });
-  plug_step(ml.redraw_sequence, "display_overlay", [](App& a) {
-    display_overlay(a);
-    draw_split_selection_panel(a);
-  });
   mark_inert_buttons(app_.controls);  // every handler is connected: the buttons without one say so
 }
 
@@ -709,17 +632,8 @@ bool MainLoop::wants_passes() const {
   // Mouse codes the image windows stored and the dispatchers have not yet read, and a drag of
   // the split selection.
   if (ml.mouse.mouse_click != 0 || ml.mouse.mouse_click2 != 0 || ml.grabbing) return true;
-  // The per-pass activities, each of which runs on every pass while it is on:
-  //   - the left white line's animation along the data;
-  //   - the data slide of the older 3-D pages;
-  //   - realtime capture from the serial link (the 10 ms tick);
-  //   - spoken commands (the recogniser's thread leaves its answer for the next pass);
-  //   - the attitude at the left white line while its box is ticked;
-  //   - a notice on the trace image that goes when its time is up;
-  //   - what other subsystems listed in `keep_awake` (the pipe link's flags, ...).
-  if (app_.overlay.animate_left_white_line || app_.legacy_3d.slide_skyscraper || app_.serial.serial_listen_realtime_val ||
-      app_.speech.speech_enable_cb_val || app_.heading.orvalo_3d_heading_cb_val || !app_.overlay.trace_notice.empty())
-    return true;
+  // The per-pass activities the subsystems listed in `keep_awake` (the white line's animation, the
+  // data slide, realtime capture, spoken commands, the pipe link's flags, ...).
   for (const auto& on : ml.keep_awake)
     if (on && on(app_)) return true;
   return false;

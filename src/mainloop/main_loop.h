@@ -79,7 +79,7 @@ class MainLoop {
   bool run_pass();
 
   // True while a pass has work to do without any new input: a load in progress, a request or
-  // redraw pending, or a per-pass activity on (listed in main_loop.cpp). While it is false and
+  // redraw pending, or a per-pass activity on (one of `keep_awake`, which the subsystems fill). While it is false and
   // nothing wakes it, the pass timer sleeps.
   bool wants_passes() const;
   // Called whenever a control changes or is clicked (the pass that reacts is due). The driver

@@ -3,8 +3,8 @@
 // pass. They never draw or change data.
 #pragma once
 
-#include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/image_windows.h"
 
 namespace trevant {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "mainloop/image_windows.h"
+#include "platform/image_windows.h"
 
 class QWidget;
 

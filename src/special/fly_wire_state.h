@@ -9,8 +9,8 @@
 
 #include <array>
 
-#include "mainloop/control_cache.h"
 #include "platform/control.h"
+#include "platform/control_cache.h"
 
 namespace trevant {
 

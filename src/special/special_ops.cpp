@@ -14,10 +14,9 @@
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/input_ops.h"
-#include "mainloop/control_cache.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
+#include "platform/control_cache.h"
+#include "platform/image_windows.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "special/brain.h"
@@ -27,6 +26,7 @@
 #include "special/tag_traces.h"
 #include "special/vicon.h"
 #include "traces/display/display_state.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 
 namespace trevant {

@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "app/output_folder.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
+#include "input/output_folder.h"
 #include "links/audio_sink.h"
 #include "links/sonify.h"
 #include "links/sound_ops.h"

@@ -29,11 +29,11 @@
 #include "input/input_state.h"
 #include "input/raw_reader.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 

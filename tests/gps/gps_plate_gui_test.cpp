@@ -29,7 +29,7 @@
 #include "gps/gps_plate.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
-#include "mainloop/image_windows.h"
+#include "platform/image_windows.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"

@@ -18,6 +18,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
+#include "vis3d/model/instance_ops.h"
 #include "vis3d/model/legacy_3d_controls.h"
 
 namespace trevant {

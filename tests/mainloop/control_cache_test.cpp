@@ -1,4 +1,4 @@
-#include "mainloop/control_cache.h"
+#include "platform/control_cache.h"
 
 #include <gtest/gtest.h>
 

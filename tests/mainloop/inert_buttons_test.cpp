@@ -9,8 +9,8 @@
 
 #include "app/app.h"
 #include "app/inert_buttons.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

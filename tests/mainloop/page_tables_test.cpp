@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
+#include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

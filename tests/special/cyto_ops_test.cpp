@@ -17,12 +17,12 @@
 #include "export/save_ops.h"
 #include "input/input_state.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "special/cyto.h"
 #include "special/cyto_state.h"
 #include "support/cyto_files.h"
 #include "support/loop_app_test.h"
 #include "traces/display/display_state.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 

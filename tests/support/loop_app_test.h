@@ -9,9 +9,9 @@
 
 #include "app/app.h"
 #include "input/input_state.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/main_loop.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

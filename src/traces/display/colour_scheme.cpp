@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/app.h"
-#include "app/output_folder.h"
+#include "input/output_folder.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/channels.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
+#include "platform/image_windows.h"
 #include "render/frame/render_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "traces/display/painter.h"
+#include "traces/display/trace_images.h"
 #include "vis3d/builders/dotplot.h"
 
 namespace trevant {

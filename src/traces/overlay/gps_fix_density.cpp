@@ -11,7 +11,7 @@
 #include "gps/gps_sync.h"
 #include "gps/gps_sync_state.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
+#include "traces/display/trace_images.h"
 
 namespace trevant {
 namespace {

@@ -13,16 +13,7 @@
 namespace trevant {
 
 struct OverlayState {
-  explicit OverlayState(platform::ControlRegistry& r)
-      : values_slider(r, "values_slider", 0, 10, 0),
-        values2_slider(r, "values2_slider", 0, 10, 0),
-        disp_bitwise(r, "disp_bitwise", "Bitwise layers in the values overlay") {
-    platform::place_rows("tab_display", {
-        {&values_slider, "Left white line:", "White lines", 0},
-        {&values2_slider, "Right white line:", "White lines", 1},
-        {&disp_bitwise, "", "White lines", 2},
-    });
-  }
+  explicit OverlayState(platform::ControlRegistry& r);
 
   // The left and right white lines as event offsets from the first event of the view
   // (`Left_extreme_value`), kept in step with their sliders.

@@ -11,9 +11,9 @@
 #include "input/input_state.h"
 #include "input/sas_csv.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 
 namespace trevant {

@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "app/output_folder.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
+#include "input/output_folder.h"
 #include "mainloop/mainloop_state.h"
 #include "platform/files.h"
 #include "render/frame/render_state.h"

@@ -73,6 +73,10 @@ void opengl_mag_sphere_radius_set_button_Click(App& app);
 void opengl_gps_translate_rel_reset_Click(App& app);
 void onion_compost_Click(App& app);
 void autorotate_3d_views(App& app);
+// Ticks every automatic-rotation box of the 3-D displays (also a spoken command).
+void autorotate_clicked(App& app);
+// Starts the data slide when it is off, stops it when it is on (also a spoken command).
+void slide_click_function(App& app);
 void slide_external_button_Click(App& app);
 void slide_pause_external_button_Click(App& app);
 // The grid export; true when the file was written.

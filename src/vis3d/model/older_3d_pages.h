@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mainloop/control_cache.h"
 #include "platform/control.h"
+#include "platform/control_cache.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/lifecycle.h"
 

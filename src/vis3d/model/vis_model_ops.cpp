@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/output_folder.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
-#include "mainloop/control_cache.h"
+#include "input/output_folder.h"
 #include "mainloop/mainloop_state.h"
+#include "platform/control_cache.h"
 #include "platform/files.h"
 #include "traces/display/display_state.h"
 #include "vis3d/builders/builders_state.h"

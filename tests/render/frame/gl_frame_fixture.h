@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/app.h"
-#include "mainloop/image_windows.h"
+#include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/egl_context.h"
+#include "support/skip_or_fail.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "support/skip_or_fail.h"
 
 namespace trevant::test {
 

@@ -12,12 +12,12 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
+#include "traces/display/trace_images.h"
 
 namespace trevant::test {
 

@@ -14,12 +14,12 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
-#include "mainloop/image_windows.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
+#include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "traces/display/display_state.h"
+#include "traces/display/trace_images.h"
 
 #include <opencv2/highgui/highgui_c.h>
 

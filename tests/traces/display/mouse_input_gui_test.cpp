@@ -21,10 +21,10 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 
 #include <opencv2/highgui/highgui_c.h>

@@ -15,10 +15,10 @@
 #include "gps/gps_sync_ops.h"
 #include "gps/gps_track.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

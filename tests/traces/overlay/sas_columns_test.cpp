@@ -16,8 +16,8 @@
 #include "input/input_state.h"
 #include "input/sas_csv.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "support/loop_app_test.h"
+#include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 

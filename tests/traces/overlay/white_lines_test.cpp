@@ -14,11 +14,11 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
 #include "mainloop/mainloop_state.h"
-#include "mainloop/trace_images.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/install.h"
+#include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/overlay_state.h"
 

@@ -1,4 +1,4 @@
-#include "mainloop/image_windows.h"
+#include "platform/image_windows.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/output_folder.h"
+#include "input/output_folder.h"
 
 #include <system_error>
 
