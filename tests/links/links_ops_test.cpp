@@ -161,7 +161,9 @@ TEST_F(LinksOpsTest, SilentClientsAreDroppedAndTheirNumberIsCapped) {
     silent.push_back(std::move(*c));
   }
   auto& peers = primary.app->pipes.limits_peers[0];
-  primary.app->pipes.frame_budget = 5ms;
+  // Long enough that accepting the five on a loaded machine does not spend it before the first
+  // wait (a spent budget waits for, and drops, nobody); each change still costs one wait at most.
+  primary.app->pipes.frame_budget = 250ms;
   // Each change waits for one silent client at most (the budget) and drops every client it
   // waited for: the five are gone after five changes at most.
   std::size_t before = 5;
