@@ -305,20 +305,24 @@ struct DataStore {
     std::size_t k = 0;  // entries from the newest back that cover seen + 1 .. channel_writes
     std::uint64_t top = channel_writes;
     for (; k < logged_writes_; ++k) {
-      const RangeWrite& w = write_log_[(log_head_ + kRangeWritesKept - 1 - k) % kRangeWritesKept];
+      const RangeWrite& w = logged_write(k);
       if (w.write != top) return false;
       if (w.first_write <= seen + 1) break;
       top = w.first_write - 1;
     }
     if (k == logged_writes_) return false;
     for (std::size_t j = k + 1; j-- > 0;) {
-      const RangeWrite& w = write_log_[(log_head_ + kRangeWritesKept - 1 - j) % kRangeWritesKept];
+      const RangeWrite& w = logged_write(j);
       each(w.channel, w.first, w.last);
     }
     return true;
   }
 
  private:
+  // The entry `back` places before the newest (0: the newest).
+  const RangeWrite& logged_write(std::size_t back) const {
+    return write_log_[(log_head_ + kRangeWritesKept - 1 - back) % kRangeWritesKept];
+  }
   void log_write(int c, std::int64_t first, std::int64_t last) {
     const std::uint64_t n = ++channel_writes;
     if (last < first) return;  // no split: nothing to log, the gap makes followers start again
@@ -331,7 +335,7 @@ struct DataStore {
         return;
       }
     }
-    write_log_[log_head_] = {c, first, last, n, n};
+    write_log_[log_head_] = RangeWrite{.channel = c, .first = first, .last = last, .first_write = n, .write = n};
     log_head_ = (log_head_ + 1) % kRangeWritesKept;
     logged_writes_ = std::min(logged_writes_ + 1, kRangeWritesKept);
   }
