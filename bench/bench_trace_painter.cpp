@@ -115,26 +115,41 @@ Scene& drawn_only_scene(std::int64_t events) {
   return *s;
 }
 
+// The channel of the first row the scenes draw.
+int first_drawn_channel() {
+  for (const TraceRow& row : trace_rows())
+    if ((row.modes & kModeRaw) && !row.fft_sweep && row.rule != TraceRule::KalmanDiff && row.gps_combo != 1) return row.channel;
+  return 0;
+}
+
 // Arg 0: events in view; arg 1: 1 for the envelopes kept from the redraw before, 0 for the redraw
-// after a write to one drawn channel (the store's counted hand-out of write access).
+// after one drawn channel was handed out whole for writing (a step that rewrites a channel: its
+// envelope is made again), 2 after one event of it was written (an event marked: its block and
+// their parents made again), 3 after a write the store does not log (as a decoder writes: every
+// envelope made again).
 void BM_RawPerColumnByEvents(benchmark::State& state) {
   Scene& s = drawn_only_scene(state.range(0));
   set_raw_per_event_drawing(false);
   set_raw_envelope_drawing(true);
   s.clear();
   display_raw_data(*s.app);
-  const bool kept = state.range(1) != 0;
+  const std::int64_t write = state.range(1);
+  const int c = first_drawn_channel();
+  DataStore& st = s.app->store;
+  const std::int64_t builds = s.app->display.envelopes.builds();
   for (auto _ : state) {
-    if (!kept) {
+    if (write != 1) {
       state.PauseTiming();
-      auto ch = s.app->store.channel(0);
-      ch[0] = ch[0];
+      if (write == 0) st.channel(c)[0] += 0;
+      else if (write == 2) st.at(c, st.target_events / 2) += 0;
+      else ++st.channel_writes;
       state.ResumeTiming();
     }
     s.clear();
     display_raw_data(*s.app);
   }
   state.counters["envelope_MB"] = static_cast<double>(s.app->display.envelopes.bytes()) / 1e6;
+  state.counters["made_per_redraw"] = benchmark::Counter(static_cast<double>(s.app->display.envelopes.builds() - builds), benchmark::Counter::kAvgIterations);
   state.counters["ns_per_column"] = benchmark::Counter(static_cast<double>(kWidth) * kTraces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -213,6 +228,9 @@ BENCHMARK(BM_RawPerColumnByEvents)
     ->Args({16000000, 1})
     ->Args({1000000, 0})
     ->Args({16000000, 0})
+    ->Args({1000000, 2})
+    ->Args({16000000, 2})
+    ->Args({16000000, 3})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAfterAChannelWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPerEvent)->Unit(benchmark::kMillisecond)->Iterations(2);

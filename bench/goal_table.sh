@@ -23,7 +23,8 @@ row() {
 echo "# goal table, pinned to cores $cores, medians of 5"
 echo "# redraw, 40 traces, 1,000,000 events in view: goal <= 16 ms"
 row bench_trace_painter 'BM_RawPerColumn/1$|BM_Undersampled|BM_Averaging'
-echo "# redraw, 40 traces, the same picture from 1, 4 and 16 M events: goal 16 M <= 16 ms and <= 1.5 x 1 M"
+echo "# redraw, 40 traces, the same picture from 1, 4 and 16 M events: goal 16 M <= 16 ms and <= 1.5 x 1 M;"
+echo "#   after a write (kept:0 a channel handed out whole, kept:2 one event) <= 2 x kept:1"
 row bench_trace_painter 'BM_RawPerColumnByEvents'
 echo "# recalc_vedba with its heading hook, 1,000,000 events, 2 threads: goal <= 100 ms"
 row bench_vedba 'BM_RecalcVedba/events:1000000/largest:[01]/naive:0/heading:[01]/threads:2'

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -236,8 +237,8 @@ struct DataStore {
 
   // Counts every hand-out of write access to the channels (the non-const channel() and at(), and
   // the decoders writing through graph_data). Whatever is computed from the channels and kept
-  // (summaries for fast range statistics) stays valid only while this count is unchanged.
-  // Readers take the const accessors, which leave it alone.
+  // (summaries for fast range statistics) stays valid only while this count is unchanged, or
+  // follows the write log below. Readers take the const accessors, which leave both alone.
   std::uint64_t channel_writes = 0;
 
   // True when a split is loaded and graph_data holds every channel of it.
@@ -251,9 +252,10 @@ struct DataStore {
     std::fill(ch.begin(), ch.end(), 0);
   }
 
-  // Channel c of the loaded split (target_events values).
+  // Channel c of the loaded split (target_events values); the hand-out is logged as a write of
+  // the whole channel.
   std::span<std::int32_t> channel(int c) {
-    ++channel_writes;
+    log_write(c, 0, target_events - 1);
     return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events),
             static_cast<std::size_t>(target_events)};
   }
@@ -261,35 +263,84 @@ struct DataStore {
     return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events),
             static_cast<std::size_t>(target_events)};
   }
+  // Event i of channel c; the hand-out is logged as a write of that event.
   std::int32_t& at(int c, std::int64_t i) {
-    ++channel_writes;
+    log_write(c, i, i);
     return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
   }
   std::int32_t at(int c, std::int64_t i) const {
     return graph_data[static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) + static_cast<std::size_t>(i)];
   }
 
-  // Events first..last of channel c, for a step that rewrites only them: counted as a write like
-  // channel(), and logged, so that what is kept from the channels (the trace painter's envelopes)
-  // is brought up to date over the range instead of made again. The log keeps the newest
-  // kRangeWritesKept, each with the channel_writes count its hand-out made; a reader follows it
-  // only when every write since it last looked is in it.
+  // Events first..last of channel c, for a step that rewrites only them: counted and logged as a
+  // write of that range only.
+  std::span<std::int32_t> channel_range(int c, std::int64_t first, std::int64_t last) {
+    if (target_events <= 0) return {};
+    first = std::clamp<std::int64_t>(first, 0, target_events - 1);
+    last = std::clamp<std::int64_t>(last, first, target_events - 1);
+    log_write(c, first, last);
+    return {graph_data.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(target_events) +
+                static_cast<std::size_t>(first),
+            static_cast<std::size_t>(last - first + 1)};
+  }
+
+  // The write log: each hand-out of write access through channel(), at() and channel_range() with
+  // its channel and event range, so that what is kept from the channels (the trace painter's
+  // envelopes) is brought up to date over the written channels' ranges instead of made again.
+  // Consecutive hand-outs of one channel over touching ranges share an entry (an event-by-event
+  // write costs one entry); the log keeps the newest kRangeWritesKept entries in a ring. Writes
+  // through graph_data itself (the decoders) are counted but not logged.
   struct RangeWrite {
     int channel = 0;
     std::int64_t first = 0, last = 0;
-    std::uint64_t write = 0;
+    std::uint64_t first_write = 0, write = 0;  // the hand-outs (channel_writes counts) it covers
   };
   static constexpr std::size_t kRangeWritesKept = 64;
-  std::vector<RangeWrite> range_writes;
-  std::span<std::int32_t> channel_range(int c, std::int64_t first, std::int64_t last) {
-    const std::span<std::int32_t> all = channel(c);
-    if (all.empty()) return all;
-    first = std::clamp<std::int64_t>(first, 0, target_events - 1);
-    last = std::clamp<std::int64_t>(last, first, target_events - 1);
-    if (range_writes.size() == kRangeWritesKept) range_writes.erase(range_writes.begin());
-    range_writes.push_back({c, first, last, channel_writes});
-    return all.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+  // Calls each(channel, first, last) for the logged ranges of every hand-out after the count
+  // `seen` and returns true; when some of them is not in the log (not logged, or pushed out of
+  // it) calls nothing and returns false.
+  template <class Each>
+  bool replay_writes_since(std::uint64_t seen, Each&& each) const {
+    if (seen >= channel_writes) return true;
+    std::size_t k = 0;  // entries from the newest back that cover seen + 1 .. channel_writes
+    std::uint64_t top = channel_writes;
+    for (; k < logged_writes_; ++k) {
+      const RangeWrite& w = logged_write(k);
+      if (w.write != top) return false;
+      if (w.first_write <= seen + 1) break;
+      top = w.first_write - 1;
+    }
+    if (k == logged_writes_) return false;
+    for (std::size_t j = k + 1; j-- > 0;) {
+      const RangeWrite& w = logged_write(j);
+      each(w.channel, w.first, w.last);
+    }
+    return true;
   }
+
+ private:
+  // The entry `back` places before the newest (0: the newest).
+  const RangeWrite& logged_write(std::size_t back) const {
+    return write_log_[(log_head_ + kRangeWritesKept - 1 - back) % kRangeWritesKept];
+  }
+  void log_write(int c, std::int64_t first, std::int64_t last) {
+    const std::uint64_t n = ++channel_writes;
+    if (last < first) return;  // no split: nothing to log, the gap makes followers start again
+    if (logged_writes_ > 0) {
+      RangeWrite& w = write_log_[(log_head_ + kRangeWritesKept - 1) % kRangeWritesKept];
+      if (w.channel == c && w.write + 1 == n && first <= w.last + 1 && last + 1 >= w.first) {
+        w.first = std::min(w.first, first);
+        w.last = std::max(w.last, last);
+        w.write = n;
+        return;
+      }
+    }
+    write_log_[log_head_] = RangeWrite{.channel = c, .first = first, .last = last, .first_write = n, .write = n};
+    log_head_ = (log_head_ + 1) % kRangeWritesKept;
+    logged_writes_ = std::min(logged_writes_ + 1, kRangeWritesKept);
+  }
+  std::array<RangeWrite, kRangeWritesKept> write_log_{};
+  std::size_t log_head_ = 0, logged_writes_ = 0;  // next slot; entries held
 };
 
 // First whole-file event of split s (counted from 1): ((s - 1) div 2) * P, plus P / 2 when s is

@@ -168,15 +168,20 @@ std::int64_t ChannelEnvelope::bytes() const {
 
 void EnvelopeCache::follow(const DataStore& st) {
   if (writes_ == st.channel_writes) return;
-  // The logged range writes after the last look, which must be every write since then.
-  const auto& log = st.range_writes;
-  auto from = std::find_if(log.begin(), log.end(), [&](const DataStore::RangeWrite& w) { return w.write > writes_; });
-  const bool all_logged = from != log.end() && from->write == writes_ + 1 && log.back().write == st.channel_writes &&
-                          static_cast<std::uint64_t>(log.end() - from) == st.channel_writes - writes_;
+  // The ranges the store logged since the last look, gathered first: when some write is not in
+  // the log every envelope is made again at its next use.
+  struct Range {
+    int channel;
+    std::int64_t first, last;
+  };
+  std::vector<Range> ranges;
+  const bool all_logged = st.replay_writes_since(writes_, [&](int c, std::int64_t first, std::int64_t last) {
+    ranges.push_back({c, first, last});
+  });
   if (all_logged) {
-    for (auto w = from; w != log.end(); ++w) {
-      const auto k = static_cast<std::size_t>(w->channel);
-      if (k < built_.size() && built_[k]) envelopes_[k].update(st.channel(w->channel), w->first, w->last);
+    for (const Range& r : ranges) {
+      const auto k = static_cast<std::size_t>(r.channel);
+      if (k < built_.size() && built_[k]) envelopes_[k].update(st.channel(r.channel), r.first, r.last);
     }
   } else {
     envelopes_.assign(envelopes_.size(), ChannelEnvelope{});
@@ -218,15 +223,29 @@ void EnvelopeCache::clear() {
   built_.clear();
 }
 
-const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride,
-                                       const std::function<void(std::span<std::int32_t>)>& make) {
+const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride, std::span<const int> sources,
+                                       const Make& make) {
   stride = std::max<std::int64_t>(1, stride);
-  if (data_ != st.graph_data.data() || events_ != st.target_events || writes_ != st.channel_writes || builds_ == 0) {
+  bool whole = data_ != st.graph_data.data() || events_ != st.target_events || builds_ == 0;
+  if (!whole && writes_ != st.channel_writes) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;  // written events of the sources
+    whole = !st.replay_writes_since(writes_, [&](int c, std::int64_t first, std::int64_t last) {
+      if (std::find(sources.begin(), sources.end(), c) != sources.end()) ranges.emplace_back(first, last);
+    });
+    for (std::size_t k = 0; !whole && k < ranges.size(); ++k) {
+      const auto [first, last] = ranges[k];
+      make(first, std::span<std::int32_t>(values_).subspan(static_cast<std::size_t>(first),
+                                                           static_cast<std::size_t>(last - first + 1)));
+      if (enveloped_) envelope_.update(values_, first, last);
+      ++range_updates_;
+    }
+  }
+  writes_ = st.channel_writes;
+  if (whole) {
     data_ = st.graph_data.data();
     events_ = st.target_events;
-    writes_ = st.channel_writes;
     values_.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, events_)), 0);
-    make(values_);
+    make(0, values_);
     ++builds_;
     enveloped_ = false;
   }

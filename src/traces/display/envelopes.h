@@ -13,10 +13,11 @@
 // `EnvelopeCache` keeps one envelope per channel of the loaded split, all of one stride (asking
 // for another stride drops them). A channel's envelope is made the first time it is asked for and
 // kept while the store holds the same split and hands out no write access to its channels
-// (DataStore::channel_writes). Writes the store logged as ranges (DataStore::channel_range) are
-// replayed onto the envelopes over those ranges only; after any other write every envelope is
-// made again at its next use, so a rotation or an offset applied in place is seen at the next
-// redraw either way.
+// (DataStore::channel_writes). The writes the store logged (a channel handed out whole, an event,
+// or a range: DataStore::replay_writes_since) are replayed onto the written channels' envelopes
+// over those ranges only; after a write it did not log (the decoders') every envelope is made
+// again at its next use, so a rotation or an offset applied in place is seen at the next redraw
+// either way.
 #pragma once
 
 #include <cstdint>
@@ -100,24 +101,29 @@ class EnvelopeCache {
 
 // A series worked out from channels of the split, one value per event (the Kalman heading's
 // difference from the smoothed heading), kept with its envelope while the store holds the same
-// split and hands out no write access to its channels, so a redraw of many events a column costs
-// its columns, not its events. Made again after any write, or for another stride.
+// split, so a redraw of many events a column costs its columns, not its events. After writes the
+// store logged, only the events they wrote of the series' source channels are worked out again
+// (and their blocks of the envelope); after any other write, or for another stride, it is made
+// again.
 class KeptSeries {
  public:
-  // The envelope (of stride `stride`) of the series that `make` writes, one value per event of
-  // the store's split; `make` runs only when the series is missing or stale.
-  const ChannelEnvelope& get(const DataStore& st, std::int64_t stride,
-                             const std::function<void(std::span<std::int32_t>)>& make);
+  // `make(first, out)` writes the series' values of the events first .. first + out.size() - 1.
+  using Make = std::function<void(std::int64_t first, std::span<std::int32_t> out)>;
+  // The envelope (of stride `stride`) of the series that `make` writes from the channels
+  // `sources`, one value per event of the store's split; `make` runs only over what is missing or
+  // stale.
+  const ChannelEnvelope& get(const DataStore& st, std::int64_t stride, std::span<const int> sources, const Make& make);
   // The series as last made (the events of the split).
   std::span<const std::int32_t> values() const { return values_; }
-  // Times the series was made (for tests).
+  // Times the series was made whole, and ranges of it made again after logged writes (for tests).
   std::int64_t builds() const { return builds_; }
+  std::int64_t range_updates() const { return range_updates_; }
 
  private:
   const std::int32_t* data_ = nullptr;
   std::int64_t events_ = -1;
   std::uint64_t writes_ = 0;
-  std::int64_t builds_ = 0;
+  std::int64_t builds_ = 0, range_updates_ = 0;
   std::vector<std::int32_t> values_;
   ChannelEnvelope envelope_;
   bool enveloped_ = false;

@@ -684,9 +684,10 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
     // column, from the difference of every event of the split and its envelope, kept until a
     // channel changes; else over the differences of the drawn events, at their places in the view.
     if (envelope_stride(c.tr, c.W, step) == step) {
-      const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, [&](std::span<std::int32_t> out) {
+      const int sources[] = {r.channel, CH_HEADING_SMOOTH};
+      const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, sources, [&](std::int64_t first, std::span<std::int32_t> out) {
         platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
-          for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(i));
+          for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(first + i));
         });
       });
       RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),

@@ -166,12 +166,24 @@ TEST(EnvelopeCache, FollowsLoggedRangeWritesWithoutMakingEnvelopesAgainAndAnyOth
   EXPECT_EQ(extremes(near0, near1), extremes_by_pass(w, near0, near1, 1));
   EXPECT_EQ(cache.builds(), 1);
 
-  st.at(CH_ACC_X, 3) = 90000000;  // not logged: the envelope is made again
+  st.at(CH_ACC_X, 3) = 90000000;  // one event (an event marked), and other channels handed out whole
+  st.channel(CH_ACC_Y)[0] = 1;
+  st.clear_channel(CH_ACC_Z);
   EXPECT_EQ(extremes(0, n - 1).second, 90000000);
+  EXPECT_EQ(extremes(near0, near1), extremes_by_pass(w, near0, near1, 1));
+  EXPECT_EQ(cache.builds(), 1);
+
+  st.graph_data[CH_ACC_X * n + 4] = 95000000;  // as a decoder writes: counted, not logged, so made again
+  ++st.channel_writes;
+  EXPECT_EQ(extremes(0, n - 1).second, 95000000);
   EXPECT_EQ(cache.builds(), 2);
 
-  // More range writes than the log keeps between two looks: made again too.
-  for (std::size_t k = 0; k <= DataStore::kRangeWritesKept; ++k) st.channel_range(CH_ACC_X, 10, 10)[0] = -90000000;
+  // More separate writes than the log keeps between two looks: made again too (writes of one
+  // channel over touching ranges share an entry, so two channels take turns).
+  for (std::size_t k = 0; k <= DataStore::kRangeWritesKept; ++k) {
+    st.at(CH_ACC_X, 10) = -90000000;
+    st.at(CH_ACC_Y, 10) = 0;
+  }
   EXPECT_EQ(extremes(0, n - 1).first, -90000000);
   EXPECT_EQ(cache.builds(), 3);
 }
@@ -391,6 +403,26 @@ TEST_F(EnvelopePainterTest, MarkLayersDrawnPerColumnSetThePixelsOfATickPerEvent)
   }
   EXPECT_GT(kalman_pixels, 0);
   EXPECT_EQ(app->display.kalman_difference.builds(), 6);  // once per case whose view is wide, not per redraw
+}
+
+// The kept Kalman difference follows an event of the Kalman heading written in place, working out
+// only that event again: a stale difference would leave the old heading on the screen.
+TEST_F(EnvelopePainterTest, AKeptKalmanDifferenceFollowsAWrittenEventWithoutBeingMadeAgain) {
+  const std::int64_t n = 110000;
+  two_traces(n);
+  check("heading_smoothed_cb", true);
+  check("kalman_filter_smoothed_heading_cb", true);
+  check("hpr_sel_1", true);
+  set("heading_amplitude_slider", 1);
+  const auto heading = random_walk(n, 12);
+  for (std::int64_t i = 0; i < n; ++i) at(CH_HEADING_KALMAN, i) = heading[static_cast<std::size_t>(i)] * 40;
+  expect_pixels_of_per_event_drawing(0, "as loaded");
+  const std::int64_t builds = app->display.kalman_difference.builds(), updates = app->display.kalman_difference.range_updates();
+  at(CH_HEADING_KALMAN, 54321) = 179 * 4096;  // a spike
+  for (auto& v : app->store.channel_range(CH_ACC_X, 100, 20000)) v += 3000;  // not a source of the difference
+  expect_pixels_of_per_event_drawing(0, "one heading written");
+  EXPECT_EQ(app->display.kalman_difference.builds(), builds);
+  EXPECT_EQ(app->display.kalman_difference.range_updates(), updates + 1);
 }
 
 // A rotation or an offset of a range of events, written through the store's range writes, is
