@@ -17,7 +17,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
 #include "bookmarks/marked_events.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 
 namespace {

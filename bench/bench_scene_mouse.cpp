@@ -49,7 +49,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"

@@ -22,7 +22,7 @@
 #include "app/app.h"
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"

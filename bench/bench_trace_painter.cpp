@@ -21,7 +21,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"

@@ -17,7 +17,7 @@
 #include "analysis/range_stats.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/overlay_state.h"

@@ -16,7 +16,7 @@
 #include "behaviour/behaviour_state.h"
 #include "bookmarks/bookmark_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/big_arrays.h"
 #include "platform/control_cache.h"
 #include "platform/parallel.h"

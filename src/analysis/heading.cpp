@@ -20,7 +20,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/big_arrays.h"
 #include "platform/control_cache.h"
 #include "platform/parallel.h"

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/parallel.h"
 #include "platform/text.h"

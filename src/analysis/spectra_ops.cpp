@@ -19,7 +19,7 @@
 #include "behaviour/behaviour_state.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"

@@ -9,7 +9,7 @@
 #include "app/channels.h"
 #include "behaviour/behaviour_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 
 namespace trevant {
 

@@ -17,7 +17,7 @@
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

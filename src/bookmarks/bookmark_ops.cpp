@@ -13,7 +13,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/marked_events.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

@@ -22,7 +22,7 @@
 #include "export/output_file.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "vis3d/builders/builders_state.h"

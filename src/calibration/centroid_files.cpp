@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "calibration/centroids.h"
 #include "export/output_file.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

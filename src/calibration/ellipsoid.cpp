@@ -18,7 +18,7 @@
 #include "calibration/ellipsoid_state.h"
 #include "calibration/mag_offsets.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "vis3d/model/arcball.h"

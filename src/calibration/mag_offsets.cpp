@@ -20,7 +20,7 @@
 #include "input/input_state.h"
 #include "links/links_state.h"
 #include "links/serial_link_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

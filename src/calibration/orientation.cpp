@@ -10,7 +10,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/orientation_controls.h"
 #include "calibration/orientation_tables.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"

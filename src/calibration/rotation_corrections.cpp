@@ -22,7 +22,7 @@
 #include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_kernels.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/overlay/overlay_state.h"

@@ -13,7 +13,7 @@
 #include "calibration/rotation_kernels.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
 

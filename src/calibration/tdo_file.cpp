@@ -28,7 +28,7 @@
 #include "gps/gps_sync_ops.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"

@@ -14,7 +14,7 @@
 #include "app/dates.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/overlay/overlay_state.h"
 

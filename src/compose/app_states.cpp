@@ -41,7 +41,7 @@
 #include "links/serial_link_state.h"
 #include "links/sound_state.h"
 #include "links/speech_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/paths.h"
 #include "render/drawing/drawing_state.h"
 #include "render/frame/render_state.h"

@@ -1,6 +1,6 @@
 // The subsystems plugged into the main loop: each one's control-cache rows, handlers, named steps
 // and hooks, in the order their rows and reactions run. The main loop names none of them; it
-// calls install_subsystems() when it starts (declared in mainloop/mainloop_state.h).
+// calls install_subsystems() when it starts (declared in app/mainloop_state.h).
 #include <cstdint>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -22,7 +22,7 @@
 #include "links/sound_ops.h"
 #include "links/speech_ops.h"
 #include "links/speech_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing_gl.h"

@@ -15,7 +15,7 @@
 #include "export/text_export.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "export/output_file.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/trace_images.h"
 
 namespace trevant {

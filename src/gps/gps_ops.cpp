@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"

@@ -20,7 +20,7 @@
 #include "gps/gps_sync_state.h"
 #include "gps/gps_track.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"

@@ -23,7 +23,7 @@
 #include "gps/gps_track.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/files.h"
 #include "platform/start_folder.h"

@@ -14,7 +14,7 @@
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/card_header.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/console.h"
 #include "platform/filter_choice.h"
 #include "platform/paths.h"

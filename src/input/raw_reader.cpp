@@ -17,7 +17,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "input/bounded_reader.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

@@ -12,7 +12,7 @@
 #include "app/channels.h"
 #include "app/dates.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

@@ -15,7 +15,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "input/bounded_reader.h"
 #include "input/input_ops.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 
 namespace trevant {
 namespace {

@@ -14,7 +14,7 @@
 #include "input/generic_records.h"
 #include "input/input_ops.h"
 #include "input/sensors.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/big_arrays.h"
 #include "platform/decimal.h"
 #include "platform/parallel.h"

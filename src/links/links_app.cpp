@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "links/network_feed_state.h"
 #include "links/serial_link.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 
 namespace trevant {
 namespace {

@@ -20,7 +20,7 @@
 #include "links/serial_link_state.h"
 #include "links/serial_port.h"
 #include "links/tcp_feed.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/display/mouse_input.h"

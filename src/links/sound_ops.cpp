@@ -13,7 +13,7 @@
 #include "links/links_state.h"
 #include "links/sonify.h"
 #include "links/sound_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

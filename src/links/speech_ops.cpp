@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "links/speech.h"
 #include "links/speech_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "vis3d/model/instance_ops.h"

@@ -9,7 +9,7 @@
 #include "input/card_header.h"
 #include "input/input_ops.h"
 #include "input/small_cards.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 
 namespace trevant {
 namespace {

@@ -3,7 +3,7 @@
 // pass. They never draw or change data.
 #pragma once
 
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 
 namespace trevant {

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "input/card_format.h"
 #include "input/input_ops.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

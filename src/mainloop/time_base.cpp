@@ -9,7 +9,7 @@
 #include "app/channels.h"
 #include "input/card_scan.h"
 #include "input/input_ops.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 
 namespace trevant {

@@ -16,7 +16,7 @@
 #include "calibration/mag_offsets.h"
 #include "calibration/orientation.h"
 #include "calibration/rotation_corrections.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"

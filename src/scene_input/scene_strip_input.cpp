@@ -9,7 +9,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "calibration/time_offsets.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"
 #include "scene_input/scene_dr_input.h"

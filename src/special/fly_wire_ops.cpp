@@ -9,7 +9,7 @@
 #include "app/hooks.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "special/fly_wire.h"

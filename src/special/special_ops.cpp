@@ -14,7 +14,7 @@
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/input_ops.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/image_windows.h"
 #include "platform/paths.h"

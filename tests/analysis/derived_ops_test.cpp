@@ -15,7 +15,7 @@
 #include "analysis/pressure_ops.h"
 #include "behaviour/behaviour_state.h"
 #include "bookmarks/bookmark_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/overlay/overlay_state.h"
 #include "vedba_fixture.h"
 

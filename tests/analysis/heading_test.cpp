@@ -22,7 +22,7 @@
 #include "analysis/derived_state.h"
 #include "analysis/heading_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/parallel.h"
 #include "traces/overlay/overlay_state.h"
 #include "vedba_fixture.h"

@@ -19,7 +19,7 @@
 #include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "behaviour/behaviour_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"
 

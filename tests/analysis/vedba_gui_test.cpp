@@ -16,7 +16,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/vedba.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "qt/control_widgets.h"
 #include "vedba_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/derived_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

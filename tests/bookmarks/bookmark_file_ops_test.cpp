@@ -26,7 +26,7 @@
 #include "export/save_ops.h"
 #include "input/input_state.h"
 #include "input/raw_reader.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/marked_events.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

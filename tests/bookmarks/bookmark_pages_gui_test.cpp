@@ -13,7 +13,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "ui/main_window.h"

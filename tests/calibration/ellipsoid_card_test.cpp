@@ -21,7 +21,7 @@
 #include "calibration/ellipsoid_state.h"
 #include "calibration/mag_offsets.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/control.h"
 #include "support/card_image.h"

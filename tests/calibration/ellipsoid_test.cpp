@@ -18,7 +18,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include "bookmarks/bookmark_store.h"
 #include "calibration/calibration_state.h"
 #include "links/serial_link_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

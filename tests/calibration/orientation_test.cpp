@@ -16,7 +16,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/orientation_controls.h"
 #include "calibration/orientation_tables.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

@@ -14,7 +14,7 @@
 #include "app/channels.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

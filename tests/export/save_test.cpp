@@ -28,7 +28,7 @@
 #include "export/text_export.h"
 #include "input/input_state.h"
 #include "input/raw_reader.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

@@ -18,7 +18,7 @@
 #include "gps/gps_sync_state.h"
 #include "gps_fixtures.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"

@@ -19,7 +19,7 @@
 #include "gps_fixtures.h"
 #include "gps_table_fixture.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"

@@ -21,7 +21,7 @@
 #include "gps/gps_sync_state.h"
 #include "gps_table_fixture.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

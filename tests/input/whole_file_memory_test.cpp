@@ -15,7 +15,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "calibration/rotation_corrections.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 

@@ -27,7 +27,7 @@
 #include "links/serial_link.h"
 #include "links/serial_link_state.h"
 #include "links/serial_port.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

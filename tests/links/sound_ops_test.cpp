@@ -16,7 +16,7 @@
 #include "links/links_state.h"
 #include "links/sonify.h"
 #include "links/sound_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "vis3d/model/instance_ops.h"

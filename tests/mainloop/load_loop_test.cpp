@@ -14,7 +14,7 @@
 #include "app/channels.h"
 #include "input/input_ops.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/card_image.h"

@@ -19,7 +19,7 @@
 #include "input/card_scan.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "qt/loop_driver.h"

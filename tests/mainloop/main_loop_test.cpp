@@ -21,7 +21,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "input/input_ops.h"
 #include "input/sector_decoders.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/render_state.h"

@@ -24,7 +24,7 @@
 #include "export/raw_writer.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"

@@ -16,7 +16,7 @@
 #include "app/app.h"
 #include "mainloop/empty_steps.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"

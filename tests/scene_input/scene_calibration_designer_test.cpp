@@ -15,7 +15,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid.h"
 #include "calibration/ellipsoid_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/frame_setup.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"

@@ -23,7 +23,7 @@
 #include "gps/gps_record.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/fake_gl_host.h"

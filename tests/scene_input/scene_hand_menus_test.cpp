@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"

@@ -16,7 +16,7 @@
 #include "app/data_store.h"
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"

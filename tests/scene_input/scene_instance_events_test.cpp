@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"

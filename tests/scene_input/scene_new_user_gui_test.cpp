@@ -20,7 +20,7 @@
 
 #include "app/app.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"

@@ -16,7 +16,7 @@
 #include "export/export_state.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "special/cyto.h"
 #include "special/cyto_state.h"
 #include "support/cyto_files.h"

@@ -13,7 +13,7 @@
 #include "app/channels.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "special/fly_wire_state.h"
 #include "support/loop_app_test.h"
 

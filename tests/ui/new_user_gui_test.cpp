@@ -26,7 +26,7 @@
 #include "gps/gps_ops.h"
 #include "gps/gps_state.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "qt/cv_image_windows.h"
 #include "qt/screen_fit.h"
 #include "render/frame/render_state.h"

@@ -24,7 +24,7 @@
 #include "input/input_state.h"
 #include "input/velm_reader.h"
 #include "mainloop/main_loop.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "support/gui_session.h"
 #include "traces/display/display_state.h"
 

@@ -17,7 +17,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/drawing/centroids_gl.h"
 #include "render/drawing/drawing_state.h"

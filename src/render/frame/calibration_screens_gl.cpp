@@ -9,7 +9,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"

@@ -26,7 +26,7 @@
 #include "export/output_file.h"
 #include "input/input_state.h"
 #include "links/serial_link_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
 #include "render/frame/fixed_models.h"

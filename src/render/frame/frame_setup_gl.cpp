@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "bookmarks/bookmark_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"

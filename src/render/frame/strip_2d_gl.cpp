@@ -14,7 +14,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"

@@ -4,7 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/display_state.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/painter.h"

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 

@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/channel_table.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/colour_scheme.h"

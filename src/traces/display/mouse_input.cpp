@@ -17,7 +17,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "input/input_state.h"
 #include "input/sas_csv.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"

@@ -15,7 +15,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/parallel.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/display_state.h"

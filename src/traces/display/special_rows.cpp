@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "render/frame/render_state.h"
 #include "special/cyto_state.h"

@@ -19,7 +19,7 @@
 #include "app/channels.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"

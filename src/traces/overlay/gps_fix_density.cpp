@@ -10,7 +10,7 @@
 #include "gps/gps_state.h"
 #include "gps/gps_sync.h"
 #include "gps/gps_sync_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/trace_images.h"
 
 namespace trevant {

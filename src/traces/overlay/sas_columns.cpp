@@ -10,7 +10,7 @@
 #include "app/dates.h"
 #include "input/input_state.h"
 #include "input/sas_csv.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/display/trace_images.h"

@@ -17,7 +17,7 @@
 #include "app/channels.h"
 #include "input/input_state.h"
 #include "input/raw_reader.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "special/cyto_state.h"
 #include "traces/display/display_state.h"

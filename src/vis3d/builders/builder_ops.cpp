@@ -24,7 +24,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"

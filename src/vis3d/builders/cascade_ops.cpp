@@ -13,7 +13,7 @@
 #include "export/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/files.h"
 #include "render/frame/render_state.h"
 #include "traces/display/display_state.h"

@@ -13,7 +13,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"
 #include "traces/display/display_state.h"

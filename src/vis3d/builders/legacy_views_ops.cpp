@@ -11,7 +11,7 @@
 #include "app/channels.h"
 #include "export/output_file.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builders_state.h"

@@ -17,7 +17,7 @@
 #include "gps/gps_state.h"
 #include "gps/gps_sync_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "traces/overlay/overlay_state.h"

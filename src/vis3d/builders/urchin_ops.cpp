@@ -13,7 +13,7 @@
 #include "app/channels.h"
 #include "app/hooks.h"
 #include "export/output_file.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"

@@ -10,7 +10,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/frame_driver.h"
 #include "traces/overlay/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"

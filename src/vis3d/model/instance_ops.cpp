@@ -16,7 +16,7 @@
 #include "export/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"

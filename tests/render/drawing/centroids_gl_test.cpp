@@ -13,7 +13,7 @@
 
 #include "calibration/calibration_state.h"
 #include "calibration/centroid_files.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"

@@ -17,7 +17,7 @@
 
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/drawing/instance_drawing_gl.h"

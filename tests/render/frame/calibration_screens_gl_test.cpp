@@ -14,7 +14,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/gui_session.h"

@@ -21,7 +21,7 @@
 #include "analysis/vedba.h"
 #include "app/channels.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/fft_scrape_scene.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/gl_frame_fixture.h"

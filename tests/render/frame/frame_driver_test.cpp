@@ -20,7 +20,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/rotation_corrections.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <functional>
 
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"

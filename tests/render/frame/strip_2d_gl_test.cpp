@@ -16,7 +16,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
 #include "render/frame/strip_envelopes.h"

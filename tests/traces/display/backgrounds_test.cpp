@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "display_fixture.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/display_state.h"
 #include "traces/display/painter.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/channels.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

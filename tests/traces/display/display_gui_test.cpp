@@ -14,7 +14,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display_fixture.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/display_state.h"
 #include "traces/display/painter.h"
 #include "vis3d/builders/dotplot.h"

@@ -20,7 +20,7 @@
 #include "app/app.h"
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"

@@ -12,7 +12,7 @@
 #include "calibration/calibration_state.h"
 #include "display_fixture.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "render/frame/render_state.h"
 #include "special/cyto_state.h"

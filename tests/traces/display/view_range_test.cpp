@@ -5,7 +5,7 @@
 #include <random>
 
 #include "display_fixture.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "traces/display/display_state.h"
 #include "traces/overlay/overlay_state.h"
 

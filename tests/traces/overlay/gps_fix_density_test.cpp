@@ -14,7 +14,7 @@
 #include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
 #include "gps/gps_track.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

@@ -15,7 +15,7 @@
 #include "app/channels.h"
 #include "input/input_state.h"
 #include "input/sas_csv.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "support/loop_app_test.h"
 #include "traces/display/trace_images.h"
 #include "traces/overlay/overlay_state.h"

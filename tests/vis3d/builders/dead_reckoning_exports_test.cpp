@@ -22,7 +22,7 @@
 #include "export/save_ops.h"
 #include "gps/dead_reckoning.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

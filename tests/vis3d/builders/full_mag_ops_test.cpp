@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "support/sector_builder.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/render_state.h"
 #include "support/temp_dir.h"

@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "calibration/calibration_state.h"
 #include "input/input_state.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/render_state.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "mainloop/mainloop_state.h"
+#include "app/mainloop_state.h"
 
 namespace trevant {
 
