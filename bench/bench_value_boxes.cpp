@@ -20,7 +20,7 @@
 #include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
 #include "traces/display/value_boxes.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace {
 

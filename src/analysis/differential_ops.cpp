@@ -21,7 +21,7 @@
 #include "platform/control_cache.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/control_cache.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

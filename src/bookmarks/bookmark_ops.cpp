@@ -17,7 +17,7 @@
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/dotplot.h"
 
 namespace trevant {

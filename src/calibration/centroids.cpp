@@ -9,7 +9,7 @@
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

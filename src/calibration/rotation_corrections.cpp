@@ -25,7 +25,7 @@
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/model/arcball.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"

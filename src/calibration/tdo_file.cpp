@@ -34,7 +34,7 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
 
 namespace trevant {

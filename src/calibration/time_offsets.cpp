@@ -16,7 +16,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

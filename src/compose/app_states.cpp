@@ -50,7 +50,7 @@
 #include "special/fly_wire_state.h"
 #include "special/special_state.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"

@@ -36,7 +36,7 @@
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/sas_columns.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"

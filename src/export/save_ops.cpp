@@ -21,7 +21,7 @@
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 
 namespace trevant {

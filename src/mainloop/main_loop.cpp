@@ -25,7 +25,7 @@
 #include "render/frame/render_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -27,7 +27,7 @@
 #include "special/vicon.h"
 #include "traces/display/display_state.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -16,7 +16,7 @@
 #include "behaviour/behaviour_state.h"
 #include "bookmarks/bookmark_state.h"
 #include "app/mainloop_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

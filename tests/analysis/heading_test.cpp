@@ -24,7 +24,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/parallel.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vedba_fixture.h"
 
 namespace trevant {

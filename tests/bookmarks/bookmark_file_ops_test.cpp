@@ -33,7 +33,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

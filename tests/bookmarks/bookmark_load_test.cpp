@@ -17,7 +17,7 @@
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 

@@ -21,7 +21,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_ops.h"

@@ -34,7 +34,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 
 namespace trevant {

@@ -32,7 +32,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

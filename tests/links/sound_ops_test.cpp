@@ -23,7 +23,7 @@
 #include "export/output_file.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -30,7 +30,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

@@ -35,7 +35,7 @@
 #include "traces/display/mouse_input.h"
 #include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

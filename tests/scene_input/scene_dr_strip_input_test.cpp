@@ -44,7 +44,7 @@
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/colourmaps.h"

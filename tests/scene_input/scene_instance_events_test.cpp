@@ -28,7 +28,7 @@
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_keypads.h"
 #include "traces/display/mouse_input.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"

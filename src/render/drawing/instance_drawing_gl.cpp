@@ -29,7 +29,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"
 #include "render/frame/widgets.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/sky_sphere.h"

@@ -37,7 +37,7 @@
 #include "render/frame/obj_mesh.h"
 #include "render/frame/scene_panels.h"
 #include "special/cyto.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"

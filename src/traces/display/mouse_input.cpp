@@ -22,7 +22,7 @@
 #include "platform/text.h"
 #include "render/frame/render_state.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"

@@ -12,7 +12,7 @@
 #include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "traces/display/display_state.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

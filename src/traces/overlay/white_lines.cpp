@@ -25,7 +25,7 @@
 #include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/gps_fix_density.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/sas_columns.h"
 #include "vis3d/builders/builders_state.h"
 

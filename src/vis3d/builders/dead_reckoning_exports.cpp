@@ -21,7 +21,7 @@
 #include "gps/gps_state.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/pools.h"

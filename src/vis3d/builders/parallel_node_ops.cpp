@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/mainloop_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"

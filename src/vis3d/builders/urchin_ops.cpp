@@ -18,7 +18,7 @@
 #include "platform/text.h"
 #include "render/frame/render_state.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"

@@ -12,7 +12,7 @@
 #include "app/channels.h"
 #include "app/mainloop_state.h"
 #include "render/frame/frame_driver.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"

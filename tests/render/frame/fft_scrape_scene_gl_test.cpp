@@ -26,7 +26,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

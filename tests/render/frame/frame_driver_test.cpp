@@ -31,7 +31,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"

@@ -24,7 +24,7 @@
 #include "scene_input/scene_input.h"
 #include "traces/display/display_state.h"
 #include "traces/display/value_boxes.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/strip_groups.h"

@@ -25,7 +25,7 @@
 #include "support/gui_session.h"
 #include "support/shown_image.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 #include <opencv2/highgui/highgui_c.h>
 

@@ -24,7 +24,7 @@
 #include "traces/display/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/view_range.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"

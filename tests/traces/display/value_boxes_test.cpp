@@ -20,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/install.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 
 namespace trevant {

@@ -7,7 +7,7 @@
 #include "display_fixture.h"
 #include "app/mainloop_state.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {

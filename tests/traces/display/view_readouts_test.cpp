@@ -25,7 +25,7 @@
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "traces/display/display_state.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/legacy_3d_controls.h"

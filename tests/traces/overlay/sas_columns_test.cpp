@@ -18,7 +18,7 @@
 #include "app/mainloop_state.h"
 #include "support/loop_app_test.h"
 #include "traces/display/trace_images.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

@@ -20,7 +20,7 @@
 #include "traces/display/install.h"
 #include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"
-#include "traces/overlay/overlay_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {
