@@ -26,7 +26,7 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/strip_geometry.h"
 #include "support/egl_context.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/value_boxes.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"

@@ -23,7 +23,7 @@
 #include "app/channels.h"
 #include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/painter.h"
 #include "traces/display/trace_images.h"

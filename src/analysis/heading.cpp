@@ -25,7 +25,7 @@
 #include "platform/control_cache.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

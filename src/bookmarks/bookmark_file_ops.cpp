@@ -20,7 +20,7 @@
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

@@ -24,7 +24,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builders_state.h"
 
 namespace trevant {

@@ -9,7 +9,7 @@
 #include "app/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 namespace {

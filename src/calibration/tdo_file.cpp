@@ -33,7 +33,7 @@
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
 

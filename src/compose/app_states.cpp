@@ -49,7 +49,7 @@
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "special/special_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/legacy_3d_controls.h"

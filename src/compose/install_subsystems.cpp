@@ -33,7 +33,7 @@
 #include "special/cyto_ops.h"
 #include "special/fly_wire_ops.h"
 #include "special/special_ops.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/trace_images.h"
 #include "app/overlay_state.h"

@@ -15,7 +15,7 @@
 #include "input/input_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 

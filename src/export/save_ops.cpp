@@ -17,7 +17,7 @@
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"

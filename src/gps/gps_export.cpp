@@ -24,7 +24,7 @@
 #include "input/input_state.h"
 #include "platform/parallel.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/view_range.h"
 
 namespace trevant {

@@ -25,7 +25,7 @@
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {

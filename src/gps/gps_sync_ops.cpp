@@ -28,7 +28,7 @@
 #include "platform/files.h"
 #include "platform/start_folder.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

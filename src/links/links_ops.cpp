@@ -22,7 +22,7 @@
 #include "links/tcp_feed.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "app/overlay_state.h"
 

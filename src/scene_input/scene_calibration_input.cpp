@@ -23,7 +23,7 @@
 #include "render/frame/render_state.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/full_mag_ops.h"

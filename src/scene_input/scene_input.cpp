@@ -32,7 +32,7 @@
 #include "scene_input/scene_parallel_input.h"
 #include "scene_input/scene_strip_input.h"
 #include "scene_input/scene_zoom.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag_ops.h"

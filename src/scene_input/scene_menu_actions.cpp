@@ -20,7 +20,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_zoom.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"

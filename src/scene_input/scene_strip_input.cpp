@@ -13,7 +13,7 @@
 #include "platform/text.h"
 #include "render/frame/render_state.h"
 #include "scene_input/scene_dr_input.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/value_boxes.h"
 #include "traces/display/view_range.h"

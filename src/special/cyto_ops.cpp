@@ -17,7 +17,7 @@
 #include "special/cyto.h"
 #include "special/cyto_state.h"
 #include "special/tag_traces.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_images.h"
 #include "traces/overlay/white_lines.h"
 

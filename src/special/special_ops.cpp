@@ -25,7 +25,7 @@
 #include "special/special_state.h"
 #include "special/tag_traces.h"
 #include "special/vicon.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_images.h"
 #include "app/overlay_state.h"
 

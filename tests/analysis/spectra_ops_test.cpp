@@ -23,7 +23,7 @@
 #include "mainloop/mouse_codes.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vedba_fixture.h"
 

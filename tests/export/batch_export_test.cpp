@@ -20,7 +20,7 @@
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/older_3d_pages.h"

@@ -22,7 +22,7 @@
 #include "support/temp_dir.h"
 #include "export/output_file.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

@@ -16,7 +16,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/install.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/legacy_3d_controls.h"

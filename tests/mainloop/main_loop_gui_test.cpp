@@ -25,7 +25,7 @@
 #include "qt/loop_driver.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "ui/main_window.h"
 #include "ui/shell.h"
 

@@ -31,7 +31,7 @@
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"

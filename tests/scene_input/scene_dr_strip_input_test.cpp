@@ -42,7 +42,7 @@
 #include "scene_input/scene_strip_input.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/value_boxes.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"

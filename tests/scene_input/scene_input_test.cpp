@@ -21,7 +21,7 @@
 #include "scene_input/scene_zoom.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/arcball.h"

@@ -32,7 +32,7 @@
 #include "scene_input/scene_menu_actions.h"
 #include "support/egl_context.h"
 #include "support/skip_or_fail.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"

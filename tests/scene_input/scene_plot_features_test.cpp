@@ -26,7 +26,7 @@
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_menu_actions.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade_ops.h"

@@ -21,7 +21,7 @@
 #include "special/cyto_state.h"
 #include "support/cyto_files.h"
 #include "support/loop_app_test.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_images.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"

@@ -22,7 +22,7 @@
 #include "special/vicon.h"
 #include "support/loop_app_test.h"
 #include "support/temp_dir.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 namespace {

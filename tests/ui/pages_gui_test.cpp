@@ -26,7 +26,7 @@
 #include "mainloop/main_loop.h"
 #include "app/mainloop_state.h"
 #include "support/gui_session.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 namespace {

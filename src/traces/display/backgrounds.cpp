@@ -5,7 +5,7 @@
 
 #include "app/channels.h"
 #include "app/mainloop_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/painter.h"
 

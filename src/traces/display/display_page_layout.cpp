@@ -2,7 +2,7 @@
 // read-outs, how the traces are drawn, backgrounds and gridlines, bookmark shading and the colour
 // scheme editor; the output naming boxes sit on the save page; the trace rows' own switches and
 // sliders on the "Traces" page (install.cpp).
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "traces/display/envelopes.h"
+#include "app/envelopes.h"
 
 namespace trevant {
 

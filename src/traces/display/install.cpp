@@ -13,7 +13,7 @@
 #include "platform/control_cache.h"
 #include "traces/display/backgrounds.h"
 #include "traces/display/colour_scheme.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/painter.h"
 #include "traces/display/trace_rows.h"

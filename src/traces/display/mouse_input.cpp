@@ -21,7 +21,7 @@
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"

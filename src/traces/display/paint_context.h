@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_rows.h"
 #include "vis3d/builders/dotplot.h"
 

@@ -18,7 +18,7 @@
 #include "app/mainloop_state.h"
 #include "platform/parallel.h"
 #include "traces/display/backgrounds.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/special_rows.h"

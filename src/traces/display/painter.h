@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "traces/display/envelopes.h"
+#include "app/envelopes.h"
 
 namespace trevant {
 

@@ -11,7 +11,7 @@
 #include "app/channels.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

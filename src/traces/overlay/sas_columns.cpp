@@ -12,7 +12,7 @@
 #include "input/sas_csv.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_images.h"
 #include "app/overlay_state.h"
 

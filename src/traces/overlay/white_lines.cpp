@@ -20,7 +20,7 @@
 #include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "special/cyto_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/trace_images.h"
 #include "traces/display/value_boxes.h"

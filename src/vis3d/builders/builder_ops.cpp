@@ -29,7 +29,7 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
 #include "render/frame/strip_envelopes.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builders_state.h"

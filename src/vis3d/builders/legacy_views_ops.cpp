@@ -16,7 +16,7 @@
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/render_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"

@@ -17,7 +17,7 @@
 #include "platform/image_windows.h"
 #include "platform/text.h"
 #include "render/frame/render_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"

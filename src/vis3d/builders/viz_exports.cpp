@@ -14,7 +14,7 @@
 #include "gps/gps_export.h"
 #include "platform/text.h"
 #include "render/frame/scene_info.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"
 #include "vis3d/builders/histogram.h"

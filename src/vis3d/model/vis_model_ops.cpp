@@ -13,7 +13,7 @@
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"
 #include "platform/files.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"

@@ -30,7 +30,7 @@
 #include "render/frame/obj_mesh.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"

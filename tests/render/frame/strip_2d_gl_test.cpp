@@ -22,7 +22,7 @@
 #include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/value_boxes.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"

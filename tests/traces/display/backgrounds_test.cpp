@@ -9,7 +9,7 @@
 
 #include "display_fixture.h"
 #include "app/mainloop_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/painter.h"
 
 namespace trevant {

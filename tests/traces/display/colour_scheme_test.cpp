@@ -7,7 +7,7 @@
 #include "display_fixture.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 
 namespace trevant {
 namespace {

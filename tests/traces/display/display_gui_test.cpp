@@ -18,7 +18,7 @@
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/trace_images.h"
 
 #include <opencv2/highgui/highgui_c.h>

@@ -3,7 +3,7 @@
 // per-column runs found per column against a pass over the events; and the drawing from
 // envelopes against the per-event drawing, zoomed from one event per pixel to a million and
 // across channels rewritten in place (an offset, a rotation of two axes), whole or over a range.
-#include "traces/display/envelopes.h"
+#include "app/envelopes.h"
 #include "traces/display/envelope_queries.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 
 #include "display_fixture.h"
 #include "app/mainloop_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/painter.h"
 #include "vis3d/builders/dotplot.h"
 

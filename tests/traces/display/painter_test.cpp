@@ -17,7 +17,7 @@
 #include "render/frame/render_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/view_range.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dotplot.h"

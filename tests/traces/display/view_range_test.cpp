@@ -6,7 +6,7 @@
 
 #include "display_fixture.h"
 #include "app/mainloop_state.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

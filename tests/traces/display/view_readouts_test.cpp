@@ -24,7 +24,7 @@
 #include "platform/text.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builders_state.h"

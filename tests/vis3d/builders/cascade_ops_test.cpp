@@ -19,7 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"

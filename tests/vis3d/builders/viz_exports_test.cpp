@@ -16,7 +16,7 @@
 #include "split_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/parallel_node.h"

@@ -11,7 +11,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/display_state.h"
+#include "app/display_state.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_ops.h"
 #include "vis3d/model/vis_model_state.h"

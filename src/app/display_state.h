@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/control.h"
-#include "traces/display/envelopes.h"
+#include "app/envelopes.h"
 
 namespace trevant {
 

@@ -1,4 +1,4 @@
-#include "traces/display/envelopes.h"
+#include "app/envelopes.h"
 
 #include <algorithm>
 #include <limits>
