@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "behaviour/behaviour_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"

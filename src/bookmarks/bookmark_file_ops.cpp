@@ -13,7 +13,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/multisession.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/raw_writer.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"

@@ -19,7 +19,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/multisession_stats.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/save_ops.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"

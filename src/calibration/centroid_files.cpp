@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "calibration/centroids.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "app/mainloop_state.h"
 #include "platform/files.h"
 #include "platform/text.h"

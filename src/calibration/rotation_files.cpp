@@ -11,7 +11,7 @@
 #include "calibration/rotation_corrections.h"
 #include "calibration/rotation_corrections_state.h"
 #include "calibration/rotation_kernels.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/start_folder.h"

@@ -23,7 +23,7 @@
 #include "calibration/orientation.h"
 #include "calibration/rotation_corrections.h"
 #include "calibration/time_offsets.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"
 #include "input/input_state.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/data_store.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/raw_reader.h"
 
 namespace trevant {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/raw_writer.h"
 
 namespace trevant {

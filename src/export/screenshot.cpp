@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "app/mainloop_state.h"
 #include "traces/display/trace_images.h"
 

@@ -12,7 +12,7 @@
 
 #include "analysis/range_stats.h"
 #include "app/data_store.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/raw_writer.h"
 #include "platform/control.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/app.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_state.h"
 #include "gps/gps_sync_ops.h"

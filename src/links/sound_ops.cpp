@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
 #include "links/audio_sink.h"

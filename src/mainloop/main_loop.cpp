@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/inert_buttons.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "gps/gps_state.h"
 #include "input/input_ops.h"
 #include "input/sector_interpolation.h"

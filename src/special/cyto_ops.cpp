@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/raw_writer.h"
 
 namespace trevant {

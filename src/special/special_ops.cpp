@@ -10,7 +10,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/hooks.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/input_ops.h"

@@ -17,7 +17,7 @@
 #include "analysis/spectra_ops.h"
 #include "analysis/spectra_state.h"
 #include "behaviour/behaviour_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"
 #include "mainloop/mouse_codes.h"

@@ -23,7 +23,7 @@
 #include "calibration/ellipsoid_state.h"
 #include "calibration/rotation_corrections_state.h"
 #include "calibration/tdo_file.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"

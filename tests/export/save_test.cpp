@@ -22,7 +22,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/save_ops.h"
 #include "export/screenshot.h"
 #include "export/text_export.h"

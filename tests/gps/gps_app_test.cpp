@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "gps/gps_export.h"
 #include "gps/gps_ops.h"
 #include "gps/gps_state.h"

@@ -20,7 +20,7 @@
 #include "platform/replacing_file.h"
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"

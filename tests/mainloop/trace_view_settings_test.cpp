@@ -20,7 +20,7 @@
 #include "app/channels.h"
 #include "calibration/calibration_state.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/raw_writer.h"
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"

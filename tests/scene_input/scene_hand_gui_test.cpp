@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_driver.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_ops.h"
 #include "input/input_ops.h"

@@ -23,7 +23,7 @@
 #include "calibration/calibration_state.h"
 #include "calibration/ellipsoid_state.h"
 #include "calibration/orientation_tables.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "links/serial_link_state.h"
 #include "app/mainloop_state.h"

@@ -13,7 +13,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "export/export_state.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "export/save_ops.h"
 #include "gps/gps_export.h"
 #include "gps/gps_loaders.h"

@@ -9,7 +9,7 @@
 #include "app/allocation.h"
 #include "app/app.h"
 #include "app/channels.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"

@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/hooks.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"

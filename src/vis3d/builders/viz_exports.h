@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "vis3d/model/vis_table.h"
 
 namespace trevant {

@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "calibration/calibration_state.h"
 #include "calibration/rotations.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"

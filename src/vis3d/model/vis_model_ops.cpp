@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "export/output_file.h"
+#include "input/output_file.h"
 #include "input/input_state.h"
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"

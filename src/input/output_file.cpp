@@ -1,4 +1,4 @@
-#include "export/output_file.h"
+#include "input/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
