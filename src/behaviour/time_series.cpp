@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "analysis/differential_ops.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "behaviour/behaviour_state.h"
