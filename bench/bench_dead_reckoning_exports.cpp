@@ -24,7 +24,7 @@
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/egl_context.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dead_reckoning_exports.h"

@@ -26,7 +26,7 @@
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/card_image.h"
 #include "support/egl_context.h"
 #include "vis3d/model/instance_ops.h"

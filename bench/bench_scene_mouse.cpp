@@ -54,7 +54,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_input.h"
 #include "support/egl_context.h"

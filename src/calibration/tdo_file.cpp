@@ -32,7 +32,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/model/instance_ops.h"

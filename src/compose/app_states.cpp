@@ -44,7 +44,7 @@
 #include "app/mainloop_state.h"
 #include "platform/paths.h"
 #include "render/drawing/drawing_state.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/menus/menus_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"

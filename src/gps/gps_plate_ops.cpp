@@ -24,7 +24,7 @@
 #include "platform/image_windows.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/display_state.h"
 #include "vis3d/model/vis_model_state.h"
 

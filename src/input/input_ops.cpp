@@ -19,7 +19,7 @@
 #include "platform/filter_choice.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 

@@ -22,7 +22,7 @@
 #include "mainloop/time_base.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "traces/display/mouse_input.h"
 #include "traces/display/trace_images.h"
 #include "app/overlay_state.h"

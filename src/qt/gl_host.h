@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 class App;

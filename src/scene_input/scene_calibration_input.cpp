@@ -20,7 +20,7 @@
 #include "platform/text.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"
 #include "app/display_state.h"

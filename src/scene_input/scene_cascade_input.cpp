@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"

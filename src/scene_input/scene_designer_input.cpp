@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/widgets.h"
 #include "scene_input/scene_dr_input.h"

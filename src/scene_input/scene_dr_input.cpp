@@ -15,7 +15,7 @@
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/frame_rules.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"

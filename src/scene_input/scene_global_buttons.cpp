@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builders_state.h"

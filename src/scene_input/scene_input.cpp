@@ -15,7 +15,7 @@
 #include "input/input_state.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "bookmarks/bookmark_state.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels_gl.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/model/vis_model_state.h"

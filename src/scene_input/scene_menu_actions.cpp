@@ -15,7 +15,7 @@
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/obj_mesh.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"

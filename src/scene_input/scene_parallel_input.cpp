@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "render/drawing/instance_drawing.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "scene_input/scene_menu_actions.h"
 #include "vis3d/builders/parallel_node_ops.h"
 #include "vis3d/model/lifecycle.h"

@@ -11,7 +11,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "scene_input/scene_dr_input.h"
 #include "app/display_state.h"
 #include "traces/display/mouse_input.h"

@@ -14,7 +14,7 @@
 #include "input/whole_file_inputs.h"
 #include "input_fixture.h"
 #include "platform/paths.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 namespace {

@@ -24,7 +24,7 @@
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/card_image.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"

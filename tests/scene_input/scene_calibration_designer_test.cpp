@@ -19,7 +19,7 @@
 #include "render/frame/calibration_screens.h"
 #include "render/frame/calibration_screens_gl.h"
 #include "render/frame/frame_setup.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets.h"

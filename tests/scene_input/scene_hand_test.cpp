@@ -20,7 +20,7 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels.h"

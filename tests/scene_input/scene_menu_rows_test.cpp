@@ -23,7 +23,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"

@@ -29,7 +29,7 @@
 #include "app/mainloop_state.h"
 #include "qt/cv_image_windows.h"
 #include "qt/screen_fit.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"

@@ -19,7 +19,7 @@
 #include "render/frame/dead_reckoning_scene.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_setup_gl.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/widgets_gl.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/full_mag.h"

@@ -11,7 +11,7 @@
 #include "render/frame/fft_scrape_scene.h"
 #include "render/frame/frame_inputs.h"
 #include "render/frame/frame_rules.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 

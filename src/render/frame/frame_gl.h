@@ -8,7 +8,7 @@
 
 #include "render/frame/fixed_models.h"
 #include "render/frame/frame_inputs.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 

@@ -1,6 +1,6 @@
 // Where the 3-D window's controls sit: the show/hide, size and capture controls on the "3-D view"
 // page, and the frame timer, auto-spin and sweep boxes on the "3D controls" sub-pages.
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant {
 

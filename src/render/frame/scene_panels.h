@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/frame/scene_frame_state.h"
+#include "app/scene_frame_state.h"
 #include "render/frame/widgets.h"
 #include "vis3d/model/vis_table.h"
 

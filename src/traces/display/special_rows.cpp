@@ -8,7 +8,7 @@
 #include "app/channels.h"
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "traces/display/painter.h"

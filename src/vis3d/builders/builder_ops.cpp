@@ -27,7 +27,7 @@
 #include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/strip_envelopes.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"

@@ -15,7 +15,7 @@
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"
 #include "platform/files.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/display_state.h"
 #include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"

@@ -16,7 +16,7 @@
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_inputs.h"

@@ -20,7 +20,7 @@
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"

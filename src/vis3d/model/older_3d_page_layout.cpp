@@ -2,7 +2,7 @@
 // rotation and scale on "Rotation and translation", and two sub-pages of "3D controls" of their
 // own, "Histograms" and "Urchin".
 #include "app/app.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "vis3d/builders/legacy_views.h"
 #include "vis3d/model/older_3d_pages.h"
 #include "vis3d/model/vis_model_state.h"

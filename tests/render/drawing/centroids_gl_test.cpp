@@ -16,7 +16,7 @@
 #include "app/mainloop_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 

@@ -23,7 +23,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builder_ops.h"

@@ -17,7 +17,7 @@
 #include "app/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_state.h"

@@ -14,7 +14,7 @@
 #include "gps/dead_reckoning.h"
 #include "render/frame/dead_reckoning_scene_gl.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/menus/instance_menus.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builders_state.h"

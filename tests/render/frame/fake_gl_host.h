@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 namespace trevant::test {
 

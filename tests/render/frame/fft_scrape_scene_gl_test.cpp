@@ -25,7 +25,7 @@
 #include "render/frame/fft_scrape_scene.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

@@ -18,7 +18,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "vis3d/model/vis_model_state.h"
 
 namespace trevant {

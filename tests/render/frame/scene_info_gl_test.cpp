@@ -11,7 +11,7 @@
 
 #include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_info.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/marked_stats.h"

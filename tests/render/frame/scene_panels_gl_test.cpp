@@ -15,7 +15,7 @@
 #include "app/mainloop_state.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/scene_panels_gl.h"
 #include "scene_input/scene_input.h"

@@ -18,7 +18,7 @@
 #include "bookmarks/bookmark_store.h"
 #include "app/mainloop_state.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/frame/strip_envelopes.h"
 #include "render/frame/strip_geometry.h"
 #include "scene_input/scene_input.h"

@@ -15,7 +15,7 @@
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "render/menus/instance_menus_gl.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_state.h"

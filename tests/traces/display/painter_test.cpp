@@ -14,7 +14,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "app/display_state.h"

@@ -17,7 +17,7 @@
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/mainloop_state.h"
 #include "platform/scripted_dialogs.h"
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "vis3d/builders/builders_state.h"

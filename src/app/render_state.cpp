@@ -1,4 +1,4 @@
-#include "render/frame/render_state.h"
+#include "app/render_state.h"
 
 #include <initializer_list>
 

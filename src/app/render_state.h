@@ -3,7 +3,7 @@
 //
 // The GL window itself is a small interface (`GlHost`): the running program gives it a Qt
 // widget with a GL context (src/qt/gl_host.h), tests a counting fake. The frame driver
-// (frame_driver.h) works through it, so everything here is headless.
+// (render/frame/frame_driver.h) works through it, so everything here is headless.
 //
 // The renderer `Render_new_viz` draws a frame as named layers in a fixed order (`render_layers`),
 // as the main loop runs named steps: later subsystems plug their drawing into their layer.
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/control.h"
-#include "render/frame/scene_frame_state.h"
+#include "app/scene_frame_state.h"
 
 namespace cv {
 class Mat;
