@@ -675,6 +675,15 @@ void make_trace_window_controls(App& app, TraceWindowControls& c) {
 
 }  // namespace
 
+void set_visual_height_bc_button_Click(App& app) {
+  app.trace("set_visual_height_bc_button_Click");
+  const MouseInputState* m = mouse_input_state(app);
+  if (!m) return;
+  app.mainloop.bc_events_start = std::min(m->horiz_white_line1, m->horiz_white_line2);
+  app.mainloop.bc_events_stop = std::max(m->horiz_white_line1, m->horiz_white_line2);
+  app.mainloop.request_redraw();
+}
+
 void install_mouse_input(App& app) {
   MainLoopState& ml = app.mainloop;
   LoopStep* one = find_step(ml.per_pass_checks, "check_for_mouse_clicks");
@@ -682,6 +691,7 @@ void install_mouse_input(App& app) {
   if (!one || !two || one->run) return;
   auto state = std::make_shared<MouseInputState>();
   installed()[&app] = state;
+  app.vis3d.older.set_visual_height_bc_button_Click = [](App& a) { set_visual_height_bc_button_Click(a); };
   one->run = [state](App& a) { check_for_mouse_clicks(a, *state); };
   two->run = [](App& a) { check_for_mouse_clicks_2(a); };
 

@@ -97,6 +97,11 @@ void move_white_line_to(App& app, MouseInputState& s, std::int64_t offset, bool 
 // within 100 pixels right of its left edge and inside its printed rows.
 int overlay_row_at(const OverlayState& ov, int dx, int dy);
 
+// "Set visual height of Behavioural Cascade on 2D graphs" (the older 3-D page): the traces draw
+// the cascade classes between the two horizontal white lines. Filled into the page's button hook
+// by install_mouse_input.
+void set_visual_height_bc_button_Click(App& app);
+
 void check_for_mouse_clicks(App& app, MouseInputState& s);
 void check_for_mouse_clicks_2(App& app);
 

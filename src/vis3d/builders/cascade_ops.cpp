@@ -17,7 +17,6 @@
 #include "platform/files.h"
 #include "app/render_state.h"
 #include "app/display_state.h"
-#include "traces/display/mouse_input.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade.h"
@@ -248,15 +247,6 @@ void create_behavioural_cascade(App& app, int) {
   app.console.write_line("Behavioural Cascade split# --> " + std::to_string(split_number(app)));
 }
 
-void set_visual_height_bc_button_Click(App& app) {
-  app.trace("set_visual_height_bc_button_Click");
-  const MouseInputState* m = mouse_input_state(app);
-  if (!m) return;
-  app.mainloop.bc_events_start = std::min(m->horiz_white_line1, m->horiz_white_line2);
-  app.mainloop.bc_events_stop = std::max(m->horiz_white_line1, m->horiz_white_line2);
-  app.mainloop.request_redraw();
-}
-
 // ---- the structure file (declared with its format in cascade_file.h) ----
 
 void export_bh_structure_data_new_vis(App& app, int) {
@@ -330,7 +320,6 @@ void register_cascade_builders(App& app) {
   app.builders.builder_table["import_bh_structure_data_new_vis"] = [](App& a, int k) {
     import_bh_structure_data_new_vis(a, k);
   };
-  app.vis3d.older.set_visual_height_bc_button_Click = [](App& a) { set_visual_height_bc_button_Click(a); };
   // The transfer gives the split its classes from the whole file; the ring list follows them.
   app.io.after_split_transfer = [before = std::move(app.io.after_split_transfer)](App& a) {
     if (before) before(a);

@@ -31,8 +31,6 @@ std::int32_t behav_cascade_get_address(App& app, int visual_val);
 void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_cherry, std::int64_t cherry_add);
 // The cascade instance's build: the split number on the console.
 void create_behavioural_cascade(App& app, int visual_val);
-// The traces draw the cascade classes between the two horizontal white lines.
-void set_visual_height_bc_button_Click(App& app);
 
 // The split's classes into the whole file's classes (io.behavioural_cascade_array), from which the
 // transfer of every later load fills the class channel.
