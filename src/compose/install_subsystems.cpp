@@ -9,7 +9,7 @@
 #include "analysis/heading_state.h"
 #include "analysis/spectra_ops.h"
 #include "app/app.h"
-#include "bookmarks/bookmark_file_ops.h"
+#include "export/bookmark_file_ops.h"
 #include "calibration/centroid_files.h"
 #include "calibration/rotation_files.h"
 #include "calibration/tdo_file.h"

@@ -1,6 +1,6 @@
 // The bookmark file operations and store operations on a headless application object with a
 // small split loaded by hand and scripted dialogs: wiring, questions and the faults mended.
-#include "bookmarks/bookmark_file_ops.h"
+#include "export/bookmark_file_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
-#include "bookmarks/multisession.h"
+#include "export/multisession.h"
 #include "export/export_state.h"
 #include "input/output_file.h"
 #include "export/save_ops.h"

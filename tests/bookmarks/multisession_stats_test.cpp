@@ -1,6 +1,6 @@
 // The statistics of a bookmark's run of values against plain definitions, and the predominant
 // frequency of a known oscillation.
-#include "bookmarks/multisession_stats.h"
+#include "export/multisession_stats.h"
 
 #include "analysis/spectra.h"
 

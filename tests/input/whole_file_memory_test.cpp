@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "bookmarks/bookmark_file_ops.h"
+#include "export/bookmark_file_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "calibration/rotation_corrections.h"
 #include "input/input_state.h"

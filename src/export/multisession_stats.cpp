@@ -1,4 +1,4 @@
-#include "bookmarks/multisession_stats.h"
+#include "export/multisession_stats.h"
 
 #include <algorithm>
 #include <cmath>

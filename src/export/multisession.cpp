@@ -1,4 +1,4 @@
-#include "bookmarks/multisession.h"
+#include "export/multisession.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,7 @@
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
-#include "bookmarks/multisession_stats.h"
+#include "export/multisession_stats.h"
 #include "export/export_state.h"
 #include "input/output_file.h"
 #include "export/save_ops.h"

@@ -1,4 +1,4 @@
-#include "bookmarks/bookmark_file_ops.h"
+#include "export/bookmark_file_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "app/click.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
-#include "bookmarks/multisession.h"
+#include "export/multisession.h"
 #include "export/export_state.h"
 #include "input/output_file.h"
 #include "export/raw_writer.h"
