@@ -18,7 +18,6 @@
 #include "platform/text.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
-#include "vis3d/builders/dotplot.h"
 
 namespace trevant {
 
