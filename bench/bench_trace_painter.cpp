@@ -26,7 +26,7 @@
 #include "app/display_state.h"
 #include "traces/display/install.h"
 #include "traces/display/painter.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/display/trace_rows.h"
 
 namespace {

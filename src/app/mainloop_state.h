@@ -20,7 +20,7 @@ namespace trevant {
 
 class App;
 class ImageWindows;
-struct TraceImages;  // traces/display/trace_images.h (OpenCV images)
+struct TraceImages;  // app/trace_images.h (OpenCV images)
 
 // One named step of a fixed sequence (the post-load pipeline, the redraw). A step whose
 // subsystem is not built yet has no action and is passed over; the subsystem plugs its

@@ -35,7 +35,7 @@
 #include "special/special_ops.h"
 #include "app/display_state.h"
 #include "traces/display/install.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/sas_columns.h"
 #include "traces/overlay/white_lines.h"

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "input/output_file.h"
 #include "app/mainloop_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 
 namespace trevant {
 

@@ -24,7 +24,7 @@
 #include "platform/text.h"
 #include "app/render_state.h"
 #include "traces/display/mouse_input.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

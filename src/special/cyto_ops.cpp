@@ -18,7 +18,7 @@
 #include "special/cyto_state.h"
 #include "special/tag_traces.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

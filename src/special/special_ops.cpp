@@ -26,7 +26,7 @@
 #include "special/tag_traces.h"
 #include "special/vicon.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

@@ -33,7 +33,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/builders_state.h"
 

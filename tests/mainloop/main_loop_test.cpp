@@ -29,7 +29,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 

@@ -33,7 +33,7 @@
 #include "support/test_app.h"
 #include "app/display_state.h"
 #include "traces/display/mouse_input.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/display/value_boxes.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"

@@ -22,7 +22,7 @@
 #include "support/cyto_files.h"
 #include "support/loop_app_test.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 

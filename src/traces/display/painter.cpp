@@ -22,7 +22,7 @@
 #include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/special_rows.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/display/trace_rows.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dotplot.h"

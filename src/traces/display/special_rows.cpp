@@ -12,7 +12,7 @@
 #include "special/cyto_state.h"
 #include "special/fly_wire_state.h"
 #include "traces/display/painter.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "vis3d/builders/dotplot.h"
 
 namespace trevant {

@@ -11,7 +11,7 @@
 #include "gps/gps_sync.h"
 #include "gps/gps_sync_state.h"
 #include "app/mainloop_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 
 namespace trevant {
 namespace {

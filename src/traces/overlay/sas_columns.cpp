@@ -13,7 +13,7 @@
 #include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 
 namespace trevant {

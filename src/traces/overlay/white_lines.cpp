@@ -22,7 +22,7 @@
 #include "special/cyto_state.h"
 #include "app/display_state.h"
 #include "traces/display/mouse_input.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/display/value_boxes.h"
 #include "traces/overlay/gps_fix_density.h"
 #include "app/overlay_state.h"

@@ -17,7 +17,7 @@
 #include "support/test_app.h"
 #include "app/display_state.h"
 #include "traces/display/install.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 
 namespace trevant::test {
 

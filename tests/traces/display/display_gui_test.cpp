@@ -19,7 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "app/display_state.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 
 #include <opencv2/highgui/highgui_c.h>
 

@@ -24,7 +24,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/gui_session.h"
 #include "support/shown_image.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 
 #include <opencv2/highgui/highgui_c.h>

@@ -18,7 +18,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/overlay/white_lines.h"
 
 namespace trevant {

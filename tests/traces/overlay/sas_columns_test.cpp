@@ -17,7 +17,7 @@
 #include "input/sas_csv.h"
 #include "app/mainloop_state.h"
 #include "support/loop_app_test.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "app/overlay_state.h"
 #include "traces/overlay/white_lines.h"
 

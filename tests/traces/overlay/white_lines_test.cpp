@@ -18,7 +18,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "traces/display/install.h"
-#include "traces/display/trace_images.h"
+#include "app/trace_images.h"
 #include "traces/display/value_boxes.h"
 #include "app/overlay_state.h"
 

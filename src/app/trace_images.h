@@ -1,4 +1,5 @@
-// The images of the trace windows, owned by the main loop. Included only by code that draws.
+// The images of the trace windows, owned by the main loop (beside its state). Included only by code
+// that draws.
 #pragma once
 
 #include <opencv2/core.hpp>
