@@ -1,5 +1,10 @@
 #include "app/overlay_state.h"
 
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/mainloop_state.h"
+
 namespace trevant {
 
 OverlayState::OverlayState(platform::ControlRegistry& r)
@@ -11,6 +16,12 @@ OverlayState::OverlayState(platform::ControlRegistry& r)
       {&values2_slider, "Right white line:", "White lines", 1},
       {&disp_bitwise, "", "White lines", 2},
   });
+}
+
+WhiteLineRange white_line_range(const App& app) {
+  const std::int64_t left = app.mainloop.Left_extreme_value;
+  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  return {left + std::min(a, b), left + std::max(a, b)};
 }
 
 }  // namespace trevant

@@ -12,6 +12,8 @@
 
 namespace trevant {
 
+class App;
+
 struct OverlayState {
   explicit OverlayState(platform::ControlRegistry& r);
 
@@ -68,5 +70,12 @@ struct OverlayState {
   std::string trace_notice;
   std::chrono::steady_clock::time_point trace_notice_until{};
 };
+
+// The white-line range: the first and last event of the split between the lines.
+struct WhiteLineRange {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+WhiteLineRange white_line_range(const App& app);
 
 }  // namespace trevant

@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "input/output_folder.h"
 #include "app/mainloop_state.h"
+#include "app/overlay_state.h"
 #include "platform/control_cache.h"
 #include "platform/image_windows.h"
 #include "platform/text.h"
@@ -19,7 +20,6 @@
 #include "special/tag_traces.h"
 #include "app/display_state.h"
 #include "app/trace_images.h"
-#include "traces/overlay/white_lines.h"
 
 namespace trevant {
 namespace {

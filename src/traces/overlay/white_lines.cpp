@@ -91,12 +91,6 @@ int white_line_x(std::int64_t offset, std::int64_t target_range, int width) {
   return static_cast<int>(std::clamp(x, 0.0, static_cast<double>(width - 1)));
 }
 
-WhiteLineRange white_line_range(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
-  return {left + std::min(a, b), left + std::max(a, b)};
-}
-
 namespace {
 
 // The values overlay's row switches on the display page: each shows rows of the value boxes'

@@ -14,6 +14,8 @@
 
 #include <opencv2/core/types.hpp>
 
+#include "app/overlay_state.h"  // white_line_range
+
 namespace cv {
 class Mat;
 }
@@ -25,13 +27,6 @@ class App;
 // Column of the white line at the given offset in a view of target_range events drawn W pixels
 // wide: trunc(offset / (target_range - 1) x W), held inside the image.
 int white_line_x(std::int64_t offset, std::int64_t target_range, int width);
-
-// The white-line range: the first and last event of the split between the lines.
-struct WhiteLineRange {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-};
-WhiteLineRange white_line_range(const App& app);
 
 // Adds the rows of the white-line sliders to the control caches: a move of either slider takes
 // its value, marks the white lines changed and asks for a redraw of the lines only.
