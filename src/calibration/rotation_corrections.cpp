@@ -64,7 +64,7 @@ std::int64_t read_event(platform::TextBox& box, std::int64_t fallback, std::int6
 }
 
 // The ordered white-line events of the split.
-std::pair<std::int64_t, std::int64_t> white_line_range(const App& app) {
+std::pair<std::int64_t, std::int64_t> white_lines_in_split(const App& app) {
   const std::int64_t left = app.mainloop.Left_extreme_value;
   const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
   const std::int64_t last = std::max<std::int64_t>(app.store.target_events - 1, 0);
@@ -255,7 +255,7 @@ void apply_stored_rotation(App& app, std::int32_t n, std::int32_t m, Pick take) 
 
 // The ordered white-line range into a range's two boxes (the operations read the boxes).
 void range_from_white_lines(App& app, platform::TextBox& start, platform::TextBox& stop) {
-  const auto [lo, hi] = white_line_range(app);
+  const auto [lo, hi] = white_lines_in_split(app);
   start.set_text(std::to_string(lo));
   stop.set_text(std::to_string(hi));
   app.mainloop.request_redraw();
