@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/mainloop_state.h"
 #include "export/export_state.h"
 #include "input/output_file.h"
 #include "export/save_ops.h"
@@ -25,7 +26,6 @@
 #include "platform/parallel.h"
 #include "platform/text.h"
 #include "app/display_state.h"
-#include "traces/display/view_range.h"
 
 namespace trevant {
 namespace {
@@ -500,7 +500,7 @@ int gps_export_windows_Click(App& app) {
     gps_ptp_display_data(app);
     // The view takes the window's ends from the sliders before the save reads it.
     app.display.Centre_bar_value = app.display.Centre_bar.value();
-    update_slider_bar_checkboxes(app);
+    run_step(app, app.mainloop.redraw_sequence, "update_slider_bar_checkboxes");
     if (save(app) != OutputOutcome::Created) break;
     ++saved;
   }

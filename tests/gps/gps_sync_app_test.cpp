@@ -26,6 +26,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/install.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
 
@@ -169,6 +170,7 @@ TEST_F(GpsSyncApp, TheFullSyncRunsOverTheFileAndSaysWhenItIsDone) {
 
 TEST_F(GpsSyncApp, TheWindowExportSavesTheViewAroundEachFixOfTheRange) {
   connect_gps_export_handlers(*app);
+  install_trace_display(*app);  // the view's steps the export runs for each window, as the program has them
   GpsSyncState& s = app->gps.sync;
   s.gps_export_windows.click();  // nothing loaded yet
   EXPECT_TRUE(dialogs.was_shown(kGpsWindowsNoSplit));
