@@ -428,11 +428,12 @@ void keep_panels_with_their_instance(App& app) {
   s.which_input_3d_string_neg = false;
 }
 
-// Each handler's tail: the panels stay with their instance, the morphs step, and one frame is
-// requested.
+// Each handler's tail: the panels stay with their instance, the building sign names the build the
+// release owes (if any), the morphs step, and one frame is requested.
 void end_change(App& app) {
   keep_panels_with_their_instance(app);
   advance_background_fade(app);
+  app.render.scene.building_sign_slot = release_build_slot(app);
   const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
   if (app.render.frames_drawn == frames) request_3d_frame(app);  // a morph's frame shows the change too
