@@ -505,6 +505,14 @@ TEST_F(SceneMenuRowsTest, ARowThatRebuildsShowsTheBuildingSignFromThePressUntilT
   EXPECT_EQ(host.frames, frames + 2);
   EXPECT_EQ(drawn_building_sign(*app), "");
   EXPECT_EQ(building_sign_pixels(sign), 0) << "the sign outlived the build";
+
+  // The button let go outside the view: the rebuild the press owes runs all the same (it stayed
+  // owed, and its sign on the scene, until some later release inside).
+  shown_during_build = -1;
+  panel1_MouseDown(*app, m);
+  panel1_MouseUp(*app, test::SceneFixture::px(kW + 40, kH / 2, kMouseLeft));
+  EXPECT_GT(shown_during_build, 20);
+  EXPECT_EQ(building_sign_pixels(sign), 0) << "a release outside the view left the sign";
 }
 
 // A build that took long is announced before it runs again, also where no press drew the sign
