@@ -2,7 +2,8 @@
 // and the end-to-end load of a 1,000,000-event split of a generated SWL card through "Load data",
 // with the time of each step of the load sequence and the post-load pipeline as counters (ms), and
 // that load as the first of a fresh process against the same load again; and the passes of the
-// main loop with the demo card's eight instances in the shown 3-D scene.
+// main loop with the demo card's eight instances in the shown 3-D scene, and a click on a menu row
+// of one of them.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -10,12 +11,14 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -27,8 +30,12 @@
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "app/render_state.h"
+#include "render/frame/frame_rules.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_input.h"
 #include "support/card_image.h"
 #include "support/egl_context.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -255,6 +262,57 @@ void BM_LoadSplitWithInstancesAgainstWithout(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSplitWithInstancesAgainstWithout)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
+// The scene of the demo card's eight instances (the 3-hour card loaded as one split) shown at
+// 1111 x 500 on a counting host that draws into an EGL surfaceless context with Mesa's software
+// renderer: each instance made where the add menu was opened and as the creation's mouse-up makes
+// it, the passes run until its morph ends.
+struct EightInstanceScene {
+  std::unique_ptr<test::EglContext> gl;
+  std::unique_ptr<Rig> rig;
+  test::FakeGlHost host;
+  double creation_frames = 0;  // the mean frames a creation drew
+
+  // False (the benchmark skipped with the reason) without a GL context.
+  bool make(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    gl = std::make_unique<test::EglContext>(1111, 500);
+    if (!gl->ok()) {
+      state.SkipWithError(gl->error().c_str());
+      return false;
+    }
+    rig = std::make_unique<Rig>(test::demo_card(3.0));
+    rig->load();
+    rig->loop->run_pass();
+    App& app = *rig->app;
+    app.render.OpenGL = &host;
+    app.render.opengl_3d_width.set_text("1111");
+    app.render.opengl_3d_height.set_text("500");
+    go_no_go_3d(app);
+    enable_new_3d_system(app);
+    int frames = 0, made = 0;
+    for (const int type : kInstanceTypes) {
+      // Each where a right click opened the add menu: two rows of four over the view's left part,
+      // clear of the engaged instance's menu on the right.
+      app.vis3d.scene.which_3d_main_menu_x = 110 + 150 * (made % 4);
+      app.vis3d.scene.which_3d_main_menu_y = 130 + 230 * (made / 4);
+      ++made;
+      CreationRequest rq;
+      rq.type = type;
+      if (!create_new_visualisation(app, rq)) continue;
+      app.vis3d.rebuild_instance(app, app.vis3d.myVizCreated - 1);
+      const int f0 = host.frames;
+      for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig->loop->run_pass();
+      frames += host.frames - f0;
+    }
+    for (int i = 0; i < 5; ++i) rig->loop->run_pass();
+    creation_frames = frames / static_cast<double>(std::size(kInstanceTypes));
+    return true;
+  }
+  ~EightInstanceScene() {
+    if (rig) rig->app->render.OpenGL = nullptr;
+  }
+};
+
 // The scene with the demo card's eight instances (the kinds above, each over the 432,000 events
 // of the 3-hour card loaded as one split) shown at 1111 x 500 and drawn in an EGL surfaceless
 // context (Mesa's software renderer; LP_NUM_THREADS=2 as on the goal's machine). Counters:
@@ -266,37 +324,11 @@ BENCHMARK(BM_LoadSplitWithInstancesAgainstWithout)->Unit(benchmark::kMillisecond
 //                       about 0.6 s of frames (one frame when a frame takes that long), the others
 //                       have no picture between two builds and draw none.
 void BM_SceneOfEightDemoCardInstances(benchmark::State& state) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  test::EglContext gl(1111, 500);
-  if (!gl.ok()) {
-    state.SkipWithError(gl.error().c_str());
-    return;
-  }
-  Rig rig(test::demo_card(3.0));
-  rig.load();
-  rig.loop->run_pass();
+  EightInstanceScene scene;
+  if (!scene.make(state)) return;
+  Rig& rig = *scene.rig;
   App& app = *rig.app;
-  test::FakeGlHost host;
-  app.render.OpenGL = &host;
-  app.render.opengl_3d_width.set_text("1111");
-  app.render.opengl_3d_height.set_text("500");
-  go_no_go_3d(app);
-  enable_new_3d_system(app);
-  // Each instance made as the creation's mouse-up makes it, then the passes until its morph ends.
-  const auto morph_frames = [&] {
-    const int f0 = host.frames;
-    for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
-    return host.frames - f0;
-  };
-  int created_frames = 0;
-  for (const int type : kInstanceTypes) {
-    CreationRequest rq;
-    rq.type = type;
-    if (!create_new_visualisation(app, rq)) continue;
-    app.vis3d.rebuild_instance(app, app.vis3d.myVizCreated - 1);
-    created_frames += morph_frames();
-  }
-  for (int i = 0; i < 5; ++i) rig.loop->run_pass();
+  const test::FakeGlHost& host = scene.host;
   double frame_ms = 0;
   {
     const auto t0 = std::chrono::steady_clock::now();
@@ -323,9 +355,102 @@ void BM_SceneOfEightDemoCardInstances(benchmark::State& state) {
   state.counters["idle_pass_cpu_ms"] = idle_cpu / static_cast<double>(passes);
   state.counters["idle_pass_frames"] = static_cast<double>(idle_frames);
   state.counters["frame_ms"] = frame_ms;
-  state.counters["creation_frames"] = created_frames / static_cast<double>(std::size(kInstanceTypes));
-  app.render.OpenGL = nullptr;
+  state.counters["creation_frames"] = scene.creation_frames;
 }
 BENCHMARK(BM_SceneOfEightDemoCardInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pixel of scene point p in the 1111 x 500 view.
+SceneMouse mouse_at(ScenePt p, unsigned buttons = 0) {
+  SceneMouse m;
+  m.x = static_cast<int>(std::lround(p.x * 500 / 3.0 + 1111 / 2.0));
+  m.y = static_cast<int>(std::lround(500 / 2.0 - p.y * 500 / 3.0));
+  m.buttons = buttons;
+  return m;
+}
+
+// A click on a menu row of one of the eight instances above (the 3-hour card, 432,000 events):
+// the XYZ plot engaged by a click on it, then clicks on its row "Colour map", which rebuilds it on
+// the release. Each iteration is one click. Counters (means over the clicks):
+//   effect_frames   frames drawn from the release until the first one drawn after the rebuild
+//                   (goal: 1, the next frame shows the click's effect);
+//   effect_passes   main-loop passes run before that frame (0: the release's own frame);
+//   press_frames    frames the press drew (the row's light and the "Building ..." sign);
+//   press_ms        the press with its frame; release_ms the release: the rebuild (build_ms) and
+//                   the frame after it;
+//   morph_frames    frames after that one until the plot's morph to its new colours has ended.
+void BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances(benchmark::State& state) {
+  EightInstanceScene scene;
+  if (!scene.make(state)) return;
+  Rig& rig = *scene.rig;
+  App& app = *rig.app;
+  const test::FakeGlHost& host = scene.host;
+  const Visualisation& plot = app.vis3d.myViz[0];
+  SceneMouse on_plot;
+  on_plot.x = plot.screen_x;
+  on_plot.y = plot.screen_y;
+  on_plot.buttons = kMouseLeft;
+  panel1_MouseDown(app, on_plot);
+  panel1_MouseUp(app, on_plot);
+  if (app.vis3d.which_3d_engaged != 1 || plot.type != 2) {
+    state.SkipWithError("the XYZ plot was not engaged by a click on it");
+    return;
+  }
+  for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
+  // Each build records the frames drawn when it ended and its time.
+  int built_at_frames = -1;
+  double build_ms = 0;
+  for (auto& [name, fn] : app.builders.builder_table)
+    fn = [&, inner = fn](App& a, int k) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (inner) inner(a, k);
+      build_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      built_at_frames = host.frames;
+    };
+  const double half_width = scene_half_width(1111, 500);
+  double press_ms = 0, release_ms = 0;
+  long press_frames = 0, effect_frames = 0, effect_passes = 0, morph_frames = 0, clicks = 0;
+  for (auto _ : state) {
+    const MenuRow* row = nullptr;
+    const std::vector<MenuRow> rows = engaged_menu_rows(app, half_width);
+    for (const MenuRow& r : rows)
+      if (!r.header && r.text.rfind("Colour map", 0) == 0) row = &r;
+    if (row == nullptr) {
+      state.SkipWithError("no row \"Colour map\"");
+      return;
+    }
+    const SceneMouse m = mouse_at({row->box.cx - 0.1, row->box.cy}, kMouseLeft);
+    panel1_MouseMove(app, mouse_at({row->box.cx - 0.1, row->box.cy}));
+    built_at_frames = -1;
+    const int f0 = host.frames;
+    const auto t0 = std::chrono::steady_clock::now();
+    panel1_MouseDown(app, m);
+    glFinish();
+    const auto t1 = std::chrono::steady_clock::now();
+    const int f1 = host.frames;
+    panel1_MouseUp(app, m);
+    glFinish();
+    const auto t2 = std::chrono::steady_clock::now();
+    int passes = 0;
+    for (; passes < 100 && (built_at_frames < 0 || host.frames <= built_at_frames); ++passes) rig.loop->run_pass();
+    const int effect = host.frames;
+    for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
+    press_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    release_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    press_frames += f1 - f0;
+    effect_frames += effect - f1;
+    effect_passes += passes;
+    morph_frames += host.frames - effect;
+    ++clicks;
+  }
+  const auto n = static_cast<double>(std::max(clicks, 1L));
+  state.counters["effect_frames"] = static_cast<double>(effect_frames) / n;
+  state.counters["effect_passes"] = static_cast<double>(effect_passes) / n;
+  state.counters["press_frames"] = static_cast<double>(press_frames) / n;
+  state.counters["press_ms"] = press_ms / n;
+  state.counters["release_ms"] = release_ms / n;
+  state.counters["build_ms"] = build_ms / n;
+  state.counters["morph_frames"] = static_cast<double>(morph_frames) / n;
+}
+BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

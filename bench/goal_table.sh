@@ -64,6 +64,11 @@ echo "# scene, main-loop passes with the demo card's eight instances: goals idle
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_SceneOfEightDemoCardInstances' \
   --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+echo "# scene, a click on a menu row of one of the demo card's eight instances: goal effect_frames 1 (the next"
+echo "#   frame shows its effect), effect_passes 0"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances' \
+  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()

@@ -138,6 +138,9 @@ struct SceneFrameState {
   bool which_3d_bkgd2b_ready = false, which_3d_bkgd2c_ready = false, which_3d_bkgd2d_ready = false,
        which_3d_bkgd3d_ready = false, which_3d_notice_dubai_ready = false;
   bool acc_mag_rotation_corrected = false;
+  // The instance (from 0) whose build the scene announces with its "Building ..." sign: the one the
+  // mouse's release will build, or one whose build runs after a frame was drawn to say so; -1 none.
+  int building_sign_slot = -1;
   // The on-screen keyboard: open for a colour-map name or an instance name, the hovered key.
   bool which_3d_colourmap_designer_name_map_selected = false, which_3d_name_instance_keyboard_selected = false;
   bool which_3d_colourmap_designer_name_map_key_ready = false, which_3d_name_instance_keyboard_key_ready = false;

@@ -428,11 +428,12 @@ void keep_panels_with_their_instance(App& app) {
   s.which_input_3d_string_neg = false;
 }
 
-// Each handler's tail: the panels stay with their instance, the morphs step, and one frame is
-// requested.
+// Each handler's tail: the panels stay with their instance, the building sign names the build the
+// release owes (if any), the morphs step, and one frame is requested.
 void end_change(App& app) {
   keep_panels_with_their_instance(app);
   advance_background_fade(app);
+  app.render.scene.building_sign_slot = release_build_slot(app);
   const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
   if (app.render.frames_drawn == frames) request_3d_frame(app);  // a morph's frame shows the change too
@@ -760,7 +761,12 @@ void panel1_MouseUp(App& app, const SceneMouse& m) {
   s.which_3d_vis_selected_out_of_sphere = false;
   scene_strip_release(app), scene_designer_release(app), scene_dr_release(app), scene_parallel_band_release(app);
   run_requested_exports(app, app.vis3d.which_3d_engaged - 1);  // the exports the press asked for
-  if (!was_dragging && !inside_window(app, m)) return;
+  if (!was_dragging && !inside_window(app, m)) {
+    // The press on a row already changed its setting: the rebuild it owes runs wherever the button
+    // comes up, and its "Building ..." box goes with it.
+    if (scene_menu_release(app)) end_change(app);
+    return;
+  }
   start_auto_rotate_after_alt_drag(app, m, was_dragging);
   scene_instance_release(app, m, instance_under(app, m), was_dragging);
   (void)scene_menu_release(app);

@@ -461,6 +461,25 @@ bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p) {
   return true;
 }
 
+namespace {
+// The builder the mouse-up runs for an instance of `type`: in the day and time-of-day mode the
+// day-series builders; the view-change dispatch otherwise, which rebuilds every type the standard
+// one does and parallel coordinates too.
+std::string_view release_builder(const App& app, int type) {
+  return app.io.quillan ? sweep_builder(type, true, SweepVariant::Standard)
+                        : sweep_builder(type, false, SweepVariant::ViewChange);
+}
+}  // namespace
+
+int release_build_slot(const App& app) {
+  const InstanceScene& sc = app.vis3d.scene;
+  const int k = sc.my_viz_mouse_up_prepare_instance;
+  if (!sc.my_viz_mouse_up_prepare || k < 0 || k >= std::min(app.vis3d.myVizCreated, kVisualisationSlots)) return -1;
+  const std::string_view name = release_builder(app, sc.my_viz_mouse_up_prepare_type);
+  const auto it = app.builders.builder_table.find(name);
+  return name.empty() || it == app.builders.builder_table.end() || !it->second ? -1 : k;
+}
+
 bool scene_menu_release(App& app) {
   InstanceScene& sc = app.vis3d.scene;
   sc.menu.which_3d_selected_reset_ready1_hold = false;
@@ -468,11 +487,7 @@ bool scene_menu_release(App& app) {
   sc.my_viz_mouse_up_prepare = false;
   const int k = sc.my_viz_mouse_up_prepare_instance;
   if (k < 0 || k >= std::min(app.vis3d.myVizCreated, kVisualisationSlots)) return false;
-  const int type = sc.my_viz_mouse_up_prepare_type;
-  // In the day and time-of-day mode the day-series builders; the view-change dispatch otherwise,
-  // which rebuilds every type the standard one does and parallel coordinates too.
-  const std::string_view name = app.io.quillan ? sweep_builder(type, true, SweepVariant::Standard)
-                                               : sweep_builder(type, false, SweepVariant::ViewChange);
+  const std::string_view name = release_builder(app, sc.my_viz_mouse_up_prepare_type);
   if (name.empty()) return false;
   call_builder(app, name, k);
   return true;

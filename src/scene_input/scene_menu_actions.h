@@ -84,6 +84,9 @@ bool scene_menu_press(App& app, const SceneMouse& m, ScenePt p);
 bool scene_menu_wheel(App& app, const SceneMouse& m, ScenePt p);
 // The mouse-up: the rebuild a menu action or a creation prepared. True when one ran.
 bool scene_menu_release(App& app);
+// The instance (from 0) the next mouse-up will build, or -1: the scene shows its "Building ..."
+// sign from the press on, so the frame before a long build already says what is coming.
+int release_build_slot(const App& app);
 
 // While a drag that began on the "Move sub-button" row is held, the engaged instance follows the
 // mouse to scene point p. True when it moved.

@@ -7,10 +7,15 @@
 // data, rename on the scene's keyboard and the move sub-button's drag.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <array>
+#include <chrono>
+#include <thread>
+#include <string_view>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +29,8 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "app/render_state.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
@@ -234,6 +241,14 @@ class SceneMenuRowsTest : public test::SceneFixture {
     cv::absdiff(a, b, d);
     return cv::countNonZero(d.reshape(1)) > 0;
   }
+  // A loaded split of 300 events whose channels are sines, the view on all of them.
+  void small_split_with_data() {
+    constexpr std::int64_t kEvents = 300;
+    zeroed_split(kEvents, 0, kEvents - 1);
+    for (std::int64_t i = 0; i < kEvents; ++i)
+      for (int c = 0; c < CH_MARKED_EVENTS; ++c)
+        app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
+  }
   std::unique_ptr<test::EglContext> gl;
   int builds = 0;
 };
@@ -313,11 +328,7 @@ TEST_F(SceneMenuRowsTest, TheComparedSceneIsDrawnAndColourBarOnShowsInIt) {
 // how the data are drawn must change the drawn scene's pixels (a rebuild that drew the same
 // picture passed it: "Glyph" on an X-Y-Z plot, now dimmed, changed none).
 TEST_F(SceneMenuRowsTest, RowsThatRedrawTheDataChangeItsPixelsOverASmallSplit) {
-  constexpr std::int64_t kEvents = 300;
-  zeroed_split(kEvents, 0, kEvents - 1);
-  for (std::int64_t i = 0; i < kEvents; ++i)
-    for (int c = 0; c < CH_MARKED_EVENTS; ++c)
-      app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
+  small_split_with_data();
   const struct {
     int type;
     std::string_view caption;
@@ -445,5 +456,90 @@ TEST_F(SceneMenuRowsTest, DraggingFromTheMoveSubButtonMovesTheInstanceWithTheMou
   EXPECT_FALSE(app->vis3d.scene.menu.which_3d_selected_reset_ready1_hold);
 }
 
+
+// The pixels of the building sign's colour inside its box in the frame the scene last drew.
+int building_sign_pixels(std::string_view sign) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(4 * kW * kH));
+  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const Rect b = building_sign_box(sign);
+  const auto px = [](double x) { return static_cast<int>(std::lround(x * kH / 3.0 + kW / 2.0)); };
+  const auto py = [](double y) { return static_cast<int>(std::lround(kH / 2.0 + y * kH / 3.0)); };  // rows bottom up
+  int n = 0;
+  for (int y = std::max(py(b.y0), 0); y <= std::min(py(b.y1), kH - 1); ++y)
+    for (int x = std::max(px(b.x0), 0); x <= std::min(px(b.x1), kW - 1); ++x) {
+      const std::uint8_t* p = &rgba[static_cast<std::size_t>(4 * (y * kW + x))];
+      n += p[0] > 200 && p[1] > 150 && p[1] < 240 && p[2] < 80;
+    }
+  return n;
+}
+
+// A long build held the window's thread with the scene still and not a word on it: the frame
+// drawn at the press on a row that rebuilds the instance names it in a "Building ..." sign, that
+// frame is what the window shows while the release's build runs, and the frame after the build
+// has no sign.
+TEST_F(SceneMenuRowsTest, ARowThatRebuildsShowsTheBuildingSignFromThePressUntilTheBuildHasRun) {
+  small_split_with_data();
+  const int k = make_from_add_menu(2, {-1.0, 0.0});
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  const std::string sign = building_sign_text(k, viz(k));
+  EXPECT_EQ(sign, "Building (1) " + viz(k).name + " ...");
+  EXPECT_EQ(building_sign_pixels(sign), 0) << "a sign with no build owed";
+
+  int shown_during_build = -1;
+  for (auto& [name, fn] : app->builders.builder_table)
+    fn = [&shown_during_build, &sign, inner = fn](App& a, int slot) {
+      if (shown_during_build < 0) shown_during_build = building_sign_pixels(sign);
+      if (inner) inner(a, slot);
+    };
+  const MenuRow r = row("Colour map");
+  const SceneMouse m = inside(r, kMouseLeft);
+  panel1_MouseMove(*app, m);
+  const int frames = host.frames;
+  panel1_MouseDown(*app, m);
+  EXPECT_EQ(host.frames, frames + 1);
+  EXPECT_EQ(shown_during_build, -1) << "built at the press";
+  EXPECT_EQ(drawn_building_sign(*app), sign);
+  EXPECT_GT(building_sign_pixels(sign), 20) << "the press's frame shows no sign";
+  panel1_MouseUp(*app, m);
+  EXPECT_GT(shown_during_build, 20) << "the build ran without the sign on the screen";
+  EXPECT_EQ(host.frames, frames + 2);
+  EXPECT_EQ(drawn_building_sign(*app), "");
+  EXPECT_EQ(building_sign_pixels(sign), 0) << "the sign outlived the build";
+
+  // The button let go outside the view: the rebuild the press owes runs all the same (it stayed
+  // owed, and its sign on the scene, until some later release inside).
+  shown_during_build = -1;
+  panel1_MouseDown(*app, m);
+  panel1_MouseUp(*app, test::SceneFixture::px(kW + 40, kH / 2, kMouseLeft));
+  EXPECT_GT(shown_during_build, 20);
+  EXPECT_EQ(building_sign_pixels(sign), 0) << "a release outside the view left the sign";
+}
+
+// A build that took long is announced before it runs again, also where no press drew the sign
+// (the wheel over a row rebuilds at once): a frame with the sign is drawn first.
+TEST_F(SceneMenuRowsTest, AfterALongBuildTheWheelsRebuildDrawsTheSignBeforeItRuns) {
+  small_split_with_data();
+  const int k = make_from_add_menu(2, {-1.0, 0.0});
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  const std::string sign = building_sign_text(k, viz(k));
+  int builds_seen = 0, shown = 0;
+  for (auto& [name, fn] : app->builders.builder_table)
+    fn = [&, inner = fn](App& a, int slot) {
+      ++builds_seen;
+      shown = building_sign_pixels(sign);
+      // Stands for a build over a long card: the next one is announced.
+      std::this_thread::sleep_for(std::chrono::milliseconds(550));
+      if (inner) inner(a, slot);
+    };
+  wheel_menu_row("Colour map", 1);
+  ASSERT_EQ(builds_seen, 1);
+  EXPECT_EQ(shown, 0) << "the first build had no long one before it";
+  const int frames = host.frames;
+  wheel_menu_row("Colour map", 1);
+  ASSERT_EQ(builds_seen, 2);
+  EXPECT_GT(shown, 20) << "the build after a long one ran without the sign on the screen";
+  EXPECT_EQ(host.frames, frames + 2) << "the sign's frame, then the built one";
+  EXPECT_EQ(building_sign_pixels(sign), 0);
+}
 }  // namespace
 }  // namespace trevant

@@ -608,6 +608,13 @@ std::vector<Notice> scene_notices(const NoticeInputs& in) {
   return out;
 }
 
+std::string building_sign_text(int slot, const Visualisation& v) { return "Building " + name_tag_text(slot, v) + " ..."; }
+
+Rect building_sign_box(std::string_view text) {
+  const double half = static_cast<double>(text.size()) * kGlyphAdvance * kBuildingSignTextSize / 2 + 0.05;
+  return {-half, kBuildingSignBaseline - 0.05, half, kBuildingSignBaseline + 0.12};
+}
+
 Rect notice_icon(double x0, double y0, double d) {
   return {x0 - kNoticeHalfSize, y0 - d - kNoticeHalfSize, x0 + kNoticeHalfSize, y0 - d + kNoticeHalfSize};
 }

@@ -183,4 +183,13 @@ inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-cli
 // rotation correction's lines of each created type-12 instance: name tags keep clear of them.
 std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size);
 
+// ---- the building sign ----
+// While an instance's build is owed to the mouse's release, or runs after a frame that says so,
+// the scene shows "Building (k) name ..." in a box at the middle of its top, so that a long build
+// never leaves the scene still without a word.
+std::string building_sign_text(int slot, const Visualisation& v);
+inline constexpr double kBuildingSignTextSize = 0.4, kBuildingSignBaseline = 1.1;
+// The sign's box in scene units (centred on x = 0 around its text).
+Rect building_sign_box(std::string_view text);
+
 }  // namespace trevant

@@ -256,6 +256,26 @@ ScenePt notices_origin(int width, int height) {
 
 }  // namespace
 
+std::string drawn_building_sign(const App& app) {
+  const int k = app.render.scene.building_sign_slot;
+  const std::span<const Visualisation> created = created_instances(app.vis3d);
+  if (k < 0 || k >= static_cast<int>(created.size()) || !created[static_cast<std::size_t>(k)].created) return {};
+  return building_sign_text(k, created[static_cast<std::size_t>(k)]);
+}
+
+namespace {
+// The sign in its box (building_sign_box), over the instances.
+void draw_building_sign(const WidgetContext& w, std::string_view sign) {
+  constexpr Rgb kSignColour{1.0f, 0.85f, 0.0f};
+  const Rect box = building_sign_box(sign);
+  glColor3f(0.08f, 0.08f, 0.08f);
+  quad_rect(box, kOverlayZ - 0.02);
+  glColor3f(kSignColour.r, kSignColour.g, kSignColour.b);
+  outline_rect(box, kOverlayZ - 0.01);
+  text_at(w, sign, box.x0 + 0.05, kBuildingSignBaseline, kOverlayZ, kBuildingSignTextSize, kSignColour);
+}
+}  // namespace
+
 std::vector<Rect> drawn_notice_areas(const App& app, int width, int height) {
   const ScenePt o = notices_origin(width, height);
   return notice_areas(notice_inputs(app), o.x, o.y, app.render.scene.which_3d_font_size);
@@ -338,6 +358,7 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       for (std::size_t i = 0; i < created.size(); ++i)
         if (created[i].created && !created[i].hidden && created[i].show_hide_label)
           draw_name_tag(w, static_cast<int>(i), created[i], tags[i]);
+      if (const std::string sign = drawn_building_sign(app); !sign.empty()) draw_building_sign(w, sign);
     }
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);

@@ -4,6 +4,7 @@
 // texts and shapes are in scene_info.h.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "render/frame/frame_inputs.h"
@@ -26,6 +27,9 @@ void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes
 std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height);
 // The notices' areas (notice_areas) as the layer places them in a view of width x height pixels.
 std::vector<Rect> drawn_notice_areas(const App& app, int width, int height);
+
+// The building sign the layer draws now (building_sign_text of `building_sign_slot`), or empty.
+std::string drawn_building_sign(const App& app);
 
 // Plugs the layer into the frame's layer list (a layer already plugged is left alone).
 void install_scene_info(App& app);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -73,11 +74,46 @@ PointRows point_rows(InstancePools& p) {
           p.new_3d_temp_data_array_origin.span(), p.new_3d_data_array_reference.span()};
 }
 
+namespace {
+
+// A build that took at least this long shows the scene's "Building ..." sign before it runs again.
+constexpr double kLongBuildMs = 500;
+
+// Puts the "Building ..." sign of instance k on the screen before its build, when the scene is
+// shown: the sign the mouse's press drew (the release builds), or, after a build of k that took
+// long, a frame drawn with it now. The window's pending paints then run (no input, no main-loop
+// pass), so the sign shows while the build holds the window's thread. Returns the sign's slot
+// before, for after the build.
+int announce_build(App& app, int k) {
+  SceneFrameState& s = app.render.scene;
+  const int before = s.building_sign_slot;
+  if (!app.render.render3d || k < 0 || k >= kVisualisationSlots) return before;
+  if (before != k) {
+    if (app.builders.last_build_ms[static_cast<std::size_t>(k)] < kLongBuildMs) return before;
+    s.building_sign_slot = k;
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+  }
+  if (app.io.branches.process_events) app.io.branches.process_events();
+  return before;
+}
+
+}  // namespace
+
 void call_builder(App& app, std::string_view name, int k) {
   if (name.empty()) return;
   auto it = app.builders.builder_table.find(name);
   if (it == app.builders.builder_table.end() || !it->second) return;
+  const int sign_before = announce_build(app, k);
+  const auto started = std::chrono::steady_clock::now();
   it->second(app, k);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  if (k >= 0 && k < kVisualisationSlots) app.builders.last_build_ms[static_cast<std::size_t>(k)] = ms;
+  if (ms >= kLongBuildMs)
+    app.console.write_line(std::string(name) + " of instance " + std::to_string(k + 1) + " took " +
+                           std::to_string(static_cast<long long>(ms)) + " ms");
+  // The build is done: its sign goes (another instance's owed build keeps its own).
+  app.render.scene.building_sign_slot = sign_before == k ? -1 : sign_before;
   // A finished build asks for a frame: within a mouse handler the handler's own frame shows it,
   // elsewhere (a page control, a load) the main loop's next pass draws it.
   app.mainloop.opengl_state_change = true;
@@ -361,6 +397,7 @@ bool ensure_instance_pools(App& app, int k) {
 void clear_instance_pools(App& app, int k) {
   if (!valid_slot(k)) return;
   app.builders.pools_refused[static_cast<std::size_t>(k)] = false;
+  app.builders.last_build_ms[static_cast<std::size_t>(k)] = 0;
   app.builders.pools[k].clear();
   set_all_selected(app.builders);
 }

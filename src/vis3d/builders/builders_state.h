@@ -90,6 +90,9 @@ struct BuildersState {
   BuilderPools pools;
   // An instance whose pools could not be had is refused until its next creation or load.
   std::array<bool, kVisualisationSlots> pools_refused{};
+  // How long each instance's last build took (ms; 0 before its first): a build after one that took
+  // long draws a frame with the scene's "Building ..." sign first.
+  std::array<double, kVisualisationSlots> last_build_ms{};
   // For tests: a pool whose allocation fails as if the system refused it.
   std::string fail_pool_for_tests;
 
