@@ -2,9 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -46,7 +50,34 @@ int text_pass(const MenuRow& r) {
   return r.lit ? 1 : 2;
 }
 
+// The bar's fill as triangles across it between the outline's upper and lower chains, each from
+// left to right: the same outline, so the same pixels, as fill_rounded's fan from the centre,
+// whose long thin triangles cost the software renderer about twice as much.
+void fill_bar(const RoundedBox& b, double z) {
+  const Outline o = rounded_outline(b);
+  std::vector<ScenePt> upper, lower;
+  for (int i = 0; i + 1 < o.count; ++i) {  // the last point closes the outline
+    const ScenePt& p = o.points[static_cast<std::size_t>(i)];
+    (p.y > b.cy ? upper : lower).push_back(p);
+  }
+  std::reverse(lower.begin(), lower.end());
+  if (upper.empty() || lower.empty()) return;
+  glBegin(GL_TRIANGLES);
+  std::size_t i = 0, j = 0;
+  auto put = [z](const ScenePt& p) { glVertex3d(p.x, p.y, z); };
+  while (i + 1 < upper.size() || j + 1 < lower.size()) {
+    put(upper[i]);
+    put(lower[j]);
+    if (j + 1 >= lower.size() || (i + 1 < upper.size() && upper[i + 1].x <= lower[j + 1].x))
+      put(upper[++i]);
+    else
+      put(lower[++j]);
+  }
+  glEnd();
+}
+
 bool g_kept_text = true;
+bool g_text_from_pixels = false;
 
 // The menu's text geometry, kept from one frame to the next until a row's text, place or pass
 // changes: per pass the glyphs' strokes as the end points of separate line segments (x, y, z
@@ -63,6 +94,9 @@ struct KeptMenuText {
   std::vector<Row> rows;
   const std::int32_t* font = nullptr;
   std::array<std::vector<double>, kTextPasses> ends;
+  // Per row the box around its strokes' end points in scene units (x0 > x1 for a row without
+  // strokes).
+  std::vector<Rect> bounds;
 
   static Row row_of(const MenuRow& r) {
     const double cap_height = kGlyphGridHeight / kGlyphGridUnitsPerSize * kMenuFontSize;
@@ -86,11 +120,22 @@ struct KeptMenuText {
       row.text = texts[k];
       rows.push_back(row);
     }
+    bounds.assign(now.size(), Rect{1, 1, 0, 0});
     for (int pass = 0; pass < kTextPasses; ++pass) {
       TextBuffers& b = *w.buffers;
       b.reset();
-      for (const MenuRow& r : now)
-        if (text_pass(r) == pass) append_row_text(w, r);
+      for (std::size_t k = 0; k < now.size(); ++k) {
+        if (text_pass(now[k]) != pass) continue;
+        const std::int64_t from = b.main_array_pointer;
+        append_row_text(w, now[k]);
+        const double* q = b.alpha_numeric_draw_list.data();
+        for (std::int64_t i = from; i < b.main_array_pointer; ++i) {
+          const double x = q[3 * i], y = q[3 * i + 1];
+          Rect& box = bounds[k];
+          if (i == from) box = {x, y, x, y};
+          box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+        }
+      }
       std::vector<double>& out = ends[static_cast<std::size_t>(pass)];
       out.clear();
       const double* p = b.alpha_numeric_draw_list.data();
@@ -110,6 +155,230 @@ struct KeptMenuText {
 
 KeptMenuText& kept_menu_text() {
   static KeptMenuText kept;
+  return kept;
+}
+
+// Where the current matrices and viewport put scene points: window pixels from the lower left
+// corner, as glReadPixels counts them.
+struct WindowMap {
+  std::array<GLint, 4> viewport{};
+  std::array<GLdouble, 16> projection{}, modelview{};
+  bool operator==(const WindowMap&) const = default;
+  static WindowMap current() {
+    WindowMap m;
+    glGetIntegerv(GL_VIEWPORT, m.viewport.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, m.projection.data());
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview.data());
+    return m;
+  }
+  ScenePt to_window(double x, double y, double z) const {
+    double eye[4], clip[4];
+    for (int r = 0; r < 4; ++r)
+      eye[r] = modelview[r] * x + modelview[4 + r] * y + modelview[8 + r] * z + modelview[12 + r];
+    for (int r = 0; r < 4; ++r)
+      clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
+    const double w = clip[3] != 0 ? clip[3] : 1;
+    return {viewport[0] + (clip[0] / w + 1) / 2 * viewport[2], viewport[1] + (clip[1] / w + 1) / 2 * viewport[3]};
+  }
+};
+
+// The menu's texts as the pixels a frame drew them with, put back in the frames after it. After
+// a frame has drawn the texts from the kept geometry, the rectangle of pixels around each row's
+// strokes is read back; the rectangle lies inside the row's bar, where the bar's opaque fill hides
+// everything drawn before it, so it holds only what the menu itself draws there (bar, outlines,
+// state button, text). Until any row's look, the colours or the view change, each frame puts those
+// pixels back as one texture drawn as quads at the same whole pixels, without blending: the same
+// pixels as drawing the strokes again, while the software renderer smooths about 6,500 text
+// segments a frame otherwise. The texture lives only during the frame's drawing (made and freed as
+// the frame's other images are), so no GL object outlives its context.
+struct KeptMenuPixels {
+  // Everything the menu draws into a row's rectangle.
+  struct Look {
+    std::string text;
+    double cx = 0, cy = 0, corner_x = 0, corner_y = 0, radius = 0;
+    bool header = false, lit = false, dimmed = false, held = false, chosen = false, delete_ = false;
+    bool operator==(const Look&) const = default;
+  };
+  struct Key {
+    std::vector<Look> rows;
+    Rgb text{};
+    int text_scheme = 0;
+    const std::int32_t* font = nullptr;
+    WindowMap map;
+    bool operator==(const Key&) const = default;
+  };
+  // A row's rectangle in window pixels and its place in the texture.
+  struct Piece {
+    int x = 0, y = 0, w = 0, h = 0;  // lower left corner and size
+    int tx = 0, ty = 0;
+  };
+  Key key;
+  bool taken = false;  // the key's pixels were read back (false: the rows did not allow it)
+  std::vector<Piece> pieces;
+  int texture_w = 0, texture_h = 0;
+  std::vector<std::uint8_t> rgba;  // texture_w x texture_h, four bytes a pixel
+
+  static Key key_of(const WidgetContext& w, std::span<const MenuRow> rows) {
+    Key k;
+    for (const MenuRow& r : rows) {
+      const bool delete_ = r.table_entry != nullptr && r.table_entry->hover == &InstanceMenuFlags::which_3d_delete_ready;
+      k.rows.push_back({std::string(fitted_menu_text(r.text)), r.box.cx, r.box.cy, r.box.corner_x, r.box.corner_y,
+                        r.box.radius, r.header, r.lit, dimmed(r), r.held, r.chosen, delete_});
+    }
+    k.text = w.text;
+    k.text_scheme = w.text_scheme;
+    k.font = w.font.data.data();
+    k.map = WindowMap::current();
+    return k;
+  }
+
+  // Whether the pixel centres of the rectangle lie at least half a pixel inside the bar's filled
+  // outline (convex), in window pixels.
+  static bool inside_bar(const Piece& p, const RoundedBox& box, const WindowMap& m) {
+    const Outline o = rounded_outline(box);
+    std::vector<ScenePt> corners;
+    for (int i = 0; i + 1 < o.count; ++i) {
+      const ScenePt& q = o.points[static_cast<std::size_t>(i)];
+      corners.push_back(m.to_window(q.x, q.y, kOverlayZ));
+    }
+    if (corners.size() < 3) return false;
+    double area = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const ScenePt& a = corners[i];
+      const ScenePt& b = corners[(i + 1) % corners.size()];
+      area += a.x * b.y - b.x * a.y;
+    }
+    const double turn = area < 0 ? -1 : 1;
+    const ScenePt centres[4] = {{p.x + 0.5, p.y + 0.5}, {p.x + p.w - 0.5, p.y + 0.5}, {p.x + 0.5, p.y + p.h - 0.5},
+                                {p.x + p.w - 0.5, p.y + p.h - 0.5}};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      const ScenePt& a = corners[i];
+      const ScenePt& b = corners[(i + 1) % corners.size()];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (length < 1e-9) continue;
+      for (const ScenePt& c : centres)
+        if (turn * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / length < 0.5) return false;
+    }
+    return true;
+  }
+
+  // Reads back the rectangles of the texts just drawn from `text` (taken stays false when a row's
+  // strokes reach past its bar's filled part or out of the view: those frames draw the strokes).
+  void take(Key now, std::span<const MenuRow> rows, const KeptMenuText& text) {
+    key = std::move(now);
+    taken = false;
+    pieces.clear();
+    const WindowMap& m = key.map;
+    // Smoothed strokes colour the pixels whose centres lie up to a little more than a pixel from
+    // their lines (1.0 to 1.3 under the software renderer); two pixels leave room.
+    constexpr double kReach = 2.0;
+    int widest = 0, x0 = m.viewport[0] + m.viewport[2], y0 = m.viewport[1] + m.viewport[3], x1 = m.viewport[0],
+        y1 = m.viewport[1];
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const Rect& b = text.bounds[k];
+      if (b.x0 > b.x1) continue;
+      const ScenePt lo = m.to_window(b.x0, b.y0, kOverlayZ), hi = m.to_window(b.x1, b.y1, kOverlayZ);
+      Piece p;
+      // The pixels whose centres lie within the reach of the strokes' box.
+      p.x = static_cast<int>(std::ceil(std::min(lo.x, hi.x) - kReach - 0.5));
+      p.y = static_cast<int>(std::ceil(std::min(lo.y, hi.y) - kReach - 0.5));
+      p.w = static_cast<int>(std::floor(std::max(lo.x, hi.x) + kReach - 0.5)) + 1 - p.x;
+      p.h = static_cast<int>(std::floor(std::max(lo.y, hi.y) + kReach - 0.5)) + 1 - p.y;
+      if (!inside_bar(p, rows[k].box, m) || p.x < m.viewport[0] || p.y < m.viewport[1] ||
+          p.x + p.w > m.viewport[0] + m.viewport[2] || p.y + p.h > m.viewport[1] + m.viewport[3])
+        return;
+      widest = std::max(widest, p.w);
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x + p.w), y1 = std::max(y1, p.y + p.h);
+      pieces.push_back(p);
+    }
+    if (pieces.empty()) return;
+    // Shelves of the rectangles' height, as many rectangles a shelf as fit a square-ish texture.
+    int area = 0;
+    for (const Piece& p : pieces) area += p.w * p.h;
+    texture_w = 1;
+    while (texture_w < widest || texture_w * texture_w < area) texture_w *= 2;
+    int x = 0, y = 0, shelf = 0;
+    for (Piece& p : pieces) {
+      if (x + p.w > texture_w) x = 0, y += shelf, shelf = 0;
+      p.tx = x, p.ty = y;
+      x += p.w, shelf = std::max(shelf, p.h);
+    }
+    texture_h = 1;
+    while (texture_h < y + shelf) texture_h *= 2;
+    // One read of the box around all rectangles.
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<std::uint8_t> read(4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    rgba.assign(4 * static_cast<std::size_t>(texture_w) * static_cast<std::size_t>(texture_h), 0);
+    for (const Piece& p : pieces)
+      for (int r = 0; r < p.h; ++r) {
+        const std::size_t from = 4 * (static_cast<std::size_t>(p.y - y0 + r) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(p.x - x0));
+        const std::size_t to = 4 * (static_cast<std::size_t>(p.ty + r) * static_cast<std::size_t>(texture_w) +
+                                    static_cast<std::size_t>(p.tx));
+        std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(from), 4 * p.w, rgba.begin() + static_cast<std::ptrdiff_t>(to));
+      }
+    taken = true;
+  }
+
+  // Puts the pixels back: colour and alpha as read, the depth buffer as the bars left it.
+  void draw() const {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture_w, texture_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    // Whole window pixels: a quad's edges on pixel edges, each pixel centre on its texel's centre.
+    const WindowMap& m = key.map;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(m.viewport[0], m.viewport[0] + m.viewport[2], m.viewport[1], m.viewport[1] + m.viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const double sw = 1.0 / texture_w, sh = 1.0 / texture_h;
+    glBegin(GL_QUADS);
+    for (const Piece& p : pieces) {
+      glTexCoord2d(p.tx * sw, p.ty * sh);
+      glVertex2i(p.x, p.y);
+      glTexCoord2d((p.tx + p.w) * sw, p.ty * sh);
+      glVertex2i(p.x + p.w, p.y);
+      glTexCoord2d((p.tx + p.w) * sw, (p.ty + p.h) * sh);
+      glVertex2i(p.x + p.w, p.y + p.h);
+      glTexCoord2d(p.tx * sw, (p.ty + p.h) * sh);
+      glVertex2i(p.x, p.y + p.h);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+  }
+};
+
+KeptMenuPixels& kept_menu_pixels() {
+  static KeptMenuPixels kept;
   return kept;
 }
 
@@ -137,7 +406,10 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
   glLineWidth(1.0f);
   for (const MenuRow& r : rows) {
     set_colour(r.header ? kMenuHeaderBar : r.lit && !dimmed(r) ? accent : kMenuLineBar);
-    fill_rounded(r.box, z);
+    if (g_kept_text)
+      fill_bar(r.box, z);
+    else
+      fill_rounded(r.box, z);
   }
   set_colour(accent);
   for (const MenuRow& r : rows)
@@ -162,6 +434,7 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
   if (w.buffers == nullptr) return;
   const Rgb colours[kTextPasses] = {Rgb{1, 1, 0}, Rgb{0, 0, 0}, text, kDimmedRow};
   if (!g_kept_text) {
+    g_text_from_pixels = false;
     for (int pass = 0; pass < kTextPasses; ++pass) {
       w.buffers->reset();
       for (const MenuRow& r : rows)
@@ -169,6 +442,14 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
       set_colour(colours[pass]);
       draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
     }
+    return;
+  }
+  KeptMenuPixels& pixels = kept_menu_pixels();
+  KeptMenuPixels::Key key = KeptMenuPixels::key_of(w, rows);
+  const bool same = key == pixels.key;
+  g_text_from_pixels = same && pixels.taken;
+  if (g_text_from_pixels) {
+    pixels.draw();
     return;
   }
   KeptMenuText& kept = kept_menu_text();
@@ -182,9 +463,11 @@ void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(ends.size() / 3));
   }
   glDisableClientState(GL_VERTEX_ARRAY);
+  if (!same) pixels.take(std::move(key), rows, kept);
 }
 
 void set_kept_menu_text(bool on) { g_kept_text = on; }
+bool menu_text_from_kept_pixels() { return g_text_from_pixels; }
 
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;

@@ -17,6 +17,7 @@
 #include "render/frame/gl_frame_fixture.h"
 #include "render/frame/render_state.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_global_buttons.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -94,8 +95,11 @@ TEST_F(InstanceMenusGlTest, TheEngagedMenuLightsOnlyItsHoveredRowWhereTheHitTest
   EXPECT_EQ(img.at<cv::Vec3b>(pixel(b.x, b.y)), cv::Vec3b(0, 255, 0));
 }
 
-// The texts drawn from geometry kept between frames set the pixels of the texts made and drawn
-// stroke by stroke, and follow a row that changes its colour or its text.
+// The texts drawn from geometry kept between frames, and in the frames after that from the pixels
+// that frame drew them with (the bars filled across), set the pixels of the texts made and drawn
+// stroke by stroke (the bars filled from their centres); they follow a row that changes its
+// colour, its text or its hold, and a backdrop changed behind the menu shows around the rows as it
+// does without kept pixels.
 TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFollowsRowChanges) {
   std::string value = "Off";
   app->menus.type11_menu_rows = [&](const App&, int) {
@@ -107,23 +111,29 @@ TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFoll
     int type;
     std::function<void()> change;
   };
-  const Step steps[] = {{"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
-                        {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }},
-                        {"ball", 3, [] {}},
-                        {"dead reckoning", 11, [] {}},
-                        {"a supplied row's value changed", 11, [&] { value = "On"; }}};
+  const Step steps[] = {
+      {"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
+      {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }},
+      {"a row held", 2, [&] { f.which_3d_delete_hold = true; }},
+      // White behind the menu (the global button's fourth backdrop).
+      {"the backdrop changed", 2, [&] { for (int k = 0; k < 3; ++k) toggle_background(*app); }},
+      {"ball", 3, [] {}},
+      {"dead reckoning", 11, [] {}},
+      {"a supplied row's value changed", 11, [&] { value = "On"; }}};
   cv::Mat before;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     engage(s.type);
     s.change();
     set_kept_menu_text(true);
-    frame("instance_menu_kept_text.png");
-    const cv::Mat kept = frame("instance_menu_kept_text.png");  // from the geometry the frame before kept
+    const cv::Mat first = frame("instance_menu_kept_text.png");  // drawn from kept geometry
+    const cv::Mat kept = frame("instance_menu_kept_text.png");   // from the pixels the frame before drew
+    EXPECT_TRUE(menu_text_from_kept_pixels());
     set_kept_menu_text(false);
     const cv::Mat plain = frame("instance_menu_plain_text.png");
     set_kept_menu_text(true);
     ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(cv::norm(first, plain, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(kept, plain, cv::NORM_INF), 0);
     if (!before.empty()) {
       EXPECT_GT(cv::norm(kept, before, cv::NORM_INF), 0);
