@@ -52,7 +52,8 @@ int text_pass(const MenuRow& r) {
 
 // The bar's fill as triangles across it between the outline's upper and lower chains, each from
 // left to right: the same outline, so the same pixels, as fill_rounded's fan from the centre,
-// whose long thin triangles cost the software renderer about twice as much.
+// whose long thin triangles the software renderer tests over many more pixels (the fans took
+// about half of a menu frame).
 void fill_bar(const RoundedBox& b, double z) {
   const Outline o = rounded_outline(b);
   std::vector<ScenePt> upper, lower;
