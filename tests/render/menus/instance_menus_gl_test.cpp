@@ -110,25 +110,30 @@ TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFoll
     const char* what;
     int type;
     std::function<void()> change;
+    bool few_rows_change = false;  // the other rows' pixels are put back in the step's first frame
   };
   const Step steps[] = {
       {"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
-      {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }},
-      {"a row held", 2, [&] { f.which_3d_delete_hold = true; }},
+      {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }, true},
+      {"a row held", 2, [&] { f.which_3d_delete_hold = true; }, true},
       // White behind the menu (the global button's fourth backdrop).
-      {"the backdrop changed", 2, [&] { for (int k = 0; k < 3; ++k) toggle_background(*app); }},
+      {"the backdrop changed", 2, [&] { for (int k = 0; k < 3; ++k) toggle_background(*app); }, true},
       {"ball", 3, [] {}},
       {"dead reckoning", 11, [] {}},
-      {"a supplied row's value changed", 11, [&] { value = "On"; }}};
+      {"a supplied row's value changed", 11, [&] { value = "On"; }, true}};
   cv::Mat before;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     engage(s.type);
     s.change();
     set_kept_menu_text(true);
-    const cv::Mat first = frame("instance_menu_kept_text.png");  // drawn from kept geometry
-    const cv::Mat kept = frame("instance_menu_kept_text.png");   // from the pixels the frame before drew
-    EXPECT_TRUE(menu_text_from_kept_pixels());
+    const int rows_now = static_cast<int>(rows().size());
+    const cv::Mat first = frame("instance_menu_kept_text.png");  // changed rows from kept geometry
+    if (s.few_rows_change) {
+      EXPECT_GT(menu_rows_from_kept_pixels(), rows_now / 2);
+    }
+    const cv::Mat kept = frame("instance_menu_kept_text.png");  // from the pixels the frame before drew
+    EXPECT_EQ(menu_rows_from_kept_pixels(), rows_now);
     set_kept_menu_text(false);
     const cv::Mat plain = frame("instance_menu_plain_text.png");
     set_kept_menu_text(true);
