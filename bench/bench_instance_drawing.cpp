@@ -2,8 +2,9 @@
 // renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn through the frame driver from
 // pools filled as a builder would: one XYZ dot plot of 1,000,000 points as client arrays and, in
 // the same run, the same points in immediate mode; 18 instances of 10,000 points with their axis
-// labels and an engaged instance; a 3-D histogram of 50 x 50 x 50 occupied cells against the same
-// blocks drawn as bare client arrays made once; and the frame without instances, for comparison.
+// labels and an engaged instance with its menu; a 3-D histogram of 50 x 50 x 50 occupied cells
+// against the same blocks drawn as bare client arrays made once; and the frame without
+// instances, for comparison.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -27,6 +28,7 @@
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup_gl.h"
+#include "render/menus/instance_menus_gl.h"
 #include "support/egl_context.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/pools.h"
@@ -41,7 +43,12 @@ namespace {
 constexpr int kWidth = 1111, kHeight = 500;
 
 struct Scene : trevant::bench::ShownScene {
-  Scene() : ShownScene("trevant_bench_instance_drawing", kWidth, kHeight, [](App& a) { install_instance_drawing(a); }) {
+  // The engaged instance's menu is drawn in its own layer, as in the program.
+  Scene()
+      : ShownScene("trevant_bench_instance_drawing", kWidth, kHeight, [](App& a) {
+          install_instance_drawing(a);
+          install_instance_menus(a);
+        }) {
     app->vis3d.opengl_new_system_enable = true;
     app->vis3d.colourmap_bank_array.assign(kColourmapBankValues, 0.0);
     fill_builtin_colourmaps(app->vis3d.colourmap_bank_array);

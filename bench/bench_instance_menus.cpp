@@ -2,7 +2,8 @@
 // context (Mesa's software renderer; set LP_NUM_THREADS=2 to match the goal's machine), drawn
 // through the frame driver with the set-up layers: the largest menu (the XYZ plot's, two columns)
 // with a hovered, a held and a chosen row, the ball's with its side buttons, and the dead-reckoning
-// block of 40 supplied rows. Goal: at least 100 frames/s.
+// block of 40 supplied rows; and the XYZ plot's menu while the pointer moves from row to row.
+// Goal: at least 100 frames/s.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -57,7 +58,9 @@ struct Scene : trevant::bench::ShownScene {
   }
 };
 
-void run(benchmark::State& state, int type) {
+// `hover_moves`: every frame the pointer has moved from one row to another (the delete row lit
+// and unlit in turn), so each frame's menu differs from the one before.
+void run(benchmark::State& state, int type, bool hover_moves = false) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   test::EglContext gl(kWidth, kHeight);
   if (!gl.ok()) {
@@ -67,7 +70,11 @@ void run(benchmark::State& state, int type) {
   Scene s(type);
   s.frame();  // the first frame makes the text buffers
   s.frame();
-  for (auto _ : state) s.frame();
+  bool& lit = s.app->vis3d.scene.menu.which_3d_delete_ready;
+  for (auto _ : state) {
+    if (hover_moves) lit = !lit;
+    s.frame();
+  }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -80,6 +87,8 @@ void BM_MenuOfAnEngagedBall(benchmark::State& state) { run(state, 3); }
 BENCHMARK(BM_MenuOfAnEngagedBall)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_MenuOfAnEngagedDeadReckoning(benchmark::State& state) { run(state, 11); }
 BENCHMARK(BM_MenuOfAnEngagedDeadReckoning)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChanges(benchmark::State& state) { run(state, 2, true); }
+BENCHMARK(BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChanges)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

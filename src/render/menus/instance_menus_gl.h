@@ -20,9 +20,13 @@ std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width);
 // Draws `rows` in the widgets' colours of `w`.
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows);
 
-// Drawing the menu texts from geometry kept until a row changes (on by default), or made and
-// drawn stroke by stroke every frame (tests compare the two).
+// Drawing the menu from what is kept until a row changes (on by default): the texts' geometry,
+// and from the frame after it the pixels that frame drew each row with, the bars filled as
+// triangles across them; or the texts made and drawn stroke by stroke and the bars filled as fans
+// every frame (tests compare the two).
 void set_kept_menu_text(bool on);
+// How many rows of the last menu drawn had their texts put back from kept pixels.
+int menu_rows_from_kept_pixels();
 
 void instance_menus_layer(const render_frame_inputs& in, RenderOutputs& out);
 

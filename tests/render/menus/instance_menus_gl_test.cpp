@@ -17,6 +17,7 @@
 #include "render/frame/gl_frame_fixture.h"
 #include "app/render_state.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_global_buttons.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -94,8 +95,11 @@ TEST_F(InstanceMenusGlTest, TheEngagedMenuLightsOnlyItsHoveredRowWhereTheHitTest
   EXPECT_EQ(img.at<cv::Vec3b>(pixel(b.x, b.y)), cv::Vec3b(0, 255, 0));
 }
 
-// The texts drawn from geometry kept between frames set the pixels of the texts made and drawn
-// stroke by stroke, and follow a row that changes its colour or its text.
+// The texts drawn from geometry kept between frames, and in the frames after that from the pixels
+// that frame drew them with (the bars filled across), set the pixels of the texts made and drawn
+// stroke by stroke (the bars filled from their centres); they follow a row that changes its
+// colour, its text or its hold, and a backdrop changed behind the menu shows around the rows as it
+// does without kept pixels.
 TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFollowsRowChanges) {
   std::string value = "Off";
   app->menus.type11_menu_rows = [&](const App&, int) {
@@ -106,24 +110,35 @@ TEST_F(InstanceMenusGlTest, KeptMenuTextSetsThePixelsOfStrokeByStrokeTextAndFoll
     const char* what;
     int type;
     std::function<void()> change;
+    bool few_rows_change = false;  // the other rows' pixels are put back in the step's first frame
   };
-  const Step steps[] = {{"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
-                        {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }},
-                        {"ball", 3, [] {}},
-                        {"dead reckoning", 11, [] {}},
-                        {"a supplied row's value changed", 11, [&] { value = "On"; }}};
+  const Step steps[] = {
+      {"delete row lit", 2, [&] { f.which_3d_delete_ready = true; }},
+      {"another row lit", 2, [&] { f.which_3d_delete_ready = false, f.which_3d_copy_instance_ready = true; }, true},
+      {"a row held", 2, [&] { f.which_3d_delete_hold = true; }, true},
+      // White behind the menu (the global button's fourth backdrop).
+      {"the backdrop changed", 2, [&] { for (int k = 0; k < 3; ++k) toggle_background(*app); }, true},
+      {"ball", 3, [] {}},
+      {"dead reckoning", 11, [] {}},
+      {"a supplied row's value changed", 11, [&] { value = "On"; }, true}};
   cv::Mat before;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     engage(s.type);
     s.change();
     set_kept_menu_text(true);
-    frame("instance_menu_kept_text.png");
-    const cv::Mat kept = frame("instance_menu_kept_text.png");  // from the geometry the frame before kept
+    const int rows_now = static_cast<int>(rows().size());
+    const cv::Mat first = frame("instance_menu_kept_text.png");  // changed rows from kept geometry
+    if (s.few_rows_change) {
+      EXPECT_GT(menu_rows_from_kept_pixels(), rows_now / 2);
+    }
+    const cv::Mat kept = frame("instance_menu_kept_text.png");  // from the pixels the frame before drew
+    EXPECT_EQ(menu_rows_from_kept_pixels(), rows_now);
     set_kept_menu_text(false);
     const cv::Mat plain = frame("instance_menu_plain_text.png");
     set_kept_menu_text(true);
     ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(cv::norm(first, plain, cv::NORM_INF), 0);
     EXPECT_EQ(cv::norm(kept, plain, cv::NORM_INF), 0);
     if (!before.empty()) {
       EXPECT_GT(cv::norm(kept, before, cv::NORM_INF), 0);
