@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -176,24 +177,43 @@ void BM_IdlePasses1000(benchmark::State& state) {
 }
 BENCHMARK(BM_IdlePasses1000)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadMillionEventSplit(benchmark::State& state) {
-  Rig rig(18519);  // 1,000,026 events; the split rounds to 999,972
-  for (auto _ : state) {
-    rig.load();
-    benchmark::DoNotOptimize(rig.app->store.graph_data.data());
-  }
-  state.counters["events"] = static_cast<double>(rig.app->store.target_events);
-  for (const auto& [name, ms] : rig.loop->step_ms) state.counters[name + "_ms"] = ms;
-  state.SetItemsProcessed(state.iterations() * rig.app->store.target_events);
-}
-BENCHMARK(BM_LoadMillionEventSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 // CPU time of this process so far, every thread, ms.
 double cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+
+// A warm load: the split is loaded once before the timed loads, so that these find the channel
+// store and the large buffers made (the first load of a process is BM_FirstLoadInAFreshProcess).
+// Counters besides the steps: ns_per_event of the wall clock, cpu_ns_per_event of every thread
+// of the process, the minor page faults of a load and its write hand-outs of the channel store
+// (each logged: a step taking at() per event pays for the log at every event).
+void BM_LoadMillionEventSplit(benchmark::State& state) {
+  Rig rig(18519);  // 1,000,026 events; the split rounds to 999,972
+  rig.load();
+  double wall_ms = 0, process_cpu_ms = 0, faults = 0, hand_outs = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu_ms(), f0 = minor_faults();
+    const std::uint64_t w0 = rig.app->store.channel_writes;
+    rig.load();
+    process_cpu_ms += cpu_ms() - c0;
+    faults += minor_faults() - f0;
+    hand_outs += static_cast<double>(rig.app->store.channel_writes - w0);
+    wall_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(rig.app->store.graph_data.data());
+  }
+  const double events = static_cast<double>(state.iterations()) * static_cast<double>(rig.app->store.target_events);
+  state.counters["ns_per_event"] = wall_ms * 1e6 / events;
+  state.counters["cpu_ns_per_event"] = process_cpu_ms * 1e6 / events;
+  state.counters["faults"] = faults / static_cast<double>(state.iterations());
+  state.counters["write_hand_outs"] = hand_outs / static_cast<double>(state.iterations());
+  state.counters["events"] = static_cast<double>(rig.app->store.target_events);
+  for (const auto& [name, ms] : rig.loop->step_ms) state.counters[name + "_ms"] = ms;
+  state.SetItemsProcessed(state.iterations() * rig.app->store.target_events);
+}
+BENCHMARK(BM_LoadMillionEventSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Instances of the common kinds made over the loaded split, each built once as its creation's
 // mouse-up builds it: an XYZ plot, a ball, a 1-D/2-D and a 3-D histogram, an orientation sphere, a

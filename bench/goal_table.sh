@@ -32,6 +32,10 @@ echo "# first load of a 1,000,000-event split in a fresh process: goal first_ove
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadInAFreshProcess' \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+echo "# warm load of a 1,000,000-event split: goal at most 0.6 x 400-440 ns/event (counters ns_per_event, cpu_ns_per_event)"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadMillionEventSplit' \
+  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
 echo "# load of a 1,000,000-event split with 8 instances present against without: goal rebuild_over_load <= 1"
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadSplitWithInstancesAgainstWithout' \

@@ -1,16 +1,21 @@
 #include "app/allocation.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dialogs.h"
+#include "platform/parallel.h"
 
 namespace trevant {
 namespace {
@@ -61,6 +66,51 @@ std::optional<std::uint64_t> cgroup_available() {
   if (!limit) return std::nullopt;
   const auto used = read_first_number("/sys/fs/cgroup/memory.current").value_or(0);
   return *limit > used ? *limit - used : 0;
+}
+
+// Sets [p, p + bytes) to zero, writing only the pages the process ever wrote there (in memory or
+// swapped out, from the system's page map): a page never written reads as zero already, and
+// writing it would fault it in. Where the map cannot be read, every page is written. The pages
+// are shared out among the worker threads.
+void zero_written_pages(void* p, std::size_t bytes) {
+  if (p == nullptr || bytes == 0) return;
+  auto* const base = static_cast<unsigned char*>(p);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  const auto page = static_cast<std::uintptr_t>(page_size > 0 ? page_size : 4096);
+  const auto b = reinterpret_cast<std::uintptr_t>(base);
+  const std::uintptr_t first = b & ~(page - 1);
+  const std::size_t pages = (b + bytes - first + page - 1) / page;
+  std::vector<unsigned char> in_memory(pages, 1);
+  if (const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    constexpr std::uint64_t kPresent = std::uint64_t{1} << 63, kSwapped = std::uint64_t{1} << 62;
+    std::vector<std::uint64_t> entries(std::min<std::size_t>(pages, 1 << 16));
+    for (std::size_t done = 0; done < pages;) {
+      const std::size_t n = std::min(entries.size(), pages - done);
+      const auto want = static_cast<ssize_t>(n * sizeof(std::uint64_t));
+      const auto at = static_cast<off_t>((first / page + done) * sizeof(std::uint64_t));
+      if (::pread(fd, entries.data(), static_cast<std::size_t>(want), at) != want) {
+        std::fill(in_memory.begin(), in_memory.end(), 1);
+        break;
+      }
+      for (std::size_t k = 0; k < n; ++k) in_memory[done + k] = (entries[k] & (kPresent | kSwapped)) != 0 ? 1 : 0;
+      done += n;
+    }
+    ::close(fd);
+  }
+  platform::parallel_ranges(0, static_cast<std::int64_t>(pages), 256, [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t k = from; k < to;) {
+      if (in_memory[static_cast<std::size_t>(k)] == 0) {
+        ++k;
+        continue;
+      }
+      std::int64_t run = k + 1;
+      while (run < to && in_memory[static_cast<std::size_t>(run)] != 0) ++run;
+      const std::uintptr_t lo = std::max(b, first + static_cast<std::uintptr_t>(k) * page);
+      const std::uintptr_t hi = std::min(b + bytes, first + static_cast<std::uintptr_t>(run) * page);
+      std::memset(reinterpret_cast<void*>(lo), 0, hi - lo);
+      k = run;
+    }
+  });
 }
 
 std::string describe(std::uint64_t bytes) {
@@ -172,10 +222,21 @@ void register_data_store_arrays(ArrayRegistry& registry, DataStore& store) {
     return array_bytes(s.target_events, sizeof(std::int32_t), store.number_of_channels);
   };
   graph.allocate = [&store](const LoadSizes& s) {
+    if (s.target_events < 0 || store.number_of_channels < 0) {
+      store.graph_data.reset();
+      throw std::bad_alloc();
+    }
+    const std::size_t n = static_cast<std::size_t>(store.number_of_channels) * static_cast<std::size_t>(s.target_events);
+    // A load of the same size (the next split, the same split again) zeroes the block it has:
+    // counted as a write the store does not log, so whatever was kept from the channels by the
+    // block's address is made again.
+    if (n > 0 && store.graph_data.size() == n) {
+      zero_written_pages(store.graph_data.data(), n * sizeof(std::int32_t));
+      ++store.channel_writes;
+      return;
+    }
     store.graph_data.reset();
-    if (s.target_events < 0 || store.number_of_channels < 0) throw std::bad_alloc();
-    store.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(store.number_of_channels) *
-                                                 static_cast<std::size_t>(s.target_events));
+    store.graph_data = ZeroedArray<std::int32_t>(n);
   };
   graph.release = [&store] { store.graph_data.reset(); };
   graph.held_bytes = [&store] { return static_cast<std::uint64_t>(store.graph_data.size()) * sizeof(std::int32_t); };

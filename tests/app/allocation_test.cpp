@@ -55,6 +55,27 @@ TEST_F(Allocation, LoadMakesZeroedStoreArrays) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A load of the same size keeps the channel block and zeroes in place only the pages written
+// before; a value of the previous load left anywhere would be read as the new split's data.
+TEST_F(Allocation, ALoadOfTheSameSizeStartsFromZerosInTheBlockItHas) {
+  const LoadSizes s = sizes(20000, 20000);  // 171 channels: 13.7 MB, most pages never written
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, s, dialogs, console));
+  const std::int32_t* const block = store.graph_data.data();
+  const std::size_t n = store.graph_data.size();
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{1024}, n / 2, n / 2 + 1,
+                              n / 3 * 2, n - 1})
+    store.graph_data[i] = static_cast<std::int32_t>(i) + 1;
+  std::fill(store.graph_data.data() + 20000 * 7, store.graph_data.data() + 20000 * 9, -5);  // two whole channels
+  const std::uint64_t writes = store.channel_writes;
+  ASSERT_TRUE(allocate_memory_to_arrays(registry, s, dialogs, console));
+  EXPECT_EQ(store.graph_data.data(), block);
+  EXPECT_TRUE(std::all_of(store.graph_data.span().begin(), store.graph_data.span().end(),
+                          [](std::int32_t v) { return v == 0; }));
+  // Counted as a write the store does not log: what was kept from the channels is made again.
+  EXPECT_NE(store.channel_writes, writes);
+  EXPECT_FALSE(store.replay_writes_since(writes, [](int, std::int64_t, std::int64_t) {}));
+}
+
 TEST_F(Allocation, RefusedArrayDropsTheLoadAndTheNextLoadWorks) {
   ASSERT_TRUE(allocate_memory_to_arrays(registry, sizes(10, 20), dialogs, console));
   registry.fail_array_for_tests = "global_bitwise_matrix";

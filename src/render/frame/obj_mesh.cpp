@@ -37,6 +37,7 @@ inline bool is_space(char c) { return char_class(c) == 1; }
 inline unsigned digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 const char* skip_spaces(const char* p) {
+  if (*p == ' ' && !is_space(p[1])) return p + 1;  // the usual single space
   while (is_space(*p)) ++p;
   return p;
 }
@@ -312,6 +313,22 @@ struct PieceSink {
   }
   bool face(const long long* c, std::size_t n) {
     const auto read = static_cast<long long>(vertices.size() / 3);
+    // Corners all counted from the start and within reach, as most are: the numbers as they stand.
+    long long least = c[0], most = c[0];
+    for (std::size_t k = 1; k < n; ++k) {
+      least = std::min(least, c[k]);
+      most = std::max(most, c[k]);
+    }
+    if (least > 0 && most <= kFar) {
+      need = std::max(need, most - read);
+      const auto first = static_cast<std::uint32_t>(c[0] - 1);
+      for (std::size_t k = 2; k < n; ++k) {
+        indices.push_back(first);
+        indices.push_back(static_cast<std::uint32_t>(c[k - 1] - 1));
+        indices.push_back(static_cast<std::uint32_t>(c[k] - 1));
+      }
+      return count_triangles();
+    }
     // The corner's number, and whether it is counted from the piece's first vertex.
     const auto number = [&](long long v) -> std::pair<std::uint32_t, bool> {
       v = std::clamp(v, -kFar, kFar);
@@ -336,6 +353,10 @@ struct PieceSink {
       put(next);
       prev = next;
     }
+    return count_triangles();
+  }
+  // Adds the triangles read since the last count to the shared count: false beyond the limit.
+  bool count_triangles() {
     if (indices.size() - counted_indices >= 3 * counts->every) {
       const std::size_t n = indices.size() - counted_indices;
       counted_indices += n;

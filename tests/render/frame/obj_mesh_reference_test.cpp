@@ -235,6 +235,36 @@ TEST(ObjMeshReference, PiecesPutTogetherReadAsTheLineByLineReaderReadsThem) {
   }
 }
 
+// A table of good and damaged lines, each read in a text of its own after a few vertices and
+// then all together, reads as the line-by-line reader reads it, whole and cut into pieces.
+TEST(ObjMeshReference, TableOfLinesReadsAsTheLineByLineReaderReadsThem) {
+  const std::string long_face = [] {
+    std::string f = "f";
+    for (int k = 0; k < 100; ++k) f += " " + std::to_string(1 + k % 5);
+    return f;
+  }();
+  const std::string lines[] = {
+      "v 1 2 3", "v -1.5 +2.25 3e2", "v 1.0e-3 2E+2 -0", "v\t0.5\t0.25\t0.125", " \t v 3 2 1", "v 1 2",
+      "v 1 2 x", "v 1 2 3 trailing text", "v 1 2 3 4", "v 1..2 3 4", "v 12345678901234567 1 2",
+      "v 0.1234567890123456789 1 2", "v 1234567.1234567 0.00000001 99999999", "v nan 1 2", "v 1 inf 2", "v 1e60 1 2",
+      "v -.5 5. 0x10", "v 1 2 3\r", "v", "f 1 2 3", "f -1 -2 -3", "f 1/2/3 2//4 3/5", "f 1/x/y 2 3", "f 1 2",
+      "f 1 2 x", "f 0 1 2", "f 1 2 99", "f 1 2 3 4 5", "f 1 2 3 # comment", "f 4294967297 1 2", "f 1 -4294967295 2",
+      "f 1 2 2000000000000", "f 99999999999999999999 1 2", "f +1 2 3", "f\t1\t2\t3\r", "f -1 2 -7", long_face,
+      "# " + std::string(10000, 'x'), "# v 1 2 3", "vn 0 0 1", "vt 0.5 0.5", "g part", "", "   ", "f",
+      "v 1 2 " + std::string(5000, '7'), "f 1 2 3" + std::string(3000, ' ') + "4"};
+  const std::string start = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 1 1\n";
+  const ObjReadSettings cuts[] = {{1, 1}, {3, 16}, {8, 1}};
+  std::string all = start;
+  for (const std::string& line : lines) {
+    all += line + "\n" + line + "\r\n";
+    for (const std::string& text : {start + line, start + line + "\n" + line + "\r\nf -1 1 2\n"}) {
+      SCOPED_TRACE(line.substr(0, 60));
+      for (const ObjReadSettings& s : cuts) expect_same(read_obj_text(text, s), reference_read(text));
+    }
+  }
+  for (const ObjReadSettings& s : cuts) expect_same(read_obj_text(all, s), reference_read(all));
+}
+
 // Every plain decimal the quick number form takes, and those a digit too long for it, read as
 // from_chars reads them.
 TEST(ObjMeshReference, QuickNumbersRoundAsFromChars) {
