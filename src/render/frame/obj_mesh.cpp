@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include <new>
 #include <system_error>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/big_arrays.h"
 #include "platform/parallel.h"
@@ -128,6 +133,80 @@ inline bool parse_corner(const char*& at, long long& out) {
   return ec == std::errc() && stop == v_end && v_end > s;
 }
 
+#if defined(__SSE2__)
+// The fast path for "f" lines: the bytes from the separator after the key are classed 16 at a
+// time, up to the block holding the line end, into bit masks (bit k for byte k), from which every
+// corner's start and vertex digits are known before any corner is converted, so the conversions
+// do not wait on one another, as the byte loop's do (each corner's end found before the next
+// starts). It takes only lines ending within kWindow bytes made of digits, '/', spaces, tabs and
+// '\r'; every other line, and any line less than kReach bytes from the end (the loads must stay
+// within the text), is left to the byte loops, which read every line the same.
+constexpr std::size_t kWindow = 64, kReach = kWindow + 8;
+
+struct LineMasks {
+  std::uint64_t line_end = 0, space = 0, digit = 0, slash = 0;
+};
+inline LineMasks line_masks(const char* q) {
+  LineMasks m;
+  const __m128i nl = _mm_set1_epi8('\n'), sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'),
+                cr = _mm_set1_epi8('\r'), sl = _mm_set1_epi8('/'), to_digits = _mm_set1_epi8(static_cast<char>(0x80 - '0')),
+                past_digits = _mm_set1_epi8(-128 + 10);
+  for (unsigned b = 0; b < kWindow / 16; ++b) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * b));
+    const auto bits = [b](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * b);
+    };
+    m.space |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, sp), _mm_cmpeq_epi8(x, tab)), _mm_cmpeq_epi8(x, cr)));
+    m.slash |= bits(_mm_cmpeq_epi8(x, sl));
+    // '0' to '9' moved to the lowest signed bytes, -128 to -119.
+    m.digit |= bits(_mm_cmplt_epi8(_mm_add_epi8(x, to_digits), past_digits));
+    m.line_end |= bits(_mm_cmpeq_epi8(x, nl));
+    if (m.line_end != 0) break;
+  }
+  return m;
+}
+
+// The number of the `len` (1 to 8) digits at p, from one eight-byte load.
+inline std::uint64_t digits_value(const char* p, unsigned len) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  x = (x & 0x0F0F0F0F0F0F0F0FULL) << (8 * (8 - len));  // the digits at the top, zeros before them
+  x = (x * 2561) >> 8;
+  x = ((x & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return ((x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+
+// The place of the first bit of `bits` at or after bit `from` (below 64; such a bit must exist).
+inline unsigned next_bit(std::uint64_t bits, unsigned from) {
+  return static_cast<unsigned>(std::countr_zero(bits & (~std::uint64_t{0} << from)));
+}
+
+// Reads the corners of the face line whose text after "f" starts at q (at least kReach bytes before
+// the end) into `corners`: their count, or 0 when the line is not one the fast path takes (each
+// corner must start with 1 to 8 digits; at least 3 corners). `q` is left at the line end.
+inline std::size_t fast_face(const char*& q, long long* corners) {
+  const LineMasks m = line_masks(q);
+  if (m.line_end == 0) return 0;
+  const unsigned e = static_cast<unsigned>(std::countr_zero(m.line_end));
+  const std::uint64_t in_line = (std::uint64_t{1} << e) - 1;
+  const std::uint64_t token = (m.slash | m.digit) & in_line;
+  if (((m.space & in_line) | token) != in_line) return 0;
+  std::uint64_t starts = token & ~(token << 1);
+  if ((starts & m.digit) != starts) return 0;
+  std::size_t n = 0;
+  for (; starts != 0; starts &= starts - 1) {
+    const auto s = static_cast<unsigned>(std::countr_zero(starts));
+    const unsigned len = next_bit(~m.digit, s) - s;
+    if (len > 8) return 0;
+    corners[n++] = static_cast<long long>(digits_value(q + s, len));
+  }
+  if (n < 3) return 0;
+  q += e;
+  return n;
+}
+
+#endif
+
 // Whether the line [s, e) (s at its first token, e at its line end) holds the word "polygons".
 bool has_polygons(const char* s, const char* e) {
   constexpr std::string_view kWord = "polygons";
@@ -165,7 +244,10 @@ Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& b
           return Stop::limit;
       } else {
         std::size_t n = 0;
-        for (;;) {
+#if defined(__SSE2__)
+        if (static_cast<std::size_t>(end - p) >= kReach) n = fast_face(p, corners);
+#endif
+        if (n == 0) for (;;) {
           p = skip_spaces(p);
           if (*p == '\n') break;
           long long c = 0;

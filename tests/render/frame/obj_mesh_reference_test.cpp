@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -252,13 +253,31 @@ TEST(ObjMeshReference, TableOfLinesReadsAsTheLineByLineReaderReadsThem) {
       "f 1 2 x", "f 0 1 2", "f 1 2 99", "f 1 2 3 4 5", "f 0001/1/1 002//3 -0003/0/0", "f 1 2 3 # comment", "f 4294967297 1 2", "f 1 -4294967295 2",
       "f 1 2 2000000000000", "f 99999999999999999999 1 2", "f +1 2 3", "f\t1\t2\t3\r", "f -1 2 -7", long_face,
       "# " + std::string(10000, 'x'), "# v 1 2 3", "vn 0 0 1", "vt 0.5 0.5", "g part", "", "   ", "f",
-      "v 1 2 " + std::string(5000, '7'), "f 1 2 3" + std::string(3000, ' ') + "4"};
+      "v 1 2 " + std::string(5000, '7'), "f 1 2 3" + std::string(3000, ' ') + "4",
+      // Faces read 16 bytes at a time from the space after "f": digits runs of 8, 9 and 16 to 20
+      // digits, corners that do not start with a digit, characters no corner holds, too few corners.
+      "f 12345678 1 2", "f 00000005 00000001/2 2", "f 123456789 1 2", "f 0000000001 2 3", "f 1234567890123456 1 2",
+      "f 12345678901234567890 1 2", "f /1 2 3", "f 1 2 3/", "f 1// 2/ 3///", "f 1 2 3 -", "f 1 2 3.5", "f 1 2 3\v",
+      "f 1 2 3\f", "f 1/2 x 3", "f 1", "f\r", "f 1 2 3 \t\r", "f\t\t1 2\t \t3"};
+  std::vector<std::string> table(std::begin(lines), std::end(lines));
+  // Lines ending on both sides of each 16-byte block's edge and past the 64 bytes read at once.
+  for (const std::size_t length : {15, 16, 17, 18, 31, 32, 33, 34, 47, 48, 49, 50, 62, 63, 64, 65, 66, 80})
+    table.push_back("f 1 2" + std::string(length - 7, ' ') + " 3");
+  // Corners crossing block edges, and lines of many corners.
+  for (std::size_t shift = 0; shift < 20; ++shift) table.push_back("f" + std::string(1 + shift, ' ') + "1/22/333 44//5 3");
+  for (const int corners : {20, 21, 22, 32, 33}) {
+    std::string f = "f";
+    for (int k = 0; k < corners; ++k) f += " " + std::to_string(1 + k % 5);
+    table.push_back(f);
+  }
   const std::string start = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 1 1\n";
+  const std::string after = "# " + std::string(100, 'x') + "\n";  // room for the 64 bytes read at once
   const ObjReadSettings cuts[] = {{1, 1}, {3, 16}, {8, 1}};
   std::string all = start;
-  for (const std::string& line : lines) {
+  for (const std::string& line : table) {
     all += line + "\n" + line + "\r\n";
-    for (const std::string& text : {start + line, start + line + "\n" + line + "\r\nf -1 1 2\n"}) {
+    for (const std::string& text : {start + line, start + line + "\n" + line + "\r\nf -1 1 2\n",
+                                    start + line + "\n" + line + "\r\n" + after, start + after + line}) {
       SCOPED_TRACE(line.substr(0, 60));
       for (const ObjReadSettings& s : cuts) expect_same(read_obj_text(text, s), reference_read(text));
     }
