@@ -43,10 +43,9 @@ std::string g_text(double v) { return platform::format_general(v, 8); }
 
 // The ordered white-line events of the split (left, right).
 std::pair<std::int64_t, std::int64_t> white_lines(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  const WhiteLineRange r = white_line_range(app);
   const std::int64_t n = std::max<std::int64_t>(app.store.target_events, 0);
-  return {std::clamp<std::int64_t>(left + std::min(a, b), 0, n), std::clamp<std::int64_t>(left + std::max(a, b), 0, n)};
+  return {std::clamp<std::int64_t>(r.first, 0, n), std::clamp<std::int64_t>(r.last, 0, n)};
 }
 
 std::span<const std::int32_t> cch(const App& app, int c) { return app.store.channel(c); }

@@ -63,12 +63,11 @@ std::int64_t read_event(platform::TextBox& box, std::int64_t fallback, std::int6
   return v;
 }
 
-// The ordered white-line events of the split.
+// The ordered white-line events, kept inside the split.
 std::pair<std::int64_t, std::int64_t> white_lines_in_split(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  const WhiteLineRange r = white_line_range(app);
   const std::int64_t last = std::max<std::int64_t>(app.store.target_events - 1, 0);
-  return {std::clamp<std::int64_t>(left + std::min(a, b), 0, last), std::clamp<std::int64_t>(left + std::max(a, b), 0, last)};
+  return {std::clamp<std::int64_t>(r.first, 0, last), std::clamp<std::int64_t>(r.last, 0, last)};
 }
 
 // The whole-file arrays of the rotations exist for the file loaded.

@@ -43,9 +43,8 @@ std::span<double> held_pass_data(App& app) {
 
 // The white-line window: the left extreme plus the smaller and the larger slider value.
 UrchinRange white_line_window(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
-  return {left + std::min(a, b), left + std::max(a, b)};
+  const WhiteLineRange r = white_line_range(app);
+  return {r.first, r.last};
 }
 
 // A range box as an event of the split (a box without a whole number reads `bad`).
