@@ -64,4 +64,26 @@ SmallFile read_small_file(const std::filesystem::path& file, std::uintmax_t limi
   return f;
 }
 
+FileAtPlaces::FileAtPlaces(const std::filesystem::path& file) {
+  do {
+    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+}
+
+FileAtPlaces::~FileAtPlaces() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t FileAtPlaces::read(char* to, std::size_t bytes, std::uint64_t place) const {
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd_, to + done, bytes - done, static_cast<off_t>(place + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<std::int64_t>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
 }  // namespace trevant::platform

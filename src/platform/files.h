@@ -35,4 +35,22 @@ struct SmallFile {
 };
 SmallFile read_small_file(const std::filesystem::path& file, std::uintmax_t limit);
 
+// A file opened for reading at any place, by several threads at once (each read names its own
+// place, so none moves a position the others read from).
+class FileAtPlaces {
+ public:
+  explicit FileAtPlaces(const std::filesystem::path& file);
+  ~FileAtPlaces();
+  FileAtPlaces(const FileAtPlaces&) = delete;
+  FileAtPlaces& operator=(const FileAtPlaces&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // Reads up to `bytes` bytes from `place` into `to`: how many were read, fewer only at the file's
+  // end or on an error (then -1 when nothing was read).
+  std::int64_t read(char* to, std::size_t bytes, std::uint64_t place) const;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace trevant::platform

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -20,6 +19,7 @@
 #endif
 
 #include "platform/big_arrays.h"
+#include "platform/files.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -76,13 +76,14 @@ inline bool finish_plain(std::uint64_t m, std::size_t decimals, bool negative, f
   return true;
 }
 
-// Reads the number token at `at` (at a line end: no token), leaving `at` at the token's end.
+// Reads the number token at `at` (at a line end: no token), leaving `at` at the token's end;
+// 0 when it is not a number, 1 for a plain decimal (always finite), 2 for any other form.
 // Plain decimals ("-12.345", "7", "0.5") of at most 15 digits are read in one pass: the digits
 // and the power of ten are exact doubles, so their quotient is the decimal rounded once to a
 // double, and rounding that to a float gives the decimal's nearest float, as from_chars does,
 // unless the double fell exactly halfway between two floats. That case and every other form
 // ("+1", "1e5", ".5", "5.", "nan", longer digit strings, damaged tokens) take the general parse.
-inline bool parse_number(const char*& at, float& out) {
+inline int parse_number(const char*& at, float& out) {
   const char* const s = at;
   const char* p = s;
   const bool negative = *p == '-';
@@ -101,11 +102,11 @@ inline bool parse_number(const char*& at, float& out) {
   if (plain && static_cast<std::size_t>(int_end - int_start) + decimals <= 15 && char_class(*p) != 0 &&
       finish_plain(m, decimals, negative, out)) {
     at = p;
-    return true;
+    return 1;
   }
   p = token_end(p);
   at = p;
-  return parse_float(std::string_view(s, static_cast<std::size_t>(p - s)), out);
+  return parse_float(std::string_view(s, static_cast<std::size_t>(p - s)), out) ? 2 : 0;
 }
 
 // The vertex number of the corner token at `at` (`v`, `v/t`, `v//n` or `v/t/n`), leaving `at` at
@@ -182,9 +183,10 @@ inline unsigned next_bit(std::uint64_t bits, unsigned from) {
 }
 
 // Reads the corners of the face line whose text after "f" starts at q (at least kReach bytes before
-// the end) into `corners`: their count, or 0 when the line is not one the fast path takes (each
-// corner must start with 1 to 8 digits; at least 3 corners). `q` is left at the line end.
-inline std::size_t fast_face(const char*& q, long long* corners) {
+// the end) into `corners`, the largest into `most`: their count, or 0 when the line is not one the
+// fast path takes (each corner must start with 1 to 8 digits and name a vertex, not 0; at least 3
+// corners). `q` is left at the line end.
+inline std::size_t fast_face(const char*& q, std::uint32_t* corners, std::uint32_t& most) {
   const LineMasks m = line_masks(q);
   if (m.line_end == 0) return 0;
   const unsigned e = static_cast<unsigned>(std::countr_zero(m.line_end));
@@ -194,13 +196,18 @@ inline std::size_t fast_face(const char*& q, long long* corners) {
   std::uint64_t starts = token & ~(token << 1);
   if ((starts & m.digit) != starts) return 0;
   std::size_t n = 0;
+  std::uint32_t least = ~std::uint32_t{0}, largest = 0;
   for (; starts != 0; starts &= starts - 1) {
     const auto s = static_cast<unsigned>(std::countr_zero(starts));
     const unsigned len = next_bit(~m.digit, s) - s;
     if (len > 8) return 0;
-    corners[n++] = static_cast<long long>(digits_value(q + s, len));
+    const auto v = static_cast<std::uint32_t>(digits_value(q + s, len));
+    least = std::min(least, v);
+    largest = std::max(largest, v);
+    corners[n++] = v;
   }
-  if (n < 3) return 0;
+  if (n < 3 || least == 0) return 0;
+  most = largest;
   q += e;
   return n;
 }
@@ -222,9 +229,14 @@ enum class Stop { end, polygons, limit };
 //   sink.vertex_room() -> false: a "v" line stops the reading (a limit)
 //   sink.vertex(xyz, finite) -> false stops the reading
 //   sink.face(corners, count) -> false stops the reading (the corners may be changed)
+//   sink.face_from_start(corners, count, most) the same for corners all counted from the start
+//     (1-based, none 0, the largest `most`)
 template <class Sink>
 Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& bad_lines) {
   long long corners[64];
+#if defined(__SSE2__)
+  std::uint32_t plain_corners[kWindow / 2];
+#endif
   std::vector<long long> many;  // faces of more than 64 corners
   while (p < end) {
     p = skip_spaces(p);
@@ -235,19 +247,28 @@ Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& b
       if (key == 'v') {
         if (!sink.vertex_room()) return Stop::limit;
         float xyz[3];
+        int forms = 0;  // 1 bits: plain decimals, 2 bits: other forms
         for (float& c : xyz) {
           p = skip_spaces(p);
-          ok = parse_number(p, c);
+          const int form = parse_number(p, c);
+          ok = form != 0;
           if (!ok) break;
+          forms |= form;
         }
-        if (ok && !sink.vertex(xyz, std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2])))
+        if (ok && !sink.vertex(xyz, forms == 1 || (std::isfinite(xyz[0]) && std::isfinite(xyz[1]) &&
+                                                   std::isfinite(xyz[2]))))
           return Stop::limit;
       } else {
         std::size_t n = 0;
 #if defined(__SSE2__)
-        if (static_cast<std::size_t>(end - p) >= kReach) n = fast_face(p, corners);
+        std::uint32_t most = 0;
+        if (static_cast<std::size_t>(end - p) >= kReach && (n = fast_face(p, plain_corners, most)) != 0) {
+          if (!sink.face_from_start(plain_corners, n, most)) return Stop::limit;
+          p = p + 1;  // past the line end
+          continue;
+        }
 #endif
-        if (n == 0) for (;;) {
+        for (;;) {
           p = skip_spaces(p);
           if (*p == '\n') break;
           long long c = 0;
@@ -322,6 +343,11 @@ struct OrderedSink {
     return non_finite_before == nullptr ||
            !std::binary_search(non_finite_before->begin(), non_finite_before->end(), static_cast<std::size_t>(v));
   }
+  bool face_from_start(const std::uint32_t* c, std::size_t n, std::uint32_t) {
+    long long wide[kWindow / 2];
+    std::copy(c, c + n, wide);
+    return face(wide, n);
+  }
   bool face(long long* c, std::size_t n) {
     const long long count = base + static_cast<long long>(finite.size());
     for (std::size_t k = 0; k < n; ++k) {
@@ -344,6 +370,52 @@ struct OrderedSink {
   }
 };
 
+// A list filled at its end, for a piece's values: a line's values go through one check for room
+// and plain stores. The list's vector grows by value-initialised chunks ahead of the values
+// written into them (zeroed while still in the cache), so the vector can become the mesh's own.
+template <class T>
+class FillList {
+ public:
+  // Room for n more values at the end: where they are written, then handed to `filled`.
+  T* room(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - at_) < n) more(n);
+    return at_;
+  }
+  void filled(T* at) { at_ = at; }
+  void reserve(std::size_t n) {
+    const std::size_t used = size();
+    platform::reserve_for_fill(values_, n);
+    refresh(used);
+  }
+  std::size_t size() const { return values_.empty() ? 0 : static_cast<std::size_t>(at_ - values_.data()); }
+  const T* begin() const { return values_.data(); }
+  const T* end() const { return values_.data() + size(); }
+  // The values written, as a vector; the list is left empty.
+  std::vector<T> take() {
+    values_.resize(size());
+    std::vector<T> v = std::move(values_);
+    values_.clear();
+    refresh(0);
+    return v;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 4096;
+  void more(std::size_t n) {
+    const std::size_t used = size(), want = used + std::max(n, kChunk);
+    if (want > values_.capacity()) platform::reserve_for_fill(values_, std::max(want, 2 * values_.capacity()));
+    values_.resize(std::min(values_.capacity(), std::max(want, values_.size())));
+    refresh(used);
+  }
+  void refresh(std::size_t used) {
+    at_ = values_.data() + used;
+    limit_ = values_.data() + values_.size();
+  }
+  std::vector<T> values_;
+  T* at_ = nullptr;
+  T* limit_ = nullptr;
+};
+
 // Corner numbers are held to this size: one beyond names no vertex of any text either way.
 constexpr long long kFar = 1LL << 40;
 
@@ -364,53 +436,65 @@ struct SharedCounts {
 
 struct PieceSink {
   SharedCounts* counts = nullptr;
-  std::vector<float> vertices;
+  FillList<float> vertices;
   std::vector<std::size_t> non_finite;  // piece vertex numbers
-  std::vector<std::uint32_t> indices;
+  FillList<std::uint32_t> indices;
   std::vector<std::size_t> from_piece;  // places in `indices`
+  long long read = 0;                   // vertices read
   long long need = 0;
   std::size_t bad_lines = 0;
   Stop stop = Stop::end;
-  std::size_t counted_vertices = 0, counted_indices = 0;  // added to `counts` so far
+  // Vertices and triangles read since they were last added to `counts`.
+  std::size_t uncounted_vertices = 0, uncounted_triangles = 0;
 
   PieceSink() = default;
-  PieceSink(SharedCounts& shared, std::size_t bytes) : counts(&shared) {
-    // Room for what a piece of ordinary mesh lines holds, so few pieces grow their lists; room
-    // never written stays untouched address space.
-    platform::reserve_for_fill(vertices, bytes / 16 * 3);
-    platform::reserve_for_fill(indices, bytes / 6);
+  explicit PieceSink(SharedCounts& shared) : counts(&shared) {}
+  // Room for what a piece of ordinary mesh lines of `bytes` holds, so few pieces grow their
+  // lists; room never written stays untouched address space.
+  void reserve_for(std::size_t bytes) {
+    vertices.reserve(bytes / 16 * 3);
+    indices.reserve(bytes / 6);
   }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
-    if (!is_finite) non_finite.push_back(vertices.size() / 3);
-    vertices.push_back(xyz[0]);  // value by value: a range insert calls memmove for 12 bytes
-    vertices.push_back(xyz[1]);
-    vertices.push_back(xyz[2]);
-    if (vertices.size() / 3 - counted_vertices >= counts->every) {
-      const std::size_t n = vertices.size() / 3 - counted_vertices;
-      counted_vertices += n;
+    if (!is_finite) non_finite.push_back(static_cast<std::size_t>(read));
+    float* const at = vertices.room(3);
+    at[0] = xyz[0];
+    at[1] = xyz[1];
+    at[2] = xyz[2];
+    vertices.filled(at + 3);
+    ++read;
+    if (++uncounted_vertices >= counts->every) {
+      const std::size_t n = std::exchange(uncounted_vertices, 0);
       if (counts->vertices.fetch_add(n, std::memory_order_relaxed) + n >= counts->max_vertices) return false;
     }
     return true;
   }
+  // Corners all counted from the start, as most are: the numbers as they stand, fanned.
+  template <class C>
+  bool fan(const C* c, std::size_t n, long long most) {
+    need = std::max(need, most - read);
+    std::uint32_t* at = indices.room(3 * (n - 2));
+    const auto first = static_cast<std::uint32_t>(c[0] - 1);
+    auto prev = static_cast<std::uint32_t>(c[1] - 1);
+    for (std::size_t k = 2; k < n; ++k, at += 3) {
+      const auto next = static_cast<std::uint32_t>(c[k] - 1);
+      at[0] = first;
+      at[1] = prev;
+      at[2] = next;
+      prev = next;
+    }
+    indices.filled(at);
+    return count_triangles(n - 2);
+  }
+  bool face_from_start(const std::uint32_t* c, std::size_t n, std::uint32_t most) { return fan(c, n, most); }
   bool face(const long long* c, std::size_t n) {
-    const auto read = static_cast<long long>(vertices.size() / 3);
-    // Corners all counted from the start and within reach, as most are: the numbers as they stand.
     long long least = c[0], most = c[0];
     for (std::size_t k = 1; k < n; ++k) {
       least = std::min(least, c[k]);
       most = std::max(most, c[k]);
     }
-    if (least > 0 && most <= kFar) {
-      need = std::max(need, most - read);
-      const auto first = static_cast<std::uint32_t>(c[0] - 1);
-      for (std::size_t k = 2; k < n; ++k) {
-        indices.push_back(first);
-        indices.push_back(static_cast<std::uint32_t>(c[k - 1] - 1));
-        indices.push_back(static_cast<std::uint32_t>(c[k] - 1));
-      }
-      return count_triangles();
-    }
+    if (least > 0 && most <= kFar) return fan(c, n, most);
     // The corner's number, and whether it is counted from the piece's first vertex.
     const auto number = [&](long long v) -> std::pair<std::uint32_t, bool> {
       v = std::clamp(v, -kFar, kFar);
@@ -424,7 +508,9 @@ struct PieceSink {
     };
     const auto put = [this](std::pair<std::uint32_t, bool> u) {
       if (u.second) from_piece.push_back(indices.size());
-      indices.push_back(u.first);
+      std::uint32_t* const at = indices.room(1);
+      *at = u.first;
+      indices.filled(at + 1);
     };
     const auto first = number(c[0]);
     auto prev = number(c[1]);
@@ -435,14 +521,13 @@ struct PieceSink {
       put(next);
       prev = next;
     }
-    return count_triangles();
+    return count_triangles(n - 2);
   }
   // Adds the triangles read since the last count to the shared count: false beyond the limit.
-  bool count_triangles() {
-    if (indices.size() - counted_indices >= 3 * counts->every) {
-      const std::size_t n = indices.size() - counted_indices;
-      counted_indices += n;
-      if (counts->triangles.fetch_add(n / 3, std::memory_order_relaxed) + n / 3 > counts->max_triangles) return false;
+  bool count_triangles(std::size_t added) {
+    if ((uncounted_triangles += added) >= counts->every) {
+      const std::size_t n = std::exchange(uncounted_triangles, 0);
+      if (counts->triangles.fetch_add(n, std::memory_order_relaxed) + n > counts->max_triangles) return false;
     }
     return true;
   }
@@ -481,32 +566,27 @@ struct FreeBytes {
   void operator()(char* p) const { std::free(p); }
 };
 
-}  // namespace
-
-ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
+// How many pieces a text of `bytes` is read in.
+std::size_t piece_count(std::size_t bytes, const ObjReadSettings& settings) {
   const std::size_t most = settings.pieces > 0 ? settings.pieces : 4 * static_cast<std::size_t>(platform::max_worker_threads());
   const std::size_t min_piece = std::max<std::size_t>(settings.min_piece_bytes, 1);
-  const std::size_t pieces = std::min(most, std::max<std::size_t>(text.size() / min_piece, 1));
+  return std::min(most, std::max<std::size_t>(bytes / min_piece, 1));
+}
 
-  // Pieces end after a line end.
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (std::size_t k = 1; k <= pieces && from < text.size(); ++k) {
-    std::size_t to = k == pieces ? text.size() : std::max(from, text.size() / pieces * k);
-    if (to < text.size()) {
-      const std::size_t nl = text.find('\n', to);
-      to = nl == std::string_view::npos ? text.size() : nl + 1;
-    }
-    parts.push_back(text.substr(from, to - from));
-    from = to;
-  }
-  if (parts.empty()) return {};
-  std::vector<PieceSink> sinks(parts.size());
+// Reads a text in `count` pieces side by side and puts the mesh together. `read_piece(k, sink)`
+// reads piece k into the sink and gives its place in `text`: the pieces follow one another, make
+// up the whole text and end after a line end (the last one may end without). `text` need not
+// hold the bytes before the pieces are read.
+template <class ReadPiece>
+ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSettings& settings,
+                    const ReadPiece& read_piece) {
+  std::vector<std::string_view> parts(count);
+  std::vector<PieceSink> sinks(count);
   SharedCounts counts{settings.max_vertices, settings.max_triangles};
-  for_each_piece(parts.size(), [&](std::size_t k) {
+  for_each_piece(count, [&](std::size_t k) {
     // Read into a sink of the thread's own (neighbouring sinks in the list share cache lines).
-    PieceSink sink(counts, parts[k].size());
-    sink.stop = read_text(parts[k], sink, sink.bad_lines);
+    PieceSink sink(counts);
+    parts[k] = read_piece(k, sink);
     sinks[k] = std::move(sink);
   });
   // The text ends with the first piece that met "polygons".
@@ -534,8 +614,8 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
 
   ObjMesh m;
   if (used == 1 && whole(0)) {
-    m.vertices = std::move(sinks[0].vertices);
-    m.indices = std::move(sinks[0].indices);
+    m.vertices = sinks[0].vertices.take();
+    m.indices = sinks[0].indices.take();
     m.bad_lines = sinks[0].bad_lines;
     return m;
   }
@@ -596,6 +676,25 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
   return m;
 }
 
+}  // namespace
+
+ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
+  const std::size_t count = piece_count(text.size(), settings);
+  // Piece k starts after the first line end at or after its share of the text.
+  const auto start = [&](std::size_t k) -> std::size_t {
+    if (k == 0) return 0;
+    if (k == count) return text.size();
+    const std::size_t nl = text.find('\n', text.size() / count * k);
+    return nl == std::string_view::npos ? text.size() : nl + 1;
+  };
+  return read_pieces(text, count, settings, [&](std::size_t k, PieceSink& sink) {
+    const std::string_view part = text.substr(start(k), start(k + 1) - start(k));
+    sink.reserve_for(part.size());
+    sink.stop = read_text(part, sink, sink.bad_lines);
+    return part;
+  });
+}
+
 ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSettings& settings) {
   ObjFileResult r;
   std::error_code ec;
@@ -608,24 +707,76 @@ ObjFileResult read_obj_file(const std::filesystem::path& path, const ObjReadSett
     r.error = path.string() + " is larger than a mesh file can be";
     return r;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const platform::FileAtPlaces file(path);
+  if (!file.is_open()) {
     r.error = "cannot open " + path.string();
     return r;
   }
   try {
     // The bytes are read straight into an unfilled buffer; a large file's is made of whole huge
-    // pages, where the system gives them: the read then maps a few pages in place of one for
+    // pages, where the system gives them: the reads then map a few pages in place of one for
     // every 4 KiB.
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    const std::size_t want = static_cast<std::size_t>(size) + 1;
+    const auto n = static_cast<std::size_t>(size);
+    const std::size_t want = n + 1;
     const std::size_t room = want < kHugePage ? want : (want + kHugePage - 1) / kHugePage * kHugePage;
     const std::unique_ptr<char[], FreeBytes> bytes(
         static_cast<char*>(want < kHugePage ? std::malloc(room) : std::aligned_alloc(kHugePage, room)));
     if (!bytes) throw std::bad_alloc();
     platform::advise_huge_pages(bytes.get(), room);
-    in.read(bytes.get(), static_cast<std::streamsize>(size));
-    r.mesh = read_obj_text(std::string_view(bytes.get(), static_cast<std::size_t>(in.gcount())), settings);
+    char* const b = bytes.get();
+    const std::size_t count = piece_count(n, settings);
+    std::atomic<bool> failed{false};
+    // Each piece reads its share of the file into its place in the buffer and reads the lines
+    // that start in its share: those that end in it where they stand, the last one, which may go
+    // on into the next shares, from a copy of its own read on to its line end (the bytes the next
+    // pieces read into their places). No piece reads bytes of the buffer another piece writes.
+    r.mesh = read_pieces(std::string_view(b, n), count, settings, [&](std::size_t k, PieceSink& sink) {
+      const std::size_t from = n / count * k, to = k + 1 == count ? n : n / count * (k + 1);
+      if (file.read(b + from, to - from, from) != static_cast<std::int64_t>(to - from)) {
+        failed = true;  // the file changed or could not be read; the bytes are made plain
+        std::memset(b + from, '\n', to - from);
+        return std::string_view();
+      }
+      // The piece's first line starts at its share's start after a line end, else after the
+      // first line end in the share (the line before belongs to the piece before).
+      std::size_t first = from;
+      char before = '\n';
+      if (k > 0 && file.read(&before, 1, from - 1) != 1) failed = true;
+      if (before != '\n') {
+        const auto* nl = static_cast<const char*>(std::memchr(b + from, '\n', to - from));
+        first = nl != nullptr ? static_cast<std::size_t>(nl - b) + 1 : to;
+      }
+      if (first == to) return std::string_view(b + to, 0);
+      const std::size_t last_nl = std::string_view(b + first, to - first).rfind('\n');
+      const std::size_t in_place = last_nl == std::string_view::npos ? first : first + last_nl + 1;
+      sink.reserve_for(to - first);
+      sink.stop = read_lines(b + first, b + in_place, sink, sink.bad_lines);
+      std::size_t last = in_place;  // the end of the piece's last line
+      if (in_place < to) {
+        std::string line(b + in_place, to - in_place);
+        last = to;
+        char more[4096];
+        while (last < n) {
+          const std::int64_t got = file.read(more, std::min(sizeof more, n - last), last);
+          if (got <= 0) {
+            failed = true;
+            break;
+          }
+          const auto* nl = static_cast<const char*>(std::memchr(more, '\n', static_cast<std::size_t>(got)));
+          const std::size_t used = nl != nullptr ? static_cast<std::size_t>(nl - more) + 1 : static_cast<std::size_t>(got);
+          line.append(more, used);
+          last += used;
+          if (nl != nullptr) break;
+        }
+        if (sink.stop == Stop::end) sink.stop = read_text(line, sink, sink.bad_lines);
+      }
+      return std::string_view(b + first, last - first);
+    });
+    if (failed) {
+      r.mesh = {};
+      r.error = "cannot read " + path.string();
+    }
   } catch (const std::bad_alloc&) {
     r.mesh = {};
     r.error = path.string() + " needs more memory than there is";

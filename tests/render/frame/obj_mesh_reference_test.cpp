@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "render/frame/obj_mesh.h"
+#include "support/temp_dir.h"
 
 namespace trevant {
 namespace {
@@ -232,6 +233,29 @@ TEST(ObjMeshReference, PiecesPutTogetherReadAsTheLineByLineReaderReadsThem) {
     for (const ObjReadSettings& s : cuts) {
       SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(s.pieces) + " pieces");
       expect_same(read_obj_text(text, s), want);
+    }
+  }
+}
+
+// A file is read in shares side by side, each piece reading on past its share to the end of its
+// last line: files cut every few bytes, lines running over several shares, a last line without a
+// line end and empty files read as the line-by-line reader reads their text.
+TEST(ObjMeshReference, FilesReadInSharesReadAsTheLineByLineReaderReadsThem) {
+  test::TempDir dir;
+  std::mt19937 rng(3);
+  std::vector<std::string> texts = {"", "\n", "v 1 2 3", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3"};
+  for (int k = 0; k < 8; ++k) texts.push_back(random_text(rng, 20 + k * 60));
+  texts.push_back("v 0 0 0\nv 1 0 0\nv 0 1 0\n# " + std::string(20000, 'x') + "\nf 1 2 3\nf -1 -2 -3" +
+                  std::string(9000, ' ') + "\nv 1 1 1\nf 1 2 -1");
+  const ObjReadSettings cuts[] = {{1, 1}, {2, 1}, {7, 1}, {64, 1}, {700, 1}, {0, 1}};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto path = dir.write("mesh" + std::to_string(i) + ".obj", texts[i]);
+    const ObjMesh want = reference_read(texts[i]);
+    for (const ObjReadSettings& s : cuts) {
+      SCOPED_TRACE("text " + std::to_string(i) + ", " + std::to_string(s.pieces) + " pieces");
+      const ObjFileResult r = read_obj_file(path, s);
+      EXPECT_EQ(r.error, "");
+      expect_same(r.mesh, want);
     }
   }
 }
