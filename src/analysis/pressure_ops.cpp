@@ -279,9 +279,9 @@ void generate_seconds_hist_button_Click(App& app) {
   if (!ready(app)) return;
   std::int64_t a = 0, b = app.store.target_events;
   if (s.generate_seconds_whitelines_cb.checked()) {
-    const std::int64_t l = app.mainloop.Left_extreme_value;
-    a = l + std::min(app.overlay.values_slider_value, app.overlay.values2_slider_value);
-    b = l + std::max(app.overlay.values_slider_value, app.overlay.values2_slider_value);
+    const WhiteLineRange r = white_line_range(app);
+    a = r.first;
+    b = r.last;
   }
   s.time_histogram = seconds_histogram(std::as_const(app.store).channel(CH_SECOND), a, b);
   for (int i = 0; i < 50; ++i) app.console.write_line(std::to_string(i) + " " + std::to_string(s.time_histogram[static_cast<std::size_t>(i)]));

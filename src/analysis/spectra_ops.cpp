@@ -79,7 +79,7 @@ int source_channel(const App& app) {
 std::int64_t spectrum_first_event(const App& app) {
   const MainLoopState& ml = app.mainloop;
   if (app.spectra.fft_on_white_lines_cb.checked())
-    return ml.Left_extreme_value + std::min<std::int64_t>(app.overlay.values_slider_value, app.overlay.values2_slider_value);
+    return white_line_range(app).first;
   return ml.Left_extreme_value;
 }
 
@@ -139,9 +139,9 @@ void do_fft(App& app) {
   const std::int64_t L = ml.Left_extreme_value, R = ml.Right_extreme_value;
   std::int64_t n = R - L + 1, start = L;
   if (s.fft_on_white_lines_cb.checked()) {
-    const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
-    n = std::abs(b - a);
-    start = L + std::min(a, b);
+    const WhiteLineRange r = white_line_range(app);
+    n = r.last - r.first;
+    start = r.first;
   }
   if (!fft_sample_count_ok(n) || start < 0 || start + n > st.target_events) {
     if (s.fft_spectrum_valid) {
@@ -463,9 +463,8 @@ void enable_scrape_memory_cb_CheckedChanged(App& app) {
 void fft_scrape_range_set_Click(App& app) {
   app.trace("fft_scrape_range_set_Click");
   SpectraState& s = app.spectra;
-  const std::int64_t L = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
-  const std::int64_t start = L + std::min(a, b), stop = L + std::max(a, b);
+  const WhiteLineRange r = white_line_range(app);
+  const std::int64_t start = r.first, stop = r.last;
   s.fft_scrape_range_start_val = start;
   s.fft_scrape_range_stop_val = stop;
   s.fft_scrape_range_start_tb.set_text(std::to_string(start + 1));

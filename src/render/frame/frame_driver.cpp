@@ -107,7 +107,9 @@ bool create_gl_window(App& app) {
     app.dialogs.message(gl_failure_message(GlFailure::CreateContext));
     return false;
   }
-  r.OpenGL->destroy();
+  // The host's create retires the old window itself. Destroying it first would shrink the
+  // panel to nothing for a moment: the pages above the view would grow to the window's foot and
+  // back, and a page scrolled down would be left nearer its top.
   const platform::Placement& p = app.main_window.opengl_panel_cover.placement();
   GlWindowRequest q;
   q.x = p.x;

@@ -591,15 +591,13 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   }
   // 25. Ctrl + Shift + Alt + left: the view becomes the white-line range.
   if (code == 9 && ov.values_slider_value != ov.values2_slider_value) {
-    const std::int64_t l = ml.Left_extreme_value;
-    const std::int64_t a = std::min(ov.values_slider_value, ov.values2_slider_value);
-    const std::int64_t b = std::max(ov.values_slider_value, ov.values2_slider_value);
-    const std::int64_t r = std::min<std::int64_t>(l + b, std::max<std::int64_t>(N - 1, 0));
-    set_bars(app, l + a, r);
+    const WhiteLineRange range = white_line_range(app);
+    const std::int64_t r = std::min<std::int64_t>(range.last, std::max<std::int64_t>(N - 1, 0));
+    set_bars(app, range.first, r);
     // The lines keep the range they marked: they sit at the new view's ends.
     const bool left_first = ov.values_slider_value <= ov.values2_slider_value;
-    set_line(app, ov.values_slider, ov.values_slider_value, left_first ? 0 : r - l - a);
-    set_line(app, ov.values2_slider, ov.values2_slider_value, left_first ? r - l - a : 0);
+    set_line(app, ov.values_slider, ov.values_slider_value, left_first ? 0 : r - range.first);
+    set_line(app, ov.values2_slider, ov.values2_slider_value, left_first ? r - range.first : 0);
     app.mainloop.request_redraw(2);
   }
   // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.

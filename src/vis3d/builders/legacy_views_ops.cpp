@@ -256,10 +256,9 @@ void advance_data_slide(App& app) {
 }
 
 void sky_scraper_slide_limits_set_Click(App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
-  app.legacy_3d.sky_scraper_calculate_start.set_text(std::to_string(left + std::min(a, b)));
-  app.vis3d.older.sky_scraper_calculate_stop.set_text(std::to_string(left + std::max(a, b)));
+  const WhiteLineRange r = white_line_range(app);
+  app.legacy_3d.sky_scraper_calculate_start.set_text(std::to_string(r.first));
+  app.vis3d.older.sky_scraper_calculate_stop.set_text(std::to_string(r.last));
 }
 
 bool sky_scraper_export_hist_rings_button_Click(App& app) {
@@ -395,11 +394,9 @@ void nop_capture_Click(App& app) {
   app.trace("nop_capture_Click");
   if (!app.store.split_ready()) return;
   ensure_pass_data_filled(app);
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  const WhiteLineRange r = white_line_range(app);
   try {
-    nop_capture(app.builders.pass_data.span(), app.store.target_events, left + std::min(a, b), left + std::max(a, b),
-                app.builders.legacy);
+    nop_capture(app.builders.pass_data.span(), app.store.target_events, r.first, r.last, app.builders.legacy);
   } catch (const std::bad_alloc&) {
     LegacyViewsState& s = app.builders.legacy;
     s.nop_data.clear(), s.nop_data_colour.clear(), s.nop_size = 0;

@@ -1,8 +1,13 @@
 // Under a display (xvfb-run): "Show 3D" clicked in the running program opens the view; a new
-// instance then grows in fourteen drawn frames and a line-up takes twenty-five.
+// instance then grows in fourteen drawn frames and a line-up takes twenty-five; switching the
+// instance system on under the shown view leaves the "3-D view" page scrolled where it was.
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -14,6 +19,7 @@
 #include "app/app.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_setup.h"
+#include "scene_input/main_window_clicks.h"
 #include "scene_input/scene_input.h"
 #include "support/gui_session.h"
 #include "support/skip_or_fail.h"
@@ -109,6 +115,45 @@ TEST(InstancesGui, TheMouseOnTheGlWindowLightsAGlobalButtonAndARightClickOpensTh
   EXPECT_EQ(app.vis3d.scene.which_3d_main_menu_x, 200);
   EXPECT_LE(app.vis3d.scene.which_3d_main_menu_y, 150);  // at the click, or moved up to show its last line
   QTest::mouseClick(show, Qt::LeftButton);
+}
+
+// With the 3-D view shown, pressing "Instance 3D system: off" near the foot of the "3-D view"
+// page threw the page back up: the button, now reading "on", lay out of sight.
+TEST(InstancesGui, PressingTheInstanceSystemButtonLeavesTheThreeDViewPageWhereItWas) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  App& app = s.app();
+  QWidget& window = s.shell->main_window();
+  test::click_page_tab(window, "3-D view");
+  ASSERT_NE(test::click_control<QAbstractButton>(s, "go_3d"), nullptr);  // "Show 3D"
+  if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
+  auto* scroll = window.findChild<QScrollArea*>("tab_3d_view_scroll");
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_TRUE(test::wait_for([bar] { return bar->maximum() > 0; }, 2000));
+
+  // Down the page with the wheel to its foot, where the button stands.
+  QWidget* page = scroll->viewport();
+  for (int turn = 0; turn < 100 && bar->value() < bar->maximum(); ++turn) {
+    const QPoint at = page->rect().center();
+    QWheelEvent wheel(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &wheel);
+  }
+  const int down = bar->value();
+  ASSERT_GT(down, 0);
+  auto* button = qobject_cast<QPushButton*>(s.shell->main_window().widget_for("enabled_new_3d_button"));
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->text().toStdString(), "Instance 3D system: off");
+  auto in_sight = [&] { return page->rect().contains(QRect(button->mapTo(page, QPoint()), button->size())); };
+  ASSERT_TRUE(in_sight());
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_EQ(button->text().toStdString(), "Instance 3D system: on");
+  EXPECT_TRUE(app.render.render3d);
+  EXPECT_EQ(bar->value(), down);
+  EXPECT_TRUE(in_sight());
 }
 
 }  // namespace
