@@ -66,7 +66,7 @@ constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 // The plain decimal m / 10^decimals as a float, when one rounding of the double quotient gives it.
 inline bool finish_plain(std::uint64_t m, std::size_t decimals, bool negative, float& out) {
-  const double q = static_cast<double>(m) / kPow10[decimals];
+  const double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10[decimals];  // m < 10^15
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // mantissa bits a float drops
