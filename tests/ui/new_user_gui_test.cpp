@@ -178,8 +178,9 @@ TEST(NewUserGui, AfterALoadEveryImageWindowsTopIsInSightAndEachComesBackToTheFro
     ASSERT_GE(index, 1) << title.toStdString();
     combo->setCurrentIndex(index);
     raise->click();
-    QTest::qWait(100);
-    EXPECT_TRUE(on_top_at(w, w->geometry().center())) << title.toStdString() << " was not brought to the front";
+    // The window system restacks in its own time: on a loaded machine 100 ms were not always enough.
+    EXPECT_TRUE(test::wait_for([&] { return on_top_at(w, w->geometry().center()); }, 3000))
+        << title.toStdString() << " was not brought to the front";
   }
 }
 
