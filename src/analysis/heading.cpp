@@ -1080,11 +1080,9 @@ void calculate_cumulative_heading_percentage(App& app) {
   if (!split_ready(app)) return;
   HeadingState& hs = app.heading;
   const std::int64_t n = app.store.target_events;
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  std::int64_t first = left + app.overlay.values_slider_value, last = left + app.overlay.values2_slider_value;
-  if (first > last) std::swap(first, last);
-  first = std::clamp<std::int64_t>(first, 0, n - 1);
-  last = std::clamp<std::int64_t>(last, 0, n - 1);
+  const WhiteLineRange lines = white_line_range(app);
+  const std::int64_t first = std::clamp<std::int64_t>(lines.first, 0, n - 1);
+  const std::int64_t last = std::clamp<std::int64_t>(lines.last, 0, n - 1);
   std::int32_t* out = app.store.channel(CH_CUMULATIVE_HEADING).data();
   const std::int32_t* hd = app.store.channel(CH_HEADING).data();
   std::fill(out + first, out + last + 1, 0);

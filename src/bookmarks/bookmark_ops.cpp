@@ -392,8 +392,8 @@ void refresh_marked_events(App& app) {
 }
 
 EventSpan white_line_span_in_split(const App& app) {
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  EventSpan r = ordered_span(left + app.overlay.values_slider_value, left + app.overlay.values2_slider_value);
+  const WhiteLineRange lines = white_line_range(app);
+  EventSpan r{lines.first, lines.last};
   const std::int64_t n = split_in_store(app) ? app.store.target_events : 0;
   r.first = std::max<std::int64_t>(r.first, 0);
   r.last = std::min(r.last, n - 1);

@@ -90,11 +90,10 @@ void find_centroid_button_Click(App& app) {
   CalibrationState& c = app.calibration;
   const DataStore& st = app.store;
   if (!st.split_ready()) return;
-  const std::int64_t left = app.mainloop.Left_extreme_value;
-  const std::int64_t a = app.overlay.values_slider_value, b = app.overlay.values2_slider_value;
+  const WhiteLineRange lines = white_line_range(app);
   const std::int64_t last = st.target_events - 1;
-  const std::int64_t lo = std::clamp<std::int64_t>(left + std::min(a, b), 0, last);
-  const std::int64_t hi = std::clamp<std::int64_t>(left + std::max(a, b), 0, last);
+  const std::int64_t lo = std::clamp<std::int64_t>(lines.first, 0, last);
+  const std::int64_t hi = std::clamp<std::int64_t>(lines.last, 0, last);
   if (lo == hi) {
     app.dialogs.message("Please select data using the white lines");
     return;

@@ -110,10 +110,9 @@ EventRange save_range(const App& app) {
     first = ml.Left_extreme_value;
     last = ml.Right_extreme_value;
   } else {
-    const std::int64_t a = ml.Left_extreme_value + app.overlay.values_slider_value;
-    const std::int64_t b = ml.Left_extreme_value + app.overlay.values2_slider_value;
-    first = std::min(a, b);
-    last = std::max(a, b);
+    const WhiteLineRange lines = white_line_range(app);
+    first = lines.first;
+    last = lines.last;
   }
   first = std::clamp<std::int64_t>(first, 0, n);
   last = std::clamp<std::int64_t>(last, first - 1, n - 1);

@@ -48,6 +48,13 @@
 
 namespace trevant {
 
+void follow_white_lines(const App& app, Visualisation& v) {
+  if (!v.white_line_window) return;
+  const WhiteLineRange w = white_line_range(app);
+  v.start_event = static_cast<std::int32_t>(w.first);
+  v.stop_event = static_cast<std::int32_t>(w.last);
+}
+
 SplitView split_of(const App& app) {
   if (!app.store.split_ready()) return {};
   return {app.store.graph_data.data(), app.store.target_events};
@@ -134,12 +141,7 @@ bool opening(App& app, int k) {
   Visualisation& v = instance(app, k);
   if (!v.tracking || !app.store.split_ready()) return false;
   if (!ensure_instance_pools(app, k)) return false;
-  if (v.white_line_window) {
-    const std::int64_t left = app.mainloop.Left_extreme_value;
-    const std::int64_t a = left + app.overlay.values_slider_value, b = left + app.overlay.values2_slider_value;
-    v.start_event = static_cast<std::int32_t>(std::min(a, b));
-    v.stop_event = static_cast<std::int32_t>(std::max(a, b));
-  }
+  follow_white_lines(app, v);
   const SplitView split = split_of(app);
   clip_range(v, split.n);
   translate_chars_to_number_array_1d2d_startstop_timedate(app.vis3d.myViz, time_label_of_event(split, v.start_event), 0, k);

@@ -22,12 +22,7 @@ Visualisation* opened(App& app, int k) {
   if (k < 0 || k >= kVisualisationSlots) return nullptr;
   Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
   if (!v.tracking || !app.store.split_ready()) return nullptr;
-  if (v.white_line_window) {
-    const std::int64_t left = app.mainloop.Left_extreme_value;
-    const std::int64_t a = left + app.overlay.values_slider_value, b = left + app.overlay.values2_slider_value;
-    v.start_event = static_cast<std::int32_t>(std::min(a, b));
-    v.stop_event = static_cast<std::int32_t>(std::max(a, b));
-  }
+  follow_white_lines(app, v);
   clip_range(v, split_of(app).n);
   return &v;
 }

@@ -223,12 +223,7 @@ void create_rose_plot_new_vis(App& app, int k) {
   if (!valid_slot(k)) return;
   Visualisation& v = instance(app, k);
   if (!v.tracking || !app.store.split_ready() || !ensure_instance_pools(app, k)) return;
-  if (v.white_line_window) {
-    const std::int64_t left = app.mainloop.Left_extreme_value;
-    const std::int64_t a = left + app.overlay.values_slider_value, b = left + app.overlay.values2_slider_value;
-    v.start_event = static_cast<std::int32_t>(std::min(a, b));
-    v.stop_event = static_cast<std::int32_t>(std::max(a, b));
-  }
+  follow_white_lines(app, v);
   clip_range(v, app.store.target_events);
   RoseInputs in;
   in.split = split_of(app);
