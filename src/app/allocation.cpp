@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -86,9 +87,9 @@ void zero_written_pages(void* p, std::size_t bytes) {
     std::vector<std::uint64_t> entries(std::min<std::size_t>(pages, 1 << 16));
     for (std::size_t done = 0; done < pages;) {
       const std::size_t n = std::min(entries.size(), pages - done);
-      const auto want = static_cast<ssize_t>(n * sizeof(std::uint64_t));
-      const auto at = static_cast<off_t>((first / page + done) * sizeof(std::uint64_t));
-      if (::pread(fd, entries.data(), static_cast<std::size_t>(want), at) != want) {
+      const std::size_t want = n * sizeof(std::uint64_t);
+      const std::uint64_t at = (first / page + done) * sizeof(std::uint64_t);
+      if (platform::read_at(fd, entries.data(), want, at) != static_cast<std::int64_t>(want)) {
         std::fill(in_memory.begin(), in_memory.end(), 1);
         break;
       }

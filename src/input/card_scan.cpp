@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "input/card_header.h"
+#include "platform/files.h"
 #include "platform/parallel.h"
 
 namespace trevant {
@@ -67,17 +67,7 @@ class CardFile {
   // Reads up to `len` bytes at `offset`; the count read (short only at the end of the file),
   // or -1 on a read error.
   std::int64_t read_at(std::uint64_t offset, std::uint8_t* buf, std::size_t len) const {
-    std::size_t done = 0;
-    while (done < len) {
-      const ssize_t n = ::pread(fd_, buf + done, len - done, static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    return platform::read_at(fd_, buf, len, offset);
   }
 
   // Calls fn(sector, valid_bytes, sector_offset) for each sector from `start`, the last one

@@ -74,12 +74,15 @@ FileAtPlaces::~FileAtPlaces() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::int64_t FileAtPlaces::read(char* to, std::size_t bytes, std::uint64_t place) const {
+std::int64_t read_at(int fd, void* to, std::size_t bytes, std::uint64_t place) {
+  auto* const at = static_cast<char*>(to);
   std::size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = ::pread(fd_, to + done, bytes - done, static_cast<off_t>(place + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<std::int64_t>(done) : -1;
+    const ssize_t n = ::pread(fd, at + done, bytes - done, static_cast<off_t>(place + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }

@@ -35,8 +35,12 @@ struct SmallFile {
 };
 SmallFile read_small_file(const std::filesystem::path& file, std::uintmax_t limit);
 
-// A file opened for reading at any place, by several threads at once (each read names its own
-// place, so none moves a position the others read from).
+// Reads up to `bytes` bytes at `place` of the open file `fd` into `to`, going on after short reads
+// and interruptions: how many were read (fewer only at the file's end), or -1 on a read error.
+// Each read names its own place, so threads reading one file move no position the others use.
+std::int64_t read_at(int fd, void* to, std::size_t bytes, std::uint64_t place);
+
+// A file opened for reading at any place, by several threads at once.
 class FileAtPlaces {
  public:
   explicit FileAtPlaces(const std::filesystem::path& file);
@@ -45,9 +49,8 @@ class FileAtPlaces {
   FileAtPlaces& operator=(const FileAtPlaces&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
-  // Reads up to `bytes` bytes from `place` into `to`: how many were read, fewer only at the file's
-  // end or on an error (then -1 when nothing was read).
-  std::int64_t read(char* to, std::size_t bytes, std::uint64_t place) const;
+  // read_at on the file.
+  std::int64_t read(char* to, std::size_t bytes, std::uint64_t place) const { return read_at(fd_, to, bytes, place); }
 
  private:
   int fd_ = -1;

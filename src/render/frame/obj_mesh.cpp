@@ -440,7 +440,6 @@ struct PieceSink {
   std::vector<std::size_t> non_finite;  // piece vertex numbers
   FillList<std::uint32_t> indices;
   std::vector<std::size_t> from_piece;  // places in `indices`
-  long long read = 0;                   // vertices read
   long long need = 0;
   std::size_t bad_lines = 0;
   Stop stop = Stop::end;
@@ -455,15 +454,15 @@ struct PieceSink {
     vertices.reserve(bytes / 16 * 3);
     indices.reserve(bytes / 6);
   }
+  long long vertices_read() const { return static_cast<long long>(vertices.size() / 3); }
   bool vertex_room() { return true; }
   bool vertex(const float* xyz, bool is_finite) {
-    if (!is_finite) non_finite.push_back(static_cast<std::size_t>(read));
+    if (!is_finite) non_finite.push_back(vertices.size() / 3);
     float* const at = vertices.room(3);
     at[0] = xyz[0];
     at[1] = xyz[1];
     at[2] = xyz[2];
     vertices.filled(at + 3);
-    ++read;
     if (++uncounted_vertices >= counts->every) {
       const std::size_t n = std::exchange(uncounted_vertices, 0);
       if (counts->vertices.fetch_add(n, std::memory_order_relaxed) + n >= counts->max_vertices) return false;
@@ -473,7 +472,7 @@ struct PieceSink {
   // Corners all counted from the start, as most are: the numbers as they stand, fanned.
   template <class C>
   bool fan(const C* c, std::size_t n, long long most) {
-    need = std::max(need, most - read);
+    need = std::max(need, most - vertices_read());
     std::uint32_t* at = indices.room(3 * (n - 2));
     const auto first = static_cast<std::uint32_t>(c[0] - 1);
     auto prev = static_cast<std::uint32_t>(c[1] - 1);
@@ -496,6 +495,7 @@ struct PieceSink {
     }
     if (least > 0 && most <= kFar) return fan(c, n, most);
     // The corner's number, and whether it is counted from the piece's first vertex.
+    const long long read = vertices_read();
     const auto number = [&](long long v) -> std::pair<std::uint32_t, bool> {
       v = std::clamp(v, -kFar, kFar);
       if (v > 0) {
@@ -688,7 +688,8 @@ ObjMesh read_obj_text(std::string_view text, const ObjReadSettings& settings) {
     return nl == std::string_view::npos ? text.size() : nl + 1;
   };
   return read_pieces(text, count, settings, [&](std::size_t k, PieceSink& sink) {
-    const std::string_view part = text.substr(start(k), start(k + 1) - start(k));
+    const std::size_t from = start(k);
+    const std::string_view part = text.substr(from, start(k + 1) - from);
     sink.reserve_for(part.size());
     sink.stop = read_text(part, sink, sink.bad_lines);
     return part;
