@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/big_arrays.h"
 #include "platform/files.h"
@@ -214,6 +217,122 @@ inline std::size_t fast_face(const char*& q, std::uint32_t* corners, std::uint32
 
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TREVANT_OBJ_WIDE 1
+// The wide face reader, on processors with the 512-bit vector instructions that move bytes by
+// mask (chosen when the text is read): a face line's 64 bytes are classed into bit masks, every
+// corner's vertex digits are moved at once to the end of an 8-byte slot of its own and the slots
+// are converted together. It takes only plain face lines and leaves every other line, with nothing
+// read, to the byte loops; what it takes it reads as they do. (Vertex lines read this way, with
+// their points and signs, came out slower than the byte loops, which the processor runs ahead.)
+#define TREVANT_WIDE_FN __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+namespace wide {
+
+bool available() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                          __builtin_cpu_supports("popcnt");
+  return yes;
+}
+
+// A line must end within the 64 bytes read at its start, which must lie at least kReach bytes
+// before the end of the text.
+constexpr std::size_t kReach = 64;
+
+struct Bytes64 {
+  alignas(64) std::int8_t b[64];
+};
+constexpr Bytes64 make_bytes(int (*f)(int)) {
+  Bytes64 t{};
+  for (int j = 0; j < 64; ++j) t.b[j] = static_cast<std::int8_t>(f(j));
+  return t;
+}
+constexpr Bytes64 kPlaces = make_bytes([](int j) { return j; });          // each byte's place
+constexpr Bytes64 kSlotOf = make_bytes([](int j) { return j / 8; });      // the 8-byte slot it is in
+constexpr Bytes64 kFromEnd = make_bytes([](int j) { return j % 8 - 7; });  // its place from the slot's end
+TREVANT_WIDE_FN inline __m512i load64(const Bytes64& t) { return _mm512_load_si512(t.b); }
+
+TREVANT_WIDE_FN inline std::uint64_t bytes_equal(__m512i x, char c) { return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(c)); }
+TREVANT_WIDE_FN inline std::uint64_t digit_bytes(__m512i x) {
+  return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+}
+TREVANT_WIDE_FN inline std::uint64_t space_bytes(__m512i x) {
+  return bytes_equal(x, ' ') | bytes_equal(x, '\t') | bytes_equal(x, '\r');
+}
+
+// Gathers runs of digits of `x` into 8-byte slots: run k, from the k-th bit of `starts` to the
+// k-th bit of `ends` (each run's first and last byte), to the end of slot k with zeros before it,
+// for the first `slots` slots; the runs' places are listed by two compressions of the byte places.
+struct Gathered {
+  __m512i digits;    // 0 to 9 per byte
+  __m512i from, to;  // byte k: run k's first and last place
+};
+TREVANT_WIDE_FN inline Gathered gather_runs(__m512i x, std::uint64_t starts, std::uint64_t ends, unsigned slots) {
+  Gathered g;
+  g.from = _mm512_maskz_compress_epi8(starts, load64(kPlaces));
+  g.to = _mm512_maskz_compress_epi8(ends, load64(kPlaces));
+  // Each slot byte takes the byte of its run that lies as far before the run's end as the slot
+  // byte lies before the slot's end; those before the run's start stay zero.
+  // (The zeroing forms throughout: the plain ones start from an undefined register.)
+  constexpr __mmask64 kAll = ~__mmask64{0};
+  const __m512i first = _mm512_maskz_permutexvar_epi8(kAll, load64(kSlotOf), g.from);
+  const __m512i at = _mm512_add_epi8(_mm512_maskz_permutexvar_epi8(kAll, load64(kSlotOf), g.to), load64(kFromEnd));
+  const __mmask64 in_run = _mm512_cmpge_epi8_mask(at, first) & _bzhi_u64(~std::uint64_t{0}, 8 * slots);
+  g.digits = _mm512_and_si512(_mm512_maskz_permutexvar_epi8(in_run, at, x), _mm512_set1_epi8(0x0F));
+  return g;
+}
+// Whether any of the first `runs` runs is longer than 8 bytes.
+TREVANT_WIDE_FN inline bool too_long(const Gathered& g, unsigned runs) {
+  return _mm512_mask_cmpgt_epi8_mask(_bzhi_u64(~std::uint64_t{0}, runs), _mm512_sub_epi8(g.to, g.from), _mm512_set1_epi8(7)) != 0;
+}
+// The number in each 8-byte slot of digits, in slot order.
+TREVANT_WIDE_FN inline __m256i slot_numbers(__m512i d) {
+  __m512i v = _mm512_maddubs_epi16(d, _mm512_set1_epi16(0x010A));  // pairs of digits: 10 d0 + d1
+  v = _mm512_madd_epi16(v, _mm512_set1_epi32(0x00010064));         // fours: 100 p0 + p1
+  v = _mm512_packus_epi32(v, v);                                   // each four in 16 bits
+  v = _mm512_madd_epi16(v, _mm512_set1_epi32(0x00012710));         // eights: 10000 f0 + f1
+  // Each 128-bit lane now holds its two slots' numbers twice.
+  const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 0, 1, 4, 5, 8, 9, 12, 13);
+  return _mm512_maskz_extracti64x4_epi64(0xF, _mm512_maskz_permutexvar_epi32(0xFFFF, order, v), 0);
+}
+
+// Reads the corners of a face line made of digits, '/', spaces, tabs and '\r' whose text after
+// "f" starts at q, when it has 3 to 8 corners each starting with 1 to 8 digits that name a vertex
+// (not 0), into `corners` (8 values written), the largest into `most`: their count, q left at
+// the line end; 0, q unchanged, for every other line.
+TREVANT_WIDE_FN inline std::size_t face_line(const char*& q, std::uint32_t* corners, std::uint32_t& most) {
+  const __m512i x = _mm512_loadu_si512(q);
+  const std::uint64_t line_end = bytes_equal(x, '\n');
+  if (line_end == 0) return 0;
+  const auto e = static_cast<unsigned>(_tzcnt_u64(line_end));
+  const std::uint64_t in_line = _bzhi_u64(~std::uint64_t{0}, e);
+  const std::uint64_t digit = digit_bytes(x) & in_line;
+  const std::uint64_t token = digit | (bytes_equal(x, '/') & in_line);
+  if (((space_bytes(x) & in_line) | token) != in_line) return 0;
+  const std::uint64_t starts = token & ~(token << 1);
+  const auto n = static_cast<unsigned>(_mm_popcnt_u64(starts));
+  if ((starts & ~digit) != 0 || n < 3 || n > 8) return 0;
+  // Each corner's first digits: adding its first bit carries through them.
+  const std::uint64_t lead = ((digit + starts) ^ digit) & digit;
+  const Gathered g = gather_runs(x, starts, lead & ~(lead >> 1), n);
+  if (too_long(g, n)) return 0;
+  const __m256i v = slot_numbers(g.digits);
+  const auto used = static_cast<__mmask8>(_bzhi_u32(0xFF, n));
+  if (_mm256_mask_cmpeq_epi32_mask(used, v, _mm256_setzero_si256()) != 0) return 0;  // vertex 0
+  // The largest: unused slots hold 0.
+  __m128i largest = _mm_max_epu32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  largest = _mm_max_epu32(largest, _mm_shuffle_epi32(largest, 0x4E));
+  largest = _mm_max_epu32(largest, _mm_shuffle_epi32(largest, 0xB1));
+  most = static_cast<std::uint32_t>(_mm_cvtsi128_si32(largest));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(corners), v);
+  q += e;
+  return n;
+}
+
+}  // namespace wide
+#endif
+
 // Whether the line [s, e) (s at its first token, e at its line end) holds the word "polygons".
 bool has_polygons(const char* s, const char* e) {
   constexpr std::string_view kWord = "polygons";
@@ -231,11 +350,11 @@ enum class Stop { end, polygons, limit };
 //   sink.face(corners, count) -> false stops the reading (the corners may be changed)
 //   sink.face_from_start(corners, count, most) the same for corners all counted from the start
 //     (1-based, none 0, the largest `most`)
-template <class Sink>
-Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& bad_lines) {
+template <bool Wide, class Sink>
+Stop read_lines_as(const char* p, const char* const end, Sink& sink, std::size_t& bad_lines) {
   long long corners[64];
 #if defined(__SSE2__)
-  std::uint32_t plain_corners[kWindow / 2];
+  std::uint32_t plain_corners[kWindow / 2 + 4];
 #endif
   std::vector<long long> many;  // faces of more than 64 corners
   while (p < end) {
@@ -262,6 +381,15 @@ Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& b
         std::size_t n = 0;
 #if defined(__SSE2__)
         std::uint32_t most = 0;
+#if defined(TREVANT_OBJ_WIDE)
+        if constexpr (Wide) {
+          if (static_cast<std::size_t>(end - p) >= wide::kReach && (n = wide::face_line(p, plain_corners, most)) != 0) {
+            if (!sink.face_from_start(plain_corners, n, most)) return Stop::limit;
+            p = p + 1;  // past the line end
+            continue;
+          }
+        }
+#endif
         if (static_cast<std::size_t>(end - p) >= kReach && (n = fast_face(p, plain_corners, most)) != 0) {
           if (!sink.face_from_start(plain_corners, n, most)) return Stop::limit;
           p = p + 1;  // past the line end
@@ -297,6 +425,22 @@ Stop read_lines(const char* p, const char* const end, Sink& sink, std::size_t& b
   return Stop::end;
 }
 
+#if defined(TREVANT_OBJ_WIDE)
+template <class Sink>
+TREVANT_WIDE_FN __attribute__((flatten)) Stop read_lines_wide(const char* p, const char* end, Sink& sink, std::size_t& bad_lines) {
+  return read_lines_as<true>(p, end, sink, bad_lines);
+}
+#endif
+
+// Reads with the wide line readers where the sink asks for them (and the processor has them).
+template <class Sink>
+Stop read_lines(const char* p, const char* end, Sink& sink, std::size_t& bad_lines) {
+#if defined(TREVANT_OBJ_WIDE)
+  if (sink.wide) return read_lines_wide(p, end, sink, bad_lines);
+#endif
+  return read_lines_as<false>(p, end, sink, bad_lines);
+}
+
 // Reads any text: the lines up to its last line end in place, a last line without one from a copy.
 template <class Sink>
 Stop read_text(std::string_view text, Sink& sink, std::size_t& bad_lines) {
@@ -313,6 +457,7 @@ Stop read_text(std::string_view text, Sink& sink, std::size_t& bad_lines) {
 // `base`: the vertices before the text (a piece read again), whose non-finite ones are listed in
 // `non_finite_before` (whole-text numbers, sorted).
 struct OrderedSink {
+  bool wide = false;  // read with the wide line readers
   long long base = 0;
   const std::vector<std::size_t>* non_finite_before = nullptr;
   bool keep_vertices = true;
@@ -344,9 +489,9 @@ struct OrderedSink {
            !std::binary_search(non_finite_before->begin(), non_finite_before->end(), static_cast<std::size_t>(v));
   }
   bool face_from_start(const std::uint32_t* c, std::size_t n, std::uint32_t) {
-    long long wide[kWindow / 2];
-    std::copy(c, c + n, wide);
-    return face(wide, n);
+    long long numbers[kWindow / 2];
+    std::copy(c, c + n, numbers);
+    return face(numbers, n);
   }
   bool face(long long* c, std::size_t n) {
     const long long count = base + static_cast<long long>(finite.size());
@@ -435,6 +580,7 @@ struct SharedCounts {
 };
 
 struct PieceSink {
+  bool wide = false;  // read with the wide line readers
   SharedCounts* counts = nullptr;
   FillList<float> vertices;
   std::vector<std::size_t> non_finite;  // piece vertex numbers
@@ -447,7 +593,7 @@ struct PieceSink {
   std::size_t uncounted_vertices = 0, uncounted_triangles = 0;
 
   PieceSink() = default;
-  explicit PieceSink(SharedCounts& shared) : counts(&shared) {}
+  PieceSink(SharedCounts& shared, bool wide_lines) : wide(wide_lines), counts(&shared) {}
   // Room for what a piece of ordinary mesh lines of `bytes` holds, so few pieces grow their
   // lists; room never written stays untouched address space.
   void reserve_for(std::size_t bytes) {
@@ -533,9 +679,20 @@ struct PieceSink {
   }
 };
 
+// Whether the text is read with the wide line readers.
+bool wide_lines(const ObjReadSettings& settings) {
+#if defined(TREVANT_OBJ_WIDE)
+  return settings.vector_lines && wide::available();
+#else
+  (void)settings;
+  return false;
+#endif
+}
+
 ObjMesh read_in_order(std::string_view text, const ObjReadSettings& settings) {
   ObjMesh m;
   OrderedSink sink;
+  sink.wide = wide_lines(settings);
   sink.max_vertices = settings.max_vertices;
   sink.max_triangles = settings.max_triangles;
   read_text(text, sink, m.bad_lines);
@@ -583,9 +740,10 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
   std::vector<std::string_view> parts(count);
   std::vector<PieceSink> sinks(count);
   SharedCounts counts{settings.max_vertices, settings.max_triangles};
+  const bool wide = wide_lines(settings);
   for_each_piece(count, [&](std::size_t k) {
     // Read into a sink of the thread's own (neighbouring sinks in the list share cache lines).
-    PieceSink sink(counts);
+    PieceSink sink(counts, wide);
     parts[k] = read_piece(k, sink);
     sinks[k] = std::move(sink);
   });
@@ -638,6 +796,7 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
     map_pages(m.indices.data() + index_before[k], sinks[k].indices.size() * sizeof(std::uint32_t));
     if (whole(k)) return;
     OrderedSink sink;
+    sink.wide = wide;
     sink.base = offsets[k];
     sink.non_finite_before = &non_finite;
     sink.keep_vertices = false;

@@ -197,9 +197,12 @@ void expect_same(const ObjMesh& got, const ObjMesh& want) {
   EXPECT_EQ(got.truncated, want.truncated);
 }
 
+// The byte loops alone, as on a processor without the wide vector instructions.
+constexpr ObjReadSettings kByteLoops{1, 1, kObjMaxVertices, kObjMaxTriangles, false};
+
 TEST(ObjMeshReference, RandomTextsReadAsTheLineByLineReaderReadsThem) {
   std::mt19937 rng(11);
-  const ObjReadSettings cuts[] = {{1, 1}, {2, 1}, {3, 64}, {7, 16}};
+  const ObjReadSettings cuts[] = {{1, 1}, {2, 1}, {3, 64}, {7, 16}, kByteLoops};
   for (int round = 0; round < 80; ++round) {
     const std::string text = random_text(rng, 1 + static_cast<int>(rng() % 400));
     const ObjMesh want = reference_read(text);
@@ -282,21 +285,24 @@ TEST(ObjMeshReference, TableOfLinesReadsAsTheLineByLineReaderReadsThem) {
       // digits, corners that do not start with a digit, characters no corner holds, too few corners.
       "f 12345678 1 2", "f 00000005 00000001/2 2", "f 123456789 1 2", "f 0000000001 2 3", "f 1234567890123456 1 2",
       "f 12345678901234567890 1 2", "f /1 2 3", "f 1 2 3/", "f 1// 2/ 3///", "f 1 2 3 -", "f 1 2 3.5", "f 1 2 3\v",
-      "f 1 2 3\f", "f 1/2 x 3", "f 1", "f\r", "f 1 2 3 \t\r", "f\t\t1 2\t \t3"};
+      "f 1 2 3\f", "f 1/2 x 3", "f 1", "f\r", "f 1 2 3 \t\r", "f\t\t1 2\t \t3",
+      // Corners of 8 and 9 digits in each place, a vertex 0 written with 8 digits.
+      "f 12345678/1 2 3", "f 1 12345678//2 3", "f 1 2 12345678", "f 123456789/1 2 3", "f 1 2 3 4 5 6 7 123456789",
+      "f 1 2 00000000", "f 00000000/1 2 3", "f 100000002 1 2 3", "f 1 2 3 900000004/1"};
   std::vector<std::string> table(std::begin(lines), std::end(lines));
   // Lines ending on both sides of each 16-byte block's edge and past the 64 bytes read at once.
   for (const std::size_t length : {15, 16, 17, 18, 31, 32, 33, 34, 47, 48, 49, 50, 62, 63, 64, 65, 66, 80})
     table.push_back("f 1 2" + std::string(length - 7, ' ') + " 3");
   // Corners crossing block edges, and lines of many corners.
   for (std::size_t shift = 0; shift < 20; ++shift) table.push_back("f" + std::string(1 + shift, ' ') + "1/22/333 44//5 3");
-  for (const int corners : {20, 21, 22, 32, 33}) {
+  for (const int corners : {3, 7, 8, 9, 20, 21, 22, 32, 33}) {
     std::string f = "f";
     for (int k = 0; k < corners; ++k) f += " " + std::to_string(1 + k % 5);
     table.push_back(f);
   }
   const std::string start = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 1 1 1\n";
   const std::string after = "# " + std::string(100, 'x') + "\n";  // room for the 64 bytes read at once
-  const ObjReadSettings cuts[] = {{1, 1}, {3, 16}, {8, 1}};
+  const ObjReadSettings cuts[] = {{1, 1}, {3, 16}, {8, 1}, kByteLoops};
   std::string all = start;
   for (const std::string& line : table) {
     all += line + "\n" + line + "\r\n";
