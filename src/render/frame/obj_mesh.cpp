@@ -781,8 +781,8 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
   // is then put together: its lists are sized from the pieces and each piece copies its values
   // into its own range. A fresh page costs far more than the copy into it, so the lists ask for
   // huge pages, and while pieces are read again the worker threads also map the lists' pages,
-  // each those of its own piece, and copy side by side. Without pieces to read again the copy is
-  // made here: on a busy machine a wait for the threads costs more than the copy.
+  // each those of its own piece, and copy side by side. Without pieces to read again the pieces
+  // are appended here: on a busy machine a wait for the threads costs more than the copy.
   std::vector<std::size_t> index_before(used + 1, 0);  // before faces are dropped
   for (std::size_t k = 0; k < used; ++k) index_before[k + 1] = index_before[k] + sinks[k].indices.size();
   platform::reserve_for_fill(m.vertices, static_cast<std::size_t>(offsets[used]) * 3);
@@ -813,6 +813,18 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
     m.bad_lines += sinks[k].bad_lines;
     m.dropped_faces += dropped[k];
   }
+  if (!read_again) {
+    // Every piece whole: its values are appended in turn (no zeros written first).
+    for (std::size_t k = 0; k < used; ++k) {
+      const PieceSink& s = sinks[k];
+      m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
+      const std::size_t at = m.indices.size();
+      m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
+      const auto before = static_cast<std::uint32_t>(offsets[k]);
+      for (const std::size_t i : s.from_piece) m.indices[at + i] += before;
+    }
+    return m;
+  }
   m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
   m.indices.resize(index_at[used]);
   const auto copy_piece = [&](std::size_t k) {
@@ -827,11 +839,7 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
       std::copy(resolved[k].begin(), resolved[k].end(), at);
     }
   };
-  if (read_again) {
-    for_each_piece(used, copy_piece);
-  } else {
-    for (std::size_t k = 0; k < used; ++k) copy_piece(k);
-  }
+  for_each_piece(used, copy_piece);
   return m;
 }
 
