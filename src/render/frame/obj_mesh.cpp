@@ -112,6 +112,51 @@ inline int parse_number(const char*& at, float& out) {
   return parse_float(std::string_view(s, static_cast<std::size_t>(p - s)), out) ? 2 : 0;
 }
 
+// Reads a vertex line in its usual form, its three numbers each after a single space and each a
+// plain decimal of at most 15 digits (as parse_number reads them in one pass), from `at` (the space
+// after "v") into xyz, leaving `at` after the third number: false, `at` unchanged, for any other
+// line. The checks on the digits are gathered and tested once; the reading never passes the line
+// end.
+inline bool plain_vertex(const char*& at, float* xyz) {
+  const char* p = at;
+  bool bad = false;
+  for (int k = 0; k < 3; ++k) {
+    // The place of each number is found by predicted branches, not computed from the bytes, so
+    // the reading runs ahead of the comparisons.
+    if (*p != ' ') return false;
+    ++p;
+    bool negative = false;
+    if (*p == '-') {
+      negative = true;
+      ++p;
+    }
+    const char* const int_start = p;
+    std::uint64_t m = 0;  // wraps on long digit strings, which the digit count marks bad
+    for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
+    const char* const int_end = p;
+    const char* frac_start = p;
+    if (*p == '.') {
+      frac_start = ++p;
+      for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
+    }
+    const auto decimals = static_cast<std::size_t>(p - frac_start);
+    bad |= int_end == int_start || (frac_start != int_end && decimals == 0) ||
+           static_cast<std::size_t>(int_end - int_start) + decimals > 15;
+    // (A wrapped m gives a quotient that is not used; the power of ten stays within the table.)
+    const double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10[std::min<std::size_t>(decimals, 15)];
+    std::uint64_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // mantissa bits a float drops
+    bad |= (bits & kBelowFloat) == std::uint64_t{1} << 28;  // halfway between two floats
+    const float f = static_cast<float>(q);
+    xyz[k] = negative ? -f : f;
+  }
+  bad |= char_class(*p) == 0;
+  if (bad) return false;
+  at = p;
+  return true;
+}
+
 // The vertex number of the corner token at `at` (`v`, `v/t`, `v//n` or `v/t/n`), leaving `at` at
 // the token's end: what from_chars reads of the part before the first '/', which must be all of it.
 inline bool parse_corner(const char*& at, long long& out) {
@@ -366,6 +411,11 @@ Stop read_lines_as(const char* p, const char* const end, Sink& sink, std::size_t
       if (key == 'v') {
         if (!sink.vertex_room()) return Stop::limit;
         float xyz[3];
+        if (plain_vertex(p, xyz)) {
+          if (!sink.vertex(xyz, true)) return Stop::limit;
+          p = line_end(p, end) + 1;
+          continue;
+        }
         int forms = 0;  // 1 bits: plain decimals, 2 bits: other forms
         for (float& c : xyz) {
           p = skip_spaces(p);
