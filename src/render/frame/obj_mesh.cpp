@@ -375,6 +375,16 @@ TREVANT_WIDE_FN inline std::size_t face_line(const char*& q, std::uint32_t* corn
   return n;
 }
 
+// The triangles (c1, ck, ck+1) of a face of n corners (3 to kMostFanned), counted from the start,
+// as 0-based numbers written at `at` (3 (n - 2) values; nothing written past them).
+constexpr std::size_t kMostFanned = 7;  // 15 values: one register
+TREVANT_WIDE_FN inline void write_fan(const std::uint32_t* corners, std::size_t n, std::uint32_t* at) {
+  const __m512i c = _mm512_maskz_loadu_epi32(0xFF, corners);
+  const __m512i order = _mm512_setr_epi32(0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0);
+  const __m512i fan = _mm512_sub_epi32(_mm512_maskz_permutexvar_epi32(0xFFFF, order, c), _mm512_set1_epi32(1));
+  _mm512_mask_storeu_epi32(at, static_cast<__mmask16>(_bzhi_u32(0xFFFF, static_cast<unsigned>(3 * (n - 2)))), fan);
+}
+
 }  // namespace wide
 #endif
 
@@ -434,6 +444,15 @@ Stop read_lines_as(const char* p, const char* const end, Sink& sink, std::size_t
 #if defined(TREVANT_OBJ_WIDE)
         if constexpr (Wide) {
           if (static_cast<std::size_t>(end - p) >= wide::kReach && (n = wide::face_line(p, plain_corners, most)) != 0) {
+            if constexpr (requires { sink.fan_room(n, most); }) {
+              if (n <= wide::kMostFanned) {
+                std::uint32_t* const at = sink.fan_room(n, most);
+                wide::write_fan(plain_corners, n, at);
+                if (!sink.fan_written(at, n)) return Stop::limit;
+                p = p + 1;  // past the line end
+                continue;
+              }
+            }
             if (!sink.face_from_start(plain_corners, n, most)) return Stop::limit;
             p = p + 1;  // past the line end
             continue;
@@ -683,6 +702,16 @@ struct PieceSink {
     return count_triangles(n - 2);
   }
   bool face_from_start(const std::uint32_t* c, std::size_t n, std::uint32_t most) { return fan(c, n, most); }
+  // Room for the fan of n corners counted from the start, the largest `most`, which is written
+  // there and handed to fan_written.
+  std::uint32_t* fan_room(std::size_t n, long long most) {
+    need = std::max(need, most - vertices_read());
+    return indices.room(3 * (n - 2));
+  }
+  bool fan_written(std::uint32_t* at, std::size_t n) {
+    indices.filled(at + 3 * (n - 2));
+    return count_triangles(n - 2);
+  }
   bool face(const long long* c, std::size_t n) {
     long long least = c[0], most = c[0];
     for (std::size_t k = 1; k < n; ++k) {
