@@ -409,7 +409,7 @@ template <bool Wide, class Sink>
 Stop read_lines_as(const char* p, const char* const end, Sink& sink, std::size_t& bad_lines) {
   long long corners[64];
 #if defined(__SSE2__)
-  std::uint32_t plain_corners[kWindow / 2 + 4];
+  std::uint32_t plain_corners[kWindow / 2];  // also the 8 the wide face reader writes
 #endif
   std::vector<long long> many;  // faces of more than 64 corners
   while (p < end) {
@@ -443,6 +443,7 @@ Stop read_lines_as(const char* p, const char* const end, Sink& sink, std::size_t
         std::uint32_t most = 0;
 #if defined(TREVANT_OBJ_WIDE)
         if constexpr (Wide) {
+          static_assert(kWindow / 2 >= 8);
           if (static_cast<std::size_t>(end - p) >= wide::kReach && (n = wide::face_line(p, plain_corners, most)) != 0) {
             if constexpr (requires { sink.fan_room(n, most); }) {
               if (n <= wide::kMostFanned) {
