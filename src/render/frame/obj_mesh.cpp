@@ -67,16 +67,40 @@ bool parse_float(std::string_view s, float& out) {
 constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The plain decimal m / 10^decimals as a float, when one rounding of the double quotient gives it.
-inline bool finish_plain(std::uint64_t m, std::size_t decimals, bool negative, float& out) {
-  const double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10[decimals];  // m < 10^15
+// m / 10^decimals (m < 2^53, decimals at most 15) as a float, from one rounding of the double
+// quotient: false when that quotient lies exactly halfway between two floats, where rounding it
+// again would round twice.
+inline bool quotient_float(std::uint64_t m, std::size_t decimals, float& out) {
+  const double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10[decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // mantissa bits a float drops
-  if ((bits & kBelowFloat) == std::uint64_t{1} << 28) return false;
-  const float f = static_cast<float>(q);
-  out = negative ? -f : f;
-  return true;
+  out = static_cast<float>(q);
+  return (bits & kBelowFloat) != std::uint64_t{1} << 28;
+}
+
+// The digits of a decimal ("12", "12.5") at p, which is left after them: all of them in m (which
+// wraps on long digit strings), how many stand before and after a point, and whether there is one.
+struct DecimalDigits {
+  std::uint64_t m = 0;
+  std::size_t before = 0, after = 0;
+  bool point = false;
+  // A plain decimal of at most 15 digits ("7", "0.5"; not "5.", ".5"), read exactly by
+  // quotient_float.
+  bool plain() const { return before > 0 && (!point || after > 0) && before + after <= 15; }
+};
+inline DecimalDigits decimal_digits(const char*& p) {
+  DecimalDigits n;
+  const char* const int_start = p;
+  for (unsigned d; (d = digit(*p)) < 10; ++p) n.m = n.m * 10 + d;
+  n.before = static_cast<std::size_t>(p - int_start);
+  if (*p == '.') {
+    n.point = true;
+    const char* const frac_start = ++p;
+    for (unsigned d; (d = digit(*p)) < 10; ++p) n.m = n.m * 10 + d;
+    n.after = static_cast<std::size_t>(p - frac_start);
+  }
+  return n;
 }
 
 // Reads the number token at `at` (at a line end: no token), leaving `at` at the token's end;
@@ -91,19 +115,10 @@ inline int parse_number(const char*& at, float& out) {
   const char* p = s;
   const bool negative = *p == '-';
   p += negative;
-  const char* const int_start = p;
-  std::uint64_t m = 0;  // wraps on long digit strings, which the digit count sends to the general parse
-  for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
-  const char* const int_end = p;
-  const char* frac_start = p;
-  if (*p == '.') {
-    frac_start = ++p;
-    for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
-  }
-  const auto decimals = static_cast<std::size_t>(p - frac_start);
-  const bool plain = int_end > int_start && (frac_start == int_end || decimals > 0);
-  if (plain && static_cast<std::size_t>(int_end - int_start) + decimals <= 15 && char_class(*p) != 0 &&
-      finish_plain(m, decimals, negative, out)) {
+  const DecimalDigits n = decimal_digits(p);
+  float f;
+  if (n.plain() && char_class(*p) != 0 && quotient_float(n.m, n.after, f)) {
+    out = negative ? -f : f;
     at = p;
     return 1;
   }
@@ -130,25 +145,11 @@ inline bool plain_vertex(const char*& at, float* xyz) {
       negative = true;
       ++p;
     }
-    const char* const int_start = p;
-    std::uint64_t m = 0;  // wraps on long digit strings, which the digit count marks bad
-    for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
-    const char* const int_end = p;
-    const char* frac_start = p;
-    if (*p == '.') {
-      frac_start = ++p;
-      for (unsigned d; (d = digit(*p)) < 10; ++p) m = m * 10 + d;
-    }
-    const auto decimals = static_cast<std::size_t>(p - frac_start);
-    bad |= int_end == int_start || (frac_start != int_end && decimals == 0) ||
-           static_cast<std::size_t>(int_end - int_start) + decimals > 15;
-    // (A wrapped m gives a quotient that is not used; the power of ten stays within the table.)
-    const double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10[std::min<std::size_t>(decimals, 15)];
-    std::uint64_t bits;
-    std::memcpy(&bits, &q, sizeof bits);
-    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;  // mantissa bits a float drops
-    bad |= (bits & kBelowFloat) == std::uint64_t{1} << 28;  // halfway between two floats
-    const float f = static_cast<float>(q);
+    const DecimalDigits n = decimal_digits(p);
+    // (A number that is not plain gives a quotient that is not used; the power of ten stays
+    // within the table.)
+    float f;
+    bad |= !n.plain() | !quotient_float(n.m, std::min<std::size_t>(n.after, 15), f);
     xyz[k] = negative ? -f : f;
   }
   bad |= char_class(*p) == 0;
