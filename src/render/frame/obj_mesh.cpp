@@ -806,7 +806,9 @@ struct FreeBytes {
 
 // How many pieces a text of `bytes` is read in.
 std::size_t piece_count(std::size_t bytes, const ObjReadSettings& settings) {
-  const std::size_t most = settings.pieces > 0 ? settings.pieces : 4 * static_cast<std::size_t>(platform::max_worker_threads());
+  const auto threads = static_cast<std::size_t>(platform::max_worker_threads());
+  // One thread reads a text whole: pieces would only add their lists' pages and the copy.
+  const std::size_t most = settings.pieces > 0 ? settings.pieces : threads > 1 ? 4 * threads : 1;
   const std::size_t min_piece = std::max<std::size_t>(settings.min_piece_bytes, 1);
   return std::min(most, std::max<std::size_t>(bytes / min_piece, 1));
 }
