@@ -714,6 +714,12 @@ struct PieceSink {
     indices.filled(at + 3 * (n - 2));
     return count_triangles(n - 2);
   }
+  // Adds the vertices before the piece to the corners it counted from its first vertex, in its
+  // indices copied to `at`.
+  void count_back_from(std::uint32_t* at, long long vertices_before) const {
+    const auto before = static_cast<std::uint32_t>(vertices_before);
+    for (const std::size_t i : from_piece) at[i] += before;
+  }
   bool face(const long long* c, std::size_t n) {
     long long least = c[0], most = c[0];
     for (std::size_t k = 1; k < n; ++k) {
@@ -860,21 +866,33 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
     m.bad_lines = sinks[0].bad_lines;
     return m;
   }
+  platform::reserve_for_fill(m.vertices, static_cast<std::size_t>(offsets[used]) * 3);
+  platform::reserve_for_fill(m.indices, index_values);
+  bool read_again = false;
+  for (std::size_t k = 0; k < used; ++k) read_again = read_again || !whole(k);
+  if (!read_again) {
+    // Every piece whole: its values are appended in turn (no zeros written first); on a busy
+    // machine a wait for the threads costs more than the copy.
+    for (std::size_t k = 0; k < used; ++k) {
+      const PieceSink& s = sinks[k];
+      m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
+      const std::size_t at = m.indices.size();
+      m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
+      s.count_back_from(m.indices.data() + at, offsets[k]);
+      m.bad_lines += s.bad_lines;
+    }
+    return m;
+  }
   // Pieces with faces to drop read their text again side by side, resolving each face. The mesh
   // is then put together: its lists are sized from the pieces and each piece copies its values
   // into its own range. A fresh page costs far more than the copy into it, so the lists ask for
   // huge pages, and while pieces are read again the worker threads also map the lists' pages,
-  // each those of its own piece, and copy side by side. Without pieces to read again the pieces
-  // are appended here: on a busy machine a wait for the threads costs more than the copy.
+  // each those of its own piece, and copy side by side.
   std::vector<std::size_t> index_before(used + 1, 0);  // before faces are dropped
   for (std::size_t k = 0; k < used; ++k) index_before[k + 1] = index_before[k] + sinks[k].indices.size();
-  platform::reserve_for_fill(m.vertices, static_cast<std::size_t>(offsets[used]) * 3);
-  platform::reserve_for_fill(m.indices, index_values);
   std::vector<std::vector<std::uint32_t>> resolved(used);
   std::vector<std::size_t> dropped(used, 0);
-  bool read_again = false;
-  for (std::size_t k = 0; k < used; ++k) read_again = read_again || !whole(k);
-  if (read_again) for_each_piece(used, [&](std::size_t k) {
+  for_each_piece(used, [&](std::size_t k) {
     map_pages(m.vertices.data() + offsets[k] * 3, sinks[k].vertices.size() * sizeof(float));
     map_pages(m.indices.data() + index_before[k], sinks[k].indices.size() * sizeof(std::uint32_t));
     if (whole(k)) return;
@@ -896,28 +914,15 @@ ObjMesh read_pieces(std::string_view text, std::size_t count, const ObjReadSetti
     m.bad_lines += sinks[k].bad_lines;
     m.dropped_faces += dropped[k];
   }
-  if (!read_again) {
-    // Every piece whole: its values are appended in turn (no zeros written first).
-    for (std::size_t k = 0; k < used; ++k) {
-      const PieceSink& s = sinks[k];
-      m.vertices.insert(m.vertices.end(), s.vertices.begin(), s.vertices.end());
-      const std::size_t at = m.indices.size();
-      m.indices.insert(m.indices.end(), s.indices.begin(), s.indices.end());
-      const auto before = static_cast<std::uint32_t>(offsets[k]);
-      for (const std::size_t i : s.from_piece) m.indices[at + i] += before;
-    }
-    return m;
-  }
   m.vertices.resize(static_cast<std::size_t>(offsets[used]) * 3);
   m.indices.resize(index_at[used]);
   const auto copy_piece = [&](std::size_t k) {
     const PieceSink& s = sinks[k];
     std::copy(s.vertices.begin(), s.vertices.end(), m.vertices.begin() + offsets[k] * 3);
-    const auto at = m.indices.begin() + static_cast<std::ptrdiff_t>(index_at[k]);
+    std::uint32_t* const at = m.indices.data() + index_at[k];
     if (whole(k)) {
       std::copy(s.indices.begin(), s.indices.end(), at);
-      const auto before = static_cast<std::uint32_t>(offsets[k]);
-      for (const std::size_t i : s.from_piece) at[static_cast<std::ptrdiff_t>(i)] += before;
+      s.count_back_from(at, offsets[k]);
     } else {
       std::copy(resolved[k].begin(), resolved[k].end(), at);
     }
