@@ -46,8 +46,9 @@ function(trevant_link_composition name)
 endfunction()
 
 # trevant_test(NAME SOURCES... DEPS targets... [GUI])
-# A GoogleTest program registered with CTest. GUI tests open windows: they carry
-# the label "gui" and are run by scripts/test under xvfb-run.
+# A GoogleTest program registered with CTest. GUI tests open windows: they carry the label "gui"
+# and each runs on a virtual display of its own (tests/support/own_display.sh), so the windows of
+# programs run side by side never lie over each other.
 function(trevant_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -55,7 +56,7 @@ function(trevant_test name)
   trevant_link_composition(${name} ${ARG_DEPS})
   trevant_unoptimised_checks(${name})
   if(ARG_GUI)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "gui")
   else()
     add_test(NAME ${name} COMMAND ${name})
