@@ -689,8 +689,8 @@ struct PieceSink {
   // Corners all counted from the start, as most are: the numbers as they stand, fanned.
   template <class C>
   bool fan(const C* c, std::size_t n, long long most) {
-    need = std::max(need, most - vertices_read());
-    std::uint32_t* at = indices.room(3 * (n - 2));
+    std::uint32_t* const start = fan_room(n, most);
+    std::uint32_t* at = start;
     const auto first = static_cast<std::uint32_t>(c[0] - 1);
     auto prev = static_cast<std::uint32_t>(c[1] - 1);
     for (std::size_t k = 2; k < n; ++k, at += 3) {
@@ -700,8 +700,7 @@ struct PieceSink {
       at[2] = next;
       prev = next;
     }
-    indices.filled(at);
-    return count_triangles(n - 2);
+    return fan_written(start, n);
   }
   bool face_from_start(const std::uint32_t* c, std::size_t n, std::uint32_t most) { return fan(c, n, most); }
   // Room for the fan of n corners counted from the start, the largest `most`, which is written

@@ -33,9 +33,10 @@ struct ObjMesh {
 
 // How a text is read: large texts are cut at line ends into pieces read side by side on the
 // shared worker threads (at most `pieces`, 0: a few per worker thread, or one piece when there is
-// one thread; no piece under `min_piece_bytes`). The mesh is the same however the text is cut. Common lines are read with
-// the processor's wide vector instructions where it has them (`vector_lines`), giving the same
-// mesh. The size limits are lowered, and the vector instructions turned off, only by tests.
+// one thread; no piece under `min_piece_bytes`). The mesh is the same however the text is cut.
+// Common lines are read with the processor's wide vector instructions where it has them
+// (`vector_lines`), giving the same mesh. The size limits are lowered, and the vector
+// instructions turned off, only by tests.
 struct ObjReadSettings {
   unsigned pieces = 0;
   std::size_t min_piece_bytes = 256 * 1024;
