@@ -56,6 +56,10 @@ function(trevant_test name)
   trevant_link_composition(${name} ${ARG_DEPS})
   trevant_unoptimised_checks(${name})
   if(ARG_GUI)
+    # The software GL driver stays loaded until the leak check at exit (keep_gl_driver.cpp).
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/keep_gl_driver.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/keep_gl_driver.cpp PROPERTIES COMPILE_DEFINITIONS
+      "TREVANT_GL_DRIVER_PATH=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so\"")
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "gui")
   else()
