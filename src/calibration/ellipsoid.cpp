@@ -275,7 +275,7 @@ void opengl_mag_find_r_button_actual(App& app) {
   if (!w.which_3d_mag_synth) {
     const int method = c.opengl_mag_find_method_combo_val;
     c.opengl_mag_find_method_combo_val = 1;
-    determine_mag_centroid(app);
+    determine_mag_centroid(app, w.opengl_mag_find_r_button.text());
     c.opengl_mag_find_method_combo_val = method;
   }
   calculate_magnetic_heading(app);
@@ -388,6 +388,7 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
     app.dialogs.message("Please locate the ellipsoid end first (\"Correct offset and locate ellipsoid end\")");
     return;
   }
+  const int angles_before[2] = {w.xy_correct_slider_val, w.xz_correct_slider_val};
   ScanFlags busy(w);
   w.ellipsoid_scan_map = true;
   app.console.write_line("Running mag scan:");
@@ -428,6 +429,24 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
   // 3. The least variance.
   scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
   const ScanMinimum m = scan_finish(w.ellipsoid_range_search, w.ellipsoid_range_search_final, step);
+  if (!progress.any_valid) {
+    // No cell's fit covered the sphere: the angles and the parameters go back to what they were
+    // before the scan (the map stays, every cell invalid).
+    w.xy_correct_slider_val = angles_before[0];
+    w.xz_correct_slider_val = angles_before[1];
+    apply_slider_angles(app);
+    run_fit(app, scratch, true);
+    app.mainloop.opengl_state_change = true;
+    if (w.hooks.redraw_scene) w.hooks.redraw_scene();
+    const std::string why = std::string(kScanFoundNoAngles) + " (all " + std::to_string(evaluations) +
+                            " cells evaluated were invalid" +
+                            (stopped ? ", the scan stopped early" : "") + "): the angles stay at " +
+                            std::to_string(angles_before[0]) + " and " + std::to_string(angles_before[1]) + ".";
+    app.console.write_line(why);
+    if (w.hooks.release_left_button) w.hooks.release_left_button();  // the message box takes the release
+    app.dialogs.message(why);
+    return;
+  }
   w.ellipsoid_min_var_x = m.a;
   w.ellipsoid_min_var_y = m.b;
   // 4.
@@ -464,40 +483,37 @@ void opengl_mag_rotate_ellipse_button_actual(App& app) {
     con.write_line("Mag scan running: the correction waits for it to end");
     return;
   }
-  if (c.apply_ellipsoid) {
-    double before = 0, after = 0;
-    spread_of_correction(app, before, after);
-    if (!mag_step_keeps_sphere(app, "Apply ellipsoid correction", before, after, false)) {
-      app.dialogs.message(
-          "The ellipsoid correction was not applied: it would make the magnetometer data of this split less "
-          "spherical (the field strength would vary by " +
-          spread_comparison(after, before, c.mag_spread_as_loaded) +
-          "). Either the offsets in force are not the centre of the field or the selected bookmarks cover too few "
-          "directions for the ellipsoid to be measured: select bookmarks in which the tag turned through all "
-          "directions, locate the ellipsoid end again and apply.");
-      return;
-    }
+  if (!c.apply_ellipsoid) {
+    // Nothing to apply: the channels stay as they are and later loads are not corrected.
+    con.write_line(kNoEllipsoidApplied);
+    app.dialogs.message(kNoEllipsoidApplied);
+    return;
   }
-  if (c.apply_ellipsoid) {
-    const std::string bar(60, '#');
-    con.write_line(bar);
-    con.write_line("ACTUAL ELLIPSOID CORRECTION ALGORITHM");
-    con.write_line(bar);
-    const CorrectionAngles t = correct_split(app);
-    con.write_line("Thetaxy: " + num(deg(t.theta_xy)));
-    con.write_line("Thetaxy now: " + num(deg(t.theta_xy)));
-    con.write_line("Thetayz: " + num(deg(t.theta_yz)));
-    con.write_line("Thetayz now: " + num(deg(t.theta_yz)));
-    con.write_line("Ellipsoid correction angle " + num(c.ellipsoid_correction_angle));
-    con.write_line("Ellipsoid squash ratio " + num(c.ellipsoid_squash_ratio));
-    // Later loads carry only a correction that was made here.
-    c.ellipsoid_correction_required = true;
-  } else {
-    const AnalysisState& a = app.analysis;
-    const double off[3] = {a.magxoff, a.magyoff, a.magzoff};
-    for (int k = 0; k < 3; ++k)
-      for (auto& v : st.channel(CH_MAG_SMOOTH_X + k)) v = static_cast<std::int32_t>(std::lround(v - off[k]));
+  double before = 0, after = 0;
+  spread_of_correction(app, before, after);
+  if (!mag_step_keeps_sphere(app, "Apply ellipsoid correction", before, after, false)) {
+    app.dialogs.message(
+        "The ellipsoid correction was not applied: it would make the magnetometer data of this split less "
+        "spherical (the field strength would vary by " +
+        spread_comparison(after, before, c.mag_spread_as_loaded) +
+        "). Either the offsets in force are not the centre of the field or the selected bookmarks cover too few "
+        "directions for the ellipsoid to be measured: select bookmarks in which the tag turned through all "
+        "directions, locate the ellipsoid end again and apply.");
+    return;
   }
+  const std::string bar(60, '#');
+  con.write_line(bar);
+  con.write_line("ACTUAL ELLIPSOID CORRECTION ALGORITHM");
+  con.write_line(bar);
+  const CorrectionAngles t = correct_split(app);
+  con.write_line("Thetaxy: " + num(deg(t.theta_xy)));
+  con.write_line("Thetaxy now: " + num(deg(t.theta_xy)));
+  con.write_line("Thetayz: " + num(deg(t.theta_yz)));
+  con.write_line("Thetayz now: " + num(deg(t.theta_yz)));
+  con.write_line("Ellipsoid correction angle " + num(c.ellipsoid_correction_angle));
+  con.write_line("Ellipsoid squash ratio " + num(c.ellipsoid_squash_ratio));
+  // Later loads carry only a correction that was made here.
+  c.ellipsoid_correction_required = true;
   show_ellipsoid_values(app);
   recompute_after_magnetometer_change(app);  // with the heading from the corrected field
   calibration_screen_after_change(app);

@@ -25,9 +25,21 @@ void place_ellipsoid_page(App& app);
 
 void opengl_mag_find_r_button_actual(App& app);
 void update_second_ellipsoid(App& app);
+// "Scan correction angles" when no cell's fit covered enough of the sphere: the angles and the
+// parameters stay as they were before the scan, and the message (these words, then the count of
+// cells and the angles kept) says so.
+inline constexpr const char* kScanFoundNoAngles =
+    "The mag scan found no angles at which the points cover enough of the sphere";
 void ellipsoid_colourise_by_range(App& app);
 void which_3d_mag_corr_bm_selection_cycle(App& app);
+// "Apply ellipsoid correction": the split corrected with the parameters of the last search, when
+// it found a complete enough sphere and the correction leaves the field no less spherical; else
+// it says why and changes nothing.
 void opengl_mag_rotate_ellipse_button_actual(App& app);
+inline constexpr const char* kNoEllipsoidApplied =
+    "No ellipsoid correction was applied: no ellipsoid parameters are in force (the last search found too "
+    "incomplete a sphere of magnetometer data and cleared them, or no search was made). Select bookmarks in which "
+    "the tag turned through all directions, press \"Correct offset and locate ellipsoid end\", then apply.";
 void opengl_mag_ellipse_correction_undo_button_Click(App& app);
 void geomag_ellipsoid_values_set_button_Click(App& app);
 void button4_actual(App& app);

@@ -322,9 +322,13 @@ bool mag_step_keeps_sphere(App& app, const std::string& step, double before, dou
   const std::string figures = "before " + spread_percent(before) + ", after " + spread_percent(after) +
                               (loaded < 0 ? "" : " (as loaded " + spread_percent(loaded) + ")");
   // Changes below the slack are the sensor's quantisation and the filters' rounding, not a change
-  // of shape.
-  constexpr double kSlack = 0.0005;
-  bool go = !(after > reference + kSlack);
+  // of shape: a fiftieth of the spread answered to (the spread as loaded, or now when that is
+  // less), and never under 0.01 points, about the spread the sensor's whole units alone give a
+  // field of half a gauss (0.014 points). A fixed 0.05 points was a good field's whole spread: a
+  // step could double it unasked.
+  constexpr double kRelativeSlack = 0.02, kLeastSlack = 0.0001;
+  const double slack = std::max(kLeastSlack, kRelativeSlack * reference);
+  bool go = !(after > reference + slack);
   if (!go && ask)
     go = app.dialogs.yes_no("\"" + step + "\" would make the magnetometer data of this split less spherical: the " +
                                 "field strength would vary by " + spread_comparison(after, before, loaded) +
@@ -366,6 +370,25 @@ void do_geomag_offsets(App& app) {
   app.mainloop.request_redraw();
 }
 
+bool set_typed_mag_offsets(App& app, const std::string& step) {
+  app.trace("set_typed_mag_offsets");
+  CalibrationState& c = app.calibration;
+  const platform::TextBox* boxes[3] = {&c.geomag_offset_x_tb, &c.geomag_offset_y_tb, &c.geomag_offset_z_tb};
+  std::array<double, 3> typed{};
+  for (std::size_t k = 0; k < 3; ++k) typed[k] = platform::parse_int_or(boxes[k]->text(), 0);
+  // The realtime link's buffer is still filling: nothing to measure the sphere on yet.
+  if (app.store.split_ready() && !app.io.realtime_wireless) {
+    const double before = current_mag_spread(app);
+    const double after = field_spread(split_magnetometer(app), typed);
+    if (!mag_step_keeps_sphere(app, step, before, after, true)) {
+      show_offsets(app);  // the boxes show the offsets kept
+      return false;
+    }
+  }
+  do_geomag_offsets(app);
+  return true;
+}
+
 MagCorrectionBookmarks mag_correction_bookmarks(App& app) {
   const DataStore& st = app.store;
   MagCorrectionBookmarks r;
@@ -389,7 +412,7 @@ MagCorrectionBookmarks mag_correction_bookmarks(App& app) {
   return r;
 }
 
-bool determine_mag_centroid(App& app) {
+bool determine_mag_centroid(App& app, const std::string& step) {
   app.trace("determine_mag_centroid");
   const DerivedHold hold(app, app.mainloop.derived);  // what follows the new offsets, once, at the end
   CalibrationState& c = app.calibration;
@@ -407,7 +430,7 @@ bool determine_mag_centroid(App& app) {
     }
     const double before = current_mag_spread(app);
     const double after = field_spread(split_magnetometer(app), found);
-    if (!mag_step_keeps_sphere(app, "Calc primary mag offsets", before, after, true)) return;
+    if (!mag_step_keeps_sphere(app, step, before, after, true)) return;
     for (std::size_t k = 0; k < 3; ++k) *offs[k] = found[k];
   };
   if (c.opengl_mag_find_method_combo_val == 0 || realtime) {
@@ -782,12 +805,12 @@ void heading_test_button_Click(App& app) {
 void connect_mag_offset_handlers(App& app) {
   CalibrationState& c = app.calibration;
   App* p = &app;
-  c.geomag_offset_set_button.clicked.connect([p] { do_geomag_offsets(*p); });
-  const auto offsets_click = [p] {
-    if (!determine_mag_centroid(*p)) p->dialogs.message(kNoMagCorrectionBookmark);
-  };
-  c.opengl_mag_centroid.clicked.connect(offsets_click);
-  c.wireless_mag_correct_button.clicked.connect(offsets_click);
+  c.geomag_offset_set_button.clicked.connect([p] { set_typed_mag_offsets(*p, p->calibration.geomag_offset_set_button.text()); });
+  // Each button asks in its own name.
+  for (platform::Button* b : {&c.opengl_mag_centroid, &c.wireless_mag_correct_button})
+    b->clicked.connect([p, b] {
+      if (!determine_mag_centroid(*p, b->text())) p->dialogs.message(kNoMagCorrectionBookmark);
+    });
   c.opengl_def_mag_sphere.clicked.connect([p] { opengl_def_mag_sphere_Click(*p); });
   c.transfer_acc_to_mag_button.clicked.connect([p] { transfer_acc_to_mag_button_Click(*p); });
   c.calibrate_offsets.clicked.connect([p] { calculate_acc_offsets(*p); });

@@ -87,6 +87,10 @@ std::string spread_comparison(double after, double before, double loaded);
 
 void normalise_mag_data(App& app);
 void do_geomag_offsets(App& app);
+// Offsets typed into the three boxes ("Set using above values", or the synthetic sphere's centre):
+// taken when they leave the field no less spherical, or the user says so to the question, which
+// names `step` and both spreads; else the boxes show the offsets kept and it returns false.
+bool set_typed_mag_offsets(App& app, const std::string& step);
 // The channels made from the magnetometer and the offsets in force (83-85, the field magnitude
 // with its smoothed and differential forms), after the magnetometer itself has changed.
 void rebuild_mag_offset_channels(App& app);
@@ -103,7 +107,8 @@ MagCorrectionBookmarks mag_correction_bookmarks(App& app);
 // The offsets from the white lines or from the bookmarks selected for the correction; false when
 // the bookmark method found no such bookmark inside the split (nothing changed but the smoothed
 // magnetometer, rebuilt without offsets).
-bool determine_mag_centroid(App& app);
+// `step` names the button in the question asked when the offsets found would spread the field.
+bool determine_mag_centroid(App& app, const std::string& step = "Calc primary mag offsets");
 // What the offset buttons say when the bookmark method finds no bookmark to use.
 inline constexpr const char* kNoMagCorrectionBookmark =
     "No bookmark selected for the magnetometer correction lies wholly inside the loaded split: tick \"Select "

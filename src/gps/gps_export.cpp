@@ -416,15 +416,34 @@ std::int64_t gps_export_count(const FixTable& t, const std::string& number_GPS) 
 void export_gps_datafiles(App& app) {
   app.trace("export_gps_datafiles");
   const FixTable& t = app.gps.table;
+  const std::int64_t count = gps_export_count(t, app.io.number_GPS.text());
+  if (count == 0) {
+    app.dialogs.message(kGpsNothingToSave, "Save GPS");
+    return;
+  }
+  // The folder and the name: the outputs' while a card is loaded or a working directory is set
+  // (a folder that does not exist then fails with its cause); before either, the box holds only
+  // its first text, and the files go beside the GPS file, named after it.
+  std::filesystem::path folder = output_folder(app);
+  std::string name = app.display.split_filename.text();
+  const std::string& box = app.io.textBox3.text();
+  const bool folder_chosen = (!box.empty() && box != kFirstFolderText) ||
+                             std::filesystem::path(app.io.textBox2.text()).parent_path().is_absolute();
+  const std::filesystem::path source(app.gps.loaded_file);
+  if (!folder_chosen) {
+    if (!source.parent_path().is_absolute()) {
+      app.dialogs.message(kGpsNoFolder, "Save GPS");
+      return;
+    }
+    folder = source.parent_path();
+  }
+  if (name.empty() && source.has_stem()) name = source.stem().string();
   // The files are named by the shared rule with "GPS_" before the split's name.
-  auto named = [&app](const char* tag, const char* ext) {
-    const std::filesystem::path p = output_path(app, OutputRequest{tag, ext});
-    return p.parent_path() / ("GPS_" + p.filename().string());
+  auto named = [&](const char* tag, const char* ext) {
+    return output_file_name(folder.string(), "GPS_" + name, tag, app.display.split_counter.text(), ext);
   };
   const std::filesystem::path txt = named("_data_", ".txt"), csv = named("_data_", ".csv"),
                               kml = named("_data_", ".kml"), raw = named("_raw_", ".raw");
-  const std::int64_t count = gps_export_count(t, app.io.number_GPS.text());
-  if (count == 0) return;
   const bool from_records = t.source == GpsSource::Raw;
   struct Out {
     std::filesystem::path path;
@@ -458,6 +477,10 @@ void export_gps_datafiles(App& app) {
     app.display.split_counter.set_text(next_counter(app.display.split_counter.text()));
   app.dialogs.tray_balloon("", kFilesCreated);
   app.dialogs.tray_balloon("", kTrayRestoreText);
+  // Where the files went, whichever button saved them.
+  std::string saved = kFileSaved;
+  for (std::size_t k = 0; k < paths.size(); ++k) saved += (k ? ", " : "") + paths[k].string();
+  app.dialogs.status(saved);
   app.io.save_data_button.set_back_colour(platform::Colour{220, 220, 220});
 }
 

@@ -16,6 +16,13 @@ namespace trevant {
 class App;
 
 inline constexpr const char* kGpsFilesSaved = "GPS files saved. Please check.";
+// What "Save GPS" says when it writes nothing for want of fixes or of a folder.
+inline constexpr const char* kGpsNothingToSave =
+    "No GPS files were saved: no GPS fixes are loaded (Fixes loaded: 0). Load a GPS or DR file, or a card that "
+    "carries fixes, first.";
+inline constexpr const char* kGpsNoFolder =
+    "No GPS files were saved: there is no folder to save them in. Choose one with \"Set working directory\" or "
+    "load the tag data first.";
 inline constexpr const char* kGpsTextHeader =
     "Day:Hr:Min:Sec\tHDOP\tLat Deg\tLat Min\tN/S\tLon Deg\tLon Min\tE/W\tValid?\tSats\tHght, m\t1=-ve\tDist A->B, "
     "m\tVel, m/s\tVel, mph\n";
@@ -44,7 +51,9 @@ char* significant_chars(char* p, double v, int digits);
 // fixes loaded.
 std::int64_t gps_export_count(const FixTable& t, const std::string& number_GPS);
 
-// "Save GPS" (increment = true) and the plate's export (false).
+// "Save GPS" (increment = true) and the plate's export (false). The files go to the outputs'
+// folder, named after the split; while no card or working directory names that folder, beside the
+// GPS file the table was read from, named after it.
 void export_gps_datafiles(App& app);
 void export_GPS_Click(App& app);
 void connect_gps_export_handlers(App& app);

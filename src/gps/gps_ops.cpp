@@ -221,7 +221,10 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   const std::string ext = lower_extension(path);
   GpsLoad load = ext == ".raw" ? load_gps_raw_file(path) : load_gps_csv_file(path, ext == ".bab", show_progress(app));
   const bool ok = accept_load(app, load, path.string(), kGpsFileLayouts);
-  if (ok) install_gps_table(app, std::move(*load.table), load.report);
+  if (ok) {
+    install_gps_table(app, std::move(*load.table), load.report);
+    app.gps.loaded_file = path.string();
+  }
   app.main_window.tabControl1.set_selected_index(0);
   if (!imu_mag) set_ptp_range(app);
   if (!ok) return;
@@ -259,6 +262,7 @@ bool pre_load_dr_gps_data(App& app) {
   const bool ok = accept_load(app, load, *chosen, kDrFileLayout);
   if (!ok) return false;
   install_gps_table(app, std::move(*load.table), load.report);
+  app.gps.loaded_file = *chosen;
   app.io.load_gps_raw_file.set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
   app.dialogs.status("DR file loaded: " + std::to_string(app.gps.table.GPS_dr_coords) + " positions from " + *chosen);
@@ -300,6 +304,7 @@ void pre_load_gps_multi_data(App& app) {
   const bool ok = accept_load(app, load, paths.front().string(), kMultiGpsFileLayouts);
   if (!ok) return;
   install_gps_table(app, std::move(*load.table), load.report);
+  app.gps.loaded_file = paths.front().string();
   app.main_window.tabControl1.set_selected_index(0);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
   say_gps_loaded(app, std::to_string(paths.size()) + " file(s)");
@@ -381,6 +386,7 @@ void connect_gps_handlers(App& app) {
       return;
     }
     a.gps.table = std::move(t);
+    a.gps.loaded_file.clear();
     a.gps.gps_transfer = true;
   };
 

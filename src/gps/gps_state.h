@@ -68,6 +68,9 @@ struct GpsState {
   bool gps_transfer = false;  // a table is present and is to be synced with the tag data
   bool gps_loaded_once = false;  // the load buttons stay disabled once a GPS file was read
   bool gps_save_increment_suffix = true;
+  // The file the table was read from (the first of several); empty for a card's own fixes. "Save
+  // GPS" writes beside it while no card names the outputs' folder.
+  std::string loaded_file;
   bool export_handlers_connected = false;
   // Seeds the generator of the per-file colours of "Preload multi-GPS".
   std::uint32_t colour_seed = 1;

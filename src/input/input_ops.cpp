@@ -72,7 +72,18 @@ AnalysisOutcome run_branch(App& app, const InputBranches::Branch& b) {
   return b(app);
 }
 
-void set_gps_page(InputState& io, bool transfer) {
+// The GPS page after the card's command sector: a table preloaded from a GPS or DR file stays
+// loaded and shown (the card's own fixes are then not read); without one the page says whether
+// the card carries fixes, which the GPS step counts.
+void set_gps_page(App& app, bool transfer) {
+  InputState& io = app.io;
+  if (app.gps.gps_data_preloaded) {
+    const std::int64_t n = app.gps.table.GPS_coords;
+    io.export_GPS.set_enabled(n > 0);
+    io.GPS_yes_no.set_text("Yes");
+    io.number_GPS.set_text(std::to_string(n));
+    return;
+  }
   io.export_GPS.set_enabled(transfer);
   io.GPS_yes_no.set_text(transfer ? "Yes" : "No");
   io.number_GPS.set_text("0");
@@ -186,7 +197,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
   app.mainloop.command_string_actual = command_string_text(s0);
   app.mainloop.command_string_actual_special = command_string_special_text(s1);
   if (cmd.frequency) io.freq_det_val.set_text(*cmd.frequency);
-  set_gps_page(io, cmd.gps_page_transfer);
+  set_gps_page(app, cmd.gps_page_transfer);
   if (hdr.date) {
     io.year_offset.set_text(std::to_string(hdr.date->year));
     io.month_offset.set_text(std::to_string(hdr.date->month));

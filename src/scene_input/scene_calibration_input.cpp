@@ -63,6 +63,8 @@ vec view_point(const App& app, const SceneMouse& m) {
 
 bool in_square(ScenePt p) { return std::abs(p.x) <= kSquareHalf && std::abs(p.y) <= kSquareHalf; }
 
+constexpr const char* kAcceptSyntheticSphere = "Accept the synthetic sphere";
+
 // The synthetic sphere is drawn round minus its centre: the data's centre there moves the offsets.
 void accept_synthetic_sphere(App& app) {
   CalibrationState& c = app.calibration;
@@ -72,7 +74,8 @@ void accept_synthetic_sphere(App& app) {
                              a.magzoff - w.which_3d_mag_synth_z * 4096.0};
   platform::TextBox* boxes[3] = {&c.geomag_offset_x_tb, &c.geomag_offset_y_tb, &c.geomag_offset_z_tb};
   for (int k = 0; k < 3; ++k) boxes[k]->set_text(std::to_string(std::lround(offsets[k])));
-  do_geomag_offsets(app);
+  // Offsets that would spread the field are asked about; refused, the sphere stays to be moved.
+  if (!set_typed_mag_offsets(app, kAcceptSyntheticSphere)) return;
   opengl_mag_find_r_button_actual(app);  // with the sphere still set, the offsets just typed stay
   w.which_3d_mag_synth = false;
   w.which_3d_mag_synth_x = w.which_3d_mag_synth_y = w.which_3d_mag_synth_z = 0;

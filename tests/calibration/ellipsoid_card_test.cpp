@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,78 @@ TEST_F(SphereCard, OffsetsFromARingOfHeadingsAreAskedAboutAndTheEllipsoidMeasure
   EXPECT_FALSE(dialogs.was_shown("Magnetic correction complete"));
   EXPECT_EQ(spread(), wrecked);
   EXPECT_NE(dialogs.messages().back().find("as loaded"), std::string::npos) << dialogs.messages().back();
+}
+
+// The spread (standard deviation over mean) of the split's field strength about `off`, computed
+// here from the magnetometer channels.
+double spread_about(const App& app, const std::array<double, 3>& off) {
+  const DataStore& st = app.store;
+  const std::int64_t n = st.target_events;
+  std::vector<double> r(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double x = st.at(CH_MAG_X, i) - off[0], y = st.at(CH_MAG_Y, i) - off[1], z = st.at(CH_MAG_Z, i) - off[2];
+    r[static_cast<std::size_t>(i)] = std::sqrt(x * x + y * y + z * z);
+  }
+  double m = 0, ss = 0;
+  for (double v : r) m += v;
+  m /= static_cast<double>(n);
+  for (double v : r) ss += (v - m) * (v - m);
+  return std::sqrt(ss / static_cast<double>(n - 1)) / m;
+}
+
+// Typed offsets ("Set using above values") took a good field from a spread of 0.05 % to 1 %
+// without a figure; a fixed slack of 0.05 points, a good field's whole spread, let any step
+// double it unasked; and "Correct mag" asked in the name of "Calc primary mag offsets". Each
+// offset button asks in its own name once the field would spread by more than a fiftieth, and
+// "No" keeps the offsets and the field.
+TEST_F(SphereCard, OffsetsThatSpreadAGoodFieldAreAskedAboutInTheNameOfTheirButton) {
+  load_card({0, 0, 0}, {0.5, 0.5, 0.5});
+  const double loaded = spread_about(*app, {0, 0, 0});
+  ASSERT_NEAR(loaded, spread(), 1e-9);
+  ASSERT_LT(loaded, 0.001);
+  // The least x offset that spreads the field by more than a fiftieth (and 0.01 points), yet by
+  // less than the old fixed slack.
+  double typed = 1;
+  while (spread_about(*app, {typed, 0, 0}) <= loaded + std::max(0.02 * loaded, 0.0001) + 1e-6) ++typed;
+  ASSERT_LT(spread_about(*app, {typed, 0, 0}), loaded + 0.0005) << typed;
+
+  CalibrationState& c = app->calibration;
+  const double as_loaded = spread();
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } cases[] = {{"Set using above values",
+                [&] {
+                  c.geomag_offset_x_tb.set_text(std::to_string(static_cast<int>(typed)));
+                  c.geomag_offset_set_button.click();
+                }},
+               // White lines over the ring of headings at one dip: offsets of the ring's middle.
+               {"Calc primary mag offsets", [&] { primary_offsets(50, 1750); }},
+               {"Correct mag",
+                [&] {
+                  white_lines(50, 1750);
+                  c.wireless_mag_correct_button.click();
+                }}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::size_t asked = dialogs.questions().size();
+    dialogs.yes_no_answers.push_back(false);
+    k.press();
+    ASSERT_EQ(dialogs.questions().size(), asked + 1);
+    EXPECT_EQ(dialogs.questions().back().rfind("\"" + std::string(k.name) + "\" would make the magnetometer data", 0), 0u)
+        << dialogs.questions().back();
+    EXPECT_EQ(offsets(), (std::array<double, 3>{0, 0, 0}));
+    EXPECT_EQ(c.geomag_offset_x_tb.text(), "0");
+    EXPECT_DOUBLE_EQ(spread(), as_loaded);
+    EXPECT_NE(c.mag_spread_label.text().find("refused"), std::string::npos) << c.mag_spread_label.text();
+  }
+  // Yes: the typed offsets are taken, and the page shows both figures.
+  dialogs.yes_no_answers.push_back(true);
+  cases[0].press();
+  EXPECT_EQ(offsets(), (std::array<double, 3>{typed, 0, 0}));
+  EXPECT_NEAR(spread(), spread_about(*app, {typed, 0, 0}), 1e-9);
+  EXPECT_EQ(c.mag_spread_label.text().rfind("Set using above values: before " + spread_percent(as_loaded), 0), 0u)
+      << c.mag_spread_label.text();
 }
 
 // Every step on a good sphere and on an offset ellipsoid: the primary offsets (recovering the

@@ -218,6 +218,38 @@ TEST_F(EllipsoidApp, MessagesWithoutBookmarksOrEnoughPoints) {
   EXPECT_FALSE(app->calibration.ellipsoid_correction_required);
 }
 
+// After "Please use more data ... Ellipsoid parameters cleared" the apply button said "Magnetic
+// correction complete" and changed nothing, and a scan in which every cell was invalid still
+// moved the angles to its first cell (-179, -179).
+TEST_F(EllipsoidApp, AfterAnIncompleteSphereTheApplySaysNothingWasAppliedAndTheScanKeepsTheAngles) {
+  EllipsoidWork& w = app->calibration.ellipsoid;
+  app->analysis.magxoff = kCentre[0], app->analysis.magyoff = kCentre[1], app->analysis.magzoff = kCentre[2];
+  w.which_3d_mag_synth = true;  // the offsets stay as set
+  app->bookmarks.store.items[0].stop = 300;  // one cap of the ellipsoid
+  w.opengl_mag_find_r_button.click();
+  ASSERT_FALSE(app->calibration.apply_ellipsoid);
+  const int xy = w.xy_correct_slider_val, xz = w.xz_correct_slider_val;
+  const auto loaded = channel(CH_MAG_X);
+
+  w.ellipse_cor_speed = 60;
+  dialogs.clear();
+  w.which_3d_mag_corr_scan_button.click();  // "Scan correction angles"
+  ASSERT_EQ(dialogs.messages().size(), 1u) << testing::PrintToString(dialogs.messages());
+  EXPECT_EQ(dialogs.messages()[0].rfind(kScanFoundNoAngles, 0), 0u) << dialogs.messages()[0];
+  EXPECT_NE(dialogs.messages()[0].find("all 36 cells"), std::string::npos) << dialogs.messages()[0];
+  EXPECT_EQ(w.xy_correct_slider_val, xy);
+  EXPECT_EQ(w.xz_correct_slider_val, xz);
+  EXPECT_EQ(w.opengl_mag_find_method_xy_correct_slider.value(), xy);
+  EXPECT_EQ(w.opengl_mag_find_method_xz_correct_slider.value(), xz);
+  EXPECT_FALSE(app->calibration.apply_ellipsoid);
+
+  dialogs.clear();
+  w.opengl_mag_rotate_ellipse_button.click();  // "Apply ellipsoid correction"
+  EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoEllipsoidApplied});
+  EXPECT_EQ(channel(CH_MAG_X), loaded);
+  EXPECT_FALSE(app->calibration.ellipsoid_correction_required);
+}
+
 TEST_F(EllipsoidApp, FullMagnetometryOffsetsAtLoad) {
   CalibrationState& c = app->calibration;
   c.all_mag_offsets_complete = true;

@@ -56,9 +56,13 @@ class DerivedStepsTest : public test::LoopAppTest {
     return {h.begin(), h.end()};
   }
   // "Mag offset X" typed and "Set using above values" pressed.
+  // "Set using above values" with `text` in the X box; Yes to the question asked when the
+  // offsets would spread the field.
   void set_mag_offset_x(const std::string& text) {
     app->calibration.geomag_offset_x_tb.set_text(text);
+    dialogs.yes_no_answers.assign(1, true);
     app->calibration.geomag_offset_set_button.click();
+    dialogs.yes_no_answers.clear();
     loop->run_pass();
   }
 };

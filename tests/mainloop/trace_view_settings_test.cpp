@@ -123,8 +123,11 @@ TEST_F(TraceViewSettingsTest, AnOffsetSetOnTheOffsetsPageMovesTheMagnetometerTra
   EXPECT_EQ(field("magx_val_Text"), v / 4096);
 
   app->calibration.geomag_offset_x_tb.set_text("2048");
+  const std::size_t asked = dialogs.questions().size();
+  dialogs.yes_no_answers.push_back(true);  // half a gauss off the centre spreads the field: asked, Yes
   app->calibration.geomag_offset_set_button.click();
   loop->run_pass();
+  EXPECT_EQ(dialogs.questions().size(), asked + 1);
   EXPECT_EQ(app->analysis.magxoff, 2048);
   EXPECT_EQ(field("magx_val_Text"), (v - 2048) / 4096);
   const double w = app->store.at(CH_MAG_X, e2());

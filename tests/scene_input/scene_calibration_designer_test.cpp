@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
@@ -223,16 +224,66 @@ TEST_F(SceneCalibrationDesignerTest, TheTooLittleDataMessageLetsGoOfTheHeldSpher
   dialogs.clear();
 
   // The left button takes hold of the sphere; a right click while it is held runs the scan,
-  // whose fit of the cap ends in the message.
+  // whose fits of the cap are all invalid: it ends in the message that says so.
   panel1_MouseDown(*app, at({0.4, -0.3}, kMouseLeft));
   ASSERT_TRUE(app->render.scene.mouse_down_selected);
   panel1_MouseDown(*app, at({0.4, -0.3}, kMouseRight));
-  ASSERT_TRUE(dialogs.was_shown(message));
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  ASSERT_EQ(dialogs.messages()[0].rfind(kScanFoundNoAngles, 0), 0u) << dialogs.messages()[0];
   EXPECT_FALSE(app->render.scene.mouse_down_selected);
   // The release went to the message box: a later move with the button down turns nothing.
   const Matrix4f before = app->vis3d.scene.arcball.mag_corr_quat;
   panel1_MouseMove(*app, at({0.9, 0.2}, kMouseLeft));
   EXPECT_EQ(app->vis3d.scene.arcball.mag_corr_quat, before);
+}
+
+// The synthetic sphere's accept took its centre into the offsets unchecked, however far that
+// spread the field: it is asked about in the accept's name, and "No" keeps the offsets and the
+// sphere on the screen to be moved.
+TEST_F(SceneCalibrationDesignerTest, AcceptingASyntheticSphereThatSpreadsTheFieldIsAskedAbout) {
+  constexpr std::int64_t kEvents = 2000;
+  DataStore& st = app->store;
+  st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
+  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+  app->mainloop.split_loaded_tb_value = 1;
+  // A spiral over a sphere of 0.5 gauss round zero.
+  for (std::int64_t i = 0; i < kEvents; ++i) {
+    const double t = static_cast<double>(i) / (kEvents - 1), z = 1 - 2 * t, r = std::sqrt(1 - z * z), a = 40 * M_PI * t;
+    const double p[3] = {0.5 * r * std::cos(a), 0.5 * r * std::sin(a), 0.5 * z};
+    for (int k = 0; k < 3; ++k)
+      for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X})
+        st.at(ch + k, i) = static_cast<std::int32_t>(p[k] * 4096);
+  }
+  EllipsoidWork& w = app->calibration.ellipsoid;
+  which_3d_mag_synth_go(*app);
+  ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::Synth);
+  // Shift and a move in the upper box: the sphere off the data's centre.
+  SceneMouse m = at({1.7, 1.0});
+  m.shift = true;
+  panel1_MouseMove(*app, m);
+  ASSERT_GT(std::abs(w.which_3d_mag_synth_x), 0.05);
+  const Rect accept = calibration_view_button(strip_frame(kW, kH).yt0, 0, false);
+  const SceneMouse press = at({0, (accept.y0 + accept.y1) / 2}, kMouseLeft);
+
+  dialogs.yes_no_answers.push_back(false);
+  panel1_MouseDown(*app, press);
+  panel1_MouseUp(*app, press);
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(dialogs.questions()[0].rfind("\"Accept the synthetic sphere\" would make the magnetometer data", 0), 0u)
+      << dialogs.questions()[0];
+  EXPECT_EQ(app->analysis.magxoff, 0);
+  EXPECT_EQ(app->analysis.magyoff, 0);
+  EXPECT_EQ(app->calibration.geomag_offset_x_tb.text(), "0");
+  EXPECT_EQ(open_calibration_screen(*app), CalibrationScreen::Synth);
+
+  // Yes: the data's centre, at minus the sphere's, becomes the offsets.
+  const double centre_x = -w.which_3d_mag_synth_x * 4096.0;
+  dialogs.yes_no_answers.push_back(true);
+  panel1_MouseDown(*app, press);
+  panel1_MouseUp(*app, press);
+  EXPECT_EQ(dialogs.questions().size(), 2u);
+  EXPECT_EQ(app->analysis.magxoff, std::lround(centre_x));
+  EXPECT_NE(open_calibration_screen(*app), CalibrationScreen::Synth);
 }
 
 // ---- the designer's "Set map name" keyboard ----
