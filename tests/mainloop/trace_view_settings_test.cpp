@@ -199,6 +199,49 @@ TEST_F(TraceViewSettingsTest, MovingTheLinesRecomputesTheCumulativeHeadingWhileI
   EXPECT_EQ(field("cumulative_heading_text2"), at_right);
 }
 
+// The static acceleration held the nearest full window at the split's edges while the dynamic
+// acceleration, VeDBA, ODBA and VeSBA stayed 0 there: raw differed from static + dynamic by up to
+// the whole signal, and the sums read an animal at rest over the first and last half window.
+TEST_F(TraceViewSettingsTest, RawIsStaticPlusDynamicAtEveryEventOfTheSplit) {
+  load_card();
+  // The same window of 40 for the static and the dynamic acceleration, set with their boxes.
+  app->analysis.textBox1.set_text("40");
+  app->analysis.button6.click();
+  loop->run_pass();
+  app->analysis.vedba_smoothing_actual_tb.set_text("40");
+  app->analysis.vedba_smoothing_actual_set_button.click();
+  loop->run_pass();
+  const DataStore& st = app->store;
+  const std::int64_t n = st.target_events, h = 20;
+  ASSERT_GT(n, 2000);
+  const auto at = [&](int c, std::int64_t t) { return static_cast<double>(st.at(c, t)); };
+  for (std::int64_t t = 0; t < n; ++t) {
+    SCOPED_TRACE(t);
+    // The mean of the acceleration over the window of t, or of the nearest full window.
+    const std::int64_t c = std::clamp<std::int64_t>(t, h, n - h - 1);
+    double dyn2 = 0, odba = 0, static2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      double sum = 0;
+      for (std::int64_t j = c - h; j < c + h; ++j) sum += at(CH_ACC_X + k, j);
+      const double mean = sum / (2 * h), d = at(CH_ACC_X + k, t) - mean;
+      ASSERT_NEAR(at(CH_ACC_STATIC_X + k, t), mean, 1.0) << k;
+      ASSERT_NEAR(at(CH_ACC_DYN_X + k, t), d, 1.0) << k;
+      ASSERT_NEAR(at(CH_ACC_STATIC_X + k, t) + at(CH_ACC_DYN_X + k, t), at(CH_ACC_X + k, t), 2.0) << k;
+      dyn2 += d * d;
+      odba += std::fabs(d);
+      static2 += mean * mean;
+    }
+    ASSERT_NEAR(at(CH_VEDBA, t), std::sqrt(dyn2), 2.0);
+    ASSERT_NEAR(at(CH_ODBA, t), odba, 3.0);
+    ASSERT_NEAR(at(CH_VESBA, t), std::sqrt(static2), 2.0);
+  }
+  // The smoothed VeDBA and ODBA hold the nearest full window at their ends (window 7: h = 3).
+  for (const int c : {CH_VEDBA_SMOOTH, CH_ODBA_SMOOTH})
+    for (const std::int64_t t : {std::int64_t{0}, std::int64_t{2}, n - 3, n - 1})
+      EXPECT_EQ(st.at(c, t), st.at(c, std::clamp<std::int64_t>(t, 3, n - 4))) << c << " " << t;
+  EXPECT_NE(st.at(CH_VEDBA, 0), 0) << "the card moves at its start";
+}
+
 TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
   load_card();
   // The static window typed beside the VeDBA smoothing and set with its "Set" button; the next
