@@ -106,12 +106,13 @@ double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
   return std::sqrt(gx * gx + gy * gy + gz * gz);
 }
 
-// The square of a deviation held to the int32 range: 46340^2 is the largest square below 2^31
-// (a deviation of about 11.3 g).
-std::int32_t squared_deviation(std::int32_t raw, float mean_g) {
-  const std::int32_t e = trunc_to_i32(static_cast<float>(raw) - mean_g * kG);
-  const std::uint32_t a = e < 0 ? 0u - static_cast<std::uint32_t>(e) : static_cast<std::uint32_t>(e);
-  return a > 46340u ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(a * a);
+// The square of raw - mean in raw units (g x 4096), rounded and held to the int32 range (a
+// deviation beyond about 11.3 g gives the int32 maximum). Squared from the unrounded deviation:
+// truncating the deviation (or storing its square in g squared x 4096) lost the whole of a quiet
+// range's variance.
+std::int32_t squared_deviation(std::int32_t raw, double mean) {
+  const double e = static_cast<double>(raw) - mean;
+  return trunc_to_i32(std::min(e * e + 0.5, 2147483647.0));
 }
 
 // A vector sum mirrored about 1 g.
@@ -184,7 +185,7 @@ void dynamic_block(App& app, WindowSums how) {
         o = dyn[k];
         for (std::int64_t i = 0; i < len; ++i) o[i] = trunc_to_i32(dk[i] * kG);
         o = sq[k];
-        for (std::int64_t i = 0; i < len; ++i) o[i] = squared_deviation(rk[i], mk[i]);
+        for (std::int64_t i = 0; i < len; ++i) o[i] = squared_deviation(rk[i], static_cast<double>(mk[i]) * kG);
       }
       if (gps)
         for (std::int64_t t = t0; t < t0 + len; ++t)
@@ -237,24 +238,21 @@ void dynamic_block(App& app, WindowSums how) {
     std::fill(vs.end() - w, vs.end(), 0);
   }
   if (n > 2 * static_cast<std::int64_t>(window)) {
-    const float two_h = static_cast<float>(2 * h);
-    // The three channels in one pass over the events.
+    const double two_h = 2.0 * h;
+    // The three channels in one pass over the events, each deviation from the exact window sum.
     const std::array<const std::int32_t*, 3> from = {st.channel(CH_VEDBA).data(), st.channel(CH_VESBA).data(),
                                                      st.channel(CH_VESBA_PLUS).data()};
     const std::array<std::int32_t*, 3> to = {st.channel(CH_ACTIVITY_WORK3).data(), st.channel(CH_ACTIVITY_WORK4).data(),
                                              st.channel(CH_ACTIVITY_WORK5).data()};
-    for_each_sum_block<float>(from, h, window, n - window, how,
-                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
-                                for (std::size_t k = 0; k < 3; ++k) {
-                                  const float* s = sums[k];
-                                  const std::int32_t* x = from[k] + t0;
-                                  std::int32_t* y = to[k] + t0;
-                                  for (std::int64_t i = 0; i < len; ++i) {
-                                    const float d = (static_cast<float>(x[i]) - s[i] / two_h) / kG;
-                                    y[i] = trunc_to_i32(d * d * kG);
-                                  }
-                                }
-                              });
+    for_each_sum_block<double>(from, h, window, n - window, how,
+                               [&](std::int64_t t0, std::int64_t len, const double* const* sums) {
+                                 for (std::size_t k = 0; k < 3; ++k) {
+                                   const double* s = sums[k];
+                                   const std::int32_t* x = from[k] + t0;
+                                   std::int32_t* y = to[k] + t0;
+                                   for (std::int64_t i = 0; i < len; ++i) y[i] = squared_deviation(x[i], s[i] / two_h);
+                                 }
+                               });
   }
 
   calculate_activity(app);

@@ -168,8 +168,8 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
         ASSERT_EQ(at(to, t), 0) << to;
         continue;
       }
-      const double d = (at(from, t) - mean(from, t)) / 4096;
-      ASSERT_TRUE(near(d * d * 4096, at(to, t))) << to;
+      const double d = at(from, t) - mean(from, t);  // raw units: held as (g x 4096) squared
+      ASSERT_TRUE(near(d * d, at(to, t))) << to;
     }
     // Smoothed magnetometer less the offsets (only X has one), over the magnetometer window of 10.
     for (int k = 0; k < 3; ++k) {

@@ -56,18 +56,12 @@ class TraceViewSettingsTest : public testing::Test {
 
   // An SWL card of 40 sectors (2,160 events at 40 Hz) whose acceleration and magnetometer vary,
   // chosen with the "TXT" button and loaded whole.
-  void load_card() {
+  void load_card() { load_card(moving_samples); }
+  // The same card with other samples.
+  void load_card(test::SampleValues (*samples)(std::int64_t)) {
     CardImageBuilder card(CardLayoutKind::SWx);
     card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(40).stale_sectors(1);
-    card.samples([](std::int64_t i) {
-      test::SampleValues v;
-      const double t = static_cast<double>(i);
-      v.acc = {static_cast<std::int16_t>(200 * std::sin(t / 7)), static_cast<std::int16_t>(150 * std::cos(t / 11)),
-               static_cast<std::int16_t>(256 + 60 * std::sin(t / 5))};
-      v.mag = {static_cast<std::int16_t>(300 * std::cos(t / 90)), static_cast<std::int16_t>(-200),
-               static_cast<std::int16_t>(300 * std::sin(t / 90))};
-      return v;
-    });
+    card.samples(samples);
     const auto path = dir.file("card.txt");
     card.write(path);
     dialogs.file_answers.push_back(path.string());
@@ -78,6 +72,15 @@ class TraceViewSettingsTest : public testing::Test {
     for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
     ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
     loop->run_pass();
+  }
+  static test::SampleValues moving_samples(std::int64_t i) {
+    test::SampleValues v;
+    const double t = static_cast<double>(i);
+    v.acc = {static_cast<std::int16_t>(200 * std::sin(t / 7)), static_cast<std::int16_t>(150 * std::cos(t / 11)),
+             static_cast<std::int16_t>(256 + 60 * std::sin(t / 5))};
+    v.mag = {static_cast<std::int16_t>(300 * std::cos(t / 90)), static_cast<std::int16_t>(-200),
+             static_cast<std::int16_t>(300 * std::sin(t / 90))};
+    return v;
   }
   // A mouse event in the trace window, then the pass that acts on it and redraws.
   void mouse(int event, int x, int y, int flags, int delta = 0) {
@@ -240,6 +243,43 @@ TEST_F(TraceViewSettingsTest, RawIsStaticPlusDynamicAtEveryEventOfTheSplit) {
     for (const std::int64_t t : {std::int64_t{0}, std::int64_t{2}, n - 3, n - 1})
       EXPECT_EQ(st.at(c, t), st.at(c, std::clamp<std::int64_t>(t, 3, n - 4))) << c << " " << t;
   EXPECT_NE(st.at(CH_VEDBA, 0), 0) << "the card moves at its start";
+}
+
+// Each squared deviation of VeDBA was stored as trunc(d² x 4096) in g: a quiet range's deviations
+// of a few thousandths of a g all stored 0, and its variance and standard deviation read 0.
+TEST_F(TraceViewSettingsTest, AQuietRangesVarianceIsTheMeanSquaredDeviationFromTheRunningMean) {
+  // A tag lying still: one count (about 0.002 g) of noise on each axis.
+  load_card([](std::int64_t i) {
+    const auto noise = [i](int k) { return static_cast<std::int16_t>(16 * ((i * 7919 + k * 104729) % 7 % 3 - 1)); };
+    test::SampleValues v;
+    v.acc = {noise(0), noise(1), static_cast<std::int16_t>(256 + noise(2))};
+    v.mag = {300, -200, 100};
+    return v;
+  });
+  mouse(kLeftButtonDown, 200, 300, 1);
+  mouse(kRightButtonDown, 800, 300, 2);
+  const RangeStats r = value_boxes_state(*app)->range;
+  ASSERT_GT(r.count, 500);
+  const DataStore& st = app->store;
+  // As numpy on the exported columns: the running mean over the VeDBA window (80: t - 40 .. t + 39),
+  // the squared deviations from it, their mean over the range.
+  const auto mean_square = [&](int c) {
+    double sum = 0;
+    for (std::int64_t t = r.first; t <= r.last; ++t) {
+      double window = 0;
+      for (std::int64_t j = t - 40; j < t + 40; ++j) window += st.at(c, j);
+      const double d = (st.at(c, t) - window / 80) / 4096;
+      sum += d * d;
+    }
+    return sum / static_cast<double>(r.count);
+  };
+  const double vedba = mean_square(CH_VEDBA), acc_x = mean_square(CH_ACC_X);
+  ASSERT_GT(std::sqrt(vedba), 0.0005) << "the range is quiet, not still";
+  ASSERT_LT(std::sqrt(vedba), 0.005);
+  EXPECT_NEAR(field("var_vedba"), vedba, 1e-3 * vedba);
+  EXPECT_NEAR(field("stan_dev_vedba"), std::sqrt(vedba), 1e-3 * std::sqrt(vedba));
+  EXPECT_NEAR(field("var_accx"), acc_x, 1e-3 * acc_x);
+  EXPECT_NEAR(field("stan_dev_accx"), std::sqrt(acc_x), 1e-3 * std::sqrt(acc_x));
 }
 
 TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
@@ -426,7 +466,7 @@ TEST_F(TraceViewSettingsTest, TheTextExportEndsWithTheRangeStatisticsOfItsRange)
   };
   EXPECT_TRUE(has("VeDBA sum", r.vedba_sum_value));
   EXPECT_TRUE(has("VeDBA smoothed mean", r.mean_vedba_smoothed_tb_Text));
-  EXPECT_TRUE(has("Acc X standard deviation", r.stan_dev_accx));
+  EXPECT_TRUE(has("Dynamic acc X RMS", r.stan_dev_accx));
   EXPECT_TRUE(has("Pressure max", r.max_pressure_Text));
   EXPECT_TRUE(has("Heading mean", r.compass_heading_mean_text));
   EXPECT_TRUE(has("Heading smoothed mean resultant length", r.compass_heading_sm_mean_r_value_text));
