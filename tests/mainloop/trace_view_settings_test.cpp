@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <opencv2/core.hpp>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,6 +281,75 @@ TEST_F(TraceViewSettingsTest, AQuietRangesVarianceIsTheMeanSquaredDeviationFromT
   EXPECT_NEAR(field("stan_dev_vedba"), std::sqrt(vedba), 1e-3 * std::sqrt(vedba));
   EXPECT_NEAR(field("var_accx"), acc_x, 1e-3 * acc_x);
   EXPECT_NEAR(field("stan_dev_accx"), std::sqrt(acc_x), 1e-3 * std::sqrt(acc_x));
+}
+
+// The cumulative heading was cleared only between the new lines: after the left line moved
+// right, the export's rows before it still carried the shares of the earlier placement.
+TEST_F(TraceViewSettingsTest, TheCumulativeHeadingColumnHoldsNothingOutsideTheLinesAfterTheyMove) {
+  load_card();
+  tick("cumulative_heading_cb");
+  mouse(kLeftButtonDown, 100, 300, 1);
+  mouse(kRightButtonDown, 900, 300, 2);
+  const std::int64_t old_left = e1();
+  mouse(kLeftButtonDown, 500, 300, 1);
+  const std::int64_t lo = e1(), hi = e2();
+  ASSERT_LT(old_left + 100, lo);
+  ASSERT_LT(lo + 100, hi);
+  // The whole split exported with the heading and its cumulative share.
+  tick("save_mag_heading");
+  tick("save_cumulative_heading");
+  app->io.textBox3.set_text(dir.path().string());
+  tick("save_split_cb");
+  app->io.save_data_button.click();
+  loop->run_pass();
+  std::filesystem::path written;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+    if (f.path().extension() == ".txt" && f.path().filename().string().find("_data_") != std::string::npos) written = f.path();
+  ASSERT_FALSE(written.empty()) << "no text export in " << dir.path();
+  std::ifstream in(written);
+  std::string line;
+  std::getline(in, line);
+  const auto cells = [](const std::string& l) {
+    std::vector<std::string> out;
+    std::string cell;
+    std::istringstream is(l);
+    while (std::getline(is, cell, '\t')) out.push_back(cell);
+    return out;
+  };
+  const auto titles = cells(line);
+  const auto column = [&](const char* title) {
+    return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), title) - titles.begin());
+  };
+  const std::size_t heading = column("Mag heading"), share = column("Cumulative heading");
+  ASSERT_LT(heading, titles.size());
+  ASSERT_LT(share, titles.size());
+  std::vector<double> h, c;
+  while (std::getline(in, line) && line.rfind("# ", 0) != 0) {
+    const auto row = cells(line);
+    h.push_back(std::stod(row.at(heading)));
+    c.push_back(std::stod(row.at(share)));
+  }
+  ASSERT_EQ(static_cast<std::int64_t>(c.size()), app->store.target_events);
+  for (std::int64_t t = 0; t < static_cast<std::int64_t>(c.size()); ++t)
+    if (t < lo || t > hi) {
+      ASSERT_EQ(c[static_cast<std::size_t>(t)], 0.0) << t;
+    }
+  // Between the lines: the share of the 72 sectors of 5 degrees the heading has passed through
+  // (the short way between one event's sector and the next) since the left line, until all are.
+  std::vector<bool> seen(72, false);
+  const auto sector = [](double deg) { return std::clamp(static_cast<int>(deg / 5), 0, 71); };
+  int p = sector(h[static_cast<std::size_t>(lo)]);
+  seen[static_cast<std::size_t>(p)] = true;
+  for (std::int64_t t = lo; t <= hi; ++t) {
+    const int now = sector(h[static_cast<std::size_t>(t)]);
+    const int step = ((now - p) % 72 + 72 + 36) % 72 - 36;  // -36 .. 35
+    for (int k = 0; k != step; k += step > 0 ? 1 : -1) seen[static_cast<std::size_t>((p + k + 72) % 72)] = true;
+    seen[static_cast<std::size_t>(now)] = true;
+    p = now;
+    const double expected = static_cast<double>(std::count(seen.begin(), seen.end(), true)) / 72 * 100;
+    ASSERT_NEAR(c[static_cast<std::size_t>(t)], expected, 0.01) << t;
+    if (expected == 100) break;
+  }
 }
 
 TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
