@@ -1085,7 +1085,9 @@ void calculate_cumulative_heading_percentage(App& app) {
   const std::int64_t last = std::clamp<std::int64_t>(lines.last, 0, n - 1);
   std::int32_t* out = app.store.channel(CH_CUMULATIVE_HEADING).data();
   const std::int32_t* hd = app.store.channel(CH_HEADING).data();
-  std::fill(out + first, out + last + 1, 0);
+  // Outside the lines there is no share to show: a value left from an earlier placement of the
+  // lines was exported and drawn as if it belonged there.
+  std::fill(out, out + n, 0);
   auto& flags = hs.cumulative_heading;
   flags.fill(false);
   auto mark = [&](int from, int to) {

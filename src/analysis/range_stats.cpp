@@ -313,14 +313,15 @@ bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeSt
   r.mean_accxs_tb_Text = mean_raw(CH_ACC_STATIC_X) / kG;
   r.mean_accys_tb_Text = mean_raw(CH_ACC_STATIC_Y) / kG;
   r.mean_acczs_tb_Text = mean_raw(CH_ACC_STATIC_Z) / kG;
-  // The acceleration's squared deviations are held as (4096 x deviation in g) squared: dividing
-  // by 4096 squared gives g squared. Those of VeDBA, VeSBA and VeSBA+ are held x 4096.
+  // The squared deviations from the running means are held as (4096 x deviation in g) squared:
+  // dividing by 4096 squared gives g squared. For the acceleration that is the mean of the
+  // dynamic acceleration squared (its square root the dynamic acceleration's RMS).
   r.var_accx = mean_raw(CH_ACC_SUBMEAN_X) / (kG * kG);
   r.var_accy = mean_raw(CH_ACTIVITY_WORK1) / (kG * kG);
   r.var_accz = mean_raw(CH_ACTIVITY_WORK2) / (kG * kG);
-  r.var_vedba = mean_raw(CH_ACTIVITY_WORK3) / kG;
-  r.var_vesba = mean_raw(CH_ACTIVITY_WORK4) / kG;
-  r.var_animal_stat = mean_raw(CH_ACTIVITY_WORK5) / kG;
+  r.var_vedba = mean_raw(CH_ACTIVITY_WORK3) / (kG * kG);
+  r.var_vesba = mean_raw(CH_ACTIVITY_WORK4) / (kG * kG);
+  r.var_animal_stat = mean_raw(CH_ACTIVITY_WORK5) / (kG * kG);
   r.stan_dev_accx = std::sqrt(std::max(r.var_accx, 0.0));
   r.stan_dev_accy = std::sqrt(std::max(r.var_accy, 0.0));
   r.stan_dev_accz = std::sqrt(std::max(r.var_accz, 0.0));

@@ -119,7 +119,7 @@ Spectrum channel_spectrum(std::span<const double> samples, const SpectrumSetting
   auto& A = out.amplitude;
   A.assign(static_cast<std::size_t>(N), 0.0);
   const std::int64_t half = N / 2;
-  for (std::int64_t k = 1; k < half; ++k) A[static_cast<std::size_t>(k)] = std::abs(X[static_cast<std::size_t>(k)].real());
+  for (std::int64_t k = 1; k < half; ++k) A[static_cast<std::size_t>(k)] = std::abs(X[static_cast<std::size_t>(k)]);
 
   // Peak: from the lower bin slider, strictly larger amplitudes inside the slider range.
   const auto amp = [&](std::int64_t k) { return k >= 0 && k < N ? A[static_cast<std::size_t>(k)] : 0.0; };
@@ -192,10 +192,10 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
     plan->real_forward();
     const auto X = plan->real_output();
     int peak = 0;
-    double best = half > 1 ? std::abs(X[1].real()) : 0.0;
+    double best = half > 1 ? std::abs(X[1]) : 0.0;
     if (L > 10) {
       for (int k = 1; k < half; ++k) {
-        const double a = std::abs(X[static_cast<std::size_t>(k)].real());
+        const double a = std::abs(X[static_cast<std::size_t>(k)]);
         if (a > best) {
           best = a;
           peak = k;
@@ -315,8 +315,8 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
     plan.real_forward();
     const auto X = plan.real_output();
     double* row = g.cells.data() + r * cols;
-    // Bins above w/2 mirror those below (Re X(w - c) = Re X(c) for real input): kept once.
-    for (int c = 1; c < cols; ++c) row[c] = std::abs(X[static_cast<std::size_t>(c)].real());
+    // Bins above w/2 mirror those below (|X(w - c)| = |X(c)| for real input): kept once.
+    for (int c = 1; c < cols; ++c) row[c] = std::abs(X[static_cast<std::size_t>(c)]);
   }
   const auto [mn, mx] = std::minmax_element(g.cells.begin(), g.cells.end());
   g.min = *mn;

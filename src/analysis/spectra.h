@@ -3,10 +3,10 @@
 // crossings, the sliding FFT sweep and its smoothing, the sweep histogram, the smoothed-VeDBA
 // histogram and the scrape grid with its integral and CSV text.
 //
-// Amplitudes are |Re X(k)|, the absolute value of the real part of bin k (not the modulus): the
-// spectral channels, the grid file and saved spectral thresholds are all in that measure. A bin
-// k of a transform of length N lies at frequency k f / N for a sampling frequency f; bins from
-// 1 to N/2 - 1 are searched, whatever the number of samples before the zero padding.
+// Amplitudes are |X(k)|, the modulus of bin k, so that a tone reads the same whatever its phase:
+// the spectral channels, the sweep, the grid file and the spectral thresholds are all in that
+// measure. A bin k of a transform of length N lies at frequency k f / N for a sampling frequency
+// f; bins from 1 to N/2 - 1 are searched, whatever the number of samples before the zero padding.
 //
 // Transforms go through FftPlans, which makes one plan per length once and reuses it.
 #pragma once
@@ -90,7 +90,7 @@ struct SpectrumSettings {
 struct Spectrum {
   std::int64_t n = 0;  // samples
   std::int64_t N = 0;  // transform length
-  // A(k) = |Re X(k)| for bins 1 .. N/2 - 1, 0 for the others; N values.
+  // A(k) = |X(k)| for bins 1 .. N/2 - 1, 0 for the others; N values.
   std::vector<double> amplitude;
   // A(k) inside the band p - b <= k < p + b, 0 outside; N values.
   std::vector<double> band;
@@ -176,7 +176,7 @@ struct ScrapeGrid {
 };
 
 // Rows r with window start p = start + r s while p < stop and the window lies in the source:
-// cells (r, c) = |Re X(c)| of the w samples from p (divided by `divisor`), c = 1 .. w/2 (the bins
+// cells (r, c) = |X(c)| of the w samples from p (divided by `divisor`), c = 1 .. w/2 (the bins
 // above w/2 mirror these and are not kept); column 0 is 0. vedba_smoothed(r) = the sum of vedba / 4096 over the s events from start + r s - s/2.
 // The caller checks the size with scrape_grid_too_large first; throws std::bad_alloc when the
 // memory cannot be had.

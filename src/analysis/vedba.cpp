@@ -106,6 +106,15 @@ double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
   return std::sqrt(gx * gx + gy * gy + gz * gz);
 }
 
+// The square of raw - mean in raw units (g x 4096), rounded and held to the int32 range (a
+// deviation beyond about 11.3 g gives the int32 maximum). Squared from the unrounded deviation:
+// truncating the deviation (or storing its square in g squared x 4096) lost the whole of a quiet
+// range's variance.
+std::int32_t squared_deviation(std::int32_t raw, double mean) {
+  const double e = static_cast<double>(raw) - mean;
+  return trunc_to_i32(std::min(e * e + 0.5, 2147483647.0));
+}
+
 // A vector sum mirrored about 1 g.
 std::int32_t mirror_about_1g(std::int32_t v) { return v < 4096 ? 8192 - v : v; }
 
@@ -126,8 +135,7 @@ void dynamic_block(App& app, WindowSums how) {
   const int h = half_window(window);
   const bool gps = app.io.gps;
   if (gps) clear(app, CH_VEL_PER_VEDBA);
-  // Every event outside the window's reach is 0 (VeSBA and the squared deviations too: they would
-  // otherwise keep the values of a shorter window at their ends).
+  // A split shorter than the window has no mean to take: every channel of the block is 0.
   for (int c : {CH_VEDBA, CH_ACC_DYN_X, CH_ACC_DYN_Y, CH_ACC_DYN_Z, CH_ODBA, CH_VESBA_PLUS, CH_VESBA,
                 CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2})
     clear_ends(st.channel(c), h);
@@ -143,56 +151,74 @@ void dynamic_block(App& app, WindowSums how) {
                  *sq_y = st.channel(CH_ACTIVITY_WORK1).data(), *sq_z = st.channel(CH_ACTIVITY_WORK2).data();
     const std::int32_t *fix = st.channel(CH_GPS_FIX_PRESENT).data(), *speed = st.channel(CH_GPS_VELOCITY).data();
     std::int32_t* vel_per_vedba = st.channel(CH_VEL_PER_VEDBA).data();
-    // The square of a deviation held to the int32 range: 46340^2 is the largest square below 2^31
-    // (a deviation of about 11.3 g).
-    auto squared = [](std::int32_t raw, float mean_g) {
-      const std::int32_t e = trunc_to_i32(static_cast<float>(raw) - mean_g * kG);
-      const std::uint32_t a = e < 0 ? 0u - static_cast<std::uint32_t>(e) : static_cast<std::uint32_t>(e);
-      return a > 46340u ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(a * a);
+    // The outputs of events t0 .. t0 + len - 1 (len at most kSumBlock) from the means of the
+    // three axes in g at those events. Per block: the deviations into a local array first, then
+    // one plain loop per output channel, so each loop reads only those arrays and writes one
+    // channel (vectorised).
+    auto block = [&](std::int64_t t0, std::int64_t len, const float* const* m) {
+      alignas(64) float d[3][kSumBlock];
+      const std::int32_t* raw[3] = {ax + t0, ay + t0, az + t0};
+      for (int k = 0; k < 3; ++k) {
+        const std::int32_t* rk = raw[k];
+        const float* mk = m[k];
+        float* dk = d[k];
+        for (std::int64_t i = 0; i < len; ++i) dk[i] = static_cast<float>(rk[i]) / kG - mk[i];
+      }
+      const float *mx = m[0], *my = m[1], *mz = m[2], *dx = d[0], *dy = d[1], *dz = d[2];
+      std::int32_t* o = vedba + t0;
+      for (std::int64_t i = 0; i < len; ++i)
+        o[i] = trunc_to_i32(std::sqrt(vy * dy[i] * dy[i] + vx * dx[i] * dx[i] + vz * dz[i] * dz[i]) * kG);
+      o = odba + t0;
+      for (std::int64_t i = 0; i < len; ++i)
+        o[i] = trunc_to_i32((std::fabs(dx[i]) * ox + std::fabs(dy[i]) * oy + std::fabs(dz[i]) * oz) * kG);
+      o = vesba + t0;
+      for (std::int64_t i = 0; i < len; ++i)
+        o[i] = trunc_to_i32(std::sqrt(sy * my[i] * my[i] + sx * mx[i] * mx[i] + sz * mz[i] * mz[i]) * kG);
+      const std::int32_t* vs = vesba + t0;
+      o = vesba_plus + t0;
+      for (std::int64_t i = 0; i < len; ++i) o[i] = mirror_about_1g(vs[i]);
+      std::int32_t* dyn[3] = {dyn_x + t0, dyn_y + t0, dyn_z + t0};
+      std::int32_t* sq[3] = {sq_x + t0, sq_y + t0, sq_z + t0};
+      for (int k = 0; k < 3; ++k) {
+        const float *dk = d[k], *mk = m[k];
+        const std::int32_t* rk = raw[k];
+        o = dyn[k];
+        for (std::int64_t i = 0; i < len; ++i) o[i] = trunc_to_i32(dk[i] * kG);
+        o = sq[k];
+        for (std::int64_t i = 0; i < len; ++i) o[i] = squared_deviation(rk[i], static_cast<double>(mk[i]) * kG);
+      }
+      if (gps)
+        for (std::int64_t t = t0; t < t0 + len; ++t)
+          if (fix[t] == 4095 && vedba[t] != 0)
+            vel_per_vedba[t] = clamp_to_i32(static_cast<std::int64_t>(speed[t]) * 4096 / vedba[t]);
     };
-    // Per block: the means and deviations into local arrays first, then one plain loop per output
-    // channel, so each loop reads only those arrays and writes one channel (vectorised).
-    for_each_sum_block<float>(
-        std::array{ax, ay, az}, h, h, n - h, how, [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
-          alignas(64) float m[3][kSumBlock], d[3][kSumBlock];
-          const std::int32_t* raw[3] = {ax + t0, ay + t0, az + t0};
-          for (int k = 0; k < 3; ++k) {
-            const float* sk = sums[k];
-            const std::int32_t* rk = raw[k];
-            float *mk = m[k], *dk = d[k];
-            for (std::int64_t i = 0; i < len; ++i) {
-              mk[i] = sk[i] / kG / two_h;
-              dk[i] = static_cast<float>(rk[i]) / kG - mk[i];
-            }
-          }
-          const float *mx = m[0], *my = m[1], *mz = m[2], *dx = d[0], *dy = d[1], *dz = d[2];
-          std::int32_t* o = vedba + t0;
-          for (std::int64_t i = 0; i < len; ++i)
-            o[i] = trunc_to_i32(std::sqrt(vy * dy[i] * dy[i] + vx * dx[i] * dx[i] + vz * dz[i] * dz[i]) * kG);
-          o = odba + t0;
-          for (std::int64_t i = 0; i < len; ++i)
-            o[i] = trunc_to_i32((std::fabs(dx[i]) * ox + std::fabs(dy[i]) * oy + std::fabs(dz[i]) * oz) * kG);
-          o = vesba + t0;
-          for (std::int64_t i = 0; i < len; ++i)
-            o[i] = trunc_to_i32(std::sqrt(sy * my[i] * my[i] + sx * mx[i] * mx[i] + sz * mz[i] * mz[i]) * kG);
-          const std::int32_t* vs = vesba + t0;
-          o = vesba_plus + t0;
-          for (std::int64_t i = 0; i < len; ++i) o[i] = mirror_about_1g(vs[i]);
-          std::int32_t* dyn[3] = {dyn_x + t0, dyn_y + t0, dyn_z + t0};
-          std::int32_t* sq[3] = {sq_x + t0, sq_y + t0, sq_z + t0};
-          for (int k = 0; k < 3; ++k) {
-            const float *dk = d[k], *mk = m[k];
-            const std::int32_t* rk = raw[k];
-            o = dyn[k];
-            for (std::int64_t i = 0; i < len; ++i) o[i] = trunc_to_i32(dk[i] * kG);
-            o = sq[k];
-            for (std::int64_t i = 0; i < len; ++i) o[i] = squared(rk[i], mk[i]);
-          }
-          if (gps)
-            for (std::int64_t t = t0; t < t0 + len; ++t)
-              if (fix[t] == 4095 && vedba[t] != 0)
-                vel_per_vedba[t] = clamp_to_i32(static_cast<std::int64_t>(speed[t]) * 4096 / vedba[t]);
-        });
+    // The means over the window, in g, of the events with a full window.
+    const auto means = [&](std::int64_t t0, std::int64_t len, const float* const* sums, float (*m)[kSumBlock]) {
+      for (int k = 0; k < 3; ++k)
+        for (std::int64_t i = 0; i < len; ++i) m[k][i] = sums[k][i] / kG / two_h;
+    };
+    for_each_sum_block<float>(std::array{ax, ay, az}, h, h, n - h, how,
+                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
+                                alignas(64) float m[3][kSumBlock];
+                                means(t0, len, sums, m);
+                                const float* rows[3] = {m[0], m[1], m[2]};
+                                block(t0, len, rows);
+                              });
+    // The ends take the mean of the nearest full window, as the static acceleration holds it, so
+    // that raw = static + dynamic there too and VeDBA, ODBA and VeSBA follow from them.
+    for (const std::int64_t nearest : {static_cast<std::int64_t>(h), n - h - 1}) {
+      alignas(64) float m[3][kSumBlock];
+      for_each_sum_block<float>(std::array{ax, ay, az}, h, nearest, nearest + 1, how,
+                                [&](std::int64_t t0, std::int64_t len, const float* const* sums) { means(t0, len, sums, m); });
+      const std::int64_t first = nearest == h ? 0 : n - h;
+      for (std::int64_t t0 = first; t0 < first + h; t0 += kSumBlock) {
+        const std::int64_t len = std::min<std::int64_t>(kSumBlock, first + h - t0);
+        alignas(64) float held[3][kSumBlock];
+        for (int k = 0; k < 3; ++k) std::fill_n(held[k], len, m[k][0]);
+        const float* rows[3] = {held[0], held[1], held[2]};
+        block(t0, len, rows);
+      }
+    }
   }
 
   calculate_animal_g_smoothing(app, how);
@@ -212,24 +238,21 @@ void dynamic_block(App& app, WindowSums how) {
     std::fill(vs.end() - w, vs.end(), 0);
   }
   if (n > 2 * static_cast<std::int64_t>(window)) {
-    const float two_h = static_cast<float>(2 * h);
-    // The three channels in one pass over the events.
+    const double two_h = 2.0 * h;
+    // The three channels in one pass over the events, each deviation from the exact window sum.
     const std::array<const std::int32_t*, 3> from = {st.channel(CH_VEDBA).data(), st.channel(CH_VESBA).data(),
                                                      st.channel(CH_VESBA_PLUS).data()};
     const std::array<std::int32_t*, 3> to = {st.channel(CH_ACTIVITY_WORK3).data(), st.channel(CH_ACTIVITY_WORK4).data(),
                                              st.channel(CH_ACTIVITY_WORK5).data()};
-    for_each_sum_block<float>(from, h, window, n - window, how,
-                              [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
-                                for (std::size_t k = 0; k < 3; ++k) {
-                                  const float* s = sums[k];
-                                  const std::int32_t* x = from[k] + t0;
-                                  std::int32_t* y = to[k] + t0;
-                                  for (std::int64_t i = 0; i < len; ++i) {
-                                    const float d = (static_cast<float>(x[i]) - s[i] / two_h) / kG;
-                                    y[i] = trunc_to_i32(d * d * kG);
-                                  }
-                                }
-                              });
+    for_each_sum_block<double>(from, h, window, n - window, how,
+                               [&](std::int64_t t0, std::int64_t len, const double* const* sums) {
+                                 for (std::size_t k = 0; k < 3; ++k) {
+                                   const double* s = sums[k];
+                                   const std::int32_t* x = from[k] + t0;
+                                   std::int32_t* y = to[k] + t0;
+                                   for (std::int64_t i = 0; i < len; ++i) y[i] = squared_deviation(x[i], s[i] / two_h);
+                                 }
+                               });
   }
 
   calculate_activity(app);
@@ -281,6 +304,9 @@ void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
   // The integer form sums integers: both re-summing references sum exactly.
   const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
   running_mean_integer(app.store.channel(from), window, exact, app.store.channel(to));
+  // The ends hold the nearest full window, as the other smoothed channels do: a 0 there read as
+  // an animal at rest in the sums, the plots and the histograms.
+  hold_ends(app.store.channel(to), half_window(window));
 }
 
 // A smoothing box: bad or below 2 gives 2, above 200 gives 200.

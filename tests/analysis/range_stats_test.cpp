@@ -49,7 +49,7 @@ TEST_F(RangeStatsTest, MatchesDoubleReferenceAndTheLinesInEitherOrder) {
   EXPECT_NEAR(r.mean_accys_tb_Text, sum(CH_ACC_STATIC_Y, a, b) / n / 4096, 1e-12);
   // Variances in g squared: the acceleration's squared deviations are (4096 g) squared.
   EXPECT_NEAR(r.var_accx, sum(CH_ACC_SUBMEAN_X, a, b) / n / (4096.0 * 4096.0), 1e-15);
-  EXPECT_NEAR(r.var_vedba, sum(CH_ACTIVITY_WORK3, a, b) / n / 4096, 1e-12);
+  EXPECT_NEAR(r.var_vedba, sum(CH_ACTIVITY_WORK3, a, b) / n / (4096.0 * 4096.0), 1e-15);
   double lo = 1e300, hi = -1e300, cs = 0, sn = 0;
   for (std::int64_t i = a; i <= b; ++i) {
     lo = std::min(lo, double(st.at(CH_PRESSURE, i)));

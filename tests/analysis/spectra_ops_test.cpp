@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <opencv2/core.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/spectra.h"
 #include "analysis/spectra_images.h"
@@ -96,11 +98,44 @@ TEST_F(SpectraOps, TwoHertzCosineOver400EventsShowsItsBinFrequencyPeriodAndRate)
   EXPECT_NEAR(crossings, 20, 1);
 }
 
-TEST_F(SpectraOps, ASineOfTheSameFrequencyShowsAlmostNoAmplitudeAtBin20) {
-  tone_split(1000, 2, true);
-  view(0, 399);
-  do_fft(app());
-  EXPECT_LT(std::abs(app().store.at(CH_FFT_AMPLITUDE, 20)), 4096);
+// The amplitude was |Re X(k)|: a sine-phase tone read about 0 at its own bin, so the peak, the
+// period and the sweep a researcher cites depended on where the view started in the tone's cycle.
+TEST_F(SpectraOps, ASineAndACosineOfOneFrequencyPeakAtTheSameBinWithTheSameAmplitude) {
+  struct Seen {
+    int bin;
+    double amplitude, expected, sweep_hz;
+    std::string period;
+  };
+  std::vector<Seen> seen;
+  for (const bool sine : {false, true}) {
+    SCOPED_TRACE(sine ? "sine" : "cosine");
+    tone_split(1000, 2.5, sine);
+    view(0, 399);
+    FakeImageWindows windows;
+    MainLoop loop(app(), windows);
+    app().mainloop.phase = LoopPhase::Polling;
+    s().auto_update_fft.set_checked(true);
+    app().mainloop.request_redraw();
+    loop.run_pass();
+    // |X(25)| of the view's samples as the split holds them, summed directly.
+    std::complex<double> x25 = 0;
+    for (int t = 0; t < 400; ++t)
+      x25 += app().store.at(CH_ACC_X, t) / 4096.0 * std::polar(1.0, -2 * std::numbers::pi * 25 * t / 400.0);
+    s().fft_search_range.set_text("64");
+    s().fft_sweep_smooth.set_text("2");
+    s().window_fft_button.click();
+    seen.push_back({s().fft_peak_bin, app().store.at(CH_FFT_AMPLITUDE, 25) / 4096.0, std::abs(x25),
+                    app().store.at(CH_FFT_SWEEP, 500) / 100.0, s().fft_peak_T_Text.text()});
+    EXPECT_EQ(seen.back().bin, 25);
+    EXPECT_NEAR(seen.back().amplitude, seen.back().expected, 1.0 / 4096);
+    EXPECT_NEAR(seen.back().amplitude, 200.0, 0.1);
+    EXPECT_EQ(seen.back().period, "0.4");
+    // The sweep's windows of 64 events hold 4 whole periods: every window finds 2.5 Hz, whatever
+    // the phase it starts at.
+    for (std::int64_t t = 100; t < 900; ++t) ASSERT_EQ(app().store.at(CH_FFT_SWEEP, t), 250) << t;
+  }
+  EXPECT_NEAR(seen[0].amplitude, seen[1].amplitude, 1.0 / 4096 + 1e-3);
+  EXPECT_EQ(seen[0].sweep_hz, seen[1].sweep_hz);
 }
 
 TEST_F(SpectraOps, ViewsOf301And50000EventsGiveNoSpectrumAnd302And49999Do) {

@@ -56,13 +56,13 @@ TEST(SpectraKernels, SpectrumAmplitudeBandAndBackwardTransformEqualADirectDft) {
     ASSERT_EQ(sp.N, N);
     auto X = direct_dft(x, N);
     double largest = 0;
-    for (std::int64_t k = 1; k < N / 2; ++k) largest = std::max(largest, std::abs(X[static_cast<std::size_t>(k)].real()));
+    for (std::int64_t k = 1; k < N / 2; ++k) largest = std::max(largest, std::abs(X[static_cast<std::size_t>(k)]));
     const double tol = 1e-9 * largest;
     int peak = 1;
     for (std::int64_t k = 1; k < N / 2; ++k) {
-      const double a = std::abs(X[static_cast<std::size_t>(k)].real());
+      const double a = std::abs(X[static_cast<std::size_t>(k)]);
       EXPECT_NEAR(sp.amplitude[static_cast<std::size_t>(k)], a, tol) << k;
-      if (a > std::abs(X[static_cast<std::size_t>(peak)].real()) && k <= 300) peak = static_cast<int>(k);
+      if (a > std::abs(X[static_cast<std::size_t>(peak)]) && k <= 300) peak = static_cast<int>(k);
     }
     EXPECT_EQ(sp.amplitude[0], 0.0);
     ASSERT_EQ(sp.peak_bin, peak);
@@ -99,9 +99,9 @@ TEST(SpectraKernels, SweepAndScrapeGridEqualADirectDftPerWindow) {
     for (int k = 0; k < L; ++k) w[static_cast<std::size_t>(k)] = src[static_cast<std::size_t>(t - h + k)] / 4096.0;
     const auto X = direct_dft(w, N);
     int peak = 0;
-    double best = std::abs(X[1].real());
+    double best = std::abs(X[1]);
     for (int k = 1; k < N / 2; ++k)
-      if (std::abs(X[static_cast<std::size_t>(k)].real()) > best + 1e-9) best = std::abs(X[static_cast<std::size_t>(k)].real()), peak = k;
+      if (std::abs(X[static_cast<std::size_t>(k)]) > best + 1e-9) best = std::abs(X[static_cast<std::size_t>(k)]), peak = k;
     EXPECT_EQ(freq[static_cast<std::size_t>(t)], static_cast<std::int32_t>(std::trunc(peak * 40.0 / N * 100))) << t;
     EXPECT_NEAR(amp[static_cast<std::size_t>(t)], std::trunc(best * 10), 1) << t;
   }
@@ -121,7 +121,7 @@ TEST(SpectraKernels, SweepAndScrapeGridEqualADirectDftPerWindow) {
     ASSERT_EQ(g.columns, 26);  // bins 0 .. 25, up to half the rate
     EXPECT_EQ(g.cells[static_cast<std::size_t>(r * 26)], 0.0);
     for (int c = 1; c < 26; ++c)
-      EXPECT_NEAR(g.cells[static_cast<std::size_t>(r * 26 + c)], std::abs(X[static_cast<std::size_t>(c)].real()), 1e-9 * 1000);
+      EXPECT_NEAR(g.cells[static_cast<std::size_t>(r * 26 + c)], std::abs(X[static_cast<std::size_t>(c)]), 1e-9 * 1000);
   }
   EXPECT_DOUBLE_EQ(*std::max_element(g.normalised.begin(), g.normalised.end()), 1.0);
   EXPECT_DOUBLE_EQ(*std::min_element(g.normalised.begin(), g.normalised.end()), 0.0);
@@ -140,28 +140,26 @@ TEST(SpectraKernels, FiveHertzCosineGivesFiveHertzForSweepWindowsFrom16To4096) {
       src[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(4096 * std::cos(2 * std::numbers::pi * 5 * t / 40.0));
     fft_sweep(src, 4096.0, L, 40.0, plans, freq, amp);
     const double bin_hz = 40.0 / get_next_power(L);
-    // Amplitudes are |Re X|: windows that start a quarter period into the cosine see little real
-    // part at its bin, so the windows that start on a crest (every 8 events) are the ones checked.
-    for (int t = L / 2; t < n - L / 2; t += 8) EXPECT_NEAR(freq[static_cast<std::size_t>(t)] / 100.0, 5.0, bin_hz) << L;
+    // Amplitudes are moduli: every window finds the tone, wherever in its period it starts.
+    for (int t = L / 2; t < n - L / 2; ++t) EXPECT_NEAR(freq[static_cast<std::size_t>(t)] / 100.0, 5.0, bin_hz) << L;
   }
 }
 
-TEST(SpectraKernels, TwoHertzCosineOver400EventsPeaksAtBin20AndASineShowsAlmostNothingThere) {
+// The amplitude was |Re X(k)|: a tone in sine phase read about 0 at its own bin, so the peak and
+// the period a researcher cites depended on where the range started in the tone's cycle.
+TEST(SpectraKernels, TwoHertzToneOver400EventsPeaksAtBin20WithTheSameAmplitudeInEveryPhase) {
   FftPlans plans;
-  std::vector<double> c(400), s(400);
-  for (int t = 0; t < 400; ++t) {
-    c[static_cast<std::size_t>(t)] = std::cos(2 * std::numbers::pi * 2 * t / 40.0);
-    s[static_cast<std::size_t>(t)] = std::sin(2 * std::numbers::pi * 2 * t / 40.0);
-  }
   SpectrumSettings set;
   set.sampling_hz = 40;
-  const Spectrum sp = channel_spectrum(c, set, plans);
-  EXPECT_EQ(sp.N, 400);
-  EXPECT_EQ(sp.peak_bin, 20);
-  EXPECT_DOUBLE_EQ(sp.peak_hz, 2.0);
-  EXPECT_NEAR(sp.amplitude[20], 200.0, 1e-9);
-  const Spectrum ss = channel_spectrum(s, set, plans);
-  EXPECT_LT(ss.amplitude[20], 1e-9);
+  for (const double phase : {0.0, 0.3, std::numbers::pi / 2, 2.0, std::numbers::pi}) {
+    std::vector<double> x(400);
+    for (int t = 0; t < 400; ++t) x[static_cast<std::size_t>(t)] = std::cos(2 * std::numbers::pi * 2 * t / 40.0 - phase);
+    const Spectrum sp = channel_spectrum(x, set, plans);
+    EXPECT_EQ(sp.N, 400) << phase;
+    EXPECT_EQ(sp.peak_bin, 20) << phase;
+    EXPECT_DOUBLE_EQ(sp.peak_hz, 2.0) << phase;
+    EXPECT_NEAR(sp.amplitude[20], 200.0, 1e-9) << phase;  // N / 2 for a whole number of periods
+  }
 }
 
 // With the transform padded to a power of two, bins were turned into frequencies with the number

@@ -120,19 +120,13 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
   auto near = [](double expected, std::int32_t got) { return std::fabs(expected - got) <= 1.0; };
   for (std::int64_t t = 0; t < n; ++t) {
     SCOPED_TRACE(t);
-    const bool valid = t >= h && t < n - h;
     const std::int32_t x = at(CH_ACC_X, t);
-    if (!valid) {
-      // The static acceleration holds the nearest full window's value; the others stay 0.
-      const std::int64_t nearest = std::clamp<std::int64_t>(t, h, n - h - 1);
-      for (int c : {CH_ACC_STATIC_X, CH_ACC_STATIC_Z}) ASSERT_EQ(at(c, t), at(c, nearest)) << c;
-      for (int c : {CH_VEDBA, CH_ODBA, CH_VESBA, CH_ACC_DYN_X, CH_ACTIVITY_WORK3}) ASSERT_EQ(at(c, t), 0) << c;
-      continue;
-    }
-    // Static, dynamic, VeDBA, ODBA, VeSBA from the definitions and from the analytic values.
+    // Static, dynamic, VeDBA, ODBA, VeSBA from the definitions and from the analytic values. The
+    // first and last h events take the mean of the nearest full window.
+    const std::int64_t nearest = std::clamp<std::int64_t>(t, h, n - h - 1);
     double m[3], d2 = 0, od = 0, ms = 0;
     for (int k = 0; k < 3; ++k) {
-      m[k] = mean(CH_ACC_X + k, t) / 4096;
+      m[k] = mean(CH_ACC_X + k, nearest) / 4096;
       const double d = at(CH_ACC_X + k, t) / 4096.0 - m[k];
       d2 += d * d;
       od += std::fabs(d);
@@ -158,7 +152,10 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
     const std::pair<int, int> smooth[] = {{CH_VEDBA, CH_VEDBA_SMOOTH}, {CH_ODBA, CH_ODBA_SMOOTH},
                                           {CH_VESBA, CH_VESBA_SMOOTH}, {CH_VESBA_PLUS, CH_VESBA_PLUS_SMOOTH}};
     for (const auto& [from, to] : smooth) {
-      if (t < 3 || t >= n - 3) continue;
+      if (t < 3 || t >= n - 3) {
+        ASSERT_EQ(at(to, t), at(to, std::clamp<std::int64_t>(t, 3, n - 4))) << to;  // the nearest full window
+        continue;
+      }
       std::int64_t s = 0;
       for (std::int64_t k = t - 3; k < t + 3; ++k) s += at(from, k);
       ASSERT_EQ(at(to, t), s / 6) << to;
@@ -171,8 +168,8 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
         ASSERT_EQ(at(to, t), 0) << to;
         continue;
       }
-      const double d = (at(from, t) - mean(from, t)) / 4096;
-      ASSERT_TRUE(near(d * d * 4096, at(to, t))) << to;
+      const double d = at(from, t) - mean(from, t);  // raw units: held as (g x 4096) squared
+      ASSERT_TRUE(near(d * d, at(to, t))) << to;
     }
     // Smoothed magnetometer less the offsets (only X has one), over the magnetometer window of 10.
     for (int k = 0; k < 3; ++k) {
@@ -199,7 +196,7 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
   }
   const auto smoothed = app->store.channel(CH_VEDBA_SMOOTH).subspan(3, n - 6);
   EXPECT_DOUBLE_EQ(a().vedba_smoothed_max_val, *std::max_element(smoothed.begin(), smoothed.end()) / 4096.0);
-  EXPECT_DOUBLE_EQ(a().vedba_smoothed_min_val, 0.0);  // the first 40 events of VeDBA are 0
+  EXPECT_DOUBLE_EQ(a().vedba_smoothed_min_val, *std::min_element(smoothed.begin(), smoothed.end()) / 4096.0);
   EXPECT_EQ(a().textBox1.text(), "80");
 }
 
@@ -375,7 +372,7 @@ TEST_F(Vedba, SmoothingWindowsBelowTwoNeverDivideByZero) {
   calc_smooth_odba(*app);
   calculate_vesba_smoothing(*app);
   calculate_animal_g_smoothing(*app);
-  EXPECT_EQ(at(CH_VEDBA_SMOOTH, 0), 0);
+  EXPECT_EQ(at(CH_VEDBA_SMOOTH, 0), at(CH_VEDBA_SMOOTH, 1));  // the nearest full window
   EXPECT_EQ(at(CH_VEDBA_SMOOTH, 50), (static_cast<std::int64_t>(at(CH_VEDBA, 49)) + at(CH_VEDBA, 50)) / 2);
 }
 

@@ -56,12 +56,12 @@ class EllipsoidCard : public test::LoopAppTest {
 };
 
 // Bookmarks (events of the split) whose points the fit accepts but that cover too few directions:
-// without the check the correction multiplied the field strength by up to 8.5, and by 1.5 for the
-// second.
+// without the check the correction multiplied the field strength (by up to 8.5 on the first demo
+// card).
 TEST_F(EllipsoidCard, ACorrectionThatStretchesTheFieldIsRefused) {
   const struct {
     std::int32_t start, stop;
-  } cases[] = {{6001, 30000}, {24001, 64000}};
+  } cases[] = {{12001, 36000}, {12001, 52000}};  // walking, then resting
   CalibrationState& c = app->calibration;
   EllipsoidWork& w = c.ellipsoid;
   ASSERT_NEAR(largest_field(), 1.0, 0.01);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <opencv2/core.hpp>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,18 +57,12 @@ class TraceViewSettingsTest : public testing::Test {
 
   // An SWL card of 40 sectors (2,160 events at 40 Hz) whose acceleration and magnetometer vary,
   // chosen with the "TXT" button and loaded whole.
-  void load_card() {
+  void load_card() { load_card(moving_samples); }
+  // The same card with other samples.
+  void load_card(test::SampleValues (*samples)(std::int64_t)) {
     CardImageBuilder card(CardLayoutKind::SWx);
     card.structure_code("SWL").uniform_clock(10, 0, 0, 40).data(40).stale_sectors(1);
-    card.samples([](std::int64_t i) {
-      test::SampleValues v;
-      const double t = static_cast<double>(i);
-      v.acc = {static_cast<std::int16_t>(200 * std::sin(t / 7)), static_cast<std::int16_t>(150 * std::cos(t / 11)),
-               static_cast<std::int16_t>(256 + 60 * std::sin(t / 5))};
-      v.mag = {static_cast<std::int16_t>(300 * std::cos(t / 90)), static_cast<std::int16_t>(-200),
-               static_cast<std::int16_t>(300 * std::sin(t / 90))};
-      return v;
-    });
+    card.samples(samples);
     const auto path = dir.file("card.txt");
     card.write(path);
     dialogs.file_answers.push_back(path.string());
@@ -78,6 +73,15 @@ class TraceViewSettingsTest : public testing::Test {
     for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
     ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
     loop->run_pass();
+  }
+  static test::SampleValues moving_samples(std::int64_t i) {
+    test::SampleValues v;
+    const double t = static_cast<double>(i);
+    v.acc = {static_cast<std::int16_t>(200 * std::sin(t / 7)), static_cast<std::int16_t>(150 * std::cos(t / 11)),
+             static_cast<std::int16_t>(256 + 60 * std::sin(t / 5))};
+    v.mag = {static_cast<std::int16_t>(300 * std::cos(t / 90)), static_cast<std::int16_t>(-200),
+             static_cast<std::int16_t>(300 * std::sin(t / 90))};
+    return v;
   }
   // A mouse event in the trace window, then the pass that acts on it and redraws.
   void mouse(int event, int x, int y, int flags, int delta = 0) {
@@ -200,6 +204,155 @@ TEST_F(TraceViewSettingsTest, MovingTheLinesRecomputesTheCumulativeHeadingWhileI
   const double at_right = cumulative[static_cast<std::size_t>(e2())] / 4096.0;
   mouse(kLeftButtonDown, 101, 300, 1);
   EXPECT_EQ(field("cumulative_heading_text2"), at_right);
+}
+
+// The static acceleration held the nearest full window at the split's edges while the dynamic
+// acceleration, VeDBA, ODBA and VeSBA stayed 0 there: raw differed from static + dynamic by up to
+// the whole signal, and the sums read an animal at rest over the first and last half window.
+TEST_F(TraceViewSettingsTest, RawIsStaticPlusDynamicAtEveryEventOfTheSplit) {
+  load_card();
+  // The same window of 40 for the static and the dynamic acceleration, set with their boxes.
+  app->analysis.textBox1.set_text("40");
+  app->analysis.button6.click();
+  loop->run_pass();
+  app->analysis.vedba_smoothing_actual_tb.set_text("40");
+  app->analysis.vedba_smoothing_actual_set_button.click();
+  loop->run_pass();
+  const DataStore& st = app->store;
+  const std::int64_t n = st.target_events, h = 20;
+  ASSERT_GT(n, 2000);
+  const auto at = [&](int c, std::int64_t t) { return static_cast<double>(st.at(c, t)); };
+  for (std::int64_t t = 0; t < n; ++t) {
+    SCOPED_TRACE(t);
+    // The mean of the acceleration over the window of t, or of the nearest full window.
+    const std::int64_t c = std::clamp<std::int64_t>(t, h, n - h - 1);
+    double dyn2 = 0, odba = 0, static2 = 0;
+    for (int k = 0; k < 3; ++k) {
+      double sum = 0;
+      for (std::int64_t j = c - h; j < c + h; ++j) sum += at(CH_ACC_X + k, j);
+      const double mean = sum / (2 * h), d = at(CH_ACC_X + k, t) - mean;
+      ASSERT_NEAR(at(CH_ACC_STATIC_X + k, t), mean, 1.0) << k;
+      ASSERT_NEAR(at(CH_ACC_DYN_X + k, t), d, 1.0) << k;
+      ASSERT_NEAR(at(CH_ACC_STATIC_X + k, t) + at(CH_ACC_DYN_X + k, t), at(CH_ACC_X + k, t), 2.0) << k;
+      dyn2 += d * d;
+      odba += std::fabs(d);
+      static2 += mean * mean;
+    }
+    ASSERT_NEAR(at(CH_VEDBA, t), std::sqrt(dyn2), 2.0);
+    ASSERT_NEAR(at(CH_ODBA, t), odba, 3.0);
+    ASSERT_NEAR(at(CH_VESBA, t), std::sqrt(static2), 2.0);
+  }
+  // The smoothed VeDBA and ODBA hold the nearest full window at their ends (window 7: h = 3).
+  for (const int c : {CH_VEDBA_SMOOTH, CH_ODBA_SMOOTH})
+    for (const std::int64_t t : {std::int64_t{0}, std::int64_t{2}, n - 3, n - 1})
+      EXPECT_EQ(st.at(c, t), st.at(c, std::clamp<std::int64_t>(t, 3, n - 4))) << c << " " << t;
+  EXPECT_NE(st.at(CH_VEDBA, 0), 0) << "the card moves at its start";
+}
+
+// Each squared deviation of VeDBA was stored as trunc(d² x 4096) in g: a quiet range's deviations
+// of a few thousandths of a g all stored 0, and its variance and standard deviation read 0.
+TEST_F(TraceViewSettingsTest, AQuietRangesVarianceIsTheMeanSquaredDeviationFromTheRunningMean) {
+  // A tag lying still: one count (about 0.002 g) of noise on each axis.
+  load_card([](std::int64_t i) {
+    const auto noise = [i](int k) { return static_cast<std::int16_t>(16 * ((i * 7919 + k * 104729) % 7 % 3 - 1)); };
+    test::SampleValues v;
+    v.acc = {noise(0), noise(1), static_cast<std::int16_t>(256 + noise(2))};
+    v.mag = {300, -200, 100};
+    return v;
+  });
+  mouse(kLeftButtonDown, 200, 300, 1);
+  mouse(kRightButtonDown, 800, 300, 2);
+  const RangeStats r = value_boxes_state(*app)->range;
+  ASSERT_GT(r.count, 500);
+  const DataStore& st = app->store;
+  // As numpy on the exported columns: the running mean over the VeDBA window (80: t - 40 .. t + 39),
+  // the squared deviations from it, their mean over the range.
+  const auto mean_square = [&](int c) {
+    double sum = 0;
+    for (std::int64_t t = r.first; t <= r.last; ++t) {
+      double window = 0;
+      for (std::int64_t j = t - 40; j < t + 40; ++j) window += st.at(c, j);
+      const double d = (st.at(c, t) - window / 80) / 4096;
+      sum += d * d;
+    }
+    return sum / static_cast<double>(r.count);
+  };
+  const double vedba = mean_square(CH_VEDBA), acc_x = mean_square(CH_ACC_X);
+  ASSERT_GT(std::sqrt(vedba), 0.0005) << "the range is quiet, not still";
+  ASSERT_LT(std::sqrt(vedba), 0.005);
+  EXPECT_NEAR(field("var_vedba"), vedba, 1e-3 * vedba);
+  EXPECT_NEAR(field("stan_dev_vedba"), std::sqrt(vedba), 1e-3 * std::sqrt(vedba));
+  EXPECT_NEAR(field("var_accx"), acc_x, 1e-3 * acc_x);
+  EXPECT_NEAR(field("stan_dev_accx"), std::sqrt(acc_x), 1e-3 * std::sqrt(acc_x));
+}
+
+// The cumulative heading was cleared only between the new lines: after the left line moved
+// right, the export's rows before it still carried the shares of the earlier placement.
+TEST_F(TraceViewSettingsTest, TheCumulativeHeadingColumnHoldsNothingOutsideTheLinesAfterTheyMove) {
+  load_card();
+  tick("cumulative_heading_cb");
+  mouse(kLeftButtonDown, 100, 300, 1);
+  mouse(kRightButtonDown, 900, 300, 2);
+  const std::int64_t old_left = e1();
+  mouse(kLeftButtonDown, 500, 300, 1);
+  const std::int64_t lo = e1(), hi = e2();
+  ASSERT_LT(old_left + 100, lo);
+  ASSERT_LT(lo + 100, hi);
+  // The whole split exported with the heading and its cumulative share.
+  tick("save_mag_heading");
+  tick("save_cumulative_heading");
+  app->io.textBox3.set_text(dir.path().string());
+  tick("save_split_cb");
+  app->io.save_data_button.click();
+  loop->run_pass();
+  std::filesystem::path written;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+    if (f.path().extension() == ".txt" && f.path().filename().string().find("_data_") != std::string::npos) written = f.path();
+  ASSERT_FALSE(written.empty()) << "no text export in " << dir.path();
+  std::ifstream in(written);
+  std::string line;
+  std::getline(in, line);
+  const auto cells = [](const std::string& l) {
+    std::vector<std::string> out;
+    std::string cell;
+    std::istringstream is(l);
+    while (std::getline(is, cell, '\t')) out.push_back(cell);
+    return out;
+  };
+  const auto titles = cells(line);
+  const auto column = [&](const char* title) {
+    return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), title) - titles.begin());
+  };
+  const std::size_t heading = column("Mag heading"), share = column("Cumulative heading");
+  ASSERT_LT(heading, titles.size());
+  ASSERT_LT(share, titles.size());
+  std::vector<double> h, c;
+  while (std::getline(in, line) && line.rfind("# ", 0) != 0) {
+    const auto row = cells(line);
+    h.push_back(std::stod(row.at(heading)));
+    c.push_back(std::stod(row.at(share)));
+  }
+  ASSERT_EQ(static_cast<std::int64_t>(c.size()), app->store.target_events);
+  for (std::int64_t t = 0; t < static_cast<std::int64_t>(c.size()); ++t)
+    if (t < lo || t > hi) {
+      ASSERT_EQ(c[static_cast<std::size_t>(t)], 0.0) << t;
+    }
+  // Between the lines: the share of the 72 sectors of 5 degrees the heading has passed through
+  // (the short way between one event's sector and the next) since the left line, until all are.
+  std::vector<bool> seen(72, false);
+  const auto sector = [](double deg) { return std::clamp(static_cast<int>(deg / 5), 0, 71); };
+  int p = sector(h[static_cast<std::size_t>(lo)]);
+  seen[static_cast<std::size_t>(p)] = true;
+  for (std::int64_t t = lo; t <= hi; ++t) {
+    const int now = sector(h[static_cast<std::size_t>(t)]);
+    const int step = ((now - p) % 72 + 72 + 36) % 72 - 36;  // -36 .. 35
+    for (int k = 0; k != step; k += step > 0 ? 1 : -1) seen[static_cast<std::size_t>((p + k + 72) % 72)] = true;
+    seen[static_cast<std::size_t>(now)] = true;
+    p = now;
+    const double expected = static_cast<double>(std::count(seen.begin(), seen.end(), true)) / 72 * 100;
+    ASSERT_NEAR(c[static_cast<std::size_t>(t)], expected, 0.01) << t;
+    if (expected == 100) break;
+  }
 }
 
 TEST_F(TraceViewSettingsTest, TheStaticWindowOfTheAnalysisPageStartsTheRangeSums) {
@@ -386,7 +539,7 @@ TEST_F(TraceViewSettingsTest, TheTextExportEndsWithTheRangeStatisticsOfItsRange)
   };
   EXPECT_TRUE(has("VeDBA sum", r.vedba_sum_value));
   EXPECT_TRUE(has("VeDBA smoothed mean", r.mean_vedba_smoothed_tb_Text));
-  EXPECT_TRUE(has("Acc X standard deviation", r.stan_dev_accx));
+  EXPECT_TRUE(has("Dynamic acc X RMS", r.stan_dev_accx));
   EXPECT_TRUE(has("Pressure max", r.max_pressure_Text));
   EXPECT_TRUE(has("Heading mean", r.compass_heading_mean_text));
   EXPECT_TRUE(has("Heading smoothed mean resultant length", r.compass_heading_sm_mean_r_value_text));

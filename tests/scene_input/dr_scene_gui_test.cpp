@@ -201,7 +201,7 @@ TEST(DrSceneGui, TheDemoCardWithItsGpsGivesADeadReckonedTrackThatFollowsTheFixes
   std::printf("DR track %.1f m over %lld points, GPS path %.1f m, end %.2f m from the last fix\n", t.metres,
               static_cast<long long>(v.point_count), gps_metres,
               long_lat_to_distance(t.end.lon, t.end.lat, fixes.longitude(last), fixes.latitude(last)));
-  EXPECT_NEAR(t.metres, gps_metres, 0.05 * gps_metres);  // 1011.6 m against 1008.0 m
+  EXPECT_NEAR(t.metres, gps_metres, 0.05 * gps_metres);  // 1011.9 m against 1008.0 m
 
   // "Export dead-reckoned track": the CSV, written on the release, read back.
   mouse.row("export");

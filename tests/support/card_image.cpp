@@ -518,14 +518,23 @@ CardImageBuilder demo_card(double hours) {
           }
         }
         SampleValues v;
-        const double gx = -std::sin(pitch), gy = std::cos(pitch) * std::sin(roll), gz = std::cos(pitch) * std::cos(roll);
+        // The sensor frame the program's default axis signs assume: x forward, y to the left, z
+        // up for the magnetometer; the accelerometer reads the direction of gravity along the
+        // same x and y (nose up gives a negative x, a roll to the right a negative y) and its z
+        // is +1 g when level (the program takes that axis's sign from the data). Pitch is
+        // positive nose up, roll positive to the right, the heading clockwise from north.
+        const double cp = std::cos(pitch), sp = std::sin(pitch), cr = std::cos(roll), sr = std::sin(roll);
+        const double gx = -sp, gy = -cp * sr, gz = cp * cr;
         v.acc = {acc_word(gx + surge + 0.01 * noise(i, 0)), acc_word(gy + sway + 0.01 * noise(i, 1)),
                  acc_word(gz + heave + 0.01 * noise(i, 2))};
-        // Earth's field of about 0.5 gauss dipping 60 degrees, turned by the heading.
+        // Earth's field of about 0.5 gauss dipping 60 degrees (north h, down vert), turned by
+        // the heading, the pitch and the roll into forward, right and down components, then
+        // into the forward, left and up axes of the sensor.
         const double h = 0.25, vert = 0.43;
-        const double mx = h * std::cos(heading) * std::cos(pitch) + vert * std::sin(pitch);
-        const double my = -h * std::sin(heading);
-        const double mz = vert * std::cos(pitch) - h * std::cos(heading) * std::sin(pitch);
+        const double f1 = h * std::cos(heading), r1 = -h * std::sin(heading);
+        const double forward = f1 * cp - vert * sp, down1 = f1 * sp + vert * cp;
+        const double right = r1 * cr + down1 * sr, down = -r1 * sr + down1 * cr;
+        const double mx = forward, my = -right, mz = -down;
         v.mag = {mag_word(mx, 1100), mag_word(mz, 980), mag_word(my, 1100)};
         // Depth sensor: pressure and temperature words of the 30 bar sensor.
         v.tp = keller_block(1.013 + depth / 10.0, 14.0 - 0.2 * depth + 0.05 * noise(i, 3));
