@@ -10,7 +10,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "app/mainloop_state.h"
+#include "app/display_state.h"
+#include "input/input_state.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
@@ -332,6 +336,71 @@ TEST_F(SceneInstanceEventsTest, The3dHistogramsLockedLimitsCountOnlyTheEventsWit
   EXPECT_EQ(total(), left_half);
   click_row("Lock limits");
   EXPECT_EQ(total(), view);
+}
+
+// The 3-D histogram counted with (v + half - min)(n - 1) / range and labelled its bins from
+// min + i range / n: a researcher who counted an export's events by its own labels found other
+// counts. The view's events are counted here into the file's labelled ranges.
+TEST_F(SceneInstanceEventsTest, A3dHistogramExportReadBackByItsLabelsGivesItsCounts) {
+  const DataStore& st = app->store;
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("3");
+  const int k = make(8, {-1.0, 0.0});
+  const std::int64_t n = viz(k).hist3d_bins;
+  ASSERT_GE(n, 5);
+  click_row("Export histogram");
+  const std::filesystem::path file = dir.path() / "3d_hist_tag1_data_3.csv";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::istringstream in(test::read_file(file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // "a to b" into its two numbers.
+  const auto edges = [](std::string_view t) {
+    const std::size_t to = t.find(" to ");
+    return std::array<double, 2>{std::stod(std::string(t.substr(0, to))), std::stod(std::string(t.substr(to + 4)))};
+  };
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f;
+    std::istringstream s(line);
+    for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+    return f;
+  };
+  std::vector<std::array<double, 2>> xs, ys, zs;
+  std::vector<std::int64_t> counts;  // (i, j, k) at (i n + j) n + k, as the file orders them
+  for (const std::string& line : lines) {
+    if (line.rfind("X bin ", 0) == 0) xs.push_back(edges(line.substr(6, line.find(" Ordered") - 6)));
+    if (line.rfind("Z bins,", 0) == 0)
+      for (const std::string& f : fields(line.substr(7))) zs.push_back(edges(f));
+    if (line.rfind("Y bin ", 0) == 0) {
+      const std::vector<std::string> f = fields(line.substr(6));
+      if (ys.size() < static_cast<std::size_t>(n)) ys.push_back(edges(f[0]));
+      for (std::size_t c = 1; c < f.size(); ++c) counts.push_back(std::stoll(f[c]));
+    }
+  }
+  ASSERT_EQ(xs.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(ys.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(zs.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(n * n * n));
+  // The labelled range holding v: from its lower edge up to its upper, the last also its upper.
+  const auto labelled = [](const std::vector<std::array<double, 2>>& bins, double v) {
+    for (std::size_t b = 0; b < bins.size(); ++b)
+      if (v >= bins[b][0] && (v < bins[b][1] || (b + 1 == bins.size() && v == bins[b][1]))) return static_cast<std::int64_t>(b);
+    return std::int64_t{-1};
+  };
+  std::vector<std::int64_t> want(counts.size(), 0);
+  std::int64_t on_an_edge = 0;
+  for (const std::int64_t e : view_events(0)) {
+    // The plot's axes: static acceleration X and Y, the magnetometer's magnitude (Y and Z are 0), in g.
+    const double x = st.at(CH_ACC_STATIC_X, e) / 4096.0, y = st.at(CH_ACC_STATIC_Y, e) / 4096.0,
+                 z = std::abs(st.at(CH_MAG_X, e)) / 4096.0;
+    const std::int64_t i = labelled(xs, x), j = labelled(ys, y), c = labelled(zs, z);
+    ASSERT_TRUE(i >= 0 && j >= 0 && c >= 0) << e;
+    ++want[static_cast<std::size_t>((i * n + j) * n + c)];
+    on_an_edge += x == xs[static_cast<std::size_t>(i)][0] && i > 0 ? 1 : 0;
+  }
+  EXPECT_GT(on_an_edge, 0) << "no event on an inner edge: the fixture does not test the edges";
+  EXPECT_EQ(counts, want);
 }
 
 TEST_F(SceneInstanceEventsTest, RowsFlaggedWithShiftCtrlClickOnTheHistogramMarkTheirEventsWithTheSelectionTag) {

@@ -291,8 +291,10 @@ TEST(Hist3dExport, TwoBinsWriteTheZBinsOnceAndTheCountsOrderedZAlongY) {
   CsvText out;
   write_3d_hist_data(out, v, bins);
   EXPECT_EQ(out.text(),
-            "Number of bins (X/Y/Z) = 2\nX range 0 to 2\nY range 10 to 14\nZ range -1 to 1\n"
-            "\nX bin 0 to 1 Ordered Z along horizontal Y down\nZ bins,-1 to 0,0 to 1,\n"
+            "Number of bins (X/Y/Z) = 2\nX range 0 to 2\nY range 10 to 14\nZ range -1 to 1\n" +
+                std::string(kHist3dBinRule) +
+                "\n"
+                "\nX bin 0 to 1 Ordered Z along horizontal Y down\nZ bins,-1 to 0,0 to 1,\n"
             "Y bin 10 to 12,1,5,\nY bin 12 to 14,3,7,\n"
             "\nX bin 1 to 2 Ordered Z along horizontal Y down\n"
             "Y bin 10 to 12,2,6,\nY bin 12 to 14,4,8,\n");
