@@ -22,6 +22,10 @@
 #include "app/mainloop_state.h"
 #include "app/display_state.h"
 #include "input/input_state.h"
+#include "input/output_file.h"
+#include "mainloop/main_loop.h"
+#include "platform/image_windows.h"
+#include "support/small_files.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
@@ -401,6 +405,43 @@ TEST_F(SceneInstanceEventsTest, A3dHistogramExportReadBackByItsLabelsGivesItsCou
   }
   EXPECT_GT(on_an_edge, 0) << "no event on an inner edge: the fixture does not test the edges";
   EXPECT_EQ(counts, want);
+}
+
+// A new session numbered its outputs past the names that begin with the split's name only, so
+// "Export point" offered to overwrite the last session's 3d_plot_data_ file, and "No" kept the
+// counter. The next session's "Load data" of the same card numbers past every earlier output.
+TEST_F(SceneInstanceEventsTest, ANewSessionsOutputsArePastTheLastSessionsLeadingTaggedExports) {
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("6");
+  make(8, {-1.0, 0.0});
+  click_row("Export histogram");
+  click_row("Export histogram");
+  make(2, {1.0, 0.0});
+  click_row("Export point");
+  for (const char* name : {"3d_hist_tag1_data_6.csv", "3d_hist_tag1_data_7.csv", "3d_plot_data_tag1_data_8.csv"})
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+
+  // The next session loads the card tag1.txt from the same folder.
+  const std::filesystem::path card = dir.path() / "tag1.txt";
+  test::generic_card(25, 200).write(card);
+  platform::ScriptedDialogs next_dialogs;
+  const auto next = test::make_test_app(next_dialogs, dir.path() / "next");
+  FakeImageWindows windows;
+  MainLoop loop(*next, windows, MainLoopHost{});
+  next_dialogs.file_answers.push_back(card.string());
+  next->io.select_file_by_type_button_txt.click();
+  next->io.textBox3.set_text(dir.path().string());  // the output folder, after the choice set it to the desktop
+  next->io.eventsperfile.set_text("1000000");
+  next_dialogs.yes_no_answers.push_back(false);
+  next->io.convertnow.click();
+  for (int i = 0; i < 50 && next->mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+  ASSERT_EQ(next->mainloop.phase, LoopPhase::Polling);
+  EXPECT_EQ(next->display.split_filename.text(), "tag1");
+  EXPECT_EQ(next->display.split_counter.text(), "9");
+  // Each kind's next name is a new file.
+  for (const char* tag : {"3d_hist_", "3d_plot_data_", "dead_reckoned_"})
+    EXPECT_FALSE(std::filesystem::exists(leading_tag_output_path(*next, tag, ".csv"))) << tag;
 }
 
 TEST_F(SceneInstanceEventsTest, RowsFlaggedWithShiftCtrlClickOnTheHistogramMarkTheirEventsWithTheSelectionTag) {
