@@ -51,7 +51,6 @@ struct HistData {
     assign_creation_values(v);
     v.hist3d_bins = kBins;
     v.hist3d_range = {-1.5, 2.5, 0, 1, -0.25, 0.75};
-    v.hist3d_half_bin_x = 0.02, v.hist3d_half_bin_y = 0.005, v.hist3d_half_bin_z = 0.005;
     std::mt19937 rng(4);
     std::geometric_distribution<std::int32_t> counts(0.01);
     for (auto& c : bins) c = counts(rng);

@@ -626,9 +626,6 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
   r.locked = v.limits_locked;
   std::array<double, 6> lim = data;
   if (r.locked) std::copy_n(v.limits_2d3d.begin() + 8, 6, lim.begin());
-  std::array<double, 3> half{};
-  for (std::size_t a = 0; a < 3; ++a) half[a] = (lim[2 * a + 1] - lim[2 * a]) / static_cast<double>(n) * 0.5;
-  v.hist3d_half_bin_x = half[0], v.hist3d_half_bin_y = half[1], v.hist3d_half_bin_z = half[2];
   v.hist3d_range = lim;
   const bool ranges = (seeded || r.locked) && lim[1] - lim[0] != 0 && lim[3] - lim[2] != 0 && lim[5] - lim[4] != 0;
   if (ranges) {

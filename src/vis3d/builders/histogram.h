@@ -184,7 +184,7 @@ struct Hist3dResult {
   bool locked = false;             // which message they take: 2 locked, 1 not
 };
 // Counts of the passing events into the first n^3 of `bins` (zeroed first), their copy as doubles
-// in `target`, the data limits (limits_2d3d 0-5), half bins and range, the largest and smallest
+// in `target`, the data limits (limits_2d3d 0-5), the range binned, the largest and smallest
 // count; the first build zeroes `origin`.
 Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std::int32_t> bins,
                           std::span<double> target, std::span<double> origin);

@@ -500,7 +500,7 @@ TEST(Hist3d, ThreeEventsOfTwoBinsAxesLandInBinsZeroSevenAndTwo) {
   EXPECT_EQ(c.origin[8], 5.0);
   EXPECT_EQ(c.v.hist3d_max_count, 1);
   EXPECT_EQ(c.v.hist3d_min_count, 0);
-  EXPECT_DOUBLE_EQ(c.v.hist3d_half_bin_x, 0.25);
+  EXPECT_DOUBLE_EQ(hist3d_axis(c.v, 0).edge(1), 0.5);  // two bins over 0 ... 1
 }
 
 TEST(Hist3d, AConstantAxisOrALockedValueJustOutsideCountsNothing) {

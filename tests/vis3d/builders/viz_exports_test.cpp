@@ -286,7 +286,6 @@ TEST(Hist3dExport, TwoBinsWriteTheZBinsOnceAndTheCountsOrderedZAlongY) {
   Visualisation v = fresh();
   v.hist3d_bins = 2;
   v.hist3d_range = {0, 2, 10, 14, -1, 1};
-  v.hist3d_half_bin_x = 0.5, v.hist3d_half_bin_y = 1, v.hist3d_half_bin_z = 0.5;
   const std::vector<std::int32_t> bins = {1, 2, 3, 4, 5, 6, 7, 8};  // (ix, iy, iz) at (iz * 2 + iy) * 2 + ix
   CsvText out;
   write_3d_hist_data(out, v, bins);
