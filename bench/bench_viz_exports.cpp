@@ -51,7 +51,6 @@ struct HistData {
     assign_creation_values(v);
     v.hist3d_bins = kBins;
     v.hist3d_range = {-1.5, 2.5, 0, 1, -0.25, 0.75};
-    v.hist3d_half_bin_x = 0.02, v.hist3d_half_bin_y = 0.005, v.hist3d_half_bin_z = 0.005;
     std::mt19937 rng(4);
     std::geometric_distribution<std::int32_t> counts(0.01);
     for (auto& c : bins) c = counts(rng);
@@ -70,6 +69,10 @@ class Stream {
   void number(double v, int digits) {
     char b[40];
     s_.append(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, digits).ptr);
+  }
+  void shortest(double v) {
+    char b[40];
+    s_.append(b, std::to_chars(b, b + sizeof b, v).ptr);
   }
   void integer(std::int64_t v) {
     char b[24];
@@ -105,21 +108,22 @@ void hist_reference(OutputFile& f) {
   s.text("Number of bins (X/Y/Z) = "), s.integer(kBins), s.line();
   for (int a = 0; a < 3; ++a) {
     s.text(a == 0 ? "X range " : a == 1 ? "Y range " : "Z range ");
-    s.number(r[2 * a], 6), s.text(" to "), s.number(r[2 * a + 1], 6), s.line();
+    s.shortest(r[2 * a]), s.text(" to "), s.shortest(r[2 * a + 1]), s.line();
   }
-  const auto range = [&s](int i, double half, double minimum) {
-    s.number(i * 2 * half + minimum, 6), s.text(" to "), s.number((i + 1) * 2 * half + minimum, 6);
-  };
+  s.text(kHist3dBinRule), s.line();
+  // Bin i of an axis from lo + (hi - lo) i / n to the next edge, the last edge hi.
+  const auto edge = [&r](int a, int i) { return i == kBins ? r[2 * a + 1] : r[2 * a] + (r[2 * a + 1] - r[2 * a]) * i / kBins; };
+  const auto range = [&s, &edge](int i, int a) { s.shortest(edge(a, i)), s.text(" to "), s.shortest(edge(a, i + 1)); };
   for (int i = 0; i < kBins; ++i) {
     s.line();
-    s.text("X bin "), range(i, d.v.hist3d_half_bin_x, r[0]), s.text(" Ordered Z along horizontal Y down"), s.line();
+    s.text("X bin "), range(i, 0), s.text(" Ordered Z along horizontal Y down"), s.line();
     if (i == 0) {
       s.text("Z bins,");
-      for (int k = 0; k < kBins; ++k) range(k, d.v.hist3d_half_bin_z, r[4]), s.text(",");
+      for (int k = 0; k < kBins; ++k) range(k, 2), s.text(",");
       s.line();
     }
     for (int j = 0; j < kBins; ++j) {
-      s.text("Y bin "), range(j, d.v.hist3d_half_bin_y, r[2]), s.text(",");
+      s.text("Y bin "), range(j, 1), s.text(",");
       for (int k = 0; k < kBins; ++k) s.integer(d.bins[(static_cast<std::size_t>(k) * kBins + j) * kBins + i]), s.text(",");
       s.line();
     }

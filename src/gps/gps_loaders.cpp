@@ -806,9 +806,9 @@ DrColumns dr_columns(std::string_view text) {
 }
 
 namespace {
-bool is_dr_export_header(const std::vector<std::string_view>& header) {
+bool is_dr_export_header(const std::vector<std::string_view>& header, std::string_view columns = kDrExportColumns) {
   std::vector<std::string_view> names;
-  split(kDrExportColumns, ',', kDrExportColumns.size() + 1, names);
+  split(columns, ',', columns.size() + 1, names);
   if (header.size() != names.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (platform::trim(header[i]) != names[i]) return false;
@@ -823,7 +823,7 @@ bool dr_export_header(std::string_view text) {
     if (!is_data_line(line)) split(line, ',', kDrExportColumns.size() + 1, header);
     return false;
   });
-  return is_dr_export_header(header);
+  return is_dr_export_header(header) || is_dr_export_header(header, kDrExportColumnsMetres);
 }
 
 bool dr_export_in_metres(std::string_view text) {
@@ -839,6 +839,7 @@ bool dr_export_in_metres(std::string_view text) {
     split(line, ',', 4, first);
     return false;
   });
+  if (is_dr_export_header(header, kDrExportColumnsMetres)) return true;
   if (!is_dr_export_header(header) || first.size() < 3) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if (platform::parse_double(first[i]) != 0.0) return false;

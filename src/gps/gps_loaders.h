@@ -89,20 +89,23 @@ struct DrColumns {
   std::size_t fields = 6;  // fields a line is split into
 };
 DrColumns dr_columns(std::string_view text);
-// The first line of the program's own DR export ("Export dead-reckoned track"). A dead-reckoning
-// view exports in its metres display mode: X and Y are metres east and north of the track's first
-// event, which is written as 0, 0, 0. Such a file holds no positions; the reader refuses it with
-// the message below (after the file's name) rather than place metres as degrees.
+// The first line of the program's own DR export ("Export dead-reckoned track") in degrees, and in
+// the view's metres display mode, where X and Y are metres east and north of the track's first
+// event. A file in metres holds no positions; the reader refuses it with the message below (after
+// the file's name) rather than place metres as degrees. Files in metres written before the metres
+// header had the degrees header and their first event at 0, 0, 0.
 inline constexpr std::string_view kDrExportColumns = "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year";
+inline constexpr std::string_view kDrExportColumnsMetres =
+    "X metres east,Y metres north,Z,Hour,Minute,Second,Decimal,Day,Month,Year";
 inline constexpr const char* kDrMetresExportRefused =
     " is a dead-reckoned track written by \"Export dead-reckoned track\": its X and Y are metres east and north "
     "of the track's first point, not longitude and latitude, so it cannot be loaded as GPS positions. The loaded "
     "GPS data are kept. Export it with the view's row \"Positions in\" at degrees to read it back.";
-// True for the program's own DR export in metres: its first line is kDrExportColumns (spaces and
-// line ends aside) and its first data line has X, Y and Z at 0.
+// True for the program's own DR export in metres: its first line is kDrExportColumnsMetres, or
+// kDrExportColumns with a first data line of X, Y and Z at 0 (spaces and line ends aside).
 bool dr_export_in_metres(std::string_view text);
-// True when the text's first line is kDrExportColumns: the program's own DR export, in metres or
-// degrees. Its lines hold no date or time columns, so a GPS CSV load would reject every one of
+// True when the text's first line is kDrExportColumns or kDrExportColumnsMetres: the program's own
+// DR export, in metres or degrees. Its lines hold no date or time columns, so a GPS CSV load would reject every one of
 // them; that loader refuses it with the message below (after the file's name) instead.
 bool dr_export_header(std::string_view text);
 inline constexpr const char* kDrExportNotGpsRefused =

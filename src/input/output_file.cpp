@@ -95,10 +95,17 @@ std::int64_t counter_past_outputs(const std::filesystem::path& folder, const std
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string stem = it->path().stem().string();
-    if (stem.size() <= split_file.size() || stem.compare(0, split_file.size(), split_file) != 0) continue;
     std::size_t digits = stem.size();
-    while (digits > split_file.size() && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
-    if (digits == stem.size() || digits == split_file.size()) continue;  // a tag, then the counter
+    while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') --digits;
+    if (digits == stem.size()) continue;  // no counter
+    // The split's name at the start (split, tag, counter) or after a leading tag that ends in '_'
+    // ("3d_hist_", "dead_reckoned_", "controls_config_" ...: tag, split, "_data_", counter), with
+    // a tag between it and the counter.
+    bool named = false;
+    for (std::size_t at = stem.find(split_file); !named && at != std::string::npos && at + split_file.size() < digits;
+         at = stem.find(split_file, at + 1))
+      named = at == 0 || stem[at - 1] == '_';
+    if (!named) continue;
     if (const auto n = platform::parse_int64(std::string_view(stem).substr(digits))) used.insert(*n);
   }
   if (used.empty() || *used.rbegin() < start) return start;

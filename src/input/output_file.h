@@ -65,8 +65,8 @@ std::filesystem::path output_path(const App& app, const OutputRequest& request);
 std::filesystem::path leading_tag_output_path(const App& app, std::string_view leading_tag, std::string_view extension);
 
 // The counter past every output of the split file in the folder: `start`, or one more than the
-// highest counter a file `<split_file><tag><counter>.<ext>` carries (any tag, any extension) when
-// that is not below `start`. Numbering past the highest (not into a gap) keeps a batch's outputs
+// highest counter a file `<split_file><tag><counter>.<ext>` or `<leading tag>_<split_file><tag>
+// <counter>.<ext>` carries (any tags, any extension) when that is not below `start`. Numbering past the highest (not into a gap) keeps a batch's outputs
 // in order and off the files of earlier sessions.
 std::int64_t counter_past_outputs(const std::filesystem::path& folder, const std::string& split_file, std::int64_t start);
 

@@ -384,6 +384,30 @@ TEST_F(SaveTest, OutputsAreNamedAfterTheLoadedFileNextToItAndTheCounterSkipsEarl
   EXPECT_EQ(counter_past_outputs(dir.path() / "missing", "penguin", 7), 7);
 }
 
+// Names with a leading tag before the split's name (the 3-D exports, the dead-reckoned track, the
+// configuration, the grid files) were not counted: a new session offered to overwrite them.
+TEST_F(SaveTest, TheCounterPassesOutputsWithALeadingTagBeforeTheSplitsName) {
+  struct Case {
+    const char* name;
+    std::int64_t next;  // the counter after it, from 1
+  };
+  const Case cases[] = {
+      {"3d_plot_data_penguin_data_14.csv", 15}, {"3d_hist_penguin_data_3.csv", 4},
+      {"dead_reckoned_penguin_data_8.kml", 9},  {"dead_reckoning_bearing_range_correction_data_penguin_data_5.csv", 6},
+      {"controls_config_penguin_11.con", 12},   {"2D_hist_plot_data_penguin_data_2.csv", 3},
+      {"penguin_rose_plot_4.csv", 5},           {"node_to_node_pattern_penguin_data_6.csv", 7},
+      {"3d_hist_seal_data_30.csv", 1},          // another split's
+      {"kingpenguin_data_30.csv", 1},           // another split whose name ends in this one's
+      {"3d_hist_penguin.csv", 1},               // no counter
+      {"3d_hist_penguin7.csv", 1},              // no tag before the counter
+  };
+  for (const Case& c : cases) {
+    test::TempDir folder;
+    std::ofstream(folder.path() / c.name) << "x";
+    EXPECT_EQ(counter_past_outputs(folder.path(), "penguin", 1), c.next) << c.name;
+  }
+}
+
 // A killed export left `<name>.tmp<pid>` files of hundreds of megabytes that nothing removed.
 TEST_F(SaveTest, StaleTemporaryFilesOfDeadWritersGoLiveOnesStay) {
   const fs::path target = dir.path() / "seal_data_1.txt";

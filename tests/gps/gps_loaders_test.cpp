@@ -434,8 +434,8 @@ TEST(GpsDrLoader, NamedColumnsAreReadByNameAndOtherFilesByTheirLayout) {
   }
 }
 
-// The program's own export in metres (its header, then 0, 0, 0 for the track's first event) holds
-// no positions and is refused by name; positions under the same header, and X and Y of other
+// The program's own export in metres (its metres header, or as written before the degrees header
+// then 0, 0, 0 for the track's first event) holds no positions and is refused by name; positions under the same header, and X and Y of other
 // tools at 0, 0, are read.
 TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
   const std::string header(kDrExportColumns);
@@ -446,6 +446,8 @@ TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
   };
   const Case cases[] = {
       {"the export in metres", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.14,0,0,10,0,0,40,1,2,2024\n", true},
+      {"the export in metres under its own header, its first event at its own height",
+       std::string(kDrExportColumnsMetres) + "\n0,0,12,10,0,0,0,1,2,2024\n0.14,0,13,10,0,0,40,1,2,2024\n", true},
       {"the same with Windows line ends, spaces and a blank line",
        "\r\n X, Y,Z ,Hour,Minute,Second,Decimal,Day,Month,Year\r\n0, -0,0.0,10,0,0,0,1,2,2024\r\n", true},
       {"positions under the export's header", header + "\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n", false},

@@ -212,7 +212,7 @@ TEST(DrSceneGui, TheDemoCardWithItsGpsGivesADeadReckonedTrackThatFollowsTheFixes
   std::ifstream in(csv);
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
-  EXPECT_EQ(line, "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year");
+  EXPECT_EQ(line, "X metres east,Y metres north,Z,Hour,Minute,Second,Decimal,Day,Month,Year");  // the view's metres
   std::int64_t rows = 0, moved = 0;
   while (std::getline(in, line)) {
     ++rows;
@@ -222,7 +222,7 @@ TEST(DrSceneGui, TheDemoCardWithItsGpsGivesADeadReckonedTrackThatFollowsTheFixes
     std::getline(cells, y, ',');
     if (std::stod(x) != 0 || std::stod(y) != 0) ++moved;
   }
-  EXPECT_EQ(rows, v.stop_event - v.start_event);
+  EXPECT_EQ(rows, v.stop_event - v.start_event + 1);  // every event of the range, the last too
   EXPECT_GT(moved, rows * 9 / 10);
 }
 

@@ -47,6 +47,7 @@
 #include "app/overlay_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/dead_reckoning_exports.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/strip_groups.h"
@@ -579,9 +580,9 @@ TEST_F(SceneDrStripTest, AnExportedTrackPreloadedInTheNextSessionIsRefusedWithAM
   std::string header, first, last;
   ASSERT_TRUE(std::getline(in, header) && std::getline(in, first));
   for (std::string line; std::getline(in, line);) last = line;
-  EXPECT_EQ(header, kDrExportColumns);
-  EXPECT_EQ(first.substr(0, 6), "0,0,0,");
-  EXPECT_NEAR(std::stod(last), east_metres(48) * kEarthRadiusMetres / kDeadReckoningRadius, 1e-6);  // metres east
+  EXPECT_EQ(header, kDrExportColumnsMetres);
+  EXPECT_EQ(first.substr(0, 4), "0,0,");
+  EXPECT_NEAR(std::stod(last), east_metres(49) * kEarthRadiusMetres / kDeadReckoningRadius, 1e-6);  // metres east
 
   // The next session, before its tag file is chosen.
   platform::ScriptedDialogs next_dialogs;
@@ -633,10 +634,94 @@ TEST_F(SceneDrStripTest, ATrackExportedInDegreesIsReadBackByPreloadDrDataFileAtI
   next->io.load_dr_gps_raw_file.click();
   EXPECT_TRUE(next_dialogs.messages().empty());
   const FixTable& t = next->gps.table;
-  ASSERT_EQ(t.GPS_coords, 49);  // the events of the range before its last
-  for (std::size_t i = 0; i < 49; ++i) {
+  ASSERT_EQ(t.GPS_coords, 50);  // every event of the range, its last too (was left out)
+  for (std::size_t i = 0; i < 50; ++i) {
     EXPECT_NEAR(t.gps_long_lat_height[6 * i], lla[3 * i], 1e-9) << i;
     EXPECT_NEAR(t.gps_long_lat_height[6 * i + 1], lla[3 * i + 1], 1e-9) << i;
+  }
+}
+
+// "Inherit GPS start" read the start from the fixes the overlay draws: without "Overlay GPS" the
+// track began at 0, 0 and the correction pulled it 5,700 km to the first fix; the export left out
+// the range's last event and said nothing of a start nobody set. Fixes every 20 events from
+// event 30 on, the animal walking at 80 degrees from 3.9 W 51.6 N; each case exported in degrees
+// and read back by the next session's "Preload DR data file".
+TEST_F(SceneDrStripTest, InheritGpsStartTakesTheFirstFixWithoutTheOverlayAndTheExportKeepsEveryEventOfTheRange) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> rows;  // clicked on the new view, after "Positions in" to degrees
+    std::int64_t first_event;       // of the track and the file
+    bool at_first_fix, warned;
+  };
+  const Case cases[] = {
+      {"inherited", {"inherit_last_gps"}, 0, true, false},
+      {"inherited, corrected from the first fix", {"gps_correction", "inherit_last_gps"}, 30, true, false},
+      {"no start set", {}, 0, false, true},
+  };
+  constexpr std::int64_t kEvents = 201;
+  load_eastward(kEvents);
+  FixTable& table = app->gps.table;
+  LongLat p{-3.9, 51.6};
+  for (std::int64_t e = 0; e < kEvents; ++e) {
+    if (e > 0) p = dr_destination(p, 0.2, 80.0);
+    if (e < 30 || (e - 30) % 20 != 0) continue;
+    table.gps_long_lat_height.insert(table.gps_long_lat_height.end(), {p.lon, p.lat, 12.0, 1, 1, 2024});
+    app->store.at(CH_GPS_FIX_NUMBER, e) = static_cast<std::int32_t>(table.gps_long_lat_height.size() / 6);
+  }
+  table.GPS_coords = static_cast<std::int64_t>(table.gps_long_lat_height.size() / 6);
+  const double fix_lon = table.gps_long_lat_height[0], fix_lat = table.gps_long_lat_height[1];
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  int counter = 20;
+  for (const Case& c : cases) {
+    app->display.split_counter.set_text(std::to_string(counter));
+    const Visualisation& v = create(11, 250, 250);
+    const int k = app->vis3d.which_3d_engaged - 1;
+    panel1_MouseUp(*app, at({-3.0, -1.4}));  // the creation's build, on the release
+    click(at(dr_row("metres_display"), kMouseLeft));
+    for (const char* row : c.rows) click(at(dr_row(row), kMouseLeft));
+    ASSERT_FALSE(v.dr_overlay_gps) << c.what;
+    ASSERT_FALSE(v.dr_metres_display) << c.what;
+    ASSERT_EQ(v.start_event, c.first_event) << c.what;
+    ASSERT_EQ(v.stop_event, kEvents - 1) << c.what;
+    const std::span<const double> lla = app->builders.pools[k].dr_long_lat_alt.span();
+    if (c.at_first_fix) {
+      EXPECT_EQ(lla[0], fix_lon) << c.what;
+      EXPECT_EQ(lla[1], fix_lat) << c.what;
+    } else {
+      EXPECT_EQ(lla[0], 0.0) << c.what;
+      EXPECT_EQ(lla[1], 0.0) << c.what;
+    }
+    dialogs.clear();
+    click(at(dr_row("export"), kMouseLeft));
+    const std::filesystem::path csv = dir.path() / ("dead_reckoned_tag1_data_" + std::to_string(counter++) + ".csv");
+    ASSERT_TRUE(std::filesystem::exists(csv)) << c.what;
+    const std::vector<std::string> said = dialogs.messages();
+    const bool warned = std::any_of(said.begin(), said.end(), [](const std::string& m) {
+      return m.find(kDrDefaultStartWarning) != std::string::npos;
+    });
+    EXPECT_EQ(warned, c.warned) << c.what;
+    // One line per event of the range, both ends included, each with its own time.
+    std::ifstream in(csv);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::int64_t rows = kEvents - c.first_event;
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), 1 + rows) << c.what;
+    EXPECT_EQ(lines[0], kDrExportColumns) << c.what;
+    if (c.warned) continue;  // a track at 0, 0 is not read back as positions
+    // The next session, before its tag file is chosen: every event's position.
+    platform::ScriptedDialogs next_dialogs;
+    const auto next = test::make_test_app(next_dialogs, dir.path() / "next");
+    next_dialogs.file_answers.push_back(csv.string());
+    next->io.load_dr_gps_raw_file.click();
+    EXPECT_TRUE(next_dialogs.messages().empty()) << c.what;
+    const FixTable& t = next->gps.table;
+    ASSERT_EQ(t.GPS_coords, rows) << c.what;
+    ASSERT_EQ(v.point_count, rows) << c.what;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
+      ASSERT_NEAR(t.gps_long_lat_height[6 * i], lla[3 * i], 1e-9) << c.what << " " << i;
+      ASSERT_NEAR(t.gps_long_lat_height[6 * i + 1], lla[3 * i + 1], 1e-9) << c.what << " " << i;
+    }
   }
 }
 

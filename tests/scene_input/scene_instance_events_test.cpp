@@ -10,7 +10,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
 #include "app/mainloop_state.h"
+#include "app/display_state.h"
+#include "input/input_state.h"
+#include "input/output_file.h"
+#include "mainloop/main_loop.h"
+#include "platform/image_windows.h"
+#include "support/small_files.h"
 #include "render/drawing/instance_drawing.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
@@ -332,6 +340,108 @@ TEST_F(SceneInstanceEventsTest, The3dHistogramsLockedLimitsCountOnlyTheEventsWit
   EXPECT_EQ(total(), left_half);
   click_row("Lock limits");
   EXPECT_EQ(total(), view);
+}
+
+// The 3-D histogram counted with (v + half - min)(n - 1) / range and labelled its bins from
+// min + i range / n: a researcher who counted an export's events by its own labels found other
+// counts. The view's events are counted here into the file's labelled ranges.
+TEST_F(SceneInstanceEventsTest, A3dHistogramExportReadBackByItsLabelsGivesItsCounts) {
+  const DataStore& st = app->store;
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("3");
+  const int k = make(8, {-1.0, 0.0});
+  const std::int64_t n = viz(k).hist3d_bins;
+  ASSERT_GE(n, 5);
+  click_row("Export histogram");
+  const std::filesystem::path file = dir.path() / "3d_hist_tag1_data_3.csv";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::istringstream in(test::read_file(file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // "a to b" into its two numbers.
+  const auto edges = [](std::string_view t) {
+    const std::size_t to = t.find(" to ");
+    return std::array<double, 2>{std::stod(std::string(t.substr(0, to))), std::stod(std::string(t.substr(to + 4)))};
+  };
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f;
+    std::istringstream s(line);
+    for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+    return f;
+  };
+  std::vector<std::array<double, 2>> xs, ys, zs;
+  std::vector<std::int64_t> counts;  // (i, j, k) at (i n + j) n + k, as the file orders them
+  for (const std::string& line : lines) {
+    if (line.rfind("X bin ", 0) == 0) xs.push_back(edges(line.substr(6, line.find(" Ordered") - 6)));
+    if (line.rfind("Z bins,", 0) == 0)
+      for (const std::string& f : fields(line.substr(7))) zs.push_back(edges(f));
+    if (line.rfind("Y bin ", 0) == 0) {
+      const std::vector<std::string> f = fields(line.substr(6));
+      if (ys.size() < static_cast<std::size_t>(n)) ys.push_back(edges(f[0]));
+      for (std::size_t c = 1; c < f.size(); ++c) counts.push_back(std::stoll(f[c]));
+    }
+  }
+  ASSERT_EQ(xs.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(ys.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(zs.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(n * n * n));
+  // The labelled range holding v: from its lower edge up to its upper, the last also its upper.
+  const auto labelled = [](const std::vector<std::array<double, 2>>& bins, double v) {
+    for (std::size_t b = 0; b < bins.size(); ++b)
+      if (v >= bins[b][0] && (v < bins[b][1] || (b + 1 == bins.size() && v == bins[b][1]))) return static_cast<std::int64_t>(b);
+    return std::int64_t{-1};
+  };
+  std::vector<std::int64_t> want(counts.size(), 0);
+  std::int64_t on_an_edge = 0;
+  for (const std::int64_t e : view_events(0)) {
+    // The plot's axes: static acceleration X and Y, the magnetometer's magnitude (Y and Z are 0), in g.
+    const double x = st.at(CH_ACC_STATIC_X, e) / 4096.0, y = st.at(CH_ACC_STATIC_Y, e) / 4096.0,
+                 z = std::abs(st.at(CH_MAG_X, e)) / 4096.0;
+    const std::int64_t i = labelled(xs, x), j = labelled(ys, y), c = labelled(zs, z);
+    ASSERT_TRUE(i >= 0 && j >= 0 && c >= 0) << e;
+    ++want[static_cast<std::size_t>((i * n + j) * n + c)];
+    on_an_edge += x == xs[static_cast<std::size_t>(i)][0] && i > 0 ? 1 : 0;
+  }
+  EXPECT_GT(on_an_edge, 0) << "no event on an inner edge: the fixture does not test the edges";
+  EXPECT_EQ(counts, want);
+}
+
+// A new session numbered its outputs past the names that begin with the split's name only, so
+// "Export point" offered to overwrite the last session's 3d_plot_data_ file, and "No" kept the
+// counter. The next session's "Load data" of the same card numbers past every earlier output.
+TEST_F(SceneInstanceEventsTest, ANewSessionsOutputsArePastTheLastSessionsLeadingTaggedExports) {
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("6");
+  make(8, {-1.0, 0.0});
+  click_row("Export histogram");
+  click_row("Export histogram");
+  make(2, {1.0, 0.0});
+  click_row("Export point");
+  for (const char* name : {"3d_hist_tag1_data_6.csv", "3d_hist_tag1_data_7.csv", "3d_plot_data_tag1_data_8.csv"})
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+
+  // The next session loads the card tag1.txt from the same folder.
+  const std::filesystem::path card = dir.path() / "tag1.txt";
+  test::generic_card(25, 200).write(card);
+  platform::ScriptedDialogs next_dialogs;
+  const auto next = test::make_test_app(next_dialogs, dir.path() / "next");
+  FakeImageWindows windows;
+  MainLoop loop(*next, windows, MainLoopHost{});
+  next_dialogs.file_answers.push_back(card.string());
+  next->io.select_file_by_type_button_txt.click();
+  next->io.textBox3.set_text(dir.path().string());  // the output folder, after the choice set it to the desktop
+  next->io.eventsperfile.set_text("1000000");
+  next_dialogs.yes_no_answers.push_back(false);
+  next->io.convertnow.click();
+  for (int i = 0; i < 50 && next->mainloop.phase != LoopPhase::Polling; ++i) loop.run_pass();
+  ASSERT_EQ(next->mainloop.phase, LoopPhase::Polling);
+  EXPECT_EQ(next->display.split_filename.text(), "tag1");
+  EXPECT_EQ(next->display.split_counter.text(), "9");
+  // Each kind's next name is a new file.
+  for (const char* tag : {"3d_hist_", "3d_plot_data_", "dead_reckoned_"})
+    EXPECT_FALSE(std::filesystem::exists(leading_tag_output_path(*next, tag, ".csv"))) << tag;
 }
 
 TEST_F(SceneInstanceEventsTest, RowsFlaggedWithShiftCtrlClickOnTheHistogramMarkTheirEventsWithTheSelectionTag) {

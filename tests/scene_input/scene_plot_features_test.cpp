@@ -443,7 +443,8 @@ TEST_F(ScenePlotFeaturesTest, ANew3dHistogramShowsTenBinsAndItsExportWritesTheBu
   ASSERT_EQ(v.hist3d_bins, 10);
   const int n = v.hist3d_bins;
   // The counts written out by hand from the three channels (static acceleration X, Y, magnetic
-  // field length), each value moved to its nearest bin centre.
+  // field length), each value in the bin of n equal bins over its range whose edges hold it (the
+  // maximum in the last).
   const DataStore& st = app->store;
   std::vector<std::array<double, 3>> p;
   for (std::int64_t i = 0; i < kEvents; ++i)
@@ -455,10 +456,8 @@ TEST_F(ScenePlotFeaturesTest, ANew3dHistogramShowsTenBinsAndItsExportWritesTheBu
   std::vector<int> want(static_cast<std::size_t>(n * n * n), 0);
   for (const auto& q : p) {
     std::array<int, 3> b{};
-    for (int a = 0; a < 3; ++a) {
-      const double half = (hi[a] - lo[a]) / n * 0.5;
-      b[a] = static_cast<int>((q[a] + half - lo[a]) / (hi[a] - lo[a]) * (n - 1));
-    }
+    for (int a = 0; a < 3; ++a)
+      while (b[a] < n - 1 && q[a] >= lo[a] + (hi[a] - lo[a]) * (b[a] + 1) / n) ++b[a];
     ++want[static_cast<std::size_t>((b[2] * n + b[1]) * n + b[0])];
   }
   // The morph still shows in-between counts.

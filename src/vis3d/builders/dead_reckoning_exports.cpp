@@ -147,11 +147,13 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
       r[3] = kDrFilled;
     }
   }
-  if (!metres || start > stop) return;
-  double* first = a.data() + kDrExportWidth * start;
+  if (!metres) return;
+  std::int64_t origin = start;
+  while (origin <= stop && a[static_cast<std::size_t>(kDrExportWidth * origin)] == kDrNoPosition) ++origin;
+  if (origin > stop) return;
+  double* first = a.data() + kDrExportWidth * origin;
   const double lon0 = first[0], lat0 = first[1];
-  if (lon0 == kDrNoPosition) return;
-  for (std::int64_t e = start + 1; e <= stop; ++e) {
+  for (std::int64_t e = origin + 1; e <= stop; ++e) {
     double* r = a.data() + kDrExportWidth * e;
     if (r[0] == kDrNoPosition) continue;
     const double lon = r[0], lat = r[1], mid = (lat + lat0) / 2.0;
@@ -159,7 +161,8 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
     r[0] = lon < lon0 ? -ew : ew;
     r[1] = lat < lat0 ? -ns : ns;
   }
-  first[0] = first[1] = first[2] = 0.0;
+  // The origin's height stays its own: the file says it is in metres by its header.
+  first[0] = first[1] = 0.0;
 }
 
 char* dr_number_chars(char* out, double v) {
@@ -204,14 +207,16 @@ char* dr_number_chars(char* out, double v) {
   return p;
 }
 
-std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop) {
+std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop,
+                        bool metres) {
   static constexpr int kTime[7] = {CH_HOUR, CH_MINUTE, CH_SECOND, CH_MILLISECOND, CH_DAY, CH_MONTH, CH_YEAR};
-  std::string s = kDrCsvHeader;
+  std::string s(metres ? kDrExportColumnsMetres : kDrExportColumns);
+  s += '\n';
   const auto events = std::min<std::int64_t>(static_cast<std::int64_t>(a.size() / kDrExportWidth), split.graph_data ? split.n : 0);
   start = std::max<std::int64_t>(start, 0);
-  stop = std::min(stop, events);
-  if (start < stop) s.reserve(s.size() + static_cast<std::size_t>(stop - start) * 80);
-  for (std::int64_t e = start; e < stop; ++e) {
+  stop = std::min(stop, events - 1);
+  if (start <= stop) s.reserve(s.size() + static_cast<std::size_t>(stop - start + 1) * 80);
+  for (std::int64_t e = start; e <= stop; ++e) {
     const double* r = a.data() + kDrExportWidth * e;
     char line[3 * 33 + 7 * 12];
     char* p = line;
@@ -324,8 +329,13 @@ void which_3d_dr_export(App& app, int k) {
   if (!is_slot(k)) return;
   const Visualisation& v = instance(app, k);
   const SplitView split{app.store.graph_data.data(), app.store.target_events};
-  const std::string text = dr_csv_text(export_array(app), split, v.start_event, v.stop_event);
-  write_dr_file(app, dr_path(app, "dead_reckoned_", ".csv"), "csv", text);
+  const std::string text = dr_csv_text(export_array(app), split, v.start_event, v.stop_event, v.dr_metres_display);
+  const std::filesystem::path path = dr_path(app, "dead_reckoned_", ".csv");
+  if (write_dr_file(app, path, "csv", text) != OutputOutcome::Created) return;
+  // Degrees from a start nobody set read as positions near 0 N, 0 E: the message says so.
+  if (!v.dr_metres_display && v.dr_start_long == 0 && v.dr_start_lat == 0)
+    app.dialogs.message(kFileSaved + path.string() + "\n" + kDrDefaultStartWarning, "Export dead-reckoned track",
+                        platform::MessageIcon::Warning);
 }
 
 void export_dr_kml_data(App& app, int k) {

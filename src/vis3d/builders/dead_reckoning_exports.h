@@ -30,20 +30,27 @@ void dr_clear_export_array(std::span<double> a);
 
 // The track's points (3 doubles each in `long_lat_alt`, event = reference + start) into `a`, the
 // events between points (and after the last, up to `stop`) filled from the point before with
-// flag 2. Points whose event lies outside the array are skipped. In the metres mode the first
-// event of the range becomes (0, 0) and every later event its east-west and north-south metres
-// from it, negative west and south; altitudes stay.
+// flag 2. Points whose event lies outside the array are skipped. In the metres mode the range's
+// first event with a position becomes (0, 0) and every later event its east-west and north-south
+// metres from it, negative west and south; every event keeps its own altitude.
 void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_alt,
                           std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres);
 
-// The DR CSV: the header and one line per event of [start, stop) with the array's position and the
-// event's time and date channels.
 // v with 12 significant digits as the general format writes it (fixed between 1e-4 and 1e12,
 // trailing zeros dropped); out needs 32 chars. Returns the end.
 char* dr_number_chars(char* out, double v);
 
+// The DR CSV: the header and one line per event of [start, stop] (both ends included, as an
+// instance's range) with the array's position and the event's time and date channels. An array
+// filled in metres takes the metres header (kDrExportColumnsMetres), which the DR preload refuses.
 inline constexpr const char* kDrCsvHeader = "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n";
-std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop);
+std::string dr_csv_text(std::span<const double> a, const SplitView& split, std::int64_t start, std::int64_t stop,
+                        bool metres = false);
+// The words a degrees export adds to its message when the track's start is still 0, 0.
+inline constexpr const char* kDrDefaultStartWarning =
+    "The track starts at the default position 0, 0: no start was set (\"Start:\") or inherited from GPS "
+    "(\"Inherit GPS start\" with fixes in the range), so its longitudes and latitudes are not the animal's "
+    "positions.";
 
 // ---- the KML document ----
 struct DrKmlLabel {

@@ -70,8 +70,8 @@ DeadReckoningSettings settings_of(const Visualisation& v, double p0, bool link_e
   s.gps_ground_truth_marked_events = v.dr_gps_ground_truth_marked_events;
   s.gps_ground_truth_value = v.dr_gps_ground_truth_value;
   s.gps_link_extremes = link_extremes;
-  s.start_at_first_gps =
-      v.dr_gps_corr_start_at_first_gps && v.dr_inherit_last_gps && v.dr_gps_correction && v.dr_overlay_gps;
+  // Whether the fixes are drawn over the track changes nothing of the track itself.
+  s.start_at_first_gps = v.dr_gps_corr_start_at_first_gps && v.dr_inherit_last_gps && v.dr_gps_correction;
   return s;
 }
 
@@ -231,10 +231,16 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
       v.dr_start_long = e.dr_end_long;
       v.dr_start_lat = e.dr_end_lat;
       v.dr_start_alt = e.dr_end_alt;
-    } else if (!overlay.empty()) {
-      v.dr_start_long = overlay[0];
-      v.dr_start_lat = overlay[1];
-      v.dr_start_alt = overlay[2];
+    } else if (f_first > 0) {
+      // The range's first fix with a position, whether or not the overlay draws the fixes (the
+      // overlay's first point when it does).
+      for (std::int64_t i = f_first - 1; i < std::min<std::int64_t>(f_last, fixes); ++i) {
+        if (!std::isfinite(table.longitude(i)) || !std::isfinite(table.latitude(i))) continue;
+        v.dr_start_long = table.longitude(i);
+        v.dr_start_lat = table.latitude(i);
+        v.dr_start_alt = v.dr_use_pitch_2 ? 0.0 : table.height(i);
+        break;
+      }
     }
   }
 

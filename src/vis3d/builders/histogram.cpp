@@ -588,6 +588,26 @@ bool hist_selections(const Hist1d2dInput& in, Visualisation& v, std::span<std::i
 
 // ---- 3-D histogram ----
 
+double Hist3dAxis::edge(std::int64_t k) const {
+  if (k >= n) return hi;
+  return lo + (hi - lo) * static_cast<double>(k) / static_cast<double>(n);
+}
+
+std::int64_t Hist3dAxis::bin(double value) const {
+  if (n <= 0 || !(hi > lo) || !(value >= lo && value <= hi)) return -1;
+  const double f = (value - lo) / (hi - lo) * static_cast<double>(n);
+  auto k = std::clamp<std::int64_t>(static_cast<std::int64_t>(f), 0, n - 1);
+  // The quotient's rounding may put a value next to an edge one bin off: the edges decide.
+  while (k > 0 && value < edge(k)) --k;
+  while (k < n - 1 && value >= edge(k + 1)) ++k;
+  return k;
+}
+
+Hist3dAxis hist3d_axis(const Visualisation& v, int a) {
+  const auto i = static_cast<std::size_t>(2 * std::clamp(a, 0, 2));
+  return {v.hist3d_range[i], v.hist3d_range[i + 1], std::clamp<std::int64_t>(v.hist3d_bins, 0, kHist3dMaxBins)};
+}
+
 Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std::int32_t> bins,
                           std::span<double> target, std::span<double> origin) {
   Hist3dResult r;
@@ -606,15 +626,10 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
   r.locked = v.limits_locked;
   std::array<double, 6> lim = data;
   if (r.locked) std::copy_n(v.limits_2d3d.begin() + 8, 6, lim.begin());
-  std::array<double, 3> half{};
-  for (std::size_t a = 0; a < 3; ++a) half[a] = (lim[2 * a + 1] - lim[2 * a]) / static_cast<double>(n) * 0.5;
-  v.hist3d_half_bin_x = half[0], v.hist3d_half_bin_y = half[1], v.hist3d_half_bin_z = half[2];
   v.hist3d_range = lim;
   const bool ranges = (seeded || r.locked) && lim[1] - lim[0] != 0 && lim[3] - lim[2] != 0 && lim[5] - lim[4] != 0;
   if (ranges) {
-    std::array<double, 3> scale{};
-    for (std::size_t a = 0; a < 3; ++a) scale[a] = static_cast<double>(n - 1) / (lim[2 * a + 1] - lim[2 * a]);
-    const double top = static_cast<double>(n);
+    const std::array<Hist3dAxis, 3> axis{hist3d_axis(v, 0), hist3d_axis(v, 1), hist3d_axis(v, 2)};
     constexpr std::int32_t kSkipped = -1, kOutOfBounds = -2;
     const bool locked = r.locked;
     std::int32_t* cube = bins.data();
@@ -624,14 +639,12 @@ Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std
       if (locked && !(x >= lim[0] && x <= lim[1] && y >= lim[2] && y <= lim[3] && z >= lim[4] && z <= lim[5]) &&
           std::isfinite(x) && std::isfinite(y) && std::isfinite(z))
         return kSkipped;  // outside the user limits
-      const double fx = (x + half[0] - lim[0]) * scale[0], fy = (y + half[1] - lim[2]) * scale[1],
-                   fz = (z + half[2] - lim[4]) * scale[2];
-      // Checked before the conversion: a value that is not a number has no bin.
-      if (!(fx >= 0 && fx < top && fy >= 0 && fy < top && fz >= 0 && fz < top)) return kOutOfBounds;
-      return static_cast<std::int32_t>((static_cast<std::int64_t>(fz) * n + static_cast<std::int64_t>(fy)) * n +
-                                       static_cast<std::int64_t>(fx));
+      // A value that is not a number (or an infinite one past the data limits) has no bin.
+      const std::int64_t bx = axis[0].bin(x), by = axis[1].bin(y), bz = axis[2].bin(z);
+      if (bx < 0 || by < 0 || bz < 0) return kOutOfBounds;
+      return static_cast<std::int32_t>((bz * n + by) * n + bx);
     }, [&](std::int32_t at) {
-      if (at >= 0) ++cube[at];
+      if (at >= 0 && static_cast<std::size_t>(at) < n3) ++cube[at];
       else if (at == kOutOfBounds) ++r.out_of_bounds;
     });
   }

@@ -165,12 +165,26 @@ struct Hist3dInput {
   AxisReader x, y, z;
   EventFilter filter;
 };
+// One axis of the 3-D histogram: n bins of equal width over [lo, hi], bin k holding the values
+// from edge(k) up to but not including edge(k + 1), the last bin also hi. The builder counts with
+// it and the export labels its bins with the same edges, so a file read back by its labels gives
+// its counts.
+struct Hist3dAxis {
+  double lo = 0, hi = 0;
+  std::int64_t n = 0;
+  double edge(std::int64_t k) const;  // lo at 0, hi at n
+  // The bin of `value`; -1 when it lies outside [lo, hi], is not a number or the axis has no width.
+  std::int64_t bin(double value) const;
+};
+// Axis a (0 x, 1 y, 2 z) of the instance's last build: hist3d_range and hist3d_bins.
+Hist3dAxis hist3d_axis(const Visualisation& v, int a);
+
 struct Hist3dResult {
   std::int64_t out_of_bounds = 0;  // events left out for a bin outside the cube (not a number)
   bool locked = false;             // which message they take: 2 locked, 1 not
 };
 // Counts of the passing events into the first n^3 of `bins` (zeroed first), their copy as doubles
-// in `target`, the data limits (limits_2d3d 0-5), half bins and range, the largest and smallest
+// in `target`, the data limits (limits_2d3d 0-5), the range binned, the largest and smallest
 // count; the first build zeroes `origin`.
 Hist3dResult build_hist3d(const Hist3dInput& in, Visualisation& v, std::span<std::int32_t> bins,
                           std::span<double> target, std::span<double> origin);

@@ -52,6 +52,13 @@ CsvText& CsvText::fixed(double v) {
   return *this;
 }
 
+CsvText& CsvText::shortest(double v) {
+  char b[kSignificantChars];
+  const auto r = std::to_chars(b, b + sizeof b, v);
+  text_.append(b, r.ec == std::errc{} ? r.ptr : b);
+  return *this;
+}
+
 CsvText& CsvText::integer(std::int64_t v) {
   char b[24];
   text_.append(b, std::to_chars(b, b + sizeof b, v).ptr);
@@ -324,34 +331,41 @@ void write_3d_hist_data(CsvText& out, const Visualisation& v, std::span<const st
   const std::array<double, 6> r = v.hist3d_range;
   out << "Number of bins (X/Y/Z) = ";
   out.integer(n).end_line();
+  // The ranges and each bin's edges as the builder counted with them, each written so that it
+  // reads back as the same number: an event lies in a bin's labelled range exactly when the builder
+  // counted it there.
   for (int a = 0; a < 3; ++a) {
     out << (a == 0 ? "X range " : a == 1 ? "Y range " : "Z range ");
-    out.number(r[static_cast<std::size_t>(2 * a)]) << " to ";
-    out.number(r[static_cast<std::size_t>(2 * a + 1)]).end_line();
+    out.shortest(r[static_cast<std::size_t>(2 * a)]) << " to ";
+    out.shortest(r[static_cast<std::size_t>(2 * a + 1)]).end_line();
   }
-  const auto range = [&out](int i, double half, double minimum) {
-    out.number(i * 2 * half + minimum) << " to ";
-    out.number((i + 1) * 2 * half + minimum);
+  out << kHist3dBinRule;
+  out.end_line();
+  const std::array<Hist3dAxis, 3> axis{hist3d_axis(v, 0), hist3d_axis(v, 1), hist3d_axis(v, 2)};
+  const auto range = [&out, &axis](int i, int a) {
+    const Hist3dAxis& x = axis[static_cast<std::size_t>(a)];
+    out.shortest(x.edge(i)) << " to ";
+    out.shortest(x.edge(i + 1));
   };
   const auto side = static_cast<std::size_t>(n);
   std::string counts;
   for (int i = 0; i < n; ++i) {
     out.end_line();
     out << "X bin ";
-    range(i, v.hist3d_half_bin_x, r[0]);
+    range(i, 0);
     out << " Ordered Z along horizontal Y down";
     out.end_line();
     if (i == 0) {
       out << "Z bins,";
       for (int k = 0; k < n; ++k) {
-        range(k, v.hist3d_half_bin_z, r[4]);
+        range(k, 2);
         out << ',';
       }
       out.end_line();
     }
     for (int j = 0; j < n; ++j) {
       out << "Y bin ";
-      range(j, v.hist3d_half_bin_y, r[2]);
+      range(j, 1);
       out << ',';
       counts.clear();
       for (std::size_t k = 0; k < side; ++k) {

@@ -38,6 +38,7 @@ class CsvText {
   CsvText& number(double v);              // six significant digits, as a stream writes by default
   CsvText& number(double v, int digits);  // `digits` significant digits
   CsvText& fixed(double v);               // six decimals
+  CsvText& shortest(double v);            // the shortest text that reads back as v
   CsvText& integer(std::int64_t v);
   // A line end; the text goes out when a chunk is full.
   void end_line();
@@ -87,7 +88,12 @@ void write_2d_hist_data(CsvText& out, Visualisation& v, std::span<const double> 
 void write_rose_data(CsvText& out, const Visualisation& v, std::span<const double> bin_heights);
 void write_1d_hist_cumu_freq(CsvText& out, const Visualisation& v);
 void write_convex_hull_levels(CsvText& out, const Visualisation& v);
-// `bins`: the 3-D histogram's counts, (ix, iy, iz) at (iz * n + iy) * n + ix.
+// `bins`: the 3-D histogram's counts, (ix, iy, iz) at (iz * n + iy) * n + ix. The bins' labels are
+// the edges the builder counted with (Hist3dAxis); the line below, after the ranges, says which
+// edge a bin holds.
+inline constexpr const char* kHist3dBinRule =
+    "Each bin holds the values from its lower edge up to but not including its upper edge; the last bin also its "
+    "upper edge";
 void write_3d_hist_data(CsvText& out, const Visualisation& v, std::span<const std::int32_t> bins);
 void write_node_to_node_data(CsvText& out, const Visualisation& v);
 void write_butterfly_data(CsvText& out, const Visualisation& v);

@@ -277,11 +277,10 @@ struct VisHistogramBuildKept {
   std::int32_t islands_present = 0;
   // and the cumulative frequency of the first row.
   double cumulative_max = 0, cumulative_95 = 0, cumulative_rise_95 = 0, cumulative_95_bin = 0;
-  // 3-D histogram: bins per axis (1-100), the user limits in force, half a bin per axis and the
-  // minimum and maximum of x, y, z the bins span.
+  // 3-D histogram: bins per axis (1-100), the user limits in force and the minimum and maximum of
+  // x, y, z the bins span (equal bins between them: Hist3dAxis).
   std::int32_t hist3d_bins = 0;
   bool limits_locked = false;
-  double hist3d_half_bin_x = 0, hist3d_half_bin_y = 0, hist3d_half_bin_z = 0;
   std::array<double, 6> hist3d_range{};
 };
 

@@ -63,7 +63,7 @@ TEST(DrExportArray, MetresModeStartsAtZeroAndIsNegativeWestAndSouth) {
   const std::vector<double> lla = {-3.0, 51.0, 12.0, -3.001, 50.999, 14.0, -2.999, 51.001, 15.0};
   const std::vector<std::int32_t> ref = {0, 1, 3};
   dr_fill_export_array(a, lla, ref, 0, 3, true);
-  EXPECT_EQ(row(a, 0), (std::vector<double>{0, 0, 0, 1}));
+  EXPECT_EQ(row(a, 0), (std::vector<double>{0, 0, 12, 1}));  // its own height: the header says metres
   EXPECT_NEAR(a[4], -lon_m, 0.01);
   EXPECT_NEAR(a[5], -lat_m, 1e-6);
   EXPECT_EQ(a[6], 14.0);
@@ -88,10 +88,16 @@ TEST(DrCsv, GoldenTextWithTwelveSignificantDigitsAndTheEventsTime) {
     set(CH_YEAR, e, 2024);
   }
   std::vector<double> a = {-3.123456789012345, 51.5, 10.25, 1, 999, 999, 0, 0, 1, 2, 3, 1};
+  // Both ends of the range are written (the last event was left out).
   EXPECT_EQ(dr_csv_text(a, split, 0, 2),
             "X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n"
             "-3.12345678901,51.5,10.25,13,5,7,0,2,11,2024\n"
-            "999,999,0,13,5,7,25,2,11,2024\n");
+            "999,999,0,13,5,7,25,2,11,2024\n"
+            "1,2,3,13,5,7,50,2,11,2024\n");
+  EXPECT_EQ(dr_csv_text(a, split, 1, 1), std::string(kDrCsvHeader) + "999,999,0,13,5,7,25,2,11,2024\n");
+  EXPECT_EQ(dr_csv_text(a, split, 0, 0, true),
+            "X metres east,Y metres north,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n"
+            "-3.12345678901,51.5,10.25,13,5,7,0,2,11,2024\n");
   // A range past the split is held to it.
   EXPECT_EQ(dr_csv_text(a, split, 2, 50), std::string(kDrCsvHeader) + "1,2,3,13,5,7,50,2,11,2024\n");
 }
@@ -302,7 +308,9 @@ TEST_F(DrExportsTest, BuildThenExportEqualsTheIntegratedPositionsInBothModes) {
   const double lat = app->builders.pools[0].dr_long_lat_alt[3 * 29 + 1];
   EXPECT_NEAR(a[4 * 29], 29.0 * kEarthRadiusMetres / kDeadReckoningRadius, 1e-6);
   EXPECT_NEAR(a[4 * 29 + 1], (lat < 51.0 ? -1 : 1) * long_lat_to_distance(-3.0, 51.0, -3.0, lat), 1e-9);
-  EXPECT_EQ(row(a, 0), (std::vector<double>{0, 0, 0, 1}));
+  // The first event keeps its own height (the metres form was marked by zeroing it).
+  EXPECT_EQ(row(a, 0), (std::vector<double>{0, 0, app->builders.pools[0].dr_long_lat_alt[2], 1}));
+  EXPECT_EQ(a[2], 1000.0);
 }
 
 TEST_F(DrExportsTest, FilesAreNamedByTheOutputRuleAndOnlyAWrittenFileAdvancesTheCounter) {
@@ -318,7 +326,7 @@ TEST_F(DrExportsTest, FilesAreNamedByTheOutputRuleAndOnlyAWrittenFileAdvancesThe
   EXPECT_TRUE(dialogs.was_shown("File(s) created"));
   const std::string text = read(csv);
   EXPECT_EQ(text.rfind("X,Y,Z,Hour,Minute,Second,Decimal,Day,Month,Year\n-3,51,1000,10,0,0,0,0,0,2024\n", 0), 0u) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 9);  // events 0 ... 8
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 10);  // events 0 ... 9, the range's last too
 
   // The same name again: "No" writes nothing and keeps the counter.
   app->display.split_counter.set_text("7");

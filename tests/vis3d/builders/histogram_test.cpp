@@ -500,7 +500,7 @@ TEST(Hist3d, ThreeEventsOfTwoBinsAxesLandInBinsZeroSevenAndTwo) {
   EXPECT_EQ(c.origin[8], 5.0);
   EXPECT_EQ(c.v.hist3d_max_count, 1);
   EXPECT_EQ(c.v.hist3d_min_count, 0);
-  EXPECT_DOUBLE_EQ(c.v.hist3d_half_bin_x, 0.25);
+  EXPECT_DOUBLE_EQ(hist3d_axis(c.v, 0).edge(1), 0.5);  // two bins over 0 ... 1
 }
 
 TEST(Hist3d, AConstantAxisOrALockedValueJustOutsideCountsNothing) {
@@ -524,6 +524,9 @@ TEST(Hist3d, AValueThatIsNotANumberIsCountedOutOfBoundsNotConverted) {
   EXPECT_EQ(std::accumulate(c.bins.begin(), c.bins.begin() + 27, 0), 2);
 }
 
+// The counts followed (v + half - min)(n - 1) / range while the export labelled bin i from
+// min + i range / n: a file read by its labels gave other counts. Now n equal bins over the range,
+// the maximum in the last.
 TEST(Hist3d, RandomDataEqualAnIndependentIndex) {
   std::mt19937 rng(13);
   std::uniform_real_distribution<double> d(-5, 5);
@@ -536,13 +539,41 @@ TEST(Hist3d, RandomDataEqualAnIndependentIndex) {
   const auto [yl, yh] = lim(y);
   const auto [zl, zh] = lim(z);
   std::vector<std::int32_t> want(343, 0);
+  // The first edge above v, counted from the bottom: v's bin is the one below it.
   auto bin = [](double v, double lo, double hi) {
-    const double half = (hi - lo) / 7 * 0.5;
-    return static_cast<int>((v + half - lo) / (hi - lo) * 6);
+    int k = 0;
+    while (k < 6 && v >= lo + (hi - lo) * (k + 1) / 7) ++k;
+    return k;
   };
   for (std::size_t i = 0; i < x.size(); ++i)
     ++want[static_cast<std::size_t>((bin(z[i], *zl, *zh) * 7 + bin(y[i], *yl, *yh)) * 7 + bin(x[i], *xl, *xh))];
   EXPECT_EQ(std::vector<std::int32_t>(c.bins.begin(), c.bins.begin() + 343), want);
+}
+
+// A value on an edge goes to the bin above it, the maximum to the last bin; outside the range
+// or not a number, no bin.
+TEST(Hist3d, AnAxisPutsAnEdgeIntoTheBinAboveItAndTheMaximumIntoTheLast) {
+  struct Case {
+    double lo, hi;
+    std::int64_t n;
+    double value;
+    std::int64_t bin;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0, 1, 10, 0, 0},      {0, 1, 10, 1, 9},      {0, 1, 10, 0.3, 3},    {0, 1, 10, std::nextafter(0.3, 0.0), 2},
+      {0, 1, 10, 0.7, 7},    {-1, 1, 3, 1.0 / 3, 2}, {-1, 1, 3, -1.0 / 3, 1}, {0, 1, 10, -1e-12, -1},
+      {0, 1, 10, 1.0000001, -1}, {0, 1, 10, nan, -1}, {2, 2, 10, 2, -1},     {0.1, 0.7, 6, 0.4, 3},
+  };
+  for (const Case& c : cases) {
+    const Hist3dAxis a{c.lo, c.hi, c.n};
+    const std::int64_t b = a.bin(c.value);
+    EXPECT_EQ(b, c.bin) << c.lo << " " << c.hi << " " << c.n << " " << c.value;
+    if (b >= 0) {  // the bin's own edges hold the value
+      EXPECT_LE(a.edge(b), c.value);
+      EXPECT_TRUE(c.value < a.edge(b + 1) || (b == c.n - 1 && c.value == c.hi));
+    }
+  }
 }
 
 TEST(Hist3d, SettingsAreHeldToTheirRanges) {

@@ -286,13 +286,14 @@ TEST(Hist3dExport, TwoBinsWriteTheZBinsOnceAndTheCountsOrderedZAlongY) {
   Visualisation v = fresh();
   v.hist3d_bins = 2;
   v.hist3d_range = {0, 2, 10, 14, -1, 1};
-  v.hist3d_half_bin_x = 0.5, v.hist3d_half_bin_y = 1, v.hist3d_half_bin_z = 0.5;
   const std::vector<std::int32_t> bins = {1, 2, 3, 4, 5, 6, 7, 8};  // (ix, iy, iz) at (iz * 2 + iy) * 2 + ix
   CsvText out;
   write_3d_hist_data(out, v, bins);
   EXPECT_EQ(out.text(),
-            "Number of bins (X/Y/Z) = 2\nX range 0 to 2\nY range 10 to 14\nZ range -1 to 1\n"
-            "\nX bin 0 to 1 Ordered Z along horizontal Y down\nZ bins,-1 to 0,0 to 1,\n"
+            "Number of bins (X/Y/Z) = 2\nX range 0 to 2\nY range 10 to 14\nZ range -1 to 1\n" +
+                std::string(kHist3dBinRule) +
+                "\n"
+                "\nX bin 0 to 1 Ordered Z along horizontal Y down\nZ bins,-1 to 0,0 to 1,\n"
             "Y bin 10 to 12,1,5,\nY bin 12 to 14,3,7,\n"
             "\nX bin 1 to 2 Ordered Z along horizontal Y down\n"
             "Y bin 10 to 12,2,6,\nY bin 12 to 14,4,8,\n");
