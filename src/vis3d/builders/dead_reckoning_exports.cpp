@@ -390,7 +390,8 @@ void dr_show_bookmark_categs(App& app, int k) {
   const std::span<const std::int32_t> behaviour = std::as_const(app.store).channel(CH_BEHAVIOUR);
   const auto refs = references_of(app, k);
   const double* xyz = app.builders.pools[k].new_3d_data_array.data();
-  for (const DrLabelRun& r : dr_label_runs(behaviour, v.start_event, v.stop_event)) {
+  // The instance's stop event is its range's last (inclusive); the runs take the end past it.
+  for (const DrLabelRun& r : dr_label_runs(behaviour, v.start_event, v.stop_event + 1)) {
     const std::int64_t p = refs.empty() ? -1 : dr_label_point(refs, v.start_event, r.event);
     bm.show_bookmark_category_labels.push_back(static_cast<int>(r.event));
     bm.show_bookmark_category_labels_x.push_back(p >= 0 ? static_cast<float>(xyz[3 * p]) : 0.0f);

@@ -361,8 +361,9 @@ TEST_F(DrExportsTest, FilesAreNamedByTheOutputRuleAndOnlyAWrittenFileAdvancesThe
 }
 
 // The behaviour channel is rebuilt from the bookmarks before the labels read it: a bookmark made
-// since the last rebuild is labelled at once.
-TEST_F(DrExportsTest, LabelsReadTheBehaviourChannelRebuiltFromTheBookmarks) {
+// since the last rebuild is labelled at once. A bookmark on the range's last event is labelled too
+// (the runs once stopped an event short of the track's end).
+TEST_F(DrExportsTest, LabelsReadTheBehaviourChannelRebuiltFromTheBookmarksUpToTheRangesLastEvent) {
   load_eastward(300);
   app->mainloop.split_loaded_tb_value = 1;
   Bookmark b;
@@ -370,12 +371,17 @@ TEST_F(DrExportsTest, LabelsReadTheBehaviourChannelRebuiltFromTheBookmarks) {
   b.stop = 199;
   b.category = 2;
   app->bookmarks.store.items.push_back(b);
+  b.start = 299;
+  b.stop = 299;
+  b.category = 4;
+  app->bookmarks.store.items.push_back(b);
   Visualisation& v = add_dr(299);
   v.dr_show_bookmark_categories = true;
   v.dr_label_height = 0.25;
   create_dead_reckoned_arrays_new_vis(*app, 0);
   const BookmarkState& bm = app->bookmarks;
-  ASSERT_EQ(bm.show_bookmark_category_labels.size(), 1u);
+  ASSERT_EQ(bm.show_bookmark_category_labels.size(), 2u);
+  EXPECT_EQ(bm.show_bookmark_category_labels[1], 299);
   EXPECT_EQ(bm.show_bookmark_category_labels[0], 149);
   EXPECT_EQ(bm.show_bookmark_category_labels_categ[0], 3);
   EXPECT_EQ(bm.show_bookmark_category_labels_x[0], static_cast<float>(app->builders.pools[0].new_3d_data_array[3 * 149]));
