@@ -369,7 +369,14 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       });
       break;
     }
-    case ControlKind::Panel:
+    case ControlKind::Panel: {
+      // A panel laid over other controls (the start-up panel over the main tabs, a page mask)
+      // hides what lies beneath it: the main tab bar showed through beside the start-up tabs.
+      auto* frame = new QFrame(parent);
+      frame->setAutoFillBackground(true);
+      bind(frame);
+      break;
+    }
     case ControlKind::Swatch:
       bind(new QFrame(parent));
       break;
