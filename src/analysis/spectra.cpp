@@ -293,8 +293,10 @@ ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std
   ScrapeGrid g;
   const std::int64_t n = static_cast<std::int64_t>(source.size());
   if (w < 1 || s < 1 || start < 0) return g;
+  // Every window lies inside start .. stop (both ends inclusive) and inside the channel: a window
+  // that ran past "Stop" would mix in events the researcher left out.
   std::int64_t rows = 0;
-  for (std::int64_t p = start; p < stop && p + w <= n; p += s) ++rows;
+  for (std::int64_t p = start; p + w - 1 <= stop && p + w <= n; p += s) ++rows;
   g.rows = rows;
   g.width = w;
   g.columns = w / 2 + 1;
@@ -374,7 +376,6 @@ std::string scrape_grid_csv(const ScrapeGrid& g, std::int64_t c0, std::int64_t c
     for (std::int64_t c = c0; c <= c1; ++c) out += g8(g.cells[static_cast<std::size_t>(r * g.columns + c)]) + ",";
     out += g8(g.vedba_smoothed[static_cast<std::size_t>(r)]) + "," + g8(g.fft_integral[static_cast<std::size_t>(r)]) + ",\n";
   }
-  out += ",";
   return out;
 }
 

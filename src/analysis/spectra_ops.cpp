@@ -554,7 +554,10 @@ void fft_do_the_scrape(App& app) {
   s.fft_scrape_width_start_val = s.fft_scrape_width_start.value();
   s.fft_scrape_width_stop_val = s.fft_scrape_width_stop.value();
   s.fft_scrape_columns_tb.set_text(std::to_string(s.fft_scrape_width_stop_val - s.fft_scrape_width_start_val + 1));
-  s.fft_scrape_rows_tb.set_text(std::to_string(s.fft_scrape_line_stop_val - s.fft_scrape_line_start_val + 1));
+  // The row sliders run to R while the grid's rows are 0 .. R - 1: the box counts the rows that exist,
+  // as the export and the integral do.
+  const std::int64_t last_row = std::min<std::int64_t>(s.fft_scrape_line_stop_val, s.scrape->rows - 1);
+  s.fft_scrape_rows_tb.set_text(std::to_string(std::max<std::int64_t>(0, last_row - s.fft_scrape_line_start_val + 1)));
   fft_scrape_fft_integral(app);
   app.mainloop.request_redraw();
 }

@@ -5,6 +5,10 @@
 
 namespace trevant {
 
+std::string date_text(std::int32_t day, std::int32_t month, std::int32_t year) {
+  return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
 bool advance_time(TableTime& t, std::int64_t seconds) {
   if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || seconds < 0)
     return false;

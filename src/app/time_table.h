@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace trevant {
@@ -41,6 +42,9 @@ struct TableTime {
   friend bool operator==(const TableTime&, const TableTime&) = default;
 };
 inline constexpr int kTimeRows = 6;
+
+// A date as the pages and messages write it: "day/month/year" ("1/2/2017").
+std::string date_text(std::int32_t day, std::int32_t month, std::int32_t year);
 
 class TimeTable {
  public:

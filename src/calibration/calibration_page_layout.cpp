@@ -27,6 +27,7 @@ void place_calibration_pages(App& app) {
                              {&c.time_offset_at_whiteline_cb, "", to, 1},
                              {&c.offset_set, "", to, 2},
                              {&c.set_zero_time, "", to, 3},
+                             {&c.time_offset_lock_label, "", to, 4},
                              {&c.set_start_date_button, "", "Recording date", 1},
                              {&c.tdo_export_file, "", "Corrections file (.tdo)", 0},
                              {&c.load_tdo_data_button, "", "Corrections file (.tdo)", 0},

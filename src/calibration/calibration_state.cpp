@@ -11,6 +11,8 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       offset_set(r, "offset_set", "Set time for ORV data set from white line"),
       set_zero_time(r, "set_zero_time", "Set time to 00:00:00 from left white line"),
       set_start_date_button(r, "set_start_date_button", "Set start date on Orvalo data"),
+      time_offset_lock_label(r, "time_offset_lock_label",
+                             "Times changed for this file: the boxes and buttons above unlock when a file is analysed again"),
       geomag_offset_x_tb(r, "geomag_offset_x_tb", "0"),
       geomag_offset_y_tb(r, "geomag_offset_y_tb", "0"),
       geomag_offset_z_tb(r, "geomag_offset_z_tb", "0"),
@@ -58,6 +60,7 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       load_tdo_data_button(r, "load_tdo_data_button", "Load TDO file"),
       file_info_tb(r, "file_info_tb") {
   centroid_combo.set_enabled(false);
+  time_offset_lock_label.set_visible(false);
   file_info_tb.set_multiline(true);
   opengl_mag_find_method_combo.set_items(
       {"Use white lines to define mag sphere", "Use selected bookmarks to define mag sphere"});

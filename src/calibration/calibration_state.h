@@ -43,6 +43,8 @@ struct CalibrationState {
   platform::Button offset_set;
   platform::Button set_zero_time;
   platform::Button set_start_date_button;
+  // Says why the offset boxes and buttons are locked after a time change (shown only then).
+  platform::Label time_offset_lock_label;
 
   std::int32_t hour_offset_val = 0, minute_offset_val = 0, second_offset_val = 0;
   std::int64_t total_offset_val = 0;  // (h x 60 + m) x 60 + s, from the boxes

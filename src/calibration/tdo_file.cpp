@@ -69,10 +69,6 @@ std::optional<TableTime> calendar_date_at(const App& app, std::int64_t e) {
   return t;
 }
 
-std::string date_text(std::int32_t day, std::int32_t month, std::int32_t year) {
-  return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
-}
-
 // --- Writing.
 
 std::string g6(double v) { return platform::format_general(std::isfinite(v) ? v : 0.0, 6); }

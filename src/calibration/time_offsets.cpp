@@ -13,6 +13,7 @@
 #include "app/channels.h"
 #include "app/dates.h"
 #include "calibration/calibration_state.h"
+#include "input/input_ops.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/text.h"
@@ -74,6 +75,7 @@ template <class Make>
 bool replace_table(App& app, Make make) {
   try {
     app.store.day_counter_info = make();
+    show_dates_in_force(app);
     return true;
   } catch (const std::bad_alloc&) {
     app.console.write_line("Memory allocation error: day_counter_info");
@@ -298,6 +300,9 @@ void prepare_time_offset(App& app) {
   CalibrationState& c = app.calibration;
   for (auto* box : {&c.hour_offset, &c.minute_offset, &c.second_offset}) box->set_read_only(true);
   c.offset_set.set_enabled(false);
+  // The times change once per analysed file (a second change would count from times already
+  // moved): the page says so while the boxes are locked.
+  c.time_offset_lock_label.set_visible(true);
   c.hour_offset_val = platform::parse_int_or(c.hour_offset.text(), 0);
   c.minute_offset_val = platform::parse_int_or(c.minute_offset.text(), 0);
   c.second_offset_val = platform::parse_int_or(c.second_offset.text(), 0);
@@ -419,6 +424,7 @@ void offset_boxes_editable(App& app) {
   for (auto* box : {&c.hour_offset, &c.minute_offset, &c.second_offset}) box->set_read_only(false);
   c.offset_set.set_enabled(true);
   c.set_zero_time.set_enabled(true);
+  c.time_offset_lock_label.set_visible(false);
 }
 
 void connect_time_offset_handlers(App& app) {

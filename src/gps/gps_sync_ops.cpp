@@ -151,6 +151,10 @@ void sync_gps_data(App& app) {
                                             std::chrono::steady_clock::now() - started)
                                             .count()) +
                          " ms");
+  // Every sync (the button, the plate's "Resync", a split load) says its own count on the status
+  // line, so the line never shows an earlier sync's figure.
+  app.dialogs.status(std::string(kSyncComplete) + ": " + std::to_string(r.gps_coord_counter) +
+                     " GPS fixes placed on the split's events");
   determine_gps_orv_in_memory(app);
   recalc_vedba(app);
   s.gps_resync_done = true;
@@ -166,8 +170,6 @@ void sync_gps_button_actual(App& app) {
   sync_gps_data(app);
   calculate_gps_mean_vel(app);
   set_sync_label(app, kSyncComplete, kColourLime);
-  app.dialogs.status(std::string(kSyncComplete) + ": " + std::to_string(s.gps_coord_counter) +
-                     " GPS fixes placed on the split's events");
   app.mainloop.values_slider_movement_only = true;
   app.mainloop.request_redraw();
   s.gps_link_extremes_cb.set_checked(true);

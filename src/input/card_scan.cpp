@@ -445,7 +445,9 @@ struct StructureScanner {
         fd.add(held_s);
       }
     }
-    r.stop = {day, h, m, sec};
+    // The card's last event is the last sample's time, not its sector's stamp (a sector's samples
+    // run on past the second it was stamped with).
+    r.stop = {day, held_h, held_m, held_s};
     ++r.units;
     progress.reach(r.units);
     return !out.full();

@@ -218,6 +218,7 @@ AnalysisOutcome analyse_card(App& app, CardFormat f) {
   if (scan.outcome == ScanOutcome::Counted) {
     app.store.day_counter_info = std::move(scan.day_counter_info);
     ++app.store.time_table_builds;
+    show_dates_in_force(app);
     app.store.marked_events_global = std::move(scan.marked_events_global);
     app.store.max_number_of_events = scan.events;
     io.ctr = scan.events + 1;
@@ -535,8 +536,19 @@ void set_working_directory_button_Click(App& app) {
   if (app.io.branches.set_working_directory) app.io.branches.set_working_directory(app);
 }
 
+void show_dates_in_force(App& app) {
+  const TimeTable& table = app.store.day_counter_info;
+  if (table.empty()) {
+    app.io.dates_in_force_label.set_text("No recording's times loaded");
+    return;
+  }
+  const TableTime t = table.at(0);
+  app.io.dates_in_force_label.set_text(date_text(t.day, t.month, t.year));
+}
+
 void transfer_day_counter_and_create_accumulated_seconds(App& app) {
   app.trace("transfer_day_counter_and_create_accumulated_seconds");
+  show_dates_in_force(app);  // the whole-file readers build their tables with the load
   InputState& io = app.io;
   DataStore& st = app.store;
   const std::int64_t n = st.target_events;

@@ -56,6 +56,10 @@ void set_working_directory_button_Click(App& app);
 // into the split's date and time channels.
 void transfer_day_counter_and_create_accumulated_seconds(App& app);
 
+// Shows the date the recording's first event carries in the time table now ("Events dated
+// from:" on the page "Time and date"): after a file's analysis and after every change of dates.
+void show_dates_in_force(App& app);
+
 // The decoder the load uses for the analysed file (the first row of the decoder table whose
 // condition holds, with the realtime and rugby inputs taken into account).
 Decoder selected_decoder(const App& app);

@@ -60,6 +60,7 @@ void InputState::place_controls() {
       {&year_offset, "Year:", "Recording date", 0},
       {&month_offset, "Month:", "Recording date", 0},
       {&day_offset, "Day:", "Recording date", 0},
+      {&dates_in_force_label, "Events dated from:", "Recording date", 2},
   });
   platform::place_rows("tab_gps", {
       {&GPS_yes_no, "GPS data:", "GPS fixes", 0},

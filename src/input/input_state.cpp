@@ -47,6 +47,7 @@ InputState::InputState(ControlRegistry& r)
       year_offset(r, "year_offset", "2016"),
       month_offset(r, "month_offset", "1"),
       day_offset(r, "day_offset", "1"),
+      dates_in_force_label(r, "dates_in_force_label", "No recording's times loaded"),
       export_GPS(r, "export_GPS", "Save GPS"),
       GPS_yes_no(r, "GPS_yes_no", "No"),
       number_GPS(r, "number_GPS", "0"),

@@ -94,6 +94,9 @@ struct InputState : CardFormat {
   platform::TextBox year_offset;
   platform::TextBox month_offset;
   platform::TextBox day_offset;
+  // The date the loaded recording's first event carries now (the boxes above hold the date to set,
+  // which a card header may give without it being in force).
+  platform::Label dates_in_force_label;
 
   // GPS page.
   platform::Button export_GPS;

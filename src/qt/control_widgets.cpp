@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/control.h"
@@ -162,6 +163,14 @@ class Binding : public QObject {
             // A number written by the program reads from its first digit in a narrow box.
             edit->setText(q(box.text()));
             edit->setCursorPosition(0);
+            // A state the program writes ("Nothing listening on 127.0.0.1:5555 (the feed is
+            // off; ...") is read whole: a read-only box that is not a fixed-width number box
+            // widens to its text, up to a width that still fits the smallest screen's page.
+            if (box.read_only() && edit->maximumWidth() >= QWIDGETSIZE_MAX) {
+              constexpr int kWidestStateBox = 720;
+              const int need = edit->fontMetrics().horizontalAdvance(edit->text()) + 24;
+              if (need > edit->minimumWidth()) edit->setMinimumWidth(std::min(need, kWidestStateBox));
+            }
           }
           edit->setReadOnly(box.read_only());
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget_)) {
@@ -360,7 +369,14 @@ QWidget* make_widget(platform::Control& control, Binding*& binding, QWidget* par
       });
       break;
     }
-    case ControlKind::Panel:
+    case ControlKind::Panel: {
+      // A panel laid over other controls (the start-up panel over the main tabs, a page mask)
+      // hides what lies beneath it: the main tab bar showed through beside the start-up tabs.
+      auto* frame = new QFrame(parent);
+      frame->setAutoFillBackground(true);
+      bind(frame);
+      break;
+    }
     case ControlKind::Swatch:
       bind(new QFrame(parent));
       break;

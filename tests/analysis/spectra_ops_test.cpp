@@ -312,9 +312,10 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
   s().fft_scrape_generate.click();
   ASSERT_TRUE(s().scrape);
   const ScrapeGrid& g = *s().scrape;
-  EXPECT_EQ(g.rows, 38);  // starts 100, 150, ..., 1950
-  EXPECT_EQ(s().fft_scrape_rows_tb.text(), "39");
-  EXPECT_EQ(s().fft_scrape_line_stop.value(), 38);
+  // Starts 100, 150, ..., 1900: the window from 1950 would run 13 events past "Stop".
+  EXPECT_EQ(g.rows, 37);
+  EXPECT_EQ(s().fft_scrape_rows_tb.text(), "37");  // the rows that exist, as the file holds
+  EXPECT_EQ(s().fft_scrape_line_stop.value(), 37);
   EXPECT_EQ(s().fft_scrape_width_stop.value(), 32);  // bins up to half the rate
   EXPECT_EQ(s().fft_scrape_freq_stop_tb.text(), "20");
 
@@ -329,7 +330,7 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
   std::getline(in, line);
   EXPECT_EQ(line.rfind("Frequency,0,0.625,", 0), 0u) << line;
   int rows = 0;
-  while (std::getline(in, line) && line != ",") {
+  while (std::getline(in, line)) {
     std::istringstream cells(line);
     std::string field;
     std::getline(cells, field, ',');
@@ -339,7 +340,7 @@ TEST_F(SpectraOps, ScrapeGridFromTheWhiteLinesExportsACsvThatReadsBackAndAdvance
     EXPECT_NEAR(std::stod(field), g.cells[static_cast<std::size_t>(rows * 33 + 1)], 1e-6 * std::max(1.0, g.cells[static_cast<std::size_t>(rows * 33 + 1)]));
     ++rows;
   }
-  EXPECT_EQ(rows, 38);  // rows 0 .. 38 asked, the grid holds 38
+  EXPECT_EQ(rows, 37);  // rows 0 .. 37 asked, the grid holds 37; no stray "," line at the end
 }
 
 // The grid ran to the sampling rate: bins above half the rate mirror those below, so a sine
@@ -366,7 +367,7 @@ TEST_F(SpectraOps, ScrapeGridOfASineHasOnePeakBelowHalfTheRateAndTheIntegralCoun
   EXPECT_EQ(line.find(",20.625,"), std::string::npos) << line;
   int rows = 0;
   double total = 0;
-  while (std::getline(in, line) && line != ",") {
+  while (std::getline(in, line)) {
     std::istringstream cells(line);
     std::string field;
     std::getline(cells, field, ',');  // the window's first event
@@ -385,7 +386,7 @@ TEST_F(SpectraOps, ScrapeGridOfASineHasOnePeakBelowHalfTheRateAndTheIntegralCoun
     for (double v : row) total += v;
     ++rows;
   }
-  EXPECT_EQ(rows, 32);
+  EXPECT_EQ(rows, 31);  // windows from 0 to 1920: the one from 1984 would end past "Stop"
   EXPECT_NEAR(std::stod(s().fft_scrape_integral_sum_tb.text()), total, 1e-6 * total);
 }
 

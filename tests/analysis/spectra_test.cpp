@@ -111,9 +111,10 @@ TEST(SpectraKernels, SweepAndScrapeGridEqualADirectDftPerWindow) {
   EXPECT_EQ(f2, freq);
   EXPECT_EQ(a2, amp);
 
-  // The scrape grid: rows of 50 samples stepped by 30 from 10 while the start is below 200.
+  // The scrape grid: rows of 50 samples stepped by 30 from 10 while the window ends at 200 or
+  // before (starts 10 .. 130; the window from 160 would run past the range).
   const ScrapeGrid g = scrape_grid(src, 4096.0, vedba, 10, 200, 50, 30, plans);
-  ASSERT_EQ(g.rows, 7);
+  ASSERT_EQ(g.rows, 5);
   for (std::int64_t r = 0; r < g.rows; ++r) {
     std::vector<double> w(50);
     for (int k = 0; k < 50; ++k) w[static_cast<std::size_t>(k)] = src[static_cast<std::size_t>(10 + r * 30 + k)] / 4096.0;
@@ -313,7 +314,7 @@ TEST(SpectraKernels, ScrapeIntegralAndCsvReadBackToTheGrid) {
   for (auto& v : vedba) v = u(rng) + 9000;
   FftPlans plans;
   ScrapeGrid g = scrape_grid(src, 4096.0, vedba, 0, 300, 32, 20, plans);
-  ASSERT_EQ(g.rows, 15);
+  ASSERT_EQ(g.rows, 14);  // windows 0-31 .. 260-291 inside 0 .. 300
   const double total = scrape_integral(g, 2, 5, 1, 3);
   double want = 0;
   for (int r = 1; r <= 3; ++r)
@@ -340,9 +341,7 @@ TEST(SpectraKernels, ScrapeIntegralAndCsvReadBackToTheGrid) {
     std::getline(f, field, ',');
     EXPECT_NEAR(std::stod(field), g.fft_integral[static_cast<std::size_t>(r)], 1e-6 * g.fft_integral[static_cast<std::size_t>(r)]);
   }
-  ASSERT_TRUE(std::getline(in, line));
-  EXPECT_EQ(line, ",");
-  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_FALSE(std::getline(in, line));  // the last row ends the file
 }
 
 }  // namespace

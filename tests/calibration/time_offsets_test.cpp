@@ -192,8 +192,10 @@ class TimeOffsetApp : public ::testing::Test {
   std::unique_ptr<App> app;
 };
 
-TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxes) {
+// The boxes locked after one "Set" with no word why: the page now says so while they are locked.
+TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxesSayingWhy) {
   CalibrationState& c = app->calibration;
+  EXPECT_FALSE(c.time_offset_lock_label.visible());
   c.hour_offset.set_text("-1");
   c.minute_offset.set_text("90");  // normalised: +30 minutes net
   c.second_offset.set_text("x");   // unparsable: 0
@@ -201,13 +203,28 @@ TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxes) {
   EXPECT_EQ(c.total_offset_val, 1800);
   EXPECT_TRUE(c.hour_offset.read_only());
   EXPECT_FALSE(c.offset_set.enabled());
+  EXPECT_TRUE(c.time_offset_lock_label.visible());
+  EXPECT_NE(c.time_offset_lock_label.text().find("unlock when a file is analysed"), std::string::npos);
   // Split event 0 is whole-file event 100: 23:59:55 + 30 minutes = 00:29:55 on 1 February.
   EXPECT_EQ(channel_time(0), (TableTime{1, 0, 29, 55, 2, 2020}));
   EXPECT_EQ(app->store.at(CH_TIME_OF_DAY, 0), 29 * 60 + 55);
   EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{1, 0, 29, 30, 2, 2020}));
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "1/2/2020");  // the first event moved past midnight
   offset_boxes_editable(*app);
   EXPECT_FALSE(c.hour_offset.read_only());
   EXPECT_TRUE(c.offset_set.enabled());
+  EXPECT_FALSE(c.time_offset_lock_label.visible());
+}
+
+// The date boxes showed a card header's date that no event carried: "Events dated from:" shows
+// the first event's date and follows "Set start date on Orvalo data".
+TEST_F(TimeOffsetApp, TheDateInForceFollowsTheStartDateButton) {
+  app->io.year_offset.set_text("2021");
+  app->io.month_offset.set_text("6");
+  app->io.day_offset.set_text("3");
+  app->calibration.set_start_date_button.click();
+  EXPECT_EQ(app->store.day_counter_info.at(0).year, 2021);
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "3/6/2021");
 }
 
 // The zero-time operation stored the split event as the white-line event, so a replay in another

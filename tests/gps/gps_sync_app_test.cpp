@@ -89,11 +89,15 @@ TEST_F(GpsSyncApp, ATimeOffsetInSplitThreeLeavesSplitsOneAndTwoAndStartsSplitThr
   EXPECT_EQ(app->gps.sync.gps_ptp_loaded_start.text(), "151");
 }
 
-TEST_F(GpsSyncApp, TheSyncButtonSyncsAndTheNextLoadSyncsAgain) {
-  fixes_every_second(400);
+// The status line after a split load once kept the button's earlier count ("0 GPS fixes placed")
+// while the console gave the load's own.
+TEST_F(GpsSyncApp, TheSyncButtonSyncsAndTheNextLoadSyncsAgainAndSaysItsOwnCount) {
+  fixes_every_second(120);
   load_split(1);
   app->gps.sync.gps_sync_to_orv_button.click();
   EXPECT_EQ(synced_events(), 100);
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_EQ(dialogs.status_lines.back(), "Sync complete: 100 GPS fixes placed on the split's events");
   EXPECT_EQ(app->gps.sync.gps_sync_label.text(), kSyncComplete);
   EXPECT_TRUE(app->gps.sync.gps_perform_full_sync.visible());
   EXPECT_TRUE(app->gps.sync.gps_link_extremes_cb.checked());
@@ -102,8 +106,9 @@ TEST_F(GpsSyncApp, TheSyncButtonSyncsAndTheNextLoadSyncsAgain) {
   LoopStep* step = find_step(app->mainloop.post_load_pipeline, "sync_gps_data");
   ASSERT_TRUE(step && step->run);
   step->run(*app);
-  EXPECT_EQ(synced_events(), 100);
+  EXPECT_EQ(synced_events(), 70);  // split 2 holds events 50 to 149, the fixes end at 119
   EXPECT_EQ(app->store.at(CH_GPS_FIX_NUMBER, 0), 51);
+  EXPECT_EQ(dialogs.status_lines.back(), "Sync complete: 70 GPS fixes placed on the split's events");
 }
 
 TEST_F(GpsSyncApp, MeanVelocityBoxesFallBackAndSetTwiceGivesTheSameChannel) {

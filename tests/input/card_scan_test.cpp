@@ -94,12 +94,15 @@ TEST_P(MidnightCrossing, DatesEveryEventByTheClock) {
   EXPECT_EQ(io.start_h.text(), std::to_string(c.start_h));
   EXPECT_EQ(io.start_m.text(), std::to_string(c.start_m));
   EXPECT_EQ(io.start_s.text(), std::to_string(c.start_s));
-  // The stop boxes hold the last data sector's header time.
-  const std::int64_t last_first_sample = (c.sectors - 1) * CardImageBuilder::samples_per_sector(c.layout);
+  // The stop boxes hold the last event's time: they once held its sector's stamp, a second or
+  // more before the recording's end (01:29:58 for a last event at 01:29:59.975).
+  const CardTime last = clock.at(card.events() - 1);
   EXPECT_EQ(io.stop_d.text(), std::to_string(clock.day(card.events() - 1)));
-  EXPECT_EQ(io.stop_h.text(), std::to_string(clock.at(last_first_sample).hour));
-  EXPECT_EQ(io.stop_s.text(), std::to_string(clock.at(last_first_sample).second));
+  EXPECT_EQ(io.stop_h.text(), std::to_string(last.hour));
+  EXPECT_EQ(io.stop_m.text(), std::to_string(last.minute));
+  EXPECT_EQ(io.stop_s.text(), std::to_string(last.second));
   EXPECT_EQ(io.freq_ctr, c.hz);
+  EXPECT_EQ(io.dates_in_force_label.text(), "1/2/2017");  // the date the events carry, not the header's
   EXPECT_EQ(io.hours_est.text(), format_hours_estimate(card.events(), c.hz));
   const auto marks = app->store.marked_events_global.values();
   EXPECT_EQ(std::all_of(marks.begin(), marks.end(),

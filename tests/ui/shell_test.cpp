@@ -1,6 +1,7 @@
 // The program's windows as main.cpp puts them together: splash, console window and the main
 // window with its start-up pages over the tabbed pages.
 #include <QApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -68,6 +69,17 @@ TEST_F(ShellTest, StartsWithTheStartUpPagesOverTheTabbedPagesAndLeadsToInputOutp
   EXPECT_TRUE(panel->geometry().contains(tabs1->geometry()));
   EXPECT_TRUE(panel->isAncestorOf(window.childAt(tabs1->geometry().center())));
   save_screenshot(window, "startup_pages.png");
+  // Nothing of the main tabs shows beside the start-up tabs: their tab bar once showed through
+  // the panel there ("Network in/out" cut by "Merge ML Ethograms").
+  const QImage shot = window.grab().toImage();
+  const QRect bar(startup->tabBar()->mapTo(&window, QPoint(0, 0)), startup->tabBar()->size());
+  const QColor back = panel->palette().color(QPalette::Window);
+  const int panel_right = panel->mapTo(&window, QPoint(panel->width(), 0)).x();
+  ASSERT_LT(bar.right() + 30, panel_right - 30);
+  int foreign = 0;
+  for (int x = bar.right() + 30; x < panel_right - 30; ++x)
+    for (int y = bar.top() + 2; y < bar.bottom() - 2; ++y) foreign += shot.pixelColor(x, y) != back;
+  EXPECT_EQ(foreign, 0);
 
   // Clicking a start-up page selects it in the model too.
   QTest::mouseClick(startup->tabBar(), Qt::LeftButton, {}, startup->tabBar()->tabRect(3).center());

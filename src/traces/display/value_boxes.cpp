@@ -37,10 +37,13 @@ bool split_in_store(const App& app) {
 
 std::string two(int v) { return (v < 10 && v >= 0 ? "0" : "") + std::to_string(v); }
 
-std::string decimal(double v) { return platform::format_general(v, 15); }
-
+// Seconds with their milliseconds always to three digits ("05.650", "27.525", "09.000"), so the
+// times and spans beside one another read in one format.
 std::string seconds_text(std::int64_t whole, double fraction) {
-  return (whole < 10 ? "0" : "") + decimal(static_cast<double>(whole) + fraction);
+  const std::int64_t ms = std::clamp<std::int64_t>(std::llround(fraction * 1000.0), 0, 999);
+  std::string three = std::to_string(ms);
+  three.insert(0, 3 - three.size(), '0');
+  return (whole < 10 ? "0" : "") + std::to_string(whole) + "." + three;
 }
 
 // Seconds since 1 January 1970 of a full date and time (proleptic Gregorian calendar).

@@ -28,22 +28,24 @@ namespace {
 
 EventTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return EventTime{y, mo, d, h, mi, s, ms}; }
 
-TEST(TimeDelta, ExamplesAcrossDaysMonthsAndInEitherOrder) {
+// The overlay once mixed ".65" and ".525": every time and span carries three millisecond digits.
+TEST(TimeDelta, ExamplesAcrossDaysMonthsAndInEitherOrderAllWithThreeMillisecondDigits) {
   struct Case {
     EventTime a, b;
     const char* want;
   };
   const Case cases[] = {
-      {at(2020, 3, 4, 10, 0, 0, 750), at(2020, 3, 4, 10, 0, 1, 250), "0:00:00:00.5"},  // millisecond borrow
-      {at(2020, 3, 4, 23, 59, 59), at(2020, 3, 5, 0, 0, 1), "0:00:00:02"},           // day roll-over
-      {at(2020, 3, 4, 12, 0, 0), at(2020, 3, 4, 12, 0, 0), "0:00:00:00"},             // equal lines
-      {at(2020, 1, 31, 23, 0, 0), at(2020, 2, 2, 1, 30, 5), "1:02:30:05"},            // across months
-      {at(2019, 12, 31, 23, 59, 59, 900), at(2020, 1, 1, 0, 0, 0, 100), "0:00:00:00.2"},  // and years
-      {at(2020, 3, 4, 10, 0, 1, 250), at(2020, 3, 4, 10, 0, 0, 750), "0:00:00:00.5"},  // reversed lines
+      {at(2020, 3, 4, 10, 0, 0, 750), at(2020, 3, 4, 10, 0, 1, 250), "0:00:00:00.500"},  // millisecond borrow
+      {at(2020, 3, 4, 23, 59, 59), at(2020, 3, 5, 0, 0, 1), "0:00:00:02.000"},       // day roll-over
+      {at(2020, 3, 4, 12, 0, 0), at(2020, 3, 4, 12, 0, 0), "0:00:00:00.000"},         // equal lines
+      {at(2020, 1, 31, 23, 0, 0), at(2020, 2, 2, 1, 30, 5), "1:02:30:05.000"},        // across months
+      {at(2019, 12, 31, 23, 59, 59, 900), at(2020, 1, 1, 0, 0, 0, 100), "0:00:00:00.200"},  // and years
+      {at(2020, 3, 4, 10, 0, 1, 250), at(2020, 3, 4, 10, 0, 0, 750), "0:00:00:00.500"},  // reversed lines
   };
   for (const Case& c : cases) EXPECT_EQ(time_delta_text(c.a, c.b), c.want) << c.want;
-  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 9, 5, 5, 250)), "09:05:05.25");
-  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 19, 15, 5, 0)), "19:15:05");
+  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 9, 5, 5, 250)), "09:05:05.250");
+  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 19, 15, 5, 0)), "19:15:05.000");
+  EXPECT_EQ(time_of_day_text(at(2020, 1, 1, 19, 15, 27, 525)), "19:15:27.525");
 }
 
 class ValueBoxesTest : public testing::Test {
@@ -128,7 +130,7 @@ TEST_F(ValueBoxesTest, ValuesPositionsAndStatisticsWithTheLinesInEitherOrder) {
   EXPECT_EQ(field("vedba_mean_disp_Text"), 10.0);
   EXPECT_EQ(field("trace_delta_Text"), 20);
   ASSERT_EQ(app->overlay.trace_slider_time_extd.size(), 3u);
-  EXPECT_EQ(app->overlay.trace_slider_time_extd[0], "01/06/2021 00:00:00");
+  EXPECT_EQ(app->overlay.trace_slider_time_extd[0], "01/06/2021 00:00:00.000");
   // A line outside the split: nothing changes.
   lines(10, 500);
   pass();

@@ -196,8 +196,8 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
   // nothing here), positions, times and the ticked differential.
   for (const char* want : {"Event in split: 21  11  apart 10", "Event in file: 21  11", "VeDBA: 5  2.5  (-2.5)",
                            "VeDBA sum raw / smoothed: 41.25  0", "VeDBA mean raw / smoothed: 3.75  0",
-                           "Temperature: 21.5  21.5  (0)", "Left: 21/03/2019 00:00:00",
-                           "Between: 10:00:00:00", "Differential 2: 7  7", "  means: 7  7"}) {
+                           "Temperature: 21.5  21.5  (0)", "Left: 21/03/2019 00:00:00.000",
+                           "Between: 10:00:00:00.000", "Differential 2: 7  7", "  means: 7  7"}) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), want), rows.end()) << want;
   }
   // A ticked group shows though its values are all 0; unticked differentials are left out.
