@@ -385,16 +385,17 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   }
   std::string left;
   if (!r.held.empty()) {
-    const std::string saved = saved_name && !saved_name->empty()
-                                  ? "saved with " + *saved_name + " in " + saved_folder.value_or("?")
-                                  : "saved with no file";
-    const std::string now = io.orv_filename_tb.text().empty() ? "no file is chosen"
-                                                               : "the file chosen is " + io.orv_filename_tb.text() +
-                                                                     " in " + io.orv_filename_tb2.text();
-    left = "; the file's name, folder, start and stop times, split, view, white lines and GPS fixes shown (" +
-           std::to_string(r.held.size()) + " settings) were left as they were: the configuration was " + saved +
-           ", " + now;
-    app.console.write_line("Configuration" + left);
+    const std::string saved = saved_name && !saved_name->empty() ? *saved_name : std::string("no file");
+    const bool chosen = !io.orv_filename_tb.text().empty();
+    left = "; " + std::to_string(r.held.size()) + " settings of " + saved +
+           " (name, folder, start/stop, split, view, white lines, GPS fixes) left: " +
+           (chosen ? "another file is chosen" : "no file is chosen");
+    app.console.write_line("Configuration: the file's name, folder, start and stop times, split, view, white lines and "
+                           "GPS fixes shown were left as they were: the configuration was saved with " +
+                           (saved_name && !saved_name->empty() ? *saved_name + " in " + saved_folder.value_or("?")
+                                                               : std::string("no file")) +
+                           (chosen ? ", the file chosen is " + io.orv_filename_tb.text() + " in " + io.orv_filename_tb2.text()
+                                   : ", no file is chosen"));
   }
   app.dialogs.status("Configuration loaded from " + file.string() + ": " + std::to_string(r.restored) +
                      " settings set" + left);

@@ -2,6 +2,7 @@
 // are loaded in turn and each is saved once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -232,10 +233,16 @@ TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
     EXPECT_TRUE(d.dialogs.messages().empty()) << "nothing held to a range: " << d.dialogs.messages().front();
     ASSERT_FALSE(d.dialogs.status_lines.empty());
     const std::string& said = d.dialogs.status_lines.back();
-    EXPECT_NE(said.find("were left as they were: the configuration was saved with card.txt in " + folder +
-                        ", no file is chosen"),
+    EXPECT_NE(said.find("settings of card.txt (name, folder, start/stop, split, view, white lines, GPS fixes) left: "
+                        "no file is chosen"),
               std::string::npos)
         << said;
+    const auto& console = b.console.lines();
+    EXPECT_NE(std::find(console.begin(), console.end(),
+                        "Configuration: the file's name, folder, start and stop times, split, view, white lines and GPS "
+                        "fixes shown were left as they were: the configuration was saved with card.txt in " +
+                            folder + ", no file is chosen"),
+              console.end());
 
     // Another file of the same name in another folder: left too.
     d.load_card("400");
@@ -245,8 +252,7 @@ TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
     run(d.loop);
     EXPECT_EQ(b.mainloop.Left_extreme_value, 10);
     EXPECT_EQ(b.io.orv_filename_tb2.text(), d.dir.path().string() + "/");
-    EXPECT_NE(d.dialogs.status_lines.back().find("the file chosen is card.txt in " + d.dir.path().string() + "/"),
-              std::string::npos)
+    EXPECT_NE(d.dialogs.status_lines.back().find("left: another file is chosen"), std::string::npos)
         << d.dialogs.status_lines.back();
   }
 }

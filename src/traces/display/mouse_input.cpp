@@ -88,7 +88,7 @@ void set_bars(App& app, std::int64_t left, std::int64_t right) {
 
 // After a zoom to the view v: each white line stays on the split event it marks (its offset taken
 // from the new first event); a line the view no longer holds goes to the view's nearer edge, and
-// the status line names the line and the events it moved between.
+// the status line names the line and the events (counted from 1) it moved between.
 void keep_lines_on_their_events(App& app, const ViewEnds& v) {
   OverlayState& ov = app.overlay;
   const std::int64_t old_left = app.mainloop.Left_extreme_value;
@@ -98,14 +98,13 @@ void keep_lines_on_their_events(App& app, const ViewEnds& v) {
     const std::int64_t event = old_left + value;
     const std::int64_t held = std::clamp<std::int64_t>(event - v.left, 0, std::max<std::int64_t>(span, 0));
     if (held != event - v.left)
-      moved += std::string(moved.empty() ? "" : "; ") + "the " + name + " white line moved from event " +
-               std::to_string(event + 1) + " to the view's " + (event < v.left ? "first" : "last") + " event, " +
+      moved += std::string(moved.empty() ? "" : ", ") + name + " " + std::to_string(event + 1) + " -> " +
                std::to_string(v.left + held + 1);
     if (held != value) set_line(app, bar, value, held);
   };
   keep(ov.values_slider, ov.values_slider_value, "left");
   keep(ov.values2_slider, ov.values2_slider_value, "right");
-  if (!moved.empty()) app.dialogs.status("Zoom: " + moved + " (it lay outside the new view)");
+  if (!moved.empty()) app.dialogs.status("Zoom: white line outside the view moved to its edge (event in split): " + moved);
 }
 
 // The marked-event value painted with the left button: the box when it parses and is at most 8,

@@ -201,10 +201,11 @@ TEST_F(MouseInputTest, WheelZoomKeepsTheWhiteLinesOnTheirEvents) {
   EXPECT_EQ(app->overlay.values2_slider_value, 0);
   ASSERT_FALSE(dialogs.status_lines.empty());
   const std::string& said = dialogs.status_lines.back();
-  EXPECT_NE(said.find("right white line moved from event 401 to the view's first event"), std::string::npos) << said;
+  EXPECT_NE(said.find("white line outside the view moved to its edge"), std::string::npos) << said;
+  EXPECT_NE(said.find("right 401 -> " + std::to_string(app->mainloop.Left_extreme_value + 1)), std::string::npos) << said;
   bool left_said = false;
   for (const std::string& line : dialogs.status_lines)
-    left_said = left_said || line.find("left white line moved from event 301") != std::string::npos;
+    left_said = left_said || line.find("left 301 -> ") != std::string::npos;
   EXPECT_TRUE(left_said);
 }
 
