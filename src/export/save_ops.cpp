@@ -387,9 +387,8 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   if (!r.held.empty()) {
     const std::string saved = saved_name && !saved_name->empty() ? *saved_name : std::string("no file");
     const bool chosen = !io.orv_filename_tb.text().empty();
-    left = "; " + std::to_string(r.held.size()) + " settings of " + saved +
-           " (name, folder, start/stop, split, view, white lines, GPS fixes) left: " +
-           (chosen ? "another file is chosen" : "no file is chosen");
+    left = "; " + saved + "'s name, folder, start/stop, split, view, white lines and GPS fixes left (" +
+           (chosen ? "another file is chosen" : "no file is chosen") + ")";
     app.console.write_line("Configuration: the file's name, folder, start and stop times, split, view, white lines and "
                            "GPS fixes shown were left as they were: the configuration was saved with " +
                            (saved_name && !saved_name->empty() ? *saved_name + " in " + saved_folder.value_or("?")
@@ -397,8 +396,9 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
                            (chosen ? ", the file chosen is " + io.orv_filename_tb.text() + " in " + io.orv_filename_tb2.text()
                                    : ", no file is chosen"));
   }
-  app.dialogs.status("Configuration loaded from " + file.string() + ": " + std::to_string(r.restored) +
-                     " settings set" + left);
+  // The path last: a long one is cut at the status line's end, not the note before it.
+  app.dialogs.status("Configuration loaded: " + std::to_string(r.restored) + " settings set" + left + "; from " +
+                     file.string());
   return true;
 }
 

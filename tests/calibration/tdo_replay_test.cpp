@@ -601,6 +601,11 @@ TEST_F(TdoLoop, TheTimeSetAtTheWhiteLineMovesEveryEventAndTheSideFileReplaysIt) 
   b.load_tdo(tdo, {true, false});
   ASSERT_EQ(b.app->mainloop.split_loaded_tb_value, 1);
   check_split(b, 0, line_date);
+  // The closing message counts the line's event from 1, as the values overlay does.
+  const std::vector<std::string> said = b.dialogs.messages();
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& m) {
+    return m.find("time set to 0 h 0 min 0 s at event 131 of the file") != std::string::npos;
+  }));
   b.load_tdo(tdo, {true, false});
   check_split(b, 0, line_date);
 }

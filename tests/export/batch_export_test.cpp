@@ -233,8 +233,8 @@ TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
     EXPECT_TRUE(d.dialogs.messages().empty()) << "nothing held to a range: " << d.dialogs.messages().front();
     ASSERT_FALSE(d.dialogs.status_lines.empty());
     const std::string& said = d.dialogs.status_lines.back();
-    EXPECT_NE(said.find("settings of card.txt (name, folder, start/stop, split, view, white lines, GPS fixes) left: "
-                        "no file is chosen"),
+    EXPECT_NE(said.find("card.txt's name, folder, start/stop, split, view, white lines and GPS fixes left (no file is "
+                        "chosen)"),
               std::string::npos)
         << said;
     const auto& console = b.console.lines();
@@ -252,7 +252,7 @@ TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
     run(d.loop);
     EXPECT_EQ(b.mainloop.Left_extreme_value, 10);
     EXPECT_EQ(b.io.orv_filename_tb2.text(), d.dir.path().string() + "/");
-    EXPECT_NE(d.dialogs.status_lines.back().find("left: another file is chosen"), std::string::npos)
+    EXPECT_NE(d.dialogs.status_lines.back().find("left (another file is chosen)"), std::string::npos)
         << d.dialogs.status_lines.back();
   }
 }
