@@ -136,7 +136,22 @@ TimeTable shift_time_table(const TimeTable& in, const TimeShift& sh) {
       return;
     }
     const TableTime earlier = shift_time(t, sh.seconds - 1);
-    for (std::int64_t e = first; e < end; ++e) b.append(loses_a_second(e) ? earlier : moved);
+    std::int64_t e = first;
+    while (e < end) {
+      if ((e >= sh.borrow_first && e < borrow_end) || !sh.event_ms.empty()) {
+        b.append(loses_a_second(e) ? earlier : moved);
+        ++e;
+        continue;
+      }
+      // Milliseconds from the event's place in its second rise through the second: the events
+      // that lose a second are the stretch's first ones, appended as two runs.
+      const std::int64_t stop = e < sh.borrow_first ? std::min(end, sh.borrow_first) : end;
+      std::int64_t k = e;
+      while (k < stop && loses_a_second(k)) ++k;
+      b.append(earlier, k - e);
+      b.append(moved, stop - k);
+      e = stop;
+    }
   });
   return b.finish();
 }
