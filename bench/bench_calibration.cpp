@@ -69,19 +69,35 @@ void BM_OffsetArithmeticPerEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetArithmeticPerEvent)->Unit(benchmark::kMillisecond);
 
-void BM_TimeOffsetOfATable(benchmark::State& state) {
+// 100,000,000 events: 25 a second for 4,000,000 seconds (46 days).
+trevant::TimeTable steady_table_of_46_days() {
   trevant::TimeTableBuilder b;
   trevant::TableTime t{1, 0, 0, 0, 3, 2020};
   for (std::int64_t s = 0; s < 4000000; ++s) {
     b.append(t, 25);
     trevant::advance_time(t, 1);
   }
-  const trevant::TimeTable table = b.finish();
+  return b.finish();
+}
+
+void BM_TimeOffsetOfATable(benchmark::State& state) {
+  const trevant::TimeTable table = steady_table_of_46_days();
   trevant::TimeShift sh;
   sh.seconds = -5400;
   for (auto _ : state) benchmark::DoNotOptimize(trevant::shift_time_table(table, sh).events());
 }
 BENCHMARK(BM_TimeOffsetOfATable)->Unit(benchmark::kMillisecond);
+
+// The time set at the white line to the millisecond: every event's milliseconds are read from its
+// place within its second to find the events that borrow a second.
+void BM_TimeSetToTheMillisecondOfATable(benchmark::State& state) {
+  const trevant::TimeTable table = steady_table_of_46_days();
+  trevant::TimeShift sh;
+  sh.seconds = -5400;
+  sh.milliseconds = 480;
+  for (auto _ : state) benchmark::DoNotOptimize(trevant::shift_time_table(table, sh).events());
+}
+BENCHMARK(BM_TimeSetToTheMillisecondOfATable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

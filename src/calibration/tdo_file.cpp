@@ -670,7 +670,8 @@ void continue_tdo_replay(App& app, const TdoReplay& replay) {
         c.tdo_left_white_line_value = stored_white_line;
         prepare_time_offset(app);
         c.loading_tdo = false;
-        changes.push_back("time set to " + hms + " at event " + std::to_string(stored_white_line));
+        // Counted from 1, as the values overlay counts the events of the file.
+        changes.push_back("time set to " + hms + " at event " + std::to_string(stored_white_line + 1) + " of the file");
       } else {
         changes.push_back("no time change");
       }

@@ -110,34 +110,48 @@ TableTime shift_time(const TableTime& t, std::int64_t seconds) {
 TimeTable shift_time_table(const TimeTable& in, const TimeShift& sh) {
   TimeTableBuilder b;
   const std::int64_t borrow_end = sh.borrow_first + static_cast<std::int64_t>(sh.borrow.size());
-  in.for_each_stretch(0, in.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
-    std::int64_t e = first;
-    const std::int64_t end = first + count;
-    // Before `from`: kept, or given the held time of day.
-    if (e < sh.from) {
-      const std::int64_t k = std::min(end, sh.from) - e;
-      TableTime held = t;
-      if (sh.hold_before) {
-        held.hour = sh.hold_before->hour;
-        held.minute = sh.hold_before->minute;
-        held.second = sh.hold_before->second;
-      }
-      // Borrows reach events before `from` only in mode 0, where from is 0.
-      b.append(held, k);
-      e += k;
+  const bool by_ms = sh.milliseconds > 0;
+  // The milliseconds of the events outside the borrow window, taken from the table a window at a
+  // time (each window's cut seconds are read whole, so the windows agree at their joins).
+  constexpr std::int64_t kMsWindow = std::int64_t{1} << 16;
+  std::vector<std::int32_t> ms;
+  std::int64_t ms_first = 0;
+  const auto loses_a_second = [&](std::int64_t e) -> bool {
+    if (e >= sh.borrow_first && e < borrow_end) return sh.borrow[static_cast<std::size_t>(e - sh.borrow_first)] != 0;
+    if (!by_ms) return false;
+    if (!sh.event_ms.empty()) {
+      const std::int32_t v = e < static_cast<std::int64_t>(sh.event_ms.size()) ? sh.event_ms[static_cast<std::size_t>(e)] : 0;
+      return v < sh.milliseconds;
     }
-    if (e >= end) return;
+    if (ms.empty() || e < ms_first || e >= ms_first + static_cast<std::int64_t>(ms.size())) {
+      ms_first = e;
+      ms.assign(static_cast<std::size_t>(std::min(kMsWindow, in.events() - e)), 0);
+      event_milliseconds(in, ms_first, ms);
+    }
+    return ms[static_cast<std::size_t>(e - ms_first)] < sh.milliseconds;
+  };
+  in.for_each_stretch(0, in.events(), [&](std::int64_t first, std::int64_t count, const TableTime& t) {
     const TableTime moved = shift_time(t, sh.seconds);
+    const std::int64_t end = first + count;
+    if (!by_ms && (end <= sh.borrow_first || first >= borrow_end)) {
+      b.append(moved, count);
+      return;
+    }
+    const TableTime earlier = shift_time(t, sh.seconds - 1);
+    std::int64_t e = first;
     while (e < end) {
-      if (e >= sh.borrow_first && e < borrow_end) {
-        // Event by event inside the borrow window.
-        const std::uint8_t lose = sh.borrow[static_cast<std::size_t>(e - sh.borrow_first)];
-        b.append(lose ? shift_time(moved, -1) : moved);
+      if ((e >= sh.borrow_first && e < borrow_end) || !sh.event_ms.empty()) {
+        b.append(loses_a_second(e) ? earlier : moved);
         ++e;
         continue;
       }
-      const std::int64_t stop = (e < sh.borrow_first) ? std::min(end, sh.borrow_first) : end;
-      b.append(moved, stop - e);
+      // Milliseconds from the event's place in its second rise through the second: the events
+      // that lose a second are the stretch's first ones, appended as two runs.
+      const std::int64_t stop = e < sh.borrow_first ? std::min(end, sh.borrow_first) : end;
+      std::int64_t k = e;
+      while (k < stop && loses_a_second(k)) ++k;
+      b.append(earlier, k - e);
+      b.append(moved, stop - k);
       e = stop;
     }
   });
@@ -223,6 +237,26 @@ void refresh_split_time_channels(App& app) {
   }
 }
 
+namespace {
+
+// The milliseconds of whole-file event e as the researcher sees them: the loaded split's channel,
+// a timed file's own, else the event's place within its second.
+std::int32_t milliseconds_of_event(const App& app, std::int64_t e) {
+  const DataStore& st = app.store;
+  if (st.split_ready()) {
+    const std::int64_t i = e - loaded_split_first_event(app);
+    if (i >= 0 && i < st.target_events) return std::clamp(st.channel(CH_MILLISECOND)[static_cast<std::size_t>(i)], 0, 999);
+  }
+  const std::vector<std::int32_t>& decimals = app.io.velm.day_counter_info_decimals;
+  if (app.io.velm_file && !decimals.empty())
+    return e >= 0 && static_cast<std::size_t>(e) < decimals.size() ? std::clamp(decimals[static_cast<std::size_t>(e)], 0, 999) : 0;
+  std::int32_t ms = 0;
+  event_milliseconds(st.day_counter_info, e, std::span<std::int32_t>(&ms, 1));
+  return ms;
+}
+
+}  // namespace
+
 void do_time_offset(App& app) {
   app.trace("do_time_offset");
   CalibrationState& c = app.calibration;
@@ -232,34 +266,43 @@ void do_time_offset(App& app) {
   const std::int64_t last = table.events() - 1;
   const bool ready = st.split_ready();
   const std::int64_t split_first = ready ? loaded_split_first_event(app) : 0;
+  std::vector<std::int32_t>& decimals = app.io.velm.day_counter_info_decimals;
+  const bool timed_file = app.io.velm_file && !decimals.empty();
 
   TimeShift sh;
+  if (timed_file) sh.event_ms = decimals;
   std::vector<std::uint8_t> borrow;
-  std::vector<std::int32_t> ms;  // the new milliseconds, written once the table is rewritten
-  std::int64_t ms_from = 0;       // split event of ms[0]
+  std::vector<std::int32_t> ms;  // the split's new milliseconds, written once the table is rewritten
+  // Every event loses `sub` milliseconds too: the split's from its channel, the others' in the table.
+  const auto take_milliseconds = [&](std::int32_t sub) {
+    sh.milliseconds = std::clamp(sub, 0, 999);
+    if (!ready || sh.milliseconds == 0) return;
+    const auto ch = std::as_const(st).channel(CH_MILLISECOND);
+    ms.assign(ch.begin(), ch.end());
+    borrow.assign(ms.size(), 0);
+    subtract_milliseconds(ms, sh.milliseconds, borrow);
+    sh.borrow_first = split_first;
+    sh.borrow = borrow;
+  };
 
   const std::int64_t offset_held = st.time_table_builds == c.time_offset_on_table ? c.time_offset_added_seconds : 0;
   const bool all_events_offset = !c.loading_tdo && c.tdo_time_adjust_mode == 0;
   if (c.loading_tdo) {
-    // Replay of a stored change: the time typed for the stored white line's event, from that
-    // event or over all. The difference is taken against the table as it stands, so a table that
-    // shows that time already (the same file replayed again) is left as it is.
+    // Replay of a stored change: the time typed for the stored white line's event, with every
+    // other event moved as far. The difference is taken against the table as it stands, so a
+    // table that shows that time already (the same file replayed again) is left as it is. A
+    // latter file of a series takes the difference in whole seconds only: the milliseconds at the
+    // line belong to the first file.
     const std::int64_t at = std::clamp<std::int64_t>(c.tdo_left_white_line_value, 0, last);
     sh.seconds = c.total_offset_val - time_of_day(table.at(at));
-    sh.from = c.adjust_all_time ? 0 : std::clamp<std::int64_t>(c.tdo_left_white_line_value, 0, table.events());
+    if (!c.adjust_all_time) take_milliseconds(milliseconds_of_event(app, at));
   } else if (c.tdo_time_adjust_mode == 0) {
     sh.seconds = c.replaying_time_offset ? c.total_offset_val - offset_held : c.total_offset_val;
-    const auto sub = static_cast<std::int32_t>(std::clamp(std::llround(c.subtract_decimal_seconds * 1000.0), 0LL, 999LL));
-    if (ready && sub > 0) {
-      auto ch = st.channel(CH_MILLISECOND);
-      ms.assign(ch.begin(), ch.end());
-      borrow.assign(ms.size(), 0);
-      subtract_milliseconds(ms, sub, borrow);
-      sh.borrow_first = split_first;
-      sh.borrow = borrow;
-    }
+    take_milliseconds(static_cast<std::int32_t>(std::clamp(std::llround(c.subtract_decimal_seconds * 1000.0), 0LL, 999LL)));
   } else {
-    // The time set at the left white line.
+    // The time set at the left white line, to the millisecond: every event moves by the same span,
+    // so the events before the line keep their spacing to it ("date/time before this point
+    // changed to match") and the table never runs backwards.
     const std::int64_t L = std::clamp<std::int64_t>(ready ? white_line_event(app) : 0, 0, last);
     const TableTime at = table.at(L);
     c.tdo_left_white_line_value = L;
@@ -267,22 +310,9 @@ void do_time_offset(App& app) {
     c.tdo_left_white_line_value_month = at.month;
     c.tdo_left_white_line_value_year = at.year;
     c.tdo_time_difference_in_seconds = c.total_offset_val - time_of_day(at);
-    sh.from = L;
-    sh.hold_before = TimeShift::Hms{at.hour, at.minute, at.second};
     sh.seconds = c.tdo_time_difference_in_seconds;
-    if (ready) {
-      const std::int64_t wl = white_line_split_event(app);
-      const auto ch = std::as_const(st).channel(CH_MILLISECOND);
-      const std::int32_t ms0 = std::clamp(ch[static_cast<std::size_t>(wl)], 0, 999);
-      if (ms0 > 0) {
-        ms.assign(ch.begin() + wl, ch.end());
-        borrow.assign(ms.size(), 0);
-        subtract_milliseconds(ms, ms0, borrow);
-        ms_from = wl;
-        sh.borrow_first = split_first + wl;
-        sh.borrow = borrow;
-      }
-    }
+    take_milliseconds(ready ? std::clamp(std::as_const(st).channel(CH_MILLISECOND)[static_cast<std::size_t>(white_line_split_event(app))], 0, 999)
+                            : milliseconds_of_event(app, L));
   }
   c.subtract_decimal_seconds = 0;  // a fraction is removed once, by the operation that set it
   if (!replace_table(app, [&] { return shift_time_table(table, sh); })) return;
@@ -290,7 +320,9 @@ void do_time_offset(App& app) {
     c.time_offset_added_seconds = offset_held + sh.seconds;
     c.time_offset_on_table = st.time_table_builds;
   }
-  if (!ms.empty()) std::copy(ms.begin(), ms.end(), st.channel(CH_MILLISECOND).begin() + ms_from);
+  if (timed_file && sh.milliseconds > 0)
+    for (std::int32_t& d : decimals) d = d - sh.milliseconds < 0 ? d - sh.milliseconds + 1000 : d - sh.milliseconds;
+  if (!ms.empty()) std::copy(ms.begin(), ms.end(), st.channel(CH_MILLISECOND).begin());
   refresh_split_time_channels(app);
   app.mainloop.request_redraw();
 }

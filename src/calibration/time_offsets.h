@@ -31,15 +31,17 @@ class App;
 // just counts. A date that does not move keeps its day as it stands.
 TableTime shift_time(const TableTime& t, std::int64_t seconds);
 
-// A time change of the whole table.
+// A time change of the whole table: every event moves by the same span of time, so the events
+// keep their spacing and their order, and a time set at one event moves all the others with it.
 struct TimeShift {
-  std::int64_t from = 0;        // events before `from` keep their time, or take `hold_before`
-  struct Hms {
-    std::int32_t hour = 0, minute = 0, second = 0;
-  };
-  std::optional<Hms> hold_before;  // the hour, minute and second events before `from` take
-  std::int64_t seconds = 0;        // added to every event from `from` on
-  // Events borrow_first + i with borrow[i] != 0 lose one more second (a millisecond borrow).
+  std::int64_t seconds = 0;  // added to every event
+  // Milliseconds taken off every event as well (0-999): an event whose milliseconds lie below
+  // them loses one more second. Events borrow_first + i take the flag borrow[i] (the loaded
+  // split's, from its millisecond channel); every other event's milliseconds are event_ms[e] when
+  // event_ms holds the file's (a timed file; 0 past its end), else its place within its second
+  // (event_milliseconds), so a later load of any split reads the moved milliseconds.
+  std::int32_t milliseconds = 0;
+  std::span<const std::int32_t> event_ms;
   std::int64_t borrow_first = 0;
   std::span<const std::uint8_t> borrow;
 };

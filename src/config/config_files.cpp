@@ -65,7 +65,23 @@ std::string format_config(const platform::ControlRegistry& controls, ControlSet 
   return out;
 }
 
-ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts) {
+std::optional<std::string> config_setting(std::string_view text, std::string_view name) {
+  text = platform::without_utf8_bom(text);
+  std::string key, value;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (line.empty() || line.front() == '#' || tab == std::string_view::npos) continue;
+    if (unescape(line.substr(0, tab), key) && key == name && unescape(line.substr(tab + 1), value)) return value;
+  }
+  return std::nullopt;
+}
+
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts,
+                                   ControlSet held) {
   ConfigRestoreReport r;
   // The controls of each name, in the order they were made.
   std::unordered_map<std::string, std::vector<platform::Control*>> by_name;
@@ -102,6 +118,10 @@ ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::str
     }
     // Files of earlier versions hold the loaded file's facts too: they are known, never restored.
     if (is_fact(facts, it->second[k])) continue;
+    if (is_fact(held, it->second[k])) {
+      r.held.push_back(name);
+      continue;
+    }
     const platform::Control::Restored done = it->second[k]->restore_setting(value);
     if (done == platform::Control::Restored::unread) {
       ++r.unread;
@@ -123,19 +143,27 @@ bool write_config_file(const std::filesystem::path& file, const platform::Contro
   return platform::write_file_replacing(file, text);
 }
 
-ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
-                                     ControlSet facts) {
-  ConfigRestoreReport bad;
-  bad.file_error = true;
+std::optional<std::string> read_config_text(const std::filesystem::path& file) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxConfigBytes) return bad;
+  if (ec || size > kMaxConfigBytes) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return bad;
+  if (!in) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  return restore_config(controls, text, facts);
+  return text;
+}
+
+ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
+                                     ControlSet facts, ControlSet held) {
+  const std::optional<std::string> text = read_config_text(file);
+  if (!text) {
+    ConfigRestoreReport bad;
+    bad.file_error = true;
+    return bad;
+  }
+  return restore_config(controls, *text, facts, held);
 }
 
 std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,

@@ -12,11 +12,15 @@
 // track bar's range is held to it; the report names the first few such lines.
 // The controls in `facts` show facts of the loaded file (its
 // name, event count, fixes read), settings of no session: they are not written, and their lines
-// in older files are passed over.
+// in older files are passed over. The controls in `held` belong to one file (its name and folder,
+// its start and stop times, the split, the view and the white lines in it): they are written, and
+// restored only when the caller passes them as not held, for the file the configuration was saved
+// with; otherwise their lines are passed over and named in the report.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,21 +43,27 @@ struct ConfigRestoreReport {
   std::vector<std::string> names;    // controls that were restored, in file order
   std::size_t unread = 0;            // values that do not read for their control (left as it was)
   std::size_t clamped = 0;           // numbers held to their control's range
+  std::vector<std::string> held;     // controls of `held` whose lines were passed over, in file order
   // The first few lines skipped or clamped, each "line N (why)", for the report.
   std::vector<std::string> first_lines;
   bool file_error = false;           // the file could not be read at all
   bool complete() const { return !file_error && unknown.empty() && damaged.empty() && unread == 0 && clamped == 0; }
 };
 
-ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts = {});
+ConfigRestoreReport restore_config(platform::ControlRegistry& controls, std::string_view text, ControlSet facts = {},
+                                   ControlSet held = {});
+// The setting the first line of control `name` holds, or none when no line names it.
+std::optional<std::string> config_setting(std::string_view text, std::string_view name);
 
 // Writes through a temporary file in the same folder and a rename; false when it failed (an
 // existing file is then left as it was).
 bool write_config_file(const std::filesystem::path& file, const platform::ControlRegistry& controls,
                        ControlSet facts = {});
+// The text of a configuration file; none when it is missing, unreadable or oversized.
+std::optional<std::string> read_config_text(const std::filesystem::path& file);
 // Reads and restores; a missing, unreadable or oversized file restores nothing (file_error).
 ConfigRestoreReport read_config_file(const std::filesystem::path& file, platform::ControlRegistry& controls,
-                                     ControlSet facts = {});
+                                     ControlSet facts = {}, ControlSet held = {});
 
 // "controls_config_<name>_<n>.con" in the folder.
 std::filesystem::path config_file_name(const std::filesystem::path& folder, std::string_view name,

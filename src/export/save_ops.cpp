@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -44,6 +46,19 @@ std::int64_t split_first_event(const App& app) {
 std::array<const platform::Control*, 6> loaded_file_facts(const App& app) {
   const InputState& io = app.io;
   return {&io.textBox2, &io.textBox4, &io.hours_est, &io.xfiles, &io.GPS_yes_no, &io.number_GPS};
+}
+
+// The settings that belong to one file: its name and folder, its start and stop times, the split
+// loaded, the view and the white lines in it, and the GPS fixes shown. A configuration restores
+// them only onto the file it was saved with.
+std::vector<const platform::Control*> file_bound_settings(const App& app) {
+  const InputState& io = app.io;
+  const TraceDisplayState& d = app.display;
+  const OverlayState& ov = app.overlay;
+  return {&io.save_file_name_tb, &io.orv_filename_tb, &io.orv_filename_tb2, &io.start_d,        &io.start_h,
+          &io.start_m,           &io.start_s,         &io.stop_d,           &io.stop_h,         &io.stop_m,
+          &io.stop_s,            &io.split_loaded_tb, &d.Left_extreme,      &d.Right_extreme,   &d.Centre_bar,
+          &ov.values_slider,     &ov.values2_slider,  &io.GPS_left,         &io.GPS_right,      &io.GPS_slide};
 }
 
 // The closing summary of a batch save: the console line and the message.
@@ -334,11 +349,20 @@ OutputOutcome save_config_file_function(App& app) {
 
 bool load_config_file_function_actual(App& app, const std::filesystem::path& file) {
   app.trace("load_config_file_function_actual");
-  const ConfigRestoreReport r = read_config_file(file, app.controls, loaded_file_facts(app));
-  if (r.file_error) {
+  const std::optional<std::string> text = read_config_text(file);
+  if (!text) {
     app.dialogs.message("The configuration file could not be read: " + file.string());
     return false;
   }
+  // The file the configuration was saved with, by the name and folder it holds.
+  const InputState& io = app.io;
+  const std::optional<std::string> saved_name = config_setting(*text, io.orv_filename_tb.name());
+  const std::optional<std::string> saved_folder = config_setting(*text, io.orv_filename_tb2.name());
+  const bool same_file = saved_name && !saved_name->empty() && *saved_name == io.orv_filename_tb.text() &&
+                         saved_folder.value_or("") == io.orv_filename_tb2.text();
+  const std::vector<const platform::Control*> bound = file_bound_settings(app);
+  const ConfigRestoreReport r = restore_config(app.controls, *text, loaded_file_facts(app),
+                                               same_file ? ControlSet{} : ControlSet(bound));
   // After-load calls, once each.
   bool diff_amp = false, categories = false;
   for (const std::string& name : r.names) {
@@ -359,8 +383,22 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
     app.console.write_line(text);
     app.dialogs.message(text);
   }
-  app.dialogs.status("Configuration loaded from " + file.string() + ": " + std::to_string(r.restored) +
-                     " settings set");
+  std::string left;
+  if (!r.held.empty()) {
+    const std::string saved = saved_name && !saved_name->empty() ? *saved_name : std::string("no file");
+    const bool chosen = !io.orv_filename_tb.text().empty();
+    left = "; " + saved + "'s name, folder, start/stop, split, view, white lines and GPS fixes left (" +
+           (chosen ? "another file is chosen" : "no file is chosen") + ")";
+    app.console.write_line("Configuration: the file's name, folder, start and stop times, split, view, white lines and "
+                           "GPS fixes shown were left as they were: the configuration was saved with " +
+                           (saved_name && !saved_name->empty() ? *saved_name + " in " + saved_folder.value_or("?")
+                                                               : std::string("no file")) +
+                           (chosen ? ", the file chosen is " + io.orv_filename_tb.text() + " in " + io.orv_filename_tb2.text()
+                                   : ", no file is chosen"));
+  }
+  // The path last: a long one is cut at the status line's end, not the note before it.
+  app.dialogs.status("Configuration loaded: " + std::to_string(r.restored) + " settings set" + left + "; from " +
+                     file.string());
   return true;
 }
 

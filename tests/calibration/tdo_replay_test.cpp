@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {
@@ -543,6 +545,69 @@ TEST_F(TdoLoop, LoadingASideFileWithATimeChangeTwiceChangesTheTimeOnce) {
     EXPECT_EQ(tod(b), by_hand);
     EXPECT_EQ(b.app->store.day_counter_info.at(0), a.app->store.day_counter_info.at(0));
   }
+}
+
+// "Set time to 00:00:00" with "Set time beginning at left white line" ticked held every event
+// before the line at the line's time (milliseconds cycling), then ran backwards a day; the side
+// file replayed it as another table, and later splits read .000. Every event moves with the line,
+// here and in any split loaded later, and the side file gives the same.
+TEST_F(TdoLoop, TheTimeSetAtTheWhiteLineMovesEveryEventAndTheSideFileReplaysIt) {
+  std::filesystem::create_directories(dir.path() / "line");
+  const auto own_card = dir.path() / "line" / "card.txt";
+  test::generic_card(25, 2000, 40).write(own_card);  // 40 Hz from 10:00:00.000
+  constexpr std::int64_t kLine = 130;                  // 10:00:03.250
+  using std::chrono::milliseconds;
+  // Event e of the file lies (e - 130) x 25 ms from midnight of the line's date.
+  const auto check_split = [&](const Session& s, std::int64_t first, std::chrono::sys_days line_date) {
+    const DataStore& st = s.app->store;
+    for (std::int64_t i = 0; i < st.target_events; ++i) {
+      const auto d = std::chrono::year{st.at(CH_YEAR, i)} / st.at(CH_MONTH, i) / st.at(CH_DAY, i);
+      ASSERT_TRUE(d.ok()) << i;
+      const auto t = std::chrono::sys_days{d} + std::chrono::hours{st.at(CH_HOUR, i)} +
+                     std::chrono::minutes{st.at(CH_MINUTE, i)} + std::chrono::seconds{st.at(CH_SECOND, i)} +
+                     milliseconds{st.at(CH_MILLISECOND, i)};
+      ASSERT_EQ(t, line_date + milliseconds{(first + i - kLine) * 25}) << "split event " << i << " of the split from " << first;
+    }
+  };
+  Session a(dir.path() / "line_a");
+  a.load(own_card, "400");
+  const DataStore& st = a.app->store;
+  const auto line_date = std::chrono::sys_days{std::chrono::year{st.at(CH_YEAR, kLine)} / st.at(CH_MONTH, kLine) /
+                                               st.at(CH_DAY, kLine)};
+  ASSERT_EQ(st.at(CH_HOUR, kLine), 10);
+  ASSERT_EQ(st.at(CH_MILLISECOND, kLine), 250);
+  a.app->overlay.values_slider.set_value(static_cast<int>(kLine));
+  a.settle();
+  ASSERT_EQ(a.app->overlay.values_slider_value, kLine);
+  CalibrationState& c = a.app->calibration;
+  c.time_offset_at_whiteline_cb.set_checked(true);
+  c.set_zero_time.click();
+  a.settle();
+  check_split(a, 0, line_date);
+  // Event 0 lies on the day before: 23:59:56.750.
+  EXPECT_EQ((std::vector<std::int32_t>{st.at(CH_HOUR, 0), st.at(CH_MINUTE, 0), st.at(CH_SECOND, 0), st.at(CH_MILLISECOND, 0)}),
+            (std::vector<std::int32_t>{23, 59, 56, 750}));
+  const auto tdo = a.export_tdo();
+  // A later split: its milliseconds step by 25 from the moved table.
+  a.app->io.next_portion.click();
+  a.settle();
+  a.app->io.next_portion.click();
+  a.settle();
+  ASSERT_EQ(a.app->mainloop.split_loaded_tb_value, 3);
+  check_split(a, 400, line_date);
+
+  Session b(dir.path() / "line_b");
+  b.load(own_card, "400");
+  b.load_tdo(tdo, {true, false});
+  ASSERT_EQ(b.app->mainloop.split_loaded_tb_value, 1);
+  check_split(b, 0, line_date);
+  // The closing message counts the line's event from 1, as the values overlay does.
+  const std::vector<std::string> said = b.dialogs.messages();
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& m) {
+    return m.find("time set to 0 h 0 min 0 s at event 131 of the file") != std::string::npos;
+  }));
+  b.load_tdo(tdo, {true, false});
+  check_split(b, 0, line_date);
 }
 
 // A time offset set on the page left the synced GPS fixes on the events of the old times until

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -77,28 +78,80 @@ TEST(TimeOffsets, OffsetOverAllEventsMatchesChrono) {
   }
 }
 
-TEST(TimeOffsets, WhiteLineModeMatchesChronoFromTheLineAndHoldsItsTimeBefore) {
+// A steady recording of `hz` events per second (hz divides 1000) from a random start within a
+// second a little before a month, year or leap-day end, cut within its last second.
+std::vector<TableTime> steady_table(std::mt19937& rng, int hz, int events) {
+  const TableTime starts[] = {{28, 23, 59, 50, 2, 2016}, {31, 23, 59, 58, 12, 2019}, {30, 23, 59, 30, 4, 2021},
+                              {1, 0, 0, 5, 3, 2024}};
+  sys_seconds t = to_chrono(starts[rng() % std::size(starts)]);
+  std::vector<TableTime> out;
+  int k = static_cast<int>(rng() % static_cast<unsigned>(hz));  // the first second holds its last hz - k events
+  while (static_cast<int>(out.size()) < events) {
+    for (; k < hz && static_cast<int>(out.size()) < events; ++k) out.push_back(from_chrono(t));
+    k = 0;
+    t += seconds{1};
+  }
+  return out;
+}
+
+// Every event's time to the millisecond, by std::chrono.
+std::vector<sys_time<milliseconds>> times_in_ms(const TimeTable& table) {
+  std::vector<std::int32_t> ms(static_cast<std::size_t>(table.events()));
+  event_milliseconds(table, 0, ms);
+  std::vector<sys_time<milliseconds>> out;
+  for (std::int64_t e = 0; e < table.events(); ++e)
+    out.push_back(to_chrono(table.at(e)) + milliseconds{ms[static_cast<std::size_t>(e)]});
+  return out;
+}
+
+// The time set at the white line held every event before the line at the line's time (thousands of
+// events in one second, with milliseconds cycling), then ran backwards: every event moves by the
+// same span, to the millisecond, whether its milliseconds come from the split's channel (the
+// borrow flags) or from its place in the table.
+TEST(TimeOffsets, ATimeSetAtOneEventMovesEveryEventByTheSameSpanToTheMillisecond) {
   std::mt19937 rng(8);
-  for (int round = 0; round < 6; ++round) {
-    const auto times = random_table(rng);
+  for (int round = 0; round < 12; ++round) {
+    const int hz = std::array{4, 40, 25, 8}[static_cast<std::size_t>(round % 4)];
+    const auto times = steady_table(rng, hz, 3000 + static_cast<int>(rng() % 500));
     const TimeTable in = build(times);
-    const std::int64_t L = 1 + static_cast<std::int64_t>(rng() % 9998);
-    const TableTime at = times[static_cast<std::size_t>(L)];
+    const auto before = times_in_ms(in);
+    const auto n = static_cast<std::int64_t>(times.size());
+    const std::int64_t L = static_cast<std::int64_t>(rng() % static_cast<unsigned>(n));
+    std::vector<std::int32_t> all_ms(static_cast<std::size_t>(n));
+    event_milliseconds(in, 0, all_ms);
+    const std::int32_t ms0 = all_ms[static_cast<std::size_t>(L)];
+    const TableTime at = in.at(L);
     const std::int64_t typed = static_cast<std::int64_t>(rng() % 86400);
     TimeShift sh;
-    sh.from = L;
-    sh.hold_before = TimeShift::Hms{at.hour, at.minute, at.second};
     sh.seconds = typed - ((std::int64_t{at.hour} * 60 + at.minute) * 60 + at.second);
+    sh.milliseconds = ms0;
+    // Half the rounds with a loaded split's window of the file: its flags from its channel.
+    std::vector<std::int32_t> split_ms;
+    std::vector<std::uint8_t> borrow;
+    if (round % 2 == 1) {
+      sh.borrow_first = n / 3;
+      split_ms.assign(all_ms.begin() + sh.borrow_first, all_ms.begin() + 2 * n / 3);
+      borrow.assign(split_ms.size(), 0);
+      subtract_milliseconds(split_ms, ms0, borrow);
+      sh.borrow = borrow;
+    }
     const TimeTable out = shift_time_table(in, sh);
-    EXPECT_EQ(out.at(L).hour * 3600 + out.at(L).minute * 60 + out.at(L).second, typed);
-    for (std::int64_t e = 0; e < out.events(); ++e) {
-      const TableTime before = times[static_cast<std::size_t>(e)];
-      if (e < L) {
-        ASSERT_EQ(out.at(e), (TableTime{before.day, at.hour, at.minute, at.second, before.month, before.year})) << e;
-      } else {
-        ASSERT_EQ(out.at(e), from_chrono(to_chrono(before) + seconds{sh.seconds})) << e;
+    ASSERT_EQ(out.events(), in.events());
+    const auto after = times_in_ms(out);
+    const milliseconds span = seconds{sh.seconds} - milliseconds{ms0};
+    for (std::int64_t e = 0; e < n; ++e) {
+      const auto u = static_cast<std::size_t>(e);
+      ASSERT_EQ(after[u], before[u] + span) << "round " << round << " at " << hz << " Hz, event " << e << " of " << n
+                                            << ", line " << L;
+      if (e > 0) {
+        ASSERT_GT(after[u], after[u - 1]) << "the table runs forward";
+      }
+      if (e >= sh.borrow_first && e - sh.borrow_first < static_cast<std::int64_t>(split_ms.size())) {
+        ASSERT_EQ(after[u] - floor<seconds>(after[u]), milliseconds{split_ms[static_cast<std::size_t>(e - sh.borrow_first)]});
       }
     }
+    EXPECT_EQ(out.at(L).hour * 3600 + out.at(L).minute * 60 + out.at(L).second, typed);
+    EXPECT_EQ(after[static_cast<std::size_t>(L)] - floor<seconds>(after[static_cast<std::size_t>(L)]), milliseconds{0});
   }
 }
 
@@ -251,7 +304,7 @@ TEST_F(TimeOffsetApp, ZeroTimeStoresTheWholeFileEventAndBorrowsEarlierMillisecon
 TEST_F(TimeOffsetApp, WhiteLineModeSetsTheTypedTimeAtTheLine) {
   CalibrationState& c = app->calibration;
   c.time_offset_at_whiteline_cb.set_checked(true);
-  app->overlay.values_slider_value = 9;  // split event 9: 500 ms
+  app->overlay.values_slider_value = 9;  // split event 9: 250 ms
   c.hour_offset.set_text("12");
   c.minute_offset.set_text("0");
   c.second_offset.set_text("0");
@@ -261,10 +314,11 @@ TEST_F(TimeOffsetApp, WhiteLineModeSetsTheTypedTimeAtTheLine) {
   EXPECT_EQ(c.tdo_left_white_line_value, 109);
   EXPECT_EQ(channel_time(9), (TableTime{line.day, 12, 0, 0, line.month, line.year}));
   EXPECT_EQ(app->store.at(CH_MILLISECOND, 9), 0);
-  // The events before take the line's former time.
-  EXPECT_EQ(channel_time(0).hour, line.hour);
-  EXPECT_EQ(channel_time(0).second, line.second);
-  EXPECT_EQ(app->store.day_counter_info.at(0).second, line.second);
+  // The events before move with it: split event 0 (23:59:55.000) lay 2.25 s before the line
+  // (23:59:57.250) and lies 2.25 s before 12:00:00.000; file event 0 (23:59:30.000) 27.25 s.
+  EXPECT_EQ(channel_time(0), (TableTime{line.day, 11, 59, 57, line.month, line.year}));
+  EXPECT_EQ(app->store.at(CH_MILLISECOND, 0), 750);
+  EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{line.day, 11, 59, 32, line.month, line.year}));
 }
 
 // The start date was set once per process, so a second card never got its dates.

@@ -2,6 +2,7 @@
 // are loaded in turn and each is saved once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
+#include "app/overlay_state.h"
 
 namespace trevant {
 namespace {
@@ -171,6 +173,88 @@ TEST(Configuration, LoadedBeforeAnyFileLeavesThePagesEmptyAndLoadDataSaysSo) {
   loop.run_pass();
   EXPECT_TRUE(dialogs.was_shown(kNoEventsToLoad));
   EXPECT_EQ(app.mainloop.split_loaded_tb_value, 0);
+}
+
+// A configuration carried the file it was saved with onto any other: loaded before a file the
+// page showed that file's name, folder and times, and the view and white lines were held to the
+// empty ranges ("6 values held to their range"); on another file they marked other data.
+TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
+  CardLoop c;
+  c.load_card("400");
+  App& app = c.app;
+  const auto run = [](MainLoop& loop) {
+    for (int i = 0; i < 3; ++i) loop.run_pass();
+  };
+  app.display.Left_extreme.set_value(100);
+  app.display.Right_extreme.set_value(300);
+  run(c.loop);
+  app.overlay.values_slider.set_value(20);
+  app.overlay.values2_slider.set_value(60);
+  run(c.loop);
+  ASSERT_EQ(app.mainloop.Left_extreme_value, 100);
+  ASSERT_EQ(app.overlay.values2_slider_value, 60);
+  const std::string name = app.io.orv_filename_tb.text(), folder = app.io.orv_filename_tb2.text();
+  const std::string start_h = app.io.start_h.text(), per = app.io.eventsperfile.text();
+  ASSERT_EQ(name, "card.txt");
+  ASSERT_EQ(start_h, "10");
+  app.display.split_filename.set_text("card");
+  app.display.split_counter.set_text("1");
+  app.exporting.save_config_button.click();
+  const std::filesystem::path con = c.dir.file("controls_config_card_1.con");
+  ASSERT_TRUE(std::filesystem::exists(con));
+
+  // The same file: the view and the lines come back.
+  app.display.Left_extreme.set_value(0);
+  app.display.Right_extreme.set_value(399);
+  app.overlay.values_slider.set_value(0);
+  app.overlay.values2_slider.set_value(5);
+  run(c.loop);
+  c.dialogs.clear();
+  ASSERT_TRUE(load_config_file_function_actual(app, con));
+  run(c.loop);
+  EXPECT_EQ(app.mainloop.Left_extreme_value, 100);
+  EXPECT_EQ(app.mainloop.Right_extreme_value, 300);
+  EXPECT_EQ(app.overlay.values_slider_value, 20);
+  EXPECT_EQ(app.overlay.values2_slider_value, 60);
+  EXPECT_TRUE(c.dialogs.messages().empty()) << c.dialogs.messages().front();
+
+  // Before any file: the settings, not the file.
+  {
+    CardLoop d;
+    App& b = d.app;
+    b.io.eventsperfile.set_text("1000");
+    ASSERT_TRUE(load_config_file_function_actual(b, con));
+    EXPECT_EQ(b.io.eventsperfile.text(), per) << "settings are restored";
+    EXPECT_EQ(b.io.orv_filename_tb.text(), "");
+    EXPECT_EQ(b.io.orv_filename_tb2.text(), "");
+    EXPECT_EQ(b.io.start_h.text(), "0");
+    EXPECT_EQ(b.display.Left_extreme.value(), 0);
+    EXPECT_EQ(b.overlay.values2_slider.value(), 0);
+    EXPECT_TRUE(d.dialogs.messages().empty()) << "nothing held to a range: " << d.dialogs.messages().front();
+    ASSERT_FALSE(d.dialogs.status_lines.empty());
+    const std::string& said = d.dialogs.status_lines.back();
+    EXPECT_NE(said.find("card.txt's name, folder, start/stop, split, view, white lines and GPS fixes left (no file is "
+                        "chosen)"),
+              std::string::npos)
+        << said;
+    const auto& console = b.console.lines();
+    EXPECT_NE(std::find(console.begin(), console.end(),
+                        "Configuration: the file's name, folder, start and stop times, split, view, white lines and GPS "
+                        "fixes shown were left as they were: the configuration was saved with card.txt in " +
+                            folder + ", no file is chosen"),
+              console.end());
+
+    // Another file of the same name in another folder: left too.
+    d.load_card("400");
+    b.display.Left_extreme.set_value(10);
+    run(d.loop);
+    ASSERT_TRUE(load_config_file_function_actual(b, con));
+    run(d.loop);
+    EXPECT_EQ(b.mainloop.Left_extreme_value, 10);
+    EXPECT_EQ(b.io.orv_filename_tb2.text(), d.dir.path().string() + "/");
+    EXPECT_NE(d.dialogs.status_lines.back().find("left (another file is chosen)"), std::string::npos)
+        << d.dialogs.status_lines.back();
+  }
 }
 
 // The "Time hh:mm:ss.ddd" column of a card read .000 on every row: a 40 Hz card's rows step by

@@ -539,8 +539,7 @@ TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
   app->display.diff_amp.set_text("3");
   app->bookmarks.bm_categ[0]->set_text("rest");
   app->exporting.output_raw_cb.set_checked(true);
-  app->overlay.values_slider.set_range(0, 100);
-  app->overlay.values_slider.set_value(42);
+  app->display.data_resolution_averaging.set_value(42);
   app->op_trace.debug_capture_fn.set_checked(true);
   ASSERT_EQ(save_config_file_function(*app), OutputOutcome::Created);
   const fs::path file = dir.path() / "controls_config_seal_1.con";
@@ -549,13 +548,13 @@ TEST_F(SaveTest, ConfigurationRestoresControlsAndRunsAfterLoadCallsOnce) {
   app->display.diff_amp.set_text("1");
   app->bookmarks.bm_categ[0]->set_text("x");
   app->exporting.output_raw_cb.set_checked(false);
-  app->overlay.values_slider.set_value(0);
+  app->display.data_resolution_averaging.set_value(10);
   dialogs.clear();
   ASSERT_TRUE(load_config_file_function_actual(*app, file));
   EXPECT_EQ(app->display.diff_amp.text(), "3");
   EXPECT_EQ(app->bookmarks.bm_categ[0]->text(), "rest");
   EXPECT_TRUE(app->exporting.output_raw_cb.checked());
-  EXPECT_EQ(app->overlay.values_slider.value(), 42);
+  EXPECT_EQ(app->display.data_resolution_averaging.value(), 42);
   EXPECT_TRUE(dialogs.messages().empty());
   const auto& lines = app->op_trace.captured();
   auto count = [&](const std::string& name) {

@@ -164,6 +164,51 @@ TEST_F(MouseInputTest, WheelZoomsAroundTheMouseAndTheViewFollows) {
   EXPECT_EQ(app->mainloop.Right_extreme_value, 999);
 }
 
+// The lines are offsets from the view's first event: a zoom that kept the offsets put them on other
+// events, and the statistics, saves and bookmarks between them used other data without a word.
+TEST_F(MouseInputTest, WheelZoomKeepsTheWhiteLinesOnTheirEvents) {
+  load();
+  mouse(kMove, 300, 300, 1);  // left line: trunc(300 / 999 x 1000) = event 300
+  mouse(kMove, 400, 300, 2);  // right line: trunc(400 / 999 x 999) = event 400
+  const auto left_event = [this] { return app->mainloop.Left_extreme_value + app->overlay.values_slider_value; };
+  const auto right_event = [this] { return app->mainloop.Left_extreme_value + app->overlay.values2_slider_value; };
+  ASSERT_EQ(left_event(), 300);
+  ASSERT_EQ(right_event(), 400);
+  mouse(kMove, 750, 300, 0);
+  for (int notch = 0; notch < 5; ++notch) {
+    mouse(kWheel, 750, 300, 0, 120);
+    update_slider_bar_checkboxes(*app);
+  }
+  EXPECT_GT(app->mainloop.Left_extreme_value, 100) << "five notches zoomed in around three quarters";
+  EXPECT_EQ(left_event(), 300);
+  EXPECT_EQ(right_event(), 400);
+  EXPECT_TRUE(dialogs.status_lines.empty()) << "both lines stayed inside the view";
+  // Out again: still on their events.
+  for (int notch = 0; notch < 3; ++notch) {
+    mouse(kWheel, 750, 300, 0, -120);
+    update_slider_bar_checkboxes(*app);
+  }
+  EXPECT_EQ(left_event(), 300);
+  EXPECT_EQ(right_event(), 400);
+  // Zoomed in at the right edge until the view starts past both lines: they wait at its first
+  // event and the status line says which moved.
+  mouse(kMove, 999, 300, 0);
+  while (app->mainloop.Left_extreme_value <= 400) {
+    mouse(kWheel, 999, 300, 0, 120);
+    update_slider_bar_checkboxes(*app);
+  }
+  EXPECT_EQ(app->overlay.values_slider_value, 0);
+  EXPECT_EQ(app->overlay.values2_slider_value, 0);
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  const std::string& said = dialogs.status_lines.back();
+  EXPECT_NE(said.find("white line outside the view moved to its edge"), std::string::npos) << said;
+  EXPECT_NE(said.find("right 401 -> " + std::to_string(app->mainloop.Left_extreme_value + 1)), std::string::npos) << said;
+  bool left_said = false;
+  for (const std::string& line : dialogs.status_lines)
+    left_said = left_said || line.find("left 301 -> ") != std::string::npos;
+  EXPECT_TRUE(left_said);
+}
+
 TEST_F(MouseInputTest, CtrlClicksStepTheViewByTheJumpBox) {
   load();
   app->display.Left_extreme.set_value(0);
