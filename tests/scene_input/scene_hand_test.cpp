@@ -320,6 +320,12 @@ TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
   EXPECT_EQ(s.bookmark_2d_indicator_category, 2);
   EXPECT_EQ(s.bookmark_2d_indicator_start, 300);
   EXPECT_EQ(s.bookmark_2d_indicator_stop, 419);
+  // The drawn read-out counts the bookmark's events from 1 at both ends, in the split and in the
+  // file, as the bookmark list does ("864 - 51892" beside "864 - 51891" misread the bookmark).
+  const std::vector<std::string> lines = bookmark_readout_lines(s, app->bookmarks.bookmark_category_names, 25, 1);
+  EXPECT_EQ(lines[2], "Event number in split: 301 - 420");
+  EXPECT_EQ(lines[4], "Event total number: 301 - 420");
+  EXPECT_NE(bookmark_list_line(0, mark, kEvents).find("Event 301 to 420"), std::string::npos);
   // Off the band, or over events without a bookmark: no read-out.
   panel1_MouseMove(*app, at({x, y + 0.3}));
   EXPECT_FALSE(s.bookmark_2d_indicator_found);

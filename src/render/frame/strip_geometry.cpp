@@ -158,11 +158,13 @@ std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span
   std::vector<std::string> lines{
       "Bookmark number: " + std::to_string(s.bookmark_2d_indicator_value + 1),
       "Category: " + category,
-      "Event number in split: " + std::to_string(s.bookmark_2d_indicator_value_in_split_start) + " - " +
+      // Events count from 1 on screen, as the bookmark list counts them; both ends are the
+      // bookmark's own.
+      "Event number in split: " + std::to_string(s.bookmark_2d_indicator_value_in_split_start + 1) + " - " +
           std::to_string(s.bookmark_2d_indicator_value_in_split_stop + 1),
       "Estimated duration (s): " + duration + " (Assuming " + std::to_string(freq) + " Hz)",
-      "Event total number: " + std::to_string(s.bookmark_2d_indicator_start) + " - " +
-          std::to_string(s.bookmark_2d_indicator_stop),
+      "Event total number: " + std::to_string(s.bookmark_2d_indicator_start + 1) + " - " +
+          std::to_string(s.bookmark_2d_indicator_stop + 1),
       "Current split: " + std::to_string(split_val)};
   if (s.opengl_mag_find_method_enable_bookmark_selection_cb_val && s.bookmark_2d_indicator_selected_mag_correction_found)
     lines.push_back(s.bookmark_2d_indicator_selected_mag_correction ? "Mag sphere correction? Selected"
