@@ -680,6 +680,12 @@ void autorotate_clicked(App& app) {
   app.mainloop.values_slider_movement_only = true;
 }
 
+void stop_autorotate(App& app) {
+  app.trace("stop_autorotate");
+  for (platform::CheckBox* c : app.legacy_3d.autorotate_boxes()) c->set_checked(false);
+  app.mainloop.values_slider_movement_only = true;
+}
+
 void slide_click_function(App& app) {
   app.trace("slide_click_function");
   Legacy3dControls& g = app.legacy_3d;
