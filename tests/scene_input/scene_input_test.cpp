@@ -16,6 +16,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "render/frame/scene_places.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_zoom.h"
@@ -193,12 +194,15 @@ TEST_F(SceneInputTest, AnInstanceMadeNearAnEdgeGrowsWhollyInsideTheSceneAndOneWi
     double want_x, want_y;  // scene position; NaN: where the menu opened
   };
   const Case cases[] = {
-      {420, 3, at_menu, 1.5 - reach},     // the top edge, clear of the global buttons
+      {420, 3, at_menu, 1.5 - kGlobalBarDepth - kGrowEnd},  // the top edge, below the global buttons' bar
       {40, 495, reach - half_w, at_menu},  // the bottom-left corner: the menu moved up, not enough
       {400, 250, at_menu, at_menu},        // room enough
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    TearDown();  // each on an empty scene: a new instance keeps clear of the ones made before
+    SetUp();
+    show();
     const int before = app->vis3d.myVizCreated;
     create_through_menu(c.x, c.y, 2);
     ASSERT_EQ(app->vis3d.myVizCreated, before + 1);

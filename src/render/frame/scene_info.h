@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -123,6 +125,20 @@ struct ColourBarLabels {
 ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::string_view> colour_by);
 // The text of label n of axis a in a glyph-string table of `v` ("" where none is written).
 std::string glyph_label_text(const Visualisation& v, const LabelTable& table, int n, int a);
+
+// ---- clear places ----
+// The one search for the nearest place where nothing else lies: new instances, copies, plots made
+// beside the cascade and name tags all take it. `extent` is what is placed, about its centre (x0
+// and y0 left of and below 0); the result is the centre nearest `wanted` at which the extent lies
+// inside `within`, keeps `gap` from each of `taken` and passes `allowed` (when given); none when no
+// place does. The places tried are the wanted one and those one move in x and one in y from it
+// where the extent touches an edge of `within` or comes `gap` from an edge of something taken: the
+// nearest clear place is always one of them.
+std::optional<ScenePt> nearest_clear_place(ScenePt wanted, const Rect& extent, std::span<const Rect> taken,
+                                           const Rect& within, double gap,
+                                           const std::function<bool(ScenePt)>& allowed = {});
+// Whether two rectangles overlap (touching edges do not).
+bool rects_meet(const Rect& a, const Rect& b);
 
 // ---- name tags ----
 // "(" + (i + 1) + ") " + the name (for a dead-reckoning instance aligned to all its data, "All mag

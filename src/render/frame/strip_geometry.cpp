@@ -299,6 +299,19 @@ Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered) {
   return button_rect(p.centre.x, p.centre.y, p.half_w, p.half_h, hovered);
 }
 
+std::array<Rect, 2> strip_taken_areas(const StripFrame& f, const Strip2dState& s) {
+  const double top = std::max({kStripAreaTop, static_cast<double>(s._3d_white_lines_end1),
+                               static_cast<double>(s._3d_white_lines_end2)});
+  Rect buttons = strip_button_rect(StripButton::WhiteLines, f, true);
+  for (int b = 0; b < kStripButtons; ++b) {
+    const Rect r = strip_button_rect(static_cast<StripButton>(b), f, true);
+    if (r.y0 < kStripAreaTop) continue;  // the graph controls' button lies inside the band
+    buttons = {std::min(buttons.x0, r.x0), std::min(buttons.y0, r.y0), std::max(buttons.x1, r.x1),
+               std::max(buttons.y1, r.y1)};
+  }
+  return {Rect{f.xl0, -f.yt0, f.xr0, top}, buttons};
+}
+
 StripHoverFlag strip_button_hover_flag(StripButton b) {
   switch (b) {
     case StripButton::GraphControls: return &Strip2dState::which_3d_2d_graphs_controls_ready;
