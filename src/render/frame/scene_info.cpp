@@ -539,7 +539,12 @@ Rect instance_area(const Visualisation& v) {
   const double s = v.scale;
   // The dot plots' start and stop times lie below their axes, down to 1.5 of the scale.
   const double below = v.type == 1 || v.type == 2 ? 1.6 * s : s;
-  return {v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
+  const Rect drawn{v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
+  if (!shows_colour_bar(v)) return drawn;
+  // The colour bar keeps its size whatever the instance's: from its centre up to its title and
+  // down to its lower value, its values written right of it.
+  const Rect bar{v.pos_x, v.pos_y - kColourBarBelow, v.pos_x + kColourBarRight, v.pos_y + kColourBarAbove};
+  return {std::min(drawn.x0, bar.x0), std::min(drawn.y0, bar.y0), std::max(drawn.x1, bar.x1), std::max(drawn.y1, bar.y1)};
 }
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,

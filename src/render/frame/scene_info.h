@@ -117,6 +117,9 @@ inline constexpr int kColourBarLines = 1000;
 // Empty (no bar) for a map index outside 0-49 or a map beyond the arrays.
 std::span<const double> colour_bar_map(const Visualisation& v, std::span<const double> bank, std::span<const double> working);
 bool shows_colour_bar(const Visualisation& v);
+// How far a shown colour bar's drawing reaches from its instance's centre, its texts included
+// (values of up to eight characters right of the bar, the title and "Range error" above it).
+inline constexpr double kColourBarBelow = 0.58, kColourBarAbove = 0.68, kColourBarRight = 0.8;
 // The bar's texts: the title (may be empty) and the upper and lower values.
 struct ColourBarLabels {
   std::string title, upper, lower;
@@ -153,7 +156,7 @@ inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kName
 // The area a tag centred at c takes: its bar and its text's capitals.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
 // The area an instance is drawn in, its axes' labels included: its scale about its centre (the dot
-// plots' time labels below it included).
+// plots' time labels below it included), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
