@@ -537,8 +537,10 @@ Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
 
 Rect instance_area(const Visualisation& v) {
   const double s = v.scale;
-  // The dot plots' start and stop times lie below their axes, down to 1.5 of the scale.
-  const double below = v.type == 1 || v.type == 2 ? 1.6 * s : s;
+  // The start and stop times lie below the axes, down to 1.5 of the scale, wherever they are written
+  // (the dot plots always write them).
+  const bool times = v.type == 1 || v.type == 2 || v.type == 5 || v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0;
+  const double below = times ? 1.6 * s : s;
   const Rect drawn{v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
   if (!shows_colour_bar(v)) return drawn;
   // The colour bar keeps its size whatever the instance's: from its centre up to its title and
@@ -648,7 +650,9 @@ std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, dou
   for (const Notice& n : scene_notices(titles)) {
     const Rect icon = notice_icon(x0, y0, n.d);
     const double w = static_cast<double>(n.title.size()) * kGlyphAdvance * font_size;
-    out.push_back({icon.x0, icon.y0, std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});
+    // The title's tails ("g", ")") reach below its baseline.
+    const double tails = y0 - n.d - kNoticeBaselineDy - kTextTailDepth * font_size;
+    out.push_back({icon.x0, std::min(icon.y0, tails), std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});
   }
   for (const Visualisation& v : in.created) {
     if (!v.created || v.type != 12) continue;

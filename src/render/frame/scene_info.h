@@ -155,8 +155,8 @@ inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the ba
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 // The area a tag centred at c takes: its bar and its text's capitals.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
-// The area an instance is drawn in, its axes' labels included: its scale about its centre (the dot
-// plots' time labels below it included), and its colour bar while shown.
+// The area an instance is drawn in, its axes' labels included: its scale about its centre (the
+// start and stop times below it included where they are written), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
@@ -195,6 +195,8 @@ bool orientation_axes_conflict(int a, int b, int c);
 // its baseline kNoticeBaselineDy below the icon's centre.
 Rect notice_icon(double x0, double y0, double d);
 inline constexpr double kNoticeTextDx = 0.05, kNoticeBaselineDy = 0.028;
+// How far, in font sizes, the tails of letters such as "g" reach below a line's baseline.
+inline constexpr double kTextTailDepth = 0.08;
 // The rotation correction's two lines under its icon (at kRotationCorrectionD), at this size.
 inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLineStep = 0.08;
 inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";

@@ -66,7 +66,12 @@ std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt w
   Visualisation at_origin = m.myViz[static_cast<std::size_t>(k)];
   at_origin.pos_x = at_origin.pos_y = 0;
   at_origin.scale = static_cast<float>(scale);
-  const Rect extent = instance_area(at_origin);
+  // With its name tag above it, below the global buttons' bar.
+  Rect extent = instance_area(at_origin);
+  if (at_origin.show_hide_label) {
+    const Rect tag = name_tag_rect(k, at_origin, name_tag_centre(at_origin));
+    extent = {std::min(extent.x0, tag.x0), extent.y0, std::max(extent.x1, tag.x1), std::max(extent.y1, tag.y1)};
+  }
   const StripFrame f = strip_frame(width, height);
   const Rect view{f.xl0, -f.yt0, f.xr0, f.yt0 - kGlobalBarDepth};  // below the global buttons' bar
   if (auto c = nearest_clear_place(wanted, extent, taken, view, kInstanceGap)) return c;

@@ -26,8 +26,8 @@ std::vector<MenuRow> engaged_instance_menu_rows(const App& app, double half_widt
 // while shown and the engaged instance's menu.
 std::vector<Rect> scene_furniture_areas(const App& app, int width, int height);
 
-// The centre nearest `wanted` at which instance k, drawn at `scale`, lies inside the view below the
-// global buttons' bar, clear of the scene's fixed parts and of every other shown instance; in a
+// The centre nearest `wanted` at which instance k, drawn at `scale` with its name tag, lies inside
+// the view below the global buttons' bar, clear of the scene's fixed parts and of every other shown instance; in a
 // scene too crowded for that, the nearest clear of the other instances alone; none when no place
 // is clear of them.
 // `also_taken` adds places kept clear for this placing alone.
