@@ -140,7 +140,10 @@ void speech_actions(App& app) {
     s.detected_speech_rotate = false;
     autorotate_clicked(app);
   }
-  s.detected_speech_stop_rotate = false;
+  if (s.detected_speech_stop_rotate) {
+    s.detected_speech_stop_rotate = false;
+    stop_autorotate(app);
+  }
 }
 
 void place_speech_rows(App& app);  // sound_page_layout.cpp

@@ -228,14 +228,15 @@ TEST_F(Speech, GreetingsAreAnsweredAndChangeNothing) {
   EXPECT_EQ(app->mainloop.control_caches.run_pass(), 0);
 }
 
-TEST_F(Speech, RotateTicksEveryAutorotateBoxAndStopRotateOnlyClearsItsFlag) {
+// "Stop rotate" was answered and left every view turning: a command confirmed and not carried out.
+TEST_F(Speech, RotateTicksEveryAutorotateBoxAndStopRotateUnticksThem) {
   hear("autorotate", 0.75);
   for (platform::CheckBox* c : app->legacy_3d.autorotate_boxes()) EXPECT_TRUE(c->checked()) << c->name();
   EXPECT_TRUE(app->mainloop.values_slider_movement_only);
   EXPECT_FALSE(app->speech.detected_speech_rotate);
   hear("stop rotate");
   EXPECT_FALSE(app->speech.detected_speech_stop_rotate);
-  EXPECT_TRUE(app->legacy_3d.opengl_autospin.checked());
+  for (platform::CheckBox* c : app->legacy_3d.autorotate_boxes()) EXPECT_FALSE(c->checked()) << c->name();
   EXPECT_EQ(said, (std::vector<std::string>{"rotate", "stop rotate"}));
 }
 

@@ -16,6 +16,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "render/frame/scene_info.h"
 #include "scene_input/scene_cascade_input.h"
 #include "scene_input/scene_fixture.h"
 #include "vis3d/builders/builders_state.h"
@@ -132,15 +133,18 @@ TEST_F(SceneCascadeTest, TheRowsMakeARootFromThePlotThenASubNodeAndRunTheClicked
   EXPECT_EQ(app->vis3d.which_3d_engaged, cascade + 1);
   EXPECT_GT(std::abs(viz(made).pos_x - viz(cascade).pos_x), 1.0);
   // Nor on another instance.
-  for (int k = 0; k < made; ++k)
-    EXPECT_GE(std::hypot(viz(made).pos_x - viz(k).pos_x, viz(made).pos_y - viz(k).pos_y), 1.4 - 1e-9) << k;
+  for (int k = 0; k < made; ++k) EXPECT_FALSE(rects_meet(instance_area(viz(made)), instance_area(viz(k)))) << k;
   EXPECT_TRUE(row("Run selected"));
 }
 
 TEST_F(SceneCascadeTest, APressOnAnotherPlotMakesItTheCascadesPlot) {
-  const int first = make(2, {0.6, 1.0});
-  const int second = make(4, {0.6, -0.9});
-  const int cascade = make(14, {-2.4, -1.0});
+  // Apart, so that the cascade's wide rotation sphere does not take the click on the first plot.
+  const int first = make(2, {-2.5, -0.3});
+  const int second = make(4, {-2.5, 0.9});
+  const int cascade = make(14, {1.0, -0.6});
+  for (const int k : {first, second})
+    ASSERT_GT(std::hypot(viz(k).pos_x - viz(cascade).pos_x, viz(k).pos_y - viz(cascade).pos_y),
+              viz(cascade).scale * viz(cascade).rotation_sphere_size) << k;
   EXPECT_EQ(viz(cascade).bh_parent_instance, second);
   click(at(centre(first), kMouseLeft));
   EXPECT_EQ(app->vis3d.which_3d_engaged, first + 1);

@@ -99,6 +99,16 @@ class SceneFixture : public testing::Test {
     EXPECT_EQ(viz(app->vis3d.myVizCreated - 1).type, type);
     return app->vis3d.myVizCreated - 1;
   }
+  // The engaged instance dragged by its menu's "Move sub-button" row to scene point p.
+  void move_engaged_to(ScenePt p) {
+    const MenuRow* r = menu_row("Move sub-button");
+    ASSERT_NE(r, nullptr);
+    const ScenePt on{r->box.cx - 0.1, r->box.cy};
+    panel1_MouseMove(*app, at(on));
+    panel1_MouseDown(*app, at(on, kMouseLeft));
+    panel1_MouseMove(*app, at(p, kMouseLeft));
+    panel1_MouseUp(*app, at(p, kMouseLeft));
+  }
   // The engaged instance's menu row whose text starts with `text`, or null.
   const MenuRow* menu_row(const std::string& text) {
     menu_rows_ = engaged_menu_rows(*app, scene_half_width(kSceneWidth, kSceneHeight));

@@ -320,6 +320,12 @@ TEST_F(SceneHandTest, HoveringABookmarksBandInTheStripShowsItsReadOut) {
   EXPECT_EQ(s.bookmark_2d_indicator_category, 2);
   EXPECT_EQ(s.bookmark_2d_indicator_start, 300);
   EXPECT_EQ(s.bookmark_2d_indicator_stop, 419);
+  // The drawn read-out counts the bookmark's events from 1 at both ends, in the split and in the
+  // file, as the bookmark list does ("864 - 51892" beside "864 - 51891" misread the bookmark).
+  const std::vector<std::string> lines = bookmark_readout_lines(s, app->bookmarks.bookmark_category_names, 25, 1);
+  EXPECT_EQ(lines[2], "Event number in split: 301 - 420");
+  EXPECT_EQ(lines[4], "Event total number: 301 - 420");
+  EXPECT_NE(bookmark_list_line(0, mark, kEvents).find("Event 301 to 420"), std::string::npos);
   // Off the band, or over events without a bookmark: no read-out.
   panel1_MouseMove(*app, at({x, y + 0.3}));
   EXPECT_FALSE(s.bookmark_2d_indicator_found);
@@ -433,9 +439,13 @@ bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && 
 // its own instance's axis labels: each hid the other's text.
 TEST_F(SceneHandTest, NameTagsKeepClearOfTheNoticesAndOfTheOtherInstances) {
   const double left = -scene_half_width(kW, kH);
+  // Each made clear of the others, then moved where the tags would meet.
   const int below = make_from_add_menu(2, {left + 1.6, -0.2});
+  move_engaged_to({left + 1.6, -0.2});
   const int above = make_from_add_menu(7, {left + 1.6, 0.9});
+  move_engaged_to({left + 1.6, 0.9});
   const int corner = make_from_add_menu(7, {left + 0.5, 1.2});  // engaged: "Notice (rotation)" too
+  move_engaged_to({left + 0.5, 1.2});
   const std::vector<Rect> notices = drawn_notice_areas(*app, kW, kH);
   ASSERT_EQ(notices.size(), 2u);  // data tracking, rotation
   const std::vector<ScenePt> tags = drawn_name_tag_places(*app, kW, kH);
@@ -455,6 +465,24 @@ TEST_F(SceneHandTest, NameTagsKeepClearOfTheNoticesAndOfTheOtherInstances) {
         EXPECT_FALSE(meets(r, instance_area(viz(j)))) << i << " on " << j;
       }
     EXPECT_LT(std::abs(tags[static_cast<std::size_t>(i)].x - viz(i).pos_x), 1.6) << i;  // still by its instance
+  }
+}
+
+// "Line up" laid the name tags over the 2-D strip at the bottom and over one another: the tags
+// and the strip's traces hid each other.
+TEST_F(SceneHandTest, LinedUpNameTagsKeepClearOfTheStripAndOfEachOther) {
+  for (const int type : {2, 7, 2, 7, 2, 7}) ASSERT_TRUE(create_at(type, 300, 250));
+  click(global_button(10));  // the 2-D strip
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  click_menu_row("Line up");
+  const int n = app->vis3d.myVizCreated;
+  ASSERT_EQ(n, 6);
+  const std::vector<ScenePt> tags = drawn_name_tag_places(*app, kW, kH);
+  const std::array<Rect, 2> strip = strip_taken_areas(strip_frame(kW, kH), app->render.strip);
+  for (int i = 0; i < n; ++i) {
+    const Rect r = name_tag_rect(i, viz(i), tags[static_cast<std::size_t>(i)]);
+    for (const Rect& s : strip) EXPECT_FALSE(meets(r, s)) << i;
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
   }
 }
 

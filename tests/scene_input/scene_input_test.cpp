@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "render/frame/scene_places.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "scene_input/scene_zoom.h"
@@ -187,18 +190,21 @@ TEST_F(SceneInputTest, AnInstanceMadeNearAnEdgeGrowsWhollyInsideTheSceneAndOneWi
   show();
   const double reach = kInstanceDrawnReach * kGrowEnd;
   const double half_w = 1.5 * kW / kH;
-  const double at_menu = std::nan("");
+  const double at_menu = std::nan(""), kBelowTheBar = std::numeric_limits<double>::infinity();
   struct Case {
     int x, y;
     double want_x, want_y;  // scene position; NaN: where the menu opened
   };
   const Case cases[] = {
-      {420, 3, at_menu, 1.5 - reach},     // the top edge, clear of the global buttons
+      {420, 3, at_menu, kBelowTheBar},     // the top edge: its tag below the global buttons' bar
       {40, 495, reach - half_w, at_menu},  // the bottom-left corner: the menu moved up, not enough
       {400, 250, at_menu, at_menu},        // room enough
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    TearDown();  // each on an empty scene: a new instance keeps clear of the ones made before
+    SetUp();
+    show();
     const int before = app->vis3d.myVizCreated;
     create_through_menu(c.x, c.y, 2);
     ASSERT_EQ(app->vis3d.myVizCreated, before + 1);
@@ -210,7 +216,14 @@ TEST_F(SceneInputTest, AnInstanceMadeNearAnEdgeGrowsWhollyInsideTheSceneAndOneWi
       EXPECT_NEAR(menu.y, frame_pixel_to_scene(c.x, c.y, kW, kH).y, 1e-9);
     }
     EXPECT_NEAR(v.pos_x, std::isnan(c.want_x) ? menu.x : c.want_x, 0.005);  // half a pixel
-    EXPECT_NEAR(v.pos_y, std::isnan(c.want_y) ? menu.y : c.want_y, 0.005);
+    double want_y = std::isnan(c.want_y) ? menu.y : c.want_y;
+    if (std::isinf(c.want_y)) {  // the top of its tag at the bar's foot
+      Visualisation grown = v;
+      grown.pos_x = grown.pos_y = 0;
+      grown.scale = static_cast<float>(kGrowEnd);
+      want_y = 1.5 - kGlobalBarDepth - name_tag_rect(before, grown, name_tag_centre(grown)).y1;
+    }
+    EXPECT_NEAR(v.pos_y, want_y, 0.005);
     const double drawn = kInstanceDrawnReach * v.scale;
     EXPECT_TRUE(std::abs(v.pos_x) + drawn <= half_w && std::abs(v.pos_y) + drawn <= 1.5) << v.pos_x << ", " << v.pos_y;
   }

@@ -40,6 +40,7 @@
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/rose.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
@@ -93,6 +94,21 @@ class SceneInstanceEventsTest : public test::SceneFixture {
     app->mainloop.control_caches.run_pass();
     run_step(*app, app->mainloop.redraw_sequence, "rebuild_white_line_instances");
     app->mainloop.white_lines_changed = false;
+  }
+  // The strip's "create marked events" with Ctrl, as a researcher paints: the events between the
+  // white lines (set on their sliders) take the value in the marks box.
+  void paint_marks_between(int left, int right, int value) {
+    if (!app->builders.which_3d_show_2d_trace) {
+      create_3d_2d_smoothing_channels(*app);
+      initialise_3d_2d_strip_state(*app);
+      app->builders.which_3d_show_2d_trace = true;
+      scene_mouse_enter(*app);
+    }
+    white_lines(left, right);
+    app->bookmarks.expression_build_marked_events_category_value_tb.set_text(std::to_string(value));
+    SceneMouse m = at(strip_button_place(StripButton::CreateMarkedEvents, strip_frame(kW, kH)).centre, kMouseLeft);
+    m.ctrl = true;
+    click(m);
   }
   std::int32_t marked(std::int64_t i) const { return std::as_const(app->store).at(CH_MARKED_EVENTS, i); }
   // The events of the view that pass a marked-event filter.
@@ -218,27 +234,44 @@ TEST_F(SceneInstanceEventsTest, PaintingMarksRebuildsAPlotThatFollowsThem) {
   const int k = make(1);
   wheel_row("Events: ", 6);  // marks of 6: none yet
   EXPECT_EQ(viz(k).point_count, 0);
-  // The strip's "create marked events" with Ctrl paints the events between the white lines with
-  // the value in the marks box.
-  create_3d_2d_smoothing_channels(*app);
-  initialise_3d_2d_strip_state(*app);
-  app->builders.which_3d_show_2d_trace = true;
-  scene_mouse_enter(*app);
-  white_lines(10, 49);  // events 30 ... 69
-  app->bookmarks.expression_build_marked_events_category_value_tb.set_text("6");
-  SceneMouse m = at(strip_button_place(StripButton::CreateMarkedEvents, strip_frame(kW, kH)).centre, kMouseLeft);
-  m.ctrl = true;
-  click(m);
+  paint_marks_between(10, 49, 6);  // events 30 ... 69
   ASSERT_EQ(marked(30), 6);
   std::vector<std::int64_t> want;
   for (std::int64_t i = 30; i <= 69; ++i) want.push_back(i);
   EXPECT_EQ(point_events(k), want);
   // A frozen plot keeps its points.
   click_row("Tracking");
-  app->bookmarks.expression_build_marked_events_category_value_tb.set_text("0");
-  click(m);
+  paint_marks_between(10, 49, 0);
   ASSERT_EQ(marked(30), 0);
   EXPECT_EQ(viz(k).point_count, 40);
+}
+
+// A rose kept to marked events that the marks' sweep passed by counted the marks it was built on:
+// its sectors and mean direction stayed those of marks no longer there.
+TEST_F(SceneInstanceEventsTest, PaintingMarksRebuildsARoseFilteredToThem) {
+  const int k = make(7);
+  wheel_row("Events: ", 6);
+  ASSERT_EQ(row("Events: ")->text, "Events: Marked 6");
+  EXPECT_EQ(viz(k).rose_class_total[6], 0);
+  paint_marks_between(10, 49, 6);  // events 30 ... 69
+  ASSERT_EQ(marked(69), 6);
+  // The sectors of value 6 count the headings of the painted events, 5 degrees wide, sector 0
+  // centred on north; the drawn heights are the counts over the fullest sector's.
+  std::array<double, kRoseSectors> want{};
+  for (std::int64_t i = 30; i <= 69; ++i) {
+    const double h = static_cast<double>(i * 37 % 360);
+    want[static_cast<std::size_t>(std::lround(std::floor((h + 2.5) / 5.0))) % kRoseSectors] += 1;
+  }
+  const double fullest = *std::max_element(want.begin(), want.end());
+  EXPECT_EQ(viz(k).rose_class_total[6], 40);
+  EXPECT_EQ(viz(k).rose_class_max[6], static_cast<std::int32_t>(fullest));
+  const std::span<const double> heights = app->builders.pools[k].bin_heights.span();
+  for (int s = 0; s < kRoseSectors; ++s)
+    EXPECT_DOUBLE_EQ(heights[static_cast<std::size_t>(6 * kRoseSectors + s)], want[static_cast<std::size_t>(s)] / fullest)
+        << s;
+  // Erased, the rose is empty again.
+  paint_marks_between(10, 49, 0);
+  EXPECT_EQ(viz(k).rose_class_total[6], 0);
 }
 
 TEST_F(SceneInstanceEventsTest, ABookmarksNewCategoryRebuildsTheTrackingViews) {

@@ -14,6 +14,8 @@
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_places.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
@@ -276,29 +278,60 @@ TEST_F(SceneMenuTest, CopyFromTheMenuAddsACopyAndLineUpPlacesEveryInstance) {
   }
 }
 
+// A plot made right of centre lay under its own menu, and a 3-D histogram made where a rose stood
+// lay over it and over the notices: each hid the other's words. Each case starts on an empty scene.
+TEST_F(SceneMenuTest, ANewInstanceGrowsWhereNothingElseIsDrawn) {
+  struct Made {
+    int type, x, y;
+  };
+  struct Case {
+    const char* where;
+    std::vector<Made> made;  // in order; the last is checked
+  };
+  const Case cases[] = {
+      {"right of centre, under its own menu", {{1, 800, 250}}},
+      {"on a rose at the top left, under the notices", {{7, 100, 40}, {8, 100, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TearDown();
+    SetUp();
+    for (const Made& m : c.made) ASSERT_TRUE(create_at(m.type, m.x, m.y));
+    const int k = app->vis3d.myVizCreated - 1;
+    Visualisation grown = viz(k);
+    grown.scale = static_cast<float>(kGrowEnd);
+    const Rect r = instance_area(grown);
+    for (int j = 0; j < k; ++j) EXPECT_FALSE(rects_meet(r, instance_area(viz(j)))) << "on instance " << j;
+    const std::vector<Rect> furniture = scene_furniture_areas(*app, kW, kH);
+    ASSERT_GE(furniture.size(), 2u);  // its menu and a notice at least
+    for (const Rect& f : furniture) EXPECT_FALSE(rects_meet(r, f)) << f.x0 << ", " << f.y0 << " - " << f.x1 << ", " << f.y1;
+  }
+}
+
 // Regression: a copy was put a third of its size beside its source, so the two overlapped.
 TEST_F(SceneMenuTest, ACopyFromTheMenuIsPlacedWhereNoOtherInstanceIsDrawn) {
-  ASSERT_TRUE(create_at(1, 300, 250));
-  ASSERT_TRUE(create_at(2, 450, 250));
+  ASSERT_TRUE(create_at(2, 100, 250));  // at the left: room for one copy between it and the menu
   const double half_w = 1.5 * kW / kH;
   {
     const int n = app->vis3d.myVizCreated;
     click(row("Copy instance"));
     ASSERT_EQ(app->vis3d.myVizCreated, n + 1);
-    const Visualisation& copy = viz(n);
-    // Its drawn disc (1.4 x its scale) meets no other's, inside the view left of the menu.
-    for (int k = 0; k < n; ++k)
-      EXPECT_GE(std::hypot(copy.pos_x - viz(k).pos_x, copy.pos_y - viz(k).pos_y), 1.4 * (copy.scale + viz(k).scale) - 1e-9)
-          << "copy " << n << " on instance " << k;
-    EXPECT_LE(copy.pos_x + 1.4 * copy.scale, half_w - 1.0 + 1e-9);
-    EXPECT_GE(copy.pos_x - 1.4 * copy.scale, -half_w);
-    EXPECT_LE(copy.pos_y + 1.4 * copy.scale, 1.2 + 1e-9);
-    EXPECT_GE(copy.pos_y - 1.4 * copy.scale, -1.5);
+    // Its drawn area meets no other's, nor the engaged menu, the notices or the strip, inside the
+    // view below the global buttons' bar.
+    const Rect copy = instance_area(viz(n));
+    for (int k = 0; k < n; ++k) EXPECT_FALSE(rects_meet(copy, instance_area(viz(k)))) << "copy " << n << " on instance " << k;
+    for (const Rect& r : scene_furniture_areas(*app, kW, kH)) EXPECT_FALSE(rects_meet(copy, r));
+    EXPECT_GE(copy.x0, -half_w - 1e-9);
+    EXPECT_LE(copy.x1, half_w + 1e-9);
+    EXPECT_GE(copy.y0, -1.5 - 1e-9);
+    EXPECT_LE(copy.y1, 1.5 - kGlobalBarDepth + 1e-9);
   }
-  // With no room left the next copy still lies beside its source, not on it.
-  click(row("Copy instance"));
-  ASSERT_EQ(app->vis3d.myVizCreated, 4);
-  EXPECT_GT(std::hypot(viz(3).pos_x - viz(1).pos_x, viz(3).pos_y - viz(1).pos_y), 0.2);
+  // With no room left the next copies still lie beside their source, not on it.
+  for (int n = 3; n <= 4; ++n) {
+    click(row("Copy instance"));
+    ASSERT_EQ(app->vis3d.myVizCreated, n);
+    EXPECT_GT(std::hypot(viz(n - 1).pos_x - viz(0).pos_x, viz(n - 1).pos_y - viz(0).pos_y), 0.2);
+  }
 }
 
 TEST_F(SceneMenuTest, NoSecondParallelCoordinatesOrCascadeInstanceByCreationOrCopy) {

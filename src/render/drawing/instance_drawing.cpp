@@ -120,6 +120,17 @@ AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked) {
   return l;
 }
 
+void keep_limit_labels_apart(AxisLimits& l, const std::array<double, 3>& room) {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(std::clamp(l.axes, 0, 3)); ++a) {
+    double& lo = l.at[2 * a];
+    double& hi = l.at[2 * a + 1];
+    if (!l.shown[a] || std::abs(hi - lo) >= room[a]) continue;
+    const double middle = (lo + hi) / 2, side = hi >= lo ? 0.5 : -0.5;
+    lo = middle - side * room[a];
+    hi = middle + side * room[a];
+  }
+}
+
 CompassReading compass_reading(std::span<const std::int32_t> heading, std::int64_t event) {
   CompassReading r;
   if (event < 0 || event >= static_cast<std::int64_t>(heading.size())) {

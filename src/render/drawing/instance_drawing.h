@@ -73,6 +73,10 @@ struct AxisLimits {
   std::array<double, 6> at{-1, 1, -1, 1, -1, 1};
 };
 AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked);
+// The two labels of an axis closer than room[axis] along it (a small range draws both values near
+// one place, and one label was printed over the other) move apart about their middle until
+// room[axis] lies between them; labels further apart stay where their values are drawn.
+void keep_limit_labels_apart(AxisLimits& l, const std::array<double, 3>& room);
 // The point compass's reading: the heading channel (degrees x 4096) at `event` (the left white
 // line's), with the line written under the compass; without a split, no heading and why.
 struct CompassReading {

@@ -22,6 +22,7 @@
 #include "render/drawing/centroids_gl.h"
 #include "render/drawing/drawing_state.h"
 #include "render/drawing/instance_drawing.h"
+#include "render/frame/font.h"
 #include "render/frame/font_gl.h"
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
@@ -112,7 +113,14 @@ void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimi
   c.text.reset();
   for (const AxisLabel& l : axis_labels(v))
     append_glyphs(c, label_glyphs(v, *l.table, l.label, l.axis), l.at[0], l.at[1], l.at[2], size);
-  const AxisLimits l = axis_limits(v, linked);
+  AxisLimits l = axis_limits(v, linked);
+  // Along x and z a label takes its text's width, along y a line and a half of capitals.
+  const auto width = [&](std::size_t a) {
+    return static_cast<double>(std::max(limit_text(l.values[2 * a]).size(), limit_text(l.values[2 * a + 1]).size()) + 1) *
+           kGlyphAdvance * size;
+  };
+  const double line = 1.5 * kGlyphGridHeight / kGlyphGridUnitsPerSize * size;
+  keep_limit_labels_apart(l, {width(0), line, width(2)});
   for (int a = 0; a < l.axes; ++a) {
     const auto i = static_cast<std::size_t>(a);
     if (!l.shown[i]) continue;

@@ -171,6 +171,11 @@ SearchMapImage search_map_image(std::span<const double> grid, int speed) {
   return img;
 }
 
+double calibration_ring_radius(std::optional<double> strip_top) {
+  if (!strip_top) return 1.0;
+  return std::clamp(-*strip_top - kRingAboveStrip, 0.4, 1.0);
+}
+
 double square_marker(double v) { return std::clamp(v, -0.4, 0.4); }
 
 // ---- texts and buttons ----

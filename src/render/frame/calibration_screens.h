@@ -69,6 +69,12 @@ LineStrips wire_globe(int n);
 // The dashed ring of radius 1: points every 0.0105 rad up to 6.2705, joined in pairs (x, y).
 std::vector<float> dashed_ring();
 
+// The radius the dashed ring and the ellipsoid screen's marker lines are drawn at about the
+// screen's centre: 1, or while the strip is shown (its top at `strip_top`) less, so that they end
+// kRingAboveStrip above it; never less than the central square's half side (0.4).
+inline constexpr double kRingAboveStrip = 0.05;
+double calibration_ring_radius(std::optional<double> strip_top);
+
 // ---- screen 2: the search map ----
 // The cells of the map at speed s (held to at least 1): a and b from -179 in steps of s while
 // below 180 - s; each quad from (a/180, b/180) to ((a + s)/180, (b + s)/180) reads grid cell

@@ -13,6 +13,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
+#include "render/frame/strip_geometry.h"
 #include "render/frame/widgets_gl.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"
@@ -43,10 +44,17 @@ void draw_strips(const LineStrips& g) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void draw_ring(double x, double y, double z) {
+// The dashed ring about the screen's centre, clear of the strip while it is shown.
+double ring_radius(const App& app, int width, int height) {
+  if (!app.builders.which_3d_show_2d_trace) return calibration_ring_radius(std::nullopt);
+  return calibration_ring_radius(strip_taken_areas(strip_frame(width, height), app.render.strip)[0].y1);
+}
+
+void draw_ring(double x, double y, double z, double radius) {
   static const std::vector<float> ring = dashed_ring();
   glPushMatrix();
   glTranslated(x, y, z);
+  glScaled(radius, radius, 1);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(2, GL_FLOAT, 0, ring.data());
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(ring.size() / 2));
@@ -204,7 +212,7 @@ void draw_bookmark_screen(const Screen& c) {
   draw_axis_arrows(c.zoom, c.s.opengl_vectors_colour_invert_cb_val);
   glPopMatrix();
   glColor4f(0.8f, 0.8f, 0.8f, 0.5f);
-  draw_ring(0, 0, kScreenZ);
+  draw_ring(0, 0, kScreenZ, ring_radius(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val));
   // The centre and right spheres: the bookmarks inside the loaded split.
   const EventWindow window = calibration_split_window(c.in.split_val, c.app.store.initial_events_per_file);
   const std::vector<Bookmark>& items = c.app.bookmarks.store.items;
@@ -229,8 +237,9 @@ void draw_search_map(const Screen& c) {
   glPopMatrix();
 }
 
-void marker_chords(double x, double y) {
-  const double hx = std::sqrt(std::max(0.0, 1 - x * x)), hy = std::sqrt(std::max(0.0, 1 - y * y));
+// The two lines through (x, y) across the ring of radius r.
+void marker_chords(double x, double y, double r) {
+  const double hx = std::sqrt(std::max(0.0, r * r - x * x)), hy = std::sqrt(std::max(0.0, r * r - y * y));
   glBegin(GL_LINES);
   glVertex3d(x, -hx, kScreenZ);
   glVertex3d(x, hx, kScreenZ);
@@ -242,8 +251,9 @@ void marker_chords(double x, double y) {
 void draw_ellipsoid_screen(const Screen& c) {
   const EllipsoidWork& e = c.app.calibration.ellipsoid;
   const CalibrationState& cal = c.app.calibration;
+  const double radius = ring_radius(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val);
   glColor3f(0.5f, 0.5f, 0.5f);
-  draw_ring(0, 0, kScreenZ);
+  draw_ring(0, 0, kScreenZ, radius);
   if (e.ellipsoid_scan_map) draw_search_map(c);
   const bool hovered[] = {c.s.which_3d_mag_corr_stage3_ready, c.s.which_3d_mag_corr_synth_ready};
   draw_texts_and_buttons(c, CalibrationScreen::Ellipsoid, hovered);
@@ -252,9 +262,10 @@ void draw_ellipsoid_screen(const Screen& c) {
   const ScenePt click =
       frame_pixel_to_scene(c.s.max_ellipse_mousex, c.s.max_ellipse_mousey, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val);
   glColor3f(0.7f, 0.7f, 0.7f);
-  marker_chords(square_marker(click.x), square_marker(click.y));
+  marker_chords(square_marker(click.x), square_marker(click.y), radius);
   glColor3f(0.7f, 0.0f, 0.7f);
-  marker_chords(square_marker(0.4 * e.ellipsoid_min_var_x / 180.0), square_marker(0.4 * e.ellipsoid_min_var_y / 180.0));
+  marker_chords(square_marker(0.4 * e.ellipsoid_min_var_x / 180.0), square_marker(0.4 * e.ellipsoid_min_var_y / 180.0),
+                radius);
   const double k = c.s.which_3d_mag_corr_bm_selection_in_square ? 1.0 : 0.7;
   glColor3d(c.w.text.r * k, c.w.text.g * k, c.w.text.b * k);
   outline_rect({-0.4, -0.4, 0.4, 0.4}, kScreenZ);

@@ -470,6 +470,47 @@ ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::s
   return l;
 }
 
+// ---- clear places ----
+
+bool rects_meet(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+std::optional<ScenePt> nearest_clear_place(ScenePt wanted, const Rect& extent, std::span<const Rect> taken,
+                                           const Rect& within, double gap, const std::function<bool(ScenePt)>& allowed) {
+  // A place exactly `gap` from an edge is clear: the rounding of the sums does not close it.
+  const double keep = std::max(gap - 1e-9, 0.0);
+  const auto clear = [&](ScenePt c) {
+    const Rect r{c.x + extent.x0, c.y + extent.y0, c.x + extent.x1, c.y + extent.y1};
+    constexpr double kSlack = 1e-9;
+    if (r.x0 < within.x0 - kSlack || r.x1 > within.x1 + kSlack || r.y0 < within.y0 - kSlack || r.y1 > within.y1 + kSlack)
+      return false;
+    for (const Rect& o : taken)
+      if (rects_meet(r, {o.x0 - keep, o.y0 - keep, o.x1 + keep, o.y1 + keep})) return false;
+    return !allowed || allowed(c);
+  };
+  if (clear(wanted)) return wanted;
+  std::vector<double> xs{wanted.x, within.x0 - extent.x0, within.x1 - extent.x1};
+  std::vector<double> ys{wanted.y, within.y0 - extent.y0, within.y1 - extent.y1};
+  for (const Rect& o : taken) {
+    xs.push_back(o.x1 + gap - extent.x0);
+    xs.push_back(o.x0 - gap - extent.x1);
+    ys.push_back(o.y1 + gap - extent.y0);
+    ys.push_back(o.y0 - gap - extent.y1);
+  }
+  // Nearest first: the first clear place met is the answer.
+  struct Candidate {
+    double d;
+    ScenePt c;
+  };
+  std::vector<Candidate> order;
+  order.reserve(xs.size() * ys.size());
+  for (const double x : xs)
+    for (const double y : ys) order.push_back({std::hypot(x - wanted.x, y - wanted.y), {x, y}});
+  std::stable_sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+  for (const Candidate& k : order)
+    if (clear(k.c)) return k.c;
+  return std::nullopt;
+}
+
 // ---- name tags ----
 
 std::string name_tag_text(int i, const Visualisation& v) {
@@ -496,16 +537,20 @@ Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
 
 Rect instance_area(const Visualisation& v) {
   const double s = v.scale;
-  // The dot plots' start and stop times lie below their axes, down to 1.5 of the scale.
-  const double below = v.type == 1 || v.type == 2 ? 1.6 * s : s;
-  return {v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
+  // The start and stop times lie below the axes, down to 1.5 of the scale, wherever they are written
+  // (the dot plots always write them).
+  const bool times = v.type == 1 || v.type == 2 || v.type == 5 || v.start_time_glyphs[0] != 0 || v.stop_time_glyphs[0] != 0;
+  const double below = times ? 1.6 * s : s;
+  const Rect drawn{v.pos_x - s, v.pos_y - below, v.pos_x + s, v.pos_y + s + v.label_height};
+  if (!shows_colour_bar(v)) return drawn;
+  // The colour bar keeps its size whatever the instance's: from its centre up to its title and
+  // down to its lower value, its values written right of it.
+  const Rect bar{v.pos_x, v.pos_y - kColourBarBelow, v.pos_x + kColourBarRight, v.pos_y + kColourBarAbove};
+  return {std::min(drawn.x0, bar.x0), std::min(drawn.y0, bar.y0), std::max(drawn.x1, bar.x1), std::max(drawn.y1, bar.y1)};
 }
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w) {
-  const auto meets = [](const Rect& a, const Rect& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-  };
   constexpr double kGap = 0.02;
   std::vector<ScenePt> out(created.size());
   std::vector<Rect> placed;
@@ -522,38 +567,17 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
     const Rect own = instance_area(v);
     // Lowered below the global buttons' bar, the tag may lie on its own instance's labels.
     const bool lowered = p.y < v.pos_y + 0.15 + v.scale + v.label_height - 1e-9;
-    const auto clear = [&](ScenePt c, bool preferred) {
-      const Rect r = name_tag_rect(n, v, c);
-      if (!preferred && (r.x0 < -half_w || r.x1 > half_w || r.y0 < -1.5 ||
-                         (c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc)))
-        return false;
-      // At its own height, unless lowered, it is the tag above its instance.
-      if ((lowered || (!preferred && c.y != p.y)) && meets(r, own)) return false;
-      return std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return meets(r, o); });
-    };
-    if (!clear(p, true)) {
-      // Beside or below whatever it could lie on: each edge's place, one move in x and one in y.
-      const Rect r = name_tag_rect(n, v, p);
-      std::vector<double> xs{p.x}, ys{p.y};
+    const Rect here = name_tag_rect(n, v, p);
+    const bool clear_here = !(lowered && rects_meet(here, own)) &&
+                            std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return rects_meet(here, o); });
+    if (!clear_here) {
+      // Beside, above or below whatever it lay on, never on its own instance, within the view and
+      // not raised into the global buttons' bar.
       obstacles.push_back(own);
-      for (const Rect& o : obstacles) {
-        xs.push_back(o.x1 + (p.x - r.x0) + kGap);
-        xs.push_back(o.x0 - (r.x1 - p.x) - kGap);
-        ys.push_back(o.y0 - (r.y1 - p.y) - kGap);
-        ys.push_back(o.y1 + (p.y - r.y0) + kGap);
-      }
-      obstacles.pop_back();
-      std::optional<ScenePt> best;
-      double best_d = 0;
-      for (const double x : xs)
-        for (const double y : ys) {
-          const double d = std::hypot(x - p.x, y - p.y);
-          if ((!best || d < best_d) && clear({x, y}, false)) {
-            best = ScenePt{x, y};
-            best_d = d;
-          }
-        }
-      if (best) out[i] = *best;
+      const Rect extent = name_tag_rect(n, v, {0, 0});
+      const auto below_the_bar = [&](ScenePt c) { return !(c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc); };
+      if (const auto c = nearest_clear_place(p, extent, obstacles, {-half_w, -1.5, half_w, 1.5}, kGap, below_the_bar))
+        out[i] = *c;
     }
     placed.push_back(name_tag_rect(n, v, out[i]));
   }
@@ -626,7 +650,9 @@ std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, dou
   for (const Notice& n : scene_notices(titles)) {
     const Rect icon = notice_icon(x0, y0, n.d);
     const double w = static_cast<double>(n.title.size()) * kGlyphAdvance * font_size;
-    out.push_back({icon.x0, icon.y0, std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});
+    // The title's tails ("g", ")") reach below its baseline.
+    const double tails = y0 - n.d - kNoticeBaselineDy - kTextTailDepth * font_size;
+    out.push_back({icon.x0, std::min(icon.y0, tails), std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});
   }
   for (const Visualisation& v : in.created) {
     if (!v.created || v.type != 12) continue;

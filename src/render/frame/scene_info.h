@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,6 +117,9 @@ inline constexpr int kColourBarLines = 1000;
 // Empty (no bar) for a map index outside 0-49 or a map beyond the arrays.
 std::span<const double> colour_bar_map(const Visualisation& v, std::span<const double> bank, std::span<const double> working);
 bool shows_colour_bar(const Visualisation& v);
+// How far a shown colour bar's drawing reaches from its instance's centre, its texts included
+// (values of up to eight characters right of the bar, the title and "Range error" above it).
+inline constexpr double kColourBarBelow = 0.58, kColourBarAbove = 0.68, kColourBarRight = 0.8;
 // The bar's texts: the title (may be empty) and the upper and lower values.
 struct ColourBarLabels {
   std::string title, upper, lower;
@@ -123,6 +128,20 @@ struct ColourBarLabels {
 ColourBarLabels colour_bar_labels(const Visualisation& v, std::span<const std::string_view> colour_by);
 // The text of label n of axis a in a glyph-string table of `v` ("" where none is written).
 std::string glyph_label_text(const Visualisation& v, const LabelTable& table, int n, int a);
+
+// ---- clear places ----
+// The one search for the nearest place where nothing else lies: new instances, copies, plots made
+// beside the cascade and name tags all take it. `extent` is what is placed, about its centre (x0
+// and y0 left of and below 0); the result is the centre nearest `wanted` at which the extent lies
+// inside `within`, keeps `gap` from each of `taken` and passes `allowed` (when given); none when no
+// place does. The places tried are the wanted one and those one move in x and one in y from it
+// where the extent touches an edge of `within` or comes `gap` from an edge of something taken: the
+// nearest clear place is always one of them.
+std::optional<ScenePt> nearest_clear_place(ScenePt wanted, const Rect& extent, std::span<const Rect> taken,
+                                           const Rect& within, double gap,
+                                           const std::function<bool(ScenePt)>& allowed = {});
+// Whether two rectangles overlap (touching edges do not).
+bool rects_meet(const Rect& a, const Rect& b);
 
 // ---- name tags ----
 // "(" + (i + 1) + ") " + the name (for a dead-reckoning instance aligned to all its data, "All mag
@@ -136,8 +155,8 @@ inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the ba
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 // The area a tag centred at c takes: its bar and its text's capitals.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
-// The area an instance is drawn in, its axes' labels included: its scale about its centre (the dot
-// plots' time labels below it included).
+// The area an instance is drawn in, its axes' labels included: its scale about its centre (the
+// start and stop times below it included where they are written), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
@@ -176,6 +195,8 @@ bool orientation_axes_conflict(int a, int b, int c);
 // its baseline kNoticeBaselineDy below the icon's centre.
 Rect notice_icon(double x0, double y0, double d);
 inline constexpr double kNoticeTextDx = 0.05, kNoticeBaselineDy = 0.028;
+// How far, in font sizes, the tails of letters such as "g" reach below a line's baseline.
+inline constexpr double kTextTailDepth = 0.08;
 // The rotation correction's two lines under its icon (at kRotationCorrectionD), at this size.
 inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLineStep = 0.08;
 inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";

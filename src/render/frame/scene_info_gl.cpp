@@ -13,6 +13,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
+#include "render/frame/scene_places.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/model/colourmaps.h"
@@ -282,7 +283,7 @@ std::vector<Rect> drawn_notice_areas(const App& app, int width, int height) {
 }
 
 std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height) {
-  return name_tag_places(created_instances(app.vis3d), drawn_notice_areas(app, width, height),
+  return name_tag_places(created_instances(app.vis3d), scene_furniture_areas(app, width, height),
                          1.5 * width / std::max(height, 1));
 }
 

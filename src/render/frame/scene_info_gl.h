@@ -22,8 +22,8 @@ void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes
               std::span<const std::array<std::int32_t, 3>> colours, double x, double y, double z);
 
 // Where the layer draws each created instance's name tag (indexed as the instances): see
-// name_tag_places, clear of the notices the scene shows at its top left, for a view of width x
-// height pixels.
+// name_tag_places, clear of the scene's fixed parts (scene_furniture_areas: the notices at the top
+// left, the strip while shown, the engaged instance's menu), for a view of width x height pixels.
 std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height);
 // The notices' areas (notice_areas) as the layer places them in a view of width x height pixels.
 std::vector<Rect> drawn_notice_areas(const App& app, int width, int height);

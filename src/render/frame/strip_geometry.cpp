@@ -158,11 +158,13 @@ std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span
   std::vector<std::string> lines{
       "Bookmark number: " + std::to_string(s.bookmark_2d_indicator_value + 1),
       "Category: " + category,
-      "Event number in split: " + std::to_string(s.bookmark_2d_indicator_value_in_split_start) + " - " +
+      // Events count from 1 on screen, as the bookmark list counts them; both ends are the
+      // bookmark's own.
+      "Event number in split: " + std::to_string(s.bookmark_2d_indicator_value_in_split_start + 1) + " - " +
           std::to_string(s.bookmark_2d_indicator_value_in_split_stop + 1),
       "Estimated duration (s): " + duration + " (Assuming " + std::to_string(freq) + " Hz)",
-      "Event total number: " + std::to_string(s.bookmark_2d_indicator_start) + " - " +
-          std::to_string(s.bookmark_2d_indicator_stop),
+      "Event total number: " + std::to_string(s.bookmark_2d_indicator_start + 1) + " - " +
+          std::to_string(s.bookmark_2d_indicator_stop + 1),
       "Current split: " + std::to_string(split_val)};
   if (s.opengl_mag_find_method_enable_bookmark_selection_cb_val && s.bookmark_2d_indicator_selected_mag_correction_found)
     lines.push_back(s.bookmark_2d_indicator_selected_mag_correction ? "Mag sphere correction? Selected"
@@ -295,6 +297,19 @@ StripButtonPlace strip_button_place(StripButton b, const StripFrame& f) {
 Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered) {
   const StripButtonPlace p = strip_button_place(b, f);
   return button_rect(p.centre.x, p.centre.y, p.half_w, p.half_h, hovered);
+}
+
+std::array<Rect, 2> strip_taken_areas(const StripFrame& f, const Strip2dState& s) {
+  const double top = std::max({kStripAreaTop, static_cast<double>(s._3d_white_lines_end1),
+                               static_cast<double>(s._3d_white_lines_end2)});
+  Rect buttons = strip_button_rect(StripButton::WhiteLines, f, true);
+  for (int b = 0; b < kStripButtons; ++b) {
+    const Rect r = strip_button_rect(static_cast<StripButton>(b), f, true);
+    if (r.y0 < kStripAreaTop) continue;  // the graph controls' button lies inside the band
+    buttons = {std::min(buttons.x0, r.x0), std::min(buttons.y0, r.y0), std::max(buttons.x1, r.x1),
+               std::max(buttons.y1, r.y1)};
+  }
+  return {Rect{f.xl0, -f.yt0, f.xr0, top}, buttons};
 }
 
 StripHoverFlag strip_button_hover_flag(StripButton b) {

@@ -196,6 +196,12 @@ Rect strip_button_rect(StripButton b, const StripFrame& f, bool hovered);
 using StripHoverFlag = bool Strip2dState::*;
 StripHoverFlag strip_button_hover_flag(StripButton b);
 
+// What the shown strip takes of the scene, where nothing else is placed: its band of traces along
+// the bottom, up to kStripAreaTop or the white lines' upper end when higher, and the column of its
+// buttons at the right.
+inline constexpr double kStripAreaTop = -0.55;
+std::array<Rect, 2> strip_taken_areas(const StripFrame& f, const Strip2dState& s);
+
 // ---- view bar, white lines and height handles ----
 // The view bar X(Left / n) ... X(Right / n) and the whole extent's outline X(0) ... X(1), by
 // -1.5 ... -1.43, under scale (a / 1.5, 1, 1); no bar without events.

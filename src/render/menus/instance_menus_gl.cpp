@@ -20,6 +20,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
+#include "render/frame/scene_places.h"
 #include "render/frame/widgets_gl.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/vis_model_state.h"
@@ -433,14 +434,7 @@ KeptMenuPixels& kept_menu_pixels() {
 }  // namespace
 
 std::vector<MenuRow> engaged_menu_rows(const App& app, double half_width) {
-  const Visualisation* v = engaged_instance(app);
-  if (v == nullptr) return {};
-  std::vector<MenuTableRow> dr;
-  const InstanceMenusState& m = app.menus;
-  if (v->type == 11 && m.type11_menu_rows) dr = m.type11_menu_rows(app, app.vis3d.which_3d_engaged - 1);
-  // The strip's buttons at the scene's right edge stay clear of the menu.
-  const double top = app.builders.which_3d_show_2d_trace ? kMenuTopBelowStripButtons : kMenuTop;
-  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width, top);
+  return engaged_instance_menu_rows(app, half_width);
 }
 
 void draw_menu_rows(const WidgetContext& w, std::span<const MenuRow> rows) {

@@ -168,7 +168,7 @@ void hover(App& app, MouseInputState& s, int x, int y) {
       const std::string category = c < bm.bookmark_category_names.size() ? bm.bookmark_category_names[c] : "";
       app.overlay.bookmark_2d_indicator =
           "Bookmark " + std::to_string(k + 1) + ": " + std::to_string(b.start - first + 1) + " to " +
-          std::to_string(b.stop - first) + ", category " + category + " (" +
+          std::to_string(b.stop - first + 1) + ", category " + category + " (" +
           std::to_string(static_cast<long long>(b.start) + 1) + " to " + std::to_string(static_cast<long long>(b.stop) + 1) +
           ")" + (b.selected_mag_correction ? " selected" : "") + " at " + std::to_string(x) + ", " + std::to_string(y);
       // With the box ticked the bookmark list follows the mouse: its selection reaction (the

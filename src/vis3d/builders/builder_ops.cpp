@@ -744,6 +744,22 @@ void _3d_2d_marked_events_graph_height_adjust(App& app) {
 
 // ---- the sweep ----
 
+namespace {
+
+// Whether instance v keeps only marked events: a rose with a marked-event filter, a sky scraper
+// counting marked events (the other types' builders always run in the marked-events sweep).
+bool reads_marks(const Visualisation& v) {
+  return (v.type == 7 && v.marked_events_filter != 0) || (v.type == 5 && v.dubai_marked_events);
+}
+
+// The variant instance v is rebuilt by: the marked-events sweep leaves the rose, the sky scraper
+// and the GPS track alone unless the instance reads the marks, which then rebuild it.
+SweepVariant variant_for(const Visualisation& v, SweepVariant variant) {
+  return variant == SweepVariant::MarkedEvents && reads_marks(v) ? SweepVariant::Standard : variant;
+}
+
+}  // namespace
+
 void rebuild_tracking_instances(App& app, SweepVariant variant) {
   if (!app.vis3d.opengl_new_system_enable) return;
   app.trace("rebuild_tracking_instances");
@@ -766,7 +782,8 @@ void rebuild_tracking_instances(App& app, SweepVariant variant) {
       v.stop_event = app.mainloop.Right_extreme_value;
       if (v.type == 2 && v.exclude_sphere) v.sphere_centre_refresh = v.sphere_percentage_refresh = true;
     }
-    if (!(variant == SweepVariant::Load && v.type == 5)) call_builder(app, sweep_builder(v.type, quillan, variant), k);
+    if (!(variant == SweepVariant::Load && v.type == 5))
+      call_builder(app, sweep_builder(v.type, quillan, variant_for(v, variant)), k);
     if (pie_inside) create_marked_events_new_vis(app);
     instance(app, k).this_datafile = true;
   }

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "app/render_state.h"
 #include "app/display_state.h"
+#include "render/frame/scene_places.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/cascade.h"
@@ -45,43 +46,25 @@ void write(App& app, const std::vector<std::string>& lines) {
 }
 
 // A node's plot made by "Run selected" goes beside the cascade rather than on it (where it would
-// take the clicks meant for the cascade's menu), on the side with more room first, and where no
-// other instance lies (it landed on another plot): further along that row, then the other side,
-// then the rows above and below. With no free place it goes beside the cascade.
-void place_beside_cascade(App& app, Visualisation& v, int cascade) {
+// take the clicks meant for the cascade's menu), on the side with more room, at the nearest place
+// where nothing else lies (it landed on another plot). With no clear place it goes beside the
+// cascade.
+void place_beside_cascade(App& app, int k, int cascade) {
   const Visualisation* bc = instance_at(app, cascade);
-  if (bc == nullptr) return;
+  Visualisation* v = instance_at(app, k);
+  if (bc == nullptr || v == nullptr) return;
   const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
   const double half_w = h > 0 ? 1.5 * w / h : 1.5;
   constexpr double kApart = 1.4, kMargin = 0.6;
-  const auto free_at = [&](double x, double y) {
-    for (int k = 0; k < app.vis3d.myVizCreated && k < kVisualisationSlots; ++k) {
-      const Visualisation& o = app.vis3d.myViz[static_cast<std::size_t>(k)];
-      if (&o == &v || !o.created || o.hidden) continue;
-      if (std::hypot(o.pos_x - x, o.pos_y - y) < kApart - 1e-9) return false;
-    }
-    return true;
-  };
   const double side = bc->pos_x > 0 ? -1.0 : 1.0;
-  const double y0 = std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin);
-  double x = std::clamp(bc->pos_x + side * kApart, -half_w + kMargin, half_w - kMargin), y = y0;
-  bool found = false;
-  for (const double row : {y0, std::clamp(y0 - kApart, -1.5 + kMargin, 1.5 - kMargin),
-                           std::clamp(y0 + kApart, -1.5 + kMargin, 1.5 - kMargin)}) {
-    for (const double s : {side, -side}) {
-      for (int step = 1; step <= 4 && !found; ++step) {
-        const double cx = std::clamp(bc->pos_x + s * step * kApart, -half_w + kMargin, half_w - kMargin);
-        if (free_at(cx, row)) {
-          x = cx, y = row;
-          found = true;
-        }
-      }
-    }
-    if (found) break;
-  }
-  v.pos_x = x;
-  v.pos_y = y;
-  place_on_screen(v, w, h);
+  const ScenePt beside{std::clamp(bc->pos_x + side * kApart, -half_w + kMargin, half_w - kMargin),
+                       std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin)};
+  // The cascade's spheres reach past its axes: the plot's centre stays kApart from its centre.
+  const Rect spheres{bc->pos_x - kApart / 2, bc->pos_y - kApart / 2, bc->pos_x + kApart / 2, bc->pos_y + kApart / 2};
+  const ScenePt p = clear_place_for_instance(app, k, beside, v->scale, std::span<const Rect>(&spheres, 1)).value_or(beside);
+  v->pos_x = p.x;
+  v->pos_y = p.y;
+  place_on_screen(*v, w, h);
 }
 
 void refuse(App& app, const std::string& text) {
@@ -224,7 +207,10 @@ void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_ch
   Visualisation& v = app.vis3d.myViz[static_cast<std::size_t>(k)];
   plot_from_cherry(node, v);
   v.tracking = true;
-  place_beside_cascade(app, v, visual_val);
+  // The cascade keeps the mouse: its menu stays where the user clicks "Run selected" again, and
+  // the plot is placed clear of it.
+  if (instance_at(app, visual_val) != nullptr) app.vis3d.which_3d_engaged = visual_val + 1;
+  place_beside_cascade(app, k, visual_val);
   rebuild_instance(app, k);
   const std::int64_t moved = classify_from_plot(app, k, node.parent_address, node.kmeans_node_used, node.address);
   app.console.write_line("Events given address " + std::to_string(node.address) + " --> " + std::to_string(moved));
@@ -234,8 +220,6 @@ void behav_cascade_find_and_report_address(App& app, int visual_val, bool run_ch
   if (app.store.split_ready())
     for (const std::int32_t c : std::as_const(app.store).channel(CH_CASCADE_CLASS)) holding += c == node.address;
   classes_changed(app);
-  // The cascade keeps the mouse: its menu stays where the user clicks "Run selected" again.
-  if (instance_at(app, visual_val) != nullptr) app.vis3d.which_3d_engaged = visual_val + 1;
   app.dialogs.tray_balloon(kCascadeCaption, "Node " + std::to_string(node.address) + " run: " +
                                                 std::to_string(moved) + " events given its address (" +
                                                 std::to_string(holding) + " of this split hold it now); its plot (instance " +

@@ -11,7 +11,8 @@ enum class SweepVariant {
   NoDayMode,     // rotations, heading smoothing, resync: the day-mode builders are not used
   NoRose,        // differential channels, PAM: no type 7, no day-mode builders
   ColourBands,   // colour-map bands: no type 7; the pie statistics run inside the sweep
-  MarkedEvents,  // new marked events: no types 5, 7, 9; the pie statistics before and inside
+  MarkedEvents,  // new marked events: no types 5, 7, 9 unless the instance keeps only marked events;
+                 // the pie statistics before and inside
   TypeTwoOnly,   // quaternion rotation: type 2 alone
   ViewChange,    // the view moved: ranges follow it, type 16 rebuilt, pie statistics per instance
   Load,          // after a load: type 5 first through its facet count, then the standard sweep

@@ -20,6 +20,7 @@
 #include "platform/control_cache.h"
 #include "platform/text.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/scene_places.h"
 #include "app/render_state.h"
 #include "app/display_state.h"
 #include "vis3d/builders/builder_ops.h"
@@ -39,36 +40,6 @@ void place_older_3d_pages(App& app);  // older_3d_page_layout.cpp
 namespace {
 
 constexpr double kCopyStep = 0.35;  // scene units per unit of scale between a copy and its source
-// An instance of scale s is drawn within about 1.4 s of its centre (its axes and labels included).
-constexpr double kDrawnRadiusPerScale = 1.4;
-
-struct Disc {
-  double x = 0, y = 0, r = 0;
-};
-struct Area {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// The place nearest (x, y) for a disc of radius r within `area` (its centre kept r in from the
-// edges) that meets none of `others`, on a grid of r / 4 steps; none when there is no room.
-std::optional<std::pair<double, double>> nearest_free_place(double x, double y, double r, const std::vector<Disc>& others,
-                                                            const Area& area) {
-  const double step = std::max(r / 4, 0.02);
-  std::optional<std::pair<double, double>> best;
-  double best_d = 0;
-  for (double cy = area.y0 + r; cy <= area.y1 - r; cy += step)
-    for (double cx = area.x0 + r; cx <= area.x1 - r; cx += step) {
-      bool clear = true;
-      for (const Disc& o : others) clear = clear && std::hypot(cx - o.x, cy - o.y) >= r + o.r;
-      if (!clear) continue;
-      const double d = std::hypot(cx - x, cy - y);
-      if (!best || d < best_d) {
-        best = std::make_pair(cx, cy);
-        best_d = d;
-      }
-    }
-  return best;
-}
 
 int created(const VisModelState& m) { return std::clamp(m.myVizCreated, 0, kVisualisationSlots); }
 
@@ -276,6 +247,13 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   sc.my_viz_mouse_up_prepare_instance = k;
   sc.my_viz_mouse_up_prepare_type = rq.type;
   m.which_3d_engaged = n;
+  // Nearest the click where it lies on nothing else drawn at its grown size: clear of the other
+  // instances, the notices, the strip and its own menu.
+  if (const auto c = clear_place_for_instance(app, k, {v.pos_x, v.pos_y}, kGrowEnd)) {
+    v.pos_x = c->x;
+    v.pos_y = c->y;
+    place_on_screen(v, cx.scene_width, cx.scene_height);
+  }
   // Grow into place.
   app.render.scene.opengl_window_enter = false;  // the one flag the drawn cursor reads
   for (const float s : grow_scales()) {
@@ -355,30 +333,22 @@ bool which_3d_copy_instance(App& app, int visual_val) {
   Visualisation& copy = slot(app, to);
   copy = slot(app, visual_val);
   copy.name += kCopySuffix;
+  m.myVizCreated = to + 1;
   // Where nothing else is drawn, nearest its source: clear of the other shown instances, the global
-  // buttons' bar and name tags at the top, the engaged instance's menu at the right and the 2-D
+  // buttons' bar and the notices at the top, the engaged instance's menu at the right and the 2-D
   // strip at the bottom while shown. A full view puts it beside its source, moved right and down by
   // a third of its drawn size (back inside the view when that would leave it).
   const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
   const double half_w = h > 0 ? 1.5 * w / h : 1.5;
-  std::vector<Disc> others;
-  for (int k = 0; k < to; ++k) {
-    const Visualisation& o = slot(app, k);
-    if (o.created && !o.hidden)
-      others.push_back({o.pos_x, o.pos_y, kDrawnRadiusPerScale * std::max(static_cast<double>(o.scale), 0.05)});
-  }
-  const Area area{-half_w + 0.05, app.builders.which_3d_show_2d_trace ? -0.55 : -1.45, half_w - 1.0, 1.5 - 0.3};
-  const double r = kDrawnRadiusPerScale * std::max(static_cast<double>(copy.scale), 0.05);
-  if (const auto free = nearest_free_place(copy.pos_x, copy.pos_y, r, others, area)) {
-    copy.pos_x = free->first;
-    copy.pos_y = free->second;
+  if (const auto free = clear_place_for_instance(app, to, {copy.pos_x, copy.pos_y}, copy.scale)) {
+    copy.pos_x = free->x;
+    copy.pos_y = free->y;
   } else {
     const double step = kCopyStep * std::max(static_cast<double>(copy.scale), 0.1);
     copy.pos_x = copy.pos_x + step <= half_w - 0.2 ? copy.pos_x + step : copy.pos_x - step;
     copy.pos_y = copy.pos_y - step >= -1.3 ? copy.pos_y - step : copy.pos_y + step;
   }
   place_on_screen(copy, w, h);
-  m.myVizCreated = to + 1;
   request_3d_frame(app);
   return true;
 }
@@ -677,6 +647,12 @@ std::int64_t whole_or(const platform::TextBox& box, std::int64_t fallback) {
 void autorotate_clicked(App& app) {
   app.trace("autorotate_clicked");
   for (platform::CheckBox* c : app.legacy_3d.autorotate_boxes()) c->set_checked(true);
+  app.mainloop.values_slider_movement_only = true;
+}
+
+void stop_autorotate(App& app) {
+  app.trace("stop_autorotate");
+  for (platform::CheckBox* c : app.legacy_3d.autorotate_boxes()) c->set_checked(false);
   app.mainloop.values_slider_movement_only = true;
 }
 

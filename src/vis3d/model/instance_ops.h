@@ -75,6 +75,8 @@ void onion_compost_Click(App& app);
 void autorotate_3d_views(App& app);
 // Ticks every automatic-rotation box of the 3-D displays (also a spoken command).
 void autorotate_clicked(App& app);
+// Unticks every automatic-rotation box that autorotate_clicked ticks (the spoken "stop rotate").
+void stop_autorotate(App& app);
 // Starts the data slide when it is off, stops it when it is on (also a spoken command).
 void slide_click_function(App& app);
 void slide_external_button_Click(App& app);

@@ -172,6 +172,33 @@ TEST(InstanceLabels, ADotPlotsLabelAtEachEndSitsWhereAPointOfThatValueIsDrawn) {
     }
 }
 
+// An X-Y plot of a small range printed its two end labels on one another: labels closer than a
+// label's room move apart about their middle, those further apart stay at their values.
+TEST(InstanceLabels, EndLabelsOfASmallRangeMoveApartAndOthersStayAtTheirValues) {
+  struct Case {
+    double lo, hi, room;
+    double want_lo, want_hi;
+  };
+  const Case cases[] = {
+      {0.10, 0.12, 0.4, -0.09, 0.31},  // a small range: apart about 0.11
+      {0.50, 0.50, 0.2, 0.40, 0.60},   // one value
+      {0.30, 0.20, 0.4, 0.45, 0.05},   // a turned axis keeps its order
+      {-1.0, 1.0, 0.4, -1.0, 1.0},     // room enough: unchanged
+  };
+  for (const Case& c : cases) {
+    AxisLimits l;
+    l.axes = 2;
+    l.shown = {true, true, false};
+    l.at = {c.lo, c.hi, c.lo, c.hi, 0, 0};
+    keep_limit_labels_apart(l, {c.room, c.room, c.room});
+    for (std::size_t a = 0; a < 2; ++a) {
+      EXPECT_NEAR(l.at[2 * a], c.want_lo, 1e-12) << c.lo << " " << c.hi;
+      EXPECT_NEAR(l.at[2 * a + 1], c.want_hi, 1e-12) << c.lo << " " << c.hi;
+    }
+    EXPECT_EQ(l.at[4], 0);  // an axis the instance does not draw is left alone
+  }
+}
+
 // The point compass drew a fixed arrow whatever the data: it reads the heading at the white line,
 // or says why it has none.
 TEST(PointCompass, ReadsTheHeadingAtTheWhiteLineOrSaysWhyThereIsNone) {

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "render/frame/calibration_screens.h"
+#include "render/frame/strip_geometry.h"
 
 namespace trevant {
 namespace {
@@ -366,6 +368,28 @@ TEST(PointsPerPixel, KeepTheSamePixelsAsAllThePoints) {
   EXPECT_EQ(kept_outside, outside);
   EXPECT_LT(kept.size() / 3, 20000u - 200u);
   EXPECT_TRUE(first_point_per_pixel(xyz, 30000, 5, clip, 64, 48).empty());
+}
+
+// The bookmark screen's dashed ring and the ellipsoid screen's marker lines (radius 1) ran down
+// into the shown strip: while it is shown they end above its top, round the central square.
+TEST(CalibrationRing, EndsAboveTheShownStripRoundTheCentralSquare) {
+  struct Case {
+    std::optional<double> strip_top;
+    double want;
+  };
+  const Case cases[] = {
+      {std::nullopt, 1.0},           // no strip: the whole ring
+      {-1.3, 1.0},                   // a strip lower than the ring
+      {kStripAreaTop, 0.5},          // the strip as it opens
+      {-0.2, 0.4},                   // raised white lines: never inside the central square
+  };
+  for (const Case& c : cases) {
+    const double r = calibration_ring_radius(c.strip_top);
+    EXPECT_NEAR(r, c.want, 1e-12);
+    if (c.strip_top && c.want > 0.4) {
+      EXPECT_GE(-r, *c.strip_top + kRingAboveStrip - 1e-12);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // slices, the selected instance's lines per type, the k-means texts and the notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -516,6 +520,55 @@ TEST(NameTags, NumberTheNameAndStayBelowTheTopEdge) {
   EXPECT_EQ(name_tag_text(0, v), "(1) All mag data");
   v.channel_x = 0;
   EXPECT_EQ(name_tag_text(0, v), "(1) All acc data");
+}
+
+// The candidate search replaced a grid search over the whole view: on random scenes its place is
+// clear, and no clear place of a fine grid lies nearer the wanted one.
+TEST(ClearPlaces, TheNearestClearPlaceIsClearAndNoFartherThanAnyClearPlaceOfAFineGrid) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-2.5, 2.5), size(0.1, 0.9);
+  const Rect within{-2.6, -1.5, 2.6, 1.4};
+  constexpr double kGap = 0.05, kStep = 0.01;
+  const auto clear = [&](ScenePt c, const Rect& e, const std::vector<Rect>& taken) {
+    const Rect r{c.x + e.x0, c.y + e.y0, c.x + e.x1, c.y + e.y1};
+    if (r.x0 < within.x0 - 1e-9 || r.x1 > within.x1 + 1e-9 || r.y0 < within.y0 - 1e-9 || r.y1 > within.y1 + 1e-9) return false;
+    for (const Rect& o : taken)
+      if (rects_meet(r, {o.x0 - kGap + 1e-6, o.y0 - kGap + 1e-6, o.x1 + kGap - 1e-6, o.y1 + kGap - 1e-6})) return false;
+    return true;
+  };
+  int found = 0;
+  for (int scene = 0; scene < 40; ++scene) {
+    std::vector<Rect> taken;
+    for (int k = 0; k < 2 + scene % 6; ++k) {
+      const double x = u(rng), y = u(rng) * 0.55, w = size(rng), h = size(rng);
+      taken.push_back({x - w, y - h, x + w, y + h});
+    }
+    const Rect extent{-size(rng), -size(rng), size(rng), size(rng)};
+    const ScenePt wanted{u(rng), u(rng) * 0.55};
+    const std::optional<ScenePt> got = nearest_clear_place(wanted, extent, taken, within, kGap);
+    double grid_best = 1e9;
+    for (double y = within.y0 - extent.y0; y <= within.y1 - extent.y1; y += kStep)
+      for (double x = within.x0 - extent.x0; x <= within.x1 - extent.x1; x += kStep)
+        if (clear({x, y}, extent, taken)) grid_best = std::min(grid_best, std::hypot(x - wanted.x, y - wanted.y));
+    SCOPED_TRACE(scene);
+    if (!got) {
+      EXPECT_EQ(grid_best, 1e9);
+      continue;
+    }
+    ++found;
+    EXPECT_TRUE(clear(*got, extent, taken));
+    EXPECT_LE(std::hypot(got->x - wanted.x, got->y - wanted.y), grid_best + 1e-9);
+  }
+  EXPECT_GT(found, 30);
+  // A clear wanted place is kept; a place that `allowed` refuses is not taken.
+  const std::vector<Rect> one{{-0.2, -0.2, 0.2, 0.2}};
+  const Rect small{-0.1, -0.1, 0.1, 0.1};
+  EXPECT_EQ(nearest_clear_place({1, 1}, small, one, within, kGap)->x, 1.0);
+  const auto right_only = [](ScenePt c) { return c.x > 0; };
+  const std::optional<ScenePt> right = nearest_clear_place({0, 0}, small, one, within, kGap, right_only);
+  ASSERT_TRUE(right);
+  EXPECT_NEAR(right->x, 0.2 + kGap + 0.1, 1e-12);
+  EXPECT_NEAR(right->y, 0.0, 1e-12);
 }
 
 TEST(RotationCorrection, ReadsTheAnglesLastFirstWithSixDecimals) {

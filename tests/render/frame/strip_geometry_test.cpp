@@ -255,9 +255,9 @@ TEST(StripGeometryTest, ReadoutDurationAndCategoryAreGuarded) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "Bookmark number: 5");
   EXPECT_EQ(lines[1], "Category: Diving");
-  EXPECT_EQ(lines[2], "Event number in split: 10 - 61");
+  EXPECT_EQ(lines[2], "Event number in split: 11 - 61");
   EXPECT_EQ(lines[3], "Estimated duration (s): 2.000000 (Assuming 25 Hz)");
-  EXPECT_EQ(lines[4], "Event total number: 1000 - 1050");
+  EXPECT_EQ(lines[4], "Event total number: 1001 - 1051");
   EXPECT_EQ(lines[5], "Current split: 3");
   s.bookmark_2d_indicator_category = 14;
   s.opengl_mag_find_method_enable_bookmark_selection_cb_val = true;

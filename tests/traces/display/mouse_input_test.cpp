@@ -412,7 +412,7 @@ TEST_F(MouseInputTest, HoveringABookmarkNamesItsCategory) {
   ASSERT_EQ(bm.bookmark_index(), 1);
   ASSERT_EQ(bm.store.items[0].category, 2);
   mouse(kMove, 20, 300, 0);
-  EXPECT_EQ(app->overlay.bookmark_2d_indicator.rfind("Bookmark 1: 11 to 30, category Dig (11 to 31)", 0), 0u)
+  EXPECT_EQ(app->overlay.bookmark_2d_indicator.rfind("Bookmark 1: 11 to 31, category Dig (11 to 31)", 0), 0u)
       << app->overlay.bookmark_2d_indicator;
 }
 

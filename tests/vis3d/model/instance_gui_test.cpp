@@ -66,7 +66,7 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
   ASSERT_TRUE(create_new_visualisation(app, rq));
   ASSERT_TRUE(create_new_visualisation(app, rq));
   EXPECT_EQ(app.render.frames_drawn - frames, 28);
-  EXPECT_EQ(app.vis3d.myViz[0].pos_x, 0.0);
+  EXPECT_LT(app.vis3d.myViz[0].pos_x, 0.0);  // at the menu's click, moved left off its own menu
 
   frames = app.render.frames_drawn;
   which_3d_clear_the_board(app);

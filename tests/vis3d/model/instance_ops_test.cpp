@@ -103,7 +103,9 @@ TEST_F(InstanceOpsTest, CreationGrowsInFourteenFramesAndHandsTheInstanceToTheMou
   const Visualisation& v = viz(0);
   EXPECT_LT(v.scale, 0.7f);
   EXPECT_NEAR(v.scale, 0.65f, 1e-6f);
-  EXPECT_EQ(v.pos_x, 0.0);
+  // At the click's height, moved left just off its own menu at the scene's right.
+  EXPECT_LT(v.pos_x, 0.0);
+  EXPECT_GT(v.pos_x, -0.5);
   EXPECT_EQ(v.pos_y, 0.0);
   EXPECT_EQ(v.name, "XYZ Norm'd + Height mod");
   EXPECT_FALSE(sc.menu.which_3d_copy_instance_ready);

@@ -1,0 +1,82 @@
+#include "render/frame/scene_places.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/render_state.h"
+#include "app/scene_frame_state.h"
+#include "render/frame/frame_rules.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_info_gl.h"
+#include "render/frame/scene_panels_gl.h"
+#include "render/frame/strip_geometry.h"
+#include "render/menus/menus_state.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
+
+namespace trevant {
+
+namespace {
+// Instances keep this much of the view's black between them and what else is drawn.
+constexpr double kInstanceGap = 0.05;
+}  // namespace
+
+std::vector<MenuRow> engaged_instance_menu_rows(const App& app, double half_width) {
+  const Visualisation* v = engaged_instance(app);
+  if (v == nullptr) return {};
+  std::vector<MenuTableRow> dr;
+  const InstanceMenusState& m = app.menus;
+  if (v->type == 11 && m.type11_menu_rows) dr = m.type11_menu_rows(app, app.vis3d.which_3d_engaged - 1);
+  // The strip's buttons at the scene's right edge stay clear of the menu.
+  const double top = app.builders.which_3d_show_2d_trace ? kMenuTopBelowStripButtons : kMenuTop;
+  return instance_menu_rows(*v, app.vis3d.scene.menu, dr, half_width, top);
+}
+
+std::vector<Rect> scene_furniture_areas(const App& app, int width, int height) {
+  const StripFrame f = strip_frame(width, height);
+  std::vector<Rect> out = drawn_notice_areas(app, width, height);
+  if (app.builders.which_3d_show_2d_trace)
+    for (const Rect& r : strip_taken_areas(f, app.render.strip)) out.push_back(r);
+  const std::vector<MenuRow> rows = engaged_instance_menu_rows(app, scene_half_width(width, height));
+  if (!rows.empty()) {
+    Rect menu = rows.front().box.bounds();
+    for (const MenuRow& r : rows) {
+      const Rect b = r.box.bounds();
+      menu = {std::min(menu.x0, b.x0), std::min(menu.y0, b.y0), std::max(menu.x1, b.x1), std::max(menu.y1, b.y1)};
+    }
+    out.push_back(menu);
+  }
+  return out;
+}
+
+std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt wanted, double scale,
+                                                std::span<const Rect> also_taken) {
+  const int width = app.render.opengl_3d_width_val, height = app.render.opengl_3d_height_val;
+  const VisModelState& m = app.vis3d;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  if (k < 0 || k >= n) return std::nullopt;
+  std::vector<Rect> instances(also_taken.begin(), also_taken.end());
+  for (int j = 0; j < n; ++j) {
+    const Visualisation& o = m.myViz[static_cast<std::size_t>(j)];
+    if (j != k && o.created && !o.hidden) instances.push_back(instance_area(o));
+  }
+  std::vector<Rect> taken = scene_furniture_areas(app, width, height);
+  taken.insert(taken.end(), instances.begin(), instances.end());
+  Visualisation at_origin = m.myViz[static_cast<std::size_t>(k)];
+  at_origin.pos_x = at_origin.pos_y = 0;
+  at_origin.scale = static_cast<float>(scale);
+  // With its name tag above it, below the global buttons' bar.
+  Rect extent = instance_area(at_origin);
+  if (at_origin.show_hide_label) {
+    const Rect tag = name_tag_rect(k, at_origin, name_tag_centre(at_origin));
+    extent = {std::min(extent.x0, tag.x0), extent.y0, std::max(extent.x1, tag.x1), std::max(extent.y1, tag.y1)};
+  }
+  const StripFrame f = strip_frame(width, height);
+  const Rect view{f.xl0, -f.yt0, f.xr0, f.yt0 - kGlobalBarDepth};  // below the global buttons' bar
+  if (auto c = nearest_clear_place(wanted, extent, taken, view, kInstanceGap)) return c;
+  // A crowded scene: under a menu, a notice or the strip rather than on another instance.
+  return nearest_clear_place(wanted, extent, instances, view, kInstanceGap);
+}
+
+}  // namespace trevant
