@@ -9,7 +9,10 @@
 //          longitude X and latitude Y by name. The program's own DR export in metres is refused.
 //   .rug   minutes:seconds, three unread fields, latitude, longitude, six motion values
 //
-// Lines of the text files that do not begin with a digit or '-' are headers and are skipped.
+// Blank lines are skipped, and so is the first line that is not blank when it does not begin with a
+// number (a digit or '-', after blanks and a '+'): the header. Every other line gives a fix or is
+// counted as giving none, the first named ("line N: <its text>"; in a load of several files, after
+// the file's name); lines that begin with text are counted apart too.
 #pragma once
 
 #include <cstdint>
@@ -34,11 +37,12 @@ struct GpsLoadReport {
   std::string refused;
   // The first date-order problem of the load: the date message with the line and its number.
   std::string date_message;
-  std::int64_t rejected_lines = 0;       // data lines that gave no fix
+  std::int64_t rejected_lines = 0;       // lines that gave no fix (every line but blank ones and the header)
+  std::string first_rejected;            // the first of those: "line N: <its text>"
   std::int64_t bad_position_lines = 0;   // of those, lines whose latitude or longitude did not parse
                                          // or lies off the Earth (beyond +-90 or +-180 degrees)
   std::string first_bad_position;        // the first of those: "line N: <its text>"
-  std::int64_t text_lines = 0;           // DR: lines after the header that begin with text (no fix)
+  std::int64_t text_lines = 0;           // lines after the header that begin with text (no fix)
   std::string first_text_line;           // the first of those: "line N: <its text>"
   std::int64_t bad_value_lines = 0;      // DR: fixes with text in an extra column (read as 0)
   std::string first_bad_value;           // the first of those: "line N: <its text>"

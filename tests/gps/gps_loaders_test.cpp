@@ -254,6 +254,9 @@ void expect_same_load(const GpsLoad& a, const GpsLoad& b, const std::string& wha
   EXPECT_EQ(a.report.rejected_lines, b.report.rejected_lines) << what;
   EXPECT_EQ(a.report.bad_position_lines, b.report.bad_position_lines) << what;
   EXPECT_EQ(a.report.first_bad_position, b.report.first_bad_position) << what;
+  EXPECT_EQ(a.report.first_rejected, b.report.first_rejected) << what;
+  EXPECT_EQ(a.report.text_lines, b.report.text_lines) << what;
+  EXPECT_EQ(a.report.first_text_line, b.report.first_text_line) << what;
   EXPECT_EQ(a.report.bad_height_lines, b.report.bad_height_lines) << what;
   EXPECT_EQ(a.report.environ_names, b.report.environ_names) << what;
   if (!a.table) return;
@@ -355,6 +358,73 @@ TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
       EXPECT_LE(std::abs(load.table->longitude(i)), 180.0) << c.what;
     }
     expect_same_load(load, load_gps_csv_text_line_by_line(c.text, false), c.what);
+  }
+}
+
+// A researcher's files read by every GPS reader, each row the file and what it must give: a line
+// that began with text, a space or '+' was passed over uncounted (six lines, three fixes and no
+// message). Only the header may be text; every other line gives a fix or is counted, the first
+// named, and a space or '+' before a number reads.
+enum class GpsReader { Csv, Bab, Rugby };
+
+GpsLoad load_with(GpsReader reader, const test::TempDir& dir, const std::string& text) {
+  switch (reader) {
+    case GpsReader::Csv: return load_gps_csv_file(dir.write("odd.csv", text), false);
+    case GpsReader::Bab: return load_gps_csv_file(dir.write("odd.bab", text), true);
+    case GpsReader::Rugby: break;
+  }
+  return load_multi_gps_files({dir.write("odd.rug", text)}, MultiGpsKind::Rugby, 1);
+}
+
+TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
+  const std::string fix1 = "12/05/2019,10:00:00,51.5,-3.9,10\n", fix2 = "12/05/2019,10:00:10,51.6,-3.8,11\n",
+                    fix3 = "12/05/2019,10:00:20,51.7,-3.7,12\n";
+  const std::string rug1 = "12:34.5,x,x,x,51.5,-3.9,1,2,3,4,5,6\n", rug2 = "12:35.5,x,x,x,51.6,-3.8,1,2,3,4,5,6\n";
+  struct Case {
+    const char* what;
+    GpsReader reader;
+    std::string text;
+    std::int64_t fixes;
+    std::int64_t rejected;
+    std::string first_rejected;  // the report's naming of the first line that gave no fix
+    std::int64_t text_lines;
+    std::vector<double> latitudes;  // of the fixes, in order (when given)
+  };
+  const Case cases[] = {
+      {"six lines, three passed over", GpsReader::Csv,
+       "date,time,lat,lon,alt\n" + fix1 + "tag refitted here\n " + fix2 + "+" + fix3 + "#end\n", 3, 2,
+       "line 3: tag refitted here", 2, {51.5, 51.6, 51.7}},
+      {"a space before the date", GpsReader::Csv, fix1 + "  " + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a '+' before the date", GpsReader::Csv, "+" + fix1 + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a second header line", GpsReader::Csv, "date,time,lat,lon,alt\nd,t,deg,deg,m\n" + fix1, 1, 1,
+       "line 2: d,t,deg,deg,m", 1, {51.5}},
+      {"a short line is named", GpsReader::Csv, fix1 + "12/05/2019,10:00:05,51.6\n" + fix3, 2, 1,
+       "line 2: 12/05/2019,10:00:05,51.6", 0, {51.5, 51.7}},
+      {"blank lines stay unnamed, a '+' after them reads", GpsReader::Csv, "\n" + fix1 + "  \r\n\n+" + fix2, 2, 0, "",
+       0, {51.5, 51.6}},
+      {"a text line in a .bab file", GpsReader::Bab,
+       "date,time,lat,lon,alt,temp\n" + fix1 + "battery low\n" + fix2, 2, 1, "line 3: battery low", 1, {51.5, 51.6}},
+      {"a '+' and a space in a .bab file", GpsReader::Bab, "+" + fix1 + " " + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a text line in a rugby file", GpsReader::Rugby,
+       "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n" + rug1 + "half time\n" + rug2, 2, 1, "odd.rug line 3: half time", 1,
+       {51.5, 51.6}},
+      {"a space and a '+' in a rugby file", GpsReader::Rugby, " " + rug1 + "+" + rug2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a rugby line without a clock is named", GpsReader::Rugby, rug1 + "12.5,x,x,x,51.6,-3.8\n", 1, 1,
+       "odd.rug line 2: 12.5,x,x,x,51.6,-3.8", 0, {51.5}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const GpsLoad load = load_with(c.reader, dir, c.text);
+    ASSERT_TRUE(load.table.has_value()) << c.what;
+    const GpsLoadReport& r = load.report;
+    EXPECT_EQ(load.table->GPS_coords, c.fixes) << c.what;
+    EXPECT_EQ(r.rejected_lines, c.rejected) << c.what;
+    EXPECT_EQ(r.first_rejected, c.first_rejected) << c.what;
+    EXPECT_EQ(r.text_lines, c.text_lines) << c.what;
+    for (std::size_t i = 0; i < c.latitudes.size() && i < static_cast<std::size_t>(load.table->GPS_coords); ++i)
+      EXPECT_DOUBLE_EQ(load.table->latitude(static_cast<std::int64_t>(i)), c.latitudes[i]) << c.what << " fix " << i;
+    if (c.reader != GpsReader::Rugby)
+      expect_same_load(load, load_gps_csv_text_line_by_line(c.text, c.reader == GpsReader::Bab), c.what);
   }
 }
 
