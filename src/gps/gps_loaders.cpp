@@ -697,8 +697,30 @@ std::string named_line(std::int64_t line_no, std::string_view line) {
 
 // ---- .raw ----
 
+namespace {
+// "record N: <its 36 characters>" (N from 1), a character that is not printable shown as '?'.
+std::string named_record(std::size_t index, const GpsRecord& r) {
+  std::string s = "record " + std::to_string(index + 1) + ": ";
+  for (const std::uint8_t c : r) s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  return s;
+}
+}  // namespace
+
 FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report) {
   FixTable t;
+  // A record whose position lies off the Earth gives no fix: counted, the first named.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!decode_gps_record(records[i]).position_on_earth) {
+      if (report) {
+        if (report->rejected_lines++ == 0) report->first_rejected = named_record(i, records[i]);
+        if (report->bad_position_lines++ == 0) report->first_bad_position = named_record(i, records[i]);
+      }
+      continue;
+    }
+    records[kept++] = records[i];
+  }
+  records.resize(kept);
   const std::int64_t n = static_cast<std::int64_t>(records.size());
   std::string failed;
   if (!allocate_gps_arrays_memory(t, n, 1, &failed)) {
@@ -1019,8 +1041,8 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
       return reject();
     const auto lat = platform::parse_double(fields[4]);
     const auto lon = platform::parse_double(fields[5]);
-    if (!lat || !lon) {
-      ++rep.bad_position_lines;
+    if (!lat || !lon || !on_earth(*lat, *lon)) {
+      if (rep.bad_position_lines++ == 0) rep.first_bad_position = named_line(line_no, line);
       return reject();
     }
     const std::int32_t sod = static_cast<std::int32_t>(*clock);

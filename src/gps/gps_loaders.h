@@ -40,8 +40,9 @@ struct GpsLoadReport {
   std::int64_t rejected_lines = 0;       // lines that gave no fix (every line but blank ones and the header)
   std::string first_rejected;            // the first of those: "line N: <its text>"
   std::int64_t bad_position_lines = 0;   // of those, lines whose latitude or longitude did not parse
-                                         // or lies off the Earth (beyond +-90 or +-180 degrees)
-  std::string first_bad_position;        // the first of those: "line N: <its text>"
+                                         // or lies off the Earth (beyond +-90 or +-180 degrees; in
+                                         // a .raw record also minutes of 60 or more)
+  std::string first_bad_position;        // the first of those: "line N: <its text>" ("record N: ...")
   std::int64_t text_lines = 0;           // lines after the header that begin with text (no fix)
   std::string first_text_line;           // the first of those: "line N: <its text>"
   std::int64_t bad_value_lines = 0;      // DR: fixes with text in an extra column (read as 0)
@@ -70,6 +71,7 @@ struct GpsLoad {
 };
 
 // Reads a GPS .raw file. The count is checked against the file's size before anything is read.
+// Records whose position lies off the Earth give no fix (counted, the first named as a line is).
 GpsLoad load_gps_raw_file(const std::filesystem::path& path);
 // Builds the table from raw records (a .raw file's or a GPS tag's): decoding, the day counter,
 // the time differences over midnight and the common tail.

@@ -365,15 +365,31 @@ TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
 // that began with text, a space or '+' was passed over uncounted (six lines, three fixes and no
 // message). Only the header may be text; every other line gives a fix or is counted, the first
 // named, and a space or '+' before a number reads.
-enum class GpsReader { Csv, Bab, Rugby };
+// Positions off the Earth in a rugby file (latitude 95.5, longitude -300, 1e308) and in .raw
+// records (latitude degrees 95, longitude degrees 999, minutes 99.9999) became fixes: they are
+// refused, counted and the first named, as the CSV reader does.
+enum class GpsReader { Csv, Bab, Rugby, Raw };
 
 GpsLoad load_with(GpsReader reader, const test::TempDir& dir, const std::string& text) {
   switch (reader) {
     case GpsReader::Csv: return load_gps_csv_file(dir.write("odd.csv", text), false);
     case GpsReader::Bab: return load_gps_csv_file(dir.write("odd.bab", text), true);
+    case GpsReader::Raw: return load_gps_raw_file(dir.write("odd.raw", text));
     case GpsReader::Rugby: break;
   }
   return load_multi_gps_files({dir.write("odd.rug", text)}, MultiGpsKind::Rugby, 1);
+}
+
+// A .raw file of records written out as their 36 characters.
+std::string raw_of(const std::vector<std::string>& records) {
+  std::vector<GpsRecord> r;
+  for (const std::string& text : records) {
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(kGpsRecordBytes)) << text;
+    GpsRecord one{};
+    for (std::size_t i = 0; i < one.size() && i < text.size(); ++i) one[i] = static_cast<std::uint8_t>(text[i]);
+    r.push_back(one);
+  }
+  return gps_raw_file(r);
 }
 
 TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
@@ -389,7 +405,11 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
     std::string first_rejected;  // the report's naming of the first line that gave no fix
     std::int64_t text_lines;
     std::vector<double> latitudes;  // of the fixes, in order (when given)
+    std::int64_t bad_positions = 0;
   };
+  // hhmmss, HDOP, latitude dd mm.mmmm N/S, longitude ddd mm.mmmm E/W, valid, satellites, height.
+  const std::string raw1 = "100000012" "51300000N" "003067890W" "17" "00123" "0",
+                    raw3 = "100020012" "52300000N" "003067890W" "17" "00123" "0";
   const Case cases[] = {
       {"six lines, three passed over", GpsReader::Csv,
        "date,time,lat,lon,alt\n" + fix1 + "tag refitted here\n " + fix2 + "+" + fix3 + "#end\n", 3, 2,
@@ -411,6 +431,20 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
       {"a space and a '+' in a rugby file", GpsReader::Rugby, " " + rug1 + "+" + rug2, 2, 0, "", 0, {51.5, 51.6}},
       {"a rugby line without a clock is named", GpsReader::Rugby, rug1 + "12.5,x,x,x,51.6,-3.8\n", 1, 1,
        "odd.rug line 2: 12.5,x,x,x,51.6,-3.8", 0, {51.5}},
+      {"rugby latitude 95.5", GpsReader::Rugby, rug1 + "12:35.5,x,x,x,95.5,-3.8,1,2,3,4,5,6\n", 1, 1,
+       "odd.rug line 2: 12:35.5,x,x,x,95.5,-3.8,1,2,3,4,5,6", 0, {51.5}, 1},
+      {"rugby longitude -300 and 1e308", GpsReader::Rugby,
+       "12:34.5,x,x,x,51.5,-300,1\n12:34.6,x,x,x,1e308,-3.9,1\n" + rug2, 1, 2, "odd.rug line 1: 12:34.5,x,x,x,51.5,-300,1",
+       0, {51.6}, 2},
+      {".raw latitude degrees 95", GpsReader::Raw, raw_of({raw1, "100010012" "95000000N" "003067890W" "17" "00123" "0", raw3}),
+       2, 1, "record 2: 100010012" "95000000N" "003067890W" "17" "00123" "0", 0, {51.5, 52.5}, 1},
+      {".raw longitude degrees 999", GpsReader::Raw, raw_of({"100010012" "51300000N" "999000000E" "17" "00123" "0", raw3}),
+       1, 1, "record 1: 100010012" "51300000N" "999000000E" "17" "00123" "0", 0, {52.5}, 1},
+      {".raw minutes 99.9999", GpsReader::Raw,
+       raw_of({raw1, "100010012" "51999999N" "003067890W" "17" "00123" "0", "100010012" "51300000N" "003999999W" "17" "00123" "0", raw3}),
+       2, 2, "record 2: 100010012" "51999999N" "003067890W" "17" "00123" "0", 0, {51.5, 52.5}, 2},
+      {".raw latitude 90 and longitude 180 on the dot read", GpsReader::Raw,
+       raw_of({"100010012" "90000000S" "180000000W" "17" "00123" "0"}), 1, 0, "", 0, {-90.0}},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -421,9 +455,11 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
     EXPECT_EQ(r.rejected_lines, c.rejected) << c.what;
     EXPECT_EQ(r.first_rejected, c.first_rejected) << c.what;
     EXPECT_EQ(r.text_lines, c.text_lines) << c.what;
+    EXPECT_EQ(r.bad_position_lines, c.bad_positions) << c.what;
+    EXPECT_EQ(r.first_bad_position, c.bad_positions > 0 ? c.first_rejected : "") << c.what;
     for (std::size_t i = 0; i < c.latitudes.size() && i < static_cast<std::size_t>(load.table->GPS_coords); ++i)
       EXPECT_DOUBLE_EQ(load.table->latitude(static_cast<std::int64_t>(i)), c.latitudes[i]) << c.what << " fix " << i;
-    if (c.reader != GpsReader::Rugby)
+    if (c.reader == GpsReader::Csv || c.reader == GpsReader::Bab)
       expect_same_load(load, load_gps_csv_text_line_by_line(c.text, c.reader == GpsReader::Bab), c.what);
   }
 }
