@@ -116,6 +116,35 @@ std::int64_t count_fix_lines(std::string_view text, std::string_view header) {
   return n;
 }
 
+// The fields of a line split at `sep`, up to its last one that is not blank.
+std::size_t named_field_count(std::string_view line, char sep) {
+  std::size_t count = 0, n = 0, start = 0;
+  for (;;) {
+    const std::size_t p = line.find(sep, start);
+    ++n;
+    if (!platform::trim(line.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)).empty())
+      count = n;
+    if (p == std::string_view::npos) return count;
+    start = p + 1;
+  }
+}
+
+// The columns the header names (split at ',', or at ';' when it holds no comma), when it names at
+// least the `needed` columns a fix is read from; else 0 (no header, or a title rather than names).
+std::size_t header_columns(std::string_view header, std::size_t needed) {
+  if (header.empty()) return 0;
+  const char sep = header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos ? ';' : ',';
+  const std::size_t n = named_field_count(header, sep);
+  return n >= needed ? n : 0;
+}
+
+// A line split at `sep` into more fields than the header names (`named`, 0 for no check): a line
+// written with decimal commas ("51,5,-3,9"), whose numbers would land in the wrong columns.
+bool more_fields_than_named(std::string_view line, char sep, std::size_t named) {
+  if (named == 0 || static_cast<std::size_t>(std::count(line.begin(), line.end(), sep)) < named) return false;
+  return named_field_count(line, sep) > named;
+}
+
 // A fix line that begins with text, counted and the first named; every line that gave no fix is
 // counted and the first named.
 void count_text_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
@@ -123,6 +152,9 @@ void count_text_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view 
 }
 void count_rejected_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
   if (rep.rejected_lines++ == 0) rep.first_rejected = named_line(line_no, line);
+}
+void count_extra_fields_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
+  if (rep.extra_field_lines++ == 0) rep.first_extra_fields = named_line(line_no, line);
 }
 
 // Splits at `sep` into at most `max_fields` fields (further separators are not split).
@@ -293,6 +325,7 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
   GpsDate prev_date;
   std::int32_t prev_t = 0;
   const std::string_view header = find_header(text);
+  const std::size_t named = header_columns(header, 5);
   if (pass.header_names && !header.empty()) {
     split(header, ',', kMaxBabColumns, fields);
     for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
@@ -318,6 +351,10 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
     if (!pass.bab) sep = semicolon ? ';' : ',';
     if (line.find(sep) != std::string_view::npos) t.gps_ground_speed_present = true;
     split(line, sep, pass.bab ? kMaxBabColumns : 64, fields);
+    if (more_fields_than_named(line, sep, named)) {
+      count_extra_fields_line(rep, line_no, line);
+      return reject();
+    }
     if (fields.size() < 5) return reject();
     const auto date = parse_date(fields[0]);
     if (!date) return reject();
@@ -383,7 +420,7 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
 // date and time order, the rejection counts, the message and the compaction of the fixes.
 
 // How far a data line got when parsed on its own.
-enum class LineStage : std::uint8_t { Text, FewFields, NoDate, NoTime, BadFields, BadPosition, Fix };
+enum class LineStage : std::uint8_t { Text, ExtraFields, FewFields, NoDate, NoTime, BadFields, BadPosition, Fix };
 
 struct LineInfo {
   LineStage stage = LineStage::FewFields;
@@ -465,8 +502,10 @@ std::optional<GpsDate> field_date(std::string_view s) {
 }
 
 // Parses one data line into slot j of the table (fix values, second of day, speed; a .bab line's
-// six environment values into `env_row`) and says how far it got.
-LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, std::size_t j, double* env_row) {
+// six environment values into `env_row`) and says how far it got; `named` is the columns the
+// header names (0: no header).
+LineInfo parse_csv_line(std::string_view line, char sep, bool bab, std::size_t named, FixTable& t, std::size_t j,
+                        double* env_row) {
   LineInfo info;
   if (!is_data_line(line)) {
     info.stage = LineStage::Text;
@@ -474,6 +513,10 @@ LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, 
   }
   std::string_view fields[kMaxBabColumns];
   const std::size_t nf = split_line(line, sep, bab ? kMaxBabColumns : 6, fields, info);
+  if (more_fields_than_named(line, sep, named)) {
+    info.stage = LineStage::ExtraFields;
+    return info;
+  }
   if (nf < 5) return info;
   const auto date = field_date(fields[0]);
   info.stage = LineStage::NoDate;
@@ -530,6 +573,7 @@ std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, 
 struct CsvText {
   std::string_view text;
   std::string_view header;          // within text; empty when the text has none
+  std::size_t named = 0;            // the columns the header names (header_columns)
   std::vector<std::size_t> cut;     // part k is [cut[k], cut[k + 1])
   std::vector<std::int64_t> first;  // the index of part k's first data line; the last, all of them
   std::size_t parts() const { return cut.size() - 1; }
@@ -541,6 +585,7 @@ CsvText cut_csv_text(std::string_view text) {
   CsvText c;
   c.text = text;
   c.header = find_header(text);
+  c.named = header_columns(c.header, 5);
   c.cut = line_parts(text);
   c.first.assign(c.parts() + 1, 0);
   run_parts(c.parts(), [&](std::size_t k) { c.first[k + 1] = count_fix_lines(c.part(k), c.header); });
@@ -582,7 +627,7 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
         if (j >= lines) return false;
         if (j >= from_line)
           info[static_cast<std::size_t>(j)] =
-              parse_csv_line(line, sep, bab, t, base + static_cast<std::size_t>(j), env_row(j));
+              parse_csv_line(line, sep, bab, c.named, t, base + static_cast<std::size_t>(j), env_row(j));
         ++j;
         return true;
       });
@@ -618,6 +663,14 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
       if (rep.text_lines++ == 0) {
         const auto [line, line_no] = find_data_line(c.text, c.header, j);
         rep.first_text_line = named_line(line_no, line);
+      }
+      reject(j);
+      continue;
+    }
+    if (li.stage == LineStage::ExtraFields) {
+      if (rep.extra_field_lines++ == 0) {
+        const auto [line, line_no] = find_data_line(c.text, c.header, j);
+        rep.first_extra_fields = named_line(line_no, line);
       }
       reject(j);
       continue;
@@ -1022,6 +1075,7 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
   std::int64_t n = 0, line_no = 0, slots = 0;
   const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
   const std::string_view header = find_header(text);
+  const std::size_t named = header_columns(header, 6);
   for_each_line(text, [&](std::string_view line) {
     ++line_no;
     if (!is_fix_line(line, header)) return true;
@@ -1032,6 +1086,10 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
     };
     if (!is_data_line(line)) {
       count_text_line(rep, line_no, line);
+      return reject();
+    }
+    if (more_fields_than_named(line, ',', named)) {
+      count_extra_fields_line(rep, line_no, line);
       return reject();
     }
     split(line, ',', kRugbyColumns + 1, fields);
@@ -1120,7 +1178,7 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
   bool first_fix = true;
   // The lines a file's read names first are named with the file.
   std::string GpsLoadReport::*const named[] = {&GpsLoadReport::first_rejected, &GpsLoadReport::first_text_line,
-                                                &GpsLoadReport::first_bad_position};
+                                                &GpsLoadReport::first_bad_position, &GpsLoadReport::first_extra_fields};
   for (int f = 0; f < count; ++f) {
     const Chosen& c = files[static_cast<std::size_t>(f)];
     t.file_names.push_back(c.path.filename().string());

@@ -12,7 +12,9 @@
 // Blank lines are skipped, and so is the first line that is not blank when it does not begin with a
 // number (a digit or '-', after blanks and a '+'): the header. Every other line gives a fix or is
 // counted as giving none, the first named ("line N: <its text>"; in a load of several files, after
-// the file's name); lines that begin with text are counted apart too.
+// the file's name); lines that begin with text are counted apart too. Under a header that names at
+// least the columns a fix is read from (CSV and .bab five, rugby six), a line with more fields than
+// it names gives no fix either (a line written with decimal commas, "51,5,-3,9").
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,9 @@ struct GpsLoadReport {
                                          // or lies off the Earth (beyond +-90 or +-180 degrees; in
                                          // a .raw record also minutes of 60 or more)
   std::string first_bad_position;        // the first of those: "line N: <its text>" ("record N: ...")
+  std::int64_t extra_field_lines = 0;    // lines split into more fields than the header names (a
+                                         // line written with decimal commas): no fix
+  std::string first_extra_fields;        // the first of those: "line N: <its text>"
   std::int64_t text_lines = 0;           // lines after the header that begin with text (no fix)
   std::string first_text_line;           // the first of those: "line N: <its text>"
   std::int64_t bad_value_lines = 0;      // DR: fixes with text in an extra column (read as 0)

@@ -202,8 +202,8 @@ TEST(GpsCsvLoader, HostileTextGivesCountedRejectionsNotACrash) {
 
 // Lines of every kind the loader meets, in a random order: good fixes, dates out of order or
 // impossible, times that go back, empty or 'N' positions, bad heights, few fields, headers between
-// data lines, blank lines, CR LF ends, blanks and '+' around numbers, and from some line on
-// semicolons.
+// data lines, blank lines, CR LF ends, blanks and '+' around numbers, decimal commas, and from
+// some line on semicolons.
 std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
   std::mt19937 rng(seed);
   std::string text = "date,time,lat,lon,alt,temp,depth\n";
@@ -237,6 +237,7 @@ std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
       case 13: d = std::to_string(day) + "-" + std::to_string(month) + "-" + std::to_string(year) + "x"; break;
       case 14: t = "25:61:99.5"; break;
       case 15: lat = "1e-3"; h = "12345678901234567890123"; break;
+      case 19: lat = "51,5"; break;                    // a decimal comma: more fields than named
       default: break;
     }
     std::string line = d + sep + t + sep + lat + sep + lon + sep + h;
@@ -256,6 +257,8 @@ void expect_same_load(const GpsLoad& a, const GpsLoad& b, const std::string& wha
   EXPECT_EQ(a.report.first_bad_position, b.report.first_bad_position) << what;
   EXPECT_EQ(a.report.first_rejected, b.report.first_rejected) << what;
   EXPECT_EQ(a.report.text_lines, b.report.text_lines) << what;
+  EXPECT_EQ(a.report.extra_field_lines, b.report.extra_field_lines) << what;
+  EXPECT_EQ(a.report.first_extra_fields, b.report.first_extra_fields) << what;
   EXPECT_EQ(a.report.first_text_line, b.report.first_text_line) << what;
   EXPECT_EQ(a.report.bad_height_lines, b.report.bad_height_lines) << what;
   EXPECT_EQ(a.report.environ_names, b.report.environ_names) << what;
@@ -308,6 +311,8 @@ TEST(GpsCsvLoader, TheLoadInPartsEqualsTheLoadLineByLine) {
         EXPECT_GT(lines.table->GPS_coords, 1000) << what;
         EXPECT_GT(lines.report.bad_position_lines, 0) << what;
         EXPECT_GT(lines.report.bad_height_lines, 0) << what;
+        EXPECT_GT(lines.report.extra_field_lines, 0) << what;
+        EXPECT_GT(lines.report.text_lines, 0) << what;
         EXPECT_GT(lines.report.rejected_lines, lines.report.bad_position_lines) << what;
         EXPECT_TRUE(bab || !lines.report.date_message.empty()) << what;
       }
@@ -367,7 +372,9 @@ TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
 // named, and a space or '+' before a number reads.
 // Positions off the Earth in a rugby file (latitude 95.5, longitude -300, 1e308) and in .raw
 // records (latitude degrees 95, longitude degrees 999, minutes 99.9999) became fixes: they are
-// refused, counted and the first named, as the CSV reader does.
+// refused, counted and the first named, as the CSV reader does. A line written with decimal
+// commas ("51,5,-3,9") read as latitude 51, longitude 5: under a header, a line with more fields
+// than it names gives no fix, counted and the first named.
 enum class GpsReader { Csv, Bab, Rugby, Raw };
 
 GpsLoad load_with(GpsReader reader, const test::TempDir& dir, const std::string& text) {
@@ -406,6 +413,7 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
     std::int64_t text_lines;
     std::vector<double> latitudes;  // of the fixes, in order (when given)
     std::int64_t bad_positions = 0;
+    std::int64_t extra_fields = 0;
   };
   // hhmmss, HDOP, latitude dd mm.mmmm N/S, longitude ddd mm.mmmm E/W, valid, satellites, height.
   const std::string raw1 = "100000012" "51300000N" "003067890W" "17" "00123" "0",
@@ -443,6 +451,15 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
       {".raw minutes 99.9999", GpsReader::Raw,
        raw_of({raw1, "100010012" "51999999N" "003067890W" "17" "00123" "0", "100010012" "51300000N" "003999999W" "17" "00123" "0", raw3}),
        2, 2, "record 2: 100010012" "51999999N" "003067890W" "17" "00123" "0", 0, {51.5, 52.5}, 2},
+      {"a decimal-comma line under the header (empty fields after the last are none)", GpsReader::Csv,
+       "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10,,\n12/05/2019,10:00:10,51,6,-3,8,11\n" + fix3, 2, 1,
+       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11", 0, {51.5, 51.7}, 0, 1},
+      {"a decimal-comma line in a .bab file", GpsReader::Bab,
+       "date,time,lat,lon,alt,temp\n" + fix1 + "12/05/2019,10:00:10,51,6,-3,8,11,20\n", 1, 1,
+       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11,20", 0, {51.5}, 0, 1},
+      {"a decimal-comma line in a rugby file", GpsReader::Rugby,
+       "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n" + rug1 + "12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6\n", 1, 1,
+       "odd.rug line 3: 12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6", 0, {51.5}, 0, 1},
       {".raw latitude 90 and longitude 180 on the dot read", GpsReader::Raw,
        raw_of({"100010012" "90000000S" "180000000W" "17" "00123" "0"}), 1, 0, "", 0, {-90.0}},
   };
@@ -457,6 +474,8 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
     EXPECT_EQ(r.text_lines, c.text_lines) << c.what;
     EXPECT_EQ(r.bad_position_lines, c.bad_positions) << c.what;
     EXPECT_EQ(r.first_bad_position, c.bad_positions > 0 ? c.first_rejected : "") << c.what;
+    EXPECT_EQ(r.extra_field_lines, c.extra_fields) << c.what;
+    EXPECT_EQ(r.first_extra_fields, c.extra_fields > 0 ? c.first_rejected : "") << c.what;
     for (std::size_t i = 0; i < c.latitudes.size() && i < static_cast<std::size_t>(load.table->GPS_coords); ++i)
       EXPECT_DOUBLE_EQ(load.table->latitude(static_cast<std::int64_t>(i)), c.latitudes[i]) << c.what << " fix " << i;
     if (c.reader == GpsReader::Csv || c.reader == GpsReader::Bab)
