@@ -20,6 +20,8 @@
 namespace trevant {
 namespace {
 
+using platform::named_line;
+
 // Text files larger than this are refused rather than read into memory.
 constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
 constexpr std::size_t kMaxBabColumns = 11;
@@ -740,13 +742,6 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
   return n;
 }
 }  // namespace
-
-std::string named_line(std::int64_t line_no, std::string_view line) {
-  constexpr std::size_t kShown = 60;
-  std::string s = "line " + std::to_string(line_no) + ": " + std::string(line.substr(0, kShown));
-  if (line.size() > kShown) s += "...";
-  return s;
-}
 
 // ---- .raw ----
 

@@ -66,8 +66,6 @@ using GpsProgress = std::function<void(std::int64_t)>;
 inline bool on_earth(double latitude, double longitude) {
   return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }
-// "line N: <text>", the text cut short, for a report naming a file's line.
-std::string named_line(std::int64_t line_no, std::string_view line);
 
 struct GpsLoad {
   std::optional<FixTable> table;  // set when the file was read (it may hold no fix)
