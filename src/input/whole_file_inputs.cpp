@@ -480,6 +480,8 @@ std::optional<std::string> not_column_text(const std::filesystem::path& path) {
   std::string head(kColumnTextSniffBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
+  // A byte-order mark is text's, not bytes that are no text.
+  if (head.starts_with(platform::kUtf8Bom)) head.erase(0, platform::kUtf8Bom.size());
   std::size_t not_text = 0;
   bool nul = false;
   for (const char ch : head) {

@@ -98,9 +98,10 @@ class ColumnParser {
 // Reads a whole column file (in pieces of `piece_bytes`); throws std::bad_alloc when the store
 // does not fit. False when the file cannot be read.
 bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 4 << 20);
-// Column text is whitespace-separated numbers: a file whose first bytes hold a NUL, or more than
-// a tenth of bytes that are not text, is something else (a card image chosen with the wrong
-// button). The refusal, naming what was expected and what was found; nothing for text.
+// Column text is whitespace-separated numbers: a file whose first bytes (after a byte-order mark)
+// hold a NUL, or more than a tenth of bytes that are not text, is something else (a card image
+// chosen with the wrong button). The refusal, naming what was expected and what was found;
+// nothing for text.
 inline constexpr std::size_t kColumnTextSniffBytes = 64 * 1024;
 inline constexpr const char* kNotColumnText =
     "That file is not column text (whitespace-separated numbers, three a line)";

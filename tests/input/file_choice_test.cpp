@@ -297,9 +297,11 @@ TEST_F(InputTest, AFileOfTheWrongKindOrAFolderIsNamedAndNotLoaded) {
 
 // Column text as a researcher may have it, chosen with the column button, each row the file and
 // the events or message it must give: one short line among twenty shifted every later event's
-// axes without a word. A line with the wrong number of values gives no event, counted and the first named; its
+// axes without a word, and a file with a byte-order mark under some 30 bytes was refused as no
+// text. A line with the wrong number of values gives no event, counted and the first named; its
 // neighbours keep their own values.
 TEST_F(InputTest, ColumnTextLinesGiveTheirOwnEventsAndTheOddOnesAreNamed) {
+  const std::string bom = "\xEF\xBB\xBF";
   std::string twenty;
   for (int i = 1; i <= 20; ++i) twenty += i == 7 ? "70 71\n" : std::to_string(i) + " " + std::to_string(-i) + " 9.81\n";
   struct Case {
@@ -319,6 +321,8 @@ TEST_F(InputTest, ColumnTextLinesGiveTheirOwnEventsAndTheOddOnesAreNamed) {
       {"a header and a note", "x y z\n1 2 3\nnote: lid off\n4 5 6", {1, 2, 3, 4, 5, 6},
        "2 lines of the column file do not hold three numbers (x y z) and gave no event (6 entries are not numbers); "
        "the first is line 1: x y z"},
+      {"a byte-order mark, 15 bytes", bom + "1 2 3\n4 5 6\n", {1, 2, 3, 4, 5, 6}, ""},
+      {"a byte-order mark and a Windows line end, 10 bytes", bom + "1 2 3\r\n", {1, 2, 3}, ""},
   };
   for (const Case& c : cases) {
     for (auto& tb : app->io.type_buttons()) tb.button->set_enabled(true);
