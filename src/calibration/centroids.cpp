@@ -57,6 +57,7 @@ std::optional<std::vector<StoredCentroid>> parse_centroid_csv(std::string_view t
   std::vector<StoredCentroid> out;
   bool first = true;
   std::size_t line_no = 0;
+  text = platform::without_utf8_bom(text);
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);

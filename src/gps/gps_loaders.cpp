@@ -20,6 +20,8 @@
 namespace trevant {
 namespace {
 
+using platform::named_line;
+
 // Text files larger than this are refused rather than read into memory.
 constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
 constexpr std::size_t kMaxBabColumns = 11;
@@ -75,17 +77,86 @@ void for_each_line(std::string_view text, Fn&& fn) {
   }
 }
 
+// A line that begins with a number: a digit or '-', after blanks and a '+'.
 bool is_data_line(std::string_view line) {
-  return !line.empty() && ((line[0] >= '0' && line[0] <= '9') || line[0] == '-');
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i < line.size() && line[i] == '+') ++i;
+  return i < line.size() && ((line[i] >= '0' && line[i] <= '9') || line[i] == '-');
 }
 
-std::int64_t count_data_lines(std::string_view text) {
+bool blank_line(std::string_view line) {
+  if (line.empty()) return true;
+  const char c = line[0];
+  if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') return false;
+  return platform::trim(line).empty();
+}
+
+// The header: the text's first line that is not blank, when it does not begin with a number (an
+// empty view without data when there is none). Only it may be text.
+std::string_view find_header(std::string_view text) {
+  std::string_view header;
+  for_each_line(text, [&](std::string_view line) {
+    if (blank_line(line)) return true;
+    if (!is_data_line(line)) header = line;
+    return false;
+  });
+  return header;
+}
+
+// A line that gives a fix or is counted as giving none: every line but blank ones and the header.
+bool is_fix_line(std::string_view line, std::string_view header) {
+  return line.data() != header.data() && !blank_line(line);
+}
+
+std::int64_t count_fix_lines(std::string_view text, std::string_view header) {
   std::int64_t n = 0;
   for_each_line(text, [&](std::string_view line) {
-    if (is_data_line(line)) ++n;
+    if (is_fix_line(line, header)) ++n;
     return true;
   });
   return n;
+}
+
+// The fields of a line split at `sep`, up to its last one that is not blank.
+std::size_t named_field_count(std::string_view line, char sep) {
+  std::size_t count = 0, n = 0, start = 0;
+  for (;;) {
+    const std::size_t p = line.find(sep, start);
+    ++n;
+    if (!platform::trim(line.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)).empty())
+      count = n;
+    if (p == std::string_view::npos) return count;
+    start = p + 1;
+  }
+}
+
+// The columns the header names (split at ',', or at ';' when it holds no comma), when it names at
+// least the `needed` columns a fix is read from; else 0 (no header, or a title rather than names).
+std::size_t header_columns(std::string_view header, std::size_t needed) {
+  if (header.empty()) return 0;
+  const char sep = header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos ? ';' : ',';
+  const std::size_t n = named_field_count(header, sep);
+  return n >= needed ? n : 0;
+}
+
+// A line split at `sep` into more fields than the header names (`named`, 0 for no check): a line
+// written with decimal commas ("51,5,-3,9"), whose numbers would land in the wrong columns.
+bool more_fields_than_named(std::string_view line, char sep, std::size_t named) {
+  if (named == 0 || static_cast<std::size_t>(std::count(line.begin(), line.end(), sep)) < named) return false;
+  return named_field_count(line, sep) > named;
+}
+
+// A fix line that begins with text, counted and the first named; every line that gave no fix is
+// counted and the first named.
+void count_text_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
+  if (rep.text_lines++ == 0) rep.first_text_line = named_line(line_no, line);
+}
+void count_rejected_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
+  if (rep.rejected_lines++ == 0) rep.first_rejected = named_line(line_no, line);
+}
+void count_extra_fields_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
+  if (rep.extra_field_lines++ == 0) rep.first_extra_fields = named_line(line_no, line);
 }
 
 // Splits at `sep` into at most `max_fields` fields (further separators are not split).
@@ -103,9 +174,10 @@ void split(std::string_view line, char sep, std::size_t max_fields, std::vector<
   out.push_back(rest);
 }
 
-// An integer at the start of s (after blanks); advances s past it.
+// An integer at the start of s (after blanks and a '+'); advances s past it.
 std::optional<int> leading_int(std::string_view& s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc()) return std::nullopt;
@@ -254,18 +326,25 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
   const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
   GpsDate prev_date;
   std::int32_t prev_t = 0;
-  bool header_taken = false;
+  const std::string_view header = find_header(text);
+  const std::size_t named = header_columns(header, 5);
+  if (pass.header_names && !header.empty()) {
+    split(header, ',', kMaxBabColumns, fields);
+    for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
+  }
+  std::int64_t slots = 0;
   for_each_line(text, [&](std::string_view line) {
     ++line_no;
-    if (!is_data_line(line)) {
-      if (pass.header_names && !header_taken && n == 0) {
-        header_taken = true;
-        split(line, ',', kMaxBabColumns, fields);
-        for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
-      }
+    if (!is_fix_line(line, header)) return true;
+    if (slots++ >= cap) return false;
+    auto reject = [&] {
+      count_rejected_line(rep, line_no, line);
       return true;
+    };
+    if (!is_data_line(line)) {
+      count_text_line(rep, line_no, line);
+      return reject();
     }
-    if (n >= cap) return false;
     if (pass.bab) {
       sep = ',';
     } else if (!semicolon && line.find(',') == std::string_view::npos && line.find(';') != std::string_view::npos) {
@@ -274,10 +353,10 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
     if (!pass.bab) sep = semicolon ? ';' : ',';
     if (line.find(sep) != std::string_view::npos) t.gps_ground_speed_present = true;
     split(line, sep, pass.bab ? kMaxBabColumns : 64, fields);
-    auto reject = [&] {
-      ++rep.rejected_lines;
-      return true;
-    };
+    if (more_fields_than_named(line, sep, named)) {
+      count_extra_fields_line(rep, line_no, line);
+      return reject();
+    }
     if (fields.size() < 5) return reject();
     const auto date = parse_date(fields[0]);
     if (!date) return reject();
@@ -343,7 +422,7 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
 // date and time order, the rejection counts, the message and the compaction of the fixes.
 
 // How far a data line got when parsed on its own.
-enum class LineStage : std::uint8_t { FewFields, NoDate, NoTime, BadFields, BadPosition, Fix };
+enum class LineStage : std::uint8_t { Text, ExtraFields, FewFields, NoDate, NoTime, BadFields, BadPosition, Fix };
 
 struct LineInfo {
   LineStage stage = LineStage::FewFields;
@@ -425,11 +504,21 @@ std::optional<GpsDate> field_date(std::string_view s) {
 }
 
 // Parses one data line into slot j of the table (fix values, second of day, speed; a .bab line's
-// six environment values into `env_row`) and says how far it got.
-LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, std::size_t j, double* env_row) {
+// six environment values into `env_row`) and says how far it got; `named` is the columns the
+// header names (0: no header).
+LineInfo parse_csv_line(std::string_view line, char sep, bool bab, std::size_t named, FixTable& t, std::size_t j,
+                        double* env_row) {
   LineInfo info;
+  if (!is_data_line(line)) {
+    info.stage = LineStage::Text;
+    return info;
+  }
   std::string_view fields[kMaxBabColumns];
   const std::size_t nf = split_line(line, sep, bab ? kMaxBabColumns : 6, fields, info);
+  if (more_fields_than_named(line, sep, named)) {
+    info.stage = LineStage::ExtraFields;
+    return info;
+  }
   if (nf < 5) return info;
   const auto date = field_date(fields[0]);
   info.stage = LineStage::NoDate;
@@ -467,13 +556,13 @@ LineInfo parse_csv_line(std::string_view line, char sep, bool bab, FixTable& t, 
   return info;
 }
 
-// Data line j of the text (0-based) and its line number (1-based, every line counted).
-std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, std::int64_t j) {
+// Fix line j of the text (0-based) and its line number (1-based, every line counted).
+std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, std::string_view header, std::int64_t j) {
   std::pair<std::string_view, std::int64_t> found;
   std::int64_t line_no = 0, data = 0;
   for_each_line(text, [&](std::string_view line) {
     ++line_no;
-    if (!is_data_line(line)) return true;
+    if (!is_fix_line(line, header)) return true;
     if (data++ < j) return true;
     found = {line, line_no};
     return false;
@@ -481,10 +570,12 @@ std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, 
   return found;
 }
 
-// A text cut into parts of whole lines, with the data lines of each part counted on several
-// threads: what the table is sized by, and where each part's data lines go.
+// A text cut into parts of whole lines, with the fix lines of each part counted on several
+// threads: what the table is sized by, and where each part's fix lines go.
 struct CsvText {
   std::string_view text;
+  std::string_view header;          // within text; empty when the text has none
+  std::size_t named = 0;            // the columns the header names (header_columns)
   std::vector<std::size_t> cut;     // part k is [cut[k], cut[k + 1])
   std::vector<std::int64_t> first;  // the index of part k's first data line; the last, all of them
   std::size_t parts() const { return cut.size() - 1; }
@@ -495,9 +586,11 @@ struct CsvText {
 CsvText cut_csv_text(std::string_view text) {
   CsvText c;
   c.text = text;
+  c.header = find_header(text);
+  c.named = header_columns(c.header, 5);
   c.cut = line_parts(text);
   c.first.assign(c.parts() + 1, 0);
-  run_parts(c.parts(), [&](std::size_t k) { c.first[k + 1] = count_data_lines(c.part(k)); });
+  run_parts(c.parts(), [&](std::size_t k) { c.first[k + 1] = count_fix_lines(c.part(k), c.header); });
   for (std::size_t k = 0; k < c.parts(); ++k) c.first[k + 1] += c.first[k];
   return c;
 }
@@ -532,11 +625,11 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
       if (c.first[k + 1] <= from_line || c.first[k] >= lines) return;
       std::int64_t j = c.first[k];
       for_each_line(c.part(k), [&](std::string_view line) {
-        if (!is_data_line(line)) return true;
+        if (!is_fix_line(line, c.header)) return true;
         if (j >= lines) return false;
         if (j >= from_line)
           info[static_cast<std::size_t>(j)] =
-              parse_csv_line(line, sep, bab, t, base + static_cast<std::size_t>(j), env_row(j));
+              parse_csv_line(line, sep, bab, c.named, t, base + static_cast<std::size_t>(j), env_row(j));
         ++j;
         return true;
       });
@@ -556,15 +649,36 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
     if (semicolon_from < lines) parse_parts(';', semicolon_from);
   }
   // The rules that depend on the fixes before, in the lines' order.
-  std::int64_t n = 0, first_fix_line = lines;
+  std::int64_t n = 0;
   GpsDate prev_date;
   std::int32_t prev_t = 0;
+  const auto reject = [&](std::int64_t j) {
+    if (rep.rejected_lines++ > 0) return;
+    const auto [line, line_no] = find_data_line(c.text, c.header, j);
+    rep.first_rejected = named_line(line_no, line);
+  };
   for (std::int64_t j = 0; j < lines; ++j) {
     const LineInfo& li = info[static_cast<std::size_t>(j)];
     const std::size_t js = base + static_cast<std::size_t>(j);
     if ((bab || j < semicolon_from) ? li.has_comma : li.has_semicolon) t.gps_ground_speed_present = true;
+    if (li.stage == LineStage::Text) {
+      if (rep.text_lines++ == 0) {
+        const auto [line, line_no] = find_data_line(c.text, c.header, j);
+        rep.first_text_line = named_line(line_no, line);
+      }
+      reject(j);
+      continue;
+    }
+    if (li.stage == LineStage::ExtraFields) {
+      if (rep.extra_field_lines++ == 0) {
+        const auto [line, line_no] = find_data_line(c.text, c.header, j);
+        rep.first_extra_fields = named_line(line_no, line);
+      }
+      reject(j);
+      continue;
+    }
     if (li.stage == LineStage::FewFields || li.stage == LineStage::NoDate) {
-      ++rep.rejected_lines;
+      reject(j);
       continue;
     }
     const double* fix = &t.gps_long_lat_height[6 * js];
@@ -574,35 +688,35 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
       const bool before = n > 0 && date_before(date, prev_date);
       if (invalid || before) {
         if (rep.date_message.empty()) {
-          const auto [line, line_no] = find_data_line(c.text, j);
+          const auto [line, line_no] = find_data_line(c.text, c.header, j);
           rep.date_message = std::string(kGpsDateMessage) + std::string(line) + " at line " + std::to_string(line_no);
         }
-        ++rep.rejected_lines;
+        reject(j);
         continue;
       }
       if (n > 0 && date.year > prev_date.year + 1) {
-        ++rep.rejected_lines;
+        reject(j);
         continue;
       }
     }
     if (li.stage == LineStage::NoTime) {
-      ++rep.rejected_lines;
+      reject(j);
       continue;
     }
     const std::int32_t sod = t.gps_accum_time[js];
     if (pass.checks && n > 0 && date == prev_date && sod <= prev_t) {
-      ++rep.rejected_lines;
+      reject(j);
       continue;
     }
     if (li.stage != LineStage::Fix) {
       if (li.stage == LineStage::BadPosition) {
         if (rep.first_bad_position.empty()) {
-          const auto [line, line_no] = find_data_line(c.text, j);
+          const auto [line, line_no] = find_data_line(c.text, c.header, j);
           rep.first_bad_position = named_line(line_no, line);
         }
         ++rep.bad_position_lines;
       }
-      ++rep.rejected_lines;
+      reject(j);
       continue;
     }
     if (li.height_bad) ++rep.bad_height_lines;
@@ -614,39 +728,47 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
       if (bab) std::copy_n(env_row(j), kGpsEnvironColumns, env_row(n));
     }
     if (n > 0) t.gps_time_diff[ns - 1] = gps_time_difference(prev_date, prev_t, date, sod);
-    if (n == 0) first_fix_line = j;
     prev_date = date;
     prev_t = sod;
     ++n;
     if (pass.progress && *pass.progress && n % pass.progress_step == 0) (*pass.progress)(n);
   }
-  if (pass.header_names) {
-    // The header: the first line that is not data, if no fix came before it.
-    std::int64_t data_before = 0;
-    for_each_line(c.text, [&](std::string_view line) {
-      if (is_data_line(line)) return ++data_before <= first_fix_line;
-      std::vector<std::string_view> fields;
-      split(line, ',', kMaxBabColumns, fields);
-      for (std::size_t k = 5; k < fields.size(); ++k) rep.environ_names.emplace_back(platform::trim(fields[k]));
-      return false;
-    });
+  if (pass.header_names && !c.header.empty()) {
+    std::vector<std::string_view> fields;
+    split(c.header, ',', kMaxBabColumns, fields);
+    for (std::size_t k = 5; k < fields.size(); ++k) rep.environ_names.emplace_back(platform::trim(fields[k]));
   }
   if (bab && n > 0) lay_out_environ(t, f, std::vector<double>(env_rows, env_rows + kGpsEnvironColumns * n), n);
   return n;
 }
 }  // namespace
 
-std::string named_line(std::int64_t line_no, std::string_view line) {
-  constexpr std::size_t kShown = 60;
-  std::string s = "line " + std::to_string(line_no) + ": " + std::string(line.substr(0, kShown));
-  if (line.size() > kShown) s += "...";
+// ---- .raw ----
+
+namespace {
+// "record N: <its 36 characters>" (N from 1), a character that is not printable shown as '?'.
+std::string named_record(std::size_t index, const GpsRecord& r) {
+  std::string s = "record " + std::to_string(index + 1) + ": ";
+  for (const std::uint8_t c : r) s += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
   return s;
 }
-
-// ---- .raw ----
+}  // namespace
 
 FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report) {
   FixTable t;
+  // A record whose position lies off the Earth gives no fix: counted, the first named.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!decode_gps_record(records[i]).position_on_earth) {
+      if (report) {
+        if (report->rejected_lines++ == 0) report->first_rejected = named_record(i, records[i]);
+        if (report->bad_position_lines++ == 0) report->first_bad_position = named_record(i, records[i]);
+      }
+      continue;
+    }
+    records[kept++] = records[i];
+  }
+  records.resize(kept);
   const std::int64_t n = static_cast<std::int64_t>(records.size());
   std::string failed;
   if (!allocate_gps_arrays_memory(t, n, 1, &failed)) {
@@ -768,7 +890,7 @@ GpsLoad load_gps_csv_text_line_by_line(std::string_view text, bool bab, const Gp
   GpsLoad r;
   text = platform::without_utf8_bom(text);
   std::string failed;
-  std::optional<FixTable> t = new_csv_table(count_data_lines(text), bab, failed);
+  std::optional<FixTable> t = new_csv_table(count_fix_lines(text, find_header(text)), bab, failed);
   if (!t) return refused("Memory allocation error:  " + failed);
   const std::int64_t n = read_csv_block_line_by_line(text, *t, 0, one_file_pass(bab, progress), r.report);
   close_csv_table(*t, n, bab);
@@ -853,7 +975,7 @@ GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progr
   const std::string_view text = file.view();
   if (dr_export_in_metres(text)) return refused(path.string() + kDrMetresExportRefused);
   GpsLoad r;
-  const std::int64_t lines = count_data_lines(text);
+  const std::int64_t lines = count_fix_lines(text, find_header(text));
   std::vector<double> dr;
   try {
     dr.assign(static_cast<std::size_t>(7 * lines), 0.0);
@@ -875,8 +997,8 @@ GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progr
     first = false;
     if (!is_data_line(line)) {
       if (header) return true;
-      ++rep.rejected_lines;
-      if (rep.text_lines++ == 0) rep.first_text_line = named_line(line_no, line);
+      count_text_line(rep, line_no, line);
+      count_rejected_line(rep, line_no, line);
       return true;
     }
     if (n >= lines) return false;
@@ -884,7 +1006,7 @@ GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progr
     const auto lat = field(fields, columns.latitude);
     const auto lon = field(fields, columns.longitude);
     if (!lat || !lon || !on_earth(*lat, *lon)) {
-      ++rep.rejected_lines;
+      count_rejected_line(rep, line_no, line);
       if (rep.bad_position_lines++ == 0) rep.first_bad_position = named_line(line_no, line);
       return true;
     }
@@ -946,24 +1068,36 @@ namespace {
 std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& first_fix, GpsLoadReport& rep,
                               const GpsProgress& progress) {
   std::vector<std::string_view> fields;
-  std::int64_t n = 0;
+  std::int64_t n = 0, line_no = 0, slots = 0;
   const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
+  const std::string_view header = find_header(text);
+  const std::size_t named = header_columns(header, 6);
   for_each_line(text, [&](std::string_view line) {
-    if (!is_data_line(line)) return true;
-    if (n >= cap) return false;
+    ++line_no;
+    if (!is_fix_line(line, header)) return true;
+    if (slots++ >= cap) return false;
+    const auto reject = [&] {
+      count_rejected_line(rep, line_no, line);
+      return true;
+    };
+    if (!is_data_line(line)) {
+      count_text_line(rep, line_no, line);
+      return reject();
+    }
+    if (more_fields_than_named(line, ',', named)) {
+      count_extra_fields_line(rep, line_no, line);
+      return reject();
+    }
     split(line, ',', kRugbyColumns + 1, fields);
     const auto clock = parse_rugby_clock(fields[0]);
     if (!clock || fields.size() < 6 || platform::trim(fields[4]).empty() || platform::trim(fields[5]).empty() ||
-        *clock >= 86400) {
-      ++rep.rejected_lines;
-      return true;
-    }
+        *clock >= 86400)
+      return reject();
     const auto lat = platform::parse_double(fields[4]);
     const auto lon = platform::parse_double(fields[5]);
-    if (!lat || !lon) {
-      ++rep.rejected_lines;
-      ++rep.bad_position_lines;
-      return true;
+    if (!lat || !lon || !on_earth(*lat, *lon)) {
+      if (rep.bad_position_lines++ == 0) rep.first_bad_position = named_line(line_no, line);
+      return reject();
     }
     const std::int32_t sod = static_cast<std::int32_t>(*clock);
     if (first_fix) {
@@ -1010,7 +1144,7 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
       c.csv = cut_csv_text(c.text.view());
       c.lines = c.csv.data_lines();
     } else {
-      c.lines = count_data_lines(c.text.view());
+      c.lines = count_fix_lines(c.text.view(), find_header(c.text.view()));
     }
     if (c.lines == 0) {
       r.report.skipped_files.push_back(p.filename().string());
@@ -1038,9 +1172,14 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
     t.gps_multi_plain_colour.push_back(rgb);
   }
   bool first_fix = true;
+  // The lines a file's read names first are named with the file.
+  std::string GpsLoadReport::*const named[] = {&GpsLoadReport::first_rejected, &GpsLoadReport::first_text_line,
+                                                &GpsLoadReport::first_bad_position, &GpsLoadReport::first_extra_fields};
   for (int f = 0; f < count; ++f) {
     const Chosen& c = files[static_cast<std::size_t>(f)];
     t.file_names.push_back(c.path.filename().string());
+    bool unnamed[std::size(named)];
+    for (std::size_t k = 0; k < std::size(named); ++k) unnamed[k] = (r.report.*named[k]).empty();
     std::int64_t n = 0;
     if (kind == MultiGpsKind::Bab) {
       CsvPass pass;
@@ -1054,6 +1193,8 @@ GpsLoad load_multi_gps_files(const std::vector<std::filesystem::path>& paths, Mu
     } else {
       n = read_rugby_block(c.text.view(), t, f, first_fix, r.report, progress);
     }
+    for (std::size_t k = 0; k < std::size(named); ++k)
+      if (unnamed[k] && !(r.report.*named[k]).empty()) r.report.*named[k] = t.file_names.back() + " " + r.report.*named[k];
     t.multi_gps_files_coords_count[static_cast<std::size_t>(f)] = n;
     t.gps_last_coord += n;
   }

@@ -9,7 +9,12 @@
 //          longitude X and latitude Y by name. The program's own DR export in metres is refused.
 //   .rug   minutes:seconds, three unread fields, latitude, longitude, six motion values
 //
-// Lines of the text files that do not begin with a digit or '-' are headers and are skipped.
+// Blank lines are skipped, and so is the first line that is not blank when it does not begin with a
+// number (a digit or '-', after blanks and a '+'): the header. Every other line gives a fix or is
+// counted as giving none, the first named ("line N: <its text>"; in a load of several files, after
+// the file's name); lines that begin with text are counted apart too. Under a header that names at
+// least the columns a fix is read from (CSV and .bab five, rugby six), a line with more fields than
+// it names gives no fix either (a line written with decimal commas, "51,5,-3,9").
 #pragma once
 
 #include <cstdint>
@@ -34,11 +39,16 @@ struct GpsLoadReport {
   std::string refused;
   // The first date-order problem of the load: the date message with the line and its number.
   std::string date_message;
-  std::int64_t rejected_lines = 0;       // data lines that gave no fix
+  std::int64_t rejected_lines = 0;       // lines that gave no fix (every line but blank ones and the header)
+  std::string first_rejected;            // the first of those: "line N: <its text>"
   std::int64_t bad_position_lines = 0;   // of those, lines whose latitude or longitude did not parse
-                                         // or lies off the Earth (beyond +-90 or +-180 degrees)
-  std::string first_bad_position;        // the first of those: "line N: <its text>"
-  std::int64_t text_lines = 0;           // DR: lines after the header that begin with text (no fix)
+                                         // or lies off the Earth (beyond +-90 or +-180 degrees; in
+                                         // a .raw record also minutes of 60 or more)
+  std::string first_bad_position;        // the first of those: "line N: <its text>" ("record N: ...")
+  std::int64_t extra_field_lines = 0;    // lines split into more fields than the header names (a
+                                         // line written with decimal commas): no fix
+  std::string first_extra_fields;        // the first of those: "line N: <its text>"
+  std::int64_t text_lines = 0;           // lines after the header that begin with text (no fix)
   std::string first_text_line;           // the first of those: "line N: <its text>"
   std::int64_t bad_value_lines = 0;      // DR: fixes with text in an extra column (read as 0)
   std::string first_bad_value;           // the first of those: "line N: <its text>"
@@ -56,8 +66,6 @@ using GpsProgress = std::function<void(std::int64_t)>;
 inline bool on_earth(double latitude, double longitude) {
   return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }
-// "line N: <text>", the text cut short, for a report naming a file's line.
-std::string named_line(std::int64_t line_no, std::string_view line);
 
 struct GpsLoad {
   std::optional<FixTable> table;  // set when the file was read (it may hold no fix)
@@ -66,6 +74,7 @@ struct GpsLoad {
 };
 
 // Reads a GPS .raw file. The count is checked against the file's size before anything is read.
+// Records whose position lies off the Earth give no fix (counted, the first named as a line is).
 GpsLoad load_gps_raw_file(const std::filesystem::path& path);
 // Builds the table from raw records (a .raw file's or a GPS tag's): decoding, the day counter,
 // the time differences over midnight and the common tail.

@@ -25,11 +25,16 @@ std::string lower_extension(const std::filesystem::path& p) {
 // installed: a refused file leaves the count of the table kept).
 void show_report(App& app, const GpsLoadReport& rep) {
   if (rep.rejected_lines > 0)
-    app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + " data lines gave no fix (" +
+    app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + " lines gave no fix (" +
                            std::to_string(rep.bad_position_lines) +
-                           " with a latitude or longitude that is no number or off the Earth)");
+                           " with a latitude or longitude that is no number or off the Earth)" +
+                           (rep.first_rejected.empty() ? std::string() : "; the first is " + rep.first_rejected));
   if (!rep.first_bad_position.empty())
     app.console.write_line("GPS load: the first position refused is at " + rep.first_bad_position);
+  if (rep.extra_field_lines > 0)
+    app.console.write_line("GPS load: " + std::to_string(rep.extra_field_lines) +
+                           " lines hold more fields than the header names (decimal commas?) and gave no fix; the first "
+                           "is " + rep.first_extra_fields);
   if (rep.text_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.text_lines) +
                            " lines after the header begin with text and gave no fix; the first is " + rep.first_text_line);

@@ -24,7 +24,8 @@ inline constexpr const char* kGpsFileLayouts =
     "Accepted layouts: GPS CSV (.csv), one fix a line: day/month/year, hh:mm:ss, latitude, longitude, height "
     "[, ground speed x 1000], for example 03/06/2025,22:30:00,51.621000,-3.944000,12.0; GPS environment (.bab): "
     "the same columns and up to six more, named by a header line; GPS .raw: the bytes \"GS\", a 4-byte count "
-    "and 36-character fix records. Lines that do not begin with a digit or '-' are headers.";
+    "and 36-character fix records. Only the first line may be a header; every other line that gives no fix is "
+    "counted and the first is named.";
 inline constexpr const char* kDrFileLayout =
     "Accepted layout: dead-reckoning CSV (.csv), one point a line: latitude, longitude and up to three more numbers; "
     "or a first line that names the columns X (longitude) and Y (latitude), as this program's own DR export in "

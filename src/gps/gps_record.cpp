@@ -28,10 +28,13 @@ DecodedFix decode_gps_record(const GpsRecord& r) {
   const int second = digits(r, 4, 2, ok);
   f.second_of_day = f.hour * 3600 + minute * 60 + second;
   f.hdop = digits(r, 6, 3, ok) / 10.0;
-  f.latitude = digits(r, 9, 2, ok) + digits(r, 11, 6, ok) / 10000.0 / 60.0;
+  const int lat_minutes = digits(r, 11, 6, ok), lon_minutes = digits(r, 21, 6, ok);
+  f.latitude = digits(r, 9, 2, ok) + lat_minutes / 10000.0 / 60.0;
   if (r[17] == 'S') f.latitude = -f.latitude;
-  f.longitude = digits(r, 18, 3, ok) + digits(r, 21, 6, ok) / 10000.0 / 60.0;
+  f.longitude = digits(r, 18, 3, ok) + lon_minutes / 10000.0 / 60.0;
   if (r[27] == 'W') f.longitude = -f.longitude;
+  f.position_on_earth = lat_minutes < 600000 && lon_minutes < 600000 && f.latitude >= -90.0 && f.latitude <= 90.0 &&
+               f.longitude >= -180.0 && f.longitude <= 180.0;
   bool height_ok = true;
   f.height = digits(r, 30, 4, height_ok) + digits(r, 34, 1, height_ok) / 10.0;
   if (r[35] == '1') f.height = -f.height;

@@ -32,6 +32,9 @@ struct DecodedFix {
   // False when a time or position field holds a character other than a digit (the decoded
   // values then read such characters as 0).
   bool digits_ok = true;
+  // False when the position lies off the Earth: minutes of 60 or more, a latitude beyond +-90 or a
+  // longitude beyond +-180 degrees.
+  bool position_on_earth = true;
 };
 
 DecodedFix decode_gps_record(const GpsRecord& r);

@@ -239,41 +239,32 @@ inline std::int32_t channel_value(double v) {
   return to_channel_value(v);
 }
 
-// The numbers of [p, end) into out (room for (end - p + 1) / 2 values: tokens are at least one
-// byte and one separator apart), checking for the end at every byte: the general path, and the
-// text after the span's last whitespace.
-std::size_t parse_column_tokens(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
+// The value of the token [s, e) (no whitespace in it, s < e) x 4096 truncated, into `out`; false
+// for a token that is no finite number. The usual token, [-]digits[.digits] with at most 18 digits
+// and a mantissa up to 2^53, is read as it is scanned: the quick decimal reader's value (m /
+// 10^decimals, both exact, one rounding); any other goes through the full conversion.
+inline bool column_value(const char* const s, const char* const e, std::int32_t& out) {
   static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
-  std::int32_t* o = out;
-  for (;;) {
-    while (p < end && is_column_space(*p)) ++p;
-    if (p == end) break;
-    const char* const s = p;
-    // The usual token, read as it is scanned: [-]digits[.digits], at most 18 digits, a mantissa
-    // up to 2^53, ending at whitespace. The value is the quick decimal reader's (m / 10^decimals,
-    // both exact, one rounding).
-    const bool neg = *p == '-';
-    if (neg) ++p;
-    std::uint64_t m = 0;
-    int digits = 0, decimals = 0;
-    for (; p < end && digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (p < end && *p == '.')
-      for (++p; p < end && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (digits > 0 && digits <= 18 && (p == end || is_column_space(*p)) && m <= (std::uint64_t{1} << 53)) {
-      double v = static_cast<double>(m);
-      if (decimals > 0) v /= kPow10[decimals];
-      *o++ = channel_value((neg ? -v : v) * 4096.0);
-      continue;
-    }
-    // Any other token: the general path.
-    while (p < end && !is_column_space(*p)) ++p;
-    double v = 0;
-    if (column_token(s, p, v)) *o++ = to_channel_value(v * 4096.0);
-    else ++skipped;
+  const char* p = s;
+  const bool neg = *p == '-';
+  if (neg) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  for (; p < e && digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p < e && *p == '.')
+    for (++p; p < e && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (digits > 0 && digits <= 18 && p == e && m <= (std::uint64_t{1} << 53)) {
+    double v = static_cast<double>(m);
+    if (decimals > 0) v /= kPow10[decimals];
+    out = channel_value((neg ? -v : v) * 4096.0);
+    return true;
   }
-  return static_cast<std::size_t>(o - out);
+  double v = 0;
+  if (!column_token(s, e, v)) return false;
+  out = to_channel_value(v * 4096.0);
+  return true;
 }
 
 // m / 10^decimals x 4096 truncated, for m < 2^50 and at most 6 decimals, in whole numbers (a
@@ -294,21 +285,40 @@ inline std::uint64_t scaled_decimal(std::uint64_t m, int decimals) {
   }
 }
 
-// The numbers of [p, end) into out, as parse_column_tokens gives them. Up to the span's last
-// whitespace byte every scan stops at whitespace before the end, so the loop checks for the end
-// only between tokens; the usual token ([-]digits[.digits], at most 15 digits, 6 decimals) is
-// converted in whole numbers, any other by parse_column_tokens.
-std::size_t parse_column_span(const char* p, const char* const end, std::int32_t* out, std::int64_t& skipped) {
-  const char* stop = end;
-  while (stop > p && !is_column_space(stop[-1])) --stop;
+// The events of the whole lines [p, end), which ends with a line feed, into out (room for
+// (end - p + 1) / 2 values: tokens are at least one byte and one separator apart). A line of
+// three numbers is an event; a line that is not blank and holds another count of tokens, or a
+// token that is no number, gives none and is tallied, so that its neighbours keep their own
+// values. As the span ends with whitespace, every scan stops at whitespace before the end, and the
+// end is checked only between tokens; the usual token ([-]digits[.digits], at most 15 digits, 6
+// decimals) is converted in whole numbers, any other by column_value.
+std::size_t parse_column_lines(const char* p, const char* const end, std::int32_t* const out,
+                               ColumnParser::Tally& tally) {
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
   std::int32_t* o = out;
-  while (p < stop) {
-    while (is_column_space(*p) && ++p < stop) {
+  std::int32_t* line_values = out;  // the values of the line being read start here
+  const char* line_start = p;
+  int tokens = 0;
+  bool bad = false;
+  while (p < end) {
+    const char c = *p;
+    if (is_column_space(c)) {
+      ++p;
+      if (c != '\n') continue;
+      if (tokens != 0 && (tokens != 3 || bad)) {
+        o = line_values;
+        if (tally.bad_lines++ == 0) tally.first_bad = {line_start, tally.lines};
+      }
+      ++tally.lines;
+      line_values = o;
+      line_start = p;
+      tokens = 0;
+      bad = false;
+      continue;
     }
-    if (p == stop) break;
     const char* const s = p;
-    const bool neg = *p == '-';
+    ++tokens;
+    const bool neg = c == '-';
     p += neg;
     std::uint64_t m = 0;
     int digits = 0, decimals = 0;
@@ -324,9 +334,14 @@ std::size_t parse_column_span(const char* p, const char* const end, std::int32_t
       }
     }
     while (!is_column_space(*p)) ++p;
-    o += parse_column_tokens(s, p, o, skipped);
+    if (column_value(s, p, *o)) {
+      ++o;
+    } else {
+      ++tally.skipped;
+      bad = true;
+    }
   }
-  return static_cast<std::size_t>(o - out) + parse_column_tokens(stop, end, o, skipped);
+  return static_cast<std::size_t>(o - out);
 }
 
 // Below this a piece is parsed on the calling thread.
@@ -339,15 +354,14 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
     if (alongside) alongside();
     return;
   }
-  // Parts cut just before a whitespace byte, so that every token lies whole in one part.
+  // Parts of whole lines (the text ends with a line feed), each parsed on its own.
   const std::size_t want = std::clamp<std::size_t>(text.size() / kColumnPartBytes, 1,
                                                    static_cast<std::size_t>(platform::max_worker_threads()) * 4);
   std::vector<std::size_t> cut{0};
   for (std::size_t k = 1; k < want; ++k) {
-    std::size_t c = std::max(cut.back(), text.size() * k / want);
-    while (c < text.size() && !is_column_space(text[c])) ++c;
-    if (c >= text.size()) break;
-    if (c > cut.back()) cut.push_back(c);
+    const std::size_t nl = text.find('\n', std::max(cut.back(), text.size() * k / want));
+    if (nl == std::string_view::npos || nl + 1 >= text.size()) break;
+    cut.push_back(nl + 1);
   }
   cut.push_back(text.size());
   const std::size_t parts = cut.size() - 1;
@@ -364,8 +378,8 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
   const auto run = [&](std::int64_t b, std::int64_t e) {
     for (auto k = static_cast<std::size_t>(b); k < static_cast<std::size_t>(e); ++k) {
       Part& part = parts_[k];
-      part.skipped = 0;
-      part.count = parse_column_span(text.data() + cut[k], text.data() + cut[k + 1], part.values.get(), part.skipped);
+      part.tally = {};
+      part.count = parse_column_lines(text.data() + cut[k], text.data() + cut[k + 1], part.values.get(), part.tally);
     }
   };
   if (alongside) {
@@ -386,33 +400,43 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
   for (std::size_t k = 0; k < parts; ++k) {
     const Part& part = parts_[k];
     out.col_store.insert(out.col_store.end(), part.values.get(), part.values.get() + part.count);
-    out.skipped += part.skipped;
+    out.skipped += part.tally.skipped;
+    if (part.tally.bad_lines > 0 && out.bad_lines == 0) {
+      const std::string_view from(part.tally.first_bad.first,
+                                  static_cast<std::size_t>(text.data() + text.size() - part.tally.first_bad.first));
+      std::string_view line = from.substr(0, from.find('\n'));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      out.first_bad_line = platform::named_line(lines_ + part.tally.first_bad.second + 1, line);
+    }
+    out.bad_lines += part.tally.bad_lines;
+    lines_ += part.tally.lines;
   }
 }
 
 void ColumnParser::feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside) {
   std::size_t i = 0;
-  const std::size_t n = text.size();
   if (!carry_.empty()) {
-    // The token cut at the end of the previous piece continues here.
-    while (i < n && !is_column_space(text[i])) carry_.push_back(text[i++]);
-    if (i < n || last) {
+    // The line cut at the end of the previous piece goes on to its line end here.
+    const std::size_t nl = text.find('\n');
+    i = nl == std::string_view::npos ? text.size() : nl + 1;
+    carry_.append(text.substr(0, i));
+    if (nl != std::string_view::npos || last) {
+      if (carry_.back() != '\n') carry_ += '\n';
       numbers(carry_, out, {});
       carry_.clear();
     }
   }
-  // A token that reaches the end of a piece (not the last) may go on in the next one.
-  std::size_t cut = n;
-  if (!last) {
-    while (cut > i && !is_column_space(text[cut - 1])) --cut;
-    carry_.append(text.substr(cut));
-  }
+  // The whole lines; a line that reaches the end of a piece (not the last) goes on in the next.
+  const std::size_t nl = text.rfind('\n');
+  const std::size_t cut = nl == std::string_view::npos ? i : std::max(i, nl + 1);
+  const std::string_view tail = text.substr(cut);
+  if (!last) carry_.append(tail);
   numbers(text.substr(i, cut - i), out, alongside);
   if (last) {
+    if (!tail.empty()) numbers(std::string(tail) + '\n', out, {});
     carry_.clear();
+    lines_ = 0;
     out.events = static_cast<std::int64_t>(out.col_store.size() / 3);
-    // Numbers after the last whole event are not used.
-    out.col_store.resize(static_cast<std::size_t>(out.events) * 3);
   }
 }
 
@@ -456,6 +480,8 @@ std::optional<std::string> not_column_text(const std::filesystem::path& path) {
   std::string head(kColumnTextSniffBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
+  // A byte-order mark is text's, not bytes that are no text.
+  if (head.starts_with(platform::kUtf8Bom)) head.erase(0, platform::kUtf8Bom.size());
   std::size_t not_text = 0;
   bool nul = false;
   for (const char ch : head) {
@@ -581,8 +607,11 @@ AnalysisOutcome analyse_column_text(App& app) {
     return AnalysisOutcome::Failed;
   }
   app.console.write_line("First run Col: " + std::to_string(nums.events));
-  if (nums.skipped > 0)
-    app.dialogs.message(std::to_string(nums.skipped) + " entries of the column file are not numbers and were skipped");
+  if (nums.bad_lines > 0)
+    app.dialogs.message(std::to_string(nums.bad_lines) + " lines of the column file do not hold three numbers (x y z) " +
+                        "and gave no event" +
+                        (nums.skipped > 0 ? " (" + std::to_string(nums.skipped) + " entries are not numbers)" : "") +
+                        "; the first is " + nums.first_bad_line);
   if (nums.events <= 0) return AnalysisOutcome::NoData;
   for (const char* box : {"CB2", "CB3", "CB4", "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade",
                           "disp_press", "disp_anlg", "disp_anlg_sm", "disp_activity"})

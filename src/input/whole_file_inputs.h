@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/data_store.h"
@@ -52,45 +53,58 @@ std::int32_t finger_value(const std::uint8_t* p);
 
 // ---- column text ------------------------------------------------------------------------
 
-// Whitespace-separated decimal numbers, read in the C locale; tokens that are not numbers are
-// skipped and counted.
+// Lines of three whitespace-separated decimal numbers (X, Y, Z), read in the C locale. A line
+// that is not blank and holds another count of tokens, or a token that is no number, gives no
+// event: it is counted and the first named, and the lines around it keep their own values.
 struct ColumnNumbers {
   std::vector<std::int32_t> col_store;  // value x 4096 truncated, three per event
   std::int64_t events = 0;
   std::int64_t skipped = 0;             // tokens that did not parse
+  std::int64_t bad_lines = 0;           // lines that gave no event (blank lines aside)
+  std::string first_bad_line;           // the first of those: "line N: <its text>"
 };
-// Appends the numbers of `text` to `out`. `carry` holds a token cut by the end of the previous
-// piece; pass last = true with the final piece. Large pieces are cut at whitespace into parts
-// parsed on several threads; the numbers and the count of skipped tokens are those of one pass
-// over the text, token by token.
+// Appends the events of `text` to `out`. A line cut by the end of a piece is carried into the
+// next; pass last = true with the final piece (its last line needs no line end). Large pieces are
+// cut at line ends into parts parsed on several threads; the events and the counts are those of
+// one pass over the text, line by line.
 // `alongside`, when given, runs on one of the threads while the piece's numbers are parsed (the
 // file reader reads the next piece there).
 class ColumnParser {
  public:
   void feed(std::string_view text, bool last, ColumnNumbers& out, const std::function<void()>& alongside = {});
 
+  // What a part's lines gave besides their values.
+  struct Tally {
+    std::int64_t skipped = 0;    // tokens that are no number
+    std::int64_t lines = 0;      // line ends passed
+    std::int64_t bad_lines = 0;  // lines that gave no event
+    std::pair<const char*, std::int64_t> first_bad{nullptr, 0};  // the first: its start, its line in the part
+  };
+
  private:
   void numbers(std::string_view text, ColumnNumbers& out, const std::function<void()>& alongside);
   std::string carry_;
-  // Per part: room for its numbers (reused from piece to piece; never filled ahead, as most of it
-  // is not written), their count and the tokens skipped.
+  std::int64_t lines_ = 0;  // line ends in the text before
+  // Per part: room for its values (reused from piece to piece; never filled ahead, as most of it
+  // is not written), their count and its tally.
   struct Part {
     std::unique_ptr<std::int32_t[]> values;
     std::size_t room = 0;
     std::size_t count = 0;
-    std::int64_t skipped = 0;
+    Tally tally;
   };
   std::vector<Part> parts_;
 };
 // Reads a whole column file (in pieces of `piece_bytes`); throws std::bad_alloc when the store
 // does not fit. False when the file cannot be read.
 bool read_column_file(const std::filesystem::path& path, ColumnNumbers& out, std::size_t piece_bytes = 4 << 20);
-// Column text is whitespace-separated numbers: a file whose first bytes hold a NUL, or more than
-// a tenth of bytes that are not text, is something else (a card image chosen with the wrong
-// button). The refusal, naming what was expected and what was found; nothing for text.
+// Column text is whitespace-separated numbers: a file whose first bytes (after a byte-order mark)
+// hold a NUL, or more than a tenth of bytes that are not text, is something else (a card image
+// chosen with the wrong button). The refusal, naming what was expected and what was found;
+// nothing for text.
 inline constexpr std::size_t kColumnTextSniffBytes = 64 * 1024;
 inline constexpr const char* kNotColumnText =
-    "That file is not column text (whitespace-separated numbers, three per event)";
+    "That file is not column text (whitespace-separated numbers, three a line)";
 std::optional<std::string> not_column_text(const std::filesystem::path& path);
 // Reads every number of a file, one per line or separated by any whitespace (goose files).
 std::vector<double> read_numbers(const std::filesystem::path& path, std::int64_t max_count, std::int64_t* skipped = nullptr);

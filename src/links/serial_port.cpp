@@ -23,14 +23,31 @@ void LineBuffer::append(std::string_view bytes) {
     bytes.remove_prefix(cut);
     if (mid_line) skipping_ = !skip_line(bytes);
   }
-  bytes_.append(bytes);
-  // The unfinished line at the end: past the longest line it goes, and the rest of it after it.
+  // Where the unfinished line waiting starts: its end can only come with the new bytes.
   const std::size_t last_end = bytes_.rfind('\n');
-  const std::size_t open_from = last_end == std::string::npos || last_end < at_ ? at_ : last_end + 1;
-  if (bytes_.size() - open_from > longest_) {
-    dropped_ += bytes_.size() - open_from;
-    bytes_.resize(open_from);
-    skipping_ = true;
+  std::size_t from = last_end == std::string::npos || last_end < at_ ? at_ : last_end + 1;
+  std::size_t search = bytes_.size();
+  bytes_.append(bytes);
+  // Every line longer than the longest goes, counted, however the reads cut it: a whole one that
+  // the new bytes end, and the unfinished one at the end (the rest of it after it). The lines
+  // kept close up behind the last one kept.
+  std::size_t kept = from;
+  for (;;) {
+    const std::size_t end = bytes_.find('\n', search);
+    const std::size_t next = end == std::string::npos ? bytes_.size() : end + 1;
+    if ((end == std::string::npos ? bytes_.size() : end) - from > longest_) {
+      dropped_ += next - from;
+      if (end == std::string::npos) skipping_ = true;
+    } else {
+      if (kept != from) std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.begin() + static_cast<std::ptrdiff_t>(next),
+                                  bytes_.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += next - from;
+    }
+    if (end == std::string::npos) break;
+    from = search = next;
+  }
+  if (kept != bytes_.size()) {
+    bytes_.resize(kept);
     compact();
   }
   if (size() <= most_) return;

@@ -71,8 +71,9 @@ inline constexpr std::size_t kSerialLongestLine = std::size_t{4} << 10;
 // line's length, not that of everything behind it (a fast device leaves megabytes waiting).
 // Shared by the port forms. It holds at most `most` bytes: past that the oldest lines go (counted
 // in `dropped`), and a line cut at its start is dropped whole up to its line end, so every line
-// handed out is one the device sent. An unfinished line longer than `longest` goes the same way,
-// so a device that sends no line ends is seen dropping bytes rather than holding a line open.
+// handed out is one the device sent. A line longer than `longest` goes the same way, counted,
+// whether its end came in the same append or not, so a device that sends no line ends is seen
+// dropping bytes rather than holding a line open.
 class LineBuffer {
  public:
   explicit LineBuffer(std::size_t most = kSerialMostWaiting, std::size_t longest = kSerialLongestLine)

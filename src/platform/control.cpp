@@ -180,7 +180,8 @@ std::string ListControl::selected_item() const {
 
 Control::Restored ListControl::restore_setting(std::string_view s) {
   const auto v = parse_int(s);
-  if (!v) return Restored::unread;
+  // -1 is "nothing selected"; an index outside the list is no setting of it.
+  if (!v || *v < -1 || *v >= static_cast<int>(items_.size())) return Restored::unread;
   set_selected_index(*v);
   return Restored::set;
 }

@@ -143,8 +143,8 @@ class Control {
 
   // Configuration files save and restore each control's setting as one text.
   // Controls with no setting (buttons, labels, panels) have has_setting() false.
-  // A setting that does not read leaves the control as it was (`unread`); a number outside a
-  // range is held to it (`clamped`).
+  // A setting that does not read leaves the control as it was (`unread`), and so does a list
+  // index outside its list; a number outside a range is held to it (`clamped`).
   enum class Restored { set, unread, clamped };
   virtual bool has_setting() const { return false; }
   virtual std::string setting() const { return {}; }

@@ -29,6 +29,13 @@ void skip_utf8_bom(std::istream& in) {
   in.seekg(start);
 }
 
+std::string named_line(std::int64_t line_no, std::string_view line) {
+  constexpr std::size_t kShown = 60;
+  std::string s = "line " + std::to_string(line_no) + ": " + std::string(line.substr(0, kShown));
+  if (line.size() > kShown) s += "...";
+  return s;
+}
+
 namespace {
 template <class T>
 std::optional<T> parse_whole(std::string_view s) {

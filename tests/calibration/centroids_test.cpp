@@ -156,5 +156,27 @@ TEST_F(CentroidApp, SaveAndLoadTheFile) {
   EXPECT_NE(dialogs.messages().back().find("Not a centroid file"), std::string::npos);
 }
 
+// A centroid file saved by an editor that writes a byte-order mark was refused with "line 1 holds
+// no count": files with a mark or Windows line ends load as the plain file.
+TEST_F(CentroidApp, FilesWithAMarkOrWindowsLineEndsLoad) {
+  CalibrationState& c = app->calibration;
+  const std::string bom = "\xEF\xBB\xBF", line = "0.1,0.2,0.3,1,2,3,4,5,6,7,8,";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  for (const Case& k : {Case{"a mark", bom + "2,\n" + line + "\n" + line + "\n"},
+                        Case{"a mark and Windows line ends", bom + "2,\r\n" + line + "\r\n" + line + "\r\n"}}) {
+    c.centroids.clear();
+    dialogs.clear();
+    dialogs.file_answers.push_back(dir.write("marked.csv", k.text).string());
+    c.load_centroids.click();
+    ASSERT_EQ(c.centroids.size(), 2u) << k.what << ": " << (dialogs.messages().empty() ? "" : dialogs.messages().back());
+    EXPECT_EQ(c.centroids[1].ends[3], 0.1) << k.what;
+    EXPECT_EQ(c.centroids[1].time_and_pressure[7], 8) << k.what;
+    EXPECT_TRUE(dialogs.messages().empty()) << k.what;
+  }
+}
+
 }  // namespace
 }  // namespace trevant

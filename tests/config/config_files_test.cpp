@@ -96,8 +96,8 @@ TEST(ConfigFiles, ShortOrDamagedFileRestoresWhatParses) {
   EXPECT_EQ(p.track.value(), 1);  // its line was cut: untouched
 }
 
-// `save_split_cb<TAB>maybe` unticked a ticked box and counted as set, and a track-bar value of
-// -99999999 was held to the range without a word. A value its control cannot take leaves the
+// `save_split_cb<TAB>maybe` unticked a ticked box and counted as set, a track-bar value of
+// -99999999 was held to the range without a word, and a list index of 99 or -5 deselected the list. A value its control cannot take leaves the
 // control as it was; a clamped one is set and reported; the report names the first lines.
 TEST(ConfigFiles, JunkValuesLeaveTheirControlAndAreNamed) {
   struct Case {
@@ -118,6 +118,14 @@ TEST(ConfigFiles, JunkValuesLeaveTheirControlAndAreNamed) {
       {"a track-bar value that is no number", "thickness\tten", true, 5, 1, "line 3 (thickness cannot take \"ten\")"},
       {"a list index that is no number", "bookmark_category_combo\t2.5", true, 5, 1,
        "line 3 (bookmark_category_combo cannot take \"2.5\")"},
+      // An index outside the list left the combo selecting nothing and counted as set.
+      {"a list index past the list", "bookmark_category_combo\t99", true, 5, 1,
+       "line 3 (bookmark_category_combo cannot take \"99\")"},
+      {"a list index of the list's size", "bookmark_category_combo\t3", true, 5, 1,
+       "line 3 (bookmark_category_combo cannot take \"3\")"},
+      {"a list index below -1", "bookmark_category_combo\t-5", true, 5, 1,
+       "line 3 (bookmark_category_combo cannot take \"-5\")"},
+      {"-1, the setting of a list selecting nothing, still reads", "bookmark_category_combo\t-1", true, 5, -1, ""},
       {"a checked list with other letters", "differential_channels_cbl\t1x0", true, 5, 1,
        "line 3 (differential_channels_cbl cannot take \"1x0\")"},
       {"an unknown control", "no_such_control\t1", true, 5, 1, "line 3 (unknown control no_such_control)"},

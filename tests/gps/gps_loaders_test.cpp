@@ -202,8 +202,8 @@ TEST(GpsCsvLoader, HostileTextGivesCountedRejectionsNotACrash) {
 
 // Lines of every kind the loader meets, in a random order: good fixes, dates out of order or
 // impossible, times that go back, empty or 'N' positions, bad heights, few fields, headers between
-// data lines, blank lines, CR LF ends, blanks and '+' around numbers, and from some line on
-// semicolons.
+// data lines, blank lines, CR LF ends, blanks and '+' around numbers, decimal commas, and from
+// some line on semicolons.
 std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
   std::mt19937 rng(seed);
   std::string text = "date,time,lat,lon,alt,temp,depth\n";
@@ -237,6 +237,7 @@ std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
       case 13: d = std::to_string(day) + "-" + std::to_string(month) + "-" + std::to_string(year) + "x"; break;
       case 14: t = "25:61:99.5"; break;
       case 15: lat = "1e-3"; h = "12345678901234567890123"; break;
+      case 19: lat = "51,5"; break;                    // a decimal comma: more fields than named
       default: break;
     }
     std::string line = d + sep + t + sep + lat + sep + lon + sep + h;
@@ -254,6 +255,11 @@ void expect_same_load(const GpsLoad& a, const GpsLoad& b, const std::string& wha
   EXPECT_EQ(a.report.rejected_lines, b.report.rejected_lines) << what;
   EXPECT_EQ(a.report.bad_position_lines, b.report.bad_position_lines) << what;
   EXPECT_EQ(a.report.first_bad_position, b.report.first_bad_position) << what;
+  EXPECT_EQ(a.report.first_rejected, b.report.first_rejected) << what;
+  EXPECT_EQ(a.report.text_lines, b.report.text_lines) << what;
+  EXPECT_EQ(a.report.extra_field_lines, b.report.extra_field_lines) << what;
+  EXPECT_EQ(a.report.first_extra_fields, b.report.first_extra_fields) << what;
+  EXPECT_EQ(a.report.first_text_line, b.report.first_text_line) << what;
   EXPECT_EQ(a.report.bad_height_lines, b.report.bad_height_lines) << what;
   EXPECT_EQ(a.report.environ_names, b.report.environ_names) << what;
   if (!a.table) return;
@@ -305,6 +311,8 @@ TEST(GpsCsvLoader, TheLoadInPartsEqualsTheLoadLineByLine) {
         EXPECT_GT(lines.table->GPS_coords, 1000) << what;
         EXPECT_GT(lines.report.bad_position_lines, 0) << what;
         EXPECT_GT(lines.report.bad_height_lines, 0) << what;
+        EXPECT_GT(lines.report.extra_field_lines, 0) << what;
+        EXPECT_GT(lines.report.text_lines, 0) << what;
         EXPECT_GT(lines.report.rejected_lines, lines.report.bad_position_lines) << what;
         EXPECT_TRUE(bab || !lines.report.date_message.empty()) << what;
       }
@@ -355,6 +363,123 @@ TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
       EXPECT_LE(std::abs(load.table->longitude(i)), 180.0) << c.what;
     }
     expect_same_load(load, load_gps_csv_text_line_by_line(c.text, false), c.what);
+  }
+}
+
+// A researcher's files read by every GPS reader, each row the file and what it must give: a line
+// that began with text, a space or '+' was passed over uncounted (six lines, three fixes and no
+// message). Only the header may be text; every other line gives a fix or is counted, the first
+// named, and a space or '+' before a number reads.
+// Positions off the Earth in a rugby file (latitude 95.5, longitude -300, 1e308) and in .raw
+// records (latitude degrees 95, longitude degrees 999, minutes 99.9999) became fixes: they are
+// refused, counted and the first named, as the CSV reader does. A line written with decimal
+// commas ("51,5,-3,9") read as latitude 51, longitude 5: under a header, a line with more fields
+// than it names gives no fix, counted and the first named.
+enum class GpsReader { Csv, Bab, Rugby, Raw };
+
+GpsLoad load_with(GpsReader reader, const test::TempDir& dir, const std::string& text) {
+  switch (reader) {
+    case GpsReader::Csv: return load_gps_csv_file(dir.write("odd.csv", text), false);
+    case GpsReader::Bab: return load_gps_csv_file(dir.write("odd.bab", text), true);
+    case GpsReader::Raw: return load_gps_raw_file(dir.write("odd.raw", text));
+    case GpsReader::Rugby: break;
+  }
+  return load_multi_gps_files({dir.write("odd.rug", text)}, MultiGpsKind::Rugby, 1);
+}
+
+// A .raw file of records written out as their 36 characters.
+std::string raw_of(const std::vector<std::string>& records) {
+  std::vector<GpsRecord> r;
+  for (const std::string& text : records) {
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(kGpsRecordBytes)) << text;
+    GpsRecord one{};
+    for (std::size_t i = 0; i < one.size() && i < text.size(); ++i) one[i] = static_cast<std::uint8_t>(text[i]);
+    r.push_back(one);
+  }
+  return gps_raw_file(r);
+}
+
+TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
+  const std::string fix1 = "12/05/2019,10:00:00,51.5,-3.9,10\n", fix2 = "12/05/2019,10:00:10,51.6,-3.8,11\n",
+                    fix3 = "12/05/2019,10:00:20,51.7,-3.7,12\n";
+  const std::string rug1 = "12:34.5,x,x,x,51.5,-3.9,1,2,3,4,5,6\n", rug2 = "12:35.5,x,x,x,51.6,-3.8,1,2,3,4,5,6\n";
+  struct Case {
+    const char* what;
+    GpsReader reader;
+    std::string text;
+    std::int64_t fixes;
+    std::int64_t rejected;
+    std::string first_rejected;  // the report's naming of the first line that gave no fix
+    std::int64_t text_lines;
+    std::vector<double> latitudes;  // of the fixes, in order (when given)
+    std::int64_t bad_positions = 0;
+    std::int64_t extra_fields = 0;
+  };
+  // hhmmss, HDOP, latitude dd mm.mmmm N/S, longitude ddd mm.mmmm E/W, valid, satellites, height.
+  const std::string raw1 = "100000012" "51300000N" "003067890W" "17" "00123" "0",
+                    raw3 = "100020012" "52300000N" "003067890W" "17" "00123" "0";
+  const Case cases[] = {
+      {"six lines, three passed over", GpsReader::Csv,
+       "date,time,lat,lon,alt\n" + fix1 + "tag refitted here\n " + fix2 + "+" + fix3 + "#end\n", 3, 2,
+       "line 3: tag refitted here", 2, {51.5, 51.6, 51.7}},
+      {"a space before the date", GpsReader::Csv, fix1 + "  " + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a '+' before the date", GpsReader::Csv, "+" + fix1 + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a second header line", GpsReader::Csv, "date,time,lat,lon,alt\nd,t,deg,deg,m\n" + fix1, 1, 1,
+       "line 2: d,t,deg,deg,m", 1, {51.5}},
+      {"a short line is named", GpsReader::Csv, fix1 + "12/05/2019,10:00:05,51.6\n" + fix3, 2, 1,
+       "line 2: 12/05/2019,10:00:05,51.6", 0, {51.5, 51.7}},
+      {"blank lines stay unnamed, a '+' after them reads", GpsReader::Csv, "\n" + fix1 + "  \r\n\n+" + fix2, 2, 0, "",
+       0, {51.5, 51.6}},
+      {"a text line in a .bab file", GpsReader::Bab,
+       "date,time,lat,lon,alt,temp\n" + fix1 + "battery low\n" + fix2, 2, 1, "line 3: battery low", 1, {51.5, 51.6}},
+      {"a '+' and a space in a .bab file", GpsReader::Bab, "+" + fix1 + " " + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a text line in a rugby file", GpsReader::Rugby,
+       "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n" + rug1 + "half time\n" + rug2, 2, 1, "odd.rug line 3: half time", 1,
+       {51.5, 51.6}},
+      {"a space and a '+' in a rugby file", GpsReader::Rugby, " " + rug1 + "+" + rug2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a rugby line without a clock is named", GpsReader::Rugby, rug1 + "12.5,x,x,x,51.6,-3.8\n", 1, 1,
+       "odd.rug line 2: 12.5,x,x,x,51.6,-3.8", 0, {51.5}},
+      {"rugby latitude 95.5", GpsReader::Rugby, rug1 + "12:35.5,x,x,x,95.5,-3.8,1,2,3,4,5,6\n", 1, 1,
+       "odd.rug line 2: 12:35.5,x,x,x,95.5,-3.8,1,2,3,4,5,6", 0, {51.5}, 1},
+      {"rugby longitude -300 and 1e308", GpsReader::Rugby,
+       "12:34.5,x,x,x,51.5,-300,1\n12:34.6,x,x,x,1e308,-3.9,1\n" + rug2, 1, 2, "odd.rug line 1: 12:34.5,x,x,x,51.5,-300,1",
+       0, {51.6}, 2},
+      {".raw latitude degrees 95", GpsReader::Raw, raw_of({raw1, "100010012" "95000000N" "003067890W" "17" "00123" "0", raw3}),
+       2, 1, "record 2: 100010012" "95000000N" "003067890W" "17" "00123" "0", 0, {51.5, 52.5}, 1},
+      {".raw longitude degrees 999", GpsReader::Raw, raw_of({"100010012" "51300000N" "999000000E" "17" "00123" "0", raw3}),
+       1, 1, "record 1: 100010012" "51300000N" "999000000E" "17" "00123" "0", 0, {52.5}, 1},
+      {".raw minutes 99.9999", GpsReader::Raw,
+       raw_of({raw1, "100010012" "51999999N" "003067890W" "17" "00123" "0", "100010012" "51300000N" "003999999W" "17" "00123" "0", raw3}),
+       2, 2, "record 2: 100010012" "51999999N" "003067890W" "17" "00123" "0", 0, {51.5, 52.5}, 2},
+      {"a decimal-comma line under the header (empty fields after the last are none)", GpsReader::Csv,
+       "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10,,\n12/05/2019,10:00:10,51,6,-3,8,11\n" + fix3, 2, 1,
+       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11", 0, {51.5, 51.7}, 0, 1},
+      {"a decimal-comma line in a .bab file", GpsReader::Bab,
+       "date,time,lat,lon,alt,temp\n" + fix1 + "12/05/2019,10:00:10,51,6,-3,8,11,20\n", 1, 1,
+       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11,20", 0, {51.5}, 0, 1},
+      {"a decimal-comma line in a rugby file", GpsReader::Rugby,
+       "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n" + rug1 + "12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6\n", 1, 1,
+       "odd.rug line 3: 12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6", 0, {51.5}, 0, 1},
+      {".raw latitude 90 and longitude 180 on the dot read", GpsReader::Raw,
+       raw_of({"100010012" "90000000S" "180000000W" "17" "00123" "0"}), 1, 0, "", 0, {-90.0}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const GpsLoad load = load_with(c.reader, dir, c.text);
+    ASSERT_TRUE(load.table.has_value()) << c.what;
+    const GpsLoadReport& r = load.report;
+    EXPECT_EQ(load.table->GPS_coords, c.fixes) << c.what;
+    EXPECT_EQ(r.rejected_lines, c.rejected) << c.what;
+    EXPECT_EQ(r.first_rejected, c.first_rejected) << c.what;
+    EXPECT_EQ(r.text_lines, c.text_lines) << c.what;
+    EXPECT_EQ(r.bad_position_lines, c.bad_positions) << c.what;
+    EXPECT_EQ(r.first_bad_position, c.bad_positions > 0 ? c.first_rejected : "") << c.what;
+    EXPECT_EQ(r.extra_field_lines, c.extra_fields) << c.what;
+    EXPECT_EQ(r.first_extra_fields, c.extra_fields > 0 ? c.first_rejected : "") << c.what;
+    for (std::size_t i = 0; i < c.latitudes.size() && i < static_cast<std::size_t>(load.table->GPS_coords); ++i)
+      EXPECT_DOUBLE_EQ(load.table->latitude(static_cast<std::int64_t>(i)), c.latitudes[i]) << c.what << " fix " << i;
+    if (c.reader == GpsReader::Csv || c.reader == GpsReader::Bab)
+      expect_same_load(load, load_gps_csv_text_line_by_line(c.text, c.reader == GpsReader::Bab), c.what);
   }
 }
 

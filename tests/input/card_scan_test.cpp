@@ -568,13 +568,19 @@ TEST_F(InputTest, RecoveryPairsOutsideTheFileOrTableFindNoData) {
   EXPECT_EQ(app->store.max_number_of_events, 200);
 }
 
-// GPS fixes with recognisable contents: "$" and the fix number.
+// GPS fixes with recognisable contents: "$" and the fix number, at positions on the Earth (a
+// record off it gives no fix).
 std::vector<test::GpsFixBytes> fixes(int n) {
   std::vector<test::GpsFixBytes> out(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    out[static_cast<std::size_t>(i)].fill(static_cast<std::uint8_t>('0' + i % 10));
-    out[static_cast<std::size_t>(i)][0] = '$';
-    out[static_cast<std::size_t>(i)][35] = '#';
+    test::GpsFixBytes& f = out[static_cast<std::size_t>(i)];
+    f.fill(static_cast<std::uint8_t>('0' + i % 10));
+    f[0] = '$';
+    f[35] = '#';
+    f[9] = static_cast<std::uint8_t>('0' + i % 9);   // latitude degrees below 90
+    f[11] = static_cast<std::uint8_t>('0' + i % 6);  // latitude minutes below 60
+    f[18] = '0';                                     // longitude degrees below 100
+    f[21] = static_cast<std::uint8_t>('0' + i % 6);  // longitude minutes below 60
   }
   return out;
 }

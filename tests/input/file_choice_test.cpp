@@ -295,6 +295,54 @@ TEST_F(InputTest, AFileOfTheWrongKindOrAFolderIsNamedAndNotLoaded) {
   }
 }
 
+// Column text as a researcher may have it, chosen with the column button, each row the file and
+// the events or message it must give: one short line among twenty shifted every later event's
+// axes without a word, and a file with a byte-order mark under some 30 bytes was refused as no
+// text. A line with the wrong number of values gives no event, counted and the first named; its
+// neighbours keep their own values.
+TEST_F(InputTest, ColumnTextLinesGiveTheirOwnEventsAndTheOddOnesAreNamed) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += i == 7 ? "70 71\n" : std::to_string(i) + " " + std::to_string(-i) + " 9.81\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<double> events;  // x, y, z of every event
+    std::string message;         // the message shown, empty for none
+  };
+  std::vector<double> nineteen;
+  for (int i = 1; i <= 20; ++i)
+    if (i != 7) nineteen.insert(nineteen.end(), {static_cast<double>(i), static_cast<double>(-i), 9.81});
+  const Case cases[] = {
+      {"one short line among twenty", twenty, nineteen,
+       "1 lines of the column file do not hold three numbers (x y z) and gave no event; the first is line 7: 70 71"},
+      {"a line of four values", "1 2 3\n4 5 6 7\r\n8 9 10\r\n", {1, 2, 3, 8, 9, 10},
+       "1 lines of the column file do not hold three numbers (x y z) and gave no event; the first is line 2: 4 5 6 7"},
+      {"a header and a note", "x y z\n1 2 3\nnote: lid off\n4 5 6", {1, 2, 3, 4, 5, 6},
+       "2 lines of the column file do not hold three numbers (x y z) and gave no event (6 entries are not numbers); "
+       "the first is line 1: x y z"},
+      {"a byte-order mark, 15 bytes", bom + "1 2 3\n4 5 6\n", {1, 2, 3, 4, 5, 6}, ""},
+      {"a byte-order mark and a Windows line end, 10 bytes", bom + "1 2 3\r\n", {1, 2, 3}, ""},
+  };
+  for (const Case& c : cases) {
+    for (auto& tb : app->io.type_buttons()) tb.button->set_enabled(true);
+    app->io.select_file_to_convert_button.set_enabled(true);
+    dialogs.clear();
+    choose_path(dir.write("columns.txt", c.text).string(), &app->io.select_file_by_type_button_col);
+    const auto msgs = dialogs.messages();
+    EXPECT_FALSE(std::any_of(msgs.begin(), msgs.end(), [](const std::string& m) { return m.starts_with(kNotColumnText); }))
+        << c.what;
+    const auto about_lines = std::find_if(msgs.begin(), msgs.end(),
+                                          [](const std::string& m) { return m.find("of the column file") != std::string::npos; });
+    EXPECT_EQ(about_lines == msgs.end() ? std::string() : *about_lines, c.message) << c.what;
+    const std::vector<std::int32_t>& store = app->io.whole_files.col_store;
+    EXPECT_EQ(app->io.textBox4.text(), std::to_string(c.events.size() / 3)) << c.what;
+    ASSERT_EQ(store.size(), c.events.size()) << c.what;
+    for (std::size_t i = 0; i < store.size(); ++i)
+      EXPECT_EQ(store[i], static_cast<std::int32_t>(c.events[i] * 4096.0)) << c.what << " value " << i;
+  }
+}
+
 TEST_F(InputTest, MissingFileIsNotReportedAsAnalysed) {
   choose_path((dir.path() / "no such card.txt").string());
   EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Unable to open file"});

@@ -15,6 +15,7 @@
 #include "input/small_cards.h"
 #include "input/whole_file_inputs.h"
 #include "platform/decimal.h"
+#include "platform/text.h"
 #include "support/temp_dir.h"
 
 namespace trevant {
@@ -147,16 +148,76 @@ TEST(Old, RecordFieldsAndTheEventCount) {
   EXPECT_EQ(old_events(std::uint64_t{512} * 100000, 10000000), kOldEvents);
 }
 
+// The reference for the column parser: one pass over the lines, each split at whitespace into
+// tokens converted whole in the C locale and truncated to 1/4096. A line of three numbers is an
+// event; any other line that is not blank gives none and is counted (the first named), tokens
+// that do not convert in `skipped`.
+struct ColumnReference {
+  std::vector<std::int32_t> values;
+  std::int64_t skipped = 0, bad_lines = 0;
+  std::string first_bad;
+};
+
+ColumnReference one_pass_over_lines(std::string_view text) {
+  ColumnReference r;
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  std::int64_t line_no = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t nl = text.find('\n', at);
+    const std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++line_no;
+    std::vector<std::int32_t> values;
+    int tokens = 0;
+    bool bad = false;
+    for (std::size_t i = 0; i < line.size();) {
+      while (i < line.size() && space(line[i])) ++i;
+      const std::size_t s = i;
+      while (i < line.size() && !space(line[i])) ++i;
+      if (i == s) break;
+      ++tokens;
+      double v = 0;
+      const auto res = std::from_chars(line.data() + s, line.data() + i, v);
+      if (res.ec == std::errc() && res.ptr == line.data() + i && std::isfinite(v)) {
+        values.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
+      } else {
+        ++r.skipped;
+        bad = true;
+      }
+    }
+    if (tokens == 0) continue;
+    if (tokens == 3 && !bad) {
+      r.values.insert(r.values.end(), values.begin(), values.end());
+      continue;
+    }
+    std::string_view shown = line;
+    if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
+    if (r.bad_lines++ == 0) r.first_bad = platform::named_line(line_no, shown);
+  }
+  return r;
+}
+
+void expect_reference(const ColumnNumbers& out, const ColumnReference& want, const std::string& what) {
+  EXPECT_TRUE(out.col_store == want.values) << what;
+  EXPECT_EQ(out.events, static_cast<std::int64_t>(want.values.size() / 3)) << what;
+  EXPECT_EQ(out.skipped, want.skipped) << what;
+  EXPECT_EQ(out.bad_lines, want.bad_lines) << what;
+  EXPECT_EQ(out.first_bad_line, want.first_bad) << what;
+}
+
 TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
-  const std::string text = "1 2.5 -3\n4e1\t5\r\n6 x 7 8\n\n9 10 ";
+  const std::string text = "1 2.5 -3\n4e1\t5 6\r\n6 x 7\n\n9 10 11 12\n-1 -2 -3";
   ColumnNumbers whole;
   ColumnParser().feed(text, true, whole);
-  EXPECT_EQ(whole.events, 3);  // ten numbers: the tenth is not used
+  EXPECT_EQ(whole.events, 3);
   EXPECT_EQ(whole.skipped, 1);
+  EXPECT_EQ(whole.bad_lines, 2);
+  EXPECT_EQ(whole.first_bad_line, "line 3: 6 x 7");
   ASSERT_EQ(whole.col_store.size(), 9u);
   EXPECT_EQ(whole.col_store[1], static_cast<std::int32_t>(2.5 * 4096));
   EXPECT_EQ(whole.col_store[2], -3 * 4096);
   EXPECT_EQ(whole.col_store[3], 40 * 4096);
+  EXPECT_EQ(whole.col_store[8], -3 * 4096);
   for (std::size_t piece = 1; piece < 9; ++piece) {
     ColumnNumbers out;
     ColumnParser p;
@@ -164,6 +225,8 @@ TEST(ColumnText, PiecesOfAnySizeGiveTheSameNumbers) {
       p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
     EXPECT_EQ(out.col_store, whole.col_store) << piece;
     EXPECT_EQ(out.skipped, whole.skipped) << piece;
+    EXPECT_EQ(out.bad_lines, whole.bad_lines) << piece;
+    EXPECT_EQ(out.first_bad_line, whole.first_bad_line) << piece;
   }
 }
 
@@ -182,7 +245,7 @@ TEST(ColumnText, FilesWithAMarkOrWindowsLineEndsReadAsThePlainFile) {
       {"a mark", bom + "1 2 3\n4 5 6\n", {1, 2, 3, 4, 5, 6}, 0},
       {"a mark and Windows line ends", bom + "1 2 3\r\n4 5 6\r\n", {1, 2, 3, 4, 5, 6}, 0},
       {"a mark alone", bom, {}, 0},
-      {"the mark's bytes inside the file are no number", "1 2 3\n" + bom + "4 5 6 7\n", {1, 2, 3, 5, 6, 7}, 1},
+      {"the mark's bytes inside the file are no number", "1 2 3\n" + bom + "4 5 6\n7 8 9\n", {1, 2, 3, 7, 8, 9}, 1},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -196,56 +259,40 @@ TEST(ColumnText, FilesWithAMarkOrWindowsLineEndsReadAsThePlainFile) {
   }
 }
 
-// The parts parsed on several threads give the numbers and skipped count of one pass over the
-// text token by token, however the pieces and the parts cut it.
-// The reference for the column parser: one pass over whitespace-separated tokens, each converted
-// whole in the C locale and truncated to 1/4096; whole rows of three kept, tokens that do not
-// convert counted in `skipped`.
-std::vector<std::int32_t> one_pass_over_tokens(std::string_view text, std::int64_t& skipped) {
-  std::vector<std::int32_t> values;
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && space(text[i])) ++i;
-    const std::size_t s = i;
-    while (i < text.size() && !space(text[i])) ++i;
-    if (i == s) break;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + s, text.data() + i, v);
-    if (r.ec == std::errc() && r.ptr == text.data() + i && std::isfinite(v))
-      values.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
-    else
-      ++skipped;
-  }
-  values.resize(values.size() / 3 * 3);
-  return values;
-}
-
-TEST(ColumnText, ThePartsParsedTogetherEqualOnePassOverTheTokens) {
+// The parts parsed on several threads give the events, counts and first named line of one pass
+// over the text line by line, however the pieces and the parts cut it.
+TEST(ColumnText, ThePartsParsedTogetherEqualOnePassOverTheLines) {
   std::mt19937 rng(23);
-  static const char* const kSeparators[] = {" ", "\t", "\n", "\r\n", "  ", "\n\n", "\f", "\v"};
+  static const char* const kSpaces[] = {" ", "\t", "  ", "\f", "\v", " \t "};
+  static const char* const kLineEnds[] = {"\n", "\r\n", "\n\n", " \n", "\r\n\r\n"};
   static const char* const kOdd[] = {"x", "1e", "-", "nan", "1.2.3", "+5", "0x10", "1e400", "9007199254740993",
                                      "123456789012345678901", "1e-30", ".5", "5."};
   std::string text;
   while (text.size() < 3'000'000) {
-    const unsigned kind = rng() % 50;
-    if (kind == 0) text += kOdd[rng() % std::size(kOdd)];
-    else if (kind == 1) text += std::string(1 + rng() % 3000, '7');  // a long token over part cuts
-    else {
-      text += (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
-      if (rng() % 2) text += "." + std::to_string(rng() % 1000);
+    const unsigned shape = rng() % 60;
+    const int tokens = shape == 0 ? 2 : shape == 1 ? 4 : shape == 2 ? 0 : 3;  // a short, long or blank line now and then
+    for (int t = 0; t < tokens; ++t) {
+      if (t > 0 || rng() % 20 == 0) text += kSpaces[rng() % std::size(kSpaces)];
+      const unsigned kind = rng() % 150;
+      if (kind == 0) text += kOdd[rng() % std::size(kOdd)];
+      else if (kind == 1) text += std::string(1 + rng() % 3000, '7');  // a long token over part cuts
+      else {
+        text += (rng() % 3 == 0 ? "-" : "") + std::to_string(rng() % 100000);
+        if (rng() % 2) text += "." + std::to_string(rng() % 1000);
+      }
     }
-    text += kSeparators[rng() % std::size(kSeparators)];
+    text += kLineEnds[rng() % std::size(kLineEnds)];
   }
-  std::int64_t expected_skipped = 0;
-  const std::vector<std::int32_t> expected = one_pass_over_tokens(text, expected_skipped);
+  text += "1 2 3";  // a last line without its line end
+  const ColumnReference want = one_pass_over_lines(text);
+  ASSERT_GT(want.bad_lines, 100);
+  ASSERT_GT(want.skipped, 100);
   for (const std::size_t piece : {std::size_t{4096}, std::size_t{300'001}, std::size_t{1} << 20, text.size()}) {
     ColumnNumbers out;
     ColumnParser p;
     for (std::size_t at = 0; at < text.size(); at += piece)
       p.feed(std::string_view(text).substr(at, piece), at + piece >= text.size(), out);
-    EXPECT_EQ(out.skipped, expected_skipped) << piece;
-    EXPECT_EQ(out.events, static_cast<std::int64_t>(expected.size() / 3)) << piece;
-    EXPECT_TRUE(out.col_store == expected) << piece;
+    expect_reference(out, want, "pieces of " + std::to_string(piece));
   }
 }
 
@@ -294,13 +341,10 @@ TEST(ColumnText, WholeNumberConversionEqualsTheConversionAtItsEdges) {
       "-524287.999999", "524287", "999999999999999", "9999999999.99999", "1234567890123456", "0.333333",
       "-0.666667", "3e2", "-2.5E-3", "+5", "1e400", "x", "-", ".5", "5.", "007.250"};
   for (const std::string& t : tokens)
-    for (const std::string& text : {t + " 1 2\r\n", "1 2\r\n3 " + t + "\r\n4 5 6\n", "1 2\n3 4 " + t}) {
-      std::int64_t expected_skipped = 0;
-      const std::vector<std::int32_t> expected = one_pass_over_tokens(text, expected_skipped);
+    for (const std::string& text : {t + " 1 2\r\n", "1 2 3\r\n4 " + t + " 5\r\n6 7\n8 9 10\n", "1 2 3\n4 5 " + t}) {
       ColumnNumbers out;
       ColumnParser().feed(text, true, out);
-      EXPECT_EQ(out.col_store, expected) << text;
-      EXPECT_EQ(out.skipped, expected_skipped) << text;
+      expect_reference(out, one_pass_over_lines(text), text);
     }
 }
 

@@ -290,6 +290,26 @@ TEST(LineBuffer, ALineLongerThanTheLongestGoesToItsEnd) {
   }
 }
 
+// A line over the longest whose end came in the same read was handed on whole and not counted
+// (39 lines of 5,000 bytes: "Dropped (bytes)" 0). Every line longer than the longest goes,
+// counted, however the reads cut it: here the device's bytes cut at each place in two reads.
+TEST(ScriptedSerialPort, EveryLineLongerThanTheLongestIsDroppedAndCountedWhereverTheReadsCutIt) {
+  const std::string long_line(5000, '7');
+  const std::string sent = "before\r\n" + long_line + "\r\nafter\n" + std::string(kSerialLongestLine, '8') + "\nlast\n";
+  const std::vector<std::string> kept = {"before", "after", std::string(kSerialLongestLine, '8'), "last"};
+  for (std::size_t cut = 0; cut <= sent.size(); ++cut) {
+    ScriptedSerialPort port;
+    ASSERT_EQ(port.open("ttyS0", kSerialRealtimeBaud), SerialOpenResult::Opened);
+    std::vector<std::string> got;
+    for (const std::string_view piece : {std::string_view(sent).substr(0, cut), std::string_view(sent).substr(cut)}) {
+      port.feed(piece);
+      while (auto line = port.read_line(kSerialTickWait)) got.push_back(*line);
+    }
+    ASSERT_EQ(got, kept) << "cut at " << cut;
+    ASSERT_EQ(port.bytes_dropped(), long_line.size() + 2) << "cut at " << cut;
+  }
+}
+
 TEST_F(LinkFixture, NoPortDisablesTheRealtimeList) {
   port.names.clear();
   find_serial_ports(s, port);

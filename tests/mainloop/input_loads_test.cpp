@@ -220,16 +220,20 @@ TEST_F(InputLoadsTest, FingerFilesLoadTheirHexWordsWithAMadeUpTime) {
   EXPECT_EQ(at(CH_YEAR, 2), 2014);
 }
 
-TEST_F(InputLoadsTest, ColumnTextIsOneStreamOfNumbersAndLoadsSplitBySplit) {
-  std::string text = "0 0 0 junk\n";
-  for (int e = 1; e < 1000; ++e) text += std::to_string(e) + (e % 2 ? " " : "\n") + std::to_string(-e) + " 0.5\n";
+// Column text is one event a line (x y z); a line that holds other than three numbers gives
+// none, and the lines around it keep their own values.
+TEST_F(InputLoadsTest, ColumnTextIsOneEventALineAndLoadsSplitBySplit) {
+  std::string text = "x y z\n0 0 0\n";
+  for (int e = 1; e < 1000; ++e) text += std::to_string(e) + (e % 2 ? " " : "\t ") + std::to_string(-e) + " 0.5\n";
   const auto path = dir.file("cols.txt");
   test::write_text(path, text + "7\n");
   choose(path, app->io.select_file_by_type_button_col);
   ASSERT_EQ(app->io.textBox4.text(), "1000");
-  // The unparsed token is reported once.
+  // The lines that gave no event are reported once.
   ASSERT_EQ(dialogs.messages().size(), 2u);
-  EXPECT_NE(dialogs.messages()[0].find("1 entries"), std::string::npos);
+  EXPECT_EQ(dialogs.messages()[0],
+            "2 lines of the column file do not hold three numbers (x y z) and gave no event (3 entries are not numbers); "
+            "the first is line 1: x y z");
   app->io.scale_column_acc_tb.set_text("1");
   app->io.freq_det_val.set_text("10");
   // The working folder enables loading and asks for the sampling frequency.

@@ -166,6 +166,7 @@ bool colour_scheme_save_Click(App& app) {
 
 ColourSchemeRead read_colour_scheme_csv(std::string_view text, std::span<std::int32_t> table) {
   ColourSchemeRead r;
+  text = platform::without_utf8_bom(text);
   const std::size_t eol = text.find_first_of("\r\n");
   std::string_view line = text.substr(0, eol);
   std::size_t k = 0;

@@ -180,7 +180,14 @@ void same(const Reader& in, T a, T b, const char* what) {
   if (a != b) in.fail(std::string(what) + " differs from its first value");
 }
 
-void read_node(Reader& in, Behavioural_Cascade_Cherry& r) {
+// A parent a node can hang from: a root's own sphere (root r's address is bit r - 1) or another
+// node of the file.
+bool parent_exists(std::int64_t parent, std::size_t roots, const std::vector<std::int32_t>& nodes) {
+  if (parent > 0 && (parent & (parent - 1)) == 0 && highest_bit(parent) < static_cast<int>(roots)) return true;
+  return std::find(nodes.begin(), nodes.end(), parent) != nodes.end();
+}
+
+void read_node(Reader& in, Behavioural_Cascade_Cherry& r, std::size_t roots, const std::vector<std::int32_t>& nodes) {
   std::array<std::int32_t, 7> head{};
   in.values(std::span(head));
   r.type = head[0], r.kmeans_k = head[1], r.kmeans_method = head[2], r.limits_mode = head[3];
@@ -223,6 +230,9 @@ void read_node(Reader& in, Behavioural_Cascade_Cherry& r) {
   if (top < 1 || r.parent_address != address - (std::int64_t{1} << top))
     in.fail("node " + std::to_string(address) + " cannot have parent " + std::to_string(r.parent_address) +
             " (a node's parent is its address without its highest bit)");
+  if (!parent_exists(r.parent_address, roots, nodes))
+    in.fail("node " + std::to_string(address) + " hangs from " + std::to_string(r.parent_address) +
+            ", which is neither a root nor a node of the file");
   same(in, s[19], s[10], "selection_mode");
   std::array<float, 8> hist{};
   in.values(std::span(hist));
@@ -342,10 +352,21 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
     const std::vector<std::int32_t> addresses = in.list<std::int32_t>(static_cast<std::size_t>(nodes));
     each_within(in, addresses, std::int32_t{1}, static_cast<std::int32_t>(kMostAddress), "a node address");
     no_repeats(in, addresses);
+    // The nodes form a tree under the roots: none sits at a root's own address (one bit, so no
+    // parent), and each is in its root's address list, where "create sub node" looks for the
+    // addresses taken (a node missing there would be made a second time).
+    for (const std::int32_t a : addresses) {
+      if ((a & (a - 1)) == 0)
+        in.fail("node " + std::to_string(a) + " sits at the address of root " + std::to_string(highest_bit(a) + 1) +
+                "'s own sphere (a node's address has a root's bit and a higher one)");
+      const bool listed = std::any_of(c.behaviour_cascade_addresses.begin(), c.behaviour_cascade_addresses.end(),
+                                      [a](const std::vector<std::int64_t>& l) { return std::find(l.begin(), l.end(), a) != l.end(); });
+      if (!listed) in.fail("node " + std::to_string(a) + " is in no root's address list");
+    }
     c.cherry_struct.resize(static_cast<std::size_t>(nodes));
     for (std::size_t n = 0; n < c.cherry_struct.size(); ++n) {
       c.cherry_struct[n].address = addresses[n];
-      read_node(in, c.cherry_struct[n]);
+      read_node(in, c.cherry_struct[n], r_count, addresses);
     }
     in.finish();
     result.cascade = std::move(c);

@@ -39,8 +39,9 @@ struct CascadeParse {
   std::string error;  // "line L: ..." when refused
 };
 // Every count is checked against the file and the store's limits (at most 31 roots, lists of at
-// most 1,001 values, 1,000 nodes, 100 k-means nodes); anything short, long or unreadable refuses
-// the whole file. The drawing aids (rings, structure, ring colours) are carried over from `keep`.
+// most 1,001 values, 1,000 nodes, 100 k-means nodes), and the nodes must form a tree under the
+// roots (each node in a root's address list, none at a root's own address, every parent a root or
+// a node of the file); anything short, long, unreadable or no tree refuses the whole file. The drawing aids (rings, structure, ring colours) are carried over from `keep`.
 CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& keep);
 
 // ---- over the application object (visual_val is not used; defined in cascade_ops.cpp) ----

@@ -108,6 +108,28 @@ TEST_F(ColourSchemeTest, ShortOrDamagedFileChangesOnlyWhatParsesAndSaysSo) {
   }
 }
 
+// A scheme saved by an editor that writes a byte-order mark lost its first value (the mark made
+// it no number): files with a mark or Windows line ends give the values of the plain file.
+TEST_F(ColourSchemeTest, FilesWithAMarkOrWindowsLineEndsLoadEveryValue) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string values;
+  for (int k = 0; k < kColourSchemeValues; ++k) values += std::to_string(k % 256) + ",";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  for (const Case& c : {Case{"a mark", bom + values}, Case{"a mark and a Windows line end", bom + values + "\r\n"}}) {
+    app->display.colour_scheme_reset_defaults.click();
+    dialogs.clear();
+    dialogs.file_answers.push_back(dir.write("scheme.csv", c.text).string());
+    app->display.colour_scheme_load.click();
+    EXPECT_EQ(table()[0], 0) << c.what;
+    EXPECT_EQ(table()[1], 1) << c.what;
+    EXPECT_EQ(table()[300], 300 % 256) << c.what;
+    EXPECT_TRUE(dialogs.messages().empty()) << c.what << ": " << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
+  }
+}
+
 // A failed save named no cause, so the user could not tell a missing folder from a full disk.
 TEST_F(ColourSchemeTest, FailedSaveIsNotReportedAsCreatedAndNamesItsCause) {
   app->io.textBox3.set_text((dir.path() / "no such folder").string());

@@ -270,7 +270,11 @@ TEST_F(CascadeOpsTest, CyclesAndRepeatedAddressesAreRefusedWithTheirLine) {
       {"a node its own parent", [&](CascadeState& c) { c.cherry_struct[0] = node(c, 3, 3); }, "node 3 cannot have parent 3",
        ",3,"},
       {"two nodes each the other's parent",
-       [&](CascadeState& c) { c.cherry_struct = {node(c, 3, 5), node(c, 5, 3)}; }, "node 3 cannot have parent 5", ",5,"},
+       [&](CascadeState& c) {
+         c.cherry_struct = {node(c, 3, 5), node(c, 5, 3)};
+         c.behaviour_cascade_addresses[0].push_back(5);  // listed, so the cycle is what is refused
+       },
+       "node 3 cannot have parent 5", ",5,"},
       {"a parent in another root", [&](CascadeState& c) { c.cherry_struct[0] = node(c, 3, 2); },
        "node 3 cannot have parent 2", ",2,"},
       {"a node record repeated", [&](CascadeState& c) { c.cherry_struct.push_back(c.cherry_struct[0]); },

@@ -3,6 +3,8 @@
 // classification of points and selected events, and the file's text, round trip and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -408,6 +410,53 @@ TEST(CascadeFile, ADamagedFileIsRefusedNamingItsLine) {
   std::string crlf;
   for (const auto& l : lines) crlf += l + "\r\n";
   EXPECT_TRUE(parse_cascade_structure(crlf, c).cascade);
+}
+
+// Files whose nodes are no tree were imported: a node whose parent exists nowhere, a node in no
+// root's address list (the next "create sub node" made a second node of its address), a node at
+// a root's own address with parent 0. Each is refused naming its line; the loaded cascade stays.
+TEST(CascadeFile, NodesThatAreNoTreeAreRefusedNamingTheirLine) {
+  // Two roots; root 1 has node 3 (root 1's list "1,3,", root 2's "2,", the node addresses "3,").
+  CascadeState c;
+  std::vector<std::string> console;
+  for (int r = 0; r < 2; ++r) {
+    int root = -1;
+    ASSERT_EQ(add_root(c, root, console), RootOutcome::Created);
+    c.behav_cascade_first_layer[static_cast<std::size_t>(r)] = 1;
+  }
+  sub_node(c, 1);
+  const std::vector<std::string> lines = lines_of(cascade_structure_text(c));
+  const auto line_of = [&](const std::function<bool(const std::string&)>& is) {
+    const auto at = std::find_if(lines.begin(), lines.end(), is);
+    EXPECT_NE(at, lines.end());
+    return static_cast<int>(at - lines.begin()) + 1;
+  };
+  const int root1_list = line_of([](const std::string& l) { return l == "1,3,"; });
+  const int nodes = line_of([](const std::string& l) { return l == "3,"; });
+  const int settings = line_of([](const std::string& l) { return std::count(l.begin(), l.end(), ',') == 20; });
+  ASSERT_EQ(with_value(lines[static_cast<std::size_t>(settings - 1)], 18, "1"), lines[static_cast<std::size_t>(settings - 1)]);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> changes;  // line (from 1), its new text
+    int fault_line;
+  };
+  const auto parent = [&](const char* p) { return with_value(lines[static_cast<std::size_t>(settings - 1)], 18, p); };
+  const Case cases[] = {
+      {"a node whose parent exists nowhere (node 7 under 3, no node 3)",
+       {{root1_list, "1,7,"}, {nodes, "7,"}, {settings, parent("3")}}, settings},
+      {"a node in no root's address list", {{root1_list, "1,5,"}}, nodes},
+      {"a node at root 2's own address with parent 0", {{root1_list, "1,2,"}, {nodes, "2,"}, {settings, parent("0")}}, nodes},
+  };
+  CascadeState loaded = one_root();
+  for (const Case& k : cases) {
+    std::vector<std::string> changed = lines;
+    for (const auto& [line, text] : k.changes) changed[static_cast<std::size_t>(line - 1)] = text;
+    const CascadeParse parsed = parse_cascade_structure(text_of(changed), loaded);
+    EXPECT_FALSE(parsed.cascade) << k.what;
+    EXPECT_EQ(parsed.error.substr(0, parsed.error.find(':')), "line " + std::to_string(k.fault_line))
+        << k.what << ": " << parsed.error;
+  }
+  EXPECT_TRUE(parse_cascade_structure(text_of(lines), loaded).cascade) << "the tree itself reads";
 }
 
 TEST(CascadeFile, TinyFilesWithValuesTheAddressListCannotHoldAreRefusedNamingTheirLine) {
