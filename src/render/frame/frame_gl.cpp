@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdio>
 
 #include "render/frame/frame_rules.h"
@@ -31,6 +32,103 @@ void ReSizeGLScene(int width, int height) {
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out) {
   for (const RenderLayer& layer : layers)
     if (layer.draw) layer.draw(in, out);
+}
+
+namespace {
+
+// The GL state the set-up layer leaves, saved before the scene's layers and restored after them,
+// so the layers over the scene start from it in every frame.
+struct SetUpState {
+  std::array<GLdouble, 16> projection{}, modelview{};
+  void save() {
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  }
+  void restore() const {
+    glPopClientAttrib();
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(modelview.data());
+  }
+};
+
+void set_pixel_store() {
+  for (const GLenum e : {GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT}) glPixelStorei(e, 1);
+  for (const GLenum e : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
+                         GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS})
+    glPixelStorei(e, 0);
+}
+
+void take_scene(KeptScene& kept, int w, int h) {
+  kept.valid = false;
+  kept.width = w;
+  kept.height = h;
+  kept.rgba.resize(4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  set_pixel_store();
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
+  kept.valid = glGetError() == GL_NO_ERROR;
+}
+
+// The kept pixels written over the whole window as they were read: no test, blending or
+// texturing on the way, the depth buffer left as the set-up cleared it.
+void put_back_scene(const KeptScene& kept) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DITHER);
+  glPixelZoom(1, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kept.width, 0, kept.height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2i(0, 0);
+  set_pixel_store();
+  glDrawPixels(kept.width, kept.height, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
+}
+
+}  // namespace
+
+void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
+                    KeptSceneUse use, KeptScene& kept) {
+  const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
+  if (use == KeptSceneUse::PutBack &&
+      (!kept.valid || kept.width != w || kept.height != h || kept.rgba.size() != 4 * static_cast<std::size_t>(w) * h))
+    use = KeptSceneUse::Take;
+  // Without a context (a counting host) there is nothing to keep.
+  if (use != KeptSceneUse::None && glGetString(GL_VERSION) == nullptr) use = KeptSceneUse::None;
+  if (use == KeptSceneUse::None) {
+    Render_new_viz(layers, in, out);
+    return;
+  }
+  SetUpState set_up;
+  bool saved = false, over = false;
+  for (const RenderLayer& layer : layers) {
+    if (!layer.over_scene) {
+      if (use == KeptSceneUse::PutBack && saved) continue;
+      if (layer.draw) layer.draw(in, out);
+      if (!saved) {  // the first layer is the set-up
+        set_up.save();
+        saved = true;
+      }
+      continue;
+    }
+    if (!over) {
+      over = true;
+      if (use == KeptSceneUse::Take) take_scene(kept, w, h);
+      else put_back_scene(kept);
+      if (saved) set_up.restore();
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (layer.draw) layer.draw(in, out);
+  }
 }
 
 void frame_set_up_basic(const render_frame_inputs& in, RenderOutputs&) {
