@@ -85,12 +85,14 @@ struct RenderLayer {
 };
 std::vector<RenderLayer> render_layer_order();
 
-// The scene's pixels as the last full frame left them before the layers over it were drawn, and
-// what they were drawn from (`key` and `instance_keys`, digests of everything the scene's layers
-// read that the mouse can change). A frame asked for by a mouse event draws only the layers over the scene on
-// these pixels while the key is the same; any other request draws the whole frame again.
+// The scene's pixels as the last full frame left them before the layers over it were drawn, kept
+// as a texture of the window's GL context (`texture`, a GL name; 0 none), and what they were
+// drawn from (`key` and `instance_keys`, digests of everything the scene's layers read that the
+// mouse can change). A frame asked for by a mouse event draws only the layers over the scene on
+// these pixels while the keys are the same; any other request draws the whole frame again. A new
+// GL window starts with none (its context has no texture of the old one's).
 struct KeptScene {
-  std::vector<std::uint8_t> rgba;  // width x height, four bytes a pixel, rows from the bottom
+  unsigned texture = 0;
   int width = 0, height = 0;
   std::uint64_t key = 0;                    // the scene besides its instances
   std::vector<std::uint64_t> instance_keys;  // each created instance's

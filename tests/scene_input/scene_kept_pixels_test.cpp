@@ -111,7 +111,8 @@ TEST_F(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeF
          panel1_MouseMove(*app, px(m.x + 30, m.y + 10, kMouseLeft));
          panel1_MouseUp(*app, px(m.x + 30, m.y + 10, kMouseLeft));
        }, false},
-      {"a row lit after the turn", [&] { panel1_MouseMove(*app, on_row("Copy instance")); }, true}};
+      {"a row lit after the turn", [&] { panel1_MouseMove(*app, on_row("Copy instance")); }, true},
+      {"the add menu opened by a right click", [&] { click(at({0.3, -1.0}, kMouseRight)); }, true}};
   std::vector<std::uint8_t> before = pixels();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -123,6 +123,7 @@ bool create_gl_window(App& app) {
   q.GLpersp = r.GLpersp;
   q.perspective_near = r.perspective_near;
   q.perspective_far = r.perspective_far;
+  r.kept_scene = KeptScene{};  // the old window's context goes, with its texture
   const GlFailure f = r.OpenGL->create(q);
   if (f == GlFailure::None) return true;
   r.OpenGL->destroy();
@@ -449,12 +450,16 @@ SceneKey scene_key(const App& app) {
     one.bytes(v.hist_bin_selected.data(), v.hist_bin_selected.size());
     one.bytes(v.name.data(), v.name.size());
     one.bytes(v.label.data(), v.label.size());
+    // A dead-reckoning track held by the hand is drawn plain; its one-colour shadow takes the
+    // engaged instance's colours.
+    if (v.type == 11) {
+      one.value(s.mouse_down_selected && m.which_3d_engaged == k + 1);
+      if (v.dr_shadow && v.dr_shadow_mono) one.value(m.which_3d_engaged);
+    }
     key.instances.push_back(one.h);
     dead_reckoning = dead_reckoning || v.type == 11;
   }
   if (dead_reckoning) {
-    d.value(m.which_3d_engaged);
-    d.value(s.mouse_down_selected);
     for (const auto& [item, on] : b.dr.which_3d_dr_ready) {
       d.bytes(item.data(), item.size());
       d.value(on);

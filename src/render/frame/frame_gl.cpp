@@ -56,42 +56,58 @@ struct SetUpState {
   }
 };
 
-void set_pixel_store() {
-  for (const GLenum e : {GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT}) glPixelStorei(e, 1);
-  for (const GLenum e : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_UNPACK_ROW_LENGTH,
-                         GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS})
-    glPixelStorei(e, 0);
-}
-
 void take_scene(KeptScene& kept, int w, int h) {
   kept.valid = false;
+  // An error a layer left says nothing of the copy.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  if (kept.texture == 0) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    kept.texture = name;
+  }
+  glBindTexture(GL_TEXTURE_2D, kept.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, w, h, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   kept.width = w;
   kept.height = h;
-  kept.rgba.resize(4 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  set_pixel_store();
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
-  kept.valid = glGetError() == GL_NO_ERROR;
+  kept.valid = kept.texture != 0 && glGetError() == GL_NO_ERROR;
 }
 
-// The kept pixels written over the whole window as they were read: no test, blending or
-// texturing on the way, the depth buffer left as the set-up cleared it.
+// The kept pixels written over the whole window as they were copied: one quad on the window's
+// pixel edges, each pixel centre on its texel's centre, no test or blending on the way, the depth
+// buffer left as the set-up cleared it.
 void put_back_scene(const KeptScene& kept) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_FOG);
   glDisable(GL_LIGHTING);
   glDisable(GL_DITHER);
-  glPixelZoom(1, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(0, kept.width, 0, kept.height, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glRasterPos2i(0, 0);
-  set_pixel_store();
-  glDrawPixels(kept.width, kept.height, GL_RGBA, GL_UNSIGNED_BYTE, kept.rgba.data());
+  glBindTexture(GL_TEXTURE_2D, kept.texture);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2i(0, 0);
+  glVertex2i(0, 0);
+  glTexCoord2i(1, 0);
+  glVertex2i(kept.width, 0);
+  glTexCoord2i(1, 1);
+  glVertex2i(kept.width, kept.height);
+  glTexCoord2i(0, 1);
+  glVertex2i(0, kept.height);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace
@@ -99,8 +115,7 @@ void put_back_scene(const KeptScene& kept) {
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
                     KeptSceneUse use, KeptScene& kept) {
   const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
-  if (use == KeptSceneUse::PutBack &&
-      (!kept.valid || kept.width != w || kept.height != h || kept.rgba.size() != 4 * static_cast<std::size_t>(w) * h))
+  if (use == KeptSceneUse::PutBack && (!kept.valid || kept.texture == 0 || kept.width != w || kept.height != h))
     use = KeptSceneUse::Take;
   // Without a context (a counting host) there is nothing to keep.
   if (use != KeptSceneUse::None && glGetString(GL_VERSION) == nullptr) use = KeptSceneUse::None;

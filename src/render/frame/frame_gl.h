@@ -32,8 +32,8 @@ enum class KeptSceneUse : unsigned char {
 // Draws one frame as above with the kept scene. Every layer over the scene starts from the GL
 // state the set-up layer left and a cleared depth buffer, whether the scene was drawn or put back,
 // so that the kept pixels and the layers over them make the same picture as the whole frame.
-// `kept` is sized to the window (RGBA, rows from the bottom); PutBack with a picture of another
-// size draws every layer.
+// `kept` holds the window's pixels in a texture of the current context; PutBack without one of the
+// window's size draws every layer (and takes it).
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
                     KeptSceneUse use, KeptScene& kept);
 
