@@ -10,17 +10,20 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
@@ -481,6 +484,8 @@ BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMil
 // renderer, and what a researcher does with them through the mouse. Each iteration, in one run:
 //   scene_frame_ms       a whole frame of the nine (asked for as a load or a page control asks);
 //   menu_alone_ms        a frame of the XYZ plot's menu alone (the set-up and the menu's layer);
+//   over_scene_ms        a frame of every layer drawn over the scene (buttons, name tags, menu)
+//                        without the scene;
 //   hover_ms             the pointer moved from one row of that menu onto another: its frame
 //                        (hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5);
 //   row_click_ms         press and release on "Rename", which rebuilds nothing and opens the
@@ -546,7 +551,7 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
       if (inner) inner(a, k);
       build_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
-  double scene_ms = 0, menu_ms = 0, hover_ms = 0, row_press_ms = 0, row_click_ms = 0, row_click_frames = 0;
+  double scene_ms = 0, menu_ms = 0, over_ms = 0, hover_ms = 0, row_press_ms = 0, row_click_ms = 0, row_click_frames = 0;
   double rebuild_click_ms = 0, rebuild_ms = 0, engage_ms = 0, engage_menu = 0, line_up_ms = 0;
   long rounds = 0;
   for (auto _ : state) {
@@ -560,21 +565,25 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     scene_ms += ms_since(t0);
-    // The menu's frame alone.
-    {
+    // The menu's frame alone, and the frame of everything drawn over the scene without it.
+    const auto frame_of = [&](std::initializer_list<std::string_view> names) {
       Render3dState& r = app.render;
       std::vector<RenderLayer> layers = std::move(r.render_layers);
       for (const RenderLayer& l : layers)
-        if (l.name == "frame_set_up" || l.name == "instance_menus") r.render_layers.push_back(l);
+        if (std::find(names.begin(), names.end(), l.name) != names.end()) r.render_layers.push_back(l);
       for (RenderLayer& l : r.render_layers) l.over_scene = false;  // nothing kept
-      t0 = Clock::now();
+      const auto t = Clock::now();
       app.mainloop.opengl_state_change = true;
       call_opengl_create(app);
-      menu_ms += ms_since(t0);
+      const double ms = ms_since(t);
       r.render_layers = std::move(layers);
-      app.mainloop.opengl_state_change = true;
-      call_opengl_create(app);
-    }
+      return ms;
+    };
+    menu_ms += frame_of({"frame_set_up", "instance_menus"});
+    over_ms += frame_of({"frame_set_up", "statistics_table", "strip_controls", "global_buttons",
+                         "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "main_menu_keypads_limits"});
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
     // Hovers between two rows.
     const auto del = row_point("Delete"), copy = row_point("Copy instance");
     if (!del || !copy) {
@@ -652,6 +661,7 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
   const double n = static_cast<double>(std::max(rounds, 1L));
   state.counters["scene_frame_ms"] = scene_ms / n;
   state.counters["menu_alone_ms"] = menu_ms / n;
+  state.counters["over_scene_ms"] = over_ms / n;
   state.counters["hover_ms"] = hover_ms / n;
   state.counters["hover_over_menu"] = hover_ms / menu_ms;
   state.counters["row_click_ms"] = row_click_ms / n;
