@@ -128,7 +128,11 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
   for (const RenderLayer& layer : layers) {
     if (!layer.over_scene) {
       if (use == KeptSceneUse::PutBack && saved) continue;
+      // The kept pixels cover the whole window: the set-up's clear need not write colour first.
+      const bool put_back_set_up = use == KeptSceneUse::PutBack && !saved;
+      if (put_back_set_up) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       if (layer.draw) layer.draw(in, out);
+      if (put_back_set_up) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       if (!saved) {  // the first layer is the set-up
         set_up.save();
         saved = true;
