@@ -398,10 +398,11 @@ struct Digest {
 
 // What the scene's layers (set-up, backdrop and drawn cursor, 2-D strip, instances) read that a
 // mouse event can change without asking for a whole frame: each created instance whole (its
-// place, turn, scale, settings, the lists it holds and the bins picked in it; the builders'
-// rebuilds of its points ask for a whole frame themselves), the style, the view range, the strip's state while it is shown
-// and the dead-reckoning views' engaged-instance and hover readings. The menus, hover lights,
-// panels and buttons drawn over the scene are not in it.
+// place, turn, scale, settings, the lists it holds and the bins picked in it, as bytes: a change
+// of padding only costs a whole frame; the builders' rebuilds of its points ask for a whole frame
+// themselves), the style, the view range, the strip's state while it is shown and the
+// dead-reckoning views' engaged-instance and hover readings. The menus, hover lights, panels and
+// buttons drawn over the scene are not in it.
 struct SceneKey {
   std::uint64_t rest = 0;
   std::vector<std::uint64_t> instances;
