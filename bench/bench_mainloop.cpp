@@ -3,22 +3,27 @@
 // with the time of each step of the load sequence and the post-load pipeline as counters (ms), and
 // that load as the first of a fresh process against the same load again; and the passes of the
 // main loop with the demo card's eight instances in the shown 3-D scene, and a click on a menu row
-// of one of them.
+// of one of them; with nine, the hover, the clicks, the engaging and "Line up" the mouse makes.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
@@ -292,8 +297,9 @@ struct EightInstanceScene {
   test::FakeGlHost host;
   double creation_frames = 0;  // the mean frames a creation drew
 
-  // False (the benchmark skipped with the reason) without a GL context.
-  bool make(benchmark::State& state) {
+  // False (the benchmark skipped with the reason) without a GL context. The instances of `types`
+  // in rows of `per_row`.
+  bool make(benchmark::State& state, std::span<const int> types = kInstanceTypes, int per_row = 4) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     gl = std::make_unique<test::EglContext>(1111, 500);
     if (!gl->ok()) {
@@ -310,11 +316,11 @@ struct EightInstanceScene {
     go_no_go_3d(app);
     enable_new_3d_system(app);
     int frames = 0, made = 0;
-    for (const int type : kInstanceTypes) {
-      // Each where a right click opened the add menu: two rows of four over the view's left part,
-      // clear of the engaged instance's menu on the right.
-      app.vis3d.scene.which_3d_main_menu_x = 110 + 150 * (made % 4);
-      app.vis3d.scene.which_3d_main_menu_y = 130 + 230 * (made / 4);
+    for (const int type : types) {
+      // Each where a right click opened the add menu: two rows over the view's left part, clear of
+      // the engaged instance's menu on the right.
+      app.vis3d.scene.which_3d_main_menu_x = 110 + 600 / per_row * (made % per_row);
+      app.vis3d.scene.which_3d_main_menu_y = 130 + 230 * (made / per_row);
       ++made;
       CreationRequest rq;
       rq.type = type;
@@ -325,7 +331,7 @@ struct EightInstanceScene {
       frames += host.frames - f0;
     }
     for (int i = 0; i < 5; ++i) rig->loop->run_pass();
-    creation_frames = frames / static_cast<double>(std::size(kInstanceTypes));
+    creation_frames = frames / static_cast<double>(types.size());
     return true;
   }
   ~EightInstanceScene() {
@@ -472,5 +478,204 @@ void BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances(benchmark::State& state) {
   state.counters["morph_frames"] = static_cast<double>(morph_frames) / n;
 }
 BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Nine instances of the demo card (the eight kinds above and a second XYZ plot, each over the
+// 432,000 events of the 3-hour card loaded as one split) at 1111 x 500 under Mesa's software
+// renderer, and what a researcher does with them through the mouse. Each iteration, in one run:
+//   scene_frame_ms       a whole frame of the nine (asked for as a load or a page control asks);
+//   menu_alone_ms        a frame of the XYZ plot's menu alone (the set-up and the menu's layer);
+//   over_scene_ms        a frame of every layer drawn over the scene (buttons, name tags, menu)
+//                        without the scene;
+//   hover_ms             the pointer moved from one row of that menu onto another: its frame
+//                        (hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5);
+//   row_click_ms         press and release on "Rename", which rebuilds nothing and opens the
+//                        scene's keyboard, with their frames (row_click_frames; the press's frame
+//                        shows the keyboard); row_click_over_menu = the press's frame over
+//                        menu_alone_ms (goal at most 1.5);
+//   rebuild_click_ms     press and release on "Colour map", which rebuilds the plot on the
+//                        release: over its rebuild (rebuild_ms) plus scene_frame_ms as
+//                        rebuild_click_over_goal (goal at most 1);
+//   engage_ms            a click on the ball, which engages it: its menu in the press's frame
+//                        (engage_menu_frame 1 when that frame shows it); engage_over_menu the
+//                        press's frame over menu_alone_ms;
+//   line_up_ms           press and release on "Line up": every instance to its place, over
+//                        scene_frame_ms as line_up_over_scene (goal at most 2).
+void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
+  constexpr int kNineTypes[] = {2, 3, 4, 8, 6, 7, 11, 9, 2};
+  EightInstanceScene scene;
+  if (!scene.make(state, kNineTypes, 5)) return;
+  Rig& rig = *scene.rig;
+  App& app = *rig.app;
+  const test::FakeGlHost& host = scene.host;
+  if (app.vis3d.myVizCreated != 9) {
+    state.SkipWithError("not nine instances");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto ms_since = [](Clock::time_point t0) {
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  const auto settle = [&] {
+    for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
+  };
+  const auto click_at = [&](SceneMouse m, double& press_ms, double& release_ms) {
+    m.buttons = kMouseLeft;
+    auto t0 = Clock::now();
+    panel1_MouseDown(app, m);
+    press_ms = ms_since(t0);
+    t0 = Clock::now();
+    panel1_MouseUp(app, m);
+    release_ms = ms_since(t0);
+  };
+  const double half_width = scene_half_width(1111, 500);
+  const auto row_point = [&](const char* caption) -> std::optional<SceneMouse> {
+    for (const MenuRow& r : engaged_menu_rows(app, half_width))
+      if (!r.header && r.text.rfind(caption, 0) == 0) return mouse_at({r.box.cx - 0.1, r.box.cy});
+    return std::nullopt;
+  };
+  const auto engage = [&](int k) {
+    SceneMouse m;
+    m.x = app.vis3d.myViz[static_cast<std::size_t>(k)].screen_x;
+    m.y = app.vis3d.myViz[static_cast<std::size_t>(k)].screen_y;
+    double p = 0, r = 0;
+    click_at(m, p, r);
+    settle();
+    return p;
+  };
+  // Each build's time.
+  double build_ms = 0;
+  for (auto& [name, fn] : app.builders.builder_table)
+    fn = [&build_ms, inner = fn](App& a, int k) {
+      const auto t0 = Clock::now();
+      if (inner) inner(a, k);
+      build_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+  double scene_ms = 0, menu_ms = 0, over_ms = 0, hover_ms = 0, row_press_ms = 0, row_click_ms = 0, row_click_frames = 0;
+  double rebuild_click_ms = 0, rebuild_ms = 0, engage_ms = 0, engage_menu = 0, line_up_ms = 0;
+  long rounds = 0;
+  for (auto _ : state) {
+    engage(0);
+    if (app.vis3d.which_3d_engaged != 1) {
+      state.SkipWithError("the XYZ plot was not engaged by a click on it");
+      return;
+    }
+    // A whole frame.
+    auto t0 = Clock::now();
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+    scene_ms += ms_since(t0);
+    // The menu's frame alone, and the frame of everything drawn over the scene without it.
+    const auto frame_of = [&](std::initializer_list<std::string_view> names) {
+      Render3dState& r = app.render;
+      std::vector<RenderLayer> layers = std::move(r.render_layers);
+      for (const RenderLayer& l : layers)
+        if (std::find(names.begin(), names.end(), l.name) != names.end()) r.render_layers.push_back(l);
+      for (RenderLayer& l : r.render_layers) l.over_scene = false;  // nothing kept
+      const auto t = Clock::now();
+      app.mainloop.opengl_state_change = true;
+      call_opengl_create(app);
+      const double ms = ms_since(t);
+      r.render_layers = std::move(layers);
+      return ms;
+    };
+    menu_ms += frame_of({"frame_set_up", "instance_menus"});
+    over_ms += frame_of({"frame_set_up", "statistics_table", "strip_controls", "global_buttons",
+                         "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "main_menu_keypads_limits"});
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+    // Hovers between two rows.
+    const auto del = row_point("Delete"), copy = row_point("Copy instance");
+    if (!del || !copy) {
+      state.SkipWithError("no rows \"Delete\" and \"Copy instance\"");
+      return;
+    }
+    constexpr int kHovers = 6;
+    double hover = 0;
+    for (int i = 0; i < kHovers; ++i) {
+      t0 = Clock::now();
+      panel1_MouseMove(app, i % 2 ? *del : *copy);
+      hover += ms_since(t0);
+    }
+    hover_ms += hover / kHovers;
+    // A row that rebuilds nothing: "Rename" opens the scene's keyboard.
+    {
+      const auto rename = row_point("Rename");
+      if (!rename) {
+        state.SkipWithError("no row \"Rename\"");
+        return;
+      }
+      panel1_MouseMove(app, *rename);
+      const int f0 = host.frames;
+      double p = 0, r = 0;
+      click_at(*rename, p, r);
+      row_press_ms += p;
+      row_click_ms += p + r;
+      row_click_frames += host.frames - f0;
+      app.render.scene.which_3d_name_instance_keyboard_selected = false;  // closed again, as Escape does
+    }
+    // A row that rebuilds the plot.
+    {
+      const auto colour = row_point("Colour map");
+      if (!colour) {
+        state.SkipWithError("no row \"Colour map\"");
+        return;
+      }
+      panel1_MouseMove(app, *colour);
+      build_ms = 0;
+      double p = 0, r = 0;
+      click_at(*colour, p, r);
+      rebuild_click_ms += p + r;
+      rebuild_ms += build_ms;
+      settle();
+    }
+    // The ball engaged by a click on it.
+    {
+      const int f0 = host.frames;
+      SceneMouse m;
+      m.x = app.vis3d.myViz[1].screen_x;
+      m.y = app.vis3d.myViz[1].screen_y;
+      m.buttons = kMouseLeft;
+      t0 = Clock::now();
+      panel1_MouseDown(app, m);
+      engage_ms += ms_since(t0);
+      engage_menu += host.frames == f0 + 1 && app.vis3d.which_3d_engaged == 2 ? 1 : 0;
+      panel1_MouseUp(app, m);
+      settle();
+    }
+    // "Line up".
+    {
+      const auto line_up = row_point("Line up");
+      if (!line_up) {
+        state.SkipWithError("no row \"Line up\"");
+        return;
+      }
+      panel1_MouseMove(app, *line_up);
+      double p = 0, r = 0;
+      click_at(*line_up, p, r);
+      line_up_ms += p + r;
+      settle();
+    }
+    ++rounds;
+  }
+  const double n = static_cast<double>(std::max(rounds, 1L));
+  state.counters["scene_frame_ms"] = scene_ms / n;
+  state.counters["menu_alone_ms"] = menu_ms / n;
+  state.counters["over_scene_ms"] = over_ms / n;
+  state.counters["hover_ms"] = hover_ms / n;
+  state.counters["hover_over_menu"] = hover_ms / menu_ms;
+  state.counters["row_click_ms"] = row_click_ms / n;
+  state.counters["row_click_frames"] = row_click_frames / n;
+  state.counters["row_click_over_menu"] = row_press_ms / menu_ms;
+  state.counters["rebuild_click_ms"] = rebuild_click_ms / n;
+  state.counters["rebuild_ms"] = rebuild_ms / n;
+  state.counters["rebuild_click_over_goal"] = rebuild_click_ms / (rebuild_ms + scene_ms);
+  state.counters["engage_ms"] = engage_ms / n;
+  state.counters["engage_menu_frame"] = engage_menu / n;
+  state.counters["engage_over_menu"] = engage_ms / menu_ms;
+  state.counters["line_up_ms"] = line_up_ms / n;
+  state.counters["line_up_over_scene"] = line_up_ms / scene_ms;
+}
+BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

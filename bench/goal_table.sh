@@ -80,6 +80,11 @@ echo "#   frame shows its effect), effect_passes 0"
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances' \
   --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+echo "# scene, nine demo-card instances and the mouse: goals hover_over_menu <= 1.5, row_click_over_menu <= 1.5,"
+echo "#   rebuild_click_over_goal <= 1, engage_menu_frame 1, line_up_over_scene <= 2"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_NineDemoCardInstancesAnswerTheMouse' \
+  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()

@@ -17,11 +17,14 @@ const char* gl_failure_message(GlFailure f) {
 
 std::vector<RenderLayer> render_layer_order() {
   std::vector<RenderLayer> layers;
-  for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "statistics_table",
-                           "strip_controls", "global_buttons",
-                           "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "fft_scrape", "instance_drawing",
-                           "main_menu_keypads_limits", "read_back"})
-    layers.push_back({name, {}});
+  // The scene: its pixels are kept.
+  for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "fft_scrape",
+                           "instance_drawing"})
+    layers.push_back({name, {}, false});
+  // Drawn over it.
+  for (const char* name : {"statistics_table", "strip_controls", "global_buttons", "help_designer_keyboard_panels",
+                           "instance_menus", "axis_gizmo", "main_menu_keypads_limits", "read_back"})
+    layers.push_back({name, {}, true});
   return layers;
 }
 

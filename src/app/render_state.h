@@ -6,7 +6,11 @@
 // (render/frame/frame_driver.h) works through it, so everything here is headless.
 //
 // The renderer `Render_new_viz` draws a frame as named layers in a fixed order (`render_layers`),
-// as the main loop runs named steps: later subsystems plug their drawing into their layer.
+// as the main loop runs named steps: later subsystems plug their drawing into their layer. The
+// layers come in two parts: the scene (the set-up, the backdrop, the 2-D strip, the instances),
+// whose pixels a frame keeps, and what is drawn over it (menus, hover lights, name tags,
+// information boxes, buttons, the building box). A frame after a mouse event that changed nothing
+// of the scene puts the kept pixels back and draws the upper part alone (`KeptScene`).
 #pragma once
 
 #include <array>
@@ -72,12 +76,28 @@ class GlHost {
   virtual void process_events() = 0;
 };
 
-// One named layer of a frame; a layer without drawing is passed over.
+// One named layer of a frame; a layer without drawing is passed over. `over_scene`: the layer is
+// drawn over the scene's kept pixels (the layers before the first such layer make the scene).
 struct RenderLayer {
   std::string name;
   std::function<void(const render_frame_inputs&, RenderOutputs&)> draw;
+  bool over_scene = false;
 };
 std::vector<RenderLayer> render_layer_order();
+
+// The scene's pixels as the last full frame left them before the layers over it were drawn, kept
+// as a texture of the window's GL context (`texture`, a GL name; 0 none), and what they were
+// drawn from (`key` and `instance_keys`, digests of everything the scene's layers read that the
+// mouse can change). A frame asked for by a mouse event draws only the layers over the scene on
+// these pixels while the keys are the same; any other request draws the whole frame again. A new
+// GL window starts with none (its context has no texture of the old one's).
+struct KeptScene {
+  unsigned texture = 0;
+  int width = 0, height = 0;
+  std::uint64_t key = 0;                    // the scene besides its instances
+  std::vector<std::uint64_t> instance_keys;  // each created instance's
+  bool valid = false;
+};
 
 // The builders' data the frame reads. Until the builders exist these give empty spans; the
 // builders connect them to their pools.
@@ -156,6 +176,10 @@ struct Render3dState {
   int timer_interval_ms = 1000;
   bool timer_enabled = false;
   int frames_drawn = 0;  // frames the driver drew since start (for tests and the console)
+  int overlay_frames_drawn = 0;  // of those, the frames drawn over the kept scene
+  // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
+  bool overlay_change = false;
+  KeptScene kept_scene;
   double last_frame_ms = 0;  // how long the last frame took to draw; a morph keeps its pace by it
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;

@@ -436,7 +436,7 @@ void end_change(App& app) {
   app.render.scene.building_sign_slot = release_build_slot(app);
   const int frames = app.render.frames_drawn;
   check_3d_transitions(app);
-  if (app.render.frames_drawn == frames) request_3d_frame(app);  // a morph's frame shows the change too
+  if (app.render.frames_drawn == frames) request_3d_overlay_frame(app);  // a morph's frame shows the change too
 }
 
 // A left click on global button k.
@@ -779,7 +779,7 @@ bool panel1_KeyDown(App& app, const SceneKey& k) {
 
 void scene_mouse_enter(App& app) {
   app.render.scene.opengl_window_enter = true;
-  if (app.render.render3d) request_3d_frame(app);
+  if (app.render.render3d) request_3d_overlay_frame(app);
 }
 
 void scene_mouse_leave(App& app) {
@@ -788,7 +788,7 @@ void scene_mouse_leave(App& app) {
   hover_global_buttons(app, {1e9, 1e9});
   clear_menu_hover(app.vis3d.scene.menu);
   scene_strip_hover(app, {1e9, 1e9}), scene_designer_hover(app, {1e9, 1e9}), scene_dr_hover(app, {1e9, 1e9});
-  if (app.render.render3d) request_3d_frame(app);
+  if (app.render.render3d) request_3d_overlay_frame(app);
 }
 
 }  // namespace trevant

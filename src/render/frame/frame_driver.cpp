@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -36,8 +37,10 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_panels_gl.h"
 #include "special/cyto.h"
 #include "app/overlay_state.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/dotplot.h"
 #include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"
@@ -120,6 +123,7 @@ bool create_gl_window(App& app) {
   q.GLpersp = r.GLpersp;
   q.perspective_near = r.perspective_near;
   q.perspective_far = r.perspective_far;
+  r.kept_scene = KeptScene{};  // the old window's context goes, with its texture
   const GlFailure f = r.OpenGL->create(q);
   if (f == GlFailure::None) return true;
   r.OpenGL->destroy();
@@ -367,6 +371,121 @@ bool grow_pixels(App& app) {
   return true;
 }
 
+// A 64-bit digest of values and byte ranges, word by word.
+struct Digest {
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+  void word(std::uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      word(w);
+    }
+    std::uint64_t last = n;
+    for (; i < n; ++i) last = (last << 8) | b[i];
+    word(last);
+  }
+};
+
+// What the scene's layers (set-up, backdrop and drawn cursor, 2-D strip, instances) read that a
+// mouse event can change without asking for a whole frame: each created instance whole (its
+// place, turn, scale, settings, the lists it holds and the bins picked in it, as bytes: a change
+// of padding only costs a whole frame; the builders' rebuilds of its points ask for a whole frame
+// themselves), the style, the view range, the strip's state while it is shown and the
+// dead-reckoning views' engaged-instance and hover readings. The menus, hover lights, panels and
+// buttons drawn over the scene are not in it.
+struct SceneKey {
+  std::uint64_t rest = 0;
+  std::vector<std::uint64_t> instances;
+};
+SceneKey scene_key(const App& app) {
+  const Render3dState& r = app.render;
+  const SceneFrameState& s = r.scene;
+  const VisModelState& m = app.vis3d;
+  Digest d;
+  for (const int v : {r.opengl_3d_width_val, r.opengl_3d_height_val, r.perspective_far, s.which_3d_text_colour_switch,
+                      s.which_3d_bkgd_enabled, app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value,
+                      app.overlay.values_slider_value, m.myVizCreated})
+    d.value(v);
+  d.value(r.GLpersp);
+  d.value(s.GLpersp_FOV);
+  for (const float v : {s.which_3d_bkgd_intensity, s.which_3d_bkgd_col1, s.which_3d_bkgd_col2, s.which_3d_bkgd_col3,
+                        s.which_3d_bkgd_grad, s.which_3d_font_size, s.show_3d_cursor_size})
+    d.value(v);
+  d.value(s.font_coeff);
+  d.value(app.calibration.view_centroids_cb_val);
+  // The drawn cursor follows the mouse.
+  const bool cursor = s.show_3d_cursor && s.opengl_window_enter;
+  d.value(cursor);
+  if (cursor) d.value(s.send_mouseX), d.value(s.send_mouseY);
+  const BuildersState& b = app.builders;
+  d.value(b.which_3d_show_2d_trace);
+  if (b.which_3d_show_2d_trace) {
+    d.value(r.strip);
+    d.value(s.opengl_window_enter);
+    d.value(s.send_mouseX), d.value(s.send_mouseY);
+  }
+  SceneKey key;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  bool dead_reckoning = false;
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+    Digest one;
+    // Whole but for the turn kept at a drag's press (a press on the instance sets it; nothing
+    // draws it).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+    const auto* last = reinterpret_cast<const unsigned char*>(&v.rotation_matrix_last);
+    const auto skip_from = static_cast<std::size_t>(last - bytes), skip_to = skip_from + sizeof v.rotation_matrix_last;
+    one.bytes(bytes, skip_from);
+    one.bytes(bytes + skip_to, sizeof v - skip_to);
+    // What the mouse edits inside its lists and texts: the picked histogram bins, the names.
+    one.bytes(v.hist_bin_selected.data(), v.hist_bin_selected.size());
+    one.bytes(v.name.data(), v.name.size());
+    one.bytes(v.label.data(), v.label.size());
+    // A dead-reckoning track held by the hand is drawn plain; its one-colour shadow takes the
+    // engaged instance's colours.
+    if (v.type == 11) {
+      one.value(s.mouse_down_selected && m.which_3d_engaged == k + 1);
+      if (v.dr_shadow && v.dr_shadow_mono) one.value(m.which_3d_engaged);
+    }
+    key.instances.push_back(one.h);
+    dead_reckoning = dead_reckoning || v.type == 11;
+  }
+  if (dead_reckoning) {
+    for (const auto& [item, on] : b.dr.which_3d_dr_ready) {
+      d.bytes(item.data(), item.size());
+      d.value(on);
+    }
+  }
+  key.rest = d.h;
+  return key;
+}
+
+// The kept scene was drawn from `now`, but for the instance whose rebuild is announced.
+bool same_scene(const KeptScene& kept, const SceneKey& now, int building) {
+  if (kept.key != now.rest || kept.instance_keys.size() != now.instances.size()) return false;
+  for (std::size_t k = 0; k < now.instances.size(); ++k)
+    if (kept.instance_keys[k] != now.instances[k] && static_cast<int>(k) != building) return false;
+  return true;
+}
+
+// Whether the scene's pixels can be kept at all: the instance system's scene, with neither a
+// calibration screen nor the spectra's scrape view (they take the scene over) shown.
+bool scene_can_be_kept(const App& app) {
+  const SpectraState& sp = app.spectra;
+  return app.vis3d.opengl_new_system_enable && !magnetometer_screen_open(app) && !sp.fft_scrape_view_cb.checked() &&
+         !sp.show_vedba_smoothed_hist_cb.checked();
+}
+
 void clamp_instance_positions(App& app) {
   Render3dState& r = app.render;
   const double half = scene_half_width(r.opengl_3d_width_val, r.opengl_3d_height_val);
@@ -475,9 +594,22 @@ bool call_opengl_create(App& app) {
   clamp_instance_positions(app);
   place_instances_on_screen(app);
   const bool autospin = app.legacy_3d.opengl_autospin.checked();
+  const bool overlay_change = r.overlay_change;
+  r.overlay_change = false;
   if (!r.render3d || r.OpenGL == nullptr ||
-      !(app.mainloop.opengl_state_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
+      !(app.mainloop.opengl_state_change || overlay_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
     return false;
+  // The scene's kept pixels serve a mouse event's frame when nothing under the overlay changed,
+  // and while a menu row's press has announced its instance's rebuild (the "Building ..." box):
+  // the instance keeps its look until the release rebuilds it and draws the whole frame.
+  KeptScene& kept = r.kept_scene;
+  const bool keep = scene_can_be_kept(app);
+  const SceneKey key = keep ? scene_key(app) : SceneKey{};
+  const bool put_back = keep && kept.valid && overlay_change && !app.mainloop.opengl_state_change && r.big_loop != 0 &&
+                        !autospin && kept.width == r.opengl_3d_width_val && kept.height == r.opengl_3d_height_val &&
+                        same_scene(kept, key, r.scene.building_sign_slot);
+  const KeptSceneUse use = put_back ? KeptSceneUse::PutBack : keep ? KeptSceneUse::Take : KeptSceneUse::None;
+  if (!keep) kept.valid = false;
 
   // The capture button's light: a click on it saves the capture as a file too.
   r.scene.which_3d_enable_screen_capture = r.capture_opengl_immediate_cb.checked();
@@ -527,8 +659,14 @@ bool call_opengl_create(App& app) {
   out.elev_b = &r.elev_b;
 
   const auto started = std::chrono::steady_clock::now();
-  const bool drawn = r.OpenGL->draw_frame([&] { Render_new_viz(r.render_layers, in, out); });
+  if (use != KeptSceneUse::PutBack) kept.valid = false;
+  const bool drawn = r.OpenGL->draw_frame([&] { Render_new_viz(r.render_layers, in, out, use, kept); });
   if (!drawn) return false;
+  if (use != KeptSceneUse::PutBack && kept.valid) {
+    kept.key = key.rest;
+    kept.instance_keys = key.instances;
+  }
+  if (use == KeptSceneUse::PutBack) ++r.overlay_frames_drawn;
   r.last_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   r.opengl_captured = out.opengl_captured;
   if (out.read_back_width > 0) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdio>
 
 #include "render/frame/frame_rules.h"
@@ -31,6 +32,122 @@ void ReSizeGLScene(int width, int height) {
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out) {
   for (const RenderLayer& layer : layers)
     if (layer.draw) layer.draw(in, out);
+}
+
+namespace {
+
+// The GL state the set-up layer leaves, saved before the scene's layers and restored after them,
+// so the layers over the scene start from it in every frame.
+struct SetUpState {
+  std::array<GLdouble, 16> projection{}, modelview{};
+  void save() {
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  }
+  void restore() const {
+    glPopClientAttrib();
+    glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(modelview.data());
+  }
+};
+
+void take_scene(KeptScene& kept, int w, int h) {
+  kept.valid = false;
+  // An error a layer left says nothing of the copy.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  if (kept.texture == 0) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    kept.texture = name;
+  }
+  glBindTexture(GL_TEXTURE_2D, kept.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, w, h, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  kept.width = w;
+  kept.height = h;
+  kept.valid = kept.texture != 0 && glGetError() == GL_NO_ERROR;
+}
+
+// The kept pixels written over the whole window as they were copied: one quad on the window's
+// pixel edges, each pixel centre on its texel's centre, no test or blending on the way, the depth
+// buffer left as the set-up cleared it.
+void put_back_scene(const KeptScene& kept) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DITHER);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kept.width, 0, kept.height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glBindTexture(GL_TEXTURE_2D, kept.texture);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2i(0, 0);
+  glVertex2i(0, 0);
+  glTexCoord2i(1, 0);
+  glVertex2i(kept.width, 0);
+  glTexCoord2i(1, 1);
+  glVertex2i(kept.width, kept.height);
+  glTexCoord2i(0, 1);
+  glVertex2i(0, kept.height);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
+                    KeptSceneUse use, KeptScene& kept) {
+  const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
+  if (use == KeptSceneUse::PutBack && (!kept.valid || kept.texture == 0 || kept.width != w || kept.height != h))
+    use = KeptSceneUse::Take;
+  // Without a context (a counting host) there is nothing to keep.
+  if (use != KeptSceneUse::None && glGetString(GL_VERSION) == nullptr) use = KeptSceneUse::None;
+  if (use == KeptSceneUse::None) {
+    Render_new_viz(layers, in, out);
+    return;
+  }
+  SetUpState set_up;
+  bool saved = false, over = false;
+  for (const RenderLayer& layer : layers) {
+    if (!layer.over_scene) {
+      if (use == KeptSceneUse::PutBack && saved) continue;
+      // The kept pixels cover the whole window: the set-up's clear need not write colour first.
+      const bool put_back_set_up = use == KeptSceneUse::PutBack && !saved;
+      if (put_back_set_up) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      if (layer.draw) layer.draw(in, out);
+      if (put_back_set_up) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      if (!saved) {  // the first layer is the set-up
+        set_up.save();
+        saved = true;
+      }
+      continue;
+    }
+    if (!over) {
+      over = true;
+      if (use == KeptSceneUse::Take) take_scene(kept, w, h);
+      else put_back_scene(kept);
+      if (saved) set_up.restore();
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (layer.draw) layer.draw(in, out);
+  }
 }
 
 void frame_set_up_basic(const render_frame_inputs& in, RenderOutputs&) {

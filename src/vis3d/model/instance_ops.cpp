@@ -177,6 +177,11 @@ void request_3d_frame(App& app) {
   call_opengl_create(app);
 }
 
+void request_3d_overlay_frame(App& app) {
+  app.render.overlay_change = true;
+  call_opengl_create(app);
+}
+
 void calculate_xy_object_position(App& app) { place_instances_on_screen(app); }
 
 void which_3d_reset_menu_selections(App& app) { app.vis3d.scene.menu.clear(); }
@@ -369,30 +374,17 @@ void which_3d_clear_the_board(App& app) {
   }
   const std::vector<double> label_heights = line_up_label_heights(tag_chars);
   for (int k = 0; k < n; ++k) slot(app, k).label_height = label_heights[static_cast<std::size_t>(k)];
-  auto& delta = m.scene.which_3d_delta_to_clear_board;
+  // Every instance moves to its place in one step and the scene is drawn once at the end: a frame of
+  // many large instances takes most of a second under a software renderer, so frames on the way
+  // only made the researcher wait.
   for (int k = 0; k < n; ++k) {
-    const Visualisation& v = slot(app, k);
-    const auto i = static_cast<std::size_t>(3 * k);
-    delta[i] = (targets[static_cast<std::size_t>(k)].pos_x - v.pos_x) / kLineUpSteps;
-    delta[i + 1] = (targets[static_cast<std::size_t>(k)].pos_y - v.pos_y) / kLineUpSteps;
-    delta[i + 2] = (static_cast<double>(targets[static_cast<std::size_t>(k)].scale) - v.scale) / kLineUpSteps;
+    Visualisation& v = slot(app, k);
+    const LineUpTarget& t = targets[static_cast<std::size_t>(k)];
+    v.pos_x = t.pos_x;
+    v.pos_y = t.pos_y;
+    v.scale = t.scale;
   }
-  for (int step = 1; step <= kLineUpSteps; ++step) {
-    for (int k = 0; k < n; ++k) {
-      Visualisation& v = slot(app, k);
-      const auto i = static_cast<std::size_t>(3 * k);
-      if (step == kLineUpSteps) {  // the last step lands exactly
-        v.pos_x = targets[static_cast<std::size_t>(k)].pos_x;
-        v.pos_y = targets[static_cast<std::size_t>(k)].pos_y;
-        v.scale = targets[static_cast<std::size_t>(k)].scale;
-      } else {
-        v.pos_x += delta[i];
-        v.pos_y += delta[i + 1];
-        v.scale = static_cast<float>(v.scale + delta[i + 2]);
-      }
-    }
-    request_3d_frame(app);
-  }
+  request_3d_frame(app);
   calculate_xy_object_position(app);
 }
 

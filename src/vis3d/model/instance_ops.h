@@ -49,6 +49,9 @@ void check_3d_transitions(App& app);
 void calculate_xy_object_position(App& app);
 // A frame is due: sets `opengl_state_change` and asks the window for a frame.
 void request_3d_frame(App& app);
+// The frame after a mouse event on the scene: when nothing under the menus, lights, tags, boxes
+// and buttons changed, it puts the scene's kept pixels back and draws those alone.
+void request_3d_overlay_frame(App& app);
 // Some created instance is still morphing into its new picture.
 bool morph_in_progress(const App& app);
 // Some created instance turns ("Auto rotate") or rocks ("Auto wobble") by itself; each main-loop

@@ -22,7 +22,6 @@ inline constexpr bool single_instance_type(int type) {
   return type == kParallelCoordinatesType || type == kBehaviouralCascadeType;
 }
 inline constexpr int kKmeansClusterNames = 200;
-inline constexpr int kLineUpSteps = 25;
 inline constexpr double kGrowStep = 0.05, kGrowEnd = 0.7;
 // How far from its centre an instance draws, in scene units at scale 1: the axes end at 1 and
 // their labels just beyond. Some types turn on a sphere far wider than their drawing (the

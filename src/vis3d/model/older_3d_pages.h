@@ -36,7 +36,6 @@ struct InstanceScene {
   bool my_viz_mouse_up_prepare = false;
   int my_viz_mouse_up_prepare_instance = 0, my_viz_mouse_up_prepare_type = 0;
   int parallel_band_end_held = -1;  // under a drag: 0 the upper, 1 the lower end of the selected axis's band
-  std::array<double, 3 * kVisualisationSlots> which_3d_delta_to_clear_board{};
   InstanceMenuFlags menu;
   ArcballState arcball;
 };

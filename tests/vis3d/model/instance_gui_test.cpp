@@ -70,7 +70,7 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
 
   frames = app.render.frames_drawn;
   which_3d_clear_the_board(app);
-  EXPECT_EQ(app.render.frames_drawn - frames, 25);
+  EXPECT_EQ(app.render.frames_drawn - frames, 1);
   EXPECT_NEAR(app.vis3d.myViz[1].pos_x, 1.4, 1e-12);
 
   QTest::mouseClick(show, Qt::LeftButton);

@@ -129,12 +129,13 @@ TEST_F(InstanceOpsTest, APoolThatCannotBeHadLeavesTheSlotFree) {
   EXPECT_EQ(app->builders.pools[0].new_3d_data_array.size(), 150u);
 }
 
-TEST_F(InstanceOpsTest, LiningUpThreeTakesTwentyFiveFramesToTheirPlaces) {
+// Twenty-five frames on the way made "Line up" of nine large instances take half a minute.
+TEST_F(InstanceOpsTest, LiningUpThreeMovesThemToTheirPlacesInOneFrame) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(create(1));
   viz(1).dr_height_graph = 1;
   const int before = host.frames;
   which_3d_clear_the_board(*app);
-  EXPECT_EQ(host.frames - before, 25);
+  EXPECT_EQ(host.frames - before, 1);
   const double xs[] = {-1.4, 0, 1.4};
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(viz(k).pos_x, xs[k], 1e-12);

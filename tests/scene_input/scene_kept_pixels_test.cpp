@@ -1,0 +1,135 @@
+// The scene's kept pixels: a frame after a mouse event that changed nothing under the menus,
+// lights, tags and buttons puts back the pixels of the instances as the last whole frame drew them
+// and draws only what lies over them. Over instances with data, in an EGL surfaceless context with
+// Mesa's software renderer, every such frame sets the pixels the whole frame sets; an event that
+// changes an instance or the backdrop draws the whole frame.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/channels.h"
+#include "app/render_state.h"
+#include "render/drawing/instance_drawing_gl.h"
+#include "render/frame/frame_driver.h"
+#include "render/frame/frame_setup.h"
+#include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_fixture.h"
+#include "support/egl_context.h"
+#include "support/skip_or_fail.h"
+#include "vis3d/builders/builders_state.h"
+#include "vis3d/model/instance_ops.h"
+#include "vis3d/model/vis_model_state.h"
+#include "vis3d/model/visualisation.h"
+
+namespace trevant {
+namespace {
+
+constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
+
+class SceneKeptPixelsTest : public test::SceneFixture {
+ protected:
+  void SetUp() override {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    gl = std::make_unique<test::EglContext>(kW, kH);
+    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
+    SceneFixture::SetUp();
+    install_instance_menus(*app);
+    install_instance_drawing(*app);
+    colourmap_generate_main_array(*app);
+    show_scene();
+    // A loaded split of 300 events whose channels are sines, the view on all of them.
+    constexpr std::int64_t kEvents = 300;
+    zeroed_split(kEvents, 0, kEvents - 1);
+    for (std::int64_t i = 0; i < kEvents; ++i)
+      for (int c = 0; c < CH_MARKED_EVENTS; ++c)
+        app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
+  }
+  // The window's pixels as the last frame left them, rows from the bottom.
+  static std::vector<std::uint8_t> pixels() {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(4 * kW * kH));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  }
+  // The same state drawn as a whole frame.
+  std::vector<std::uint8_t> whole_frame() {
+    request_3d_frame(*app);
+    return pixels();
+  }
+  static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+  }
+  ScenePt global_button(int k) {
+    const GlobalButtonInputs in =
+        global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
+    return global_button_rows(in, global_button_origin(kW, kH))[static_cast<std::size_t>(k)].centre;
+  }
+  std::unique_ptr<test::EglContext> gl;
+};
+
+// A hover, an engaged instance's menu, the name tags and a changed backdrop each drawn over kept
+// pixels set different pixels from the whole frame: the researcher sees a stale or wrong scene.
+TEST_F(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeFrame) {
+  const int xyz = make_from_add_menu(2, {-2.0, 0.6});
+  const int ball = make_from_add_menu(3, {-0.8, -0.6});
+  ASSERT_EQ(app->vis3d.myVizCreated, 2);
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  request_3d_frame(*app);  // the whole scene, kept
+  const auto on_instance = [&](int k) { return px(viz(k).screen_x, viz(k).screen_y, kMouseLeft); };
+  const auto on_row = [&](const std::string& text) {
+    const MenuRow* r = menu_row(text);
+    EXPECT_NE(r, nullptr) << text;
+    return r ? at({r->box.cx - 0.1, r->box.cy}) : px(0, 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> event;
+    bool over_kept;  // every frame drawn over the kept pixels, else the scene drawn whole
+  };
+  const Step steps[] = {
+      {"the name tags, the pointer moved onto a global button", [&] { panel1_MouseMove(*app, at(global_button(3))); }, true},
+      {"an instance engaged: its menu", [&] { click(on_instance(xyz)); }, true},
+      {"a menu row lit", [&] { panel1_MouseMove(*app, on_row("Delete")); }, true},
+      {"another row lit", [&] { panel1_MouseMove(*app, on_row("Copy instance")); }, true},
+      {"the other instance engaged", [&] { click(on_instance(ball)); }, true},
+      {"the backdrop changed", [&] { click(at(global_button(4), kMouseLeft)); }, false},
+      {"a row lit over the new backdrop", [&] { panel1_MouseMove(*app, on_row("Delete")); }, true},
+      {"the engaged instance turned by a drag", [&] {
+         const SceneMouse m = on_instance(ball);
+         panel1_MouseDown(*app, m);
+         panel1_MouseMove(*app, px(m.x + 30, m.y + 10, kMouseLeft));
+         panel1_MouseUp(*app, px(m.x + 30, m.y + 10, kMouseLeft));
+       }, false},
+      {"a row lit after the turn", [&] { panel1_MouseMove(*app, on_row("Copy instance")); }, true},
+      {"the add menu opened by a right click", [&] { click(at({0.3, -1.0}, kMouseRight)); }, true}};
+  std::vector<std::uint8_t> before = pixels();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int frames = host.frames, over = app->render.overlay_frames_drawn;
+    s.event();
+    ASSERT_GT(host.frames, frames) << "no frame drawn";
+    const int whole = host.frames - frames - (app->render.overlay_frames_drawn - over);
+    if (s.over_kept)
+      EXPECT_EQ(whole, 0);
+    else
+      EXPECT_GT(whole, 0);
+    const std::vector<std::uint8_t> drawn = pixels();
+    EXPECT_EQ(differing(drawn, whole_frame()), 0);
+    EXPECT_GT(differing(drawn, before), 0) << "the event changed nothing drawn";
+    before = drawn;
+  }
+}
+
+}  // namespace
+}  // namespace trevant
