@@ -67,7 +67,7 @@ struct FftScrapeSceneTest : test::GlFrameFixture {
     s.fft_scrape_step_tb.set_text("50");
     s.fft_scrape_generate.click();
     ASSERT_TRUE(s.scrape);
-    ASSERT_EQ(s.scrape->rows, 38);
+    ASSERT_EQ(s.scrape->rows, 37);  // windows from 100 to 1900: the one from 1950 would end past 2000
     ASSERT_EQ(s.scrape->width, 64);
     ASSERT_EQ(s.scrape->columns, 33);
   }
@@ -101,12 +101,12 @@ struct FftScrapeSceneTest : test::GlFrameFixture {
       }
     return false;
   }
-  // The surface point of row r and column c (rows 0 .. 37 and columns 0 .. 32 shown).
+  // The surface point of row r and column c (rows 0 .. 36 and columns 0 .. 32 shown).
   ScenePoint2 on_surface(int r, double c) const {
     const ScrapeGrid& g = *app->spectra.scrape;
     const int c0 = static_cast<int>(std::floor(c)), c1 = static_cast<int>(std::ceil(c));
     const double h = (g.normalised[static_cast<std::size_t>(r * 33 + c0)] + g.normalised[static_cast<std::size_t>(r * 33 + c1)]) / 2;
-    return scrape_scene_point(layout, c / 32.0, r / 37.0, h);
+    return scrape_scene_point(layout, c / 32.0, r / 36.0, h);
   }
   ScrapeSceneLayout layout;
 };
@@ -139,14 +139,14 @@ TEST_F(FftScrapeSceneTest, TheScrapeGridItsTracesAndTheHistogramReachTheScene) {
 
   // "VeDBA Trace 3D" and "View FFT integral" were ticked with "Enable Scrape".
   double largest = 0;
-  for (int r = 0; r <= 37; ++r) largest = std::max(largest, g.fft_integral[static_cast<std::size_t>(r)]);
-  EXPECT_TRUE(any_near(marked, scrape_scene_point(layout, 1 + layout.side_gap, 30 / 37.0, g.vedba_smoothed[30]), kOrange));
-  EXPECT_TRUE(any_near(marked, scrape_scene_point(layout, -layout.side_gap, 30 / 37.0, g.fft_integral[30] / largest), kMagenta));
+  for (int r = 0; r <= 36; ++r) largest = std::max(largest, g.fft_integral[static_cast<std::size_t>(r)]);
+  EXPECT_TRUE(any_near(marked, scrape_scene_point(layout, 1 + layout.side_gap, 30 / 36.0, g.vedba_smoothed[30]), kOrange));
+  EXPECT_TRUE(any_near(marked, scrape_scene_point(layout, -layout.side_gap, 30 / 36.0, g.fft_integral[30] / largest), kMagenta));
   s.fft_scrape_vedba_graph_cb.set_checked(false);
   s.fft_scrape_integral_cb.set_checked(false);
   const cv::Mat without = frame();
-  EXPECT_FALSE(any_near(without, scrape_scene_point(layout, 1 + layout.side_gap, 30 / 37.0, g.vedba_smoothed[30]), kOrange));
-  EXPECT_FALSE(any_near(without, scrape_scene_point(layout, -layout.side_gap, 30 / 37.0, g.fft_integral[30] / largest), kMagenta));
+  EXPECT_FALSE(any_near(without, scrape_scene_point(layout, 1 + layout.side_gap, 30 / 36.0, g.vedba_smoothed[30]), kOrange));
+  EXPECT_FALSE(any_near(without, scrape_scene_point(layout, -layout.side_gap, 30 / 36.0, g.fft_integral[30] / largest), kMagenta));
 
   // "Set" with 0.3: the surface is dimmed against the black backdrop.
   const cv::Point low = pixel(on_surface(20, 28));
