@@ -115,7 +115,7 @@ template <class I>
   return v;
 #endif
 }
-[[gnu::always_inline]] inline Lanes<4>::V sqrt_lanes(Lanes<4>::V v) {
+[[gnu::always_inline]] inline Lanes<4>::V sqrt_lanes(const Lanes<4>::V& v) {
   const Lanes<2>::V lo = sqrt_lanes(Lanes<2>::V{v[0], v[1]}), hi = sqrt_lanes(Lanes<2>::V{v[2], v[3]});
   return Lanes<4>::V{lo[0], lo[1], hi[0], hi[1]};
 }

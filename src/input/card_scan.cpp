@@ -35,26 +35,30 @@ bool for_each_in_block(const std::uint8_t* buf, std::int64_t got, std::uint64_t 
   return true;
 }
 
+// The size of an open regular file or block device (a card in a reader); nothing for anything else.
+std::optional<std::uint64_t> readable_size(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (S_ISBLK(st.st_mode)) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  }
+  if (S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
+  return std::nullopt;
+}
+
 // A card image opened for reading in large blocks at 64-bit offsets.
 class CardFile {
  public:
   explicit CardFile(const std::filesystem::path& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    const std::optional<std::uint64_t> size = readable_size(fd_);
+    if (!size) {
       close();
       return;
     }
-    if (S_ISBLK(st.st_mode)) {
-      const off_t end = ::lseek(fd_, 0, SEEK_END);
-      size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    } else if (S_ISREG(st.st_mode)) {
-      size_ = static_cast<std::uint64_t>(st.st_size);
-    } else {
-      close();
-      return;
-    }
+    size_ = *size;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   ~CardFile() { close(); }

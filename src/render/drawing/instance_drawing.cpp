@@ -249,7 +249,9 @@ std::vector<float> cumulative_curve(std::span<const std::int32_t> cumulative, in
   const double w = 2.0 / bins_x;
   auto vertex = [&](double x, double f) {
     f = std::clamp(f, 0.0, 1.0);
-    v.insert(v.end(), {static_cast<float>(x), static_cast<float>(-1 + 2 * f), two_d ? 1.0f : 0.0f});
+    v.push_back(static_cast<float>(x));
+    v.push_back(static_cast<float>(-1 + 2 * f));
+    v.push_back(two_d ? 1.0f : 0.0f);
   };
   vertex(-1, 0);
   for (int b = 0; b < bins_x; ++b) vertex(-1 + (b + 1) * w, cumulative[static_cast<std::size_t>(b)] / total);
