@@ -1,10 +1,13 @@
 // The channel store of a split of 1,000,000 events: 171 channels x 1,000,000 int32 = 684 MB.
 // A zeroed allocation costs little until its pages are used, so each benchmark makes the store
-// and then uses every page, as a load does before its first redraw.
+// and then uses every page, as a load does before its first redraw. And 13 channels written
+// value by value over the split: through at() (its cost per call with nothing following the
+// write log, and with a follower) and through spans taken once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <unistd.h>
 
 #include "app/data_store.h"
@@ -42,5 +45,52 @@ void BM_GraphDataAllocateFill(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n * sizeof(std::int32_t)));
 }
 BENCHMARK(BM_GraphDataAllocateFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A split store with the 13 channels of the writes faulted in.
+trevant::DataStore& written_store() {
+  static trevant::DataStore st = [] {
+    trevant::DataStore s;
+    s.target_events = static_cast<std::int64_t>(kEvents);
+    s.graph_data = trevant::ZeroedArray<std::int32_t>(store_values());
+    for (int c = 0; c < 13; ++c) std::ranges::fill(s.channel(c), 1);
+    return s;
+  }();
+  return st;
+}
+
+void write_through_at(benchmark::State& state, trevant::DataStore& st) {
+  const auto n = static_cast<std::int64_t>(kEvents);
+  for (auto _ : state) {
+    for (std::int64_t e = 0; e < n; ++e)
+      for (int c = 0; c < 13; ++c) st.at(c, e) = static_cast<std::int32_t>(e + c);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n * 13);
+}
+
+void BM_EventWritesThroughAt(benchmark::State& state) { write_through_at(state, written_store()); }
+BENCHMARK(BM_EventWritesThroughAt)->Unit(benchmark::kMillisecond);
+
+// The same once something follows the log (the trace painter's envelopes of a shown split).
+void BM_EventWritesThroughAtFollowed(benchmark::State& state) {
+  trevant::DataStore& st = written_store();
+  (void)st.follow_writes();
+  write_through_at(state, st);
+}
+BENCHMARK(BM_EventWritesThroughAtFollowed)->Unit(benchmark::kMillisecond);
+
+void BM_EventWritesThroughSpans(benchmark::State& state) {
+  trevant::DataStore& st = written_store();
+  const auto n = static_cast<std::int64_t>(kEvents);
+  for (auto _ : state) {
+    std::span<std::int32_t> ch[13];
+    for (int c = 0; c < 13; ++c) ch[c] = st.channel(c);
+    for (std::int64_t e = 0; e < n; ++e)
+      for (int c = 0; c < 13; ++c) ch[c][static_cast<std::size_t>(e)] = static_cast<std::int32_t>(e + c);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n * 13);
+}
+BENCHMARK(BM_EventWritesThroughSpans)->Unit(benchmark::kMillisecond);
 
 }  // namespace

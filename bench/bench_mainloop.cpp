@@ -1,12 +1,14 @@
 // The main loop: the CPU time of 1,000 idle polling passes (nothing changed, nothing to redraw),
 // and the end-to-end load of a 1,000,000-event split of a generated SWL card through "Load data",
 // with the time of each step of the load sequence and the post-load pipeline as counters (ms), and
-// that load as the first of a fresh process against the same load again; and the passes of the
+// that load as the first of a fresh process against the same load again (also with the machine's
+// memory nearly full and the rest of it in pieces, as after a long day of other work); and the passes of the
 // main loop with the demo card's eight instances in the shown 3-D scene, and a click on a menu row
 // of one of them; with nine, the hover, the clicks, the engaging and "Line up" the mouse makes.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -31,6 +34,7 @@
 #include "input/input_state.h"
 #include "mainloop/main_loop.h"
 #include "app/mainloop_state.h"
+#include "platform/big_arrays.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
@@ -170,6 +174,113 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
 }
 // First, so that no thread of this program exists when it forks.
 BENCHMARK(BM_FirstLoadInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseManualTime();
+
+// A field of /proc/meminfo in bytes or of /proc/vmstat as it stands; 0 when absent.
+std::uint64_t proc_field(const char* file, const std::string& field) {
+  std::ifstream in(file);
+  std::string name;
+  std::uint64_t value = 0;
+  while (in >> name >> value) {
+    if (name == field || name == field + ":") return std::string(file) == "/proc/meminfo" ? value * 1024 : value;
+    in.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+std::uint64_t free_in_huge_blocks() {
+  std::ifstream in("/proc/buddyinfo");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return platform::free_huge_page_bytes(text, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), std::size_t{2} << 20);
+}
+
+// Takes the machine's free memory but `headroom`, and leaves that headroom in pieces smaller than
+// a huge page: 2 x headroom of plain pages written and every other page handed back, then the
+// free blocks of a huge page or more taken with huge pages until few are left (or free memory is
+// down to the headroom). Held until the process ends. False, holding nothing more, when the
+// machine has not that much to spare (MemAvailable below 2 x headroom + headroom + 2 GiB).
+bool fill_memory_in_pieces(std::uint64_t headroom) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30, kHuge = std::uint64_t{2} << 20;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  if (proc_field("/proc/meminfo", "MemAvailable") < 3 * headroom + 2 * kGiB) return false;
+  const std::uint64_t pieces = 2 * headroom;
+  auto* a = static_cast<char*>(::mmap(nullptr, pieces, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (a == MAP_FAILED) return false;
+  (void)::madvise(a, pieces, MADV_NOHUGEPAGE);
+  for (std::uint64_t o = 0; o < pieces; o += page) a[o] = 1;
+  for (std::uint64_t o = page; o < pieces; o += 2 * page) (void)::madvise(a + o, page, MADV_DONTNEED);
+  // The free huge blocks, taken 128 MiB at a time while some are left.
+  const std::uint64_t most = proc_field("/proc/meminfo", "MemFree");
+  auto* h = static_cast<char*>(::mmap(nullptr, most, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  if (h == MAP_FAILED) return true;
+  (void)::madvise(h, most, MADV_HUGEPAGE);
+  const auto at = reinterpret_cast<std::uintptr_t>(h);
+  std::uint64_t o = ((at + kHuge - 1) & ~(kHuge - 1)) - at;
+  while (o + 64 * kHuge <= most && free_in_huge_blocks() > 64 * kHuge &&
+         proc_field("/proc/meminfo", "MemFree") > headroom + 64 * kHuge)
+    for (int k = 0; k < 64; ++k, o += kHuge) h[o] = 1;
+  return true;
+}
+
+// The first load of BM_FirstLoadInAFreshProcess with the machine's memory nearly full and what is
+// free in pieces smaller than a huge page (fill_memory_in_pieces, leaving 4.5 GiB: the load's
+// 1.5 GiB and 3 GiB for everything else), against the same load again. Counters: first_ms,
+// warm_ms, first_over_warm (goal at most 2), the kernel's compaction stalls during the first load
+// (first_compact_stalls, machine-wide), the huge-page room left when it started (free_huge_MB)
+// and the time taken by the fill (fill_s). Run it only when the machine's other users can spare
+// the memory for the few seconds it holds it.
+void BM_FirstLoadWithMemoryNearlyFull(benchmark::State& state) {
+  double first_ms = 0, warm_ms = 0, stalls = 0, free_huge = 0, fill_s = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      double out[5] = {};
+      const auto t0 = std::chrono::steady_clock::now();
+      if (fill_memory_in_pieces(std::uint64_t{9} << 29)) {
+        out[4] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        out[3] = static_cast<double>(free_in_huge_blocks()) / 1e6;
+        Rig rig(18519);
+        for (int l = 0; l < 2; ++l) {
+          const std::uint64_t s0 = proc_field("/proc/vmstat", "compact_stall");
+          const auto l0 = std::chrono::steady_clock::now();
+          rig.load();
+          out[l] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count();
+          if (l == 0) out[2] = static_cast<double>(proc_field("/proc/vmstat", "compact_stall") - s0);
+        }
+      }
+      const bool sent = ::write(fds[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double out[5] = {};
+    const bool got = child > 0 && ::read(fds[0], out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!got || out[0] <= 0) {
+      state.SkipWithError("no room to fill memory safely, or the child process failed");
+      return;
+    }
+    state.SetIterationTime(out[0] / 1000.0);
+    first_ms += out[0];
+    warm_ms += out[1];
+    stalls += out[2];
+    free_huge += out[3];
+    fill_s += out[4];
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["first_ms"] = first_ms / n;
+  state.counters["warm_ms"] = warm_ms / n;
+  state.counters["first_over_warm"] = warm_ms > 0 ? first_ms / warm_ms : 0;
+  state.counters["first_compact_stalls"] = stalls / n;
+  state.counters["free_huge_MB"] = free_huge / n;
+  state.counters["fill_s"] = fill_s / n;
+}
+BENCHMARK(BM_FirstLoadWithMemoryNearlyFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 void BM_IdlePasses1000(benchmark::State& state) {
   Rig rig(20);

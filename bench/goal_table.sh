@@ -32,6 +32,13 @@ echo "# first load of a 1,000,000-event split in a fresh process: goal first_ove
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadInAFreshProcess' \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+echo "# the same with memory nearly full and the rest in pieces (holds all but 4.5 GiB for a few seconds; skipped"
+echo "#   when the machine cannot spare it): goal first_over_warm <= 2, first_compact_stalls 0"
+echo "== bench_mainloop  [load $(load)]"
+taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadWithMemoryNearlyFull' \
+  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+echo "# readers writing event by event (.old 606,600 records, finger 1 M, .brs 1 M): goal <= 1.05 x the build before"
+row bench_whole_file_inputs 'BM_OldReader|BM_FingerReader|BM_BrsBlocks'
 echo "# warm load of a 1,000,000-event split: goal at most 0.6 x 400-440 ns/event (counters ns_per_event, cpu_ns_per_event)"
 echo "== bench_mainloop  [load $(load)]"
 taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadMillionEventSplit' \

@@ -289,13 +289,23 @@ struct DataStore {
   // envelopes) is brought up to date over the written channels' ranges instead of made again.
   // Consecutive hand-outs of one channel over touching ranges share an entry (an event-by-event
   // write costs one entry); the log keeps the newest kRangeWritesKept entries in a ring. Writes
-  // through graph_data itself (the decoders) are counted but not logged.
+  // through graph_data itself (the decoders) are counted but not logged, and nothing is logged
+  // before something follows the log (follow_writes). A step that writes event by event takes
+  // each channel's span once (one entry per channel) rather than at() per event.
   struct RangeWrite {
     int channel = 0;
     std::int64_t first = 0, last = 0;
     std::uint64_t first_write = 0, write = 0;  // the hand-outs (channel_writes counts) it covers
   };
   static constexpr std::size_t kRangeWritesKept = 64;
+  // The count of hand-outs so far, for whatever keeps something computed from the channels and
+  // follows the log from that count on: from the first call on, the store logs every hand-out.
+  // Until then nothing reads the log, and a hand-out is only counted (an event written through
+  // at() costs one increment, as a write that is not followed should).
+  std::uint64_t follow_writes() const {
+    writes_followed_ = true;
+    return channel_writes;
+  }
   // Calls each(channel, first, last) for the logged ranges of every hand-out after the count
   // `seen` and returns true; when some of them is not in the log (not logged, or pushed out of
   // it) calls nothing and returns false.
@@ -325,7 +335,8 @@ struct DataStore {
   }
   void log_write(int c, std::int64_t first, std::int64_t last) {
     const std::uint64_t n = ++channel_writes;
-    if (last < first) return;  // no split: nothing to log, the gap makes followers start again
+    // Not followed, or no split: nothing to log, the gap makes any follower start again.
+    if (!writes_followed_ || last < first) return;
     if (logged_writes_ > 0) {
       RangeWrite& w = write_log_[(log_head_ + kRangeWritesKept - 1) % kRangeWritesKept];
       if (w.channel == c && w.write + 1 == n && first <= w.last + 1 && last + 1 >= w.first) {
@@ -341,6 +352,7 @@ struct DataStore {
   }
   std::array<RangeWrite, kRangeWritesKept> write_log_{};
   std::size_t log_head_ = 0, logged_writes_ = 0;  // next slot; entries held
+  mutable bool writes_followed_ = false;           // set by follow_writes()
 };
 
 // First whole-file event of split s (counted from 1): ((s - 1) div 2) * P, plus P / 2 when s is

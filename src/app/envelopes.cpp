@@ -187,7 +187,7 @@ void EnvelopeCache::follow(const DataStore& st) {
     envelopes_.assign(envelopes_.size(), ChannelEnvelope{});
     built_.assign(built_.size(), false);
   }
-  writes_ = st.channel_writes;
+  writes_ = st.follow_writes();
 }
 
 const ChannelEnvelope* EnvelopeCache::channel(const DataStore& st, int c, std::int64_t stride) {
@@ -198,7 +198,7 @@ const ChannelEnvelope* EnvelopeCache::channel(const DataStore& st, int c, std::i
     data_ = st.graph_data.data();
     events_ = st.target_events;
     stride_ = stride;
-    writes_ = st.channel_writes;
+    writes_ = st.follow_writes();
     envelopes_.resize(static_cast<std::size_t>(st.number_of_channels));
     built_.assign(static_cast<std::size_t>(st.number_of_channels), false);
   } else {
@@ -240,7 +240,7 @@ const ChannelEnvelope& KeptSeries::get(const DataStore& st, std::int64_t stride,
       ++range_updates_;
     }
   }
-  writes_ = st.channel_writes;
+  writes_ = st.follow_writes();
   if (whole) {
     data_ = st.graph_data.data();
     events_ = st.target_events;

@@ -56,6 +56,16 @@ class ChannelEnvelope {
     const auto i = static_cast<std::size_t>((k >> kBaseShift) * stride_ + p);
     return {base.lo[i], base.hi[i]};
   }
+  // The levels (0: the base blocks of kBaseEvents series events; each next one kFanOut times
+  // coarser), the series events under a block of level l (1 << level_shift(l)), and the lowest
+  // and highest of block b of level l of phase p (one of its events exists).
+  int levels() const { return static_cast<int>(levels_.size()); }
+  int level_shift(int l) const { return levels_[static_cast<std::size_t>(l)].shift; }
+  std::pair<std::int32_t, std::int32_t> block(int l, std::int64_t p, std::int64_t b) const {
+    const Level& lv = levels_[static_cast<std::size_t>(l)];
+    const auto i = static_cast<std::size_t>(b * stride_ + p);
+    return {lv.lo[i], lv.hi[i]};
+  }
   std::int64_t events() const { return events_; }
   std::int64_t stride() const { return stride_; }
   // Memory held by the levels, in bytes.

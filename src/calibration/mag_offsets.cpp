@@ -101,11 +101,9 @@ void realtime_fill(App& app) {
   const std::int32_t off[3] = {to_i32(a.magxoff), to_i32(a.magyoff), to_i32(a.magzoff)};
   const std::int64_t from = std::clamp<std::int64_t>(app.links.realtime_calibration_index, 0, st.target_events);
   const std::int64_t to = std::min(st.events_per_file, st.target_events);
+  if (from >= to) return;
   for (int k = 0; k < 3; ++k)
-    for (std::int64_t i = from; i < to; ++i) {
-      st.at(CH_MAG_X + k, i) = off[k];
-      st.at(CH_MAG_MEDIAN_X + k, i) = off[k];
-    }
+    for (const int c : {CH_MAG_X + k, CH_MAG_MEDIAN_X + k}) std::ranges::fill(st.channel_range(c, from, to - 1), off[k]);
 }
 
 }  // namespace

@@ -90,8 +90,15 @@ void translate_a_record_brs_file_method(const std::uint8_t* b, double g, DataSto
   if (!store.split_ready()) return;
   const std::int32_t battery = to_channel_value(sector_word(b[242], b[243]) * 0.60606);
   const auto in = [&](std::int64_t e) { return e >= 0 && e < store.target_events; };
-  const int acc[3] = {CH_ACC_X, CH_ACC_Y, CH_ACC_Z}, raw[3] = {CH_ACC_RAW_X, CH_ACC_RAW_Y, CH_ACC_RAW_Z};
-  const int mag[3] = {CH_MAG_X, CH_MAG_Y, CH_MAG_Z}, mag_raw[3] = {CH_MAG_RAW_X, CH_MAG_RAW_Y, CH_MAG_RAW_Z};
+  // Each written channel's span taken once a block, as the sector decoders above do.
+  std::span<std::int32_t> acc[3], raw[3], mag[3], mag_raw[3];
+  for (int k = 0; k < 3; ++k) {
+    acc[k] = store.channel(CH_ACC_X + k);
+    raw[k] = store.channel(CH_ACC_RAW_X + k);
+    mag[k] = store.channel(CH_MAG_X + k);
+    mag_raw[k] = store.channel(CH_MAG_RAW_X + k);
+  }
+  const auto battery_channel = store.channel(CH_BATTERY);
   std::int32_t held[3] = {0, 0, 0};
   for (int j = 0; j < kBrsSamplesPerBlock; ++j) {
     const int o = brs_sample_offset(j);
@@ -100,15 +107,13 @@ void translate_a_record_brs_file_method(const std::uint8_t* b, double g, DataSto
       for (int k = 0; k < 3; ++k) held[k] = to_channel_value(le16(b + o + 7 + 2 * k) / 2200.0 * 4096.0);
     const std::int64_t e = ctr + j;
     if (!in(e)) continue;
+    const auto u = static_cast<std::size_t>(e);
     for (int k = 0; k < 3; ++k) {
-      const std::int32_t v = to_channel_value(le16(b + o + 2 * k) * g * 4096.0);
-      store.at(acc[k], e) = v;
-      store.at(raw[k], e) = v;
+      acc[k][u] = raw[k][u] = to_channel_value(le16(b + o + 2 * k) * g * 4096.0);
       // A magnetometer block holds for the sample it follows and the five after it.
-      store.at(mag[k], e) = held[k];
-      store.at(mag_raw[k], e) = held[k];
+      mag[k][u] = mag_raw[k][u] = held[k];
     }
-    store.at(CH_BATTERY, e) = battery;
+    battery_channel[u] = battery;
   }
 }
 

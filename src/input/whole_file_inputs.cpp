@@ -126,6 +126,18 @@ void load_old_data_into_array(App& app) {
   }
   const std::int64_t n = old_events(bytes, st.target_events);
   st.number_of_files = 1;
+  // Each written channel's span taken once: one write hand-out per channel, not one per value.
+  std::span<std::int32_t> acc[3], raw[3], mag[3];
+  for (int k = 0; k < 3; ++k) {
+    acc[k] = st.channel(CH_ACC_X + k);
+    raw[k] = st.channel(CH_ACC_RAW_X + k);
+  }
+  mag[0] = st.channel(CH_MAG_X);
+  mag[1] = st.channel(CH_MAG_Y);
+  mag[2] = st.channel(CH_MAG_Z);
+  const auto temperature = st.channel(CH_TEMPERATURE), pressure = st.channel(CH_PRESSURE);
+  const auto second = st.channel(CH_SECOND), minute = st.channel(CH_MINUTE), hour = st.channel(CH_HOUR);
+  const auto time_of_day = st.channel(CH_TIME_OF_DAY);
   std::uint8_t sector[kOldSectorBytes];
   for (std::int64_t e = 0; e < n;) {
     in.read(reinterpret_cast<char*>(sector), kOldSectorBytes);
@@ -136,31 +148,29 @@ void load_old_data_into_array(App& app) {
         break;
       }
       const OldRecord o = decode_old_record(sector + static_cast<std::size_t>(r) * kOldRecordBytes);
+      const auto u = static_cast<std::size_t>(e);
       for (int k = 0; k < 3; ++k) {
-        st.at(CH_ACC_X + k, e) = o.acc[k];
-        st.at(CH_ACC_RAW_X + k, e) = o.acc[k];
+        acc[k][u] = o.acc[k];
+        raw[k][u] = o.acc[k];
+        mag[k][u] = o.mag[k];
       }
-      st.at(CH_MAG_X, e) = o.mag[0];
-      st.at(CH_MAG_Y, e) = o.mag[1];
-      st.at(CH_MAG_Z, e) = o.mag[2];
-      st.at(CH_TEMPERATURE, e) = o.temperature;
-      st.at(CH_PRESSURE, e) = o.pressure;
-      st.at(CH_SECOND, e) = o.second;
-      st.at(CH_MINUTE, e) = o.minute;
-      st.at(CH_HOUR, e) = o.hour;
-      st.at(CH_TIME_OF_DAY, e) = (o.hour * 60 + o.minute) * 60 + o.second;
+      temperature[u] = o.temperature;
+      pressure[u] = o.pressure;
+      second[u] = o.second;
+      minute[u] = o.minute;
+      hour[u] = o.hour;
+      time_of_day[u] = (o.hour * 60 + o.minute) * 60 + o.second;
     }
     if (got < kOldSectorBytes) break;
   }
   // The file's time table: the records' own times on day 1, which the split's time transfer
   // copies back.
-  const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);
   if (n > 0)
     make_day_counter_info(
       st, n,
       [&](std::int64_t i) {
         const auto u = static_cast<std::size_t>(i);
-        return TableTime{1, h[u], m[u], s[u], 0, 0};
+        return TableTime{1, hour[u], minute[u], second[u], 0, 0};
       },
       app.arrays, app.dialogs, app.console);
 }
@@ -207,13 +217,16 @@ void load_finger_data_into_array(App& app) {
   const std::int64_t first = split_start_event(loaded_split(app), st.initial_events_per_file);
   // Records never pass the allocated split.
   const std::int64_t n = std::clamp<std::int64_t>(static_cast<std::int64_t>(at.size()) - first, 0, st.target_events);
+  std::span<std::int32_t> acc[3], raw[3];
+  for (int k = 0; k < 3; ++k) {
+    acc[k] = st.channel(CH_ACC_X + k);
+    raw[k] = st.channel(CH_ACC_RAW_X + k);
+  }
   for (std::int64_t i = 0; i < n; ++i) {
     const std::uint8_t* r = bytes->data() + at[static_cast<std::size_t>(first + i)];
     const std::int32_t v[3] = {finger_value(r + 2), finger_value(r + 7), finger_value(r + 12)};
-    for (int k = 0; k < 3; ++k) {
-      st.at(CH_ACC_X + k, i) = v[k];
-      st.at(CH_ACC_RAW_X + k, i) = v[k];
-    }
+    const auto u = static_cast<std::size_t>(i);
+    for (int k = 0; k < 3; ++k) acc[k][u] = raw[k][u] = v[k];
   }
   st.ctr_1000000 = n;
 }

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -137,31 +138,69 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
 }
 
 // Lowest and highest of the series events p + k x s, k = k0 .. k1, of phase p (s the envelope's
-// stride; the range holds at least one whole block), as far as y_of (monotone) shows them: the
-// whole blocks inside from the envelope, and the events at either end outside them only where the
-// block around those events reaches past the extremes so far by a different y. Otherwise those
-// events, lying within their block's extremes, cannot move y_of of either extreme.
+// stride; the range holds at least one whole base block), as far as y_of (monotone) shows them.
+// First the whole blocks of the coarsest level that has one inside the range (at most 15 of them,
+// side by side), then the two ends outside them: an end is looked into (the whole blocks of the
+// next finer level inside it, and so on down to its events) only where the block around it
+// reaches past the extremes so far by a different y. Otherwise the end's events, lying within
+// that block's extremes, cannot move y_of of either extreme. A column so costs a few blocks
+// whatever the events it covers, unless its ends hold its extremes.
 template <class YOf>
 std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, const std::int32_t* values,
                                                       std::int64_t p, std::int64_t k0, std::int64_t k1, YOf y_of) {
-  constexpr std::int64_t B = ChannelEnvelope::kBaseEvents;
-  const std::int64_t s = e.stride();
-  const std::int64_t a = (k0 + B - 1) / B * B, b = (k1 + 1) / B * B;  // whole blocks: series a .. b - 1
-  // Plain variables, not a structured binding: the lambda below captures them.
-  const auto extremes = e.min_max_series(values, p, a, b - 1);
-  std::int32_t lo = extremes.first, hi = extremes.second;
-  auto end = [&](std::int64_t from, std::int64_t to, std::int64_t block) {  // series from .. to - 1
-    if (from >= to) return;
-    const auto [block_lo, block_hi] = e.base_block(p, block);
-    if ((block_lo >= lo || y_of(block_lo) == y_of(lo)) && (block_hi <= hi || y_of(block_hi) == y_of(hi))) return;
+  const std::int64_t s = e.stride(), end = k1 + 1;
+  auto whole_from = [&](std::int64_t k, int l) {  // the first block edge of level l at or after k
+    const std::int64_t size = std::int64_t{1} << e.level_shift(l);
+    return (k + size - 1) & ~(size - 1);
+  };
+  int l = e.levels() - 1;
+  while (l > 0 && whole_from(k0, l) + (std::int64_t{1} << e.level_shift(l)) > end) --l;
+  std::int32_t lo = std::numeric_limits<std::int32_t>::max(), hi = std::numeric_limits<std::int32_t>::min();
+  auto take = [&](int level, std::int64_t from, std::int64_t to) {  // whole blocks of the level over from .. to - 1
+    const int shift = e.level_shift(level);
+    for (std::int64_t b = from >> shift; b < to >> shift; ++b) {
+      const auto [block_lo, block_hi] = e.block(level, p, b);
+      lo = block_lo < lo ? block_lo : lo;
+      hi = block_hi > hi ? block_hi : hi;
+    }
+  };
+  auto seen = [&](int level, std::int64_t b) {  // block b of the level can move neither extreme's y
+    const auto [block_lo, block_hi] = e.block(level, p, b);
+    return (block_lo >= lo || y_of(block_lo) == y_of(lo)) && (block_hi <= hi || y_of(block_hi) == y_of(hi));
+  };
+  auto scan = [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t k = from; k < to; ++k) {
       const std::int32_t v = values[p + k * s];
       lo = v < lo ? v : lo;
       hi = v > hi ? v : hi;
     }
   };
-  end(k0, a, a - B);
-  end(b, k1 + 1, b);
+  const std::int64_t a = whole_from(k0, l), b = (end >> e.level_shift(l)) << e.level_shift(l);
+  take(l, a, b);
+  // The start: events k0 .. to - 1 inside the block of level m that ends at `to`.
+  std::int64_t to = a;
+  for (int m = l; k0 < to; --m) {
+    if (seen(m, (to >> e.level_shift(m)) - 1)) break;
+    if (m == 0) {
+      scan(k0, to);
+      break;
+    }
+    const std::int64_t inside = whole_from(k0, m - 1);
+    take(m - 1, inside, to);
+    to = inside;
+  }
+  // The end: events from .. k1 inside the block of level m that starts at `from`.
+  std::int64_t from = b;
+  for (int m = l; from < end; --m) {
+    if (seen(m, from >> e.level_shift(m))) break;
+    if (m == 0) {
+      scan(from, end);
+      break;
+    }
+    const std::int64_t inside = (end >> e.level_shift(m - 1)) << e.level_shift(m - 1);
+    take(m - 1, from, inside);
+    from = inside;
+  }
   return {lo, hi};
 }
 
@@ -213,14 +252,18 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
   // its first sample and the last of the column before (the joining segment), and the events of
   // the base block holding them when the envelope's block there reaches past the column's
   // extremes. Columns lie a column's width apart, so each is a fresh cache line the hardware does
-  // not fetch ahead: they are asked for kAhead columns early (the whole block in raw mode).
+  // not fetch ahead: they are asked for kAhead columns early (the whole block in raw mode when
+  // columns are short: columns of 4,096 events or more mostly settle their ends from coarser
+  // blocks, and fetching blocks they do not read only crowds out the ones they do).
   constexpr std::size_t kAhead = 8;
   constexpr std::int64_t kBlockBytes = ChannelEnvelope::kBaseEvents * sizeof(std::int32_t);
+  constexpr std::int64_t kLongColumn = ChannelEnvelope::kBaseEvents * ChannelEnvelope::kFanOut * ChannelEnvelope::kFanOut;
+  const bool fetch_blocks = envelope && s == 1 && m < static_cast<std::int64_t>(runs) * kLongColumn;
   const std::int32_t* events = t.v.data() - t.first;  // event e of the channel at events[e]
   for (std::size_t k = 0; k < runs; ++k) {
     if (k + kAhead < runs) {
       const std::int64_t j = start[k + kAhead];
-      if (envelope && s == 1) {
+      if (fetch_blocks) {
         const auto* block = reinterpret_cast<const char*>(events + ((t.first + j) & ~(ChannelEnvelope::kBaseEvents - 1)));
         for (std::int64_t b = 0; b < kBlockBytes; b += 64) __builtin_prefetch(block + b);
       } else {

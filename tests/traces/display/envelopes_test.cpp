@@ -251,6 +251,38 @@ cv::Mat draw_per_event(const std::vector<std::int32_t>& v, int width, bool bar, 
   return img;
 }
 
+// A column of many events settled from coarse blocks, its ends looked into only where they could
+// show: a wrong end would draw a column shorter or longer than its events reach.
+TEST(EnvelopeDrawing, ColumnExtremesFromCoarseBlocksShowTheRowsOfAPassOverTheColumn) {
+  const std::int64_t n = 3000000;
+  const auto v = random_walk(n, 17);
+  struct Scale {
+    const char* name;
+    std::int64_t div;
+    int lowest, highest;  // rows kept on the image
+  };
+  for (const Scale sc : {Scale{"every value its row", 1, -2147483647, 2147483647}, Scale{"2000 a row", 2000, -400, 600},
+                         Scale{"clamped", 3000, 0, 199}}) {
+    SCOPED_TRACE(sc.name);
+    const auto y = [&](std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(100 - value / sc.div, sc.lowest, sc.highest)); };
+    for (const std::int64_t stride : {1, 3}) {
+      ChannelEnvelope e;
+      e.build(v, stride);
+      std::mt19937 rng(static_cast<unsigned>(stride));
+      for (int k = 0; k < 300; ++k) {
+        const std::int64_t span = 128 << (k % 14);  // 128 to a million series events
+        const std::int64_t p = k % stride, series = (n - p + stride - 1) / stride;
+        if (span > series) continue;
+        const std::int64_t k0 = std::uniform_int_distribution<std::int64_t>(0, series - span)(rng), k1 = k0 + span - 1;
+        const auto [lo, hi] = column_extremes(e, v.data(), p, k0, k1, y);
+        const auto [plo, phi] = extremes_by_pass(v, p + k0 * stride, p + k1 * stride, stride);
+        EXPECT_EQ(y(lo), y(plo)) << p << ": " << k0 << ".." << k1;
+        EXPECT_EQ(y(hi), y(phi)) << p << ": " << k0 << ".." << k1;
+      }
+    }
+  }
+}
+
 TEST(EnvelopeDrawing, ZoomedFromOneEventPerPixelToAMillionItSetsThePixelsOfPerEventDrawing) {
   struct Case {
     std::int64_t events_per_pixel;
