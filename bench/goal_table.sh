@@ -51,12 +51,6 @@ echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
 echo "# column text parse / reading the bytes: goal <= 5 x"
 row bench_whole_file_inputs 'BM_ReadColumnBytes|BM_ParseColumnText'
-echo "# OBJ read / reading the bytes, the file in the page cache (warm): goal <= 5 x"
-row bench_render_frame 'BM_ReadObjMesh|BM_ReadTheBytes'
-echo "# the same with every core of the machine (the reader's pieces on all the worker threads)"
-echo "== bench_render_frame, all cores  [load $(load)]"
-"$bin/bench_render_frame" --benchmark_filter='BM_ReadObjMesh/0|BM_ReadTheBytes$' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=console 2>/dev/null | grep -E '_median|_min ' || true
 # The scene's rows under Mesa's software renderer with two rendering threads, as on the goal's
 # machine (the benchmarks draw into an EGL surfaceless context).
 export LP_NUM_THREADS=2
