@@ -205,7 +205,8 @@ void dynamic_block(App& app, WindowSums how) {
                                 block(t0, len, rows);
                               });
     // The ends take the mean of the nearest full window, as the static acceleration holds it, so
-    // that raw = static + dynamic there too and VeDBA, ODBA and VeSBA follow from them.
+    // the ends follow the same means as the rest of the split (raw = static + dynamic wherever the
+    // static and VeDBA windows are equal) and VeDBA, ODBA and VeSBA follow from them.
     for (const std::int64_t nearest : {static_cast<std::int64_t>(h), n - h - 1}) {
       alignas(64) float m[3][kSumBlock];
       for_each_sum_block<float>(std::array{ax, ay, az}, h, nearest, nearest + 1, how,

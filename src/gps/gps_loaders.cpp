@@ -147,16 +147,19 @@ bool more_fields_than_named(std::string_view line, char sep, std::size_t named) 
   return named_field_count(line, sep) > named;
 }
 
-// A fix line that begins with text, counted and the first named; every line that gave no fix is
-// counted and the first named.
+// Counts a line of one kind (a fix line that begins with text, one with more fields than named,
+// any line that gave no fix); the first of the kind is named ("line N: <its text>").
+void count_line(std::int64_t& count, std::string& first, std::int64_t line_no, std::string_view line) {
+  if (count++ == 0) first = named_line(line_no, line);
+}
 void count_text_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
-  if (rep.text_lines++ == 0) rep.first_text_line = named_line(line_no, line);
+  count_line(rep.text_lines, rep.first_text_line, line_no, line);
 }
 void count_rejected_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
-  if (rep.rejected_lines++ == 0) rep.first_rejected = named_line(line_no, line);
+  count_line(rep.rejected_lines, rep.first_rejected, line_no, line);
 }
 void count_extra_fields_line(GpsLoadReport& rep, std::int64_t line_no, std::string_view line) {
-  if (rep.extra_field_lines++ == 0) rep.first_extra_fields = named_line(line_no, line);
+  count_line(rep.extra_field_lines, rep.first_extra_fields, line_no, line);
 }
 
 // Splits at `sep` into at most `max_fields` fields (further separators are not split).
@@ -652,28 +655,27 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
   std::int64_t n = 0;
   GpsDate prev_date;
   std::int32_t prev_t = 0;
-  const auto reject = [&](std::int64_t j) {
-    if (rep.rejected_lines++ > 0) return;
+  // Counts line j of one kind; only the first of a kind is looked up in the text to be named.
+  const auto count = [&](std::int64_t& n, std::string& first, std::int64_t j) {
+    if (n > 0) {
+      ++n;
+      return;
+    }
     const auto [line, line_no] = find_data_line(c.text, c.header, j);
-    rep.first_rejected = named_line(line_no, line);
+    count_line(n, first, line_no, line);
   };
+  const auto reject = [&](std::int64_t j) { count(rep.rejected_lines, rep.first_rejected, j); };
   for (std::int64_t j = 0; j < lines; ++j) {
     const LineInfo& li = info[static_cast<std::size_t>(j)];
     const std::size_t js = base + static_cast<std::size_t>(j);
     if ((bab || j < semicolon_from) ? li.has_comma : li.has_semicolon) t.gps_ground_speed_present = true;
     if (li.stage == LineStage::Text) {
-      if (rep.text_lines++ == 0) {
-        const auto [line, line_no] = find_data_line(c.text, c.header, j);
-        rep.first_text_line = named_line(line_no, line);
-      }
+      count(rep.text_lines, rep.first_text_line, j);
       reject(j);
       continue;
     }
     if (li.stage == LineStage::ExtraFields) {
-      if (rep.extra_field_lines++ == 0) {
-        const auto [line, line_no] = find_data_line(c.text, c.header, j);
-        rep.first_extra_fields = named_line(line_no, line);
-      }
+      count(rep.extra_field_lines, rep.first_extra_fields, j);
       reject(j);
       continue;
     }
