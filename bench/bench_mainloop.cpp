@@ -692,7 +692,8 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
     };
     menu_ms += frame_of({"frame_set_up", "instance_menus"});
     over_ms += frame_of({"frame_set_up", "statistics_table", "strip_controls", "global_buttons",
-                         "help_designer_keyboard_panels", "instance_menus", "axis_gizmo", "main_menu_keypads_limits"});
+                         "help_designer_keyboard_panels", "instance_menus", "scene_keyboard", "axis_gizmo",
+                         "main_menu_keypads_limits"});
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     // Hovers between two rows.

@@ -21,10 +21,12 @@ std::vector<RenderLayer> render_layer_order() {
   for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "fft_scrape",
                            "instance_drawing"})
     layers.push_back({name, {}, false});
-  // Drawn over it.
-  for (const char* name : {"statistics_table", "strip_controls", "global_buttons", "help_designer_keyboard_panels",
-                           "instance_menus", "axis_gizmo", "main_menu_keypads_limits", "read_back"})
-    layers.push_back({name, {}, true});
+  // The panels drawn over it: their pixels are kept too.
+  for (const char* name : {"statistics_table", "strip_controls", "global_buttons", "help_designer_keyboard_panels"})
+    layers.push_back({name, {}, true, false});
+  // Drawn over the panels.
+  for (const char* name : {"instance_menus", "scene_keyboard", "axis_gizmo", "main_menu_keypads_limits", "read_back"})
+    layers.push_back({name, {}, true, true});
   return layers;
 }
 

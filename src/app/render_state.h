@@ -7,10 +7,14 @@
 //
 // The renderer `Render_new_viz` draws a frame as named layers in a fixed order (`render_layers`),
 // as the main loop runs named steps: later subsystems plug their drawing into their layer. The
-// layers come in two parts: the scene (the set-up, the backdrop, the 2-D strip, the instances),
-// whose pixels a frame keeps, and what is drawn over it (menus, hover lights, name tags,
-// information boxes, buttons, the building box). A frame after a mouse event that changed nothing
-// of the scene puts the kept pixels back and draws the upper part alone (`KeptScene`).
+// layers come in three parts: the scene (the set-up, the backdrop, the 2-D strip, the instances),
+// whose pixels a frame keeps; the panels over it (buttons and their hover lights, name tags,
+// information boxes, the building box, the strip's controls), whose pixels a frame keeps too; and
+// what is drawn over the panels (the engaged instance's menu, the on-screen keyboard, the axis
+// gizmo, the add menu, keypads and limits panels). A frame after a mouse event that changed nothing
+// of the scene puts the scene's kept pixels back and draws the rest; one that changed nothing
+// under the menus either puts the panels' kept pixels back and draws the top part alone
+// (`KeptScene`).
 #pragma once
 
 #include <array>
@@ -78,10 +82,14 @@ class GlHost {
 
 // One named layer of a frame; a layer without drawing is passed over. `over_scene`: the layer is
 // drawn over the scene's kept pixels (the layers before the first such layer make the scene).
+// `over_panels` (of a layer over the scene): drawn over the panels' kept pixels (the layers over
+// the scene before the first such layer make the panels). What a panel layer reads that the mouse
+// can change must be in the panels' key (frame_driver.cpp, `panels_key`).
 struct RenderLayer {
   std::string name;
   std::function<void(const render_frame_inputs&, RenderOutputs&)> draw;
   bool over_scene = false;
+  bool over_panels = false;
 };
 std::vector<RenderLayer> render_layer_order();
 
@@ -91,6 +99,8 @@ std::vector<RenderLayer> render_layer_order();
 // mouse can change). A frame asked for by a mouse event draws only the layers over the scene on
 // these pixels while the keys are the same; any other request draws the whole frame again. A new
 // GL window starts with none (its context has no texture of the old one's).
+// The panels' pixels (the scene and the panel layers over it) are kept the same way, with one
+// `key` for all that the scene's and the panels' layers read (no `instance_keys`).
 struct KeptScene {
   unsigned texture = 0;
   int width = 0, height = 0;
@@ -176,10 +186,11 @@ struct Render3dState {
   int timer_interval_ms = 1000;
   bool timer_enabled = false;
   int frames_drawn = 0;  // frames the driver drew since start (for tests and the console)
-  int overlay_frames_drawn = 0;  // of those, the frames drawn over the kept scene
+  int overlay_frames_drawn = 0;  // of those, the frames drawn over the kept scene or panels
+  int panels_frames_drawn = 0;   // of those, the frames drawn over the kept panels
   // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
   bool overlay_change = false;
-  KeptScene kept_scene;
+  KeptScene kept_scene, kept_panels;
   double last_frame_ms = 0;  // how long the last frame took to draw; a morph keeps its pace by it
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;

@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -37,6 +39,8 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/obj_mesh.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels_gl.h"
 #include "special/cyto.h"
 #include "app/overlay_state.h"
@@ -123,7 +127,9 @@ bool create_gl_window(App& app) {
   q.GLpersp = r.GLpersp;
   q.perspective_near = r.perspective_near;
   q.perspective_far = r.perspective_far;
-  r.kept_scene = KeptScene{};  // the old window's context goes, with its texture
+  // The old window's context goes, with its textures.
+  r.kept_scene = KeptScene{};
+  r.kept_panels = KeptScene{};
   const GlFailure f = r.OpenGL->create(q);
   if (f == GlFailure::None) return true;
   r.OpenGL->destroy();
@@ -478,6 +484,74 @@ bool same_scene(const KeptScene& kept, const SceneKey& now, int building) {
   return true;
 }
 
+// An object's bytes but for the ranges of some of its members (given by address and size), which
+// count as zeros.
+template <typename T>
+void digest_bytes_but(Digest& d, const T& object, std::initializer_list<std::pair<const void*, std::size_t>> skip) {
+  std::array<unsigned char, sizeof(T)> b;
+  std::memcpy(b.data(), static_cast<const void*>(&object), sizeof(T));
+  const auto* base = reinterpret_cast<const unsigned char*>(&object);
+  for (const auto& [member, size] : skip)
+    std::memset(b.data() + (static_cast<const unsigned char*>(member) - base), 0, size);
+  d.bytes(b.data(), b.size());
+}
+
+// Whether the panels' pixels (the scene with the statistics table, the strip's controls, the
+// global buttons, the help page, pies, designer, information boxes, notices, name tags and the
+// building sign over it) can be kept: not while a panel that reads lists the mouse edits in many
+// places is shown (the 2-D strip with its controls and values table, the statistics table, the
+// pies, the colour-map designer); those frames put back the scene and draw the panels.
+bool panels_can_be_kept(const App& app) {
+  const SceneFrameState& s = app.render.scene;
+  return !app.builders.which_3d_show_2d_trace && !s.pie_marked_events_stats && !s.show_marked_events_pie_charts &&
+         !s.which_3d_enable_colourmap_designer;
+}
+
+// What the panels' layers read that a mouse event can change without asking for a whole frame,
+// with the scene's key (the panels lie over the scene; the instances' names, settings and places
+// give the tags, boxes and spheres): the frame's style and hover state whole (SceneFrameState but
+// for the pointer's place, which only the scene's layers draw, and the on-screen keyboard's
+// fields, which only its layer over the panels draws), the strip's state whole, the instance
+// scene but for the menus' flags (the menu is drawn over the panels), the engaged instance, the
+// name tags' places (they keep clear of the engaged menu), the colour bars' maps and what the
+// global buttons' row shows. A layer under the menus that reads more than this must add it here:
+// a change it misses leaves a stale picture under the menu.
+std::uint64_t panels_key(const App& app, const SceneKey& scene) {
+  const SceneFrameState& s = app.render.scene;
+  const VisModelState& m = app.vis3d;
+  const BuildersState& b = app.builders;
+  Digest d;
+  d.value(scene.rest);
+  for (const std::uint64_t k : scene.instances) d.value(k);
+  digest_bytes_but(d, s,
+                   {{&s.send_mouseX, sizeof s.send_mouseX},
+                    {&s.send_mouseY, sizeof s.send_mouseY},
+                    {&s.which_3d_name_instance_keyboard_selected, sizeof s.which_3d_name_instance_keyboard_selected},
+                    {&s.which_3d_name_instance_keyboard_key_ready, sizeof s.which_3d_name_instance_keyboard_key_ready},
+                    {&s.which_3d_colourmap_designer_name_map_key_ready, sizeof s.which_3d_colourmap_designer_name_map_key_ready},
+                    {&s.which_3d_colourmap_name_x, sizeof s.which_3d_colourmap_name_x},
+                    {&s.which_3d_colourmap_name_y, sizeof s.which_3d_colourmap_name_y},
+                    {&s.which_3d_name_instance_chars, sizeof s.which_3d_name_instance_chars},
+                    {&s.which_3d_colourname_name_chars, sizeof s.which_3d_colourname_name_chars},
+                    {&s.which_3d_input_string, sizeof s.which_3d_input_string}});
+  d.bytes(s.which_3d_input_string.data(), s.which_3d_input_string.size());
+  d.bytes(&app.render.strip, sizeof app.render.strip);
+  digest_bytes_but(d, m.scene, {{&m.scene.menu, sizeof m.scene.menu}});
+  d.value(m.which_3d_engaged);
+  d.value(app.render.full_opengl);
+  d.value(b.enable_2d_trace_cb_val);
+  const int width = app.render.opengl_3d_width_val, height = app.render.opengl_3d_height_val;
+  for (const ScenePt& p : drawn_name_tag_places(app, width, height)) d.value(p.x), d.value(p.y);
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
+    if (!shows_colour_bar(v)) continue;
+    const std::span<const double> map = colour_bar_map(v, m.colourmap_bank_array, m.colourmap_bank);
+    d.bytes(map.data(), map.size_bytes());
+  }
+  return d.h;
+}
+
 // Whether the scene's pixels can be kept at all: the instance system's scene, with neither a
 // calibration screen nor the spectra's scrape view (they take the scene over) shown.
 bool scene_can_be_kept(const App& app) {
@@ -602,17 +676,27 @@ bool call_opengl_create(App& app) {
   // The scene's kept pixels serve a mouse event's frame when nothing under the overlay changed,
   // and while a menu row's press has announced its instance's rebuild (the "Building ..." box):
   // the instance keeps its look until the release rebuilds it and draws the whole frame.
-  KeptScene& kept = r.kept_scene;
-  const bool keep = scene_can_be_kept(app);
-  const SceneKey key = keep ? scene_key(app) : SceneKey{};
-  const bool put_back = keep && kept.valid && overlay_change && !app.mainloop.opengl_state_change && r.big_loop != 0 &&
-                        !autospin && kept.width == r.opengl_3d_width_val && kept.height == r.opengl_3d_height_val &&
-                        same_scene(kept, key, r.scene.building_sign_slot);
-  const KeptSceneUse use = put_back ? KeptSceneUse::PutBack : keep ? KeptSceneUse::Take : KeptSceneUse::None;
-  if (!keep) kept.valid = false;
-
   // The capture button's light: a click on it saves the capture as a file too.
   r.scene.which_3d_enable_screen_capture = r.capture_opengl_immediate_cb.checked();
+  // The panels' kept pixels serve it when nothing under the menus changed either.
+  KeptScene& kept = r.kept_scene;
+  KeptScene& panels = r.kept_panels;
+  const bool keep = scene_can_be_kept(app);
+  const bool keep_panels = keep && panels_can_be_kept(app);
+  const SceneKey key = keep ? scene_key(app) : SceneKey{};
+  const std::uint64_t key_of_panels = keep_panels ? panels_key(app, key) : 0;
+  const auto window_sized = [&](const KeptScene& k) {
+    return k.valid && k.width == r.opengl_3d_width_val && k.height == r.opengl_3d_height_val;
+  };
+  const bool put_back = keep && window_sized(kept) && overlay_change && !app.mainloop.opengl_state_change &&
+                        r.big_loop != 0 && !autospin && same_scene(kept, key, r.scene.building_sign_slot);
+  const bool put_back_panels = put_back && keep_panels && window_sized(panels) && panels.key == key_of_panels;
+  const KeptSceneUse use = put_back_panels ? KeptSceneUse::PutBackPanels
+                           : put_back      ? KeptSceneUse::PutBack
+                           : keep          ? KeptSceneUse::Take
+                                           : KeptSceneUse::None;
+  if (!keep) kept.valid = false;
+  if (!put_back_panels) panels.valid = false;  // taken again by the frame, or dropped
   render_frame_inputs in(app, r.mesh_vertices, r.meshVertIndices, r.icosohedron_verts, r.icosohedron_inds);
   in.opengl_3d_width_val = r.opengl_3d_width_val;
   in.opengl_3d_height_val = r.opengl_3d_height_val;
@@ -659,14 +743,17 @@ bool call_opengl_create(App& app) {
   out.elev_b = &r.elev_b;
 
   const auto started = std::chrono::steady_clock::now();
-  if (use != KeptSceneUse::PutBack) kept.valid = false;
-  const bool drawn = r.OpenGL->draw_frame([&] { Render_new_viz(r.render_layers, in, out, use, kept); });
+  if (!put_back) kept.valid = false;
+  const bool drawn = r.OpenGL->draw_frame(
+      [&] { Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr); });
   if (!drawn) return false;
-  if (use != KeptSceneUse::PutBack && kept.valid) {
+  if (!put_back && kept.valid) {
     kept.key = key.rest;
     kept.instance_keys = key.instances;
   }
-  if (use == KeptSceneUse::PutBack) ++r.overlay_frames_drawn;
+  if (!put_back_panels && panels.valid) panels.key = key_of_panels;
+  if (put_back) ++r.overlay_frames_drawn;
+  if (put_back_panels) ++r.panels_frames_drawn;
   r.last_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   r.opengl_captured = out.opengl_captured;
   if (out.read_back_width > 0) {

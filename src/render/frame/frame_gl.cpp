@@ -36,24 +36,39 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
 
 namespace {
 
-// The GL state the set-up layer leaves, saved before the scene's layers and restored after them,
-// so the layers over the scene start from it in every frame.
+// The GL state the set-up layer leaves, saved after it and put back before the layers over the
+// scene and before the layers over the panels, so that those layers start from it in every frame.
 struct SetUpState {
   std::array<GLdouble, 16> projection{}, modelview{};
+  bool saved = false;
   void save() {
     glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    saved = true;
   }
+  // Back to the saved state, which stays saved for the next boundary.
   void restore() const {
+    if (!saved) return;
     glPopClientAttrib();
     glPopAttrib();
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(projection.data());
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(modelview.data());
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   }
+  // The attribute stacks as they were before the save.
+  ~SetUpState() {
+    if (!saved) return;
+    glPopClientAttrib();
+    glPopAttrib();
+  }
+  SetUpState() = default;
+  SetUpState(const SetUpState&) = delete;
+  SetUpState& operator=(const SetUpState&) = delete;
 };
 
 void take_scene(KeptScene& kept, int w, int h) {
@@ -113,39 +128,47 @@ void put_back_scene(const KeptScene& kept) {
 }  // namespace
 
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept) {
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels) {
   const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
-  if (use == KeptSceneUse::PutBack && (!kept.valid || kept.texture == 0 || kept.width != w || kept.height != h))
-    use = KeptSceneUse::Take;
+  const auto fits = [&](const KeptScene* k) { return k != nullptr && k->valid && k->texture != 0 && k->width == w && k->height == h; };
+  if (use == KeptSceneUse::PutBackPanels && !fits(panels)) use = KeptSceneUse::PutBack;
+  if (use == KeptSceneUse::PutBack && !fits(&kept)) use = KeptSceneUse::Take;
   // Without a context (a counting host) there is nothing to keep.
   if (use != KeptSceneUse::None && glGetString(GL_VERSION) == nullptr) use = KeptSceneUse::None;
   if (use == KeptSceneUse::None) {
     Render_new_viz(layers, in, out);
     return;
   }
+  // Levels: 0 the scene, 1 the panels over it, 2 the layers over the panels. The layers under
+  // `put_back` are not drawn (but for the set-up); its kept pixels stand for them.
+  const int put_back = use == KeptSceneUse::PutBackPanels ? 2 : use == KeptSceneUse::PutBack ? 1 : 0;
   SetUpState set_up;
-  bool saved = false, over = false;
+  bool first = true;
+  int level = 0;
   for (const RenderLayer& layer : layers) {
-    if (!layer.over_scene) {
-      if (use == KeptSceneUse::PutBack && saved) continue;
-      // The kept pixels cover the whole window: the set-up's clear need not write colour first.
-      const bool put_back_set_up = use == KeptSceneUse::PutBack && !saved;
-      if (put_back_set_up) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      if (layer.draw) layer.draw(in, out);
-      if (put_back_set_up) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      if (!saved) {  // the first layer is the set-up
-        set_up.save();
-        saved = true;
-      }
-      continue;
-    }
-    if (!over) {
-      over = true;
-      if (use == KeptSceneUse::Take) take_scene(kept, w, h);
-      else put_back_scene(kept);
-      if (saved) set_up.restore();
+    const int at = !layer.over_scene ? 0 : layer.over_panels ? 2 : 1;
+    for (; level < at; ++level) {
+      const int entering = level + 1;
+      if (entering < put_back) continue;
+      if (entering == put_back)
+        put_back_scene(entering == 1 ? kept : *panels);
+      else if (entering == 1)
+        take_scene(kept, w, h);
+      else if (panels != nullptr)
+        take_scene(*panels, w, h);
+      set_up.restore();
       glClear(GL_DEPTH_BUFFER_BIT);
     }
+    if (first) {  // the first layer is the set-up
+      first = false;
+      // The kept pixels cover the whole window: the set-up's clear need not write colour first.
+      if (put_back > 0) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      if (layer.draw) layer.draw(in, out);
+      if (put_back > 0) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      set_up.save();
+      continue;
+    }
+    if (at < put_back) continue;
     if (layer.draw) layer.draw(in, out);
   }
 }

@@ -23,19 +23,24 @@ void ReSizeGLScene(int width, int height);
 // Draws one frame: each layer with a drawing, in order.
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out);
 
-// What a frame does with the scene's kept pixels.
+// What a frame does with the kept scene and panels.
 enum class KeptSceneUse : unsigned char {
-  None,     // draws every layer
-  Take,     // draws every layer and reads the scene's pixels back into `kept` before the layers over it
-  PutBack,  // draws the set-up, puts `kept` back in place of the scene's layers, then the layers over it
+  None,           // draws every layer
+  Take,           // draws every layer and reads the scene's pixels back into `kept` before the layers
+                  // over it (and the panels' into `panels` before the layers over them)
+  PutBack,        // draws the set-up, puts `kept` back in place of the scene's layers, then the layers
+                  // over it (taking the panels' pixels on the way)
+  PutBackPanels,  // draws the set-up, puts `panels` back in place of the scene's and the panels'
+                  // layers, then the layers over them
 };
-// Draws one frame as above with the kept scene. Every layer over the scene starts from the GL
-// state the set-up layer left and a cleared depth buffer, whether the scene was drawn or put back,
-// so that the kept pixels and the layers over them make the same picture as the whole frame.
-// `kept` holds the window's pixels in a texture of the current context; PutBack without one of the
-// window's size draws every layer (and takes it).
+// Draws one frame as above with the kept scene and panels. Every layer over the scene, and every
+// layer over the panels, starts from the GL state the set-up layer left and a cleared depth
+// buffer, whether what lies under it was drawn or put back, so that the kept pixels and the layers
+// over them make the same picture as the whole frame. `kept` and `panels` hold the window's pixels
+// in textures of the current context; a put-back without one of the window's size draws the layers
+// it stands for (and takes it). A null `panels` keeps no panels.
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept);
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr);
 
 // Until the frame set-up of the backdrop and projections is built: the scene projection and a
 // cleared colour and depth buffer.

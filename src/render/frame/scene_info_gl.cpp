@@ -343,7 +343,6 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
         draw_pie(pie.pie_f, pie.pie_i, colours, xl0 + 1.7, -1.3, 0);
         if (s.pie_full) draw_pie(pie.piet_f, pie.piet_i, colours, xl0 + 2.3, -1.3, strip_overlay_z(false, in.perspective_far));
       }
-      if (s.which_3d_colourmap_designer_name_map_selected || s.which_3d_name_instance_keyboard_selected) draw_keyboard(w, s);
       if (s.which_3d_enable_colourmap_designer) draw_designer(in, w, engaged != nullptr);
       if (engaged != nullptr)
         for (const InfoBox& b : kmeans_panels(*engaged, xl0 + 0.08, yt0 - 0.8, xl0)) draw_info_box(w, b, kKmeansPanelTextSize);
@@ -383,9 +382,27 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
   store_text_counters(buffers, out);
 }
 
+void scene_keyboard_layer(const render_frame_inputs& in, RenderOutputs& out) {
+  const App& app = in.app;
+  const SceneFrameState& s = app.render.scene;
+  if (!app.vis3d.opengl_new_system_enable || open_calibration_screen(app) != CalibrationScreen::None) return;
+  if (!s.which_3d_colourmap_designer_name_map_selected && !s.which_3d_name_instance_keyboard_selected) return;
+  TextBuffers buffers = frame_text_buffers(out);
+  const WidgetContext w = frame_widget_context(in, buffers);
+  {
+    LayerDrawingState drawing;
+    ReSizeGLScene(in.opengl_3d_width_val, in.opengl_3d_height_val);
+    draw_keyboard(w, s);
+  }
+  store_text_counters(buffers, out);
+}
+
 void install_scene_info(App& app) {
-  for (RenderLayer& layer : app.render.render_layers)
-    if (!layer.draw && layer.name == "help_designer_keyboard_panels") layer.draw = help_designer_keyboard_panels_layer;
+  for (RenderLayer& layer : app.render.render_layers) {
+    if (layer.draw) continue;
+    if (layer.name == "help_designer_keyboard_panels") layer.draw = help_designer_keyboard_panels_layer;
+    if (layer.name == "scene_keyboard") layer.draw = scene_keyboard_layer;
+  }
 }
 
 }  // namespace trevant
