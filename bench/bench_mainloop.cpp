@@ -598,11 +598,13 @@ BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMil
 //   over_scene_ms        a frame of every layer drawn over the scene (buttons, name tags, menu)
 //                        without the scene;
 //   hover_ms             the pointer moved from one row of that menu onto another: its frame
-//                        (hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5);
+//                        (hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5;
+//                        hover_over_panels the share of those frames drawn over the kept panels);
 //   row_click_ms         press and release on "Rename", which rebuilds nothing and opens the
 //                        scene's keyboard, with their frames (row_click_frames; the press's frame
 //                        shows the keyboard); row_click_over_menu = the press's frame over
-//                        menu_alone_ms (goal at most 1.5);
+//                        menu_alone_ms (goal at most 1.5); row_click_over_panels the share of
+//                        the press's and release's frames drawn over the kept panels;
 //   rebuild_click_ms     press and release on "Colour map", which rebuilds the plot on the
 //                        release: over its rebuild (rebuild_ms) plus scene_frame_ms as
 //                        rebuild_click_over_goal (goal at most 1);
@@ -664,6 +666,7 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
     };
   double scene_ms = 0, menu_ms = 0, over_ms = 0, hover_ms = 0, row_press_ms = 0, row_click_ms = 0, row_click_frames = 0;
   double rebuild_click_ms = 0, rebuild_ms = 0, engage_ms = 0, engage_menu = 0, line_up_ms = 0;
+  double hover_over_panels = 0, row_click_over_panels = 0;
   long rounds = 0;
   for (auto _ : state) {
     engage(0);
@@ -704,12 +707,15 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
     }
     constexpr int kHovers = 6;
     double hover = 0;
+    const int hover_frames0 = host.frames, hover_panels0 = app.render.panels_frames_drawn;
     for (int i = 0; i < kHovers; ++i) {
       t0 = Clock::now();
       panel1_MouseMove(app, i % 2 ? *del : *copy);
       hover += ms_since(t0);
     }
     hover_ms += hover / kHovers;
+    hover_over_panels += static_cast<double>(app.render.panels_frames_drawn - hover_panels0) /
+                         std::max(host.frames - hover_frames0, 1);
     // A row that rebuilds nothing: "Rename" opens the scene's keyboard.
     {
       const auto rename = row_point("Rename");
@@ -718,9 +724,10 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
         return;
       }
       panel1_MouseMove(app, *rename);
-      const int f0 = host.frames;
+      const int f0 = host.frames, panels0 = app.render.panels_frames_drawn;
       double p = 0, r = 0;
       click_at(*rename, p, r);
+      row_click_over_panels += static_cast<double>(app.render.panels_frames_drawn - panels0) / std::max(host.frames - f0, 1);
       row_press_ms += p;
       row_click_ms += p + r;
       row_click_frames += host.frames - f0;
@@ -776,9 +783,11 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
   state.counters["over_scene_ms"] = over_ms / n;
   state.counters["hover_ms"] = hover_ms / n;
   state.counters["hover_over_menu"] = hover_ms / menu_ms;
+  state.counters["hover_over_panels"] = hover_over_panels / n;
   state.counters["row_click_ms"] = row_click_ms / n;
   state.counters["row_click_frames"] = row_click_frames / n;
   state.counters["row_click_over_menu"] = row_press_ms / menu_ms;
+  state.counters["row_click_over_panels"] = row_click_over_panels / n;
   state.counters["rebuild_click_ms"] = rebuild_click_ms / n;
   state.counters["rebuild_ms"] = rebuild_ms / n;
   state.counters["rebuild_click_over_goal"] = rebuild_click_ms / (rebuild_ms + scene_ms);

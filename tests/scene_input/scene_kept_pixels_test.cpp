@@ -1,8 +1,10 @@
 // The scene's kept pixels: a frame after a mouse event that changed nothing under the menus,
 // lights, tags and buttons puts back the pixels of the instances as the last whole frame drew them
-// and draws only what lies over them. Over instances with data, in an EGL surfaceless context with
-// Mesa's software renderer, every such frame sets the pixels the whole frame sets; an event that
-// changes an instance or the backdrop draws the whole frame.
+// and draws only what lies over them; one that changed nothing under the engaged menu either puts
+// back the panels' pixels (scene, buttons, name tags, boxes) and draws the menu and what lies over
+// it alone. Over instances with data, in an EGL surfaceless context with Mesa's software renderer,
+// every such frame sets the pixels the whole frame sets; an event that changes an instance or the
+// backdrop draws the whole frame, one that changes a panel draws the panels again.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -20,6 +22,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
 #include "support/egl_context.h"
@@ -129,6 +132,86 @@ TEST_F(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeF
     EXPECT_GT(differing(drawn, before), 0) << "the event changed nothing drawn";
     before = drawn;
   }
+}
+
+// A row lit, the keyboard opened by "Rename" and a key lit on it, each drawn over the kept panels,
+// and a button lit, a name tag changed or another instance engaged under the menu, each drawn with
+// the panels again, set different pixels from the whole frame: the researcher sees a stale light,
+// tag or menu, or a keyboard that does not answer.
+TEST_F(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWholeFrame) {
+  const int xyz = make_from_add_menu(2, {-2.0, 0.6});
+  const int ball = make_from_add_menu(3, {-0.8, -0.6});
+  ASSERT_EQ(app->vis3d.myVizCreated, 2);
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  ASSERT_TRUE(viz(xyz).show_hide_label && viz(ball).show_hide_label) << "no name tags drawn";
+  request_3d_frame(*app);  // the whole scene, kept
+  const auto on_instance = [&](int k) { return px(viz(k).screen_x, viz(k).screen_y, kMouseLeft); };
+  const auto on_row = [&](const std::string& text, unsigned buttons = 0) {
+    const MenuRow* r = menu_row(text);
+    EXPECT_NE(r, nullptr) << text;
+    return r ? at({r->box.cx - 0.1, r->box.cy}, buttons) : px(0, 0);
+  };
+  const auto on_key = [&](std::string_view label, unsigned buttons = 0) {
+    for (int key = 0; key < kKeyboardColumns * kKeyboardRows; ++key)
+      if (keyboard_key_label(key) == label) {
+        const Rect b = keyboard_key(key % kKeyboardColumns, key / kKeyboardColumns);
+        return at({(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}, buttons);
+      }
+    ADD_FAILURE() << "no key " << label;
+    return px(0, 0);
+  };
+  enum class Drawn { Whole, OverScene, OverPanels };
+  struct Event {
+    std::function<void()> happen;
+    Drawn drawn;  // every frame over the kept panels; over the kept scene with the panels drawn; or whole
+  };
+  struct Step {
+    const char* what;
+    std::vector<Event> events;  // the pixels are compared after the last
+  };
+  const Step steps[] = {
+      {"an instance engaged, then a row of its menu lit",
+       {{[&] { click(on_instance(xyz)); }, Drawn::OverScene}, {[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverPanels}}},
+      {"another row lit", {{[&] { panel1_MouseMove(*app, on_row("Copy instance")); }, Drawn::OverPanels}}},
+      {"the keyboard opened by a click on Rename",
+       {{[&] { panel1_MouseMove(*app, on_row("Rename")); }, Drawn::OverPanels},
+        {[&] { click(on_row("Rename", kMouseLeft)); }, Drawn::OverPanels}}},
+      {"a key lit and typed", {{[&] { panel1_MouseMove(*app, on_key("Q")); }, Drawn::OverPanels},
+                               {[&] { click(on_key("Q", kMouseLeft)); }, Drawn::OverPanels}}},
+      {"the name entered: its tag changes", {{[&] { click(on_key("Ent", kMouseLeft)); }, Drawn::Whole}}},
+      {"a global button lit under the menu", {{[&] { panel1_MouseMove(*app, at(global_button(3))); }, Drawn::OverScene}}},
+      {"the button's light off, a row lit, then another",
+       {{[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverScene},
+        {[&] { panel1_MouseMove(*app, on_row("Copy instance")); }, Drawn::OverPanels}}},
+      {"the other instance engaged: the tags keep clear of its menu",
+       {{[&] { click(on_instance(ball)); }, Drawn::OverScene},
+        {[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverPanels}}}};
+  std::vector<std::uint8_t> before = pixels();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (std::size_t i = 0; i < s.events.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Render3dState& r = app->render;
+      const int frames = host.frames, over = r.overlay_frames_drawn, panels = r.panels_frames_drawn;
+      s.events[i].happen();
+      const int drawn = host.frames - frames, over_kept = r.overlay_frames_drawn - over,
+                over_panels = r.panels_frames_drawn - panels;
+      ASSERT_GT(drawn, 0) << "no frame drawn";
+      switch (s.events[i].drawn) {
+        case Drawn::OverPanels: EXPECT_EQ(over_panels, drawn); break;
+        case Drawn::OverScene:
+          EXPECT_EQ(over_kept, drawn);
+          EXPECT_LT(over_panels, drawn) << "a change under the menu not drawn";
+          break;
+        case Drawn::Whole: EXPECT_LT(over_kept, drawn); break;
+      }
+    }
+    const std::vector<std::uint8_t> drawn = pixels();
+    EXPECT_EQ(differing(drawn, whole_frame()), 0);
+    EXPECT_GT(differing(drawn, before), 0) << "the step changed nothing drawn";
+    before = drawn;
+  }
+  EXPECT_EQ(viz(xyz).name, "Q") << "the name typed on the keyboard";
 }
 
 }  // namespace
