@@ -185,7 +185,15 @@ TEST_F(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWh
         {[&] { panel1_MouseMove(*app, on_row("Copy instance")); }, Drawn::OverPanels}}},
       {"the other instance engaged: the tags keep clear of its menu",
        {{[&] { click(on_instance(ball)); }, Drawn::OverScene},
-        {[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverPanels}}}};
+        {[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverPanels}}},
+      {"the help page opened under the menu, then a row lit over it",
+       {{[&] { click(at(global_button(3), kMouseLeft)); }, Drawn::OverScene},
+        {[&] { panel1_MouseMove(*app, on_row("Copy instance")); }, Drawn::OverPanels}}},
+      // The pies read lists the mouse edits in many places: while they are shown the panels are drawn.
+      {"the pies shown, then rows lit",
+       {{[&] { click(at(global_button(7), kMouseLeft)); }, Drawn::OverScene},
+        {[&] { panel1_MouseMove(*app, on_row("Rename")); }, Drawn::OverScene},
+        {[&] { panel1_MouseMove(*app, on_row("Delete")); }, Drawn::OverScene}}}};
   std::vector<std::uint8_t> before = pixels();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
