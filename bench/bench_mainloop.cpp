@@ -594,14 +594,15 @@ BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMil
 // 432,000 events of the 3-hour card loaded as one split) at 1111 x 500 under Mesa's software
 // renderer, and what a researcher does with them through the mouse. Each iteration, in one run:
 //   scene_frame_ms       a whole frame of the nine (asked for as a load or a page control asks);
-//   menu_alone_ms        a frame of the XYZ plot's menu alone (the set-up and the menu's layer);
+//   menu_alone_ms        a frame of the XYZ plot's menu alone (the set-up and the menu's layer;
+//                        the mean of four);
 //   over_scene_ms        a frame of every layer drawn over the scene (buttons, name tags, menu)
-//                        without the scene;
-//   hover_ms             the pointer moved from one row of that menu onto another: its frame
-//                        (hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5;
+//                        without the scene (the mean of four);
+//   hover_ms             the pointer moved from one row of that menu onto another: its frame (the
+//                        mean of six; hover_over_menu = hover_ms / menu_alone_ms, goal at most 1.5;
 //                        hover_over_panels the share of those frames drawn over the kept panels);
-//   row_click_ms         press and release on "Rename", which rebuilds nothing and opens the
-//                        scene's keyboard, with their frames (row_click_frames; the press's frame
+//   row_click_ms         press and release on "Rename" (the mean of four), which rebuilds nothing
+//                        and opens the scene's keyboard, with their frames (row_click_frames; the press's frame
 //                        shows the keyboard); row_click_over_menu = the press's frame over
 //                        menu_alone_ms (goal at most 1.5); row_click_over_panels the share of
 //                        the press's and release's frames drawn over the kept panels;
@@ -679,19 +680,24 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     scene_ms += ms_since(t0);
-    // The menu's frame alone, and the frame of everything drawn over the scene without it.
+    // The menu's frame alone, and the frame of everything drawn over the scene without it: each
+    // the mean of a few frames, as the hovers and clicks they are set against are.
     const auto frame_of = [&](std::initializer_list<std::string_view> names) {
       Render3dState& r = app.render;
       std::vector<RenderLayer> layers = std::move(r.render_layers);
       for (const RenderLayer& l : layers)
         if (std::find(names.begin(), names.end(), l.name) != names.end()) r.render_layers.push_back(l);
       for (RenderLayer& l : r.render_layers) l.over_scene = false;  // nothing kept
-      const auto t = Clock::now();
-      app.mainloop.opengl_state_change = true;
-      call_opengl_create(app);
-      const double ms = ms_since(t);
+      constexpr int kFrames = 4;
+      double ms = 0;
+      for (int i = 0; i < kFrames; ++i) {
+        const auto t = Clock::now();
+        app.mainloop.opengl_state_change = true;
+        call_opengl_create(app);
+        ms += ms_since(t);
+      }
       r.render_layers = std::move(layers);
-      return ms;
+      return ms / kFrames;
     };
     menu_ms += frame_of({"frame_set_up", "instance_menus"});
     over_ms += frame_of({"frame_set_up", "statistics_table", "strip_controls", "global_buttons",
@@ -724,14 +730,17 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
         return;
       }
       panel1_MouseMove(app, *rename);
+      constexpr int kClicks = 4;
       const int f0 = host.frames, panels0 = app.render.panels_frames_drawn;
-      double p = 0, r = 0;
-      click_at(*rename, p, r);
+      for (int i = 0; i < kClicks; ++i) {
+        double p = 0, r = 0;
+        click_at(*rename, p, r);
+        row_press_ms += p / kClicks;
+        row_click_ms += (p + r) / kClicks;
+        app.render.scene.which_3d_name_instance_keyboard_selected = false;  // closed again, as Escape does
+      }
       row_click_over_panels += static_cast<double>(app.render.panels_frames_drawn - panels0) / std::max(host.frames - f0, 1);
-      row_press_ms += p;
-      row_click_ms += p + r;
-      row_click_frames += host.frames - f0;
-      app.render.scene.which_3d_name_instance_keyboard_selected = false;  // closed again, as Escape does
+      row_click_frames += static_cast<double>(host.frames - f0) / kClicks;
     }
     // A row that rebuilds the plot.
     {

@@ -673,12 +673,12 @@ bool call_opengl_create(App& app) {
   if (!r.render3d || r.OpenGL == nullptr ||
       !(app.mainloop.opengl_state_change || overlay_change || r.mouse_move != 0 || r.big_loop == 0 || autospin))
     return false;
-  // The scene's kept pixels serve a mouse event's frame when nothing under the overlay changed,
-  // and while a menu row's press has announced its instance's rebuild (the "Building ..." box):
-  // the instance keeps its look until the release rebuilds it and draws the whole frame.
   // The capture button's light: a click on it saves the capture as a file too.
   r.scene.which_3d_enable_screen_capture = r.capture_opengl_immediate_cb.checked();
-  // The panels' kept pixels serve it when nothing under the menus changed either.
+  // The scene's kept pixels serve a mouse event's frame when nothing under the overlay changed,
+  // and while a menu row's press has announced its instance's rebuild (the "Building ..." box):
+  // the instance keeps its look until the release rebuilds it and draws the whole frame. The
+  // panels' kept pixels serve it when nothing under the menus changed either.
   KeptScene& kept = r.kept_scene;
   KeptScene& panels = r.kept_panels;
   const bool keep = scene_can_be_kept(app);
