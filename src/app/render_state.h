@@ -103,6 +103,7 @@ std::vector<RenderLayer> render_layer_order();
 // `key` for all that the scene's and the panels' layers read (no `instance_keys`).
 struct KeptScene {
   unsigned texture = 0;
+  unsigned framebuffer = 0;  // a GL framebuffer holding `texture`, for putting it back by a blit; 0 none
   int width = 0, height = 0;
   std::uint64_t key = 0;                    // the scene besides its instances
   std::vector<std::uint64_t> instance_keys;  // each created instance's
@@ -191,6 +192,9 @@ struct Render3dState {
   // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
   bool overlay_change = false;
   KeptScene kept_scene, kept_panels;
+  // The kept pixels go back by a framebuffer blit where the context has framebuffer objects; off,
+  // by a textured quad as in a GL 2.1 context without them.
+  bool kept_pixels_by_blit = true;
   double last_frame_ms = 0;  // how long the last frame took to draw; a morph keeps its pace by it
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;

@@ -3,8 +3,10 @@
 // and draws only what lies over them; one that changed nothing under the engaged menu either puts
 // back the panels' pixels (scene, buttons, name tags, boxes) and draws the menu and what lies over
 // it alone. Over instances with data, in an EGL surfaceless context with Mesa's software renderer,
-// every such frame sets the pixels the whole frame sets; an event that changes an instance or the
-// backdrop draws the whole frame, one that changes a panel draws the panels again.
+// every such frame sets the pixels the whole frame sets, whether the kept pixels go back by a
+// framebuffer blit or by a textured quad (a GL 2.1 context without framebuffer objects); an event
+// that changes an instance or the backdrop draws the whole frame, one that changes a panel draws
+// the panels again.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -37,13 +39,15 @@ namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class SceneKeptPixelsTest : public test::SceneFixture {
+// The parameter: the kept pixels go back by a framebuffer blit (else by a textured quad).
+class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     gl = std::make_unique<test::EglContext>(kW, kH);
     if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
     SceneFixture::SetUp();
+    app->render.kept_pixels_by_blit = GetParam();
     install_instance_menus(*app);
     install_instance_drawing(*app);
     colourmap_generate_main_array(*app);
@@ -83,7 +87,7 @@ class SceneKeptPixelsTest : public test::SceneFixture {
 
 // A hover, an engaged instance's menu, the name tags and a changed backdrop each drawn over kept
 // pixels set different pixels from the whole frame: the researcher sees a stale or wrong scene.
-TEST_F(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeFrame) {
+TEST_P(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeFrame) {
   const int xyz = make_from_add_menu(2, {-2.0, 0.6});
   const int ball = make_from_add_menu(3, {-0.8, -0.6});
   ASSERT_EQ(app->vis3d.myVizCreated, 2);
@@ -138,7 +142,7 @@ TEST_F(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeF
 // and a button lit, a name tag changed or another instance engaged under the menu, each drawn with
 // the panels again, set different pixels from the whole frame: the researcher sees a stale light,
 // tag or menu, or a keyboard that does not answer.
-TEST_F(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWholeFrame) {
+TEST_P(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWholeFrame) {
   const int xyz = make_from_add_menu(2, {-2.0, 0.6});
   const int ball = make_from_add_menu(3, {-0.8, -0.6});
   ASSERT_EQ(app->vis3d.myVizCreated, 2);
@@ -221,6 +225,9 @@ TEST_F(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWh
   }
   EXPECT_EQ(viz(xyz).name, "Q") << "the name typed on the keyboard";
 }
+
+INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ByBlit" : "ByTexturedQuad"; });
 
 }  // namespace
 }  // namespace trevant

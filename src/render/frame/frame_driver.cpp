@@ -744,8 +744,9 @@ bool call_opengl_create(App& app) {
 
   const auto started = std::chrono::steady_clock::now();
   if (!put_back) kept.valid = false;
-  const bool drawn = r.OpenGL->draw_frame(
-      [&] { Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr); });
+  const bool drawn = r.OpenGL->draw_frame([&] {
+    Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr, r.kept_pixels_by_blit);
+  });
   if (!drawn) return false;
   if (!put_back && kept.valid) {
     kept.key = key.rest;

@@ -1,9 +1,13 @@
 #include "render/frame/frame_gl.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "render/frame/frame_rules.h"
 
@@ -93,10 +97,47 @@ void take_scene(KeptScene& kept, int w, int h) {
   kept.valid = kept.texture != 0 && glGetError() == GL_NO_ERROR;
 }
 
-// The kept pixels written over the whole window as they were copied: one quad on the window's
-// pixel edges, each pixel centre on its texel's centre, no test or blending on the way, the depth
-// buffer left as the set-up cleared it.
-void put_back_scene(const KeptScene& kept) {
+// Whether the context blits between framebuffers (GL 3.0 or the framebuffer-object extension).
+bool context_blits() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr) return false;
+  if (std::atoi(version) >= 3) return true;
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+}
+
+// The kept pixels blitted over the whole window from a framebuffer that holds their texture (made
+// once, `kept.framebuffer`); false, with nothing written, where the blit cannot be made (no
+// complete framebuffer, a multisampled window, an error).
+bool blit_back_scene(KeptScene& kept) {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint samples = 0, read = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  if (samples != 0) return false;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  if (kept.framebuffer == 0) {
+    GLuint name = 0;
+    glGenFramebuffers(1, &name);
+    kept.framebuffer = name;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.texture, 0);
+  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, kept.width, kept.height, 0, 0, kept.width, kept.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  return complete && glGetError() == GL_NO_ERROR;
+}
+
+// The kept pixels written over the whole window as they were copied, the depth buffer left as the
+// set-up cleared it: by a framebuffer blit where the context has one and `blit` allows it, else by
+// one quad on the window's pixel edges, each pixel centre on its texel's centre, no test or
+// blending on the way (a GL 2.1 context without framebuffer objects).
+void put_back_scene(KeptScene& kept, bool blit) {
+  if (blit && context_blits() && blit_back_scene(kept)) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
@@ -128,7 +169,7 @@ void put_back_scene(const KeptScene& kept) {
 }  // namespace
 
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept, KeptScene* panels) {
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels, bool blit) {
   const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
   const auto fits = [&](const KeptScene* k) { return k != nullptr && k->valid && k->texture != 0 && k->width == w && k->height == h; };
   if (use == KeptSceneUse::PutBackPanels && !fits(panels)) use = KeptSceneUse::PutBack;
@@ -151,7 +192,7 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
       const int entering = level + 1;
       if (entering < put_back) continue;
       if (entering == put_back)
-        put_back_scene(entering == 1 ? kept : *panels);
+        put_back_scene(entering == 1 ? kept : *panels, blit);
       else if (entering == 1)
         take_scene(kept, w, h);
       else if (panels != nullptr)

@@ -38,9 +38,10 @@ enum class KeptSceneUse : unsigned char {
 // buffer, whether what lies under it was drawn or put back, so that the kept pixels and the layers
 // over them make the same picture as the whole frame. `kept` and `panels` hold the window's pixels
 // in textures of the current context; a put-back without one of the window's size draws the layers
-// it stands for (and takes it). A null `panels` keeps no panels.
+// it stands for (and takes it). A null `panels` keeps no panels. The kept pixels go back by a
+// framebuffer blit where the context has one and `blit` allows it, else by a textured quad.
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr);
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr, bool blit = true);
 
 // Until the frame set-up of the backdrop and projections is built: the scene projection and a
 // cleared colour and depth buffer.
