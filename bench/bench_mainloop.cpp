@@ -103,6 +103,27 @@ double minor_faults() {
   return static_cast<double>(u.ru_minflt);
 }
 
+// Runs fill(out) in a forked child process and gives back through a pipe the numbers it wrote to
+// its copy of `out`; false when the pipe, the fork or the child failed.
+template <class Fill>
+bool run_in_child(std::span<double> out, Fill fill) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const auto bytes = static_cast<ssize_t>(out.size_bytes());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    fill(out);
+    ::_exit(::write(fds[1], out.data(), out.size_bytes()) == bytes ? 0 : 1);
+  }
+  ::close(fds[1]);
+  const bool got = child > 0 && ::read(fds[0], out.data(), out.size_bytes()) == bytes;
+  ::close(fds[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return got;
+}
+
 // The steps whose times the fresh-process benchmark reports for both loads.
 constexpr const char* kTimedSteps[] = {"decode_split", "recalc_vedba", "calculate_magnetic_heading",
                                        "smooth_acc_for_compass_heading", "differential_channels"};
@@ -118,39 +139,22 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
   double first_ms = 0, warm_ms = 0;
   double faults[2] = {0, 0}, steps[2][kTimed] = {};
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      // Per load: its time, its minor faults, then the times of the steps.
-      double ms[2][2 + kTimed] = {};
-      {
-        Rig rig(18519);
-        for (auto& m : ms) {
-          const double f0 = minor_faults();
-          const auto t0 = std::chrono::steady_clock::now();
-          rig.load();
-          m[0] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-          m[1] = minor_faults() - f0;
-          for (std::size_t k = 0; k < kTimed; ++k)
-            if (const auto it = rig.loop->step_ms.find(kTimedSteps[k]); it != rig.loop->step_ms.end()) m[2 + k] = it->second;
-        }
-      }
-      const bool sent = ::write(fds[1], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
-      ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
+    // Per load: its time, its minor faults, then the times of the steps.
     double ms[2][2 + kTimed] = {};
-    const bool got = child > 0 && ::read(fds[0], ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
-    ::close(fds[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
+    const bool got = run_in_child(std::span<double>(&ms[0][0], 2 * (2 + kTimed)), [&](std::span<double>) {
+      Rig rig(18519);
+      for (auto& m : ms) {
+        const double f0 = minor_faults();
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.load();
+        m[0] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        m[1] = minor_faults() - f0;
+        for (std::size_t k = 0; k < kTimed; ++k)
+          if (const auto it = rig.loop->step_ms.find(kTimedSteps[k]); it != rig.loop->step_ms.end()) m[2 + k] = it->second;
+      }
+    });
     if (!got) {
-      state.SkipWithError("the child process failed");
+      state.SkipWithError("no pipe or fork, or the child process failed");
       return;
     }
     state.SetIterationTime(ms[0][0] / 1000.0);
@@ -230,37 +234,21 @@ bool fill_memory_in_pieces(std::uint64_t headroom) {
 void BM_FirstLoadWithMemoryNearlyFull(benchmark::State& state) {
   double first_ms = 0, warm_ms = 0, stalls = 0, free_huge = 0, fill_s = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      double out[5] = {};
-      const auto t0 = std::chrono::steady_clock::now();
-      if (fill_memory_in_pieces(std::uint64_t{9} << 29)) {
-        out[4] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        out[3] = static_cast<double>(free_in_huge_blocks()) / 1e6;
-        Rig rig(18519);
-        for (int l = 0; l < 2; ++l) {
-          const std::uint64_t s0 = proc_field("/proc/vmstat", "compact_stall");
-          const auto l0 = std::chrono::steady_clock::now();
-          rig.load();
-          out[l] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count();
-          if (l == 0) out[2] = static_cast<double>(proc_field("/proc/vmstat", "compact_stall") - s0);
-        }
-      }
-      const bool sent = ::write(fds[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);
-      ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
     double out[5] = {};
-    const bool got = child > 0 && ::read(fds[0], out, sizeof out) == static_cast<ssize_t>(sizeof out);
-    ::close(fds[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
+    const bool got = run_in_child(out, [](std::span<double> o) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (!fill_memory_in_pieces(std::uint64_t{9} << 29)) return;
+      o[4] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      o[3] = static_cast<double>(free_in_huge_blocks()) / 1e6;
+      Rig rig(18519);
+      for (int l = 0; l < 2; ++l) {
+        const std::uint64_t s0 = proc_field("/proc/vmstat", "compact_stall");
+        const auto l0 = std::chrono::steady_clock::now();
+        rig.load();
+        o[l] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count();
+        if (l == 0) o[2] = static_cast<double>(proc_field("/proc/vmstat", "compact_stall") - s0);
+      }
+    });
     if (!got || out[0] <= 0) {
       state.SkipWithError("no room to fill memory safely, or the child process failed");
       return;

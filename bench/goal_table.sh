@@ -20,6 +20,15 @@ row() {
     --benchmark_report_aggregates_only=true --benchmark_format=console 2>/dev/null | grep -E '_median|_min ' || true
 }
 
+# The rows of one benchmark program run as it registers them (its own iterations and repetitions),
+# those matching a pattern: every run's lines (^BM_), or only the medians of its repetitions.
+as_registered() {
+  local program=$1 filter=$2 lines=$3
+  echo "== $program  [load $(load)]"
+  taskset -c "$cores" "$bin/$program" --benchmark_filter="$filter" --benchmark_report_aggregates_only=true \
+    --benchmark_format=console 2>/dev/null | grep -E "$lines" || true
+}
+
 echo "# goal table, pinned to cores $cores, medians of 5"
 echo "# redraw, 40 traces, 1,000,000 events in view: goal <= 16 ms"
 row bench_trace_painter 'BM_RawPerColumn/1$|BM_Undersampled|BM_Averaging'
@@ -29,24 +38,16 @@ row bench_trace_painter 'BM_RawPerColumnByEvents'
 echo "# recalc_vedba with its heading hook, 1,000,000 events, 2 threads: goal <= 100 ms"
 row bench_vedba 'BM_RecalcVedba/events:1000000/largest:[01]/naive:0/heading:[01]/threads:2'
 echo "# first load of a 1,000,000-event split in a fresh process: goal first_over_warm <= 1.5"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadInAFreshProcess' \
-  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+as_registered bench_mainloop 'BM_FirstLoadInAFreshProcess' '_median'
 echo "# the same with memory nearly full and the rest in pieces (holds all but 4.5 GiB for a few seconds; skipped"
 echo "#   when the machine cannot spare it): goal first_over_warm <= 2, first_compact_stalls 0"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_FirstLoadWithMemoryNearlyFull' \
-  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median' || true
+as_registered bench_mainloop 'BM_FirstLoadWithMemoryNearlyFull' '_median'
 echo "# readers writing event by event (.old 606,600 records, finger 1 M, .brs 1 M): goal <= 1.05 x the build before"
 row bench_whole_file_inputs 'BM_OldReader|BM_FingerReader|BM_BrsBlocks'
 echo "# warm load of a 1,000,000-event split: goal at most 0.6 x 400-440 ns/event (counters ns_per_event, cpu_ns_per_event)"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadMillionEventSplit' \
-  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+as_registered bench_mainloop 'BM_LoadMillionEventSplit' '^BM_'
 echo "# load of a 1,000,000-event split with 8 instances present against without: goal rebuild_over_load <= 1"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_LoadSplitWithInstancesAgainstWithout' \
-  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+as_registered bench_mainloop 'BM_LoadSplitWithInstancesAgainstWithout' '^BM_'
 echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
 echo "# column text parse / reading the bytes: goal <= 5 x"
@@ -73,19 +74,13 @@ row bench_instance_menus 'BM_MenuOf'
 echo "# scene, 18 instances of 10,000 points with their labels and the engaged instance's menu: goal >= 1.5 x 27.6 frames/s"
 row bench_instance_drawing 'BM_EighteenInstancesOf10000PointsWithLabels'
 echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_SceneOfEightDemoCardInstances' \
-  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+as_registered bench_mainloop 'BM_SceneOfEightDemoCardInstances' '^BM_'
 echo "# scene, a click on a menu row of one of the demo card's eight instances: goal effect_frames 1 (the next"
 echo "#   frame shows its effect), effect_passes 0"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances' \
-  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+as_registered bench_mainloop 'BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances' '^BM_'
 echo "# scene, nine demo-card instances and the mouse: goals hover_over_menu <= 1.5, row_click_over_menu <= 1.5,"
 echo "#   rebuild_click_over_goal <= 1, engage_menu_frame 1, line_up_over_scene <= 2"
-echo "== bench_mainloop  [load $(load)]"
-taskset -c "$cores" "$bin/bench_mainloop" --benchmark_filter='BM_NineDemoCardInstancesAnswerTheMouse' \
-  --benchmark_format=console 2>/dev/null | grep -E '^BM_' || true
+as_registered bench_mainloop 'BM_NineDemoCardInstancesAnswerTheMouse' '^BM_'
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()

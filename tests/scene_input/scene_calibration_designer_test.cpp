@@ -40,6 +40,22 @@ constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
 class SceneCalibrationDesignerTest : public test::SceneFixture {
  protected:
+  // A split of 2,000 events whose magnetometer channels (corrected, raw, median and undo) run a
+  // spiral over a sphere of 0.5 gauss round zero.
+  void load_mag_spiral() {
+    constexpr std::int64_t kEvents = 2000;
+    DataStore& st = app->store;
+    st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
+    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
+    app->mainloop.split_loaded_tb_value = 1;
+    for (std::int64_t i = 0; i < kEvents; ++i) {
+      const double t = static_cast<double>(i) / (kEvents - 1), z = 1 - 2 * t, r = std::sqrt(1 - z * z), a = 40 * M_PI * t;
+      const double p[3] = {0.5 * r * std::cos(a), 0.5 * r * std::sin(a), 0.5 * z};
+      for (int k = 0; k < 3; ++k)
+        for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X})
+          st.at(ch + k, i) = static_cast<std::int32_t>(p[k] * 4096);
+    }
+  }
   void SetUp() override {
     SceneFixture::SetUp();
     show_scene();
@@ -196,19 +212,8 @@ TEST_F(SceneCalibrationDesignerTest, ShiftOverASideBoxPutsTheSyntheticSphereWher
 // The message box takes the button's release; the held drag used to stay, so the next press
 // and move turned the sphere from the old press point.
 TEST_F(SceneCalibrationDesignerTest, TheTooLittleDataMessageLetsGoOfTheHeldSphere) {
-  constexpr std::int64_t kEvents = 2000;
-  DataStore& st = app->store;
-  st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
-  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
-  app->mainloop.split_loaded_tb_value = 1;
   // A spiral over a sphere of 0.5 gauss; the bookmark holds four points of it.
-  for (std::int64_t i = 0; i < kEvents; ++i) {
-    const double t = static_cast<double>(i) / (kEvents - 1), z = 1 - 2 * t, r = std::sqrt(1 - z * z), a = 40 * M_PI * t;
-    const double p[3] = {0.5 * r * std::cos(a), 0.5 * r * std::sin(a), 0.5 * z};
-    for (int k = 0; k < 3; ++k)
-      for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X})
-        st.at(ch + k, i) = static_cast<std::int32_t>(p[k] * 4096);
-  }
+  load_mag_spiral();
   Bookmark b;
   b.selected_mag_correction = 1;
   b.start = 5, b.stop = 8;
@@ -241,19 +246,7 @@ TEST_F(SceneCalibrationDesignerTest, TheTooLittleDataMessageLetsGoOfTheHeldSpher
 // spread the field: it is asked about in the accept's name, and "No" keeps the offsets and the
 // sphere on the screen to be moved.
 TEST_F(SceneCalibrationDesignerTest, AcceptingASyntheticSphereThatSpreadsTheFieldIsAskedAbout) {
-  constexpr std::int64_t kEvents = 2000;
-  DataStore& st = app->store;
-  st.target_events = st.events_per_file = st.initial_events_per_file = st.total_events = kEvents;
-  st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels) * kEvents);
-  app->mainloop.split_loaded_tb_value = 1;
-  // A spiral over a sphere of 0.5 gauss round zero.
-  for (std::int64_t i = 0; i < kEvents; ++i) {
-    const double t = static_cast<double>(i) / (kEvents - 1), z = 1 - 2 * t, r = std::sqrt(1 - z * z), a = 40 * M_PI * t;
-    const double p[3] = {0.5 * r * std::cos(a), 0.5 * r * std::sin(a), 0.5 * z};
-    for (int k = 0; k < 3; ++k)
-      for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X})
-        st.at(ch + k, i) = static_cast<std::int32_t>(p[k] * 4096);
-  }
+  load_mag_spiral();  // round zero
   EllipsoidWork& w = app->calibration.ellipsoid;
   which_3d_mag_synth_go(*app);
   ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::Synth);
