@@ -20,8 +20,7 @@ void ChannelEnvelope::make_base_blocks(const std::int32_t* values, std::int64_t 
   Level& base = levels_.front();
   const std::int64_t s = stride_;
   for (std::int64_t b = b0; b < b1; ++b) {
-    std::int32_t* lo = base.lo.data() + b * s;
-    std::int32_t* hi = base.hi.data() + b * s;
+    std::int32_t* lohi = base.lohi.data() + 2 * b * s;  // phase p's lowest at 2p, highest at 2p + 1
     const std::int64_t first = b * kBaseEvents * s, end = std::min(first + kBaseEvents * s, events_);
     if (s == 1) {
       std::int32_t l = values[first], h = l;
@@ -29,18 +28,20 @@ void ChannelEnvelope::make_base_blocks(const std::int32_t* values, std::int64_t 
         l = values[i] < l ? values[i] : l;
         h = values[i] > h ? values[i] : h;
       }
-      lo[0] = l;
-      hi[0] = h;
+      lohi[0] = l;
+      lohi[1] = h;
       continue;
     }
-    std::fill(lo, lo + s, kNoLow);  // a phase with no event in the block keeps neutral extremes
-    std::fill(hi, hi + s, kNoHigh);
+    for (std::int64_t p = 0; p < s; ++p) {  // a phase with no event in the block keeps neutral extremes
+      lohi[2 * p] = kNoLow;
+      lohi[2 * p + 1] = kNoHigh;
+    }
     for (std::int64_t row = first; row < end; row += s) {
       const std::int32_t* v = values + row;
       const std::int64_t n = std::min(s, end - row);
       for (std::int64_t p = 0; p < n; ++p) {
-        lo[p] = v[p] < lo[p] ? v[p] : lo[p];
-        hi[p] = v[p] > hi[p] ? v[p] : hi[p];
+        lohi[2 * p] = v[p] < lohi[2 * p] ? v[p] : lohi[2 * p];
+        lohi[2 * p + 1] = v[p] > lohi[2 * p + 1] ? v[p] : lohi[2 * p + 1];
       }
     }
   }
@@ -50,18 +51,18 @@ void ChannelEnvelope::make_parent_blocks(std::size_t level, std::int64_t b0, std
   const Level& below = levels_[level - 1];
   Level& up = levels_[level];
   const std::int64_t s = stride_;
-  const auto blocks_below = static_cast<std::int64_t>(below.lo.size()) / s;
+  const auto blocks_below = static_cast<std::int64_t>(below.blocks()) / s;
   for (std::int64_t b = b0; b < b1; ++b) {
-    std::int32_t* lo = up.lo.data() + b * s;
-    std::int32_t* hi = up.hi.data() + b * s;
-    std::fill(lo, lo + s, kNoLow);
-    std::fill(hi, hi + s, kNoHigh);
+    std::int32_t* lohi = up.lohi.data() + 2 * b * s;
+    for (std::int64_t p = 0; p < s; ++p) {
+      lohi[2 * p] = kNoLow;
+      lohi[2 * p + 1] = kNoHigh;
+    }
     for (std::int64_t c = b * kFanOut; c < std::min((b + 1) * kFanOut, blocks_below); ++c) {
-      const std::int32_t* cl = below.lo.data() + c * s;
-      const std::int32_t* ch = below.hi.data() + c * s;
+      const std::int32_t* child = below.lohi.data() + 2 * c * s;
       for (std::int64_t p = 0; p < s; ++p) {
-        lo[p] = std::min(lo[p], cl[p]);
-        hi[p] = std::max(hi[p], ch[p]);
+        lohi[2 * p] = std::min(lohi[2 * p], child[2 * p]);
+        lohi[2 * p + 1] = std::max(lohi[2 * p + 1], child[2 * p + 1]);
       }
     }
   }
@@ -77,8 +78,7 @@ void ChannelEnvelope::build(std::span<const std::int32_t> values, std::int64_t s
   std::int64_t blocks = (series + kBaseEvents - 1) / kBaseEvents;
   Level base;
   base.shift = kBaseShift;
-  base.lo.resize(static_cast<std::size_t>(blocks * s));
-  base.hi.resize(static_cast<std::size_t>(blocks * s));
+  base.lohi.resize(static_cast<std::size_t>(2 * blocks * s));
   levels_.push_back(std::move(base));
   // Blocks in parts on several threads: each part writes only its own blocks.
   platform::parallel_ranges(0, blocks, std::max<std::int64_t>(1, 2048 / s),
@@ -87,8 +87,7 @@ void ChannelEnvelope::build(std::span<const std::int32_t> values, std::int64_t s
     blocks = (blocks + kFanOut - 1) / kFanOut;
     Level up;
     up.shift = levels_.back().shift + kFanShift;
-    up.lo.resize(static_cast<std::size_t>(blocks * s));
-    up.hi.resize(static_cast<std::size_t>(blocks * s));
+    up.lohi.resize(static_cast<std::size_t>(2 * blocks * s));
     levels_.push_back(std::move(up));
     make_parent_blocks(levels_.size() - 1, 0, blocks);
   }
@@ -151,9 +150,9 @@ std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max_series(const std:
       ++l;
     }
     const Level& lv = levels_[l];
-    const auto b = static_cast<std::size_t>((k >> lv.shift) * s + p);
-    lo = lv.lo[b] < lo ? lv.lo[b] : lo;
-    hi = lv.hi[b] > hi ? lv.hi[b] : hi;
+    const auto [block_lo, block_hi] = lv.at(static_cast<std::size_t>((k >> lv.shift) * s + p));
+    lo = block_lo < lo ? block_lo : lo;
+    hi = block_hi > hi ? block_hi : hi;
     k += std::int64_t{1} << lv.shift;
   }
   scan(k, end);
@@ -162,7 +161,7 @@ std::pair<std::int32_t, std::int32_t> ChannelEnvelope::min_max_series(const std:
 
 std::int64_t ChannelEnvelope::bytes() const {
   std::int64_t b = 0;
-  for (const Level& l : levels_) b += static_cast<std::int64_t>((l.lo.capacity() + l.hi.capacity()) * sizeof(std::int32_t));
+  for (const Level& l : levels_) b += static_cast<std::int64_t>(l.lohi.capacity() * sizeof(std::int32_t));
   return b;
 }
 

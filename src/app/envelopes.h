@@ -52,9 +52,11 @@ class ChannelEnvelope {
   // Lowest and highest of the base block of phase p that holds series number k (one of its
   // events exists): the block's events that the channel holds.
   std::pair<std::int32_t, std::int32_t> base_block(std::int64_t p, std::int64_t k) const {
-    const Level& base = levels_.front();
-    const auto i = static_cast<std::size_t>((k >> kBaseShift) * stride_ + p);
-    return {base.lo[i], base.hi[i]};
+    return levels_.front().at(static_cast<std::size_t>((k >> kBaseShift) * stride_ + p));
+  }
+  // Asks the memory for the base block of phase p that holds series number k, ahead of its use.
+  void prefetch_base_block(std::int64_t p, std::int64_t k) const {
+    __builtin_prefetch(levels_.front().lohi.data() + 2 * ((k >> kBaseShift) * stride_ + p));
   }
   // The levels (0: the base blocks of kBaseEvents series events; each next one kFanOut times
   // coarser), the series events under a block of level l (1 << level_shift(l)), and the lowest
@@ -62,9 +64,7 @@ class ChannelEnvelope {
   int levels() const { return static_cast<int>(levels_.size()); }
   int level_shift(int l) const { return levels_[static_cast<std::size_t>(l)].shift; }
   std::pair<std::int32_t, std::int32_t> block(int l, std::int64_t p, std::int64_t b) const {
-    const Level& lv = levels_[static_cast<std::size_t>(l)];
-    const auto i = static_cast<std::size_t>(b * stride_ + p);
-    return {lv.lo[i], lv.hi[i]};
+    return levels_[static_cast<std::size_t>(l)].at(static_cast<std::size_t>(b * stride_ + p));
   }
   std::int64_t events() const { return events_; }
   std::int64_t stride() const { return stride_; }
@@ -74,8 +74,11 @@ class ChannelEnvelope {
  private:
   struct Level {
     int shift = 0;  // events of a series per block: 1 << shift
-    // Block b of phase p at b * stride + p.
-    std::vector<std::int32_t> lo, hi;
+    // Block i = b * stride + p (block b of phase p): its lowest at 2i, its highest at 2i + 1, so
+    // a look at a block reads one cache line.
+    std::vector<std::int32_t> lohi;
+    std::size_t blocks() const { return lohi.size() / 2; }
+    std::pair<std::int32_t, std::int32_t> at(std::size_t i) const { return {lohi[2 * i], lohi[2 * i + 1]}; }
   };
   void make_base_blocks(const std::int32_t* values, std::int64_t b0, std::int64_t b1);
   void make_parent_blocks(std::size_t level, std::int64_t b0, std::int64_t b1);

@@ -233,40 +233,57 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
   const std::size_t runs = t.runs->x.size();
   // The segment joining a column to the next is drawn once the next column's run is known: a
   // thin one whose rows both columns' runs already cover sets no pixel of its own (a line
-  // between two points keeps inside their bounding box).
+  // between two points keeps inside their bounding box). Between two columns worked out from the
+  // envelope that is first asked of the base block (or two) holding the join's two samples: when
+  // both columns cover the rows of its extremes, they cover the join's ends, and the channel
+  // itself is not read there.
   struct Run {
     bool drawn = false;
     int x = 0, lo = 0, hi = 0;
     bool covers(int xx, int y1, int y2) const { return drawn && x == xx && lo <= std::min(y1, y2) && hi >= std::max(y1, y2); }
   } previous, run;
-  bool joining = false;
-  int jx1 = 0, jy1 = 0, jx2 = 0, jy2 = 0;
+  bool joining = false, blocks_first = false;
+  int jx1 = 0, jx2 = 0;
+  std::int64_t jk = 0;  // the join's first sample
   const bool thin = pen.thickness() <= 1;
   auto join = [&] {
     if (!joining) return;
     joining = false;
+    if (blocks_first && jx2 == jx1 + 1) {
+      auto [lo, hi] = envelope->base_block(phase, series0 + jk);
+      if (((series0 + jk + 1) & (ChannelEnvelope::kBaseEvents - 1)) == 0) {
+        const auto [lo2, hi2] = envelope->base_block(phase, series0 + jk + 1);
+        lo = std::min(lo, lo2);
+        hi = std::max(hi, hi2);
+      }
+      const int ylo = y_of(lo), yhi = y_of(hi);
+      if (previous.covers(jx1, ylo, yhi) && run.covers(jx2, ylo, yhi)) return;
+    }
+    const int jy1 = y_of(v[jk * s]), jy2 = y_of(v[(jk + 1) * s]);
     const bool covered = thin && previous.covers(jx1, jy1, jy2) && (jx2 == jx1 || (jx2 == jx1 + 1 && run.covers(jx2, jy1, jy2)));
     if (!covered) pen.segment(jx1, jy1, jx2, jy2);
   };
-  // What a column reads of the channel itself lies around the boundary with the column before:
-  // its first sample and the last of the column before (the joining segment), and the events of
-  // the base block holding them when the envelope's block there reaches past the column's
-  // extremes. Columns lie a column's width apart, so each is a fresh cache line the hardware does
-  // not fetch ahead: they are asked for kAhead columns early (the whole block in raw mode when
-  // columns are short: columns of 4,096 events or more mostly settle their ends from coarser
-  // blocks, and fetching blocks they do not read only crowds out the ones they do).
+  // What a column reads lies around the boundary with the column before: the envelope's base
+  // block there (the join, and the column's ends when coarser blocks leave them open), and the
+  // channel's events around it when the join or an end is not settled by blocks. Columns lie a
+  // column's width apart, so each is a fresh cache line the hardware does not fetch ahead: the
+  // base block is asked for kAhead columns early, and the events too where columns are short
+  // (their ends are mostly read; the whole block in raw mode).
   constexpr std::size_t kAhead = 8;
   constexpr std::int64_t kBlockBytes = ChannelEnvelope::kBaseEvents * sizeof(std::int32_t);
   constexpr std::int64_t kLongColumn = ChannelEnvelope::kBaseEvents * ChannelEnvelope::kFanOut * ChannelEnvelope::kFanOut;
-  const bool fetch_blocks = envelope && s == 1 && m < static_cast<std::int64_t>(runs) * kLongColumn;
+  const bool short_columns = m < static_cast<std::int64_t>(runs) * kLongColumn;
+  const bool fetch_blocks = envelope && s == 1 && short_columns;
   const std::int32_t* events = t.v.data() - t.first;  // event e of the channel at events[e]
+  bool long_run = false;
   for (std::size_t k = 0; k < runs; ++k) {
     if (k + kAhead < runs) {
       const std::int64_t j = start[k + kAhead];
+      if (envelope) envelope->prefetch_base_block(phase, series0 + j);
       if (fetch_blocks) {
         const auto* block = reinterpret_cast<const char*>(events + ((t.first + j) & ~(ChannelEnvelope::kBaseEvents - 1)));
         for (std::int64_t b = 0; b < kBlockBytes; b += 64) __builtin_prefetch(block + b);
-      } else {
+      } else if (!envelope || short_columns) {
         __builtin_prefetch(v + j * s);
         __builtin_prefetch(v + (j - 1) * s);
       }
@@ -276,11 +293,15 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
     const std::int64_t last = t.bar ? std::min(k1, m - 2) : k1;  // the last sample draws no bar
     previous = run;
     run = Run{};
+    const bool long_before = long_run;
+    long_run = false;
     if (t.bar ? last >= k0 : k1 > k0) {
-      std::int32_t lo = v[k0 * s], hi = lo;
+      std::int32_t lo = 0, hi = 0;
       if (envelope && last - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
         std::tie(lo, hi) = column_extremes(*envelope, v - t.first, phase, series0 + k0, series0 + last, y_of);
+        long_run = true;
       } else {
+        lo = hi = v[k0 * s];
         for (std::int64_t j = k0 + 1; j <= last; ++j) {
           const std::int32_t e = v[j * s];
           lo = e < lo ? e : lo;
@@ -292,10 +313,11 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
       else pen.segment(x, std::min(ya, yb), x, std::max(ya, yb));
       run = {!t.bar, x, std::min(ya, yb), std::max(ya, yb)};
     }
+    blocks_first = thin && long_before && long_run;
     join();
     if (!t.bar && k1 + 1 < m) {
       joining = true;
-      jx1 = x, jy1 = y_of(v[k1 * s]), jx2 = x_of(k1 * s + 1), jy2 = y_of(v[(k1 + 1) * s]);
+      jx1 = x, jk = k1, jx2 = x_of(k1 * s + 1);
     }
   }
   previous = run;

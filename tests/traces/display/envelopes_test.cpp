@@ -289,13 +289,21 @@ TEST(EnvelopeDrawing, ZoomedFromOneEventPerPixelToAMillionItSetsThePixelsOfPerEv
     int width;
     bool bar;
     std::int64_t step = 1;
+    // A spike at the first event of every column: columns that start on a block edge, whose join
+    // from the column before reaches past that column's rows.
+    bool spikes = false;
   };
   for (const Case c : {Case{1, 300, false}, Case{7, 300, false}, Case{130, 300, false}, Case{1000, 100, true},
                        Case{65536, 16, false}, Case{1000000, 4, false}, Case{1, 300, false, 3}, Case{130, 300, false, 2},
                        Case{1000, 100, true, 4}, Case{1000, 100, false, 7}, Case{65536, 16, false, 10},
-                       Case{1000000, 4, false, 64}, Case{1000000, 4, true, 1000}, Case{100, 50, false, 30}}) {
-    SCOPED_TRACE(std::to_string(c.events_per_pixel) + " events per pixel, step " + std::to_string(c.step));
-    const auto v = random_walk(c.events_per_pixel * c.width + 1, 5);
+                       Case{1000000, 4, false, 64}, Case{1000000, 4, true, 1000}, Case{100, 50, false, 30},
+                       Case{1024, 100, false, 1, true}, Case{1280, 60, false, 5, true}}) {
+    SCOPED_TRACE(std::to_string(c.events_per_pixel) + " events per pixel, step " + std::to_string(c.step) +
+                 (c.spikes ? ", spikes" : ""));
+    auto v = random_walk(c.events_per_pixel * c.width + 1, 5);
+    if (c.spikes)
+      for (std::int64_t i = 0; i < static_cast<std::int64_t>(v.size()); i += c.events_per_pixel)
+        v[static_cast<std::size_t>(i)] = 60000 * ((i / c.events_per_pixel) % 2 == 0 ? 1 : -1);
     const cv::Mat per_event = draw_per_event(v, c.width, c.bar, c.step), envelopes = draw(v, c.width, c.bar, c.step);
     EXPECT_EQ(cv::norm(per_event, envelopes, cv::NORM_INF), 0);
     EXPECT_GT(cv::countNonZero(envelopes.reshape(1)), c.width);
