@@ -143,8 +143,10 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
 // side by side), then the two ends outside them: an end is looked into (the whole blocks of the
 // next finer level inside it, and so on down to its events) only where the block around it
 // reaches past the extremes so far by a different y. Otherwise the end's events, lying within
-// that block's extremes, cannot move y_of of either extreme. A column so costs a few blocks
-// whatever the events it covers, unless its ends hold its extremes.
+// that block's extremes, cannot move y_of of either extreme (nor can they once later blocks
+// widen the extremes). The two ends go down a level at a time side by side, and events are read
+// last, so an end is judged against as many blocks as the column offers. A column so costs a few
+// blocks whatever the events it covers, unless its ends hold its extremes.
 template <class YOf>
 std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, const std::int32_t* values,
                                                       std::int64_t p, std::int64_t k0, std::int64_t k1, YOf y_of) {
@@ -177,30 +179,28 @@ std::pair<std::int32_t, std::int32_t> column_extremes(const ChannelEnvelope& e, 
   };
   const std::int64_t a = whole_from(k0, l), b = (end >> e.level_shift(l)) << e.level_shift(l);
   take(l, a, b);
-  // The start: events k0 .. to - 1 inside the block of level m that ends at `to`.
-  std::int64_t to = a;
-  for (int m = l; k0 < to; --m) {
-    if (seen(m, (to >> e.level_shift(m)) - 1)) break;
-    if (m == 0) {
-      scan(k0, to);
-      break;
+  // The open parts of the two ends, k0 .. to - 1 and from .. k1, each inside the block of level m
+  // that ends at `to` or starts at `from`.
+  std::int64_t to = a, from = b;
+  bool start_open = k0 < to, end_open = from < end;
+  for (int m = l; m > 0 && (start_open || end_open); --m) {
+    if (start_open && seen(m, (to >> e.level_shift(m)) - 1)) start_open = false;
+    if (start_open) {
+      const std::int64_t inside = whole_from(k0, m - 1);
+      take(m - 1, inside, to);
+      to = inside;
+      start_open = k0 < to;
     }
-    const std::int64_t inside = whole_from(k0, m - 1);
-    take(m - 1, inside, to);
-    to = inside;
-  }
-  // The end: events from .. k1 inside the block of level m that starts at `from`.
-  std::int64_t from = b;
-  for (int m = l; from < end; --m) {
-    if (seen(m, from >> e.level_shift(m))) break;
-    if (m == 0) {
-      scan(from, end);
-      break;
+    if (end_open && seen(m, from >> e.level_shift(m))) end_open = false;
+    if (end_open) {
+      const std::int64_t inside = (end >> e.level_shift(m - 1)) << e.level_shift(m - 1);
+      take(m - 1, from, inside);
+      from = inside;
+      end_open = from < end;
     }
-    const std::int64_t inside = (end >> e.level_shift(m - 1)) << e.level_shift(m - 1);
-    take(m - 1, from, inside);
-    from = inside;
   }
+  if (start_open && !seen(0, (to >> e.level_shift(0)) - 1)) scan(k0, to);
+  if (end_open && !seen(0, from >> e.level_shift(0))) scan(from, end);
   return {lo, hi};
 }
 
