@@ -1,6 +1,7 @@
 #include "traces/display/painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
@@ -38,14 +39,29 @@ namespace {
 
 // A one-pixel vertical line from row y1 to row y2 (either order) at column x, clipped to the
 // image: the pixels cv::line sets for it, written directly (most of a redraw's lines are these
-// column runs, and cv::line's set-up costs more than their few pixels).
+// column runs, and cv::line's set-up costs more than their few pixels). The image is 8-bit with
+// three channels.
+void vertical_run(cv::Mat& m, int x, int y1, int y2, const cv::Vec3b& c) {
+  if (x < 0 || x >= m.cols) return;
+  const int lo = std::max(0, std::min(y1, y2)), hi = std::min(m.rows - 1, std::max(y1, y2));
+  if (lo > hi) return;
+  const std::size_t step = m.step[0];
+  const uchar c0 = c[0], c1 = c[1], c2 = c[2];  // not read again after each store
+  uchar* p = m.ptr(lo) + 3 * static_cast<std::size_t>(x);
+  for (int y = lo; y <= hi; ++y, p += step) {
+    p[0] = c0;
+    p[1] = c1;
+    p[2] = c2;
+  }
+}
+
+cv::Vec3b pixel_of(const cv::Scalar& colour) {
+  return {cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]), cv::saturate_cast<uchar>(colour[2])};
+}
+
 bool vertical_run(cv::Mat& m, int x, int y1, int y2, const cv::Scalar& colour) {
   if (m.type() != CV_8UC3) return false;
-  if (x < 0 || x >= m.cols) return true;
-  const int lo = std::max(0, std::min(y1, y2)), hi = std::min(m.rows - 1, std::max(y1, y2));
-  const cv::Vec3b c(cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]),
-                    cv::saturate_cast<uchar>(colour[2]));
-  for (int y = lo; y <= hi; ++y) m.at<cv::Vec3b>(y, x) = c;
+  vertical_run(m, x, y1, y2, pixel_of(colour));
   return true;
 }
 
@@ -87,6 +103,103 @@ void SegmentRecord::replay(ColumnPen& pen) const {
   for (const auto& [x1, y1, x2, y2] : strokes_) {
     if (x1 == kFlush) pen.flush();
     else pen.segment(x1, y1, x2, y2);
+  }
+}
+
+void SegmentRecord::sort_into_bands(int band, int width) {
+  band = band > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(band))) : 0;
+  band_ = band;
+  width_ = width;
+  band_start_.clear();
+  band_strokes_.clear();
+  if (band <= 0) return;
+  const int shift = std::countr_zero(static_cast<unsigned>(band));  // a power of two
+  const int bands = width > 0 ? ((width - 1) >> shift) + 1 : 0;
+  // Counted into start[b + 2], summed so start[b + 1] is where band b begins, then each stroke
+  // placed at start[b + 1]++: that leaves start[b] at the beginning of band b and start[b + 1]
+  // at its end.
+  band_start_.assign(static_cast<std::size_t>(bands) + 2, 0);
+  auto each_band = [&](const std::array<int, 4>& s, auto fn) {
+    if (s[0] == kFlush) return;
+    const int lo = std::max(0, std::min(s[0], s[2])), hi = std::min(width - 1, std::max(s[0], s[2]));
+    if (lo > hi) return;  // wholly left or right of the image
+    for (int b = lo >> shift; b <= hi >> shift; ++b) fn(b);
+  };
+  for (const auto& s : strokes_) each_band(s, [&](int b) { ++band_start_[static_cast<std::size_t>(b) + 2]; });
+  for (std::size_t b = 2; b < band_start_.size(); ++b) band_start_[b] += band_start_[b - 1];
+  band_strokes_.resize(band_start_.back());
+  for (std::size_t i = 0; i < strokes_.size(); ++i)
+    each_band(strokes_[i], [&](int b) { band_strokes_[band_start_[static_cast<std::size_t>(b) + 1]++] = static_cast<std::uint32_t>(i); });
+}
+
+namespace {
+
+// A stroke of a one-pixel pen, only its pixels in columns lo to hi: those of cv::line (line type
+// 4) there. Its pixels keep inside the bounding box of its ends, so a stroke inside the columns
+// goes to cv::line whole; one across their edge walks the pixels cv::line would set (the line
+// iterator clips the line to the image as cv::line does) and writes those in the columns.
+void thin_stroke_in_columns(cv::Mat& m, const cv::Scalar& colour, const cv::Vec3b& pixel, const std::array<int, 4>& s,
+                            int lo, int hi) {
+  const auto [x1, y1, x2, y2] = s;
+  if (x1 == x2) {
+    vertical_run(m, x1, y1, y2, pixel);
+    return;
+  }
+  if (std::min(x1, x2) >= lo && std::max(x1, x2) <= hi) {
+    cv::line(m, {x1, y1}, {x2, y2}, colour, 1, kTraceLineType);
+    return;
+  }
+  cv::LineIterator it(m, {x1, y1}, {x2, y2}, kTraceLineType, true);
+  for (int i = 0; i < it.count; ++i, ++it) {
+    const int x = it.pos().x;
+    if (x < lo || x > hi) continue;
+    uchar* p = *it;
+    p[0] = pixel[0];
+    p[1] = pixel[1];
+    p[2] = pixel[2];
+  }
+}
+
+}  // namespace
+
+void replay_records(std::span<const RecordedTrace> traces, int width, int band) {
+  band = band > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(band))) : 0;
+  auto in_bands = [&](const RecordedTrace& t) {
+    if (band <= 0 || width <= 0 || t.record->thickness() != 1) return false;
+    for (const cv::Mat* m : t.img)
+      if (m && (m->type() != CV_8UC3 || m->cols != width)) return false;
+    return true;
+  };
+  for (std::size_t k = 0; k < traces.size();) {
+    if (!in_bands(traces[k])) {
+      const RecordedTrace& t = traces[k++];
+      ColumnPen pen(t.img[0], t.col[0], t.img[1], t.col[1], t.record->thickness());
+      t.record->replay(pen);
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < traces.size() && in_bands(traces[end])) ++end;
+    const std::span<const RecordedTrace> group = traces.subspan(k, end - k);
+    k = end;
+    platform::parallel_ranges(0, static_cast<std::int64_t>(group.size()), 1, [&](std::int64_t a, std::int64_t b) {
+      for (auto i = static_cast<std::size_t>(a); i < static_cast<std::size_t>(b); ++i)
+        if (!group[i].record->sorted_into_bands(band, width)) group[i].record->sort_into_bands(band, width);
+    });
+    std::vector<std::array<cv::Vec3b, 2>> pixels(group.size());
+    for (std::size_t i = 0; i < group.size(); ++i) pixels[i] = {pixel_of(group[i].col[0]), pixel_of(group[i].col[1])};
+    const int bands = (width + band - 1) / band;
+    platform::parallel_ranges(0, bands, 1, [&](std::int64_t a, std::int64_t b) {
+      for (auto n = static_cast<int>(a); n < static_cast<int>(b); ++n) {
+        const int lo = n * band, hi = std::min(width, lo + band) - 1;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+          const RecordedTrace& t = group[i];
+          t.record->for_each_in_band(n, [&](const std::array<int, 4>& s) {
+            for (int j = 0; j < 2; ++j)
+              if (t.img[j]) thin_stroke_in_columns(*t.img[j], t.col[j], pixels[i][static_cast<std::size_t>(j)], s, lo, hi);
+          });
+        }
+      }
+    });
   }
 }
 
@@ -165,10 +278,12 @@ std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> wor
 namespace {
 bool g_per_event = false;
 bool g_envelopes = true;
+bool g_band_replay = true;
 }
 
 void set_raw_per_event_drawing(bool on) { g_per_event = on; }
 void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
+void set_band_replay(bool on) { g_band_replay = on; }
 
 namespace {
 // The stride of the envelopes that serve a redraw of the raw (step 1) or undersampled mode: the
@@ -731,8 +846,10 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
 }
 
 // The rows of one redraw in their order. Rows of stored channels drawn per column are worked out
-// first, on several threads (each into its own record of strokes), then every row is drawn in
-// turn: the images get the strokes of a row after another as before.
+// first, on several threads (each into its own record of strokes, sorted by the bands of columns
+// it is drawn in), then every row is drawn in turn: the records of consecutive rows together, band
+// by band, the other rows each in its place between them. The images get the pixels of a row
+// after another as before.
 void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::int64_t step, const ColumnRuns& runs) {
   std::vector<Resolved> rows;
   for (const TraceRow& row : trace_rows())
@@ -740,6 +857,7 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   const auto per_column = [&](const Resolved& r) {
     return !g_per_event && r.row->rule != TraceRule::KalmanDiff && !r.row->fft_sweep && !r.circular;
   };
+  const int band = g_band_replay ? kReplayBand : 0;
   std::vector<RawTrace> traces(rows.size());
   // The records keep their room from one redraw to the next: memory handed back and asked for
   // again at every redraw comes as fresh pages the system must clear.
@@ -757,17 +875,24 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
       if (per_column(rows[k])) {
         const Resolved& r = rows[k];
         draw_raw_trace(traces[k], [&r](std::int64_t value) { return r.y(value); }, records[k]);
+        if (band > 0 && r.thick == 1) records[k].sort_into_bands(band, c.W);
       }
   });
+  std::vector<RecordedTrace> recorded;
+  auto draw_recorded = [&] {
+    replay_records(recorded, c.W, band);
+    recorded.clear();
+  };
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const Resolved& r = rows[k];
-    if (!per_column(r)) {
-      draw_row_segments(c, r, step, &runs);
+    if (per_column(r)) {
+      recorded.push_back({&records[k], {r.img[0], r.img[1]}, {r.col[0], r.col[1]}});
       continue;
     }
-    ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick);
-    records[k].replay(pen);
+    draw_recorded();
+    draw_row_segments(c, r, step, &runs);
   }
+  draw_recorded();
 }
 
 // Cytometry: a red tick where the event lies outside a counted cell, green inside; per column the
