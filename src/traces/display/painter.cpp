@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 #include <optional>
@@ -134,29 +135,81 @@ void SegmentRecord::sort_into_bands(int band, int width) {
 
 namespace {
 
-// A stroke of a one-pixel pen, only its pixels in columns lo to hi: those of cv::line (line type
-// 4) there. Its pixels keep inside the bounding box of its ends, so a stroke inside the columns
-// goes to cv::line whole; one across their edge walks the pixels cv::line would set (the line
-// iterator clips the line to the image as cv::line does) and writes those in the columns.
-void thin_stroke_in_columns(cv::Mat& m, const cv::Scalar& colour, const cv::Vec3b& pixel, const std::array<int, 4>& s,
-                            int lo, int hi) {
+// The pixels of one band of an image that a run of up to 255 records set, each marked with the
+// number (from 1) of the last record that sets it, column by column: the records mark their
+// strokes in order, then each marked pixel is written once, row by row, in its record's colour.
+// Marking a column's run is filling a few bytes, and the image is written along its rows.
+class BandMarks {
+ public:
+  static constexpr std::size_t kMost = 255;
+  void start(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    const std::size_t n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    if (marks_.size() < n) marks_.resize(n, 0);  // all 0 between bands
+    lo_.assign(static_cast<std::size_t>(columns), rows);
+    hi_.assign(static_cast<std::size_t>(columns), -1);
+  }
+  int rows() const { return rows_; }
+  // Rows y1 to y2 (either order, clipped) of column c of the band.
+  void run(int c, int y1, int y2, std::uint8_t k) {
+    const int lo = std::max(0, std::min(y1, y2)), hi = std::min(rows_ - 1, std::max(y1, y2));
+    if (lo > hi) return;
+    const auto cc = static_cast<std::size_t>(c);
+    std::memset(&marks_[cc * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(lo)], k, static_cast<std::size_t>(hi - lo + 1));
+    lo_[cc] = std::min(lo_[cc], lo);
+    hi_[cc] = std::max(hi_[cc], hi);
+  }
+  // Writes every marked pixel into the image, whose column `first` is the band's first, in the
+  // colour of its mark, and clears the marks.
+  void write(cv::Mat& img, int first, const std::array<cv::Vec3b, kMost + 1>& colour) {
+    int top = rows_, bottom = -1;
+    for (std::size_t c = 0; c < lo_.size(); ++c) {
+      top = std::min(top, lo_[c]);
+      bottom = std::max(bottom, hi_[c]);
+    }
+    const auto rows = static_cast<std::size_t>(rows_);
+    const int columns = columns_;
+    const std::size_t step = img.step[0];
+    // The band's part of a row lies a row's length after the one before: asked for a few rows
+    // ahead (the hardware does not fetch along such a stride for long).
+    constexpr int kAhead = 6;
+    uchar* row = img.ptr(std::max(top, 0)) + 3 * static_cast<std::size_t>(first);
+    for (int y = top; y <= bottom; ++y, row += step) {
+      if (y + kAhead <= bottom)
+        for (int b = 0; b < 3 * columns; b += 64) __builtin_prefetch(row + kAhead * step + static_cast<std::size_t>(b), 1);
+      const std::uint8_t* m = marks_.data() + y;
+      uchar* p = row;
+      for (int c = 0; c < columns; ++c, p += 3, m += rows) {
+        const std::uint8_t k = *m;
+        if (k == 0) continue;
+        std::memcpy(p, &colour[k], 3);
+      }
+    }
+    for (std::size_t c = 0; c < lo_.size(); ++c)
+      if (lo_[c] <= hi_[c])
+        std::memset(&marks_[c * rows + static_cast<std::size_t>(lo_[c])], 0, static_cast<std::size_t>(hi_[c] - lo_[c] + 1));
+  }
+
+ private:
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::uint8_t> marks_;
+  std::vector<int> lo_, hi_;  // per column the rows marked (lo > hi: none)
+};
+
+// Marks the pixels of a stroke of a one-pixel pen in columns lo to hi of an image `width` pixels
+// wide: those cv::line (line type 4) sets there. The line iterator walks the pixels cv::line
+// sets, the line clipped to the image as cv::line clips it; a column's run is those rows.
+void mark_thin_stroke(BandMarks& marks, int width, const std::array<int, 4>& s, int lo, int hi, std::uint8_t k) {
   const auto [x1, y1, x2, y2] = s;
   if (x1 == x2) {
-    vertical_run(m, x1, y1, y2, pixel);
+    marks.run(x1 - lo, y1, y2, k);
     return;
   }
-  if (std::min(x1, x2) >= lo && std::max(x1, x2) <= hi) {
-    cv::line(m, {x1, y1}, {x2, y2}, colour, 1, kTraceLineType);
-    return;
-  }
-  cv::LineIterator it(m, {x1, y1}, {x2, y2}, kTraceLineType, true);
+  cv::LineIterator it(cv::Size(width, marks.rows()), {x1, y1}, {x2, y2}, kTraceLineType, true);
   for (int i = 0; i < it.count; ++i, ++it) {
-    const int x = it.pos().x;
-    if (x < lo || x > hi) continue;
-    uchar* p = *it;
-    p[0] = pixel[0];
-    p[1] = pixel[1];
-    p[2] = pixel[2];
+    const cv::Point p = it.pos();
+    if (p.x >= lo && p.x <= hi) marks.run(p.x - lo, p.y, p.y, k);
   }
 }
 
@@ -164,39 +217,59 @@ void thin_stroke_in_columns(cv::Mat& m, const cv::Scalar& colour, const cv::Vec3
 
 void replay_records(std::span<const RecordedTrace> traces, int width, int band) {
   band = band > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(band))) : 0;
-  auto in_bands = [&](const RecordedTrace& t) {
+  // The records drawn in bands share their images: image j of each is null or the group's image j
+  // (the two images being different ones).
+  std::array<cv::Mat*, 2> target{};
+  auto joins = [&](const RecordedTrace& t) {
     if (band <= 0 || width <= 0 || t.record->thickness() != 1) return false;
-    for (const cv::Mat* m : t.img)
-      if (m && (m->type() != CV_8UC3 || m->cols != width)) return false;
+    std::array<cv::Mat*, 2> next = target;
+    for (std::size_t j = 0; j < 2; ++j) {
+      cv::Mat* m = t.img[j];
+      if (!m) continue;
+      if (m->type() != CV_8UC3 || m->cols != width || (next[j] && next[j] != m)) return false;
+      next[j] = m;
+    }
+    if (next[0] && next[1] && (next[0] == next[1] || next[0]->data == next[1]->data)) return false;
+    target = next;
     return true;
   };
   for (std::size_t k = 0; k < traces.size();) {
-    if (!in_bands(traces[k])) {
+    target = {};
+    if (!joins(traces[k])) {
       const RecordedTrace& t = traces[k++];
       ColumnPen pen(t.img[0], t.col[0], t.img[1], t.col[1], t.record->thickness());
       t.record->replay(pen);
       continue;
     }
     std::size_t end = k + 1;
-    while (end < traces.size() && in_bands(traces[end])) ++end;
+    while (end < traces.size() && joins(traces[end])) ++end;
     const std::span<const RecordedTrace> group = traces.subspan(k, end - k);
     k = end;
     platform::parallel_ranges(0, static_cast<std::int64_t>(group.size()), 1, [&](std::int64_t a, std::int64_t b) {
       for (auto i = static_cast<std::size_t>(a); i < static_cast<std::size_t>(b); ++i)
         if (!group[i].record->sorted_into_bands(band, width)) group[i].record->sort_into_bands(band, width);
     });
-    std::vector<std::array<cv::Vec3b, 2>> pixels(group.size());
-    for (std::size_t i = 0; i < group.size(); ++i) pixels[i] = {pixel_of(group[i].col[0]), pixel_of(group[i].col[1])};
     const int bands = (width + band - 1) / band;
     platform::parallel_ranges(0, bands, 1, [&](std::int64_t a, std::int64_t b) {
+      thread_local std::array<BandMarks, 2> marks;
+      std::array<std::array<cv::Vec3b, BandMarks::kMost + 1>, 2> colour;
       for (auto n = static_cast<int>(a); n < static_cast<int>(b); ++n) {
         const int lo = n * band, hi = std::min(width, lo + band) - 1;
-        for (std::size_t i = 0; i < group.size(); ++i) {
-          const RecordedTrace& t = group[i];
-          t.record->for_each_in_band(n, [&](const std::array<int, 4>& s) {
-            for (int j = 0; j < 2; ++j)
-              if (t.img[j]) thin_stroke_in_columns(*t.img[j], t.col[j], pixels[i][static_cast<std::size_t>(j)], s, lo, hi);
-          });
+        for (std::size_t first = 0; first < group.size(); first += BandMarks::kMost) {
+          const std::size_t last = std::min(group.size(), first + BandMarks::kMost);
+          for (std::size_t j = 0; j < 2; ++j)
+            if (target[j]) marks[j].start(hi - lo + 1, target[j]->rows);
+          for (std::size_t i = first; i < last; ++i) {
+            const RecordedTrace& t = group[i];
+            const auto mark = static_cast<std::uint8_t>(i - first + 1);
+            for (std::size_t j = 0; j < 2; ++j) {
+              if (!t.img[j]) continue;
+              colour[j][mark] = pixel_of(t.col[j]);
+              t.record->for_each_in_band(n, [&](const std::array<int, 4>& s) { mark_thin_stroke(marks[j], width, s, lo, hi, mark); });
+            }
+          }
+          for (std::size_t j = 0; j < 2; ++j)
+            if (target[j]) marks[j].write(*target[j], lo, colour[j]);
         }
       }
     });

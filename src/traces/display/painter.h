@@ -99,12 +99,13 @@ struct RecordedTrace {
   cv::Mat* img[2] = {nullptr, nullptr};
   cv::Scalar col[2];
 };
-// Columns of the bands a redraw's records are drawn in.
+// Columns of the bands a redraw's records are drawn in: 192 bytes of a row, three whole cache lines
+// (no two threads write into one).
 inline constexpr int kReplayBand = 64;
 // Draws the records one after another, each as a ColumnPen of its images, colours and thickness
-// would. Runs of one-pixel records whose images are 8-bit three-channel and `width` pixels wide
-// go band by band instead, the bands (of `band` columns) on several threads, every record in
-// order inside a band: each band writes only its own columns, and a pixel gets the colour of the
+// would. Runs of one-pixel records that draw into the same one or two images, 8-bit three-channel
+// and `width` pixels wide, go band by band instead, the bands (of `band` columns, a power of two)
+// on several threads: each band writes only its own columns, and a pixel gets the colour of the
 // last record that sets it, as when drawn in turn. Records not yet sorted into those bands are
 // sorted first. band <= 0: every record in turn.
 void replay_records(std::span<const RecordedTrace> traces, int width, int band = kReplayBand);

@@ -407,6 +407,12 @@ TEST(ReplayRecords, InBandsSetThePixelsOfEachRecordDrawnInTurn) {
     }
     random.push_back(t);
   }
+  std::vector<Trace> many;  // more than a band marks at once, each a short stroke of its own, some overlapping
+  for (int k = 0; k < 300; ++k) {
+    const int x = k % kW, y = k / kW * 4 - 1;
+    many.push_back({1, k % 3 != 1, k % 3 != 2, cv::Scalar(any(0, 255), any(0, 255), k), cv::Scalar(k, any(0, 255), any(0, 255)),
+                    {{x, y, k % 7 ? x : x + 3, y + 2}}});
+  }
   const std::vector<Case> cases = {
       {"overlapping traces, the later on top",
        {{1, true, false, red, red, {{3, 2, 3, 25}, {3, 25, 4, 10}, {4, 10, 4, 20}, {4, 20, 30, 5}, F}},
@@ -430,6 +436,7 @@ TEST(ReplayRecords, InBandsSetThePixelsOfEachRecordDrawnInTurn) {
         {3, true, true, blue, grey, {{5, 5, 5, 25}, {5, 25, 34, 7}, {34, 7, 34, 28}, F}},
         {1, true, true, green, red, {{1, 27, 38, 2}, {16, 0, 16, 29}, F}}}},
       {"random strokes of four traces", random},
+      {"300 traces of one stroke", many},
   };
   for (const Case& k : cases) {
     auto draw = [&](int band) {
