@@ -850,47 +850,57 @@ RawTrace stored_channel_trace(const PaintContext& c, const Resolved& r, std::int
   return t;
 }
 
+// The row of the heading's difference from its smoothed heading (rule KalmanDiff), through the
+// pen: segments from event i to the next step, or per column when the view has runs of many
+// samples a column.
+template <class Pen>
+void draw_kalman_difference(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs, Pen& pen) {
+  const std::int32_t* v = c.ch(r.channel);
+  const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
+  auto d = [&](std::int64_t i) {
+    double a = (static_cast<double>(v[i]) - smooth[i]) / 4096.0 + 180.0;
+    if (a > 360) a -= 360;
+    else if (a < 0) a += 360;
+    return static_cast<std::int64_t>(a);
+  };
+  if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
+    for (std::int64_t i = c.L; i + step <= c.R; i += step)
+      pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+    pen.flush();
+    return;
+  }
+  // Per column like a stored channel (y is monotone in the difference). With many samples a
+  // column, from the difference of every event of the split and its envelope, kept until a
+  // channel changes; else over the differences of the drawn events, at their places in the view.
+  if (envelope_stride(c.tr, c.W, step) == step) {
+    const int sources[] = {r.channel, CH_HEADING_SMOOTH};
+    const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, sources, [&](std::int64_t first, std::span<std::int32_t> out) {
+      platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(first + i));
+      });
+    });
+    RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),
+               c.W, false, runs};
+    t.step = step;
+    t.envelope = &e;
+    t.first = c.L;
+    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+    return;
+  }
+  std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
+  for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
+  RawTrace t{diff, c.W, false, runs};
+  t.step = step;
+  draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+}
+
 // One row in raw or undersampled mode: segments from event i to the next step.
 void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
   const std::int32_t* v = c.ch(r.channel);
-  const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
   const bool merge = !g_per_event;
   if (r.row->rule == TraceRule::KalmanDiff) {
-    auto d = [&](std::int64_t i) {
-      double a = (static_cast<double>(v[i]) - smooth[i]) / 4096.0 + 180.0;
-      if (a > 360) a -= 360;
-      else if (a < 0) a += 360;
-      return static_cast<std::int64_t>(a);
-    };
     ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-    if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
-      for (std::int64_t i = c.L; i + step <= c.R; i += step)
-        pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
-      return;
-    }
-    // Per column like a stored channel (y is monotone in the difference). With many samples a
-    // column, from the difference of every event of the split and its envelope, kept until a
-    // channel changes; else over the differences of the drawn events, at their places in the view.
-    if (envelope_stride(c.tr, c.W, step) == step) {
-      const int sources[] = {r.channel, CH_HEADING_SMOOTH};
-      const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, sources, [&](std::int64_t first, std::span<std::int32_t> out) {
-        platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
-          for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(first + i));
-        });
-      });
-      RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),
-                 c.W, false, runs};
-      t.step = step;
-      t.envelope = &e;
-      t.first = c.L;
-      draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
-      return;
-    }
-    std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
-    for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
-    RawTrace t{diff, c.W, false, runs};
-    t.step = step;
-    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+    draw_kalman_difference(c, r, step, runs, pen);
     return;
   }
   if (r.row->fft_sweep || r.circular) {
@@ -920,9 +930,9 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
 
 // The rows of one redraw in their order. Rows of stored channels drawn per column are worked out
 // first, on several threads (each into its own record of strokes, sorted by the bands of columns
-// it is drawn in), then every row is drawn in turn: the records of consecutive rows together, band
-// by band, the other rows each in its place between them. The images get the pixels of a row
-// after another as before.
+// it is drawn in), the heading's difference on this thread; then every row is drawn in turn: the
+// records of consecutive rows together, band by band, the other rows each in its place between
+// them. The images get the pixels of a row after another as before.
 void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::int64_t step, const ColumnRuns& runs) {
   std::vector<Resolved> rows;
   for (const TraceRow& row : trace_rows())
@@ -930,6 +940,9 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   const auto per_column = [&](const Resolved& r) {
     return !g_per_event && r.row->rule != TraceRule::KalmanDiff && !r.row->fft_sweep && !r.circular;
   };
+  // The heading's difference is recorded too (on this thread: its envelope is kept for the next
+  // redraw), so it joins the records drawn in bands.
+  const auto recorded_here = [&](const Resolved& r) { return !g_per_event && r.row->rule == TraceRule::KalmanDiff; };
   const int band = g_band_replay ? kReplayBand : 0;
   std::vector<RawTrace> traces(rows.size());
   // The records keep their room from one redraw to the next: memory handed back and asked for
@@ -942,6 +955,10 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   for (std::size_t k = 0; k < rows.size(); ++k) {
     records[k].restart(rows[k].thick);
     if (per_column(rows[k])) traces[k] = stored_channel_trace(c, rows[k], step, &runs);  // envelopes made here
+    if (recorded_here(rows[k])) {
+      draw_kalman_difference(c, rows[k], step, &runs, records[k]);
+      if (band > 0 && rows[k].thick == 1) records[k].sort_into_bands(band, c.W);
+    }
   }
   platform::parallel_ranges(0, static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t a, std::int64_t b) {
     for (auto k = static_cast<std::size_t>(a); k < static_cast<std::size_t>(b); ++k)
@@ -958,7 +975,7 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   };
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const Resolved& r = rows[k];
-    if (per_column(r)) {
+    if (per_column(r) || recorded_here(r)) {
       recorded.push_back({&records[k], {r.img[0], r.img[1]}, {r.col[0], r.col[1]}});
       continue;
     }
