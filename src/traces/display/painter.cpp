@@ -1,7 +1,9 @@
 #include "traces/display/painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 #include <optional>
@@ -38,14 +40,29 @@ namespace {
 
 // A one-pixel vertical line from row y1 to row y2 (either order) at column x, clipped to the
 // image: the pixels cv::line sets for it, written directly (most of a redraw's lines are these
-// column runs, and cv::line's set-up costs more than their few pixels).
+// column runs, and cv::line's set-up costs more than their few pixels). The image is 8-bit with
+// three channels.
+void vertical_run(cv::Mat& m, int x, int y1, int y2, const cv::Vec3b& c) {
+  if (x < 0 || x >= m.cols) return;
+  const int lo = std::max(0, std::min(y1, y2)), hi = std::min(m.rows - 1, std::max(y1, y2));
+  if (lo > hi) return;
+  const std::size_t step = m.step[0];
+  const uchar c0 = c[0], c1 = c[1], c2 = c[2];  // not read again after each store
+  uchar* p = m.ptr(lo) + 3 * static_cast<std::size_t>(x);
+  for (int y = lo; y <= hi; ++y, p += step) {
+    p[0] = c0;
+    p[1] = c1;
+    p[2] = c2;
+  }
+}
+
+cv::Vec3b pixel_of(const cv::Scalar& colour) {
+  return {cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]), cv::saturate_cast<uchar>(colour[2])};
+}
+
 bool vertical_run(cv::Mat& m, int x, int y1, int y2, const cv::Scalar& colour) {
   if (m.type() != CV_8UC3) return false;
-  if (x < 0 || x >= m.cols) return true;
-  const int lo = std::max(0, std::min(y1, y2)), hi = std::min(m.rows - 1, std::max(y1, y2));
-  const cv::Vec3b c(cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]),
-                    cv::saturate_cast<uchar>(colour[2]));
-  for (int y = lo; y <= hi; ++y) m.at<cv::Vec3b>(y, x) = c;
+  vertical_run(m, x, y1, y2, pixel_of(colour));
   return true;
 }
 
@@ -87,6 +104,175 @@ void SegmentRecord::replay(ColumnPen& pen) const {
   for (const auto& [x1, y1, x2, y2] : strokes_) {
     if (x1 == kFlush) pen.flush();
     else pen.segment(x1, y1, x2, y2);
+  }
+}
+
+void SegmentRecord::sort_into_bands(int band, int width) {
+  band = band > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(band))) : 0;
+  band_ = band;
+  width_ = width;
+  band_start_.clear();
+  band_strokes_.clear();
+  if (band <= 0) return;
+  const int shift = std::countr_zero(static_cast<unsigned>(band));  // a power of two
+  const int bands = width > 0 ? ((width - 1) >> shift) + 1 : 0;
+  // Counted into start[b + 2], summed so start[b + 1] is where band b begins, then each stroke
+  // placed at start[b + 1]++: that leaves start[b] at the beginning of band b and start[b + 1]
+  // at its end.
+  band_start_.assign(static_cast<std::size_t>(bands) + 2, 0);
+  auto each_band = [&](const std::array<int, 4>& s, auto fn) {
+    if (s[0] == kFlush) return;
+    const int lo = std::max(0, std::min(s[0], s[2])), hi = std::min(width - 1, std::max(s[0], s[2]));
+    if (lo > hi) return;  // wholly left or right of the image
+    for (int b = lo >> shift; b <= hi >> shift; ++b) fn(b);
+  };
+  for (const auto& s : strokes_) each_band(s, [&](int b) { ++band_start_[static_cast<std::size_t>(b) + 2]; });
+  for (std::size_t b = 2; b < band_start_.size(); ++b) band_start_[b] += band_start_[b - 1];
+  band_strokes_.resize(band_start_.back());
+  for (std::size_t i = 0; i < strokes_.size(); ++i)
+    each_band(strokes_[i], [&](int b) { band_strokes_[band_start_[static_cast<std::size_t>(b) + 1]++] = static_cast<std::uint32_t>(i); });
+}
+
+namespace {
+
+// The pixels of one band of an image that a run of up to 255 records set, each marked with the
+// number (from 1) of the last record that sets it, column by column: the records mark their
+// strokes in order, then each marked pixel is written once, row by row, in its record's colour.
+// Marking a column's run is filling a few bytes, and the image is written along its rows.
+class BandMarks {
+ public:
+  static constexpr std::size_t kMost = 255;
+  void start(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    const std::size_t n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    if (marks_.size() < n) marks_.resize(n, 0);  // all 0 between bands
+    lo_.assign(static_cast<std::size_t>(columns), rows);
+    hi_.assign(static_cast<std::size_t>(columns), -1);
+  }
+  int rows() const { return rows_; }
+  // Rows y1 to y2 (either order, clipped) of column c of the band.
+  void run(int c, int y1, int y2, std::uint8_t k) {
+    const int lo = std::max(0, std::min(y1, y2)), hi = std::min(rows_ - 1, std::max(y1, y2));
+    if (lo > hi) return;
+    const auto cc = static_cast<std::size_t>(c);
+    std::memset(&marks_[cc * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(lo)], k, static_cast<std::size_t>(hi - lo + 1));
+    lo_[cc] = std::min(lo_[cc], lo);
+    hi_[cc] = std::max(hi_[cc], hi);
+  }
+  // Writes every marked pixel into the image, whose column `first` is the band's first, in the
+  // colour of its mark, and clears the marks.
+  void write(cv::Mat& img, int first, const std::array<cv::Vec3b, kMost + 1>& colour) {
+    int top = rows_, bottom = -1;
+    for (std::size_t c = 0; c < lo_.size(); ++c) {
+      top = std::min(top, lo_[c]);
+      bottom = std::max(bottom, hi_[c]);
+    }
+    const auto rows = static_cast<std::size_t>(rows_);
+    const int columns = columns_;
+    const std::size_t step = img.step[0];
+    // The band's part of a row lies a row's length after the one before: asked for a few rows
+    // ahead (the hardware does not fetch along such a stride for long).
+    constexpr int kAhead = 6;
+    uchar* row = img.ptr(std::max(top, 0)) + 3 * static_cast<std::size_t>(first);
+    for (int y = top; y <= bottom; ++y, row += step) {
+      if (y + kAhead <= bottom)
+        for (int b = 0; b < 3 * columns; b += 64) __builtin_prefetch(row + kAhead * step + static_cast<std::size_t>(b), 1);
+      const std::uint8_t* m = marks_.data() + y;
+      uchar* p = row;
+      for (int c = 0; c < columns; ++c, p += 3, m += rows) {
+        const std::uint8_t k = *m;
+        if (k == 0) continue;
+        std::memcpy(p, &colour[k], 3);
+      }
+    }
+    for (std::size_t c = 0; c < lo_.size(); ++c)
+      if (lo_[c] <= hi_[c])
+        std::memset(&marks_[c * rows + static_cast<std::size_t>(lo_[c])], 0, static_cast<std::size_t>(hi_[c] - lo_[c] + 1));
+  }
+
+ private:
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::uint8_t> marks_;
+  std::vector<int> lo_, hi_;  // per column the rows marked (lo > hi: none)
+};
+
+// Marks the pixels of a stroke of a one-pixel pen in columns lo to hi of an image `width` pixels
+// wide: those cv::line (line type 4) sets there. The line iterator walks the pixels cv::line
+// sets, the line clipped to the image as cv::line clips it; a column's run is those rows.
+void mark_thin_stroke(BandMarks& marks, int width, const std::array<int, 4>& s, int lo, int hi, std::uint8_t k) {
+  const auto [x1, y1, x2, y2] = s;
+  if (x1 == x2) {
+    marks.run(x1 - lo, y1, y2, k);
+    return;
+  }
+  cv::LineIterator it(cv::Size(width, marks.rows()), {x1, y1}, {x2, y2}, kTraceLineType, true);
+  for (int i = 0; i < it.count; ++i, ++it) {
+    const cv::Point p = it.pos();
+    if (p.x >= lo && p.x <= hi) marks.run(p.x - lo, p.y, p.y, k);
+  }
+}
+
+}  // namespace
+
+void replay_records(std::span<const RecordedTrace> traces, int width, int band) {
+  band = band > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(band))) : 0;
+  // The records drawn in bands share their images: image j of each is null or the group's image j
+  // (the two images being different ones).
+  std::array<cv::Mat*, 2> target{};
+  auto joins = [&](const RecordedTrace& t) {
+    if (band <= 0 || width <= 0 || t.record->thickness() != 1) return false;
+    std::array<cv::Mat*, 2> next = target;
+    for (std::size_t j = 0; j < 2; ++j) {
+      cv::Mat* m = t.img[j];
+      if (!m) continue;
+      if (m->type() != CV_8UC3 || m->cols != width || (next[j] && next[j] != m)) return false;
+      next[j] = m;
+    }
+    if (next[0] && next[1] && (next[0] == next[1] || next[0]->data == next[1]->data)) return false;
+    target = next;
+    return true;
+  };
+  for (std::size_t k = 0; k < traces.size();) {
+    target = {};
+    if (!joins(traces[k])) {
+      const RecordedTrace& t = traces[k++];
+      ColumnPen pen(t.img[0], t.col[0], t.img[1], t.col[1], t.record->thickness());
+      t.record->replay(pen);
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < traces.size() && joins(traces[end])) ++end;
+    const std::span<const RecordedTrace> group = traces.subspan(k, end - k);
+    k = end;
+    platform::parallel_ranges(0, static_cast<std::int64_t>(group.size()), 1, [&](std::int64_t a, std::int64_t b) {
+      for (auto i = static_cast<std::size_t>(a); i < static_cast<std::size_t>(b); ++i)
+        if (!group[i].record->sorted_into_bands(band, width)) group[i].record->sort_into_bands(band, width);
+    });
+    const int bands = (width + band - 1) / band;
+    platform::parallel_ranges(0, bands, 1, [&](std::int64_t a, std::int64_t b) {
+      thread_local std::array<BandMarks, 2> marks;
+      std::array<std::array<cv::Vec3b, BandMarks::kMost + 1>, 2> colour;
+      for (auto n = static_cast<int>(a); n < static_cast<int>(b); ++n) {
+        const int lo = n * band, hi = std::min(width, lo + band) - 1;
+        for (std::size_t first = 0; first < group.size(); first += BandMarks::kMost) {
+          const std::size_t last = std::min(group.size(), first + BandMarks::kMost);
+          for (std::size_t j = 0; j < 2; ++j)
+            if (target[j]) marks[j].start(hi - lo + 1, target[j]->rows);
+          for (std::size_t i = first; i < last; ++i) {
+            const RecordedTrace& t = group[i];
+            const auto mark = static_cast<std::uint8_t>(i - first + 1);
+            for (std::size_t j = 0; j < 2; ++j) {
+              if (!t.img[j]) continue;
+              colour[j][mark] = pixel_of(t.col[j]);
+              t.record->for_each_in_band(n, [&](const std::array<int, 4>& s) { mark_thin_stroke(marks[j], width, s, lo, hi, mark); });
+            }
+          }
+          for (std::size_t j = 0; j < 2; ++j)
+            if (target[j]) marks[j].write(*target[j], lo, colour[j]);
+        }
+      }
+    });
   }
 }
 
@@ -165,10 +351,12 @@ std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> wor
 namespace {
 bool g_per_event = false;
 bool g_envelopes = true;
+bool g_band_replay = true;
 }
 
 void set_raw_per_event_drawing(bool on) { g_per_event = on; }
 void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
+void set_band_replay(bool on) { g_band_replay = on; }
 
 namespace {
 // The stride of the envelopes that serve a redraw of the raw (step 1) or undersampled mode: the
@@ -662,47 +850,57 @@ RawTrace stored_channel_trace(const PaintContext& c, const Resolved& r, std::int
   return t;
 }
 
+// The row of the heading's difference from its smoothed heading (rule KalmanDiff), through the
+// pen: segments from event i to the next step, or per column when the view has runs of many
+// samples a column.
+template <class Pen>
+void draw_kalman_difference(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs, Pen& pen) {
+  const std::int32_t* v = c.ch(r.channel);
+  const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
+  auto d = [&](std::int64_t i) {
+    double a = (static_cast<double>(v[i]) - smooth[i]) / 4096.0 + 180.0;
+    if (a > 360) a -= 360;
+    else if (a < 0) a += 360;
+    return static_cast<std::int64_t>(a);
+  };
+  if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
+    for (std::int64_t i = c.L; i + step <= c.R; i += step)
+      pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
+    pen.flush();
+    return;
+  }
+  // Per column like a stored channel (y is monotone in the difference). With many samples a
+  // column, from the difference of every event of the split and its envelope, kept until a
+  // channel changes; else over the differences of the drawn events, at their places in the view.
+  if (envelope_stride(c.tr, c.W, step) == step) {
+    const int sources[] = {r.channel, CH_HEADING_SMOOTH};
+    const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, sources, [&](std::int64_t first, std::span<std::int32_t> out) {
+      platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
+        for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(first + i));
+      });
+    });
+    RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),
+               c.W, false, runs};
+    t.step = step;
+    t.envelope = &e;
+    t.first = c.L;
+    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+    return;
+  }
+  std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
+  for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
+  RawTrace t{diff, c.W, false, runs};
+  t.step = step;
+  draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+}
+
 // One row in raw or undersampled mode: segments from event i to the next step.
 void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t step, const ColumnRuns* runs) {
   const std::int32_t* v = c.ch(r.channel);
-  const std::int32_t* smooth = c.ch(CH_HEADING_SMOOTH);
   const bool merge = !g_per_event;
   if (r.row->rule == TraceRule::KalmanDiff) {
-    auto d = [&](std::int64_t i) {
-      double a = (static_cast<double>(v[i]) - smooth[i]) / 4096.0 + 180.0;
-      if (a > 360) a -= 360;
-      else if (a < 0) a += 360;
-      return static_cast<std::int64_t>(a);
-    };
     ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick, merge);
-    if (g_per_event || !runs || (c.tr - 1) / step < 4 * static_cast<std::int64_t>(c.W)) {  // few samples a column
-      for (std::int64_t i = c.L; i + step <= c.R; i += step)
-        pen.segment(c.x_of(i), r.y(d(i)), c.x_of(i + 1), r.y(d(i + step)));
-      return;
-    }
-    // Per column like a stored channel (y is monotone in the difference). With many samples a
-    // column, from the difference of every event of the split and its envelope, kept until a
-    // channel changes; else over the differences of the drawn events, at their places in the view.
-    if (envelope_stride(c.tr, c.W, step) == step) {
-      const int sources[] = {r.channel, CH_HEADING_SMOOTH};
-      const ChannelEnvelope& e = c.d.kalman_difference.get(c.app.store, step, sources, [&](std::int64_t first, std::span<std::int32_t> out) {
-        platform::parallel_ranges(0, static_cast<std::int64_t>(out.size()), 1 << 16, [&](std::int64_t a, std::int64_t b) {
-          for (std::int64_t i = a; i < b; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d(first + i));
-        });
-      });
-      RawTrace t{c.d.kalman_difference.values().subspan(static_cast<std::size_t>(c.L), static_cast<std::size_t>(c.tr)),
-                 c.W, false, runs};
-      t.step = step;
-      t.envelope = &e;
-      t.first = c.L;
-      draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
-      return;
-    }
-    std::vector<std::int32_t> diff(static_cast<std::size_t>(c.tr), 0);
-    for (std::int64_t i = c.L; i <= c.R; i += step) diff[static_cast<std::size_t>(i - c.L)] = static_cast<std::int32_t>(d(i));
-    RawTrace t{diff, c.W, false, runs};
-    t.step = step;
-    draw_raw_trace(t, [&r](std::int64_t value) { return r.y(value); }, pen);
+    draw_kalman_difference(c, r, step, runs, pen);
     return;
   }
   if (r.row->fft_sweep || r.circular) {
@@ -731,8 +929,10 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
 }
 
 // The rows of one redraw in their order. Rows of stored channels drawn per column are worked out
-// first, on several threads (each into its own record of strokes), then every row is drawn in
-// turn: the images get the strokes of a row after another as before.
+// first, on several threads (each into its own record of strokes, sorted by the bands of columns
+// it is drawn in), the heading's difference on this thread; then every row is drawn in turn: the
+// records of consecutive rows together, band by band, the other rows each in its place between
+// them. The images get the pixels of a row after another as before.
 void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::int64_t step, const ColumnRuns& runs) {
   std::vector<Resolved> rows;
   for (const TraceRow& row : trace_rows())
@@ -740,6 +940,10 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   const auto per_column = [&](const Resolved& r) {
     return !g_per_event && r.row->rule != TraceRule::KalmanDiff && !r.row->fft_sweep && !r.circular;
   };
+  // The heading's difference is recorded too (on this thread: its envelope is kept for the next
+  // redraw), so it joins the records drawn in bands.
+  const auto recorded_here = [&](const Resolved& r) { return !g_per_event && r.row->rule == TraceRule::KalmanDiff; };
+  const int band = g_band_replay ? kReplayBand : 0;
   std::vector<RawTrace> traces(rows.size());
   // The records keep their room from one redraw to the next: memory handed back and asked for
   // again at every redraw comes as fresh pages the system must clear.
@@ -751,23 +955,34 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   for (std::size_t k = 0; k < rows.size(); ++k) {
     records[k].restart(rows[k].thick);
     if (per_column(rows[k])) traces[k] = stored_channel_trace(c, rows[k], step, &runs);  // envelopes made here
+    if (recorded_here(rows[k])) {
+      draw_kalman_difference(c, rows[k], step, &runs, records[k]);
+      if (band > 0 && rows[k].thick == 1) records[k].sort_into_bands(band, c.W);
+    }
   }
   platform::parallel_ranges(0, static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t a, std::int64_t b) {
     for (auto k = static_cast<std::size_t>(a); k < static_cast<std::size_t>(b); ++k)
       if (per_column(rows[k])) {
         const Resolved& r = rows[k];
         draw_raw_trace(traces[k], [&r](std::int64_t value) { return r.y(value); }, records[k]);
+        if (band > 0 && r.thick == 1) records[k].sort_into_bands(band, c.W);
       }
   });
+  std::vector<RecordedTrace> recorded;
+  auto draw_recorded = [&] {
+    replay_records(recorded, c.W, band);
+    recorded.clear();
+  };
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const Resolved& r = rows[k];
-    if (!per_column(r)) {
-      draw_row_segments(c, r, step, &runs);
+    if (per_column(r) || recorded_here(r)) {
+      recorded.push_back({&records[k], {r.img[0], r.img[1]}, {r.col[0], r.col[1]}});
       continue;
     }
-    ColumnPen pen(r.img[0], r.col[0], r.img[1], r.col[1], r.thick);
-    records[k].replay(pen);
+    draw_recorded();
+    draw_row_segments(c, r, step, &runs);
   }
+  draw_recorded();
 }
 
 // Cytometry: a red tick where the event lies outside a counted cell, green inside; per column the

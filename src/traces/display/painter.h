@@ -65,15 +65,50 @@ class SegmentRecord {
   void restart(int thickness) {
     thickness_ = thickness;
     strokes_.clear();
+    band_ = 0;
   }
   int thickness() const { return thickness_; }
   void replay(ColumnPen& pen) const;
+
+  // Sorts the strokes by the vertical bands of `band` columns (a power of two, else the one below)
+  // of an image `width` pixels wide that their pixels may fall in (a stroke across a band edge
+  // goes in each band it reaches; one wholly left or right of the image in none), so a band finds
+  // its strokes at once.
+  void sort_into_bands(int band, int width);
+  bool sorted_into_bands(int band, int width) const { return band_ == band && width_ == width && band > 0; }
+  // The strokes of band b, in the order recorded (after sort_into_bands).
+  template <class Fn>
+  void for_each_in_band(int b, Fn fn) const {
+    for (std::uint32_t i = band_start_[static_cast<std::size_t>(b)]; i < band_start_[static_cast<std::size_t>(b) + 1]; ++i)
+      fn(strokes_[band_strokes_[i]]);
+  }
 
  private:
   static constexpr int kFlush = -2147483647 - 1;  // no x a segment has
   int thickness_;
   std::vector<std::array<int, 4>> strokes_;
+  int band_ = 0, width_ = 0;
+  std::vector<std::uint32_t> band_start_;    // per band its first entry in band_strokes_, then the end
+  std::vector<std::uint32_t> band_strokes_;  // indices into strokes_, band by band
 };
+
+// A recorded trace and the pen it is drawn with: its strokes go into one or two images (either
+// may be null), each in its colour, at the record's thickness.
+struct RecordedTrace {
+  SegmentRecord* record = nullptr;
+  cv::Mat* img[2] = {nullptr, nullptr};
+  cv::Scalar col[2];
+};
+// Columns of the bands a redraw's records are drawn in: 192 bytes of a row, three whole cache lines
+// (no two threads write into one).
+inline constexpr int kReplayBand = 64;
+// Draws the records one after another, each as a ColumnPen of its images, colours and thickness
+// would. Runs of one-pixel records that draw into the same one or two images, 8-bit three-channel
+// and `width` pixels wide, go band by band instead, the bands (of `band` columns, a power of two)
+// on several threads: each band writes only its own columns, and a pixel gets the colour of the
+// last record that sets it, as when drawn in turn. Records not yet sorted into those bands are
+// sorted first. band <= 0: every record in turn.
+void replay_records(std::span<const RecordedTrace> traces, int width, int band = kReplayBand);
 
 // Drawn events of a view of n events (relative to L) that share a pixel column, with a step s
 // (the undersampled mode's; 1 in raw mode): the view draws events 0, s, 2s, ... up to n - 1, its
@@ -130,6 +165,9 @@ void display_averaging_data(App& app);
 void set_raw_per_event_drawing(bool on);
 // Per column without the channels' envelopes, every event scanned (on by default; benchmarks).
 void set_raw_envelope_drawing(bool on);
+// A redraw's recorded traces drawn in bands of columns on several threads (on by default), or
+// each in turn through its pen (tests compare the two).
+void set_band_replay(bool on);
 
 // x of event i in a view from l over target_range events, W pixels wide.
 inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, int width) {

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <array>
 #include <limits>
 #include <random>
 
@@ -371,6 +372,101 @@ TEST(ColumnPen, SetsThePixelsOfCvLine) {
     }
     EXPECT_EQ(cv::norm(want_a, got_a, cv::NORM_L1), 0.0) << k.x1 << "," << k.y1 << " - " << k.x2 << "," << k.y2;
     EXPECT_EQ(cv::norm(want_b, got_b, cv::NORM_L1), 0.0) << k.x1 << "," << k.y1 << " - " << k.x2 << "," << k.y2;
+  }
+}
+
+// A redraw's records drawn band by band on several threads against each drawn in turn through its
+// pen: every pixel must get the colour of the last record that sets it, in both images, whatever
+// the band width (one column: every slanted stroke crosses band edges and is written pixel by
+// pixel; wider than the image: one band). Else a trace would break at band edges or lie under the
+// wrong neighbour.
+TEST(ReplayRecords, InBandsSetThePixelsOfEachRecordDrawnInTurn) {
+  constexpr int kW = 40, kH = 30;
+  constexpr std::array<int, 4> F{std::numeric_limits<int>::min(), 0, 0, 0};  // the pen flushed
+  struct Trace {
+    int thickness;
+    bool on_a, on_b;
+    cv::Scalar ca, cb;
+    std::vector<std::array<int, 4>> strokes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Trace> traces;
+  };
+  const cv::Scalar red(0, 0, 250), green(0, 240, 0), blue(230, 0, 0), grey(90, 90, 90);
+  std::mt19937 rng(5);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Trace> random;
+  for (int k = 0; k < 4; ++k) {
+    Trace t{1, k != 1, k != 2, cv::Scalar(any(0, 255), any(0, 255), any(0, 255)), cv::Scalar(any(0, 255), any(0, 255), any(0, 255)), {}};
+    for (int i = 0; i < 80; ++i) {
+      const int x = any(-15, kW + 15);
+      if (i % 17 == 16) t.strokes.push_back(F);
+      else if (i % 2) t.strokes.push_back({x, any(-15, kH + 15), x, any(-15, kH + 15)});
+      else t.strokes.push_back({x, any(-15, kH + 15), any(-15, kW + 15), any(-15, kH + 15)});
+    }
+    random.push_back(t);
+  }
+  std::vector<Trace> many;  // more than a band marks at once, each a short stroke of its own, some overlapping
+  for (int k = 0; k < 300; ++k) {
+    const int x = k % kW, y = k / kW * 4 - 1;
+    many.push_back({1, k % 3 != 1, k % 3 != 2, cv::Scalar(any(0, 255), any(0, 255), k), cv::Scalar(k, any(0, 255), any(0, 255)),
+                    {{x, y, k % 7 ? x : x + 3, y + 2}}});
+  }
+  const std::vector<Case> cases = {
+      {"overlapping traces, the later on top",
+       {{1, true, false, red, red, {{3, 2, 3, 25}, {3, 25, 4, 10}, {4, 10, 4, 20}, {4, 20, 30, 5}, F}},
+        {1, true, false, green, green, {{0, 15, 39, 15}, {10, 0, 10, 29}, {10, 29, 11, 2}, F}},
+        {1, true, false, blue, blue, {{2, 20, 35, 3}, {20, 1, 20, 28}, F}}}},
+      {"segments across band edges",
+       {{1, true, true, red, green, {{0, 0, 39, 29}, {7, 3, 8, 27}, {15, 28, 17, 1}, {31, 4, 33, 6}, {8, 9, 9, 9}, F}},
+        {1, true, true, blue, grey, {{39, 0, 0, 29}, {16, 5, 15, 22}, {24, 10, 25, 12}, F}}}},
+      {"ends outside the image",
+       {{1, true, true, red, blue, {{-20, 5, 50, 40}, {-1, 2, -1, 20}, {kW, 0, kW, 29}, {5, -9, 5, -2}, {6, -30, 6, 60}, F}},
+        {1, true, true, green, grey, {{-5, -5, 60, 12}, {45, 3, -3, 28}, {12, 40, 30, -12}, {-7, 4, -2, 20}, F}}}},
+      {"two images in different colours, one trace on one image only",
+       {{1, true, true, red, blue, {{5, 5, 5, 25}, {5, 25, 20, 10}, F}},
+        {1, false, true, green, green, {{3, 15, 30, 15}, {9, 0, 9, 29}, F}},
+        {1, true, false, grey, grey, {{0, 12, 39, 18}, F}}}},
+      {"merged vertical runs and flushes",
+       {{1, true, true, red, green, {{6, 3, 6, 9}, {6, 10, 6, 14}, {6, 12, 6, 4}, {6, 20, 6, 22}, F, {6, 21, 6, 26}, {7, 26, 7, 8}, {8, 8, 8, 8}, F}},
+        {1, true, true, blue, grey, {{6, 8, 6, 11}, {7, 15, 7, 16}, {7, 17, 7, 18}, {9, 2, 10, 3}, F}}}},
+      {"a thick trace between thin ones",
+       {{1, true, true, red, green, {{0, 10, 39, 20}, {8, 2, 8, 27}, F}},
+        {3, true, true, blue, grey, {{5, 5, 5, 25}, {5, 25, 34, 7}, {34, 7, 34, 28}, F}},
+        {1, true, true, green, red, {{1, 27, 38, 2}, {16, 0, 16, 29}, F}}}},
+      {"random strokes of four traces", random},
+      {"300 traces of one stroke", many},
+  };
+  for (const Case& k : cases) {
+    auto draw = [&](int band) {
+      cv::RNG noise(11);  // the same background each time, so untouched pixels show too
+      std::array<cv::Mat, 2> img = {cv::Mat(kH, kW, CV_8UC3), cv::Mat(kH, kW, CV_8UC3)};
+      for (cv::Mat& m : img) noise.fill(m, cv::RNG::UNIFORM, 0, 256);
+      std::vector<SegmentRecord> records(k.traces.size());
+      std::vector<RecordedTrace> recorded;
+      for (std::size_t i = 0; i < k.traces.size(); ++i) {
+        const Trace& t = k.traces[i];
+        records[i].restart(t.thickness);
+        for (const auto& s : t.strokes) {
+          if (s == F) records[i].flush();
+          else records[i].segment(s[0], s[1], s[2], s[3]);
+        }
+        recorded.push_back({&records[i], {t.on_a ? &img[0] : nullptr, t.on_b ? &img[1] : nullptr}, {t.ca, t.cb}});
+      }
+      replay_records(recorded, kW, band);
+      return img;
+    };
+    const auto in_turn = draw(0);
+    cv::RNG noise(11);
+    cv::Mat background(kH, kW, CV_8UC3);
+    noise.fill(background, cv::RNG::UNIFORM, 0, 256);
+    EXPECT_GT(cv::norm(in_turn[0], background, cv::NORM_L1), 0.0) << k.what;  // something drawn
+    for (const int band : {1, 4, 8, 16, 64}) {
+      const auto banded = draw(band);
+      EXPECT_EQ(cv::norm(in_turn[0], banded[0], cv::NORM_INF), 0.0) << k.what << ", bands of " << band;
+      EXPECT_EQ(cv::norm(in_turn[1], banded[1], cv::NORM_INF), 0.0) << k.what << ", bands of " << band;
+    }
   }
 }
 
