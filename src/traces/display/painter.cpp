@@ -635,9 +635,9 @@ void for_each_column(const ColumnRuns& runs, std::int64_t last, F f) {
 
 // The raw and undersampled modes' save marks, samples 0 to m - 2 of the runs (events L, L + s, ...
 // up to R - s): per column, whether a sample of it is 0 and whether one is not. Long columns take
-// the channel's extremes from its envelope (`stride`, 0 for none): every sample is 0 when both are,
-// none is when the lowest is above 0 or the highest below; a column whose extremes straddle 0
-// without being 0 is scanned.
+// the signs of the channel's extremes from its envelope (`stride`, 0 for none): every sample is 0
+// when both are, none is when the lowest is above 0 or the highest below; a column whose extremes
+// straddle 0 without being 0 is scanned.
 void draw_save_marks(const PaintContext& c, const ColumnRuns& runs, std::int64_t stride) {
   const std::int64_t s = runs.step, m = (runs.n - 1) / s + 1;
   if (g_per_event) {
@@ -651,7 +651,9 @@ void draw_save_marks(const PaintContext& c, const ColumnRuns& runs, std::int64_t
     if (x >= c.W) return;
     std::uint8_t f = 0;
     if (e && k1 - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
-      const auto [lo, hi] = e->min_max(saved - c.L, c.L + k0 * s, c.L + k1 * s);
+      // Only the signs of the extremes matter: an end is read only where its block could change one.
+      const auto [lo, hi] = column_extremes(*e, saved - c.L, c.L % s, c.L / s + k0, c.L / s + k1,
+                                            [](std::int64_t v) { return (v > 0) - (v < 0); });
       if (lo > 0 || hi < 0) f = 2;
       else if (lo == 0 && hi == 0) f = 1;
       else if (lo == 0 || hi == 0) f = 3;
