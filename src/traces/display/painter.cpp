@@ -351,12 +351,10 @@ std::vector<LayerStroke> bitwise_layer_strokes(std::span<const std::int32_t> wor
 namespace {
 bool g_per_event = false;
 bool g_envelopes = true;
-bool g_band_replay = true;
 }
 
 void set_raw_per_event_drawing(bool on) { g_per_event = on; }
 void set_raw_envelope_drawing(bool on) { g_envelopes = on; }
-void set_band_replay(bool on) { g_band_replay = on; }
 
 namespace {
 // The stride of the envelopes that serve a redraw of the raw (step 1) or undersampled mode: the
@@ -931,8 +929,8 @@ void draw_row_segments(const PaintContext& c, const Resolved& r, std::int64_t st
 }
 
 // The rows of one redraw in their order. Rows of stored channels drawn per column are worked out
-// first, on several threads (each into its own record of strokes, sorted by the bands of columns
-// it is drawn in), the heading's difference on this thread; then every row is drawn in turn: the
+// first, on several threads (each into its own record of strokes), the heading's difference on
+// this thread; then every row is drawn in turn: the
 // records of consecutive rows together, band by band, the other rows each in its place between
 // them. The images get the pixels of a row after another as before.
 void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::int64_t step, const ColumnRuns& runs) {
@@ -945,7 +943,6 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   // The heading's difference is recorded too (on this thread: its envelope is kept for the next
   // redraw), so it joins the records drawn in bands.
   const auto recorded_here = [&](const Resolved& r) { return !g_per_event && r.row->rule == TraceRule::KalmanDiff; };
-  const int band = g_band_replay ? kReplayBand : 0;
   std::vector<RawTrace> traces(rows.size());
   // The records keep their room from one redraw to the next: memory handed back and asked for
   // again at every redraw comes as fresh pages the system must clear.
@@ -957,22 +954,18 @@ void draw_rows(const PaintContext& c, PaintMode mode, std::int64_t stride, std::
   for (std::size_t k = 0; k < rows.size(); ++k) {
     records[k].restart(rows[k].thick);
     if (per_column(rows[k])) traces[k] = stored_channel_trace(c, rows[k], step, &runs);  // envelopes made here
-    if (recorded_here(rows[k])) {
-      draw_kalman_difference(c, rows[k], step, &runs, records[k]);
-      if (band > 0 && rows[k].thick == 1) records[k].sort_into_bands(band, c.W);
-    }
+    if (recorded_here(rows[k])) draw_kalman_difference(c, rows[k], step, &runs, records[k]);
   }
   platform::parallel_ranges(0, static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t a, std::int64_t b) {
     for (auto k = static_cast<std::size_t>(a); k < static_cast<std::size_t>(b); ++k)
       if (per_column(rows[k])) {
         const Resolved& r = rows[k];
         draw_raw_trace(traces[k], [&r](std::int64_t value) { return r.y(value); }, records[k]);
-        if (band > 0 && r.thick == 1) records[k].sort_into_bands(band, c.W);
       }
   });
   std::vector<RecordedTrace> recorded;
   auto draw_recorded = [&] {
-    replay_records(recorded, c.W, band);
+    replay_records(recorded, c.W);
     recorded.clear();
   };
   for (std::size_t k = 0; k < rows.size(); ++k) {

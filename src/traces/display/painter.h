@@ -165,9 +165,6 @@ void display_averaging_data(App& app);
 void set_raw_per_event_drawing(bool on);
 // Per column without the channels' envelopes, every event scanned (on by default; benchmarks).
 void set_raw_envelope_drawing(bool on);
-// A redraw's recorded traces drawn in bands of columns on several threads (on by default), or
-// each in turn through its pen (tests compare the two).
-void set_band_replay(bool on);
 
 // x of event i in a view from l over target_range events, W pixels wide.
 inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, int width) {
@@ -278,16 +275,17 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
   struct Run {
     bool drawn = false;
     int x = 0, lo = 0, hi = 0;
+    bool enveloped = false;  // its extremes came from the envelope (a long column)
     bool covers(int xx, int y1, int y2) const { return drawn && x == xx && lo <= std::min(y1, y2) && hi >= std::max(y1, y2); }
   } previous, run;
-  bool joining = false, blocks_first = false;
+  bool joining = false;
   int jx1 = 0, jx2 = 0;
   std::int64_t jk = 0;  // the join's first sample
   const bool thin = pen.thickness() <= 1;
   auto join = [&] {
     if (!joining) return;
     joining = false;
-    if (blocks_first && jx2 == jx1 + 1) {
+    if (thin && previous.enveloped && run.enveloped && jx2 == jx1 + 1) {
       auto [lo, hi] = envelope->base_block(phase, series0 + jk);
       if (((series0 + jk + 1) & (ChannelEnvelope::kBaseEvents - 1)) == 0) {
         const auto [lo2, hi2] = envelope->base_block(phase, series0 + jk + 1);
@@ -313,7 +311,6 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
   const bool short_columns = m < static_cast<std::int64_t>(runs) * kLongColumn;
   const bool fetch_blocks = envelope && s == 1 && short_columns;
   const std::int32_t* events = t.v.data() - t.first;  // event e of the channel at events[e]
-  bool long_run = false;
   for (std::size_t k = 0; k < runs; ++k) {
     if (k + kAhead < runs) {
       const std::int64_t j = start[k + kAhead];
@@ -331,13 +328,11 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
     const std::int64_t last = t.bar ? std::min(k1, m - 2) : k1;  // the last sample draws no bar
     previous = run;
     run = Run{};
-    const bool long_before = long_run;
-    long_run = false;
     if (t.bar ? last >= k0 : k1 > k0) {
       std::int32_t lo = 0, hi = 0;
       if (envelope && last - k0 >= 2 * ChannelEnvelope::kBaseEvents) {
         std::tie(lo, hi) = column_extremes(*envelope, v - t.first, phase, series0 + k0, series0 + last, y_of);
-        long_run = true;
+        run.enveloped = true;
       } else {
         lo = hi = v[k0 * s];
         for (std::int64_t j = k0 + 1; j <= last; ++j) {
@@ -349,9 +344,8 @@ void draw_raw_trace(const RawTrace& t, YOf y_of, Pen& pen) {
       const int ya = y_of(lo), yb = y_of(hi);
       if (t.bar) pen.segment(x, std::min({y0, ya, yb}), x, std::max({y0, ya, yb}));
       else pen.segment(x, std::min(ya, yb), x, std::max(ya, yb));
-      run = {!t.bar, x, std::min(ya, yb), std::max(ya, yb)};
+      run = {!t.bar, x, std::min(ya, yb), std::max(ya, yb), run.enveloped};
     }
-    blocks_first = thin && long_before && long_run;
     join();
     if (!t.bar && k1 + 1 < m) {
       joining = true;
