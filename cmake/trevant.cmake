@@ -55,11 +55,14 @@ function(trevant_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} trevant_test_support GTest::gtest GTest::gtest_main)
   trevant_link_composition(${name} ${ARG_DEPS})
   trevant_unoptimised_checks(${name})
+  # A test program's files are compiled a few to a unit: each file's own unit compiled the same
+  # test framework and library templates again, a fifth of the tests' compile time.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   if(ARG_GUI)
     # The software GL driver stays loaded until the leak check at exit (keep_gl_driver.cpp).
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/keep_gl_driver.cpp)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/keep_gl_driver.cpp PROPERTIES COMPILE_DEFINITIONS
-      "TREVANT_GL_DRIVER_PATH=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so\"")
+      "TREVANT_GL_DRIVER_PATH=\"/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so\"" SKIP_UNITY_BUILD_INCLUSION ON)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "gui")
   else()

@@ -12,7 +12,7 @@
 
 #include "support/temp_dir.h"
 
-namespace trevant {
+namespace trevant::bookmark_files_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -577,4 +577,4 @@ TEST(HeartRate, RatesFillTheirWholeSecondInTheLoadedSplitOnly) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::bookmark_files_test

@@ -28,7 +28,7 @@
 #include "support/test_app.h"
 #include "vis3d/model/vis_model_state.h"
 
-namespace trevant {
+namespace trevant::gps_plate_controls_test {
 namespace {
 
 constexpr const char* kOsm = "https://www.openstreetmap.org/?mlat={lat}&mlon={lon}#map={zoom}/{lat}/{lon}";
@@ -237,4 +237,4 @@ TEST_F(GpsPlateControls, ARawTablesExportsAfterUpdateRemoveAreThoseOfTheKeptReco
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::gps_plate_controls_test

@@ -20,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
-namespace trevant {
+namespace trevant::gps_plate_test {
 namespace {
 
 TEST(GpsPlateFlags, EachChordOfTheMouseGivesItsCodeAndOthersNone) {
@@ -233,4 +233,4 @@ TEST_F(GpsPlate, ThePlateCannotBeSwitchedOnWithoutFixes) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::gps_plate_test

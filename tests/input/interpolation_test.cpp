@@ -10,7 +10,7 @@
 #include "input/sector_decoders.h"
 #include "support/sector_builder.h"
 
-namespace trevant {
+namespace trevant::interpolation_test {
 namespace {
 
 DataStore make_store(std::int64_t events) {
@@ -186,4 +186,4 @@ TEST(SectorInterpolation, ChannelByChannelEqualsTheBlockByBlockOrder) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::interpolation_test

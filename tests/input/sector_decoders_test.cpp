@@ -17,7 +17,7 @@
 #include "support/card_image.h"
 #include "support/sector_builder.h"
 
-namespace trevant {
+namespace trevant::sector_decoders_test {
 namespace {
 
 using test::SectorBuilder;
@@ -688,4 +688,4 @@ TEST(CardImages, FiftyFourSampleCardsDecodeTheirPressureSensors) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::sector_decoders_test

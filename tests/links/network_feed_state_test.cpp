@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace trevant {
+namespace trevant::network_feed_state_test {
 namespace {
 
 bool has_line(const platform::Console& c, const std::string& line) {
@@ -97,4 +97,4 @@ TEST(NetworkTestLink, ClientWithoutServerStaysDisconnected) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::network_feed_state_test

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-namespace trevant {
+namespace trevant::tcp_feed_test {
 namespace {
 
 TEST(MarkedEventMessage, OnlyDigitsLeaveTheProgram) {
@@ -252,4 +252,4 @@ TEST(MarkedEventFeed, ListenerClosesWithoutSignal) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::tcp_feed_test

@@ -36,7 +36,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::full_mag_scene_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -264,4 +264,4 @@ TEST_F(FullMagSceneTest, AShiftClickOnASpheresPointsTogglesItsSelectionAndRecolo
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::full_mag_scene_test

@@ -33,7 +33,7 @@
 #include "vis3d/model/strip_groups.h"
 #include "vis3d/model/vis_model_state.h"
 
-namespace trevant {
+namespace trevant::scene_calibration_designer_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -403,4 +403,4 @@ TEST_F(DesignerNameTest, ANameHoldsThirtyOneCharactersAndDeletingItAllGivesTheBo
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_calibration_designer_test

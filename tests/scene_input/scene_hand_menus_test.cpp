@@ -23,7 +23,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_hand_menus_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -229,4 +229,4 @@ TEST_F(SceneHandMenusTest, ThePositionBoxAndTheCalibrationSpheresFollowTheirCont
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_hand_menus_test

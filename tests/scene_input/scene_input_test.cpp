@@ -35,7 +35,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_input_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -545,4 +545,4 @@ TEST_F(SceneInputTest, AnExportRequestedOnThePressIsWrittenOnTheReleaseForTheEng
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_input_test

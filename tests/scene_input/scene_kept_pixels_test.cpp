@@ -34,7 +34,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_kept_pixels_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -230,4 +230,4 @@ INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ByBlit" : "ByTexturedQuad"; });
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_kept_pixels_test

@@ -32,7 +32,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_menu_actions_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -590,4 +590,4 @@ TEST_F(SceneMenuTest, ExportHistogramIsDimmedWhileTheHistogramIsOneDimensional) 
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_menu_actions_test

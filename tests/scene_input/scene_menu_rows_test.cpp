@@ -48,7 +48,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_menu_rows_test {
 namespace {
 
 using F = InstanceMenuFlags;
@@ -542,4 +542,4 @@ TEST_F(SceneMenuRowsTest, AfterALongBuildTheWheelsRebuildDrawsTheSignBeforeItRun
   EXPECT_EQ(building_sign_pixels(sign), 0);
 }
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_menu_rows_test

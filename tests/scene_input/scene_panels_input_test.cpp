@@ -33,7 +33,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_panels_input_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -487,4 +487,4 @@ TEST_F(ScenePanelsInputTest, TheWheelOnADeviceOrientationStepsThroughTheTwentyFo
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_panels_input_test

@@ -35,7 +35,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_plot_features_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
@@ -535,4 +535,4 @@ TEST_F(ScenePlotFeaturesTest, TheNodeToNodeInstancesOwnRowsChangeItsOwnPathsAndE
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_plot_features_test

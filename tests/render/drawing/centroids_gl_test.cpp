@@ -20,7 +20,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::centroids_gl_test {
 namespace {
 
 constexpr int kWidth = 600, kHeight = 400;
@@ -104,4 +104,4 @@ TEST_F(CentroidsGlTest, LoadedCentroidsAreDrawnAlongTheirDirectionsWhileTheBoxIs
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::centroids_gl_test

@@ -35,7 +35,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::instance_drawing_gl_test {
 namespace {
 
 constexpr int kWidth = 800, kHeight = 500;
@@ -502,4 +502,4 @@ TEST_F(InstanceDrawingGlTest, TheBuiltXyDotPlotAndBallDrawTheirPoints) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::instance_drawing_gl_test

@@ -23,7 +23,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::calibration_screens_gl_test {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500;
@@ -219,4 +219,4 @@ TEST_F(CalibrationGlTest, SphereScreensDrawTheSphereAndSideBoxesAndReadCountsOnl
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::calibration_screens_gl_test

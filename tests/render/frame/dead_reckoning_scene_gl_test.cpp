@@ -22,7 +22,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::dead_reckoning_scene_gl_test {
 namespace {
 
 constexpr int kWidth = 600, kHeight = 600;
@@ -247,4 +247,4 @@ TEST(DrSceneMenu, EveryRowFitsItsBarAndAShortLabelHasItsFullCaptionOnTheHelpLine
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::dead_reckoning_scene_gl_test

@@ -28,7 +28,7 @@
 #include "app/render_state.h"
 #include "app/overlay_state.h"
 
-namespace trevant {
+namespace trevant::fft_scrape_scene_gl_test {
 namespace {
 
 constexpr int kWidth = 900, kHeight = 400;
@@ -182,4 +182,4 @@ TEST_F(FftScrapeSceneTest, TheScrapeGridItsTracesAndTheHistogramReachTheScene) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::fft_scrape_scene_gl_test

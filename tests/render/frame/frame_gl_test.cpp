@@ -15,7 +15,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_rules.h"
 
-namespace trevant {
+namespace trevant::frame_gl_test {
 namespace {
 
 constexpr int kWidth = 400, kHeight = 200;
@@ -112,4 +112,4 @@ TEST_F(FrameGlTest, HousingsDrawInsideTheirBoards) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::frame_gl_test

@@ -21,7 +21,7 @@
 #include "app/render_state.h"
 #include "vis3d/model/vis_model_state.h"
 
-namespace trevant {
+namespace trevant::scene_frame_gl_test {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500;
@@ -235,4 +235,4 @@ TEST_F(SceneFrameGlTest, ProofSheetOfEveryGlyph) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_frame_gl_test

@@ -18,7 +18,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_info_gl_test {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500;
@@ -88,4 +88,4 @@ TEST_F(SceneInfoGlTest, NoticeIconsStandInTheirHitBoxesAndKeepOutOfTheMagnetomet
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_info_gl_test

@@ -23,7 +23,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::scene_panels_gl_test {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500;
@@ -263,4 +263,4 @@ TEST_F(ScenePanelsGlTest, TheDrThresholdPanelHidesWhatLiesBehindItUnderItsBackin
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::scene_panels_gl_test

@@ -30,7 +30,7 @@
 #include "vis3d/model/strip_groups.h"
 #include "vis3d/model/vis_model_state.h"
 
-namespace trevant {
+namespace trevant::strip_2d_gl_test {
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 500, kEvents = 1000;
@@ -444,4 +444,4 @@ TEST_F(Strip2dGlTest, ColumnsFromTheEnvelopesDrawTheSamePixelsAsColumnsFromEvery
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::strip_2d_gl_test

@@ -14,7 +14,7 @@
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::dead_reckoning_vis_test {
 namespace {
 
 // A split of n events, channel-major, all zero.
@@ -383,4 +383,4 @@ TEST(DrSpeedPlot, AgainstSpeedsComputedFromTheFixes) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::dead_reckoning_vis_test

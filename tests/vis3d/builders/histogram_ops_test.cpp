@@ -30,7 +30,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::histogram_ops_test {
 namespace {
 
 constexpr std::int64_t kEvents = 40;
@@ -189,4 +189,4 @@ TEST_F(HistogramOpsTest, TheDaySeriesVariantsBuildFromTheDayStoreThroughTheSweep
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::histogram_ops_test

@@ -23,7 +23,7 @@
 #include "vis3d/builders/pools.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::histogram_test {
 namespace {
 
 using test::Rows;
@@ -694,4 +694,4 @@ TEST(DaySeries, TheDayCubeEqualsTheNormalOneWhenTheSlotsHoldTheValues) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::histogram_test

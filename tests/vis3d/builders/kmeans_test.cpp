@@ -15,7 +15,7 @@
 #include "vis3d/builders/kmeans.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::kmeans_test {
 namespace {
 
 struct Work {
@@ -492,4 +492,4 @@ TEST(NeighbourCheck, CoincidentPointsAndNegativeCoordinatesAreNeighbours) {
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::kmeans_test

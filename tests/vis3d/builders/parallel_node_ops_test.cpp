@@ -17,7 +17,7 @@
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
-namespace trevant {
+namespace trevant::parallel_node_ops_test {
 namespace {
 
 constexpr std::int64_t kEvents = 16;
@@ -85,4 +85,4 @@ TEST_F(ParallelNodeOpsTest, ParallelCoordinatesBuildOnAViewChangeAndRecolourFrom
 }
 
 }  // namespace
-}  // namespace trevant
+}  // namespace trevant::parallel_node_ops_test
