@@ -168,13 +168,14 @@ class BandMarks {
       top = std::min(top, lo_[c]);
       bottom = std::max(bottom, hi_[c]);
     }
+    if (bottom < top) return;  // nothing marked in this band
     const auto rows = static_cast<std::size_t>(rows_);
     const int columns = columns_;
     const std::size_t step = img.step[0];
     // The band's part of a row lies a row's length after the one before: asked for a few rows
     // ahead (the hardware does not fetch along such a stride for long).
     constexpr int kAhead = 6;
-    uchar* row = img.ptr(std::max(top, 0)) + 3 * static_cast<std::size_t>(first);
+    uchar* row = img.ptr(top) + 3 * static_cast<std::size_t>(first);
     for (int y = top; y <= bottom; ++y, row += step) {
       if (y + kAhead <= bottom)
         for (int b = 0; b < 3 * columns; b += 64) __builtin_prefetch(row + kAhead * step + static_cast<std::size_t>(b), 1);
