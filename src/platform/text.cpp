@@ -31,8 +31,19 @@ void skip_utf8_bom(std::istream& in) {
 
 std::string named_line(std::int64_t line_no, std::string_view line) {
   constexpr std::size_t kShown = 60;
-  std::string s = "line " + std::to_string(line_no) + ": " + std::string(line.substr(0, kShown));
-  if (line.size() > kShown) s += "...";
+  // NUL bytes (a UTF-16 file's every other byte) are left out, so the line reads as its
+  // characters and a message is not cut at the first; a line end left with them goes too, and
+  // other control characters (a tab among them) show as '?'.
+  std::string text;
+  for (const char c : line)
+    if (c != '\0') text += c;
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  std::string s = "line " + std::to_string(line_no) + ": ";
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const char c = text[i];
+    s += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  }
+  if (text.size() > kShown) s += "...";
   return s;
 }
 

@@ -18,7 +18,8 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 std::string_view without_utf8_bom(std::string_view s);
 // The same for a stream at its start: reads past a byte-order mark, else leaves it where it was.
 void skip_utf8_bom(std::istream& in);
-// "line N: <text>", the text cut short, for a report naming a file's line.
+// "line N: <text>", the text cut short, for a report naming a file's line: NUL bytes left out, other
+// control characters shown as '?'.
 std::string named_line(std::int64_t line_no, std::string_view line);
 std::optional<int> parse_int(std::string_view s);
 // The whole number in s, or `bad` when s does not hold one.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -70,6 +71,24 @@ TEST(Text, AByteOrderMarkIsDroppedOnlyAtTheStart) {
     const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, c.rest);
   }
+}
+
+// A UTF-16 file's line was named with its NUL bytes, which cut a message short at the first.
+TEST(Text, ALineIsNamedWithoutNulBytesAndItsControlCharactersShown) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a plain line", "12/05/2019,10:00:00", "line 3: 12/05/2019,10:00:00"},
+      {"UTF-16 text with its line end", std::string("\0" "1\0" "2\0" ",\0" "x\0" "\r\0", 11), "line 3: 12,x"},
+      {"tabs", "a\tb\t", "line 3: a?b?"},
+      {"a line end and control characters", std::string("a\x01" "b\x7F\r"), "line 3: a?b?"},
+      {"cut at 60 characters", std::string(61, '7'), "line 3: " + std::string(60, '7') + "..."},
+      {"60 characters and NUL bytes are not cut", std::string(60, '7') + std::string(4, '\0'), "line 3: " + std::string(60, '7')},
+  };
+  for (const Case& c : cases) EXPECT_EQ(named_line(3, c.line), c.named) << c.what;
 }
 
 TEST(Text, ParsesWholeNumbersInTheCLocaleOnly) {
