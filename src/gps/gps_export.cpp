@@ -330,9 +330,10 @@ void write_gps_csv(const FixTable& t, std::int64_t count, const GpsTextSink& out
   format_lines(held(t, count), kLineChars, [&t](std::int64_t i, char* p) {
     const double* f = &t.gps_long_lat_height[static_cast<std::size_t>(6 * i)];
     const std::int32_t sod = t.gps_accum_time[static_cast<std::size_t>(i)];
+    // dd/mm/yyyy: day and month alike zero-filled to two digits.
     p = two_digits(p, static_cast<int>(f[3]));
     *p++ = '/';
-    p = int_chars(p, static_cast<int>(f[4]));
+    p = two_digits(p, static_cast<int>(f[4]));
     *p++ = '/';
     const int year = static_cast<int>(f[5]);
     if (year >= 0 && year < 1000)
@@ -419,6 +420,10 @@ void export_gps_datafiles(App& app) {
   const std::int64_t count = gps_export_count(t, app.io.number_GPS.text());
   if (count == 0) {
     app.dialogs.message(kGpsNothingToSave, "Save GPS");
+    return;
+  }
+  if (t.source == GpsSource::Dr) {
+    app.dialogs.message(kGpsDrNothingToSave, "Save GPS");
     return;
   }
   // The folder and the name: the outputs' while a card is loaded or a working directory is set

@@ -20,6 +20,11 @@ inline constexpr const char* kGpsFilesSaved = "GPS files saved. Please check.";
 inline constexpr const char* kGpsNothingToSave =
     "No GPS files were saved: no GPS fixes are loaded (Fixes loaded: 0). Load a GPS or DR file, or a card that "
     "carries fixes, first.";
+// What it says when the table holds dead-reckoned positions ("Preload DR data file"): they carry
+// no date, time or GPS height, so there is nothing to write as GPS fixes.
+inline constexpr const char* kGpsDrNothingToSave =
+    "No GPS files were saved: the table holds dead-reckoned positions (\"Preload DR data file\"), not GPS fixes; "
+    "they carry no date, time or height of a fix. The DR file itself holds them.";
 inline constexpr const char* kGpsNoFolder =
     "No GPS files were saved: there is no folder to save them in. Choose one with \"Set working directory\" or "
     "load the tag data first.";

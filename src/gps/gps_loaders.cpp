@@ -24,6 +24,10 @@ using platform::named_line;
 
 // Text files larger than this are refused rather than read into memory.
 constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{2} << 30;
+// The fields of a line of each format: CSV date, time, latitude, longitude, height and ground
+// speed; .bab the first five and six environment values; rugby clock, three fields, latitude,
+// longitude and six motion values.
+constexpr std::size_t kCsvColumns = 6;
 constexpr std::size_t kMaxBabColumns = 11;
 constexpr std::size_t kRugbyColumns = 12;
 
@@ -131,23 +135,23 @@ std::size_t named_field_count(std::string_view line, char sep) {
   }
 }
 
-// The columns the header names (split at ',', or at ';' when it holds no comma), when it names at
-// least the `needed` columns a fix is read from; else 0 (no header, or a title rather than names).
-std::size_t header_columns(std::string_view header, std::size_t needed) {
-  if (header.empty()) return 0;
+// The fields a line may hold: the format's own width (CSV 6, .bab 11, rugby 12), or the columns
+// the header names (split at ',', or at ';' when it holds no comma) when it names more. A header
+// naming only the fix columns still allows the format's optional fields.
+std::size_t allowed_fields(std::string_view header, std::size_t width) {
+  if (header.empty()) return width;
   const char sep = header.find(',') == std::string_view::npos && header.find(';') != std::string_view::npos ? ';' : ',';
-  const std::size_t n = named_field_count(header, sep);
-  return n >= needed ? n : 0;
+  return std::max(width, named_field_count(header, sep));
 }
 
-// A line split at `sep` into more fields than the header names (`named`, 0 for no check): a line
-// written with decimal commas ("51,5,-3,9"), whose numbers would land in the wrong columns.
-bool more_fields_than_named(std::string_view line, char sep, std::size_t named) {
-  if (named == 0 || static_cast<std::size_t>(std::count(line.begin(), line.end(), sep)) < named) return false;
-  return named_field_count(line, sep) > named;
+// A line split at `sep` into more fields than `allowed`: a line written with decimal commas
+// ("51,5,-3,9"), whose numbers would land in the wrong columns.
+bool more_fields_than_allowed(std::string_view line, char sep, std::size_t allowed) {
+  if (static_cast<std::size_t>(std::count(line.begin(), line.end(), sep)) < allowed) return false;
+  return named_field_count(line, sep) > allowed;
 }
 
-// Counts a line of one kind (a fix line that begins with text, one with more fields than named,
+// Counts a line of one kind (a fix line that begins with text, one with more fields than allowed,
 // any line that gave no fix); the first of the kind is named ("line N: <its text>").
 void count_line(std::int64_t& count, std::string& first, std::int64_t line_no, std::string_view line) {
   if (count++ == 0) first = named_line(line_no, line);
@@ -177,9 +181,9 @@ void split(std::string_view line, char sep, std::size_t max_fields, std::vector<
   out.push_back(rest);
 }
 
-// An integer at the start of s (after blanks and a '+'); advances s past it.
+// An integer at the start of s (after blanks, spaces or tabs, and a '+'); advances s past it.
 std::optional<int> leading_int(std::string_view& s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -330,7 +334,7 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
   GpsDate prev_date;
   std::int32_t prev_t = 0;
   const std::string_view header = find_header(text);
-  const std::size_t named = header_columns(header, 5);
+  const std::size_t allowed = allowed_fields(header, pass.bab ? kMaxBabColumns : kCsvColumns);
   if (pass.header_names && !header.empty()) {
     split(header, ',', kMaxBabColumns, fields);
     for (std::size_t c = 5; c < fields.size(); ++c) rep.environ_names.emplace_back(platform::trim(fields[c]));
@@ -356,7 +360,7 @@ std::int64_t read_csv_block_line_by_line(std::string_view text, FixTable& t, int
     if (!pass.bab) sep = semicolon ? ';' : ',';
     if (line.find(sep) != std::string_view::npos) t.gps_ground_speed_present = true;
     split(line, sep, pass.bab ? kMaxBabColumns : 64, fields);
-    if (more_fields_than_named(line, sep, named)) {
+    if (more_fields_than_allowed(line, sep, allowed)) {
       count_extra_fields_line(rep, line_no, line);
       return reject();
     }
@@ -507,9 +511,9 @@ std::optional<GpsDate> field_date(std::string_view s) {
 }
 
 // Parses one data line into slot j of the table (fix values, second of day, speed; a .bab line's
-// six environment values into `env_row`) and says how far it got; `named` is the columns the
-// header names (0: no header).
-LineInfo parse_csv_line(std::string_view line, char sep, bool bab, std::size_t named, FixTable& t, std::size_t j,
+// six environment values into `env_row`) and says how far it got; `allowed` is the fields a line
+// may hold (allowed_fields).
+LineInfo parse_csv_line(std::string_view line, char sep, bool bab, std::size_t allowed, FixTable& t, std::size_t j,
                         double* env_row) {
   LineInfo info;
   if (!is_data_line(line)) {
@@ -518,7 +522,7 @@ LineInfo parse_csv_line(std::string_view line, char sep, bool bab, std::size_t n
   }
   std::string_view fields[kMaxBabColumns];
   const std::size_t nf = split_line(line, sep, bab ? kMaxBabColumns : 6, fields, info);
-  if (more_fields_than_named(line, sep, named)) {
+  if (more_fields_than_allowed(line, sep, allowed)) {
     info.stage = LineStage::ExtraFields;
     return info;
   }
@@ -578,7 +582,8 @@ std::pair<std::string_view, std::int64_t> find_data_line(std::string_view text, 
 struct CsvText {
   std::string_view text;
   std::string_view header;          // within text; empty when the text has none
-  std::size_t named = 0;            // the columns the header names (header_columns)
+  std::size_t csv_allowed = 0;      // the fields a CSV line may hold (allowed_fields)
+  std::size_t bab_allowed = 0;      // the same for a .bab line
   std::vector<std::size_t> cut;     // part k is [cut[k], cut[k + 1])
   std::vector<std::int64_t> first;  // the index of part k's first data line; the last, all of them
   std::size_t parts() const { return cut.size() - 1; }
@@ -590,7 +595,8 @@ CsvText cut_csv_text(std::string_view text) {
   CsvText c;
   c.text = text;
   c.header = find_header(text);
-  c.named = header_columns(c.header, 5);
+  c.csv_allowed = allowed_fields(c.header, kCsvColumns);
+  c.bab_allowed = allowed_fields(c.header, kMaxBabColumns);
   c.cut = line_parts(text);
   c.first.assign(c.parts() + 1, 0);
   run_parts(c.parts(), [&](std::size_t k) { c.first[k + 1] = count_fix_lines(c.part(k), c.header); });
@@ -632,7 +638,7 @@ std::optional<std::int64_t> read_csv_block(const CsvText& c, FixTable& t, int f,
         if (j >= lines) return false;
         if (j >= from_line)
           info[static_cast<std::size_t>(j)] =
-              parse_csv_line(line, sep, bab, c.named, t, base + static_cast<std::size_t>(j), env_row(j));
+              parse_csv_line(line, sep, bab, bab ? c.bab_allowed : c.csv_allowed, t, base + static_cast<std::size_t>(j), env_row(j));
         ++j;
         return true;
       });
@@ -758,6 +764,7 @@ std::string named_record(std::size_t index, const GpsRecord& r) {
 
 FixTable fix_table_from_records(std::vector<GpsRecord> records, GpsLoadReport* report) {
   FixTable t;
+  if (report) report->records = true;
   // A record whose position lies off the Earth gives no fix: counted, the first named.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -951,23 +958,34 @@ bool dr_export_header(std::string_view text) {
 }
 
 bool dr_export_in_metres(std::string_view text) {
-  std::vector<std::string_view> header, first;
+  std::vector<std::string_view> header, fields;
+  bool first_at_origin = false, data = false, beyond_degrees = false;
   for_each_line(text, [&](std::string_view line) {
     if (platform::trim(line).empty()) return true;
     if (header.empty()) {
       if (is_data_line(line)) return false;
       split(line, ',', kDrExportColumns.size() + 1, header);
+      if (!is_dr_export_header(header)) return false;  // the metres header, or no export: nothing more to see
       return true;
     }
     if (!is_data_line(line)) return true;
-    split(line, ',', 4, first);
-    return false;
+    split(line, ',', 4, fields);
+    if (!data) {
+      data = true;
+      first_at_origin = fields.size() >= 3;
+      for (std::size_t i = 0; i < 3 && first_at_origin; ++i)
+        first_at_origin = platform::parse_double(fields[i]) == 0.0;
+      return first_at_origin;
+    }
+    // Metres east and north of the first event reach past what degrees can be as the animal moves
+    // on; a track in degrees that starts at 0, 0 (the start nobody set) stays within them.
+    const auto x = fields.size() >= 2 ? platform::parse_double(fields[0]) : std::nullopt;
+    const auto y = fields.size() >= 2 ? platform::parse_double(fields[1]) : std::nullopt;
+    beyond_degrees = x && y && !on_earth(*y, *x);
+    return !beyond_degrees;
   });
   if (is_dr_export_header(header, kDrExportColumnsMetres)) return true;
-  if (!is_dr_export_header(header) || first.size() < 3) return false;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (platform::parse_double(first[i]) != 0.0) return false;
-  return true;
+  return first_at_origin && beyond_degrees;
 }
 
 GpsLoad load_dr_file(const std::filesystem::path& path, const GpsProgress& progress) {
@@ -1073,7 +1091,7 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
   std::int64_t n = 0, line_no = 0, slots = 0;
   const std::int64_t cap = t.multi_gps_overall_max_gps_coords;
   const std::string_view header = find_header(text);
-  const std::size_t named = header_columns(header, 6);
+  const std::size_t allowed = allowed_fields(header, kRugbyColumns);
   for_each_line(text, [&](std::string_view line) {
     ++line_no;
     if (!is_fix_line(line, header)) return true;
@@ -1086,7 +1104,7 @@ std::int64_t read_rugby_block(std::string_view text, FixTable& t, int f, bool& f
       count_text_line(rep, line_no, line);
       return reject();
     }
-    if (more_fields_than_named(line, ',', named)) {
+    if (more_fields_than_allowed(line, ',', allowed)) {
       count_extra_fields_line(rep, line_no, line);
       return reject();
     }

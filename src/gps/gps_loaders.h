@@ -12,9 +12,9 @@
 // Blank lines are skipped, and so is the first line that is not blank when it does not begin with a
 // number (a digit or '-', after blanks and a '+'): the header. Every other line gives a fix or is
 // counted as giving none, the first named ("line N: <its text>"; in a load of several files, after
-// the file's name); lines that begin with text are counted apart too. Under a header that names at
-// least the columns a fix is read from (CSV and .bab five, rugby six), a line with more fields than
-// it names gives no fix either (a line written with decimal commas, "51,5,-3,9").
+// the file's name); lines that begin with text are counted apart too. A line with more fields than
+// its format has (CSV 6, .bab 11, rugby 12), or than the header names where it names more, gives
+// no fix either (a line written with decimal commas, "51,5,-3,9").
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,8 @@ struct GpsLoadReport {
                                          // or lies off the Earth (beyond +-90 or +-180 degrees; in
                                          // a .raw record also minutes of 60 or more)
   std::string first_bad_position;        // the first of those: "line N: <its text>" ("record N: ...")
-  std::int64_t extra_field_lines = 0;    // lines split into more fields than the header names (a
-                                         // line written with decimal commas): no fix
+  std::int64_t extra_field_lines = 0;    // lines split into more fields than the format has or the
+                                         // header names (decimal commas): no fix
   std::string first_extra_fields;        // the first of those: "line N: <its text>"
   std::int64_t text_lines = 0;           // lines after the header that begin with text (no fix)
   std::string first_text_line;           // the first of those: "line N: <its text>"
@@ -56,6 +56,7 @@ struct GpsLoadReport {
   std::int64_t bad_records = 0;          // .raw records with non-digits in their numeric fields
   std::vector<std::string> environ_names;  // .bab header: the names of the sixth column on
   std::vector<std::string> skipped_files;  // multi-file: files without data lines
+  bool records = false;                    // .raw: the counts above are of records, not lines
 };
 
 // Called with the fixes (or lines) read so far every 10,000 fixes of a CSV or .bab file, 5,000
@@ -111,7 +112,9 @@ inline constexpr const char* kDrMetresExportRefused =
     "of the track's first point, not longitude and latitude, so it cannot be loaded as GPS positions. The loaded "
     "GPS data are kept. Export it with the view's row \"Positions in\" at degrees to read it back.";
 // True for the program's own DR export in metres: its first line is kDrExportColumnsMetres, or
-// kDrExportColumns with a first data line of X, Y and Z at 0 (spaces and line ends aside).
+// kDrExportColumns with a first data line of X, Y and Z at 0 (spaces and line ends aside) and a
+// later X beyond +-180 or Y beyond +-90 (metres no degrees can be). A degrees export whose start
+// is 0, 0, 0 stays within those and reads as positions.
 bool dr_export_in_metres(std::string_view text);
 // True when the text's first line is kDrExportColumns or kDrExportColumnsMetres: the program's own
 // DR export, in metres or degrees. Its lines hold no date or time columns, so a GPS CSV load would reject every one of

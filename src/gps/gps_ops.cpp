@@ -24,8 +24,9 @@ std::string lower_extension(const std::filesystem::path& p) {
 // The console lines of the load (the count of lines that gave no fix is shown with the table
 // installed: a refused file leaves the count of the table kept).
 void show_report(App& app, const GpsLoadReport& rep) {
+  const std::string lines = rep.records ? " records" : " lines";
   if (rep.rejected_lines > 0)
-    app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + " lines gave no fix (" +
+    app.console.write_line("GPS load: " + std::to_string(rep.rejected_lines) + lines + " gave no fix (" +
                            std::to_string(rep.bad_position_lines) +
                            " with a latitude or longitude that is no number or off the Earth)" +
                            (rep.first_rejected.empty() ? std::string() : "; the first is " + rep.first_rejected));
@@ -33,8 +34,8 @@ void show_report(App& app, const GpsLoadReport& rep) {
     app.console.write_line("GPS load: the first position refused is at " + rep.first_bad_position);
   if (rep.extra_field_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.extra_field_lines) +
-                           " lines hold more fields than the header names (decimal commas?) and gave no fix; the first "
-                           "is " + rep.first_extra_fields);
+                           " lines hold more fields than the file's format and header allow (decimal commas?) and gave "
+                           "no fix; the first is " + rep.first_extra_fields);
   if (rep.text_lines > 0)
     app.console.write_line("GPS load: " + std::to_string(rep.text_lines) +
                            " lines after the header begin with text and gave no fix; the first is " + rep.first_text_line);
@@ -48,6 +49,13 @@ void show_report(App& app, const GpsLoadReport& rep) {
     app.console.write_line("GPS load: " + std::to_string(rep.bad_records) +
                            " records hold characters other than digits in their time or position");
   for (const auto& f : rep.skipped_files) app.console.write_line("GPS load: " + f + " holds no data lines; skipped");
+}
+
+// What the status line adds after a load that dropped lines: how many, and where they are named.
+std::string dropped_note(const GpsLoadReport& rep) {
+  if (rep.rejected_lines <= 0) return {};
+  return "; " + std::to_string(rep.rejected_lines) + (rep.records ? " records" : " lines") +
+         " gave no fix (the console names the first)";
 }
 
 void set_load_buttons_enabled(App& app, bool on) {
@@ -202,9 +210,14 @@ void install_gps_table(App& app, FixTable table, const GpsLoadReport& report) {
 }
 
 namespace {
-// The status line after a GPS load: how many fixes, from what.
-void say_gps_loaded(App& app, const std::string& from) {
-  app.dialogs.status("GPS loaded: " + std::to_string(app.gps.table.GPS_coords) + " fixes from " + from);
+// The status line after a GPS load: how many fixes (of every file), from what, and how many lines
+// gave none.
+void say_gps_loaded(App& app, const std::string& from, const GpsLoadReport& rep) {
+  const FixTable& t = app.gps.table;
+  std::int64_t fixes = 0;
+  for (const std::int64_t n : t.multi_gps_files_coords_count) fixes += n;
+  if (t.multi_gps_files_coords_count.empty()) fixes = t.GPS_coords;
+  app.dialogs.status("GPS loaded: " + std::to_string(fixes) + " fixes from " + from + dropped_note(rep));
 }
 }  // namespace
 
@@ -237,7 +250,7 @@ void pre_load_gps_data(App& app, bool imu_mag) {
   for (platform::Button* b : {&app.io.load_gps_raw_file, &app.io.load_dr_gps_raw_file, &app.io.load_gps_multi_raw_file})
     b->set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(!imu_mag);
-  say_gps_loaded(app, path.string());
+  say_gps_loaded(app, path.string(), load.report);
 }
 
 void load_gps_raw_file_Click(App& app) {
@@ -270,7 +283,8 @@ bool pre_load_dr_gps_data(App& app) {
   app.gps.loaded_file = *chosen;
   app.io.load_gps_raw_file.set_back_colour(kColourGainsboro);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
-  app.dialogs.status("DR file loaded: " + std::to_string(app.gps.table.GPS_dr_coords) + " positions from " + *chosen);
+  app.dialogs.status("DR file loaded: " + std::to_string(app.gps.table.GPS_dr_coords) + " positions from " + *chosen +
+                     dropped_note(load.report));
   return true;
 }
 
@@ -312,7 +326,7 @@ void pre_load_gps_multi_data(App& app) {
   app.gps.loaded_file = paths.front().string();
   app.main_window.tabControl1.set_selected_index(0);
   if (app.gps.after_gps_load) app.gps.after_gps_load(false);
-  say_gps_loaded(app, std::to_string(paths.size()) + " file(s)");
+  say_gps_loaded(app, std::to_string(paths.size()) + " file(s)", load.report);
 }
 
 void load_gps_multi_raw_file_Click(App& app) {

@@ -2,6 +2,7 @@
 // the loaded table, the card's fixes, the exports' files and questions, several files' colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
@@ -373,6 +374,55 @@ TEST_F(GpsPage, TheStatusLineSaysWhatTheLoadBrought) {
   load(p);
   ASSERT_FALSE(dialogs.status_lines.empty());
   EXPECT_EQ(dialogs.status_lines.back(), "GPS loaded: 2 fixes from " + p.string());
+}
+
+// After a load of several files the status line gave the first file's fixes, and lines a reader
+// dropped were named only on the console; a .raw file's records were called lines there.
+TEST(MultiGpsPage, TheStatusLineGivesEveryFilesFixesAndTheLinesThatGaveNone) {
+  test::TempDir dir;
+  TwoFileDialogs dialogs;
+  auto app = test::make_test_app(dialogs, dir.file("settings"));
+  std::string a = "date,time,lat,lon,alt,e1\n", b = a;
+  for (int i = 0; i < 5; ++i) a += "01/01/2020,00:00:1" + std::to_string(i) + ",1,2,3,4\n";
+  a += "battery low\n";
+  for (int i = 0; i < 8; ++i) b += "01/01/2020,00:00:1" + std::to_string(i) + ",1,2,3,4\n";
+  dialogs.files = {dir.write("a.bab", a).string(), dir.write("b.bab", b).string()};
+  app->io.load_gps_multi_raw_file.click();
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_EQ(dialogs.status_lines.back(),
+            "GPS loaded: 13 fixes from 2 file(s); 1 lines gave no fix (the console names the first)");
+  EXPECT_NE(std::find(app->console.lines().begin(), app->console.lines().end(),
+                      "GPS load: 1 lines gave no fix (0 with a latitude or longitude that is no number or off the Earth); "
+                      "the first is a.bab line 7: battery low"),
+            app->console.lines().end());
+}
+
+TEST_F(GpsPage, ARawFilesRecordsThatGaveNoFixAreCalledRecords) {
+  GpsRecord off = test::gps_record_at(1, 2, 13);
+  off[9] = '9', off[10] = '5';  // latitude 95 degrees
+  const auto p = dir.write("g.raw", test::gps_raw_file({test::gps_record_at(1, 2, 3), off}));
+  load(p);
+  ASSERT_EQ(app->gps.table.GPS_coords, 1);
+  EXPECT_EQ(dialogs.status_lines.back(),
+            "GPS loaded: 1 fixes from " + p.string() + "; 1 records gave no fix (the console names the first)");
+  const auto& lines = app->console.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("GPS load: 1 records gave no fix (1 with a latitude or longitude");
+  }));
+}
+
+// "Save GPS" after "Preload DR data file" wrote every position dated 00/0/0000 00:00:00 at height
+// 0.05: a DR table holds no GPS fixes, and says so.
+TEST_F(GpsPage, SaveGpsAfterADrPreloadSaysTheTableHoldsNoGpsFixes) {
+  dialogs.file_answers.push_back(
+      dir.write("d.csv", std::string(kDrExportColumns) + "\n-3.9,51.5,12,10,4,5,0,1,2,2024\n-3.8,51.6,13,10,4,6,0,1,2,2024\n")
+          .string());
+  app->io.load_dr_gps_raw_file.click();
+  ASSERT_EQ(app->gps.table.GPS_coords, 2);
+  app->io.export_GPS.click();
+  EXPECT_TRUE(dialogs.was_shown(kGpsDrNothingToSave));
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+  EXPECT_EQ(app->display.split_counter.text(), "1");
 }
 
 TEST(MultiGpsPage, TheMultiBoxChoosesWhetherTheTrackBoundsCoverEveryFileOrTheFirst) {

@@ -58,7 +58,7 @@ TEST(GpsCsvExport, DateAndTimeColumns) {
   t.source = GpsSource::Csv;
   t.gps_long_lat_height = {-3.11315, 51.20576, 123.4, 5, 3, 2019};
   t.gps_accum_time[0] = 7 * 3600 + 5 * 60 + 9;
-  EXPECT_EQ(gps_csv(t, 1), std::string(kGpsCsvHeader) + "05/3/2019,07:05:09,51.20576,-3.11315,123.4\n");
+  EXPECT_EQ(gps_csv(t, 1), std::string(kGpsCsvHeader) + "05/03/2019,07:05:09,51.20576,-3.11315,123.4\n");
 }
 
 TEST(GpsKmlExport, RecordsWithoutHemisphereLettersAreLeftOut) {

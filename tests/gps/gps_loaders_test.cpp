@@ -237,12 +237,16 @@ std::string mixed_gps_text(std::uint32_t seed, int lines, int semicolons_from) {
       case 13: d = std::to_string(day) + "-" + std::to_string(month) + "-" + std::to_string(year) + "x"; break;
       case 14: t = "25:61:99.5"; break;
       case 15: lat = "1e-3"; h = "12345678901234567890123"; break;
-      case 19: lat = "51,5"; break;                    // a decimal comma: more fields than named
+      case 19: lat = "51,5", lon = "-3,9", h = "10,5"; break;  // decimal commas: more fields than allowed
       default: break;
     }
     std::string line = d + sep + t + sep + lat + sep + lon + sep + h;
     if (kind == 16) line = d + sep + t + sep + lat;
-    else if (kind != 17) line += sep + std::to_string(rng() % 5000) + sep + std::to_string(rng() % 90);
+    else if (kind != 17) {
+      const std::string comma = kind == 19 ? ",5" : "";
+      line += sep + std::to_string(rng() % 5000) + comma;
+      line += sep + std::to_string(rng() % 90) + comma;
+    }
     text += line + (kind == 18 ? "\r\n" : "\n");
   }
   return text;
@@ -373,8 +377,12 @@ TEST(GpsCsvLoader, OddFilesLoadWhatIsRightAndNameTheFirstRefusedPosition) {
 // Positions off the Earth in a rugby file (latitude 95.5, longitude -300, 1e308) and in .raw
 // records (latitude degrees 95, longitude degrees 999, minutes 99.9999) became fixes: they are
 // refused, counted and the first named, as the CSV reader does. A line written with decimal
-// commas ("51,5,-3,9") read as latitude 51, longitude 5: under a header, a line with more fields
-// than it names gives no fix, counted and the first named.
+// commas ("51,5,-3,9") read as latitude 51, longitude 5: a line with more fields than its format
+// has (CSV 6, .bab 11, rugby 12), or than the header names where it names more, gives no fix,
+// counted and the first named. Checked against the header's names alone, a header naming only the
+// fix columns refused every line carrying the format's optional fields; without a header the
+// decimal-comma line still read. A line led by a tab was refused while one led by a space read,
+// and a line was named with its tabs and NUL bytes (a UTF-16 file's) as they were.
 enum class GpsReader { Csv, Bab, Rugby, Raw };
 
 GpsLoad load_with(GpsReader reader, const test::TempDir& dir, const std::string& text) {
@@ -397,6 +405,13 @@ std::string raw_of(const std::vector<std::string>& records) {
     r.push_back(one);
   }
   return gps_raw_file(r);
+}
+
+// The text as UTF-16 little-endian with its byte-order mark (ASCII text only).
+std::string utf16le(const std::string& ascii) {
+  std::string s = "\xFF\xFE";
+  for (const char c : ascii) s += std::string{c, '\0'};
+  return s;
 }
 
 TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
@@ -455,8 +470,32 @@ TEST(GpsReaders, EveryLineGivesAFixOrIsCountedAndTheFirstNamed) {
        "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10,,\n12/05/2019,10:00:10,51,6,-3,8,11\n" + fix3, 2, 1,
        "line 3: 12/05/2019,10:00:10,51,6,-3,8,11", 0, {51.5, 51.7}, 0, 1},
       {"a decimal-comma line in a .bab file", GpsReader::Bab,
-       "date,time,lat,lon,alt,temp\n" + fix1 + "12/05/2019,10:00:10,51,6,-3,8,11,20\n", 1, 1,
-       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11,20", 0, {51.5}, 0, 1},
+       "date,time,lat,lon,alt,temp\n" + fix1 + "12/05/2019,10:00:10,51,6,-3,8,11,20,5,1,25,3,5\n", 1, 1,
+       "line 3: 12/05/2019,10:00:10,51,6,-3,8,11,20,5,1,25,3,5", 0, {51.5}, 0, 1},
+      // Under a header naming only the fix columns, the fields each format allows read.
+      {"ground speeds under a header naming the fix columns", GpsReader::Csv,
+       "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10,2500\n12/05/2019,10:00:10,51.6,-3.8,11,3000\n", 2, 0,
+       "", 0, {51.5, 51.6}},
+      {"environment values under a header naming the fix columns", GpsReader::Bab,
+       "date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10,1,2,3,4,5,6\n12/05/2019,10:00:10,51.6,-3.8,11,1,2,3,4,5,6\n",
+       2, 0, "", 0, {51.5, 51.6}},
+      {"motion values under a header naming the fix columns", GpsReader::Rugby, "clock,a,b,c,lat,lon\n" + rug1 + rug2, 2,
+       0, "", 0, {51.5, 51.6}},
+      // Without a header, a line with more fields than the format has is a decimal-comma line.
+      {"a decimal-comma line without a header", GpsReader::Csv, fix1 + "12/05/2019,10:00:10,51,5,-3,9,10\n" + fix3, 2, 1,
+       "line 2: 12/05/2019,10:00:10,51,5,-3,9,10", 0, {51.5, 51.7}, 0, 1},
+      {"a decimal-comma line in a .bab file without a header", GpsReader::Bab,
+       fix1 + "12/05/2019,10:00:10,51,6,-3,8,11,20,5,1,25,3,5\n", 1, 1,
+       "line 2: 12/05/2019,10:00:10,51,6,-3,8,11,20,5,1,25,3,5", 0, {51.5}, 0, 1},
+      {"a decimal-comma line in a rugby file without a header", GpsReader::Rugby,
+       rug1 + "12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6\n", 1, 1, "odd.rug line 2: 12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6", 0,
+       {51.5}, 0, 1},
+      {"a tab before the date reads as a space does", GpsReader::Csv, fix1 + "\t" + fix2, 2, 0, "", 0, {51.5, 51.6}},
+      {"a tab-separated line is named with its tabs shown", GpsReader::Csv,
+       fix1 + "12/05/2019\t10:00:10\t51.6\t-3.8\t11\n", 1, 1, "line 2: 12/05/2019?10:00:10?51.6?-3.8?11", 0, {51.5}},
+      {"a UTF-16 file is named without its NUL bytes", GpsReader::Csv,
+       utf16le("date,time,lat,lon,alt\n12/05/2019,10:00:00,51.5,-3.9,10"), 0, 1,
+       "line 2: 12/05/2019,10:00:00,51.5,-3.9,10", 1, {}},
       {"a decimal-comma line in a rugby file", GpsReader::Rugby,
        "clock,a,b,c,lat,lon,m1,m2,m3,m4,m5,m6\n" + rug1 + "12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6\n", 1, 1,
        "odd.rug line 3: 12:35.5,x,x,x,51,6,-3,8,1,2,3,4,5,6", 0, {51.5}, 0, 1},
@@ -560,8 +599,10 @@ TEST(GpsDrLoader, NamedColumnsAreReadByNameAndOtherFilesByTheirLayout) {
 }
 
 // The program's own export in metres (its metres header, or as written before the degrees header
-// then 0, 0, 0 for the track's first event) holds no positions and is refused by name; positions under the same header, and X and Y of other
-// tools at 0, 0, are read.
+// then 0, 0, 0 for the track's first event and metres no degrees can be after it) holds no
+// positions and is refused by name; positions under the same header, and X and Y of other tools
+// at 0, 0, are read. A degrees export from the start nobody set (first row 0, 0, 0) was refused as
+// metres: it reads.
 TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
   const std::string header(kDrExportColumns);
   struct Case {
@@ -570,11 +611,17 @@ TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
     bool refused;
   };
   const Case cases[] = {
-      {"the export in metres", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.14,0,0,10,0,0,40,1,2,2024\n", true},
+      {"the export in metres", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.14,0,0,10,0,0,40,1,2,2024\n250.5,-3.2,0,10,0,1,0,1,2,2024\n",
+       true},
       {"the export in metres under its own header, its first event at its own height",
        std::string(kDrExportColumnsMetres) + "\n0,0,12,10,0,0,0,1,2,2024\n0.14,0,13,10,0,0,40,1,2,2024\n", true},
       {"the same with Windows line ends, spaces and a blank line",
-       "\r\n X, Y,Z ,Hour,Minute,Second,Decimal,Day,Month,Year\r\n0, -0,0.0,10,0,0,0,1,2,2024\r\n", true},
+       "\r\n X, Y,Z ,Hour,Minute,Second,Decimal,Day,Month,Year\r\n0, -0,0.0,10,0,0,0,1,2,2024\r\n 12, 95.5,0,10,0,9,0,1,2,2024\r\n",
+       true},
+      // The start nobody set is 0, 0: a track in degrees from there stays within them and reads.
+      {"a degrees export whose first row is 0, 0, 0",
+       header + "\n0,0,0,10,0,0,0,1,2,2024\n0.0001,-0.0002,0,10,0,1,0,1,2,2024\n-0.0003,0.0004,1.5,10,0,2,0,1,2,2024\n", false},
+      {"a degrees export of one row at 0, 0, 0", header + "\n0,0,0,10,0,0,0,1,2,2024\n", false},
       {"positions under the export's header", header + "\n-3.9,51.5,1000,10,4,5,6,1,2,2024\n", false},
       {"a first point at 0, 0 with a height", header + "\n0,0,12,10,0,0,0,1,2,2024\n", false},
       {"another tool's X and Y at 0, 0", "X,Y,Z\n0,0,0\n", false},
@@ -587,6 +634,15 @@ TEST(GpsDrLoader, TheOwnExportInMetresIsRefusedAndPositionsAreRead) {
     EXPECT_EQ(load.report.refused, k.refused ? path.string() + kDrMetresExportRefused : "") << k.what;
     EXPECT_EQ(load.loaded(), !k.refused) << k.what;
   }
+  // The degrees export from 0, 0 reads back as its own positions.
+  test::TempDir dir;
+  const GpsLoad load = load_dr_file(dir.write("d.csv", header + "\n0,0,0,10,0,0,0,1,2,2024\n0.0001,-0.0002,0,10,0,1,0,1,2,2024\n"));
+  ASSERT_TRUE(load.loaded()) << load.report.refused;
+  ASSERT_EQ(load.table->GPS_coords, 2);
+  EXPECT_DOUBLE_EQ(load.table->longitude(0), 0.0);
+  EXPECT_DOUBLE_EQ(load.table->latitude(0), 0.0);
+  EXPECT_DOUBLE_EQ(load.table->longitude(1), 0.0001);
+  EXPECT_DOUBLE_EQ(load.table->latitude(1), -0.0002);
 }
 
 // A line beginning with text was passed over as a header anywhere in the file and not counted,
