@@ -1,6 +1,7 @@
 #include "vis3d/builders/cascade_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <span>
@@ -353,15 +354,18 @@ CascadeParse parse_cascade_structure(std::string_view text, const CascadeState& 
     each_within(in, addresses, std::int32_t{1}, static_cast<std::int32_t>(kMostAddress), "a node address");
     no_repeats(in, addresses);
     // The nodes form a tree under the roots: none sits at a root's own address (one bit, so no
-    // parent), and each is in its root's address list, where "create sub node" looks for the
-    // addresses taken (a node missing there would be made a second time).
+    // parent), and each is in its own root's address list (its root's bit is its lowest), where
+    // "create sub node" looks for the addresses taken (a node missing there, or listed under
+    // another root, would be made a second time).
     for (const std::int32_t a : addresses) {
       if ((a & (a - 1)) == 0)
         in.fail("node " + std::to_string(a) + " sits at the address of root " + std::to_string(highest_bit(a) + 1) +
                 "'s own sphere (a node's address has a root's bit and a higher one)");
-      const bool listed = std::any_of(c.behaviour_cascade_addresses.begin(), c.behaviour_cascade_addresses.end(),
-                                      [a](const std::vector<std::int64_t>& l) { return std::find(l.begin(), l.end(), a) != l.end(); });
-      if (!listed) in.fail("node " + std::to_string(a) + " is in no root's address list");
+      const auto root = static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(a)));
+      const std::vector<std::int64_t>* own = root < r_count ? &c.behaviour_cascade_addresses[root] : nullptr;
+      if (!own || std::find(own->begin(), own->end(), a) == own->end())
+        in.fail("node " + std::to_string(a) + " is not in the address list of its root " + std::to_string(root + 1) +
+                " (a node's root is its lowest bit)");
     }
     c.cherry_struct.resize(static_cast<std::size_t>(nodes));
     for (std::size_t n = 0; n < c.cherry_struct.size(); ++n) {

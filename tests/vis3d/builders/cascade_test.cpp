@@ -432,6 +432,9 @@ TEST(CascadeFile, NodesThatAreNoTreeAreRefusedNamingTheirLine) {
     return static_cast<int>(at - lines.begin()) + 1;
   };
   const int root1_list = line_of([](const std::string& l) { return l == "1,3,"; });
+  const int root2_list = static_cast<int>(std::find(lines.begin() + root1_list, lines.end(), "2,") - lines.begin()) + 1;
+  const int root2_sizes = root2_list - 5;
+  ASSERT_EQ(lines[static_cast<std::size_t>(root2_sizes - 1)], "1,1,1,1,1,");
   const int nodes = line_of([](const std::string& l) { return l == "3,"; });
   const int settings = line_of([](const std::string& l) { return std::count(l.begin(), l.end(), ',') == 20; });
   ASSERT_EQ(with_value(lines[static_cast<std::size_t>(settings - 1)], 18, "1"), lines[static_cast<std::size_t>(settings - 1)]);
@@ -445,6 +448,9 @@ TEST(CascadeFile, NodesThatAreNoTreeAreRefusedNamingTheirLine) {
       {"a node whose parent exists nowhere (node 7 under 3, no node 3)",
        {{root1_list, "1,7,"}, {nodes, "7,"}, {settings, parent("3")}}, settings},
       {"a node in no root's address list", {{root1_list, "1,5,"}}, nodes},
+      // "create sub node" under root 1 looks in root 1's list: it would make node 3 a second time.
+      {"node 3 of root 1 listed only in root 2's address list",
+       {{root1_list, "1,5,"}, {root2_sizes, "1,1,1,1,2,"}, {root2_list, "2,3,"}}, nodes},
       {"a node at root 2's own address with parent 0", {{root1_list, "1,2,"}, {nodes, "2,"}, {settings, parent("0")}}, nodes},
   };
   CascadeState loaded = one_root();
