@@ -252,14 +252,25 @@ inline std::int32_t channel_value(double v) {
   return to_channel_value(v);
 }
 
-// The value of the token [s, e) (no whitespace in it, s < e) x 4096 truncated, into `out`; false
-// for a token that is no finite number. The usual token, [-]digits[.digits] with at most 18 digits
-// and a mantissa up to 2^53, is read as it is scanned: the quick decimal reader's value (m /
-// 10^decimals, both exact, one rounding); any other goes through the full conversion.
-inline bool column_value(const char* const s, const char* const e, std::int32_t& out) {
+// What a column token gave.
+enum class ColumnToken { Value, NoNumber, OutOfRange };
+
+// Whether v x 4096, truncated, is a channel value (v within -524,288 ... 524,288 less 1/4096).
+inline bool fits_channel(double scaled) { return scaled > -2147483649.0 && scaled < 2147483648.0; }
+
+// The value of the token [s, e) (no whitespace in it, s < e) x 4096 truncated, into `out`; a token
+// that is no finite number, or whose value a channel cannot hold, gives none. A '+' may lead, as
+// in the GPS readers. The usual token, [+-]digits[.digits] with at most 18 digits and a mantissa up
+// to 2^53, is read as it is scanned: the quick decimal reader's value (m / 10^decimals, both
+// exact, one rounding); any other goes through the full conversion.
+inline ColumnToken column_value(const char* s, const char* const e, std::int32_t& out) {
   static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  if (*s == '+') {
+    ++s;
+    if (s == e || *s == '-' || *s == '+') return ColumnToken::NoNumber;
+  }
   const char* p = s;
   const bool neg = *p == '-';
   if (neg) ++p;
@@ -268,16 +279,17 @@ inline bool column_value(const char* const s, const char* const e, std::int32_t&
   for (; p < e && digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
   if (p < e && *p == '.')
     for (++p; p < e && digit(*p); ++p, ++digits, ++decimals) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-  if (digits > 0 && digits <= 18 && p == e && m <= (std::uint64_t{1} << 53)) {
-    double v = static_cast<double>(m);
-    if (decimals > 0) v /= kPow10[decimals];
-    out = channel_value((neg ? -v : v) * 4096.0);
-    return true;
-  }
   double v = 0;
-  if (!column_token(s, e, v)) return false;
-  out = to_channel_value(v * 4096.0);
-  return true;
+  if (digits > 0 && digits <= 18 && p == e && m <= (std::uint64_t{1} << 53)) {
+    v = static_cast<double>(m);
+    if (decimals > 0) v /= kPow10[decimals];
+    if (neg) v = -v;
+  } else if (!column_token(s, e, v)) {
+    return ColumnToken::NoNumber;
+  }
+  if (!fits_channel(v * 4096.0)) return ColumnToken::OutOfRange;
+  out = channel_value(v * 4096.0);
+  return ColumnToken::Value;
 }
 
 // m / 10^decimals x 4096 truncated, for m < 2^50 and at most 6 decimals, in whole numbers (a
@@ -332,7 +344,7 @@ std::size_t parse_column_lines(const char* p, const char* const end, std::int32_
     const char* const s = p;
     ++tokens;
     const bool neg = c == '-';
-    p += neg;
+    p += neg || c == '+';
     std::uint64_t m = 0;
     int digits = 0, decimals = 0;
     for (; digit(*p); ++p, ++digits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
@@ -347,11 +359,10 @@ std::size_t parse_column_lines(const char* p, const char* const end, std::int32_
       }
     }
     while (!is_column_space(*p)) ++p;
-    if (column_value(s, p, *o)) {
-      ++o;
-    } else {
-      ++tally.skipped;
-      bad = true;
+    switch (column_value(s, p, *o)) {
+      case ColumnToken::Value: ++o; break;
+      case ColumnToken::NoNumber: ++tally.skipped, bad = true; break;
+      case ColumnToken::OutOfRange: ++tally.out_of_range, bad = true; break;
     }
   }
   return static_cast<std::size_t>(o - out);
@@ -414,6 +425,7 @@ void ColumnParser::numbers(std::string_view text, ColumnNumbers& out, const std:
     const Part& part = parts_[k];
     out.col_store.insert(out.col_store.end(), part.values.get(), part.values.get() + part.count);
     out.skipped += part.tally.skipped;
+    out.out_of_range += part.tally.out_of_range;
     if (part.tally.bad_lines > 0 && out.bad_lines == 0) {
       const std::string_view from(part.tally.first_bad.first,
                                   static_cast<std::size_t>(text.data() + text.size() - part.tally.first_bad.first));
@@ -624,6 +636,9 @@ AnalysisOutcome analyse_column_text(App& app) {
     app.dialogs.message(std::to_string(nums.bad_lines) + " lines of the column file do not hold three numbers (x y z) " +
                         "and gave no event" +
                         (nums.skipped > 0 ? " (" + std::to_string(nums.skipped) + " entries are not numbers)" : "") +
+                        (nums.out_of_range > 0 ? " (" + std::to_string(nums.out_of_range) +
+                                                     " values lie beyond -524,288 ... 524,288, more than a channel holds)"
+                                               : "") +
                         "; the first is " + nums.first_bad_line);
   if (nums.events <= 0) return AnalysisOutcome::NoData;
   for (const char* box : {"CB2", "CB3", "CB4", "CB5", "disp_mag", "disp_dr_data", "disp_temp", "disp_behav_cascade",

@@ -53,13 +53,15 @@ std::int32_t finger_value(const std::uint8_t* p);
 
 // ---- column text ------------------------------------------------------------------------
 
-// Lines of three whitespace-separated decimal numbers (X, Y, Z), read in the C locale. A line
-// that is not blank and holds another count of tokens, or a token that is no number, gives no
-// event: it is counted and the first named, and the lines around it keep their own values.
+// Lines of three whitespace-separated decimal numbers (X, Y, Z), read in the C locale (a '+' may
+// lead a number). A line that is not blank and holds another count of tokens, a token that is no
+// number, or a value a channel cannot hold (beyond -524,288 ... 524,288: x 4096 it leaves 32 bits),
+// gives no event: it is counted and the first named, and the lines around it keep their own values.
 struct ColumnNumbers {
   std::vector<std::int32_t> col_store;  // value x 4096 truncated, three per event
   std::int64_t events = 0;
   std::int64_t skipped = 0;             // tokens that did not parse
+  std::int64_t out_of_range = 0;        // tokens whose value a channel cannot hold
   std::int64_t bad_lines = 0;           // lines that gave no event (blank lines aside)
   std::string first_bad_line;           // the first of those: "line N: <its text>"
 };
@@ -76,6 +78,7 @@ class ColumnParser {
   // What a part's lines gave besides their values.
   struct Tally {
     std::int64_t skipped = 0;    // tokens that are no number
+    std::int64_t out_of_range = 0;  // tokens whose value x 4096 leaves 32 bits
     std::int64_t lines = 0;      // line ends passed
     std::int64_t bad_lines = 0;  // lines that gave no event
     std::pair<const char*, std::int64_t> first_bad{nullptr, 0};  // the first: its start, its line in the part

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -149,14 +150,31 @@ TEST(Old, RecordFieldsAndTheEventCount) {
 }
 
 // The reference for the column parser: one pass over the lines, each split at whitespace into
-// tokens converted whole in the C locale and truncated to 1/4096. A line of three numbers is an
-// event; any other line that is not blank gives none and is counted (the first named), tokens
-// that do not convert in `skipped`.
+// tokens converted whole in the C locale (after a leading '+' that no sign follows) and truncated
+// to 1/4096. A line of three numbers is an event; any other line that is not blank gives none and
+// is counted (the first named), tokens that do not convert in `skipped`, values a channel cannot
+// hold (x 4096 beyond 32 bits) in `out_of_range`.
 struct ColumnReference {
   std::vector<std::int32_t> values;
-  std::int64_t skipped = 0, bad_lines = 0;
+  std::int64_t skipped = 0, out_of_range = 0, bad_lines = 0;
   std::string first_bad;
 };
+
+// The token's number as the C locale converts it, a '+' before it read.
+std::optional<double> reference_column_number(std::string_view t) {
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
+  double v = 0;
+  const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// v x 4096 truncated, when a channel holds it.
+std::optional<std::int32_t> reference_channel_value(double v) {
+  const double scaled = std::trunc(v * 4096.0);
+  if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return std::nullopt;
+  return static_cast<std::int32_t>(scaled);
+}
 
 ColumnReference one_pass_over_lines(std::string_view text) {
   ColumnReference r;
@@ -176,12 +194,12 @@ ColumnReference one_pass_over_lines(std::string_view text) {
       while (i < line.size() && !space(line[i])) ++i;
       if (i == s) break;
       ++tokens;
-      double v = 0;
-      const auto res = std::from_chars(line.data() + s, line.data() + i, v);
-      if (res.ec == std::errc() && res.ptr == line.data() + i && std::isfinite(v)) {
-        values.push_back(static_cast<std::int32_t>(std::clamp(std::trunc(v * 4096.0), -2147483648.0, 2147483647.0)));
+      const auto v = reference_column_number(line.substr(s, i - s));
+      const auto held = v ? reference_channel_value(*v) : std::nullopt;
+      if (held) {
+        values.push_back(*held);
       } else {
-        ++r.skipped;
+        ++(v ? r.out_of_range : r.skipped);
         bad = true;
       }
     }
@@ -201,6 +219,7 @@ void expect_reference(const ColumnNumbers& out, const ColumnReference& want, con
   EXPECT_TRUE(out.col_store == want.values) << what;
   EXPECT_EQ(out.events, static_cast<std::int64_t>(want.values.size() / 3)) << what;
   EXPECT_EQ(out.skipped, want.skipped) << what;
+  EXPECT_EQ(out.out_of_range, want.out_of_range) << what;
   EXPECT_EQ(out.bad_lines, want.bad_lines) << what;
   EXPECT_EQ(out.first_bad_line, want.first_bad) << what;
 }
@@ -321,12 +340,49 @@ TEST(ColumnText, TheQuickDecimalPathEqualsTheFullConversion) {
     }
     ColumnNumbers out;
     ColumnParser().feed(t + " 0 0", true, out);
-    if (full_ok && std::isfinite(full)) {
+    const auto number = reference_column_number(t);
+    const auto held = number ? reference_channel_value(*number) : std::nullopt;
+    if (held) {
       ASSERT_EQ(out.skipped, 0) << t;
-      ASSERT_EQ(out.col_store[0], static_cast<std::int32_t>(std::clamp(std::trunc(full * 4096.0), -2147483648.0, 2147483647.0))) << t;
+      ASSERT_EQ(out.col_store[0], *held) << t;
     } else {
-      ASSERT_EQ(out.skipped, 1) << t;
+      ASSERT_EQ(out.skipped + out.out_of_range, 1) << t;
+      ASSERT_EQ(out.out_of_range, number ? 1 : 0) << t;
+      ASSERT_EQ(out.events, 0) << t;
     }
+  }
+}
+
+// Column values beyond +-524,288 were held to the channel's range in silence, and a number with a
+// '+' before it, which the GPS readers read, made its line give no event. A value a channel cannot
+// hold gives no event, counted apart and its line named; a '+' before a number reads.
+TEST(ColumnText, ValuesAChannelCannotHoldAreCountedAndAPlusReads) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::int32_t> values;  // in units of 1/4096
+    std::int64_t out_of_range, skipped;
+    std::string first_bad;
+  };
+  const Case cases[] = {
+      {"a value beyond 524,288", "1 2 3\n524288.5 5 6\n7 8 9\n", {1, 2, 3, 7, 8, 9}, 1, 0, "line 2: 524288.5 5 6"},
+      {"a value below -524,288", "1 2 3\n4 -600000 6\n", {1, 2, 3}, 1, 0, "line 2: 4 -600000 6"},
+      {"a value far beyond, written with an exponent", "1e30 2 3\n4 5 6\n", {4, 5, 6}, 1, 0, "line 1: 1e30 2 3"},
+      {"-524,288 itself is held", "-524288 0 1\n", {-524288, 0, 1}, 0, 0, ""},
+      {"'+' before the numbers", "+1 +2 -3\n+4.0 5 +6\n", {1, 2, -3, 4, 5, 6}, 0, 0, ""},
+      {"'+' with nothing or a sign after it is no number", "+ 1 2\n+-1 2 3\n4 5 6\n", {4, 5, 6}, 0, 2, "line 1: + 1 2"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    ColumnNumbers out;
+    ASSERT_TRUE(read_column_file(dir.write("c.txt", c.text), out)) << c.what;
+    std::vector<std::int32_t> expected;
+    for (const std::int32_t v : c.values) expected.push_back(static_cast<std::int32_t>(std::int64_t{v} * 4096));
+    EXPECT_EQ(out.col_store, expected) << c.what;
+    EXPECT_EQ(out.out_of_range, c.out_of_range) << c.what;
+    EXPECT_EQ(out.skipped, c.skipped) << c.what;
+    EXPECT_EQ(out.first_bad_line, c.first_bad) << c.what;
+    expect_reference(out, one_pass_over_lines(c.text), c.what);
   }
 }
 
