@@ -40,25 +40,38 @@ bool drop_received(int fd) {
 
 std::uint64_t MarkedEventFeed::stop() {
   if (fd_ < 0) return 0;
-  // Closing with unread bytes from the listener makes the system reset the connection, and the
-  // last messages, still on their way, are lost. So: no more sending, read what the listener has
-  // to say until it closes too (or the limit passes), then close.
+  // Closing with unread bytes from the listener, or while it still talks, makes the system reset
+  // the connection, and the messages still on their way are lost. So: no more sending, then read
+  // what the listener has to say while it takes our messages, until it closes too. The wait ends
+  // early only when the listener takes nothing for kMarkedEventFeedDrainLimit, or after
+  // kMarkedEventFeedStopLimit in all.
   ::shutdown(fd_, SHUT_WR);
-  const auto deadline = std::chrono::steady_clock::now() + kMarkedEventFeedDrainLimit;
+  const auto outgoing = [this] {
+    int bytes = 0;
+    return ::ioctl(fd_, SIOCOUTQ, &bytes) == 0 ? std::max(bytes, 0) : 0;
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto give_up = Clock::now() + kMarkedEventFeedStopLimit;
+  auto idle_until = Clock::now() + kMarkedEventFeedDrainLimit;
+  int waiting = outgoing();
   bool closed = false;
   while (!(closed = drop_received(fd_))) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    const auto now = Clock::now();
+    if (const int left_out = outgoing(); left_out < waiting) {  // the listener took some: it is alive
+      waiting = left_out;
+      idle_until = now + kMarkedEventFeedDrainLimit;
+    }
+    const auto until = std::min(idle_until, give_up);
+    if (now >= until) break;
+    // Input wakes the wait; the queue shrinking does not, so it is looked at every few ms.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (::poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 1, 5))) < 0 && errno != EINTR) break;
   }
   // What the system has not had acknowledged is on its way: with no unread input the close is
   // orderly and a listener that reads on gets it, but nothing here can confirm that. (The count
   // may include the end-of-stream mark: messages are 2 bytes.)
-  int unacknowledged = 0;
-  std::uint64_t unconfirmed = 0;
-  if (::ioctl(fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
-    unconfirmed = std::min(static_cast<std::uint64_t>(unacknowledged) / 2, sent_);
+  const std::uint64_t unconfirmed = std::min(static_cast<std::uint64_t>(outgoing()) / 2, sent_);
   not_confirmed_ += unconfirmed;
   if (tail_) ++not_sent_;  // half a message, never counted sent
   tail_.reset();
@@ -74,6 +87,10 @@ bool MarkedEventFeed::connect_loopback(int port, std::chrono::milliseconds limit
   if (port < 1 || port > 65535) return false;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // A small send buffer: messages a slow listener has not taken pile up only so far (later ones
+  // are counted not sent), so that stopping can wait for those on their way to arrive.
+  const int send_buffer = kMarkedEventFeedSendBuffer;
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(port));

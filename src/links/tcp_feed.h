@@ -15,8 +15,14 @@ namespace trevant {
 
 inline constexpr int kMarkedEventFeedPort = 5555;
 inline constexpr std::chrono::milliseconds kMarkedEventFeedConnectLimit{2000};
-// How long stopping waits for the listener to close its side after ours is shut.
-inline constexpr std::chrono::milliseconds kMarkedEventFeedDrainLimit{200};
+// The bytes of the feed's send buffer the program asks for (the system doubles it): about 8,000
+// messages a listener has not yet taken; beyond them a message is counted not sent.
+inline constexpr int kMarkedEventFeedSendBuffer = 16384;
+// How long stopping waits for the listener to close its side after ours is shut while it takes
+// none of the messages on their way (a listener with a full buffer takes the next ones in steps
+// some 0.25 s apart), and how long it waits at most.
+inline constexpr std::chrono::milliseconds kMarkedEventFeedDrainLimit{1000};
+inline constexpr std::chrono::milliseconds kMarkedEventFeedStopLimit{10000};
 
 // The feed message for a marked-event value: '0' + value, then 0. Only the values 0 to 9 make a
 // message (a larger value would leave as an arbitrary byte).
@@ -45,8 +51,9 @@ class MarkedEventFeed {
   bool connect_loopback(int port, std::chrono::milliseconds limit = kMarkedEventFeedConnectLimit);
   bool live() const { return fd_ >= 0; }
   FeedSend send(std::int32_t value);
-  // Shuts the sending side, reads what the listener sent until it closes (at most
-  // kMarkedEventFeedDrainLimit) and closes. Returns the messages sent that the listener had not
+  // Shuts the sending side, reads what the listener sends until it closes (while it takes the
+  // messages on their way, at most kMarkedEventFeedStopLimit; kMarkedEventFeedDrainLimit once it
+  // takes none) and closes. Returns the messages sent that the listener had not
   // confirmed by then (added to not_confirmed(); they stay counted sent).
   std::uint64_t stop();
   std::uint64_t sent() const { return sent_; }

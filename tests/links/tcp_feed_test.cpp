@@ -186,10 +186,11 @@ struct SlowListener {
 };
 
 // A listener reading 200 KB/s that talked back received 39,792 of 300,000 messages, all of them
-// counted sent: those still on their way when the feed stopped went with the reset. Every
-// message is counted once; those the listener had not confirmed are said to be so, and every
-// other message counted sent arrived.
-TEST(MarkedEventFeed, ASlowListenerThatTalksBackReceivesEveryConfirmedMessage) {
+// counted sent: those still on their way when the feed stopped went with the reset; later 262,726
+// to 278,955 of them were counted "not confirmed" and lost, the wait for the listener ending after
+// 200 ms while it still read. The feed waits while the listener takes its messages: every message
+// counted sent arrives, and none is said to be unconfirmed.
+TEST(MarkedEventFeed, ASlowListenerThatTalksBackReceivesEveryMessageCountedSent) {
   SlowListener slow;
   MarkedEventFeed feed;
   ASSERT_TRUE(feed.connect_loopback(slow.listener.port));
@@ -200,12 +201,11 @@ TEST(MarkedEventFeed, ASlowListenerThatTalksBackReceivesEveryConfirmedMessage) {
   tcp_feed_start(feed, false, slow.listener.port, console);  // the next load, without the feed
   slow.finish();
   EXPECT_EQ(feed.sent() + feed.not_sent(), static_cast<std::uint64_t>(attempts)) << "every message counted once";
-  EXPECT_GE(slow.received / 2, feed.sent() - feed.not_confirmed()) << "every confirmed message arrived";
-  EXPECT_LE(slow.received / 2, feed.sent()) << "nothing arrived that was not handed over";
-  if (feed.not_confirmed() > 0) {
-    EXPECT_TRUE(has_line(console, "Marked-event feed closed: " + std::to_string(feed.not_confirmed()) +
-                                      " message(s) sent but not confirmed by the listener"));
-  }
+  EXPECT_GT(feed.sent(), 0u);
+  EXPECT_EQ(slow.received / 2, feed.sent()) << "every message counted sent arrived";
+  EXPECT_EQ(feed.not_confirmed(), 0u);
+  for (const std::string& line : console.lines())
+    EXPECT_EQ(line.find("not confirmed"), std::string::npos) << line;
 }
 
 // To a slow listener that does not talk back, 300,000 of 300,000 messages arrived and up to
