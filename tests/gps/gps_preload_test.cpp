@@ -81,7 +81,7 @@ class GpsPreload : public test::LoopAppTest {
 
 // The card's analysis reset the GPS page: "Fixes loaded 0", "GPS present No", "Save GPS" greyed,
 // and "Save GPS" (on the page or the plate) then wrote nothing and said nothing. The table is
-// shown, saved whole and synced onto the split.
+// shown, saved whole (a GPS table; a DR table says it holds no GPS fixes) and synced onto the split.
 TEST_F(GpsPreload, APreloadedTableStaysShownThroughTheCardsAnalysisAndLoadAndIsSynced) {
   const struct {
     const char* name;
@@ -105,10 +105,18 @@ TEST_F(GpsPreload, APreloadedTableStaysShownThroughTheCardsAnalysisAndLoadAndIsS
     load("100000");
     expect_page_shows(c.fixes, "split loaded");
 
-    // "Save GPS": every fix, into the working folder, named after the card.
+    // "Save GPS": every fix, into the working folder, named after the card. A DR table holds
+    // positions without a date, time or height of a fix (they were written as 00/0/0000
+    // 00:00:00 at 0.05 m): it says so and writes nothing.
     dialogs.clear();
     app->io.export_GPS.click();
     const auto csv = out / "GPS_demo_data_1.csv";
+    if (c.button == &InputState::load_dr_gps_raw_file) {
+      EXPECT_FALSE(std::filesystem::exists(csv));
+      EXPECT_TRUE(dialogs.was_shown(kGpsDrNothingToSave)) << testing::PrintToString(dialogs.messages());
+      std::filesystem::remove_all(out);
+      continue;
+    }
     ASSERT_TRUE(std::filesystem::exists(csv)) << testing::PrintToString(dialogs.messages());
     EXPECT_EQ(lines_of(csv), c.fixes + 1);
     std::filesystem::remove_all(out);
