@@ -54,7 +54,8 @@ void show_report(App& app, const GpsLoadReport& rep) {
 // What the status line adds after a load that dropped lines: how many, and where they are named.
 std::string dropped_note(const GpsLoadReport& rep) {
   if (rep.rejected_lines <= 0) return {};
-  return "; " + std::to_string(rep.rejected_lines) + (rep.records ? " records" : " lines") +
+  const std::string what = rep.records ? " record" : " line";
+  return "; " + std::to_string(rep.rejected_lines) + what + (rep.rejected_lines == 1 ? "" : "s") +
          " gave no fix (the console names the first)";
 }
 

@@ -390,7 +390,7 @@ TEST(MultiGpsPage, TheStatusLineGivesEveryFilesFixesAndTheLinesThatGaveNone) {
   app->io.load_gps_multi_raw_file.click();
   ASSERT_FALSE(dialogs.status_lines.empty());
   EXPECT_EQ(dialogs.status_lines.back(),
-            "GPS loaded: 13 fixes from 2 file(s); 1 lines gave no fix (the console names the first)");
+            "GPS loaded: 13 fixes from 2 file(s); 1 line gave no fix (the console names the first)");
   EXPECT_NE(std::find(app->console.lines().begin(), app->console.lines().end(),
                       "GPS load: 1 lines gave no fix (0 with a latitude or longitude that is no number or off the Earth); "
                       "the first is a.bab line 7: battery low"),
@@ -404,7 +404,7 @@ TEST_F(GpsPage, ARawFilesRecordsThatGaveNoFixAreCalledRecords) {
   load(p);
   ASSERT_EQ(app->gps.table.GPS_coords, 1);
   EXPECT_EQ(dialogs.status_lines.back(),
-            "GPS loaded: 1 fixes from " + p.string() + "; 1 records gave no fix (the console names the first)");
+            "GPS loaded: 1 fixes from " + p.string() + "; 1 record gave no fix (the console names the first)");
   const auto& lines = app->console.lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.starts_with("GPS load: 1 records gave no fix (1 with a latitude or longitude");
