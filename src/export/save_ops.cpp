@@ -500,8 +500,32 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   const bool same_file = saved_name && !saved_name->empty() && *saved_name == io.orv_filename_tb.text() &&
                          saved_folder.value_or("") == io.orv_filename_tb2.text();
   const std::vector<const platform::Control*> bound = file_bound_settings(app);
-  const ConfigRestoreReport r = restore_config(app.controls, *text, loaded_file_facts(app),
-                                               same_file ? ControlSet{} : ControlSet(bound));
+  // The start and stop times are read from the file itself: on that file a configuration can only
+  // hold what it gives. Any other text ("99", "-61") is refused and named; the boxes keep the file's.
+  std::vector<const platform::Control*> facts;
+  for (const platform::Control* c : loaded_file_facts(app)) facts.push_back(c);
+  std::vector<std::string> refused;
+  if (same_file)
+    for (const platform::TextBox* box : {&io.start_d, &io.start_h, &io.start_m, &io.start_s, &io.stop_d, &io.stop_h,
+                                         &io.stop_m, &io.stop_s})
+      if (const std::optional<std::string> v = config_setting(*text, box->name()); v && *v != box->text()) {
+        facts.push_back(box);
+        refused.push_back(box->name() + " \"" + v->substr(0, 40) + "\"");
+      }
+  const ConfigRestoreReport r = restore_config(app.controls, *text, facts, same_file ? ControlSet{} : ControlSet(bound));
+  // The counter is a fact of the output folder as much as a setting: it never goes back below the
+  // outputs of the file that are there (the next save would offer to replace one of them).
+  {
+    if (const auto restored = platform::parse_int64(app.display.split_counter.text())) {
+      const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *restored);
+      if (free != *restored) {
+        app.console.write_line("Configuration: the output counter " + std::to_string(*restored) + " is taken by outputs of " +
+                               app.display.split_filename.text() + " in " + output_folder(app).string() + ": it is " +
+                               std::to_string(free));
+        app.display.split_counter.set_text(std::to_string(free));
+      }
+    }
+  }
   // After-load calls, once each.
   bool diff_amp = false, categories = false;
   for (const std::string& name : r.names) {
@@ -510,11 +534,16 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   }
   if (diff_amp) set_diff_amp_value(app);
   if (categories) update_bookmark_categories_list_function(app);
-  if (!r.complete()) {
+  if (!r.complete() || !refused.empty()) {
     std::string text = "Configuration partly restored: " + std::to_string(r.restored) + " settings set, " +
                        std::to_string(r.unknown.size()) + " unknown controls, " + std::to_string(r.damaged.size()) +
                        " damaged lines and " + std::to_string(r.unread) + " values that do not read skipped, " +
                        std::to_string(r.clamped) + " values held to their range";
+    if (!refused.empty()) {
+      text += ", " + std::to_string(refused.size()) + " start/stop times the file does not give refused (";
+      for (std::size_t i = 0; i < refused.size(); ++i) text += (i > 0 ? ", " : "") + refused[i];
+      text += ": the boxes show the file's own)";
+    }
     if (!r.first_lines.empty()) {
       text += "; first: ";
       for (std::size_t i = 0; i < r.first_lines.size(); ++i) text += (i > 0 ? ", " : "") + r.first_lines[i];
