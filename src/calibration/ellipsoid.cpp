@@ -398,6 +398,8 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
   const std::vector<int> angles = scan_angles(step);
   ScanProgress progress;
   progress.cells.reserve(angles.size() * angles.size());
+  w.scan_cells_done = 0;
+  w.scan_cells_total = static_cast<std::int64_t>(angles.size() * angles.size());
   EllipsoidScratch scratch;
   std::int64_t evaluations = 0;
   bool stopped = false;
@@ -412,7 +414,9 @@ void which_3d_mag_corr_bm_selection_cycle(App& app) {
       scan_record(progress, w.ellipsoid_range_search_final, scan_cell(a, b),
                   f.sufficient ? f.mean_mag_dist : kInvalidVariance);
       ++evaluations;
+      w.scan_cells_done = evaluations;
       if (redraw) {
+        app.dialogs.status(mag_scan_progress_text(evaluations, w.scan_cells_total));
         scan_display(progress, w.ellipsoid_range_search_final, w.ellipsoid_range_search);
         // A frame is drawn only when the scene has changed: the map has.
         app.mainloop.opengl_state_change = true;

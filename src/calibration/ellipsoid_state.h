@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/control.h"
@@ -18,6 +19,14 @@ struct EllipsoidHooks {
   std::function<void()> process_scene_events;
   std::function<void()> release_left_button;   // forget a held left mouse button of the scene
 };
+
+// What the running scan shows of how far it has got: cells evaluated of all, the share, and how to
+// stop it.
+inline std::string mag_scan_progress_text(std::int64_t done, std::int64_t total) {
+  const std::int64_t percent = total > 0 ? done * 100 / total : 0;
+  return "Mag scan: " + std::to_string(done) + " of " + std::to_string(total) + " cells (" + std::to_string(percent) +
+         " %); a click in the view stops it";
+}
 
 struct EllipsoidWork {
   explicit EllipsoidWork(platform::ControlRegistry& r);
@@ -67,6 +76,8 @@ struct EllipsoidWork {
   // A scan has started on the present search's grids: the screen shows its map while it runs and
   // after it ends, until the next search.
   bool ellipsoid_scan_map = false;
+  // How far the running scan has got: angle pairs evaluated of all it will evaluate.
+  std::int64_t scan_cells_done = 0, scan_cells_total = 0;
 
   // Synthetic sphere.
   std::vector<float> mag_sphere_synth;  // 3 per point

@@ -349,13 +349,32 @@ void rebuild_mag_offset_channels(App& app) {
   app.console.write_line(platform::console_timestamp() + " Exit calc mag vec sum");
 }
 
+namespace {
+
+constexpr const char* kOffsetBoxNames[3] = {"Mag offset X", "Mag offset Y", "Mag offset Z"};
+
+// The boxes that do not hold a whole number of raw units, each named with its text; empty when all do.
+std::string offsets_not_whole(const CalibrationState& c) {
+  const platform::TextBox* boxes[3] = {&c.geomag_offset_x_tb, &c.geomag_offset_y_tb, &c.geomag_offset_z_tb};
+  std::string named;
+  for (int k = 0; k < 3; ++k)
+    if (!platform::parse_int(boxes[k]->text()))
+      named += std::string(named.empty() ? "" : ", ") + kOffsetBoxNames[k] + " \"" + boxes[k]->text().substr(0, 40) + "\"";
+  return named;
+}
+
+}  // namespace
+
 void do_geomag_offsets(App& app) {
   app.trace("do_geomag_offsets");
   CalibrationState& c = app.calibration;
   AnalysisState& a = app.analysis;
   platform::TextBox* boxes[3] = {&c.geomag_offset_x_tb, &c.geomag_offset_y_tb, &c.geomag_offset_z_tb};
   double* offs[3] = {&a.magxoff, &a.magyoff, &a.magzoff};
-  for (int k = 0; k < 3; ++k) *offs[k] = platform::parse_int_or(boxes[k]->text(), 0);
+  // A box that does not hold a whole number gives no offset: the one in force stays.
+  if (const std::string named = offsets_not_whole(c); !named.empty())
+    app.console.write_line("Magnetometer offsets: " + named + " not a whole number of raw units: the offset in force kept");
+  for (int k = 0; k < 3; ++k) *offs[k] = platform::parse_int(boxes[k]->text()).value_or(static_cast<int>(*offs[k]));
   show_offsets(app);
   if (!app.store.split_ready()) return;
   // The family, the normalised field and the heading each once, in that order, from the new offsets.
@@ -372,6 +391,18 @@ bool set_typed_mag_offsets(App& app, const std::string& step) {
   app.trace("set_typed_mag_offsets");
   CalibrationState& c = app.calibration;
   const platform::TextBox* boxes[3] = {&c.geomag_offset_x_tb, &c.geomag_offset_y_tb, &c.geomag_offset_z_tb};
+  // An offset is a whole number of raw units: a box that holds anything else is named and nothing
+  // is applied (the boxes keep what was typed, to be mended).
+  if (const std::string named = offsets_not_whole(c); !named.empty()) {
+    const AnalysisState& a = app.analysis;
+    const std::string text = "\"" + step + "\": " + named + " is not a whole number of raw units. Nothing was applied: " +
+                             "the magnetometer offsets stay " + std::to_string(static_cast<long long>(a.magxoff)) + ", " +
+                             std::to_string(static_cast<long long>(a.magyoff)) + ", " +
+                             std::to_string(static_cast<long long>(a.magzoff)) + ".";
+    app.console.write_line(text);
+    app.dialogs.message(text, "Magnetometer calibration", platform::MessageIcon::Warning);
+    return false;
+  }
   std::array<double, 3> typed{};
   for (std::size_t k = 0; k < 3; ++k) typed[k] = platform::parse_int_or(boxes[k]->text(), 0);
   // The realtime link's buffer is still filling: nothing to measure the sphere on yet.
@@ -769,8 +800,21 @@ void do_spd_mag_offsets(App& app) {
   double* offs[3] = {&d.magspdxoff, &d.magspdyoff, &d.magspdzoff};
   platform::TextBox* boxes[3] = {&app.calibration.geomag_spd_offset_x_tb, &app.calibration.geomag_spd_offset_y_tb,
                                  &app.calibration.geomag_spd_offset_z_tb};
+  // An offset is a whole number of raw units: a box that holds anything else is named and nothing
+  // is applied.
+  std::string named;
+  static constexpr const char* kNames[3] = {"Offset X", "Offset Y", "Offset Z"};
+  for (int k = 0; k < 3; ++k)
+    if (!platform::parse_int(boxes[k]->text()))
+      named += std::string(named.empty() ? "" : ", ") + kNames[k] + " \"" + boxes[k]->text().substr(0, 40) + "\"";
+  if (!named.empty()) {
+    const std::string text = "Magnetometer speed offsets: " + named + " is not a whole number of raw units. Nothing was applied.";
+    app.console.write_line(text);
+    app.dialogs.message(text, "Magnetometer calibration", platform::MessageIcon::Warning);
+    return;
+  }
   for (int k = 0; k < 3; ++k) {
-    *offs[k] = platform::parse_int_or(boxes[k]->text(), 0);
+    *offs[k] = *platform::parse_int(boxes[k]->text());
     boxes[k]->set_text(std::to_string(static_cast<long long>(*offs[k])));
   }
   if (app.analysis.hooks.refresh_3d_copy) app.analysis.hooks.refresh_3d_copy("mag_speed");

@@ -89,7 +89,8 @@ void normalise_mag_data(App& app);
 void do_geomag_offsets(App& app);
 // Offsets typed into the three boxes ("Set using above values", or the synthetic sphere's centre):
 // taken when they leave the field no less spherical, or the user says so to the question, which
-// names `step` and both spreads; else the boxes show the offsets kept and it returns false.
+// names `step` and both spreads; else the boxes show the offsets kept and it returns false. A box
+// that does not hold a whole number of raw units is named and nothing is applied (false).
 bool set_typed_mag_offsets(App& app, const std::string& step);
 // The channels made from the magnetometer and the offsets in force (83-85, the field magnitude
 // with its smoothed and differential forms), after the magnetometer itself has changed.

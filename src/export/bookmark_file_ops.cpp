@@ -307,16 +307,14 @@ void bookmark_show_data_Click(App& app) {
 
 void bookmark_export_category_action(App& app) {
   app.trace("bookmark_export_category_action");
-  app.exporting.bookmark_export_in_range_and_category = true;
-  app.mainloop.export_all_bookmarks_all_splits = true;
   if (app.io.raw) {
+    app.exporting.bookmark_export_in_range_and_category = true;
     for (Bookmark& b : app.bookmarks.store.items) b.export_all_raw_done = 0;
     export_all_bookmarks_all_splits_function(app);
     app.exporting.bookmark_export_in_range_and_category = false;
-    app.mainloop.export_all_bookmarks_all_splits = false;
     return;
   }
-  app.mainloop.load_and_save_all_data = true;
+  start_category_export(app);
 }
 
 void bookmarks_merge_within_proximity_button_Click(App& app) {

@@ -141,6 +141,12 @@ struct ExportState {
   bool export_non_bm_data = false;
   std::vector<std::uint8_t> bookmark_mark_bookmarked_data;
   bool bookmark_export_in_range_and_category = false;
+  // "Export in range + category" on a file of several splits: the export loop loads each home split
+  // of the range's bookmarks in turn; what it wrote, for the closing summary.
+  bool category_export_running = false;
+  std::int64_t category_export_written = 0, category_export_splits = 0, category_export_cut = 0;
+  std::int64_t category_export_from = 0, category_export_to = 0;  // the range's positions, 0-based, `to` past the last
+  int category_export_category = 0;
   bool export_all_data_running = false;  // "Save all splits" is going through the file
   // Moves what each split of a batch export saves along (the continuous dead-reckoning export plugs
   // it in): runs before the split's save; false makes that split the batch's last. Cleared, with

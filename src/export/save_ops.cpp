@@ -87,6 +87,8 @@ TextExportContext text_context(const App& app) {
 
 void refuse_no_split(App& app) { app.console.write_line("Nothing to save: no split is loaded"); }
 
+void category_export_step(App& app);
+
 }  // namespace
 
 void sync_save_params(App& app) {
@@ -232,6 +234,10 @@ std::int64_t batch_last_split(const App& app) {
 void export_split_step(App& app) {
   ExportState& e = app.exporting;
   if (e.multisession_split_step && e.multisession_split_step(app)) return;
+  if (e.category_export_running) {
+    category_export_step(app);
+    return;
+  }
   if (!e.export_all_data_running) {
     export_all_bookmarks_all_splits_function(app);
     return;
@@ -292,26 +298,73 @@ OutputOutcome export_all_bookmarks_as_raw(App& app) {
   });
 }
 
-int export_all_bookmarks_all_splits_function(App& app) {
-  app.trace("export_all_bookmarks_all_splits_function");
-  if (!app.store.split_ready()) return 0;
+namespace {
+
+// The bookmarks the bookmark exports take: positions `from` to `to` (0-based, from the range
+// boxes), of the chosen category when the category export asked.
+struct BookmarkExportRange {
+  std::int64_t from = 0, to = 0;
+  bool by_category = false;
+  int category = 0;
+  bool holds(const Bookmark& b) const { return !by_category || b.category == category; }
+};
+
+BookmarkExportRange bookmark_export_range(const App& app) {
+  const BookmarkState& bm = app.bookmarks;
+  const std::int64_t count = bm.bookmark_index();
+  BookmarkExportRange r;
+  if (count == 0) return r;
+  // A category export over the splits keeps the range and category it started with: each load
+  // selects a bookmark, and with it its category, in the boxes.
+  const ExportState& e = app.exporting;
+  if (e.category_export_running) {
+    r.from = std::clamp<std::int64_t>(e.category_export_from, 0, count - 1);
+    r.to = std::clamp<std::int64_t>(e.category_export_to, r.from + 1, count);
+    r.by_category = true;
+    r.category = e.category_export_category;
+    return r;
+  }
+  r.from = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, count) - 1;
+  r.to = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_stop.text()).value_or(count), r.from + 1, count);
+  r.by_category = app.exporting.bookmark_export_in_range_and_category;
+  r.category = bm.bookmark_category_combo.selected_index();
+  return r;
+}
+
+// The home splits of the range's bookmarks, in order, each once.
+std::vector<std::int64_t> export_home_splits(const App& app, const BookmarkExportRange& r) {
+  std::vector<std::int64_t> splits;
+  for (std::int64_t k = r.from; k < r.to; ++k) {
+    const Bookmark& b = app.bookmarks.store.items[static_cast<std::size_t>(k)];
+    if (r.holds(b)) splits.push_back(bookmark_home_split(b.start, b.stop, app.store.initial_events_per_file));
+  }
+  std::sort(splits.begin(), splits.end());
+  splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+  return splits;
+}
+
+struct BookmarksWritten {
+  int written = 0;
+  int cut = 0;          // reached past the split's end: written up to it
+  bool failed = false;  // a write failed (reported)
+};
+
+BookmarksWritten export_loaded_split_bookmarks(App& app) {
+  BookmarksWritten out;
+  if (!app.store.split_ready()) return out;
   sync_save_params(app);
   BookmarkState& bm = app.bookmarks;
-  const std::int64_t count = bm.bookmark_index();
-  if (count == 0) return 0;
-  const std::int64_t from = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_start.text()).value_or(1), 1, count);
-  const std::int64_t to = std::clamp<std::int64_t>(platform::parse_int64(bm.bookmark_export_stop.text()).value_or(count), from, count);
+  if (bm.bookmark_index() == 0) return out;
+  const BookmarkExportRange r = bookmark_export_range(app);
   const std::int64_t loaded = app.mainloop.split_loaded_tb_value;
   const std::int64_t first = split_first_event(app);
   const std::int64_t n = app.store.target_events;
-  const int category = bm.bookmark_category_combo.selected_index();
   const TextExportContext ctx = text_context(app);
   const auto columns = text_columns(app.exporting.options, ctx);
-  int written = 0;
-  for (std::int64_t k = from - 1; k < to; ++k) {
+  for (std::int64_t k = r.from; k < r.to; ++k) {
     Bookmark& b = bm.store.items[static_cast<std::size_t>(k)];
     if (b.export_all_raw_done) continue;
-    if (app.exporting.bookmark_export_in_range_and_category && b.category != category) continue;
+    if (!r.holds(b)) continue;
     if (bookmark_home_split(b.start, b.stop, app.store.initial_events_per_file) != loaded) continue;
     const std::int64_t s = b.start - first, t = std::min<std::int64_t>(b.stop - first, n - 1);
     if (s < 0 || s >= n || t < s) continue;
@@ -328,12 +381,98 @@ int export_all_bookmarks_all_splits_function(App& app) {
       std::copy(marker_before.begin(), marker_before.end(), app.store.channel(CH_SAVE_MARKER).begin() + s);
     if (o == OutputOutcome::Created) {
       b.export_all_raw_done = 1;
-      ++written;
+      ++out.written;
+      if (t < b.stop - first) ++out.cut;
     }
-    if (o == OutputOutcome::Failed) break;  // the same fault would stop every later one
+    if (o == OutputOutcome::Failed) {  // the same fault would stop every later one
+      out.failed = true;
+      break;
+    }
   }
   fill_bookmarker_channel_with_markers(app, loaded);
-  return written;
+  return out;
+}
+
+void end_category_export(App& app, bool failed) {
+  ExportState& e = app.exporting;
+  MainLoopState& ml = app.mainloop;
+  e.category_export_running = false;
+  e.bookmark_export_in_range_and_category = false;
+  ml.load_and_save_all_data = false;
+  ml.export_all_bookmarks_all_splits = false;
+  ml.export_all_split_stride = 2;
+  if (failed) return;  // the failure was said
+  std::string text = "Export in range + category: " + std::to_string(e.category_export_written) +
+                     " bookmark file(s) of " + std::to_string(e.category_export_splits) + " split(s) written in " +
+                     output_folder(app).string();
+  if (e.category_export_cut > 0)
+    text += "; " + std::to_string(e.category_export_cut) + " reach past their split's end and were written up to it";
+  app.console.write_line(text);
+  app.dialogs.message(text, "Export in range + category");
+}
+
+// One split of the category export: its bookmarks go out, then the loop is sent on to the next
+// home split of the range, or the export ends.
+void category_export_step(App& app) {
+  ExportState& e = app.exporting;
+  const BookmarksWritten w = export_loaded_split_bookmarks(app);
+  e.category_export_written += w.written;
+  e.category_export_cut += w.cut;
+  ++e.category_export_splits;
+  if (w.failed) {
+    end_category_export(app, true);
+    return;
+  }
+  const std::int64_t split = app.mainloop.split_loaded_tb_value;
+  const std::vector<std::int64_t> splits = export_home_splits(app, bookmark_export_range(app));
+  const auto next = std::upper_bound(splits.begin(), splits.end(), split);
+  if (next == splits.end() || *next > batch_last_split(app)) {
+    end_category_export(app, false);
+    return;
+  }
+  app.mainloop.export_all_split_stride = *next - split;
+}
+
+}  // namespace
+
+int export_all_bookmarks_all_splits_function(App& app) {
+  app.trace("export_all_bookmarks_all_splits_function");
+  return export_loaded_split_bookmarks(app).written;
+}
+
+void start_category_export(App& app) {
+  app.trace("start_category_export");
+  ExportState& e = app.exporting;
+  MainLoopState& ml = app.mainloop;
+  if (!app.store.split_ready() || ml.phase != LoopPhase::Polling || e.category_export_running ||
+      ml.load_and_save_all_data) {
+    app.console.write_line("Export in range + category: load a file first, and let a running export end");
+    return;
+  }
+  e.bookmark_export_in_range_and_category = true;
+  const BookmarkExportRange r = bookmark_export_range(app);
+  const std::vector<std::int64_t> splits = export_home_splits(app, r);
+  if (splits.empty()) {
+    e.bookmark_export_in_range_and_category = false;
+    const std::string text = "Export in range + category: no bookmark of positions " + std::to_string(r.from + 1) +
+                             " to " + std::to_string(r.to) + " is in the chosen category; nothing was written";
+    app.console.write_line(text);
+    app.dialogs.message(text, "Export in range + category");
+    return;
+  }
+  // Each bookmark of the range goes out once more, as the .raw form does.
+  for (std::int64_t k = r.from; k < r.to; ++k) app.bookmarks.store.items[static_cast<std::size_t>(k)].export_all_raw_done = 0;
+  e.category_export_from = r.from;
+  e.category_export_to = r.to;
+  e.category_export_category = r.category;
+  e.category_export_running = true;
+  e.category_export_written = e.category_export_splits = e.category_export_cut = 0;
+  ml.load_and_save_all_data = true;
+  ml.export_all_bookmarks_all_splits = true;
+  app.console.write_line("Export in range + category over " + std::to_string(splits.size()) + " split(s)");
+  if (splits.front() == ml.split_loaded_tb_value) return;  // the loop's next pass writes the loaded split
+  app.io.selecting_data_split_value = splits.front();
+  ml.load_new_data = true;
 }
 
 OutputOutcome save_config_file_function(App& app) {
@@ -361,8 +500,32 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   const bool same_file = saved_name && !saved_name->empty() && *saved_name == io.orv_filename_tb.text() &&
                          saved_folder.value_or("") == io.orv_filename_tb2.text();
   const std::vector<const platform::Control*> bound = file_bound_settings(app);
-  const ConfigRestoreReport r = restore_config(app.controls, *text, loaded_file_facts(app),
-                                               same_file ? ControlSet{} : ControlSet(bound));
+  // The start and stop times are read from the file itself: on that file a configuration can only
+  // hold what it gives. Any other text ("99", "-61") is refused and named; the boxes keep the file's.
+  std::vector<const platform::Control*> facts;
+  for (const platform::Control* c : loaded_file_facts(app)) facts.push_back(c);
+  std::vector<std::string> refused;
+  if (same_file)
+    for (const platform::TextBox* box : {&io.start_d, &io.start_h, &io.start_m, &io.start_s, &io.stop_d, &io.stop_h,
+                                         &io.stop_m, &io.stop_s})
+      if (const std::optional<std::string> v = config_setting(*text, box->name()); v && *v != box->text()) {
+        facts.push_back(box);
+        refused.push_back(box->name() + " \"" + v->substr(0, 40) + "\"");
+      }
+  const ConfigRestoreReport r = restore_config(app.controls, *text, facts, same_file ? ControlSet{} : ControlSet(bound));
+  // The counter is a fact of the output folder as much as a setting: it never goes back below the
+  // outputs of the file that are there (the next save would offer to replace one of them).
+  {
+    if (const auto restored = platform::parse_int64(app.display.split_counter.text())) {
+      const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *restored);
+      if (free != *restored) {
+        app.console.write_line("Configuration: the output counter " + std::to_string(*restored) + " is taken by outputs of " +
+                               app.display.split_filename.text() + " in " + output_folder(app).string() + ": it is " +
+                               std::to_string(free));
+        app.display.split_counter.set_text(std::to_string(free));
+      }
+    }
+  }
   // After-load calls, once each.
   bool diff_amp = false, categories = false;
   for (const std::string& name : r.names) {
@@ -371,11 +534,16 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   }
   if (diff_amp) set_diff_amp_value(app);
   if (categories) update_bookmark_categories_list_function(app);
-  if (!r.complete()) {
+  if (!r.complete() || !refused.empty()) {
     std::string text = "Configuration partly restored: " + std::to_string(r.restored) + " settings set, " +
                        std::to_string(r.unknown.size()) + " unknown controls, " + std::to_string(r.damaged.size()) +
                        " damaged lines and " + std::to_string(r.unread) + " values that do not read skipped, " +
                        std::to_string(r.clamped) + " values held to their range";
+    if (!refused.empty()) {
+      text += ", " + std::to_string(refused.size()) + " start/stop times the file does not give refused (";
+      for (std::size_t i = 0; i < refused.size(); ++i) text += (i > 0 ? ", " : "") + refused[i];
+      text += ": the boxes show the file's own)";
+    }
     if (!r.first_lines.empty()) {
       text += "; first: ";
       for (std::size_t i = 0; i < r.first_lines.size(); ++i) text += (i > 0 ? ", " : "") + r.first_lines[i];

@@ -58,6 +58,10 @@ OutputOutcome export_all_bookmarks_as_raw(App& app);
 // home split is the loaded one and that has not gone out yet, as a text output of its own;
 // marks it exported. Returns the outputs written.
 int export_all_bookmarks_all_splits_function(App& app);
+// "Export in range + category" on a file of several splits: every bookmark of the range in the
+// chosen category goes out, whatever split is loaded: the export loop loads the home split of each
+// in turn (from the first), writes its bookmarks and ends with a summary of what was written.
+void start_category_export(App& app);
 
 // Configuration files of the save page: controls_config_<split file name>_<counter>.con in the
 // output folder. The load runs the after-load calls once each.

@@ -72,10 +72,7 @@ class Integrator {
     if (s_.vedba_limit && v > s_.vedba_limit_value) v = s_.vedba_limit_value;
     return v;
   }
-  double pressure_height(std::int64_t e) const {
-    const double p = at(in_.pressure, e) / kDrPressureScale;
-    return s_.altitude_metres ? dr_barometric_altitude(p, p0_) : p;
-  }
+  double pressure_height(std::int64_t e) const { return dr_pressure_height(at(in_.pressure, e), p0_, s_.altitude_metres); }
   double stack_vedba(std::int64_t e) const { return at(in_.vedba_smooth, e) / kDrVedbaScale; }
 
   // Class coefficient C of event e with marked events (0 for value 0 or a value outside 1..10).
@@ -258,6 +255,11 @@ double dr_barometric_altitude(double p_hbar, double p0_hbar) {
   if (!(p0_hbar > 0) || !std::isfinite(p0_hbar)) p0_hbar = 1000.0;
   const double ratio = std::max(p_hbar / p0_hbar, 0.0);  // a negative pressure would give NaN
   return (1.0 - std::pow(ratio, kBarometricExponent)) * kBarometricMetres;
+}
+
+double dr_pressure_height(std::int32_t pressure, double p0_hbar, bool altitude_metres) {
+  const double p = pressure / kDrPressureScale;
+  return altitude_metres ? dr_barometric_altitude(p, p0_hbar) : p;
 }
 
 double dr_wrap_180(double deg) { return wrap_360(deg + 180.0) - 180.0; }

@@ -43,6 +43,10 @@ double dr_initial_bearing(LongLat a, LongLat b);
 // Altitude in metres of pressure p (hbar) against the reference pressure p0 (hbar).
 double dr_barometric_altitude(double p_hbar, double p0_hbar);
 
+// The height the integration gives an event of pressure channel value `pressure` (hbar x 100000):
+// the pressure in hbar, or with `altitude_metres` its barometric altitude against p0.
+double dr_pressure_height(std::int32_t pressure, double p0_hbar, bool altitude_metres);
+
 // Bearing in degrees brought into [-180, 180).
 double dr_wrap_180(double deg);
 

@@ -147,7 +147,17 @@ OutputOutcome write_output_unreported(App& app, const std::filesystem::path& pat
                                       const std::function<bool(OutputFile&)>& writer) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !app.dialogs.yes_no(question, kOverwriteCaption)) {
-    app.dialogs.status(kNotReplaced + path.string());
+    // The file kept holds the counter's number: the counter moves past the outputs there, so the
+    // next output does not ask about the same file again.
+    std::string next;
+    if (const auto counter = platform::parse_int64(app.display.split_counter.text())) {
+      const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *counter);
+      if (free != *counter) {
+        app.display.split_counter.set_text(std::to_string(free));
+        next = "; the next output is numbered " + std::to_string(free);
+      }
+    }
+    app.dialogs.status(kNotReplaced + path.string() + next);
     return OutputOutcome::Declined;
   }
   remove_stale_temp_files(path);

@@ -75,8 +75,9 @@ std::int64_t counter_past_outputs(const std::filesystem::path& folder, const std
 // folder, so a new session does not start by offering to overwrite an earlier one.
 void name_outputs_after_load(App& app);
 
-// Names the output, asks before replacing an existing file ("No" writes nothing and keeps the
-// counter), runs `writer` on the temporary file and renames it. A write that worked shows the
+// Names the output, asks before replacing an existing file ("No" writes nothing and moves the
+// counter past the outputs in the folder, so the next save does not ask about the same file
+// again), runs `writer` on the temporary file and renames it. A write that worked shows the
 // balloon "File(s) created" and advances the counter; one that failed says so and is not
 // reported as created.
 OutputOutcome write_output(App& app, const OutputRequest& request, const std::function<bool(OutputFile&)>& writer);
@@ -99,8 +100,9 @@ void report_output_failure(App& app, const std::filesystem::path& path, const st
                            bool path_in_text = false);
 
 // Its core, for outputs that report success their own way: asks `question` (the whole text)
-// before replacing an existing file, writes and renames, and says so when the write failed; a
-// write that worked shows nothing and leaves the counter.
+// before replacing an existing file ("No" moves the counter past the outputs, as above), writes
+// and renames, and says so when the write failed; a write that worked shows nothing and leaves the
+// counter.
 OutputOutcome write_output_unreported(App& app, const std::filesystem::path& path, const std::string& question,
                                       const std::function<bool(OutputFile&)>& writer);
 

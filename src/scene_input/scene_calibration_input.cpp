@@ -160,18 +160,21 @@ void accept_selection(App& app) {
   EllipsoidWork& w = c.ellipsoid;
   const auto& list = w.all_mag_loaded_select_short_list;
   const int n = static_cast<int>(list.size());
-  // A sphere of few points, or one whose synthetic sphere was never moved, gives no centre worth
-  // the name: said before the next sphere.
+  // A sphere of few points gives no centre worth the name: said before the next sphere. One whose
+  // synthetic sphere was never moved is not accepted: its offset would be 0, 0, 0, a value nobody
+  // gave; the screen stays on it.
   if (const int at = w.all_mag_final_selected; at >= 0 && at < n) {
     const std::array<double, 3> centre = synth_centre(app, CalibrationScreen::MultiSynth);
     const std::string which = "Full magnetometry sphere " + std::to_string(at + 1) + " of " + std::to_string(n);
-    if (w.all_mag_array_single_size < kFullMagLeastPoints)
+    if (w.all_mag_array_single_size < kFullMagLeastPoints) {
       app.dialogs.message(which + " holds only " + std::to_string(w.all_mag_array_single_size) +
                           " points: too little data to place its centre; its offset is kept as set (" +
                           centre_text(centre) + ")");
-    else if (centre == std::array<double, 3>{0, 0, 0})
-      app.dialogs.message(which + ": the synthetic sphere was not moved, so its offset is 0, 0, 0. Move the sphere "
-                          "onto the points (Shift + mouse move in the side boxes) before accepting");
+    } else if (centre == std::array<double, 3>{0, 0, 0}) {
+      app.dialogs.message(which + ": the synthetic sphere was not moved, so nothing was accepted. Move the sphere "
+                          "onto the points (Shift + mouse move in the side boxes) and accept again, or cancel");
+      return;
+    }
   }
   if (w.all_mag_final_selected + 1 < n) {
     select_sphere(app, w.all_mag_final_selected + 1);
@@ -269,6 +272,26 @@ std::int32_t full_mag_sphere_centre_event(std::int64_t sphere, std::int64_t per_
   return static_cast<std::int32_t>(std::min<std::int64_t>(event, INT32_MAX));
 }
 
+void leave_synthetic_sphere(App& app) {
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  if (w.which_3d_mag_synth) {
+    w.which_3d_mag_synth = false;
+    w.which_3d_mag_synth_x = w.which_3d_mag_synth_y = w.which_3d_mag_synth_z = 0;
+    app.console.write_line("Synthetic sphere left: nothing was applied");
+  }
+  if (w.which_3d_multi_mag_synth) {
+    w.which_3d_multi_mag_synth = false;
+    app.console.write_line("Full magnetometry offsets left: nothing was applied");
+  }
+}
+
+void leave_calibration_screens(App& app) {
+  EllipsoidWork& w = app.calibration.ellipsoid;
+  w.ellipsoid_mag_variance = false;  // a running scan stops at its next cell
+  leave_synthetic_sphere(app);
+  app.render.scene.which_3d_mag_corr_bm_selection = false;
+}
+
 bool start_full_mag_offsets(App& app) {
   if (open_calibration_screen(app) != CalibrationScreen::None || !app.vis3d.opengl_new_system_enable) return false;
   const int k = app.vis3d.which_3d_engaged - 1;
@@ -294,6 +317,11 @@ bool scene_calibration_press(App& app, const SceneMouse& m, ScenePt p) {
     return true;
   }
   if (m.buttons & kMouseRight) {
+    // The synthetic spheres' screens are left without applying anything.
+    if (screen == CalibrationScreen::Synth || screen == CalibrationScreen::MultiSynth) {
+      leave_synthetic_sphere(app);
+      return true;
+    }
     if (screen == CalibrationScreen::Ellipsoid) which_3d_mag_corr_bm_selection_cycle(app);
     // Alt + right click on a bookmark of the strip selects it for the correction, or lets it go.
     if (const int b = screen == CalibrationScreen::Bookmarks && m.alt ? strip_bookmark_at(app, p) : -1; b >= 0) {

@@ -39,6 +39,11 @@ bool scene_calibration_wheel(App& app, const SceneMouse& m);
 // Opens the several-selections screen for the engaged Full magnetometry instance when it is loaded
 // and has spheres selected, and no calibration screen is open; true when it did.
 bool start_full_mag_offsets(App& app);
+// Leaves the synthetic sphere's screen and the several-selections screen without applying
+// anything (the synthetic sphere back at the middle).
+void leave_synthetic_sphere(App& app);
+// Leaves every calibration screen without applying anything; a running magnetometer scan stops.
+void leave_calibration_screens(App& app);
 // The whole-file event at the middle of Full magnetometry sphere `sphere`: its kept samples start at
 // sphere x per_sphere (the last sphere holds the rest of `samples`); whole sectors are kept, so
 // kept sample i lies at event i x keep_every to within a sector's span.

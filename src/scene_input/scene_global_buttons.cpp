@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/render_state.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "scene_input/scene_calibration_input.h"
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builders_state.h"
@@ -43,8 +44,14 @@ void advance_background_fade(App& app) {
 }
 
 void toggle_mag_correction_screen(App& app) {
+  // Any calibration screen open: the button leaves it (and every screen under it) without applying
+  // anything.
+  if (open_calibration_screen(app) != CalibrationScreen::None) {
+    leave_calibration_screens(app);
+    return;
+  }
   if (start_full_mag_offsets(app)) return;  // an engaged Full magnetometry instance: its spheres
-  app.render.scene.which_3d_mag_corr_bm_selection = !app.render.scene.which_3d_mag_corr_bm_selection;
+  app.render.scene.which_3d_mag_corr_bm_selection = true;
 }
 
 bool create_smoothed_sphere(App& app, bool magnetometer) {

@@ -249,9 +249,6 @@ TEST_F(MagOffsetApp, TypedOffsetsAndTheWhiteSphere) {
   CalibrationState& c = app->calibration;
   c.geomag_offset_x_tb.set_text("100");
   c.geomag_offset_y_tb.set_text("200");
-  c.geomag_offset_z_tb.set_text("junk");  // 0, written back
-  c.geomag_offset_set_button.click();
-  EXPECT_EQ(c.geomag_offset_z_tb.text(), "0");
   c.geomag_offset_z_tb.set_text("300");
   c.geomag_offset_set_button.click();
   EXPECT_EQ(app->store.at(CH_MAG_CENTROID_Y, 9), app->store.at(CH_MAG_Y, 9) - 200);
@@ -265,6 +262,46 @@ TEST_F(MagOffsetApp, TypedOffsetsAndTheWhiteSphere) {
   const double x = app->store.at(CH_MAG_NORM_X, 1000), y = app->store.at(CH_MAG_NORM_X + 1, 1000),
                z = app->store.at(CH_MAG_NORM_X + 2, 1000);
   EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 4096, 3);
+}
+
+// A typed offset of 12.7 was applied as 0, unasked: an offset is a whole number of raw units, and
+// a box that holds anything else is named and nothing is applied; the boxes keep what was typed.
+TEST_F(MagOffsetApp, ATypedOffsetThatIsNoWholeNumberIsNamedAndNothingIsApplied) {
+  const double centre[3] = {100, 200, 300}, radius = 1228.8;
+  make_split(4000);
+  sphere(centre, radius, 4000);
+  CalibrationState& c = app->calibration;
+  c.geomag_offset_x_tb.set_text("100");
+  c.geomag_offset_y_tb.set_text("200");
+  c.geomag_offset_z_tb.set_text("300");
+  c.geomag_offset_set_button.click();  // "Set using above values"
+  ASSERT_EQ(app->analysis.magzoff, 300);
+  const std::int32_t centroid_z = app->store.at(CH_MAG_CENTROID_Z, 9);
+  ASSERT_EQ(centroid_z, app->store.at(CH_MAG_Z, 9) - 300);
+  const struct {
+    const char *x, *z, *named;
+  } cases[] = {{"100", "12.7", "Mag offset Z \"12.7\""},
+               {"100", "junk", "Mag offset Z \"junk\""},
+               {"100", "", "Mag offset Z \"\""},
+               {"1e2", "300", "Mag offset X \"1e2\""},
+               {"99.5", "3,5", "Mag offset X \"99.5\", Mag offset Z \"3,5\""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.x) + " " + k.z);
+    c.geomag_offset_x_tb.set_text(k.x);
+    c.geomag_offset_z_tb.set_text(k.z);
+    dialogs.clear();
+    c.geomag_offset_set_button.click();
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].find(std::string(k.named) + " is not a whole number of raw units. Nothing was applied"),
+              std::string::npos)
+        << dialogs.messages()[0];
+    EXPECT_TRUE(dialogs.questions().empty());
+    EXPECT_EQ(app->analysis.magxoff, 100);
+    EXPECT_EQ(app->analysis.magzoff, 300);
+    EXPECT_EQ(app->store.at(CH_MAG_CENTROID_Z, 9), centroid_z);
+    EXPECT_EQ(c.geomag_offset_x_tb.text(), k.x);
+    EXPECT_EQ(c.geomag_offset_z_tb.text(), k.z);
+  }
 }
 
 // "View Orvalo" only applied the offsets: it also sets the heading view's presets on the controls

@@ -718,7 +718,8 @@ TEST_F(TdoLoop, ExportNamesAsksAndCounts) {
   s.dialogs.yes_no_answers.push_back(false);
   s.app->calibration.tdo_export_file.click();
   EXPECT_TRUE(s.dialogs.was_shown(std::string("Overwrite existing file? ") + path.string()));
-  EXPECT_EQ(s.app->display.split_counter.text(), counter);
+  // "No" keeps the file and moves the counter past it: the next export does not ask again.
+  EXPECT_EQ(s.app->display.split_counter.text(), std::to_string(std::stoi(counter) + 1));
 }
 
 }  // namespace

@@ -257,6 +257,75 @@ TEST(Configuration, FileNameTimesViewAndLinesAreRestoredOnlyOntoTheirOwnFile) {
   }
 }
 
+// "Load configuration" set the output counter back to the one it was saved with: the next saves
+// offered to replace the outputs written since, and "No" kept the counter, so every later save
+// asked again. A restored configuration could also put any text into the Start/Stop boxes. The
+// counter now stays past the outputs in the folder, a "No" moves it past them, and the file's own
+// times cannot be replaced.
+TEST(Configuration, TheCounterStaysPastTheOutputsAndTheFilesTimesAreKept) {
+  CardLoop c;
+  c.load_card("400");
+  App& app = c.app;
+  auto& dialogs = c.dialogs;
+  const auto run = [&c] {
+    for (int i = 0; i < 3; ++i) c.loop.run_pass();
+  };
+  app.display.split_filename.set_text("card");
+  app.display.split_counter.set_text("8");
+  dialogs.clear();  // the load's interpolation question
+  app.exporting.save_config_button.click();
+  const std::filesystem::path con = c.dir.file("controls_config_card_8.con");
+  ASSERT_TRUE(std::filesystem::exists(con));
+  app.io.save_data_button.click();  // "Save data (current split)": _9
+  app.io.save_data_button.click();  // _10
+  ASSERT_EQ(app.display.split_counter.text(), "11");
+  ASSERT_TRUE(dialogs.questions().empty());
+
+  dialogs.file_answers.push_back(con.string());
+  app.exporting.load_config_button.click();
+  EXPECT_EQ(app.display.split_counter.text(), "11");
+  app.io.save_data_button.click();
+  EXPECT_TRUE(dialogs.questions().empty()) << dialogs.questions().front();
+  EXPECT_EQ(app.display.split_counter.text(), "12");
+
+  // The counter typed back onto an output: "No" keeps the file, and the next save writes a new one.
+  app.display.split_counter.set_text("9");
+  dialogs.yes_no_answers.push_back(false);
+  app.io.save_data_button.click();
+  ASSERT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(app.display.split_counter.text(), "12");
+  EXPECT_NE(dialogs.status_lines.back().find("the next output is numbered 12"), std::string::npos)
+      << dialogs.status_lines.back();
+  app.io.save_data_button.click();
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(app.display.split_counter.text(), "13");
+
+  // The configuration's start and stop times edited: on the same file they are refused and named.
+  const std::string start_h = app.io.start_h.text(), stop_m = app.io.stop_m.text();
+  std::string text = test::read_file(con);
+  for (const auto& [name, value] : {std::pair{"start_h", "99"}, std::pair{"stop_m", "-61"}}) {
+    const std::size_t at = text.find("\n" + std::string(name) + "\t");
+    ASSERT_NE(at, std::string::npos) << name;
+    const std::size_t end = text.find('\n', at + 1);
+    text.replace(at, end - at, "\n" + std::string(name) + "\t" + value);
+  }
+  std::ofstream(con, std::ios::trunc) << text;
+  dialogs.clear();
+  ASSERT_TRUE(load_config_file_function_actual(app, con));
+  EXPECT_EQ(app.io.start_h.text(), start_h);
+  EXPECT_EQ(app.io.stop_m.text(), stop_m);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_NE(dialogs.messages()[0].find("2 start/stop times the file does not give refused (start_h \"99\", stop_m "
+                                       "\"-61\": the boxes show the file's own)"),
+            std::string::npos)
+      << dialogs.messages()[0];
+  dialogs.yes_no_answers.push_back(false);  // the interpolation question
+  app.io.convertnow.click();  // "Load data"
+  run();
+  EXPECT_EQ(app.io.start_h.text(), start_h);
+  EXPECT_EQ(app.io.stop_m.text(), stop_m);
+}
+
 // The "Time hh:mm:ss.ddd" column of a card read .000 on every row: a 40 Hz card's rows step by
 // 25 ms within each second, from every split.
 TEST(TextExport, TheMillisecondsOfA40HzCardStepBy25) {

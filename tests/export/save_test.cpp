@@ -281,22 +281,28 @@ TEST_F(SaveTest, NonBookmarkedDataLeavesFlaggedEventsOut) {
 }
 
 // The status line kept "File(s) created" from an earlier save after a declined overwrite: it now
-// names the file kept, and after a save the file saved.
-TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndKeepsTheCounter) {
+// names the file kept, and after a save the file saved. "No" kept the counter on the kept file, so
+// every later save asked again: it moves past the outputs there, and the status line says so.
+TEST_F(SaveTest, DecliningTheOverwriteWritesNothingAndNumbersTheNextOutputPastIt) {
   load(*app, 20);
   const fs::path p = out("1");
   { std::ofstream(p) << "keep me"; }
   dialogs.yes_no_answers.push_back(false);
   EXPECT_EQ(save(*app), OutputOutcome::Declined);
   ASSERT_FALSE(dialogs.status_lines.empty());
-  EXPECT_EQ(dialogs.status_lines.back(), kNotReplaced + p.string());
+  EXPECT_EQ(dialogs.status_lines.back(), kNotReplaced + p.string() + "; the next output is numbered 2");
   EXPECT_EQ(test::read_file(p), "keep me");
-  EXPECT_EQ(app->display.split_counter.text(), "1");
+  EXPECT_EQ(app->display.split_counter.text(), "2");
   ASSERT_EQ(dialogs.questions().size(), 1u);
   EXPECT_EQ(dialogs.questions()[0], kOverwriteQuestion + p.string());
   EXPECT_FALSE(dialogs.was_shown(kFilesCreated));
   EXPECT_EQ(app->store.at(CH_SAVE_MARKER, 0), 0);
 
+  // The next save writes the next number, unasked; the counter typed back and "Yes" replaces.
+  EXPECT_EQ(save(*app), OutputOutcome::Created);
+  EXPECT_EQ(dialogs.questions().size(), 1u);
+  EXPECT_EQ(dialogs.status_lines.back(), kFileSaved + out("2").string());
+  app->display.split_counter.set_text("1");
   dialogs.yes_no_answers.push_back(true);
   EXPECT_EQ(save(*app), OutputOutcome::Created);
   EXPECT_NE(test::read_file(p), "keep me");

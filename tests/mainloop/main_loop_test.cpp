@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
@@ -19,7 +20,9 @@
 #include "bookmarks/bookmark_files_state.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
+#include "export/export_state.h"
 #include "input/input_ops.h"
+#include "input/input_state.h"
 #include "input/sector_decoders.h"
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
@@ -335,6 +338,85 @@ TEST_F(MainLoopTest, AMultisessionSaveOverSeveralSplitsWritesEveryBookmarkOnce) 
   }
   EXPECT_EQ(splits.master, whole.master);
   EXPECT_EQ(splits.master.size(), 100u + 71u + 200u + 51u);
+}
+
+// "Export in range + category" on a file of several splits started at the loaded split and went on
+// two splits at a time, and wrote only bookmarks homed in the split loaded: those of an earlier
+// split or of the other parity were left out in silence. Every bookmark of the range in the
+// category now goes out, with its own events, whichever split the export starts from.
+TEST_F(MainLoopTest, ACategoryExportOverThreeSplitsWritesEveryBookmarkOfTheCategory) {
+  struct Mark {
+    std::int64_t start, stop;
+    int category;
+  };
+  // Splits of 972 events over 1,512: split 1 is events 0-971, 2 is 486-1457, 3 is 972-1511.
+  // Category 2 homed in splits 1, 2 (across the end of split 1) and 3; category 5 in 1 and 3.
+  const Mark marks[] = {{100, 199, 2}, {300, 350, 5}, {940, 1010, 2}, {960, 990, 2}, {1100, 1299, 2}, {1200, 1250, 5}};
+  for (const std::int64_t from_split : {1, 2}) {
+    SCOPED_TRACE("from split " + std::to_string(from_split));
+    make_app();
+    DataStore ref;
+    choose_varying_card(28, 1, ref);
+    load("1000");
+    loop->run_pass();
+    ASSERT_EQ(loop->last_split(), 3);
+    if (from_split == 2) {
+      app->io.next_portion.click();  // "Next split"
+      for (int i = 0; i < 5 && app->mainloop.split_loaded_tb_value != 2; ++i) {
+        answer_interpolation(false);
+        loop->run_pass();
+      }
+      ASSERT_EQ(app->mainloop.split_loaded_tb_value, 2);
+    }
+    const std::filesystem::path out = dir.path() / ("from_" + std::to_string(from_split));
+    std::filesystem::create_directories(out);
+    app->io.textBox3.set_text(out.string());
+    for (const Mark& m : marks) ASSERT_TRUE(append_bookmark(*app, m.start, m.stop, m.category, kBookmarkCountLimitMessage));
+    BookmarkState& bm = app->bookmarks;
+    ASSERT_EQ(bm.bookmark_index(), 6);
+    bm.bookmark_export_start.set_text("1");
+    bm.bookmark_export_stop.set_text("6");
+    bm.bookmark_category_combo.set_selected_index(2);
+    dialogs.clear();
+    bm.files.bookmark_export_category.click();  // "Export in range + category"
+    for (int i = 0; i < 40 && (app->mainloop.load_and_save_all_data || app->mainloop.load_new_data); ++i) {
+      answer_interpolation(false);
+      loop->run_pass();
+    }
+    EXPECT_FALSE(app->mainloop.load_and_save_all_data);
+    EXPECT_FALSE(app->exporting.bookmark_export_in_range_and_category);
+    EXPECT_TRUE(dialogs.was_shown("Export in range + category: 4 bookmark file(s) of 3 split(s) written in " +
+                                  out.string()))
+        << ::testing::PrintToString(dialogs.messages());
+
+    // One file a bookmark of category 2, named by its position; each row is its own event.
+    std::map<std::size_t, std::filesystem::path> files;
+    for (const auto& f : std::filesystem::directory_iterator(out)) {
+      const std::string name = f.path().filename().string();
+      const std::size_t at = name.find("_bookmark_");
+      ASSERT_NE(at, std::string::npos) << name;
+      files[std::stoul(name.substr(at + 10))] = f.path();
+    }
+    ASSERT_EQ(files.size(), 4u);
+    for (std::size_t k = 0; k < bm.store.items.size(); ++k) {
+      const Bookmark& b = bm.store.items[k];
+      SCOPED_TRACE("bookmark " + std::to_string(k + 1));
+      if (b.category != 2) {
+        EXPECT_EQ(files.count(k + 1), 0u);
+        continue;
+      }
+      ASSERT_EQ(files.count(k + 1), 1u);
+      std::vector<std::string> rows;
+      for (const std::string& r : rows_of(files[k + 1]))
+        if (r.rfind('#', 0) != 0) rows.push_back(r);
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(b.stop - b.start + 1));
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const double acc_x = std::stod(rows[r].substr(0, rows[r].find('\t')));
+        // Half a unit of the sixth decimal written.
+        ASSERT_NEAR(acc_x, ref.at(CH_ACC_X, b.start + static_cast<std::int64_t>(r)) / 4096.0, 5.01e-7) << r;
+      }
+    }
+  }
 }
 
 TEST_F(MainLoopTest, AnIdlePassRedrawsNothing) {

@@ -213,6 +213,51 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
   EXPECT_EQ(thin, 12);
 }
 
+// Full magnetometry said a sphere "was not moved ... Move the sphere before accepting", then went on
+// and after the last accept reported its offsets 0, 0, 0 as set and marked the offsets complete.
+// The refusal now refuses: the screen stays on that sphere, nothing is set; a right click or the
+// calibration button leaves the screen without setting anything.
+TEST_F(FullMagSceneTest, AnUnmovedSphereIsNotAcceptedAndTheScreenIsLeftWithoutSettingAnything) {
+  app->store.initial_events_per_file = 216;  // spheres of 4 sectors: enough points to place a centre
+  ASSERT_NO_FATAL_FAILURE(create_and_load_whole_file());
+  ASSERT_TRUE(app->vis3d.myViz[0].all_mag_loaded);
+  const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
+                                                            app->builders.which_3d_show_2d_trace),
+                                       global_button_origin(kW, kH));
+  const SceneMouse calibration = at(rows[6].centre, kMouseLeft);
+  const Rect accept_rect = calibration_view_button(strip_frame(kW, kH).yt0, 0, false);
+  const SceneMouse accept = at({0, (accept_rect.y0 + accept_rect.y1) / 2}, kMouseLeft);
+  CalibrationState& c = app->calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  for (const bool right_click : {true, false}) {
+    SCOPED_TRACE(right_click ? "right click" : "calibration button");
+    click(calibration);
+    ASSERT_EQ(open_calibration_screen(*app), CalibrationScreen::MultiSynth);
+    ASSERT_GE(w.all_mag_loaded_select_short_list.size(), 1u);
+    ASSERT_GE(w.all_mag_array_single_size, 100);
+    const std::size_t selections = w.all_mag_loaded_select_short_list.size();
+    dialogs.clear();
+    for (std::size_t k = 0; k < selections + 1; ++k) click(accept);  // never moved
+    EXPECT_EQ(w.all_mag_final_selected, 0);
+    EXPECT_EQ(open_calibration_screen(*app), CalibrationScreen::MultiSynth);
+    EXPECT_FALSE(c.all_mag_offsets_complete);
+    const std::vector<std::string> shown = dialogs.messages();
+    ASSERT_EQ(shown.size(), selections + 1);
+    EXPECT_NE(shown[0].find("sphere 1 of " + std::to_string(selections) +
+                            ": the synthetic sphere was not moved, so nothing was accepted"),
+              std::string::npos)
+        << shown[0];
+    for (const std::string& m : shown) EXPECT_EQ(m.find("offsets set"), std::string::npos) << m;
+    if (right_click)
+      click(at({0.3, 0.2}, kMouseRight));
+    else
+      click(calibration);
+    EXPECT_EQ(open_calibration_screen(*app), CalibrationScreen::None);
+    EXPECT_FALSE(c.all_mag_offsets_complete);
+    EXPECT_TRUE(c.all_mag_loaded_select_short_list_by_event.empty());
+  }
+}
+
 // Shift + left click on a sphere's points selects it or lets it go; nothing else does.
 TEST_F(FullMagSceneTest, AShiftClickOnASpheresPointsTogglesItsSelectionAndRecoloursItsTicksWithOneFrame) {
   ASSERT_NO_FATAL_FAILURE(create_and_load_whole_file());

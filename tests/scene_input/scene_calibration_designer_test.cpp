@@ -279,6 +279,124 @@ TEST_F(SceneCalibrationDesignerTest, AcceptingASyntheticSphereThatSpreadsTheFiel
   EXPECT_NE(open_calibration_screen(*app), CalibrationScreen::Synth);
 }
 
+// ---- leaving the calibration screens ----
+
+class LeavingCalibrationTest : public SceneCalibrationDesignerTest {
+ protected:
+  void SetUp() override {
+    SceneCalibrationDesignerTest::SetUp();
+    load_mag_spiral();
+    Bookmark b;
+    b.selected_mag_correction = 1;
+    b.start = 0, b.stop = 1998;
+    app->bookmarks.store.items.push_back(b);
+  }
+  void press(const SceneMouse& m) {
+    panel1_MouseDown(*app, m);
+    panel1_MouseUp(*app, m);
+  }
+  // The scene's "Initiate magnetometer correction" button.
+  SceneMouse calibration_button() const {
+    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
+                                                              app->render.full_opengl, app->builders.which_3d_show_2d_trace),
+                                         global_button_origin(kW, kH));
+    return at(rows[6].centre, kMouseLeft);
+  }
+  SceneMouse view_button(int i) const {
+    const Rect r = calibration_view_button(strip_frame(kW, kH).yt0, i, false);
+    return at({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, kMouseLeft);
+  }
+  // What a calibration step applies: the offsets and the magnetometer channels.
+  std::vector<double> applied() const {
+    std::vector<double> v{app->analysis.magxoff, app->analysis.magyoff, app->analysis.magzoff};
+    for (int k = 0; k < 3; ++k)
+      for (const std::int32_t x : app->store.channel(CH_MAG_X + k)) v.push_back(x);
+    return v;
+  }
+  CalibrationScreen screen() const { return open_calibration_screen(*app); }
+};
+
+// After the synthetic sphere was moved and its accept answered "No", neither the scene's
+// calibration button nor a right click left the screen: only "Yes" did, applying offsets that
+// spread the field. Every calibration screen is now left without applying anything: the button
+// leaves whichever is open, and a right click leaves the synthetic sphere's screen.
+TEST_F(LeavingCalibrationTest, EveryCalibrationScreenIsLeftWithoutApplyingAnything) {
+  // The bookmark screen.
+  press(calibration_button());
+  ASSERT_EQ(screen(), CalibrationScreen::Bookmarks);
+  std::vector<double> before = applied();
+  press(calibration_button());
+  EXPECT_EQ(screen(), CalibrationScreen::None);
+  EXPECT_EQ(applied(), before);
+
+  // The ellipsoid screen, reached with "Correct offset and locate ellipsoid end".
+  press(calibration_button());
+  press(view_button(0));
+  ASSERT_EQ(screen(), CalibrationScreen::Ellipsoid);
+  before = applied();
+  press(calibration_button());
+  EXPECT_EQ(screen(), CalibrationScreen::None);
+  EXPECT_EQ(applied(), before);
+
+  // The synthetic sphere, moved off the data's centre, its accept answered "No"; left by a right
+  // click (back to the ellipsoid screen) and by the calibration button.
+  EllipsoidWork& w = app->calibration.ellipsoid;
+  for (const bool right_click : {true, false}) {
+    SCOPED_TRACE(right_click ? "right click" : "calibration button");
+    press(calibration_button());
+    ASSERT_EQ(screen(), CalibrationScreen::Ellipsoid);
+    press(view_button(1));  // "create a synthetic sphere"
+    ASSERT_EQ(screen(), CalibrationScreen::Synth);
+    SceneMouse m = at({1.7, 1.0});
+    m.shift = true;
+    panel1_MouseMove(*app, m);
+    ASSERT_GT(std::abs(w.which_3d_mag_synth_x), 0.05);
+    before = applied();
+    dialogs.clear();
+    dialogs.yes_no_answers.push_back(false);
+    press(view_button(0));  // accept: "No"
+    ASSERT_EQ(dialogs.unanswered, 0) << ::testing::PrintToString(dialogs.questions());
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    ASSERT_EQ(screen(), CalibrationScreen::Synth);
+    if (right_click) {
+      click(at({0.3, 0.2}, kMouseRight));
+      EXPECT_EQ(screen(), CalibrationScreen::Ellipsoid);
+      EXPECT_EQ(w.which_3d_mag_synth_x, 0);
+    }
+    press(calibration_button());
+    EXPECT_EQ(screen(), CalibrationScreen::None);
+    EXPECT_EQ(applied(), before);
+  }
+}
+
+// The magnetometer scan (about 80 s for 2,595 cells) showed nothing of how far it had got: each
+// redraw of the scan's map says it, on the screen and the status line.
+TEST_F(LeavingCalibrationTest, TheMagnetometerScanShowsHowFarItHasGot) {
+  press(calibration_button());
+  press(view_button(0));
+  ASSERT_EQ(screen(), CalibrationScreen::Ellipsoid);
+  EllipsoidWork& w = app->calibration.ellipsoid;
+  std::vector<std::int64_t> done;
+  std::int64_t total = 0;
+  w.hooks.redraw_scene = [&] {
+    done.push_back(w.scan_cells_done);
+    total = w.scan_cells_total;
+    if (done.size() == 3) w.ellipsoid_mag_variance = false;  // as a click in the view does
+  };
+  dialogs.status_lines.clear();
+  click(at({0.3, 0.2}, kMouseRight));  // the scan
+  ASSERT_GE(done.size(), 3u);
+  EXPECT_EQ(done[0], 5);
+  EXPECT_EQ(done[1], 10);
+  EXPECT_EQ(total, 180 * 180);  // every angle pair at the scan's 2-degree step
+  const std::vector<std::string> expected = {mag_scan_progress_text(5, total), mag_scan_progress_text(10, total),
+                                             mag_scan_progress_text(15, total)};
+  ASSERT_GE(dialogs.status_lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(dialogs.status_lines.begin(), dialogs.status_lines.begin() + 3), expected);
+  EXPECT_EQ(expected[1], "Mag scan: 10 of 32400 cells (0 %); a click in the view stops it");
+  EXPECT_EQ(mag_scan_progress_text(1298, 2595), "Mag scan: 1298 of 2595 cells (50 %); a click in the view stops it");
+}
+
 // ---- the designer's "Set map name" keyboard ----
 
 class DesignerNameTest : public SceneCalibrationDesignerTest {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -596,6 +597,56 @@ TEST_F(SceneDrStripTest, AnExportedTrackPreloadedInTheNextSessionIsRefusedWithAM
   EXPECT_FALSE(next->gps.gps_data_preloaded);
   EXPECT_TRUE(preload.enabled());
   EXPECT_EQ(preload.text(), caption);
+}
+
+// An event whose VeDBA is below the threshold makes no step and the integration adds no point for
+// it: its CSV row copied the row before, height and all, off its own pressure. Every row is now its
+// own event's: where the animal did not move it stands where it stood, at its own height.
+TEST_F(SceneDrStripTest, EveryRowOfTheExportIsItsOwnEventsPlaceAndHeight) {
+  constexpr std::int64_t kEvents = 60;
+  load_eastward(kEvents);
+  DataStore& st = app->store;
+  const auto quiet = [](std::int64_t e) { return e % 7 == 3 || e % 7 == 4; };  // two events at a time
+  for (std::int64_t e = 0; e < kEvents; ++e) {
+    if (quiet(e)) st.at(CH_VEDBA_SMOOTH, e) = 40;  // 0.01 g: under the new view's threshold
+    st.at(CH_PRESSURE_SMOOTH, e) = static_cast<std::int32_t>(100000000 + 37 * e + (e % 5) * 911);
+  }
+  app->io.textBox3.set_text(dir.path().string());
+  app->display.split_filename.set_text("tag1");
+  app->display.split_counter.set_text("3");
+  const Visualisation& v = create(11, 250, 250);
+  panel1_MouseUp(*app, at({-3.0, -1.4}));  // the creation's build, on the release
+  ASSERT_TRUE(v.dr_use_pitch_2 && v.dr_pressure_not_pitch && !v.dr_altitude_metres);
+  ASSERT_GT(v.dr_threshold_coeff[0], 0.01);
+  ASSERT_LT(v.point_count, kEvents);  // the quiet events have no point of their own
+  click(at(dr_row("export"), kMouseLeft));
+  std::ifstream in(dir.path() / "dead_reckoned_tag1_data_3.csv");
+  std::vector<std::array<double, 3>> rows;
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  while (std::getline(in, line)) {
+    std::array<double, 3> r{};
+    std::size_t at = 0;
+    for (double& x : r) {
+      const std::size_t comma = line.find(',', at);
+      x = std::stod(line.substr(at, comma - at));
+      at = comma + 1;
+    }
+    rows.push_back(r);
+  }
+  ASSERT_EQ(static_cast<std::int64_t>(rows.size()), kEvents);
+  for (std::int64_t e = 1; e < kEvents; ++e) {
+    const auto& r = rows[static_cast<std::size_t>(e)];
+    const auto& before = rows[static_cast<std::size_t>(e - 1)];
+    // Its own pressure in hbar, to the 12 digits written.
+    EXPECT_NEAR(r[2], st.at(CH_PRESSURE_SMOOTH, e) / 100000.0, 1e-8) << e;
+    if (quiet(e)) {
+      EXPECT_EQ(r[0], before[0]) << e;  // did not move
+      EXPECT_EQ(r[1], before[1]) << e;
+    } else {
+      EXPECT_GT(r[0], before[0]) << e;  // a step east
+    }
+  }
 }
 
 // The view's positions were always metres from the first event: the grid, the export and the

@@ -246,7 +246,7 @@ ScreenTexts calibration_instructions(CalibrationScreen screen, int selection, in
           "Click the upper button to accept the selection's offset correction",
           "Ctrl + mousewheel on the upper button to flip through all selected mag spheres (" +
               std::to_string(selection + 1) + " of " + std::to_string(selections) + ")",
-          "Click the lower button to cancel this operation", "Mousewheel adjusts main sphere radius"};
+          "Click the lower button (or right-click) to cancel this operation", "Mousewheel adjusts main sphere radius"};
       for (std::size_t i = 0; i < l.size(); ++i) t.lines.push_back({l[i], 0.7, 0.08 * static_cast<double>(i + 1)});
       break;
     }
@@ -255,7 +255,8 @@ ScreenTexts calibration_instructions(CalibrationScreen screen, int selection, in
           "Please adjust the position of the sphere to replace the incomplete magnetometer data",
           "Shift key to adjust the sphere in the perspective boxes. Ctrl and mousewheel to adjust sphere size",
           "Shift key + mousewheel to adjust synth sphere intensity",
-          "Click the button to accept the sphere and use for magnetometer correction"};
+          "Click the button to accept the sphere and use for magnetometer correction; right-click to leave without "
+          "applying anything"};
       for (std::size_t i = 0; i < l.size(); ++i) t.lines.push_back({l[i], 0.7, 0.08 * static_cast<double>(i + 1)});
       break;
     }

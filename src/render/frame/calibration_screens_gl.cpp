@@ -138,6 +138,11 @@ void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool
   // strength's spread before and after the last calibration step, against the load, on the first
   // two screens; the lower lines above the strip while it is shown.
   const bool spread = which == CalibrationScreen::Bookmarks || which == CalibrationScreen::Ellipsoid;
+  // A running scan says how far it has got in that place.
+  const EllipsoidWork& e = c.app.calibration.ellipsoid;
+  const std::string note = e.ellipsoid_mag_variance_calculating
+                               ? mag_scan_progress_text(e.scan_cells_done, e.scan_cells_total)
+                               : "Field strength spread: " + c.app.calibration.mag_spread_label.text();
   const Strip2dState& strip = c.app.render.strip;
   const double floor = c.app.builders.which_3d_show_2d_trace
                            ? std::max({strip._3d_white_lines_end1, strip._3d_white_lines_end2, strip._3d_bookmarks_end1,
@@ -146,7 +151,7 @@ void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool
   const ScreenTexts raw = calibration_instructions(which, selection, selections);
   const double size = raw.size_factor * c.s.which_3d_font_size;
   for (const PlacedLine& l : calibration_text_layout(
-           raw, spread ? "Field strength spread: " + c.app.calibration.mag_spread_label.text() : std::string(), c.xl0,
+           raw, spread ? note : std::string(), c.xl0,
            c.yt0, c.s.which_3d_font_size, floor))
     text_at(c.w, l.text, l.x, l.y, kOverlayZ, size, c.w.text);
   for (int i = 0; i < calibration_view_buttons(which); ++i) {

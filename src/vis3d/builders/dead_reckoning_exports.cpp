@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/app.h"
+#include "analysis/derived_state.h"
+#include "analysis/smoothed_channels.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_state.h"
@@ -126,7 +128,8 @@ void dr_clear_export_array(std::span<double> a) {
 }
 
 void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_alt,
-                          std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres) {
+                          std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres,
+                          const DrOwnHeights& own) {
   dr_clear_export_array(a);
   const auto events = static_cast<std::int64_t>(a.size() / kDrExportWidth);
   const auto points = static_cast<std::int64_t>(std::min(long_lat_alt.size() / 3, reference.size()));
@@ -144,6 +147,8 @@ void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_
     const double* before = r - kDrExportWidth;
     if (r[0] == kDrNoPosition && before[0] != kDrNoPosition) {
       std::copy_n(before, 3, r);
+      if (static_cast<std::size_t>(e) < own.pressure.size())
+        r[2] = dr_pressure_height(own.pressure[static_cast<std::size_t>(e)], own.p0_hbar, own.altitude_metres);
       r[3] = kDrFilled;
     }
   }
@@ -320,8 +325,14 @@ void dr_main_array_and_transfer_long_lat_alt(App& app, int k) {
   app.trace("dr_main_array_and_transfer_long_lat_alt");
   if (!is_slot(k)) return;
   const Visualisation& v = instance(app, k);
+  DrOwnHeights own;
+  if (v.dr_use_pitch_2 && v.dr_pressure_not_pitch && app.store.split_ready()) {
+    own.pressure = std::as_const(app.store).channel(CH_PRESSURE_SMOOTH);
+    own.p0_hbar = ground_pressure_hbar(app.derived.ground_pressure.text());
+    own.altitude_metres = v.dr_altitude_metres;
+  }
   dr_fill_export_array(export_array(app), points_of(app, k), references_of(app, k), v.start_event, v.stop_event,
-                       v.dr_metres_display);
+                       v.dr_metres_display, own);
 }
 
 void which_3d_dr_export(App& app, int k) {

@@ -28,13 +28,26 @@ enum DrPresent : int { kDrAbsent = 0, kDrPoint = 1, kDrFilled = 2 };
 // Every event to (999, 999, 0, absent).
 void dr_clear_export_array(std::span<double> a);
 
+// What an event without a point of its own stands at. The integration adds no point for an event
+// that does not move (a step of 0: VeDBA below the threshold, a marked-event class without a
+// step): the animal is where the point before it is, at its own height. On a track whose heights
+// come from pressure that is its own pressure's height as the integration gives it; with heights
+// from pitch (they change only with a step) or on a flat track it is the point before's.
+struct DrOwnHeights {
+  std::span<const std::int32_t> pressure;  // CH_PRESSURE_SMOOTH of the split; empty: the point before's
+  double p0_hbar = 1000.0;                 // the reference pressure of the build
+  bool altitude_metres = false;            // heights as barometric altitude, else pressure
+};
+
 // The track's points (3 doubles each in `long_lat_alt`, event = reference + start) into `a`, the
-// events between points (and after the last, up to `stop`) filled from the point before with
-// flag 2. Points whose event lies outside the array are skipped. In the metres mode the range's
-// first event with a position becomes (0, 0) and every later event its east-west and north-south
-// metres from it, negative west and south; every event keeps its own altitude.
+// events between points (and after the last, up to `stop`) at the place of the point before with
+// the height `own` gives them, flag 2. Points whose event lies outside the array are skipped. In
+// the metres mode the range's first event with a position becomes (0, 0) and every later event its
+// east-west and north-south metres from it, negative west and south; every event keeps its own
+// altitude.
 void dr_fill_export_array(std::span<double> a, std::span<const double> long_lat_alt,
-                          std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres);
+                          std::span<const std::int32_t> reference, std::int64_t start, std::int64_t stop, bool metres,
+                          const DrOwnHeights& own = {});
 
 // v with 12 significant digits as the general format writes it (fixed between 1e-4 and 1e12,
 // trailing zeros dropped); out needs 32 chars. Returns the end.

@@ -592,13 +592,13 @@ TEST_F(ScreenshotTest, TiffRoundTripIsExactAndSavesCountUp) {
   EXPECT_TRUE(dialogs.was_shown("Screenshot saved: " + shot(4).string()));
 }
 
-TEST_F(ScreenshotTest, DeclinedOverwriteSavesNothingAndKeepsTheCounter) {
+TEST_F(ScreenshotTest, DeclinedOverwriteSavesNothingAndMovesTheCounterPastTheFileKept) {
   const std::string before = test::read_file(dir.write("seal_screenshot3D_4.tif", "old"));
   app->render.confirms.set_checked(true);
   dialogs.yes_no_answers.push_back(false);
   EXPECT_FALSE(export_colour_opengl_image(*app));
   EXPECT_EQ(test::read_file(shot(4)), "old");
-  EXPECT_EQ(app->display.split_counter.text(), "4");
+  EXPECT_EQ(app->display.split_counter.text(), "5");
   for (const std::string& m : dialogs.messages()) EXPECT_EQ(m.find("Screenshot saved"), std::string::npos);
 }
 

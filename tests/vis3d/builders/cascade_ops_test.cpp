@@ -199,7 +199,7 @@ TEST_F(CascadeOpsTest, TheStructureFileLandsInTheOutputFolderAndReadsBackFromADi
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(read(file), cascade_structure_text(built));
   EXPECT_EQ(app->display.split_counter.text(), "8");
-  // Declining the overwrite writes nothing and keeps the counter.
+  // Declining the overwrite writes nothing and moves the counter past the file kept.
   app->display.split_counter.set_text("7");
   std::ofstream(file) << "kept";
   dialogs.yes_no_answers.push_back(false);
@@ -207,7 +207,7 @@ TEST_F(CascadeOpsTest, TheStructureFileLandsInTheOutputFolderAndReadsBackFromADi
   EXPECT_EQ(dialogs.questions().back(),
             "Overwrite existing node pattern file? (" + (dir.path() / "behavioural_cascade_structure_tag1_data_7").string() + ", csv)");
   EXPECT_EQ(read(file), "kept");
-  EXPECT_EQ(app->display.split_counter.text(), "7");
+  EXPECT_EQ(app->display.split_counter.text(), "8");
 
   std::ofstream(file, std::ios::trunc) << cascade_structure_text(built);
   app->builders.cascade = CascadeState{};

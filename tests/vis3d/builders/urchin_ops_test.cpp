@@ -123,11 +123,11 @@ TEST_F(UrchinOpsTest, ExportWritesTheUrchinFileAdvancesTheCounterAndShowsNoBallo
   EXPECT_EQ(text.str().rfind("Urchin 1 start:,0,stop:,50\n", 0), 0u);
   EXPECT_EQ(app->display.split_counter.text(), "8");
   for (const auto& s : dialogs.shown) EXPECT_NE(s.kind, platform::ScriptedDialogs::Kind::TrayBalloon);
-  // Overwriting: "No" keeps the file and the counter.
+  // Overwriting: "No" keeps the file and moves the counter past it.
   app->display.split_counter.set_text("7");
   dialogs.yes_no_answers.push_back(false);
   urchin_export_Click(*app);
-  EXPECT_EQ(app->display.split_counter.text(), "7");
+  EXPECT_EQ(app->display.split_counter.text(), "8");
 }
 
 TEST_F(UrchinOpsTest, TurningRangeTwoDerivesTheCalibratedChannelsThroughTheOffsetsThere) {

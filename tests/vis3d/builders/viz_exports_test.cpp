@@ -439,7 +439,7 @@ class VizExportsTest : public testing::Test {
   std::unique_ptr<App> app;
 };
 
-TEST_F(VizExportsTest, NoKeepsTheFileAndTheCounterYesReplacesItAndAdvances) {
+TEST_F(VizExportsTest, NoKeepsTheFileAndMovesTheCounterPastItYesReplacesItAndAdvances) {
   export_3d_hist_data_new_vis(*app, 0);
   const auto path = file("3d_hist_tag1_data_7.csv");
   ASSERT_TRUE(std::filesystem::exists(path));
@@ -453,9 +453,10 @@ TEST_F(VizExportsTest, NoKeepsTheFileAndTheCounterYesReplacesItAndAdvances) {
   export_3d_hist_data_new_vis(*app, 0);
   ASSERT_EQ(dialogs.questions(), std::vector<std::string>{"Overwrite existing 3d_hist file? (" + path.string() + ", csv)"});
   EXPECT_EQ(test::read_file(path), "kept");
-  EXPECT_EQ(app->display.split_counter.text(), "7");
+  EXPECT_EQ(app->display.split_counter.text(), "8");  // the next export does not ask about it again
   EXPECT_FALSE(dialogs.was_shown("File(s) created"));
 
+  app->display.split_counter.set_text("7");
   dialogs.clear();
   dialogs.yes_no_answers.push_back(true);
   export_3d_hist_data_new_vis(*app, 0);
@@ -498,7 +499,7 @@ TEST_F(VizExportsTest, EachExportNamesItsFileByItsPatternAndAsksItsOwnQuestion) 
     c.run(*app, 0);
     ASSERT_EQ(dialogs.questions().size(), 1u) << c.name;
     EXPECT_EQ(dialogs.questions()[0].rfind(c.question_start + file(c.name).string(), 0), 0u) << dialogs.questions()[0];
-    EXPECT_EQ(app->display.split_counter.text(), "7") << c.name;
+    EXPECT_EQ(app->display.split_counter.text(), "8") << c.name;  // past the file kept
   }
 }
 
