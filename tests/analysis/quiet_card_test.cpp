@@ -187,6 +187,7 @@ Plain plain_deviations(const std::vector<double>& v, int h, std::int64_t a, std:
 TEST_F(QuietCard, RangeStatisticsEqualAPlainComputationAtEveryRangeEndsIncluded) {
   AnalysisState& an = app->analysis;
   an.vedba_smoothing_actual_slider.set_value(20);
+  an.vedba_smoothing.set_value(10);  // the smoothed VeDBA's window
   passes();
   const int h = 10;
   const std::vector<double> ax = channel(CH_ACC_X), ay = channel(CH_ACC_Y), az = channel(CH_ACC_Z),
