@@ -231,7 +231,7 @@ void do_fft(App& app) {
   s.fft_freq.set_text(format_general(fr, 6));
   const std::vector<std::string> searched = bins_searched_lines(sp, set.sampling_hz);
   std::string searched_text;
-  for (const std::string& line : searched) searched_text += (searched_text.empty() ? "" : "; ") + line;
+  for (const std::string& line : searched) searched_text += (searched_text.empty() ? "" : ". ") + line;
   s.fft_bins_searched.set_text(searched_text);
   show_slider_bins(app);
 
