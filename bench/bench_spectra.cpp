@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <complex>
+#include <ctime>
 
 #include "bench_files.h"
 
@@ -85,38 +86,52 @@ void sweep_before(std::span<const std::int32_t> source, double divisor, int L, d
   }
 }
 
+// The thread's processor time in milliseconds: what a sweep costs whatever else the machine runs.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Each iteration runs the three sweeps in turn (today's, then |Re X|, then |X| of every bin), so
-// the machine's load falls on all three alike; counters: each one's milliseconds per sweep and
-// today's over the |Re X| sweep's.
+// the machine's load falls on all three alike; counters: each one's processor milliseconds per
+// sweep (the thread's, so that other work on the core does not count) and today's over the
+// |Re X| sweep's, in processor time and in wall time.
 void BM_SweepAgainstTheBuildsBefore(benchmark::State& state) {
   const auto src = tag_signal(kEvents);
   std::vector<std::int32_t> freq(kEvents), amp(kEvents);
   trevant::FftPlans plans;
-  double today = 0, real_part = 0, modulus = 0;
+  double today = 0, real_part = 0, modulus = 0, today_wall = 0, real_part_wall = 0;
   using clock = std::chrono::steady_clock;
   const auto ms = [](clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   for (auto _ : state) {
+    const double c0 = thread_cpu_ms();
     const auto t0 = clock::now();
     trevant::fft_sweep(src, 4096.0, 200, 40.0, plans, freq, amp);
     benchmark::DoNotOptimize(freq.data());
     const auto t1 = clock::now();
+    const double c1 = thread_cpu_ms();
     sweep_before(src, 4096.0, 200, 40.0, plans, freq, amp, Before::RealPart);
     benchmark::DoNotOptimize(freq.data());
     const auto t2 = clock::now();
+    const double c2 = thread_cpu_ms();
     sweep_before(src, 4096.0, 200, 40.0, plans, freq, amp, Before::Modulus);
     benchmark::DoNotOptimize(freq.data());
-    const auto t3 = clock::now();
-    today += ms(t0, t1);
-    real_part += ms(t1, t2);
-    modulus += ms(t2, t3);
+    const double c3 = thread_cpu_ms();
+    today += c1 - c0;
+    real_part += c2 - c1;
+    modulus += c3 - c2;
+    today_wall += ms(t0, t1);
+    real_part_wall += ms(t1, t2);
   }
   const double k = static_cast<double>(state.iterations());
-  state.counters["today_ms"] = today / k;
-  state.counters["re_x_ms"] = real_part / k;
-  state.counters["modulus_ms"] = modulus / k;
+  state.counters["today_cpu_ms"] = today / k;
+  state.counters["re_x_cpu_ms"] = real_part / k;
+  state.counters["modulus_cpu_ms"] = modulus / k;
   state.counters["today_over_re_x"] = today / real_part;
+  state.counters["today_over_re_x_wall"] = today_wall / real_part_wall;
 }
 BENCHMARK(BM_SweepAgainstTheBuildsBefore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
