@@ -221,7 +221,23 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
     int peak = 0;
     double best = half > 1 ? sq(X[1]) : 0.0;
     if (L > 10) {
-      for (int k = 1; k < half; ++k) {
+      // Two bins a step: one test of the larger of them against the best so far, which holds
+      // for nearly every pair once the peak is passed.
+      int k = 1;
+      for (; k + 1 < half; k += 2) {
+        const double a0 = sq(X[static_cast<std::size_t>(k)]), a1 = sq(X[static_cast<std::size_t>(k + 1)]);
+        if (std::max(a0, a1) > best) {
+          if (a0 > best) {
+            best = a0;
+            peak = k;
+          }
+          if (a1 > best) {
+            best = a1;
+            peak = k + 1;
+          }
+        }
+      }
+      for (; k < half; ++k) {
         const double a = sq(X[static_cast<std::size_t>(k)]);
         if (a > best) {
           best = a;
