@@ -48,6 +48,8 @@ echo "# warm load of a 1,000,000-event split: goal at most 0.6 x 400-440 ns/even
 as_registered bench_mainloop 'BM_LoadMillionEventSplit' '^BM_'
 echo "# load of a 1,000,000-event split with 8 instances present against without: goal rebuild_over_load <= 1"
 as_registered bench_mainloop 'BM_LoadSplitWithInstancesAgainstWithout' '^BM_'
+echo "# FFT sweep, 1,000,000 events, window 200, against the build before's |Re X| sweep in turns: goal today_over_re_x <= 1"
+row bench_spectra 'BM_SweepAgainstTheBuildsBefore'
 echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
 echo "# column text parse / reading the bytes: goal <= 5 x"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "analysis/running_mean.h"
 #include "app/channels.h"
 #include "app/data_store.h"
 #include "platform/parallel.h"
@@ -24,6 +25,20 @@ constexpr int kSummarised[] = {
     CH_ACC_STATIC_Y, CH_ACC_STATIC_Z, CH_ACC_SUBMEAN_X, CH_ACTIVITY_WORK1, CH_ACTIVITY_WORK2, CH_ACTIVITY_WORK3,
     CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5, CH_PRESSURE, CH_PRESSURE_SMOOTH, CH_VESBA_SMOOTH, CH_PITCH, CH_ROLL,
 };
+
+// The series whose deviations from their running means give the variances.
+constexpr int kDeviationSeries[] = {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_VEDBA, CH_VESBA, CH_VESBA_PLUS};
+
+int deviation_slot(int channel) {
+  for (int k = 0; k < static_cast<int>(std::size(kDeviationSeries)); ++k)
+    if (kDeviationSeries[k] == channel) return k;
+  return -1;
+}
+
+void merge(DeviationSums& a, const DeviationSums& b) {
+  a.sum += b.sum;
+  a.square_sum += b.square_sum;
+}
 
 void merge(SeriesRange& a, const SeriesRange& b) {
   a.sum += b.sum;
@@ -67,6 +82,29 @@ SeriesRange series_range(std::span<const std::int32_t> values, std::int64_t firs
     mx = std::max(mx, p[i]);
   }
   return {sum, abs_sum, mn, mx};
+}
+
+DeviationSums deviation_sums(std::span<const std::int32_t> x, int h, std::int64_t first, std::int64_t last) {
+  DeviationSums out;
+  const std::int64_t n = static_cast<std::int64_t>(x.size());
+  if (h < 1 || !window_fits(n, h) || first > last) return out;
+  const std::int64_t lo = h, hi = full_windows_end(n, h) - 1;  // the events with a full window
+  const std::int32_t* p = x.data();
+  std::int64_t at = std::clamp(first, lo, hi);
+  std::int64_t s = 0;
+  for (std::int64_t k = at - h; k < at + h; ++k) s += p[k];
+  const std::int64_t two_h = 2 * static_cast<std::int64_t>(h);
+  for (std::int64_t t = first; t <= last; ++t) {
+    const std::int64_t c = std::clamp(t, lo, hi);
+    if (c != at) {  // one event on: the window takes c + h - 1 and leaves c - h - 1
+      s += static_cast<std::int64_t>(p[c + h - 1]) - p[c - h - 1];
+      at = c;
+    }
+    const std::int64_t d = two_h * p[t] - s;
+    out.sum += d;
+    out.square_sum += static_cast<DeviationWide>(d) * d;
+  }
+  return out;
 }
 
 namespace {
@@ -138,7 +176,7 @@ void heading_sums_range(const DataStore& st, int channel, std::int64_t first, st
   sin_sum = sn;
 }
 
-void RangeSums::build(const DataStore& st) {
+void RangeSums::build(const DataStore& st, int deviation_window) {
   clear();
   const std::int64_t n = st.target_events;
   if (!st.split_ready()) return;
@@ -169,6 +207,14 @@ void RangeSums::build(const DataStore& st) {
     vec_min_[b] = r.min;
     vec_max_[b] = r.max;
   });
+  deviation_h_ = half_window(deviation_window);
+  for (const int c : kDeviationSeries) {
+    auto& d = deviations_.emplace_back(blocks);
+    for_blocks(blocks, [&](std::size_t b) {
+      const std::int64_t first = static_cast<std::int64_t>(b) * B;
+      d[b] = deviation_sums(st.channel(c), deviation_h_, first, std::min(first + B, n) - 1);
+    });
+  }
   data_ = st.graph_data.data();
   events_ = n;
   decoded_ = st.ctr_1000000;
@@ -187,6 +233,8 @@ void RangeSums::clear() {
   vec_sum_.clear();
   vec_min_.clear();
   vec_max_.clear();
+  deviation_h_ = 0;
+  deviations_.clear();
 }
 
 bool RangeSums::built_for(const DataStore& st) const {
@@ -237,6 +285,19 @@ RealRange RangeSums::acc_vec_sum(const DataStore& st, std::int64_t first, std::i
     r.max = std::max(r.max, vec_max_[k]);
   }
   merge(r, acc_vec_sum_range(st, bl * B, last));
+  return r;
+}
+
+DeviationSums RangeSums::deviations(const DataStore& st, int channel, int h, std::int64_t first, std::int64_t last) const {
+  constexpr std::int64_t B = SeriesBlocks::kBlock;
+  const int slot = deviation_slot(channel);
+  const std::int64_t bf = first / B, bl = last / B;
+  if (slot < 0 || h != deviation_h_ || deviations_.empty() || bl - bf < 2)
+    return deviation_sums(st.channel(channel), h, first, last);
+  const auto& d = deviations_[static_cast<std::size_t>(slot)];
+  DeviationSums r = deviation_sums(st.channel(channel), h, first, (bf + 1) * B - 1);
+  for (std::int64_t b = bf + 1; b < bl; ++b) merge(r, d[static_cast<std::size_t>(b)]);
+  merge(r, deviation_sums(st.channel(channel), h, bl * B, last));
   return r;
 }
 
@@ -307,21 +368,32 @@ bool calculate_vedba_sum(const DataStore& st, const RangeStatsInput& in, RangeSt
   r.animal_sm_stat_mean_tb_Text = r.animal_sm_stat_sum_value / cnt;
   r.acc_vect_sum_plus_sum_mean_value_Text = r.acc_vect_sum_plus_sum_value / cnt;
   r.acc_sm_vect_sum_plus_sum_mean_value_Text = r.acc_sm_vect_sum_plus_sum_value / cnt;
-  r.mean_accx_tb_Text = mean_raw(CH_ACC_DYN_X) / kG;
-  r.mean_accy_tb_Text = mean_raw(CH_ACC_DYN_Y) / kG;
-  r.mean_accz_tb_Text = mean_raw(CH_ACC_DYN_Z) / kG;
   r.mean_accxs_tb_Text = mean_raw(CH_ACC_STATIC_X) / kG;
   r.mean_accys_tb_Text = mean_raw(CH_ACC_STATIC_Y) / kG;
   r.mean_acczs_tb_Text = mean_raw(CH_ACC_STATIC_Z) / kG;
-  // The squared deviations from the running means are held as (4096 x deviation in g) squared:
-  // dividing by 4096 squared gives g squared. For the acceleration that is the mean of the
-  // dynamic acceleration squared (its square root the dynamic acceleration's RMS).
-  r.var_accx = mean_raw(CH_ACC_SUBMEAN_X) / (kG * kG);
-  r.var_accy = mean_raw(CH_ACTIVITY_WORK1) / (kG * kG);
-  r.var_accz = mean_raw(CH_ACTIVITY_WORK2) / (kG * kG);
-  r.var_vedba = mean_raw(CH_ACTIVITY_WORK3) / (kG * kG);
-  r.var_vesba = mean_raw(CH_ACTIVITY_WORK4) / (kG * kG);
-  r.var_animal_stat = mean_raw(CH_ACTIVITY_WORK5) / (kG * kG);
+  // The deviations from the running means over the VeDBA window, exactly, from the series
+  // themselves (the squared-deviation channels hold whole raw units squared, which reads a quiet
+  // range's variance as 0): the mean of the dynamic acceleration and of its square in g and g
+  // squared (the square root of the latter the dynamic acceleration's RMS), and the mean squared
+  // deviation of VeDBA, VeSBA and VeSBA+.
+  const int dh = half_window(in.deviation_window);
+  const double two_h = 2.0 * dh;
+  const auto deviations = [&](int c) {
+    return blocked ? sums->deviations(st, c, dh, start, end) : deviation_sums(st.channel(c), dh, start, end);
+  };
+  const auto mean_square = [&](const DeviationSums& d) {
+    return static_cast<double>(d.square_sum) / (two_h * two_h) / cnt / (kG * kG);
+  };
+  const DeviationSums dx = deviations(CH_ACC_X), dy = deviations(CH_ACC_Y), dz = deviations(CH_ACC_Z);
+  r.mean_accx_tb_Text = static_cast<double>(dx.sum) / two_h / cnt / kG;
+  r.mean_accy_tb_Text = static_cast<double>(dy.sum) / two_h / cnt / kG;
+  r.mean_accz_tb_Text = static_cast<double>(dz.sum) / two_h / cnt / kG;
+  r.var_accx = mean_square(dx);
+  r.var_accy = mean_square(dy);
+  r.var_accz = mean_square(dz);
+  r.var_vedba = mean_square(deviations(CH_VEDBA));
+  r.var_vesba = mean_square(deviations(CH_VESBA));
+  r.var_animal_stat = mean_square(deviations(CH_VESBA_PLUS));
   r.stan_dev_accx = std::sqrt(std::max(r.var_accx, 0.0));
   r.stan_dev_accy = std::sqrt(std::max(r.var_accy, 0.0));
   r.stan_dev_accz = std::sqrt(std::max(r.var_accz, 0.0));

@@ -26,6 +26,9 @@ struct RangeStatsInput {
   std::string_view ground_pressure = "1000";
   bool which_3d_show_2d_trace = false;
   bool disp_heading_val = false;
+  // The VeDBA smoothing window: the variances and the dynamic acceleration's means are taken
+  // about the running means over it.
+  int deviation_window = 2;
 };
 
 struct RangeStats {
@@ -63,6 +66,18 @@ struct RealRange {
   double sum = 0, min = 0, max = 0;
 };
 
+// Deviations of an integer series x from its running mean with half-window h (the mean at every
+// event with a full window, h .. n - h, the events before and after taking the nearest one), in
+// units of 1 / (2h), so that every deviation is a whole number: D(t) = 2h x(t) - S(t), S(t) the
+// window's sum. Their sum and the sum of their squares over a range, both exact.
+__extension__ using DeviationWide = __int128;
+struct DeviationSums {
+  std::int64_t sum = 0;
+  DeviationWide square_sum = 0;
+};
+// Over first .. last (both inside x); all 0 when the window does not fit the series.
+DeviationSums deviation_sums(std::span<const std::int32_t> x, int h, std::int64_t first, std::int64_t last);
+
 // Block summaries of one series of int32 values: per block of kBlock values its sum, sum of
 // absolute values, minimum and maximum. A range then costs the partial blocks at its two ends and
 // one step per whole block between them, instead of one step per value. The sums are exact, so a
@@ -85,7 +100,8 @@ SeriesRange series_range(std::span<const std::int32_t> values, std::int64_t firs
 // them (clear) whenever a channel may have changed.
 class RangeSums {
  public:
-  void build(const DataStore& st);
+  // `deviation_window`: the window of the deviation sums (RangeStatsInput::deviation_window).
+  void build(const DataStore& st, int deviation_window = 2);
   void clear();
   // Built from this store's split (same array, same length, same events decoded).
   bool built_for(const DataStore& st) const;
@@ -97,6 +113,9 @@ class RangeSums {
                     double& sin_sum) const;
   // Sum, minimum and maximum of sqrt(x² + y² + z²) of the acceleration in g.
   RealRange acc_vec_sum(const DataStore& st, std::int64_t first, std::int64_t last) const;
+  // deviation_sums of the acceleration's axes, VeDBA, VeSBA or VeSBA+ with half-window h; from
+  // the blocks when they were built for that h.
+  DeviationSums deviations(const DataStore& st, int channel, int h, std::int64_t first, std::int64_t last) const;
 
  private:
   const std::int32_t* data_ = nullptr;
@@ -106,6 +125,8 @@ class RangeSums {
   std::vector<SeriesBlocks> blocks_;
   std::vector<double> heading_cos_[2], heading_sin_[2];  // per block
   std::vector<double> vec_sum_, vec_min_, vec_max_;      // per block
+  int deviation_h_ = 0;
+  std::vector<std::vector<DeviationSums>> deviations_;  // per series of kDeviationSeries, per block
 };
 
 // A pass over the range for the acceleration's vector sum in g and for the cosine and sine sums

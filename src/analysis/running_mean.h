@@ -104,7 +104,8 @@ class WindowSummer {
 // that the compiler can vectorise: `body(t0, len, sums)` is called for consecutive blocks of the
 // events begin .. end - 1, with sums[k][i] the sum of channel k at event t0 + i, as T (float: the
 // single-precision form of `single`; double: the exact sum converted once; int64: exact). The
-// channels share h; h <= begin and end <= n - h must hold (the windows lie inside the channel).
+// channels share h; h <= begin and end <= n - h + 1 must hold (the windows lie inside the
+// channel).
 inline constexpr std::int64_t kSumBlock = 1024;
 
 namespace detail {
@@ -186,6 +187,21 @@ inline void hold_ends(std::span<std::int32_t> row, std::int64_t edge) {
   std::fill(row.end() - edge, row.end(), row[static_cast<std::size_t>(n - edge - 1)]);
 }
 
+// The acceleration family (static and dynamic acceleration, VeDBA and its kin, their smoothed
+// copies and squared deviations) takes its means at every event with a full window, h .. n - h
+// (the window of n - h ends on the last event): events h .. full_windows_end(n, h) - 1.
+inline std::int64_t full_windows_end(std::int64_t n, int h) { return n - h + 1; }
+
+// Gives the events before h the value at h and those after n - h the value at n - h: the ends of
+// a channel computed at every event with a full window. Nothing changes when the window does not
+// fit.
+inline void hold_ends_full(std::span<std::int32_t> row, std::int64_t h) {
+  const auto n = static_cast<std::int64_t>(row.size());
+  if (h <= 0 || 2 * h >= n) return;
+  std::fill(row.begin(), row.begin() + h, row[static_cast<std::size_t>(h)]);
+  std::fill(row.end() - (h - 1), row.end(), row[static_cast<std::size_t>(n - h)]);
+}
+
 // Exact window sums: out[t] = sum of in[t - h .. t + h - 1] for h <= t < n - h; other entries are
 // left as they are. `out` has in.size() entries. Resummed and ResummedSingle both sum exactly here.
 void window_sums_exact(std::span<const std::int32_t> in, int h, WindowSums how, std::span<std::int64_t> out);
@@ -195,5 +211,9 @@ void window_sums_single(std::span<const std::int32_t> in, int h, WindowSums how,
 
 // The integer running mean of `in` into `out` (same length, distinct): 0 outside h .. n - h - 1.
 void running_mean_integer(std::span<const std::int32_t> in, int w, WindowSums how, std::span<std::int32_t> out);
+
+// The same mean at every event with a full window, h .. n - h, and the ends held to it
+// (hold_ends_full); the whole row 0 when the window does not fit.
+void running_mean_integer_held(std::span<const std::int32_t> in, int w, WindowSums how, std::span<std::int32_t> out);
 
 }  // namespace trevant

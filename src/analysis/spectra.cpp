@@ -136,6 +136,17 @@ Spectrum channel_spectrum(std::span<const double> samples, const SpectrumSetting
   }
   out.peak_bin = peak;
   out.peak_hz = s.sampling_hz * static_cast<double>(peak) / static_cast<double>(N);
+  out.peak_amplitude = best;
+  out.searched_first = s.bin_min;
+  out.searched_last = static_cast<int>(std::min<std::int64_t>(s.bin_max, half - 1));
+  // A peak the sliders leave out: the largest bin above them, when it is larger.
+  for (std::int64_t k = std::max<std::int64_t>(s.bin_max + 1, 1); k < half; ++k) {
+    const double a = A[static_cast<std::size_t>(k)];
+    if (a > best && a > out.larger_above_amplitude) {
+      out.larger_above_amplitude = a;
+      out.larger_above_bin = static_cast<int>(k);
+    }
+  }
 
   // Band-pass around the peak.
   const std::int64_t lo = static_cast<std::int64_t>(peak) - s.band_half_width;
@@ -175,27 +186,59 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
   L = static_cast<int>(std::clamp<std::int64_t>(L, kSweepWindowMin, std::min<std::int64_t>(n, kSweepWindowMax)));
   const int N = get_next_power(L);
   const int h = L / 2;
+  // The events without a full window hold 0, not what an earlier sweep of another length left.
+  for (std::int64_t t = 0; t < n; t = t + 1 == h ? n - h : t + 1) {
+    freq[static_cast<std::size_t>(t)] = 0;
+    amp[static_cast<std::size_t>(t)] = 0;
+  }
   const int half = N / 2;
   const double scale = divisor != 0 ? 1.0 / divisor : 1.0;
   const double to_hz100 = sampling_hz / N * 100.0;
   std::unique_ptr<FftPlan> own;
-  FftPlan* plan = use == PlanUse::Reused ? &plans.get(N) : nullptr;
+  FftPlan* plan = nullptr;
+  const auto take_plan = [&](FftPlan& p) {
+    plan = &p;
+    // The plan's input may still hold the samples of whatever transform of this length ran
+    // before (a scrape grid, an earlier sweep of another window): the padding is set to 0 here,
+    // and the windows below write only their first L values, which the real-input transform
+    // leaves as they are.
+    auto in = plan->real_input();
+    std::fill(in.begin() + L, in.end(), 0.0);
+  };
+  if (use == PlanUse::Reused) take_plan(plans.get(N));
+  const auto sq = [](const std::complex<double>& x) { return x.real() * x.real() + x.imag() * x.imag(); };
   for (std::int64_t t = h; t < n - h; ++t) {
     if (use == PlanUse::PerEvent) {
       own = std::make_unique<FftPlan>(N);
-      plan = own.get();
+      take_plan(*own);
     }
     auto in = plan->real_input();
     const std::int32_t* src = source.data() + (t - h);
     for (int k = 0; k < L; ++k) in[static_cast<std::size_t>(k)] = src[k] * scale;
-    // The padding stays 0: only the first L values are ever written.
     plan->real_forward();
     const auto X = plan->real_output();
+    // The bins compared by their squared moduli; one square root, at the peak.
     int peak = 0;
-    double best = half > 1 ? std::abs(X[1]) : 0.0;
+    double best = half > 1 ? sq(X[1]) : 0.0;
     if (L > 10) {
-      for (int k = 1; k < half; ++k) {
-        const double a = std::abs(X[static_cast<std::size_t>(k)]);
+      // Two bins a step: one test of the larger of them against the best so far, which holds
+      // for nearly every pair once the peak is passed.
+      int k = 1;
+      for (; k + 1 < half; k += 2) {
+        const double a0 = sq(X[static_cast<std::size_t>(k)]), a1 = sq(X[static_cast<std::size_t>(k + 1)]);
+        if (std::max(a0, a1) > best) {
+          if (a0 > best) {
+            best = a0;
+            peak = k;
+          }
+          if (a1 > best) {
+            best = a1;
+            peak = k + 1;
+          }
+        }
+      }
+      for (; k < half; ++k) {
+        const double a = sq(X[static_cast<std::size_t>(k)]);
         if (a > best) {
           best = a;
           peak = k;
@@ -203,7 +246,7 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
       }
     }
     freq[static_cast<std::size_t>(t)] = trunc_to_i32(peak * to_hz100);
-    amp[static_cast<std::size_t>(t)] = trunc_to_i32(best * 10.0);
+    amp[static_cast<std::size_t>(t)] = trunc_to_i32(std::sqrt(best) * 10.0);
   }
 }
 

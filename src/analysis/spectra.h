@@ -39,7 +39,9 @@ class FftPlan {
   std::span<std::complex<double>> data();
   void forward();   // sign -1
   void backward();  // sign +1, not divided by N
-  // Real input: N values; after real_forward(), real_output() holds bins 0 .. N/2.
+  // Real input: N values; after real_forward(), real_output() holds bins 0 .. N/2. The values
+  // stay as the last user of this length left them (the transform does not change them): a
+  // transform of fewer than N samples sets the rest to 0 itself.
   std::span<double> real_input();
   std::span<const std::complex<double>> real_output() const;
   void real_forward();
@@ -99,6 +101,14 @@ struct Spectrum {
   int peak_bin = 0;
   double locked_height = 0;  // the plotted full-scale amplitude after the transform
   double peak_hz = 0;        // f p / N
+  double peak_amplitude = 0;  // A(p)
+  // The bins the peak was searched in: the lower slider's to the upper slider's, held to N/2 - 1
+  // (last < first when the sliders hold no bin of this transform).
+  int searched_first = 0, searched_last = 0;
+  // The largest bin above the searched ones (up to N/2 - 1) when its amplitude is larger than the
+  // peak's; 0 when there is none.
+  int larger_above_bin = 0;
+  double larger_above_amplitude = 0;
 };
 
 // The spectrum of `samples` (already in physical units). Needs at least one sample.
@@ -118,7 +128,7 @@ enum class PlanUse : std::uint8_t {
 
 // For h <= t < n - h (h = L / 2): the dominant bin of the L samples from t - h, zero-padded to
 // N = the next power of two of L. freq[t] = trunc(peak f / N x 100), amp[t] = trunc(peak
-// amplitude x 10). Events outside keep their values. `source` is divided by `divisor` first.
+// amplitude x 10). Events outside are 0. `source` is divided by `divisor` first.
 // L is held to 4 .. min(n, 65536).
 inline constexpr int kSweepWindowMin = 4, kSweepWindowMax = 65536;
 void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, double sampling_hz, FftPlans& plans,

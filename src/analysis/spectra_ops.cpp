@@ -126,6 +126,41 @@ void draw_amplitudes(cv::Mat& img, const std::vector<double>& A, int m, int M, d
   }
 }
 
+// "bin k", with its frequency f k / N once a spectrum of length N is drawn.
+std::string bin_text(const App& app, int k) {
+  const SpectraState& s = app.spectra;
+  std::string t = "bin " + std::to_string(k);
+  if (s.fft_spectrum_valid && s.fft_length > 0)
+    t += " (" + format_general(sampling_hz(app) * k / static_cast<double>(s.fft_length), 3) + " Hz)";
+  return t;
+}
+
+// The sliders' bins beside them.
+void show_slider_bins(App& app) {
+  SpectraState& s = app.spectra;
+  s.fft_slider_min_bin.set_text(bin_text(app, s.fft_slider_min.value()));
+  s.fft_slider_max_bin.set_text(bin_text(app, s.fft_slider_max.value()));
+}
+
+// The read-out of the bins searched, and of a larger peak above them: lines of text.
+std::vector<std::string> bins_searched_lines(const Spectrum& sp, double hz) {
+  const auto at = [&](int k) { return format_general(hz * k / static_cast<double>(sp.N), 3); };
+  std::vector<std::string> lines;
+  if (sp.searched_last < sp.searched_first) {
+    lines.push_back("No bin searched: the sliders lie above bin " + std::to_string(sp.N / 2 - 1));
+  } else {
+    lines.push_back("Peak searched in bins " + std::to_string(sp.searched_first) + " to " +
+                    std::to_string(sp.searched_last) + " (" + at(sp.searched_first) + " to " + at(sp.searched_last) +
+                    " Hz) of 1 to " + std::to_string(sp.N / 2 - 1));
+  }
+  if (sp.larger_above_bin > 0) {
+    const double ratio = sp.peak_amplitude > 0 ? sp.larger_above_amplitude / sp.peak_amplitude : 0.0;
+    lines.push_back("Larger peak above the sliders: bin " + std::to_string(sp.larger_above_bin) + ", " +
+                    at(sp.larger_above_bin) + " Hz" + (ratio > 0 ? ", " + format_general(ratio, 3) + " x" : std::string()));
+  }
+  return lines;
+}
+
 }  // namespace
 
 // --- Spectrum of the view.
@@ -148,6 +183,8 @@ void do_fft(App& app) {
       st.clear_channel(CH_FFT_CLEANED);
       s.fft_out_of_range.set_checked(true);
       s.fft_spectrum_valid = false;
+      s.fft_bins_searched.set_text("No spectrum: no bin searched");
+      show_slider_bins(app);
     }
     calculate_crossing_fft(app);
     return;
@@ -192,6 +229,11 @@ void do_fft(App& app) {
   s.fft_peak_T_Text.set_text(format_general(period_of(fr), 6));
   s.FFT_peak_per_min.set_text(format_general(fr * 60, 6) + " per minute");
   s.fft_freq.set_text(format_general(fr, 6));
+  const std::vector<std::string> searched = bins_searched_lines(sp, set.sampling_hz);
+  std::string searched_text;
+  for (const std::string& line : searched) searched_text += (searched_text.empty() ? "" : ". ") + line;
+  s.fft_bins_searched.set_text(searched_text);
+  show_slider_bins(app);
 
   // Drawing.
   SpectraImages& im = images(app);
@@ -208,6 +250,8 @@ void do_fft(App& app) {
   put_text(img, format_general(period_of(fr), 3) + " s", 200, 30, kReadoutColour);
   put_text(img, format_general(fr * 60, 3) + " per minute", 200, 45, kReadoutColour);
   put_text(img, "Peak amplitude: " + format_general(s.fft_locked_height, 6), 200, 60, kReadoutColour);
+  for (std::size_t i = 0; i < searched.size(); ++i)
+    put_text(img, searched[i], 10, 75 + 15 * static_cast<int>(i), i == 0 ? kReadoutColour : cv::Scalar(0, 200, 255));
 
   calculate_crossing_fft(app);
 }
@@ -712,6 +756,8 @@ void connect_spectra_handlers(App& app) {
     p->mainloop.update_fft_graph = true;
     p->mainloop.request_redraw();
   };
+  for (platform::TrackBar* slider : {&s.fft_slider_min, &s.fft_slider_max})
+    slider->changed.connect([p] { show_slider_bins(*p); });
   t.add_value(s.fft_slider_min, s.fft_slider_min_val, spectrum_again);
   t.add_value(s.fft_slider_max, s.fft_slider_max_val, spectrum_again);
   t.add_value(s.fft_window, s.fft_sb_val, spectrum_again);

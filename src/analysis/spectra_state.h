@@ -46,6 +46,10 @@ struct SpectraState {
   platform::Label FFT_peak_per_min;
   platform::TextBox fft_freq;                 // Hz
   platform::CheckBox fft_out_of_range;
+  // The sliders' bins beside them ("bin 300", with its frequency once a spectrum is drawn), and
+  // the bins the peak was searched in with a larger peak above them when there is one.
+  platform::Label fft_slider_min_bin, fft_slider_max_bin;
+  platform::Label fft_bins_searched;
   // --- Sweep.
   platform::TextBox fft_search_range;         // window length L, "200"
   platform::TextBox fft_sweep_smooth;         // "160"

@@ -87,7 +87,7 @@ void static_acceleration(App& app, WindowSums how) {
   const double two_h = 2.0 * h;
   for (int k = 0; k < 3; ++k) {
     std::int32_t* out = app.store.channel(CH_ACC_STATIC_X + k).data();
-    for_each_sum_block<float>(std::array{app.store.channel(CH_ACC_X + k).data()}, h, h, n - h, exact,
+    for_each_sum_block<float>(std::array{app.store.channel(CH_ACC_X + k).data()}, h, h, full_windows_end(n, h), exact,
                               [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
                                 const float* s = sums[0];
                                 std::int32_t* o = out + t0;
@@ -98,7 +98,7 @@ void static_acceleration(App& app, WindowSums how) {
                               });
   }
   // The ends hold the nearest full window's gravity, not a tag lying at the origin.
-  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) hold_ends(app.store.channel(c), h);
+  for (int c = CH_ACC_STATIC_X; c <= CH_ACC_STATIC_Z; ++c) hold_ends_full(app.store.channel(c), h);
 }
 
 double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -107,9 +107,10 @@ double vector_length_g(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 
 // The square of raw - mean in raw units (g x 4096), rounded and held to the int32 range (a
-// deviation beyond about 11.3 g gives the int32 maximum). Squared from the unrounded deviation:
-// truncating the deviation (or storing its square in g squared x 4096) lost the whole of a quiet
-// range's variance.
+// deviation beyond about 11.3 g gives the int32 maximum): the exported squared-deviation
+// columns. The range statistics do not sum these rounded squares (a deviation under 0.71 raw
+// units gives 0, and a resting tag's variance with it): they take the deviations exactly from the
+// series themselves (analysis/range_stats.h).
 std::int32_t squared_deviation(std::int32_t raw, double mean) {
   const double e = static_cast<double>(raw) - mean;
   return trunc_to_i32(std::min(e * e + 0.5, 2147483647.0));
@@ -197,7 +198,8 @@ void dynamic_block(App& app, WindowSums how) {
       for (int k = 0; k < 3; ++k)
         for (std::int64_t i = 0; i < len; ++i) m[k][i] = sums[k][i] / kG / two_h;
     };
-    for_each_sum_block<float>(std::array{ax, ay, az}, h, h, n - h, how,
+    const std::int64_t end = full_windows_end(n, h);
+    for_each_sum_block<float>(std::array{ax, ay, az}, h, h, end, how,
                               [&](std::int64_t t0, std::int64_t len, const float* const* sums) {
                                 alignas(64) float m[3][kSumBlock];
                                 means(t0, len, sums, m);
@@ -207,13 +209,13 @@ void dynamic_block(App& app, WindowSums how) {
     // The ends take the mean of the nearest full window, as the static acceleration holds it, so
     // the ends follow the same means as the rest of the split (raw = static + dynamic wherever the
     // static and VeDBA windows are equal) and VeDBA, ODBA and VeSBA follow from them.
-    for (const std::int64_t nearest : {static_cast<std::int64_t>(h), n - h - 1}) {
+    for (const std::int64_t nearest : {static_cast<std::int64_t>(h), end - 1}) {
       alignas(64) float m[3][kSumBlock];
       for_each_sum_block<float>(std::array{ax, ay, az}, h, nearest, nearest + 1, how,
                                 [&](std::int64_t t0, std::int64_t len, const float* const* sums) { means(t0, len, sums, m); });
-      const std::int64_t first = nearest == h ? 0 : n - h;
-      for (std::int64_t t0 = first; t0 < first + h; t0 += kSumBlock) {
-        const std::int64_t len = std::min<std::int64_t>(kSumBlock, first + h - t0);
+      const std::int64_t first = nearest == h ? 0 : end, last = nearest == h ? h : n;
+      for (std::int64_t t0 = first; t0 < last; t0 += kSumBlock) {
+        const std::int64_t len = std::min<std::int64_t>(kSumBlock, last - t0);
         alignas(64) float held[3][kSumBlock];
         for (int k = 0; k < 3; ++k) std::fill_n(held[k], len, m[k][0]);
         const float* rows[3] = {held[0], held[1], held[2]};
@@ -229,23 +231,24 @@ void dynamic_block(App& app, WindowSums how) {
     calc_smooth_odba(app, how);
   }
 
-  // Squared deviations of VeDBA, VeSBA and VeSBA+ from their running means: 0 over the first and
-  // the last whole window.
-  for (int c : {CH_ACTIVITY_WORK3, CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5}) clear_ends(st.channel(c), window);
+  // Squared deviations of VeDBA, VeSBA and VeSBA+ from their running means, at every event: the
+  // ends from the mean of the nearest full window, as the acceleration's.
+  for (int c : {CH_ACTIVITY_WORK3, CH_ACTIVITY_WORK4, CH_ACTIVITY_WORK5}) clear_ends(st.channel(c), h);
   {
     auto vs = st.channel(CH_MAG_VECSUM_SMOOTH);
     const auto w = static_cast<std::size_t>(std::min<std::int64_t>(window, n));
     std::fill(vs.begin(), vs.begin() + w, 0);
     std::fill(vs.end() - w, vs.end(), 0);
   }
-  if (n > 2 * static_cast<std::int64_t>(window)) {
+  if (window_fits(n, h)) {
     const double two_h = 2.0 * h;
+    const std::int64_t end = full_windows_end(n, h);
     // The three channels in one pass over the events, each deviation from the exact window sum.
     const std::array<const std::int32_t*, 3> from = {st.channel(CH_VEDBA).data(), st.channel(CH_VESBA).data(),
                                                      st.channel(CH_VESBA_PLUS).data()};
     const std::array<std::int32_t*, 3> to = {st.channel(CH_ACTIVITY_WORK3).data(), st.channel(CH_ACTIVITY_WORK4).data(),
                                              st.channel(CH_ACTIVITY_WORK5).data()};
-    for_each_sum_block<double>(from, h, window, n - window, how,
+    for_each_sum_block<double>(from, h, h, end, how,
                                [&](std::int64_t t0, std::int64_t len, const double* const* sums) {
                                  for (std::size_t k = 0; k < 3; ++k) {
                                    const double* s = sums[k];
@@ -254,6 +257,15 @@ void dynamic_block(App& app, WindowSums how) {
                                    for (std::int64_t i = 0; i < len; ++i) y[i] = squared_deviation(x[i], s[i] / two_h);
                                  }
                                });
+    for (const std::int64_t nearest : {static_cast<std::int64_t>(h), end - 1}) {
+      const std::int64_t first = nearest == h ? 0 : end, last = nearest == h ? h : n;
+      for_each_sum_block<double>(from, h, nearest, nearest + 1, how,
+                                 [&](std::int64_t, std::int64_t, const double* const* sums) {
+                                   for (std::size_t k = 0; k < 3; ++k)
+                                     for (std::int64_t t = first; t < last; ++t)
+                                       to[k][t] = squared_deviation(from[k][t], sums[k][0] / two_h);
+                                 });
+    }
   }
 
   calculate_activity(app);
@@ -304,10 +316,9 @@ void vector_sums(App& app) {
 void integer_smoothing(App& app, int from, int to, int window, WindowSums how) {
   // The integer form sums integers: both re-summing references sum exactly.
   const WindowSums exact = how == WindowSums::Sliding ? WindowSums::Sliding : WindowSums::Resummed;
-  running_mean_integer(app.store.channel(from), window, exact, app.store.channel(to));
   // The ends hold the nearest full window, as the other smoothed channels do: a 0 there read as
   // an animal at rest in the sums, the plots and the histograms.
-  hold_ends(app.store.channel(to), half_window(window));
+  running_mean_integer_held(app.store.channel(from), window, exact, app.store.channel(to));
 }
 
 // A smoothing box: bad or below 2 gives 2, above 200 gives 200.
@@ -374,7 +385,7 @@ void calc_smooth_vedba(App& app, WindowSums how) {
   a.vedba_smoothed_max_val = a.vedba_smoothed_min_val = 0;
   if (window_fits(n, h)) {
     auto ch = app.store.channel(CH_VEDBA_SMOOTH);
-    const auto [lo, hi] = std::minmax_element(ch.begin() + h, ch.end() - h);
+    const auto [lo, hi] = std::minmax_element(ch.begin() + h, ch.begin() + full_windows_end(n, h));
     a.vedba_smoothed_max_val = *hi / 4096.0;
     a.vedba_smoothed_min_val = *lo / 4096.0;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -29,6 +30,20 @@ class RangeStatsTest : public testing::Test {
     for (std::int64_t i = a; i <= b; ++i) s += st.at(c, i);
     return s;
   }
+  // The sum over a .. b of the squared deviations of channel c from its running mean with
+  // half-window h (events before h and after n - h take the nearest full window's mean).
+  double squared_deviations(int c, int h, std::int64_t a, std::int64_t b) const {
+    const std::int64_t n = st.target_events;
+    double s = 0;
+    for (std::int64_t t = a; t <= b; ++t) {
+      const std::int64_t m = std::clamp<std::int64_t>(t, h, n - h);
+      double w = 0;
+      for (std::int64_t k = m - h; k < m + h; ++k) w += st.at(c, k);
+      const double d = st.at(c, t) - w / (2.0 * h);
+      s += d * d;
+    }
+    return s;
+  }
   DataStore st;
 };
 
@@ -47,9 +62,9 @@ TEST_F(RangeStatsTest, MatchesDoubleReferenceAndTheLinesInEitherOrder) {
   EXPECT_NEAR(r.vedba_sum_value, sum(CH_VEDBA, a, b) / 4096, 1e-9);
   EXPECT_NEAR(r.mean_odba_sm_tb_Text, sum(CH_ODBA_SMOOTH, a, b) / 4096 / n, 1e-12);
   EXPECT_NEAR(r.mean_accys_tb_Text, sum(CH_ACC_STATIC_Y, a, b) / n / 4096, 1e-12);
-  // Variances in g squared: the acceleration's squared deviations are (4096 g) squared.
-  EXPECT_NEAR(r.var_accx, sum(CH_ACC_SUBMEAN_X, a, b) / n / (4096.0 * 4096.0), 1e-15);
-  EXPECT_NEAR(r.var_vedba, sum(CH_ACTIVITY_WORK3, a, b) / n / (4096.0 * 4096.0), 1e-15);
+  // Variances in g squared, about the running means over the VeDBA window (2 events here).
+  EXPECT_NEAR(r.var_accx, squared_deviations(CH_ACC_X, 1, a, b) / n / (4096.0 * 4096.0), 1e-12);
+  EXPECT_NEAR(r.var_vedba, squared_deviations(CH_VEDBA, 1, a, b) / n / (4096.0 * 4096.0), 1e-12);
   double lo = 1e300, hi = -1e300, cs = 0, sn = 0;
   for (std::int64_t i = a; i <= b; ++i) {
     lo = std::min(lo, double(st.at(CH_PRESSURE, i)));
@@ -97,7 +112,7 @@ TEST_F(RangeStatsTest, StaticWindowShortensTheStartAndARangeInsideItGivesWhatItH
 TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
   make(5 * SeriesBlocks::kBlock + 300);
   RangeSums sums;
-  sums.build(st);
+  sums.build(st, 20);
   ASSERT_TRUE(sums.built_for(st));
   constexpr std::int64_t B = SeriesBlocks::kBlock;
   struct Range {
@@ -117,6 +132,7 @@ TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
     in.values_slider_value = c.b;  // the lines in reverse order
     in.values2_slider_value = c.a;
     in.disp_heading_val = true;
+    in.deviation_window = 20;
     RangeStats direct, fast;
     const bool ok = calculate_vedba_sum(st, in, direct);
     ASSERT_EQ(calculate_vedba_sum(st, in, fast, &sums), ok);
@@ -125,6 +141,12 @@ TEST_F(RangeStatsTest, BlockSummariesGiveTheResultsOfAPassOverTheRange) {
     EXPECT_EQ(fast.acc_sm_vect_sum_plus_sum_value, direct.acc_sm_vect_sum_plus_sum_value);
     EXPECT_EQ(fast.mean_acczs_tb_Text, direct.mean_acczs_tb_Text);
     EXPECT_EQ(fast.var_animal_stat, direct.var_animal_stat);
+    EXPECT_EQ(fast.var_accy, direct.var_accy);
+    EXPECT_EQ(fast.mean_accz_tb_Text, direct.mean_accz_tb_Text);
+    EXPECT_EQ(fast.var_vedba, direct.var_vedba);
+    EXPECT_NEAR(direct.var_accy, squared_deviations(CH_ACC_Y, 10, direct.first, c.b) /
+                                     static_cast<double>(direct.count) / (4096.0 * 4096.0),
+                1e-9 * direct.var_accy);
     EXPECT_EQ(fast.min_pressure_sm_Text, direct.min_pressure_sm_Text);
     EXPECT_EQ(fast.max_pressure_Text, direct.max_pressure_Text);
     EXPECT_NEAR(fast.compass_heading_mean_text, direct.compass_heading_mean_text, 1e-9);

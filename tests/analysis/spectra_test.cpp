@@ -91,8 +91,9 @@ TEST(SpectraKernels, SweepAndScrapeGridEqualADirectDftPerWindow) {
   std::vector<std::int32_t> freq(300, -7), amp(300, -7);
   fft_sweep(src, 4096.0, L, 40.0, plans, freq, amp);
   for (int t = 0; t < 300; ++t) {
-    if (t < h || t >= 300 - h) {
-      EXPECT_EQ(freq[static_cast<std::size_t>(t)], -7);
+    if (t < h || t >= 300 - h) {  // no full window: 0, whatever the channel held before
+      EXPECT_EQ(freq[static_cast<std::size_t>(t)], 0);
+      EXPECT_EQ(amp[static_cast<std::size_t>(t)], 0);
       continue;
     }
     std::vector<double> w(static_cast<std::size_t>(L));

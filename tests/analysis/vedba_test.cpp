@@ -111,7 +111,7 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
   mark_all_changed();
   recalc_vedba(*app);
 
-  const int h = 40, w = 80;
+  const int h = 40;
   auto mean = [&](int c, std::int64_t t) {
     double s = 0;
     for (std::int64_t k = t - h; k < t + h; ++k) s += at(c, k);
@@ -122,8 +122,9 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
     SCOPED_TRACE(t);
     const std::int32_t x = at(CH_ACC_X, t);
     // Static, dynamic, VeDBA, ODBA, VeSBA from the definitions and from the analytic values. The
-    // first and last h events take the mean of the nearest full window.
-    const std::int64_t nearest = std::clamp<std::int64_t>(t, h, n - h - 1);
+    // events before h and after n - h (the last with a full window) take the mean of the nearest
+    // full window.
+    const std::int64_t nearest = std::clamp<std::int64_t>(t, h, n - h);
     double m[3], d2 = 0, od = 0, ms = 0;
     for (int k = 0; k < 3; ++k) {
       m[k] = mean(CH_ACC_X + k, nearest) / 4096;
@@ -152,23 +153,20 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
     const std::pair<int, int> smooth[] = {{CH_VEDBA, CH_VEDBA_SMOOTH}, {CH_ODBA, CH_ODBA_SMOOTH},
                                           {CH_VESBA, CH_VESBA_SMOOTH}, {CH_VESBA_PLUS, CH_VESBA_PLUS_SMOOTH}};
     for (const auto& [from, to] : smooth) {
-      if (t < 3 || t >= n - 3) {
-        ASSERT_EQ(at(to, t), at(to, std::clamp<std::int64_t>(t, 3, n - 4))) << to;  // the nearest full window
+      if (t < 3 || t > n - 3) {
+        ASSERT_EQ(at(to, t), at(to, std::clamp<std::int64_t>(t, 3, n - 3))) << to;  // the nearest full window
         continue;
       }
       std::int64_t s = 0;
       for (std::int64_t k = t - 3; k < t + 3; ++k) s += at(from, k);
       ASSERT_EQ(at(to, t), s / 6) << to;
     }
-    // Squared deviations of VeDBA, VeSBA and VeSBA+ over the VeDBA window, 0 in the first and last window.
+    // Squared deviations of VeDBA, VeSBA and VeSBA+ over the VeDBA window at every event, the
+    // ends from the nearest full window's mean.
     const std::pair<int, int> dev[] = {{CH_VEDBA, CH_ACTIVITY_WORK3}, {CH_VESBA, CH_ACTIVITY_WORK4},
                                        {CH_VESBA_PLUS, CH_ACTIVITY_WORK5}};
     for (const auto& [from, to] : dev) {
-      if (t < w || t >= n - w) {
-        ASSERT_EQ(at(to, t), 0) << to;
-        continue;
-      }
-      const double d = at(from, t) - mean(from, t);  // raw units: held as (g x 4096) squared
+      const double d = at(from, t) - mean(from, nearest);  // raw units: held as (g x 4096) squared
       ASSERT_TRUE(near(d * d, at(to, t))) << to;
     }
     // Smoothed magnetometer less the offsets (only X has one), over the magnetometer window of 10.
@@ -194,7 +192,7 @@ TEST_F(Vedba, EveryChannelEqualsADoublePrecisionReferenceFromTheDefinitions) {
     for (std::int64_t k = s; k < s + 30; ++k) sum += at(CH_VEDBA, k);
     for (std::int64_t k = s; k < s + 30; ++k) ASSERT_EQ(at(CH_ACTIVITY, k), sum);
   }
-  const auto smoothed = app->store.channel(CH_VEDBA_SMOOTH).subspan(3, n - 6);
+  const auto smoothed = app->store.channel(CH_VEDBA_SMOOTH).subspan(3, n - 5);
   EXPECT_DOUBLE_EQ(a().vedba_smoothed_max_val, *std::max_element(smoothed.begin(), smoothed.end()) / 4096.0);
   EXPECT_DOUBLE_EQ(a().vedba_smoothed_min_val, *std::min_element(smoothed.begin(), smoothed.end()) / 4096.0);
   EXPECT_EQ(a().textBox1.text(), "80");

@@ -224,8 +224,9 @@ TEST_F(TraceViewSettingsTest, RawIsStaticPlusDynamicAtEveryEventOfTheSplit) {
   const auto at = [&](int c, std::int64_t t) { return static_cast<double>(st.at(c, t)); };
   for (std::int64_t t = 0; t < n; ++t) {
     SCOPED_TRACE(t);
-    // The mean of the acceleration over the window of t, or of the nearest full window.
-    const std::int64_t c = std::clamp<std::int64_t>(t, h, n - h - 1);
+    // The mean of the acceleration over the window of t, or of the nearest full window (the last
+    // one, of event n - h, ends on the split's last event).
+    const std::int64_t c = std::clamp<std::int64_t>(t, h, n - h);
     double dyn2 = 0, odba = 0, static2 = 0;
     for (int k = 0; k < 3; ++k) {
       double sum = 0;
@@ -242,10 +243,11 @@ TEST_F(TraceViewSettingsTest, RawIsStaticPlusDynamicAtEveryEventOfTheSplit) {
     ASSERT_NEAR(at(CH_ODBA, t), odba, 3.0);
     ASSERT_NEAR(at(CH_VESBA, t), std::sqrt(static2), 2.0);
   }
-  // The smoothed VeDBA and ODBA hold the nearest full window at their ends (window 7: h = 3).
+  // The smoothed VeDBA and ODBA hold the nearest full window at their ends (window 7: h = 3; the
+  // last full window is that of n - 3).
   for (const int c : {CH_VEDBA_SMOOTH, CH_ODBA_SMOOTH})
-    for (const std::int64_t t : {std::int64_t{0}, std::int64_t{2}, n - 3, n - 1})
-      EXPECT_EQ(st.at(c, t), st.at(c, std::clamp<std::int64_t>(t, 3, n - 4))) << c << " " << t;
+    for (const std::int64_t t : {std::int64_t{0}, std::int64_t{2}, n - 2, n - 1})
+      EXPECT_EQ(st.at(c, t), st.at(c, std::clamp<std::int64_t>(t, 3, n - 3))) << c << " " << t;
   EXPECT_NE(st.at(CH_VEDBA, 0), 0) << "the card moves at its start";
 }
 

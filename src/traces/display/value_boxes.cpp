@@ -351,7 +351,7 @@ bool use_range_sums(const App& app, ValueBoxesState& s, std::int64_t range_event
   const bool rows_held = rows == 0 || s.differential_blocks.holds(data, st.target_events, rows);
   if (channels_held && rows_held) return true;
   if (range_events < kRangeSummariesFrom) return false;
-  if (!channels_held) s.range_sums.build(st);
+  if (!channels_held) s.range_sums.build(st, app.analysis.vedba_smoothing_actual_slider_val);
   if (!rows_held) s.differential_blocks.build(data, st.target_events, rows);
   return s.range_sums.built_for(st);
 }
@@ -376,6 +376,7 @@ void white_line_range_statistics(App& app, ValueBoxesState& s, bool blocked) {
   in.ground_pressure = ground_pressure;
   in.which_3d_show_2d_trace = app.builders.which_3d_show_2d_trace;
   in.disp_heading_val = s.disp_heading_val;
+  in.deviation_window = app.analysis.vedba_smoothing_actual_slider_val;
   calculate_vedba_sum(app.store, in, s.range, blocked ? &s.range_sums : nullptr);
 }
 
@@ -445,6 +446,7 @@ RangeStats range_statistics_over(const App& app, std::int64_t first, std::int64_
   in.disp_press_metres_val = s && s->disp_press_metres_val;
   in.ground_pressure = ground_pressure;
   in.disp_heading_val = true;
+  in.deviation_window = app.analysis.vedba_smoothing_actual_slider_val;
   RangeStats r;
   if (!calculate_vedba_sum(app.store, in, r)) r.count = 0;
   return r;
