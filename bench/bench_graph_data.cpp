@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unistd.h>
 
@@ -46,16 +47,15 @@ void BM_GraphDataAllocateFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphDataAllocateFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A split store with the 13 channels of the writes faulted in.
-trevant::DataStore& written_store() {
-  static trevant::DataStore st = [] {
-    trevant::DataStore s;
-    s.target_events = static_cast<std::int64_t>(kEvents);
-    s.graph_data = trevant::ZeroedArray<std::int32_t>(store_values());
-    for (int c = 0; c < 13; ++c) std::ranges::fill(s.channel(c), 1);
-    return s;
-  }();
-  return st;
+// A split store of the benchmark's own with the 13 channels of the writes faulted in. Each
+// benchmark makes its own: once anything follows a store's write log it stays followed, so a
+// store shared between benchmarks would give a figure that depends on the order they run in.
+std::unique_ptr<trevant::DataStore> written_store() {
+  auto s = std::make_unique<trevant::DataStore>();
+  s->target_events = static_cast<std::int64_t>(kEvents);
+  s->graph_data = trevant::ZeroedArray<std::int32_t>(store_values());
+  for (int c = 0; c < 13; ++c) std::ranges::fill(s->channel(c), 1);
+  return s;
 }
 
 void write_through_at(benchmark::State& state, trevant::DataStore& st) {
@@ -68,19 +68,23 @@ void write_through_at(benchmark::State& state, trevant::DataStore& st) {
   state.SetItemsProcessed(state.iterations() * n * 13);
 }
 
-void BM_EventWritesThroughAt(benchmark::State& state) { write_through_at(state, written_store()); }
+// Nothing follows this store's write log: as in a split's decode before the first redraw, or in a
+// program that shows no trace picture.
+void BM_EventWritesThroughAt(benchmark::State& state) { write_through_at(state, *written_store()); }
 BENCHMARK(BM_EventWritesThroughAt)->Unit(benchmark::kMillisecond);
 
-// The same once something follows the log (the trace painter's envelopes of a shown split).
+// The same once something follows the log: after the first redraw of a shown split (the trace
+// painter's envelopes follow it), every write through at() is logged for the rest of the program.
 void BM_EventWritesThroughAtFollowed(benchmark::State& state) {
-  trevant::DataStore& st = written_store();
-  (void)st.follow_writes();
-  write_through_at(state, st);
+  const auto st = written_store();
+  (void)st->follow_writes();
+  write_through_at(state, *st);
 }
 BENCHMARK(BM_EventWritesThroughAtFollowed)->Unit(benchmark::kMillisecond);
 
 void BM_EventWritesThroughSpans(benchmark::State& state) {
-  trevant::DataStore& st = written_store();
+  const auto store = written_store();
+  trevant::DataStore& st = *store;
   const auto n = static_cast<std::int64_t>(kEvents);
   for (auto _ : state) {
     std::span<std::int32_t> ch[13];

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -139,11 +140,14 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
   double first_ms = 0, warm_ms = 0;
   double faults[2] = {0, 0}, steps[2][kTimed] = {};
   for (auto _ : state) {
-    // Per load: its time, its minor faults, then the times of the steps.
-    double ms[2][2 + kTimed] = {};
-    const bool got = run_in_child(std::span<double>(&ms[0][0], 2 * (2 + kTimed)), [&](std::span<double>) {
+    // Per load, one after the other: its time, its minor faults, then the times of the steps.
+    constexpr std::size_t kRow = 2 + kTimed;
+    std::array<double, 2 * kRow> flat{};
+    const auto row = [&flat](std::size_t load) { return std::span<double, kRow>(flat.data() + load * kRow, kRow); };
+    const bool got = run_in_child(flat, [&](std::span<double>) {
       Rig rig(18519);
-      for (auto& m : ms) {
+      for (std::size_t load = 0; load < 2; ++load) {
+        const std::span<double, kRow> m = row(load);
         const double f0 = minor_faults();
         const auto t0 = std::chrono::steady_clock::now();
         rig.load();
@@ -157,12 +161,12 @@ void BM_FirstLoadInAFreshProcess(benchmark::State& state) {
       state.SkipWithError("no pipe or fork, or the child process failed");
       return;
     }
-    state.SetIterationTime(ms[0][0] / 1000.0);
-    first_ms += ms[0][0];
-    warm_ms += ms[1][0];
-    for (int l = 0; l < 2; ++l) {
-      faults[l] += ms[l][1];
-      for (std::size_t k = 0; k < kTimed; ++k) steps[l][k] += ms[l][2 + k];
+    state.SetIterationTime(row(0)[0] / 1000.0);
+    first_ms += row(0)[0];
+    warm_ms += row(1)[0];
+    for (std::size_t l = 0; l < 2; ++l) {
+      faults[l] += row(l)[1];
+      for (std::size_t k = 0; k < kTimed; ++k) steps[l][k] += row(l)[2 + k];
     }
   }
   const auto n = static_cast<double>(state.iterations());

@@ -42,13 +42,16 @@ as_registered bench_mainloop 'BM_FirstLoadInAFreshProcess' '_median'
 echo "# the same with memory nearly full and the rest in pieces (holds all but 4.5 GiB for a few seconds; skipped"
 echo "#   when the machine cannot spare it): goal first_over_warm <= 2, first_compact_stalls 0"
 as_registered bench_mainloop 'BM_FirstLoadWithMemoryNearlyFull' '_median'
-echo "# readers writing event by event (.old 606,600 records, finger 1 M, .brs 1 M): goal <= 1.05 x the build before"
-row bench_whole_file_inputs 'BM_OldReader|BM_FingerReader|BM_BrsBlocks'
-echo "# warm load of a 1,000,000-event split: goal at most 0.6 x 400-440 ns/event (counters ns_per_event, cpu_ns_per_event)"
+echo "# 13 channels x 1,000,000 events written event by event through at(), as the readers write, against the same"
+echo "#   writes through spans taken once: goal <= 1.05 x while nothing follows the write log (a split not yet drawn);"
+echo "#   once a split has been drawn the log is followed for the store's life (...Followed); each benchmark has a store"
+echo "#   of its own"
+row bench_graph_data 'BM_EventWritesThrough'
+echo "# warm load of a 1,000,000-event split: goal at most 240 ns/event of CPU (counters ns_per_event, cpu_ns_per_event)"
 as_registered bench_mainloop 'BM_LoadMillionEventSplit' '^BM_'
 echo "# load of a 1,000,000-event split with 8 instances present against without: goal rebuild_over_load <= 1"
 as_registered bench_mainloop 'BM_LoadSplitWithInstancesAgainstWithout' '^BM_'
-echo "# FFT sweep, 1,000,000 events, window 200, against the build before's |Re X| sweep in turns: goal today_over_re_x <= 1"
+echo "# FFT sweep, 1,000,000 events, window 200, against a sweep comparing |Re X| of each bin, in turns: goal today_over_re_x <= 1"
 row bench_spectra 'BM_SweepAgainstTheBuildsBefore'
 echo "# KML export / one buffered write of its bytes: goal <= 3 x"
 row bench_gps 'BM_KmlExport|BM_BufferedWriteOfKmlSize'
@@ -73,7 +76,7 @@ row bench_instance_drawing 'BM_Histogram3d50Cubed'
 echo "# scene, menu of an engaged XYZ plot, ball and dead-reckoning view (and the XYZ plot's while the hovered row"
 echo "#   changes every frame): goal >= 100 frames/s each"
 row bench_instance_menus 'BM_MenuOf'
-echo "# scene, 18 instances of 10,000 points with their labels and the engaged instance's menu: goal >= 1.5 x 27.6 frames/s"
+echo "# scene, 18 instances of 10,000 points with their labels and the engaged instance's menu: goal >= 41.4 frames/s"
 row bench_instance_drawing 'BM_EighteenInstancesOf10000PointsWithLabels'
 echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"
 as_registered bench_mainloop 'BM_SceneOfEightDemoCardInstances' '^BM_'

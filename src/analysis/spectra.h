@@ -185,9 +185,11 @@ struct ScrapeGrid {
   std::vector<double> fft_integral;    // per row
 };
 
-// Rows r with window start p = start + r s while p < stop and the window lies in the source:
-// cells (r, c) = |X(c)| of the w samples from p (divided by `divisor`), c = 1 .. w/2 (the bins
-// above w/2 mirror these and are not kept); column 0 is 0. vedba_smoothed(r) = the sum of vedba / 4096 over the s events from start + r s - s/2.
+// Rows r with window start p = start + r s while the whole window p .. p + w - 1 lies within
+// start .. stop (both inclusive) and within the source: cells (r, c) = |X(c)| of the w samples
+// from p (divided by `divisor`), c = 1 .. w/2 (the bins above w/2 mirror these and are not kept);
+// column 0 is 0. vedba_smoothed(r) = the sum of vedba / 4096 over the s events from
+// start + r s - s/2 (those inside vedba_smooth), divided by the largest row's sum.
 // The caller checks the size with scrape_grid_too_large first; throws std::bad_alloc when the
 // memory cannot be had.
 ScrapeGrid scrape_grid(std::span<const std::int32_t> source, double divisor, std::span<const std::int32_t> vedba_smooth,
@@ -200,7 +202,8 @@ double scrape_integral(ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int
 // The grid CSV: "Frequency," then the frequency of each column c0 .. c1 (c f / w, held to the
 // grid's columns) and a comma, "VeDBA,FFT trace integral,"; one line per row r0 .. r1: the event
 // its window starts at, the cells of those columns (8 significant digits), VeDBA and integral,
-// each followed by a comma; then a single ",".
+// each followed by a comma (rows r0 .. r1, held to the grid). A grid without columns gives the
+// header alone.
 std::string scrape_grid_csv(const ScrapeGrid& g, std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1,
                             double sampling_hz);
 

@@ -180,9 +180,16 @@ void clear_and_regenerate_channel78_with_sorted_bookmarks(App& app) {
 
 void fill_bookmarker_channel_with_markers(App& app, std::int64_t split) {
   app.trace("fill_bookmarker_channel_with_markers");
-  write_marker_channels(app.bookmarks.store.items, app.bookmarks.bookmark_categ_2d_enabled, split_window(app, split),
+  const BookmarkState& bm = app.bookmarks;
+  write_marker_channels(bm.store.items, bm.bookmark_categ_2d_enabled, split_window(app, split),
                         channel(app, CH_BOOKMARK_NUMBER), channel(app, CH_BOOKMARK_LINES),
                         channel(app, CH_BOOKMARK_CATEGORY));
+  // The markers carry each bookmark's own colour; with the traces coloured by category the colour
+  // strip shows the categories' colours, as a load leaves it (a colour set, a bookmark added or
+  // removed between loads left the bookmarks' own colours in the strip).
+  if (app.display.colour_2D_by_category_cb_val)
+    write_line_colours(bm.store.items, bm.bookmark_categ_2d_enabled, true, bm.bookmark_categ_colour_array,
+                       split_window(app, split), channel(app, CH_BOOKMARK_LINES), channel(app, CH_BOOKMARK_CATEGORY));
 }
 
 void fill_bookmark_lines(App& app, std::int64_t split) {

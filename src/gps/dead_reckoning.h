@@ -79,8 +79,9 @@ struct DeadReckoningSettings {
   bool gps_ground_truth_marked_events = false;  // dr_gps_ground_truth_marked_events
   std::int32_t gps_ground_truth_value = 1;      // dr_gps_ground_truth_value
   bool gps_link_extremes = false;               // the first fix of the range is the first present fix
-  // dr_gps_corr_start_at_first_gps with dr_inherit_last_gps, dr_gps_correction and
-  // dr_overlay_gps all on: the track begins at the range's first GPS point, from its fix.
+  // dr_gps_corr_start_at_first_gps with dr_inherit_last_gps and dr_gps_correction on (whether the
+  // fixes are drawn over the track plays no part): the track begins at the range's first GPS
+  // point, from its fix.
   bool start_at_first_gps = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "traces/display/install.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
 #include "vis3d/builders/dotplot.h"
@@ -496,6 +498,45 @@ TEST_F(BookmarkOpsTest, ThePostLoadPipelineCarriesTheBookmarkSteps) {
     if (s.name.find("bookmark") != std::string::npos && s.run) s.run(*app);
   EXPECT_EQ(ch(CH_BOOKMARK_NUMBER), (V{0, 1, 1, 0, 0, 0, 0, 2, 2, 0}));
   EXPECT_EQ(ch(CH_BOOKMARKS), (V{0, 0, 255, 255, 255, 255, 255, 0, 0, 0}));
+}
+
+// "Colour by category" and a category's colour set with "Set" reach the bookmark colour strip at
+// once (it showed the bookmarks' own colours until the next load); the bookmark's own colour shows
+// there while the traces are not coloured by category.
+TEST_F(BookmarkOpsTest, TheCategoryColourSetReachesTheColourStripWhenColouringByCategory) {
+  install_trace_display(*app);  // "Colour by category" and its cache, as the program has them
+  load(1);
+  BookmarkState& bm = app->bookmarks;
+  bm.bookmark_combo_x.set_text("10");
+  bm.bookmark_combo_y.set_text("20");
+  bm.bookmark_combo_z.set_text("30");
+  ASSERT_TRUE(append_bookmark(*app, 3, 5, 2, kBookmarkCountLimitMessage));
+  const std::int32_t own = ch(CH_BOOKMARK_LINES)[4];
+  struct Case {
+    bool by_category;
+    const char* rgb[3];
+  };
+  for (const Case& c : {Case{true, {"200", "100", "50"}}, Case{false, {"1", "2", "3"}}}) {
+    SCOPED_TRACE(c.by_category ? "by category" : "by bookmark");
+    app->display.colour_2D_by_category_cb.set_checked(c.by_category);
+    app->mainloop.control_caches.run_pass();
+    ASSERT_EQ(app->display.colour_2D_by_category_cb_val, c.by_category);
+    // The switch alone rewrites the strip.
+    const auto& held = bm.bookmark_categ_colour_array[2];
+    EXPECT_EQ(ch(CH_BOOKMARK_LINES)[4], c.by_category ? held[0] + 256 * held[1] + 65536 * held[2] : own);
+    bm.bookmark_category_combo.set_selected_index(2);
+    bm.bookmark_categ_combo_x.set_text(c.rgb[0]);
+    bm.bookmark_categ_combo_y.set_text(c.rgb[1]);
+    bm.bookmark_categ_combo_z.set_text(c.rgb[2]);
+    bm.bookmarking_categ_colours_set.click();
+    EXPECT_EQ(bm.bookmark_categ_colour_array[2], (std::array<std::int32_t, 3>{std::stoi(c.rgb[0]), std::stoi(c.rgb[1]),
+                                                                                std::stoi(c.rgb[2])}));
+    const V lines = ch(CH_BOOKMARK_LINES);
+    const std::int32_t want =
+        c.by_category ? std::stoi(c.rgb[0]) + 256 * std::stoi(c.rgb[1]) + 65536 * std::stoi(c.rgb[2]) : own;
+    for (const int e : {3, 4, 5}) EXPECT_EQ(lines[static_cast<std::size_t>(e)], want) << e;
+    EXPECT_EQ(lines[6], 0);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -282,6 +283,59 @@ TEST_F(EllipsoidApp, FullMagnetometryOffsetsAtLoad) {
   EXPECT_EQ(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x.size(), 2u);
   EXPECT_EQ(c.ellipsoid.all_mag_array_single_size, 4);
   EXPECT_EQ(c.ellipsoid.mag_sphere_synth.size(), 5304u * 3);
+}
+
+// "Apply to dataset" scales each of X and Z against Y about the offsets by the ratio of the
+// ellipsoid's radii in the boxes, the longer of each pair down to the shorter. The radii the split
+// has (Y the shortest) make it a sphere; radii the other way round would flatten it further: that
+// is refused with a message and the channels stay.
+TEST_F(EllipsoidApp, ApplyToDatasetScalesTheAxesOrRefusesToFlattenTheField) {
+  CalibrationState& c = app->calibration;
+  EllipsoidWork& w = c.ellipsoid;
+  // An ellipsoid along the axes, semi-axes 0.65, 0.4 and 0.5 gauss, about the offsets in force.
+  for (std::int64_t i = 0; i < kEvents; ++i) {
+    const double t = static_cast<double>(i) / (kEvents - 1);
+    const double z = 1 - 2 * t, r = std::sqrt(std::max(0.0, 1 - z * z)), a = 60 * M_PI * t;
+    const double p[3] = {0.65 * r * std::cos(a), 0.4 * r * std::sin(a), 0.5 * z};
+    for (int k = 0; k < 3; ++k) {
+      const auto v = static_cast<std::int32_t>(kCentre[k] + p[k] * 4096);
+      for (int ch : {CH_MAG_X, CH_MAG_RAW_X, CH_MAG_MEDIAN_X, CH_MAG_UNDO_X}) app->store.at(ch + k, i) = v;
+    }
+  }
+  c.geomag_offset_x_tb.set_text("300");
+  c.geomag_offset_y_tb.set_text("-500");
+  c.geomag_offset_z_tb.set_text("800");
+  c.geomag_offset_set_button.click();
+  const auto loaded_x = channel(CH_MAG_X), loaded_y = channel(CH_MAG_Y), loaded_z = channel(CH_MAG_Z);
+  const double before = spread();
+  struct Case {
+    const char* radii[3];
+    bool applied;
+  };
+  const Case cases[] = {{{"0.4", "0.65", "0.5"}, false}, {{"0.65", "0.4", "0.5"}, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.radii[0]) + " " + k.radii[1] + " " + k.radii[2]);
+    w.geomag_ellipsoid_maxx_tb.set_text(k.radii[0]);
+    w.geomag_ellipsoid_maxy_tb.set_text(k.radii[1]);
+    w.geomag_ellipsoid_maxz_tb.set_text(k.radii[2]);
+    w.geomag_ellipsoid_values_set_button.click();
+    const std::size_t messages = dialogs.messages().size();
+    w.button4.click();
+    const bool refused = dialogs.messages().size() > messages &&
+                         dialogs.messages().back().find("The axis scaling was not applied") != std::string::npos;
+    EXPECT_EQ(refused, !k.applied);
+    if (!k.applied) {
+      EXPECT_EQ(channel(CH_MAG_X), loaded_x);
+      EXPECT_EQ(channel(CH_MAG_Y), loaded_y);
+      EXPECT_EQ(channel(CH_MAG_Z), loaded_z);
+    } else {
+      EXPECT_LT(spread(), before / 5) << before;
+      EXPECT_EQ(channel(CH_MAG_Y), loaded_y) << "Y is the axis the others are matched to";
+      // An event on the X axis now lies at Y's radius.
+      const std::int64_t e = kEvents / 2 - 1;
+      EXPECT_NEAR(std::hypot(app->store.at(CH_MAG_X, e) - 300.0, app->store.at(CH_MAG_Y, e) + 500.0), 0.4 * 4096, 0.02 * 4096);
+    }
+  }
 }
 
 }  // namespace

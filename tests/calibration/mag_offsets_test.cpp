@@ -418,5 +418,74 @@ TEST_F(MagOffsetApp, ScaleFactorsAndSpeedSensorOffsets) {
   EXPECT_EQ(app->store.at(CH_SPEED_MAG_SUM, 1), 300);
 }
 
+// "Copy Acc channels data --> Mag channels": the magnetometer takes the accelerometer's values
+// event for event (a tag whose magnetometer was logged in the accelerometer's place), its derived
+// channels follow, and the user is told.
+TEST_F(MagOffsetApp, CopyAccToMagPutsTheAccelerometerIntoTheMagnetometer) {
+  make_split(300);
+  const double centre[3] = {0, 0, 0};
+  sphere(centre, 2000, 300);
+  for (std::int64_t i = 0; i < 300; ++i)
+    for (int k = 0; k < 3; ++k)
+      app->store.at(CH_ACC_X + k, i) = app->store.at(CH_ACC_RAW_X + k, i) = static_cast<std::int32_t>(1000 * k + i);
+  app->calibration.transfer_acc_to_mag_button.click();
+  for (int k = 0; k < 3; ++k)
+    for (const std::int64_t i : {0, 150, 299}) EXPECT_EQ(app->store.at(CH_MAG_X + k, i), 1000 * k + i) << k << " " << i;
+  EXPECT_TRUE(dialogs.was_shown("Acc transferred to Mag channels"));
+  // The normalised channels follow the copied values: unit vectors along them.
+  const double x = app->store.at(CH_MAG_NORM_X, 150), y = app->store.at(CH_MAG_NORM_X + 1, 150),
+               z = app->store.at(CH_MAG_NORM_X + 2, 150);
+  EXPECT_NEAR(x / std::sqrt(x * x + y * y + z * z), 150 / std::sqrt(150.0 * 150 + 1150.0 * 1150 + 2150.0 * 2150), 0.01);
+  EXPECT_GT(app->mainloop.redraw_screen, 0);
+}
+
+// "MagY clean": the button switches the clean-up and reloads the split; the load's scale step
+// puts every Y reading below -10000 (a dropped-out sensor) back on the sphere of 0.545 gauss
+// about the offsets in force, below the centre, in the channel and its raw copy; Y readings above
+// the cut stay, and a reading whose X and Z lie outside that sphere gets the centre's Y.
+TEST_F(MagOffsetApp, MagYCleanPutsDroppedOutYReadingsBackOnTheSphere) {
+  make_split(8);
+  CalibrationState& c = app->calibration;
+  c.geomag_offset_x_tb.set_text("100");
+  c.geomag_offset_y_tb.set_text("200");
+  c.geomag_offset_z_tb.set_text("300");
+  c.geomag_offset_set_button.click();
+  constexpr double kUnit = 4096;
+  struct Case {
+    double gx, gz;
+    std::int32_t y;         // as read
+    std::int32_t y_after;   // after the clean-up
+  };
+  const Case cases[] = {
+      {0.3, 0.2, -30000, static_cast<std::int32_t>(-std::sqrt(0.297025 - 0.09 - 0.04) * kUnit + 200)},
+      {0.0, 0.0, -10001, static_cast<std::int32_t>(-0.545 * kUnit + 200)},
+      {0.3, 0.2, -10000, -10000},  // at the cut: kept
+      {0.1, 0.1, 1500, 1500},
+      {0.6, 0.3, -20000, 200},  // X and Z alone beyond the sphere
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    const auto e = static_cast<std::int64_t>(i);
+    app->store.at(CH_MAG_X, e) = app->store.at(CH_MAG_RAW_X, e) = static_cast<std::int32_t>(k.gx * kUnit + 100);
+    app->store.at(CH_MAG_Z, e) = app->store.at(CH_MAG_RAW_Z, e) = static_cast<std::int32_t>(k.gz * kUnit + 300);
+    app->store.at(CH_MAG_Y, e) = app->store.at(CH_MAG_RAW_Y, e) = k.y;
+  }
+  app->mainloop.load_new_data = false;
+  c.clean_mag_y_button.click();
+  EXPECT_TRUE(c.clean_mag_y_data_val);
+  EXPECT_TRUE(app->mainloop.load_new_data) << "the split is loaded again with the clean-up";
+  LoopStep* step = find_step(app->mainloop.post_load_pipeline, "acc_scale_factors");
+  ASSERT_TRUE(step && step->run);
+  step->run(*app);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto e = static_cast<std::int64_t>(i);
+    EXPECT_NEAR(app->store.at(CH_MAG_Y, e), cases[i].y_after, 2) << "case " << i;
+    EXPECT_EQ(app->store.at(CH_MAG_RAW_Y, e), app->store.at(CH_MAG_Y, e)) << "case " << i;
+  }
+  // Pressed again, the clean-up is off for the next load.
+  c.clean_mag_y_button.click();
+  EXPECT_FALSE(c.clean_mag_y_data_val);
+}
+
 }  // namespace
 }  // namespace trevant

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -126,6 +127,33 @@ TEST(BatchExport, SaveAllSplitsNumbersPastEarlierOutputsAndSaysWhatItWrote) {
   EXPECT_TRUE(dialogs.was_shown(summary)) << (dialogs.messages().empty() ? "" : dialogs.messages().back());
   EXPECT_EQ(batch_summary(std::vector<std::string>{"a_data_2.txt"}, std::vector<std::int64_t>{3, 5}, "/f"),
             "Save all splits: 1 of 3 splits written in /f: a_data_2.txt. Not saved: splits 3, 5.");
+}
+
+// "Save all splits" saves each split's statistics and cumulative heading over its whole view: the
+// white lines go to the view's two ends before each split is written, wherever the user left them.
+TEST(BatchExport, SaveAllSplitsPutsTheWhiteLinesAtTheViewsEnds) {
+  CardLoop c;
+  c.load_card("400");
+  App& app = c.app;
+  app.exporting.save_between_white_lines_cb.set_checked(false);
+  app.exporting.save_split_cb.set_checked(true);
+  app.overlay.values_slider.set_value(30);
+  app.overlay.values2_slider.set_value(60);
+  c.loop.run_pass();
+  ASSERT_EQ(app.overlay.values_slider_value, 30);
+  ASSERT_EQ(app.overlay.values2_slider_value, 60);
+  app.exporting.save_all_data.click();
+  std::vector<std::pair<std::int32_t, std::int32_t>> lines, ends;
+  for (int i = 0; i < 40 && (app.mainloop.load_and_save_all_data || app.exporting.export_all_data_running); ++i) {
+    const std::string counter = app.display.split_counter.text();
+    c.loop.run_pass();
+    if (app.display.split_counter.text() == counter) continue;  // no split written in this pass
+    lines.emplace_back(app.overlay.values_slider_value, app.overlay.values2_slider_value);
+    ends.emplace_back(0, app.mainloop.Right_extreme_value - app.mainloop.Left_extreme_value);
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines, ends);
+  EXPECT_GT(ends.front().second, 60);
 }
 
 // A configuration loaded before any file showed the file it was saved with (its events, splits,

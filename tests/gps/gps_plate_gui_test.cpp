@@ -55,9 +55,10 @@ TEST(GpsPlateGui, TickingTheBoxShowsThePlateOnScreenAndItsCloseButtonSwitchesItO
   auto* window = static_cast<QWidget*>(cvGetWindowHandle(kGpsWindow));
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(test::wait_for([&] { return window->isVisible(); }));
-  QTest::qWait(300);
+  const QRect screen_area(0, 0, test::GuiSession::kScreenWidth, test::GuiSession::kScreenHeight);
+  EXPECT_TRUE(test::wait_for([&] { return screen_area.contains(window->frameGeometry()); }));
   const QRect frame = window->frameGeometry();
-  EXPECT_TRUE(QRect(0, 0, test::GuiSession::kScreenWidth, test::GuiSession::kScreenHeight).contains(frame))
+  EXPECT_TRUE(screen_area.contains(frame))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     EXPECT_TRUE(screen->grabWindow(0).save(QString::fromStdString((test::test_output_folder() / "gps_plate.png").string())));

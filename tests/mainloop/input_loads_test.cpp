@@ -2,8 +2,10 @@
 // channels its writer put in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,12 @@
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/input_ops.h"
+#include "input/raw_reader.h"
 #include "mainloop/main_loop.h"
 #include "app/mainloop_state.h"
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
+#include "support/byte_writer.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "support/small_files.h"
@@ -438,6 +442,93 @@ TEST_F(InputLoadsTest, ASplitLoadKeepsTheWholeTrackAndShowsTheNewSplitInTheSplit
   app->vis3d.rebuild_instance(*app, 1);  // built afresh from split 2
   EXPECT_EQ(points(n), loaded);
 }
+
+// An undersampled .raw file ("RU") asks whether to make the smoothed magnetometer channels. "No"
+// loads the file's own smoothed channels as they are (the median filter and the pressure smoothing
+// do not run on a file that is already a sampling of them); "Yes" makes them again from the load.
+TEST_F(InputLoadsTest, AnUndersampledRawFileAsksWhetherToSmoothAndNoKeepsTheFilesChannels) {
+  constexpr std::int32_t kEvents = 60, kFileSmooth = 777;
+  const std::vector<int> channels = raw_block_channels(RawMagic::RU);
+  test::ByteWriter w;
+  w.text("RU").i32_le(kEvents);
+  for (const int c : channels)
+    for (std::int32_t i = 0; i < kEvents; ++i) {
+      std::int32_t v = 0;
+      if (c == CH_PRESSURE) v = 1000 + 400 * (i % 5);
+      else if (c == CH_PRESSURE_SMOOTH) v = kFileSmooth;
+      else if (c == CH_SECOND) v = i % 60;
+      else if (c == CH_HOUR) v = 10;
+      else if (c == CH_DAY) v = 3;
+      else if (c <= CH_MAG_Z) v = 100 * c + i;
+      w.i32_le(v);
+    }
+  const auto path = dir.file("under.raw");
+  w.save(path);
+  struct Case {
+    bool answer;
+    bool undersampled;
+    bool keeps_file_smoothing;
+  };
+  for (const Case& k : {Case{false, true, true}, Case{true, false, false}}) {
+    SCOPED_TRACE(k.answer ? "Yes" : "No");
+    choose(path, app->io.select_file_by_type_button_raw);
+    const std::size_t asked_before = dialogs.questions().size();
+    dialogs.yes_no_answers.push_back(k.answer);
+    app->io.eventsperfile.set_text("1000");
+    app->io.convertnow.click();
+    ASSERT_EQ(app->mainloop.phase, LoopPhase::Loading);
+    for (int i = 0; i < 50 && app->mainloop.phase != LoopPhase::Polling; ++i) loop->run_pass();
+    ASSERT_EQ(app->mainloop.phase, LoopPhase::Polling);
+    ASSERT_EQ(app->store.target_events, kEvents);
+    const std::vector<std::string> q = dialogs.questions();
+    ASSERT_EQ(q.size(), asked_before + 1);
+    EXPECT_EQ(q.back(), kRawUndersampledQuestion);
+    EXPECT_EQ(dialogs.unanswered, 0);
+    EXPECT_EQ(app->analysis.undersampled_raw, k.undersampled);
+    EXPECT_EQ(at(CH_PRESSURE, 3), 1000 + 400 * 3);
+    bool all_file = true;
+    for (std::int64_t e = 0; e < kEvents; ++e) all_file = all_file && at(CH_PRESSURE_SMOOTH, e) == kFileSmooth;
+    EXPECT_EQ(all_file, k.keeps_file_smoothing);
+  }
+}
+
+// Sectors a card marks as written after a power failure of its SD card: the load ends with one
+// message that counts them (the split's first sector aside, which a reset before the recording
+// marks), and the reset channel marks their events; a card without them loads without a word.
+struct SdResetCase {
+  std::vector<std::int64_t> marked;  // sectors with the reset byte set
+  const char* says;                  // the message's end, or nothing
+};
+class SdResetLoad : public InputLoadsTest, public testing::WithParamInterface<SdResetCase> {};
+
+TEST_P(SdResetLoad, ALoadTellsHowManySdCardPowerFailsItsSplitHolds) {
+  const SdResetCase& c = GetParam();
+  test::CardImageBuilder card(test::CardLayoutKind::SWx);
+  card.structure_code("SWL").uniform_clock(8, 0, 0, 40).data(10).sector_hook(
+      [&c](std::span<std::uint8_t, 512> sector, std::int64_t n) {
+        if (std::find(c.marked.begin(), c.marked.end(), n) != c.marked.end()) sector[511] = 1;
+      });
+  const auto path = dir.file("card.txt");
+  card.write(path);
+  choose(path, app->io.select_file_by_type_button_txt);
+  ASSERT_EQ(app->io.textBox2.text(), path.string()) << (dialogs.messages().empty() ? "" : dialogs.messages().back());
+  load("100000");
+  std::int64_t marked_events = 0;
+  for (std::int64_t e = 0; e < app->store.target_events; ++e) marked_events += at(CH_SD_RESET, e) == 1 ? 1 : 0;
+  EXPECT_EQ(marked_events, static_cast<std::int64_t>(c.marked.size()) * 54) << "the reset channel marks the sectors' events";
+  std::vector<std::string> resets;
+  for (const std::string& m : dialogs.messages())
+    if (m.rfind(kSdCardResetsMessage, 0) == 0) resets.push_back(m);
+  if (!c.says) {
+    EXPECT_TRUE(resets.empty()) << resets.front();
+  } else {
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets.front(), std::string(kSdCardResetsMessage) + c.says);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cards, SdResetLoad,
+                         testing::Values(SdResetCase{{}, nullptr}, SdResetCase{{3, 7}, "2 fails"},
+                                         SdResetCase{{0, 4}, "1 fails"}));
 
 }  // namespace
 }  // namespace trevant

@@ -199,9 +199,10 @@ TEST(MainLoopGui, APumpRunsNoPassAndLetsInputReachOnlyItsWidget) {
   qt::pump_window_events(&scene);
   EXPECT_EQ(app.mainloop.passes, passes);
   EXPECT_TRUE(in_scene.isChecked());
-  QTest::qWait(50);
+  // Back in the event loop the pass that fell due runs (however busy the machine); the click
+  // elsewhere was dropped by the pump, not merely left queued.
+  EXPECT_TRUE(test::wait_for([&] { return app.mainloop.passes > passes; }));
   EXPECT_FALSE(elsewhere.isChecked());
-  EXPECT_GT(app.mainloop.passes, passes);
 }
 
 TEST(MainLoopGui, ThePassTimerSleepsWhileIdleAndWakesOnInputChangesAndActivities) {
@@ -241,10 +242,8 @@ TEST(MainLoopGui, ThePassTimerSleepsWhileIdleAndWakesOnInputChangesAndActivities
   app.mainloop.request_redraw();
   shell.main_loop().request_redraw();
   app.display.colour_2D_by_category_cb.set_checked(!app.display.colour_2D_by_category_cb.checked());
-  QTest::qWait(200);
   const std::int64_t running = app.mainloop.passes;
-  QTest::qWait(200);
-  EXPECT_GT(app.mainloop.passes, running + 5);
+  EXPECT_TRUE(test::wait_for([&] { return app.mainloop.passes > running + 5; }));
   EXPECT_FALSE(driver.sleeping());
   busy = false;
   EXPECT_TRUE(test::wait_for([&] { return driver.sleeping(); }, 5000));

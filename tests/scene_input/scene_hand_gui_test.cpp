@@ -233,9 +233,9 @@ TEST(SceneHandGui, ANewBallSettlesWithTheMouseStill) {
   // With the mouse still the loop keeps passing, each pass a step: the morph moves on by itself.
   // A morph lasts about 0.6 s of frames, so where one frame takes that long (a loaded machine
   // under the sanitizers) it has ended with its first frame.
-  QTest::qWait(1000);
   if (start < 100) {
-    EXPECT_GT(ball.transition_progress, start) << "the morph stalls while the mouse is still";
+    EXPECT_TRUE(test::wait_for([&] { return ball.transition_progress > start; }))
+        << "the morph stalls while the mouse is still";
   }
   EXPECT_TRUE(test::wait_for([&ball] { return ball.transition_progress >= 100; }, 60000));
   // Once settled, nothing draws.

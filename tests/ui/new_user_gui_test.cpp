@@ -54,8 +54,7 @@ bool page_tab_takes_a_click(QWidget& window, int index) {
   QTabBar* bar = tabs->tabBar();
   const QPoint centre = bar->mapTo(&window, bar->tabRect(index).center());
   click_at(window, centre);
-  QTest::qWait(20);
-  return tabs->currentIndex() == index;
+  return test::wait_for([&] { return tabs->currentIndex() == index; });
 }
 
 TEST(NewUserGui, APageTabTakesAClickAfterEveryKindOfGpsLoad) {
@@ -82,7 +81,6 @@ TEST(NewUserGui, APageTabTakesAClickAfterEveryKindOfGpsLoad) {
   for (const Load& l : loads) {
     s.dialogs.file_answers.push_back(l.file);
     l.press();
-    QTest::qWait(50);
     EXPECT_TRUE(page_tab_takes_a_click(window, tab)) << l.what;
     tab = tab == 1 ? 2 : 1;
   }
@@ -105,7 +103,13 @@ TEST(NewUserGui, EveryImageWindowIsInsideTheScreenAndStaysWhereTheUserPutItAcros
   test::GuiSession s;
   ASSERT_TRUE(s.exposed);
   ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
-  QTest::qWait(200);
+  // The window system places and frames the windows in its own time.
+  const auto all_inside = [] {
+    const std::vector<QWidget*> shown = image_windows();
+    return shown.size() >= 3 &&
+           std::all_of(shown.begin(), shown.end(), [](QWidget* w) { return kScreen.contains(w->frameGeometry()); });
+  };
+  EXPECT_TRUE(test::wait_for(all_inside));
   std::vector<QWidget*> windows = image_windows();
   ASSERT_GE(windows.size(), 3u);
   for (QWidget* w : windows) {
@@ -147,7 +151,15 @@ TEST(NewUserGui, AfterALoadEveryImageWindowsTopIsInSightAndEachComesBackToTheFro
   test::GuiSession s;
   ASSERT_TRUE(s.exposed);
   ASSERT_TRUE(s.load_demo_card(0.5, "20000"));
-  QTest::qWait(500);
+  // The window system places, frames and stacks the windows in its own time.
+  const auto tops_in_sight = [] {
+    const std::vector<QWidget*> shown = image_windows();
+    return shown.size() >= 4 && std::all_of(shown.begin(), shown.end(), [](QWidget* w) {
+             const QRect f = w->frameGeometry();
+             return kScreen.contains(f) && on_top_at(w, f.topLeft() + QPoint(12, 4));
+           });
+  };
+  EXPECT_TRUE(test::wait_for(tops_in_sight));
   std::vector<QWidget*> windows = image_windows();
   ASSERT_GE(windows.size(), 4u) << "trace images 1 and 2, the values overlay and the spectrum";
   QWidget* drawing = nullptr;
@@ -200,10 +212,9 @@ TEST(NewUserGui, TheInputOutputPageStaysReachableWithThe3dViewShown) {
   QWidget& window = s.shell->main_window();
   app.render.go_3d.click();
   if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
-  QTest::qWait(200);
   QWidget* panel = window.findChild<QWidget*>("opengl_panel_cover");
   ASSERT_NE(panel, nullptr);
-  ASSERT_GT(panel->height(), 0);
+  ASSERT_TRUE(test::wait_for([panel] { return panel->height() > 0; }));
   app.main_window.tabControl1.set_selected_index(0);
   app.main_window.tabControl2.set_selected_index(app.main_window.tabControl2.page_index("tab_file_select"));
   auto* scroll = window.findChild<QScrollArea*>("tab_file_select_scroll");
@@ -212,7 +223,11 @@ TEST(NewUserGui, TheInputOutputPageStaysReachableWithThe3dViewShown) {
     auto* w = window.findChild<QWidget*>(name);
     ASSERT_NE(w, nullptr) << name;
     scroll->ensureWidgetVisible(w);
-    QTest::qWait(20);
+    const auto on_top = [&] {
+      QWidget* t = window.childAt(w->mapTo(&window, w->rect().center()));
+      return t == w || w->isAncestorOf(t);
+    };
+    EXPECT_TRUE(test::wait_for(on_top, 3000)) << name;
     const QPoint centre = w->mapTo(&window, w->rect().center());
     QWidget* top = window.childAt(centre);
     EXPECT_TRUE(top == w || w->isAncestorOf(top)) << name << " lies under "
@@ -266,8 +281,7 @@ TEST(NewUserGui, ThePagesTakeTheScreensHeightAndStayWhereTheUserClicked) {
   QTest::qWait(20);
   const int at = scroll->verticalScrollBar()->value();
   QTest::mouseClick(set, Qt::LeftButton, {}, set->rect().center());
-  QTest::qWait(50);
-  EXPECT_FALSE(s.app().derived.keller_depth_choice_panel.visible());
+  EXPECT_TRUE(test::wait_for([&s] { return !s.app().derived.keller_depth_choice_panel.visible(); }));
   EXPECT_LE(scroll->verticalScrollBar()->value(), at) << "the page ran on to a later box";
   window.grab().save(QString::fromStdString((test::test_output_folder() / "new_user_pages_height.png").string()));
 }
@@ -327,7 +341,8 @@ TEST(ScreenFit, APlacedImageWindowThatGrowsIsMovedBackInsideTheScreen) {
     windows.move("drawing", c.at.x(), c.at.y());
     windows.resize("drawing", c.grown.width(), c.grown.height());
     ASSERT_TRUE(test::wait_for([&] { return window->size() == c.grown; }, 3000));
-    QTest::qWait(400);
+    // The move back inside follows the grown size's own event.
+    EXPECT_TRUE(test::wait_for([&] { return kScreen.contains(window->frameGeometry()); }));
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(kScreen.contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x " << frame.height();
     if (!c.moves) {

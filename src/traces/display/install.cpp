@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/channel_table.h"
+#include "bookmarks/bookmark_ops.h"
 #include "input/input_state.h"
 #include "app/mainloop_state.h"
 #include "platform/control_cache.h"
@@ -280,7 +281,12 @@ void register_settings(App& app) {
   cache_setting(app, d.bookmark_limit_lines_cb, d.bookmark_limit_lines_cb_val);
   cache_setting(app, d.bookmark_enhance_cb, d.bookmark_enhance_cb_val);
   cache_setting(app, d.colour_2D_by_bookmark_cb, d.colour_2D_by_bookmark_cb_val);
-  cache_setting(app, d.colour_2D_by_category_cb, d.colour_2D_by_category_cb_val);
+  // The bookmark colour strip takes the categories' colours or the bookmarks' own: rewritten at
+  // once, as a load writes it, not left to the next load.
+  app.mainloop.control_caches.add_checked(d.colour_2D_by_category_cb, d.colour_2D_by_category_cb_val, [&app] {
+    if (app.store.split_ready()) fill_bookmarker_channel_with_markers(app, loaded_split(app));
+    app.mainloop.request_redraw();
+  });
   cache_setting(app, d.gridlines_view_cb, d.gridlines_view_cb_val);
   cache_setting(app, d.gridlines_view_acc_cb, d.gridlines_view_acc_cb_val);
   cache_setting(app, d.gridlines_view_vedba_cb, d.gridlines_view_vedba_cb_val);

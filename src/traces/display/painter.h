@@ -99,8 +99,10 @@ struct RecordedTrace {
   cv::Mat* img[2] = {nullptr, nullptr};
   cv::Scalar col[2];
 };
-// Columns of the bands a redraw's records are drawn in: 192 bytes of a row, three whole cache lines
-// (no two threads write into one).
+// Columns of the bands a redraw's records are drawn in: 192 bytes of a row. Where a row's bytes
+// (3 x width) are a multiple of 64 and the image starts on a cache line, that is three whole cache
+// lines and no two threads write into one; otherwise two neighbouring bands share the cache line at
+// their edge (slower writes there, the same pixels).
 inline constexpr int kReplayBand = 64;
 // Draws the records one after another, each as a ColumnPen of its images, colours and thickness
 // would. Runs of one-pixel records that draw into the same one or two images, 8-bit three-channel
@@ -174,8 +176,9 @@ inline int trace_x(std::int64_t i, std::int64_t l, std::int64_t target_range, in
 
 // Lowest and highest of the series events p + k x s, k = k0 .. k1, of phase p (s the envelope's
 // stride; the range holds at least one whole base block), as far as y_of (monotone) shows them.
-// First the whole blocks of the coarsest level that has one inside the range (at most 15 of them,
-// side by side), then the two ends outside them: an end is looked into (the whole blocks of the
+// First the whole blocks of the coarsest level that has one inside the range (side by side; at
+// most 14 of them, since the range holds no whole block of the level above and so lies within two
+// of those), then the two ends outside them: an end is looked into (the whole blocks of the
 // next finer level inside it, and so on down to its events) only where the block around it
 // reaches past the extremes so far by a different y. Otherwise the end's events, lying within
 // that block's extremes, cannot move y_of of either extreme (nor can they once later blocks

@@ -130,6 +130,43 @@ TEST_F(BackgroundsTest, BookmarkShadingFillsRunsAndAnOverlapIsWhite) {
   EXPECT_EQ(px(img1(), (x1 + x2) / 2, 80), bgr(0, 0, 0));
 }
 
+// "Highlight inbetweeners" shades the stretches between bookmarks (where the bookmarks channel
+// holds 255), each with its limit lines, in place of the bookmarks themselves; off, the bookmarks
+// are shaded and the stretches between them are not.
+TEST_F(BackgroundsTest, HighlightInbetweenersShadesTheStretchesBetweenBookmarksInsteadOfThem) {
+  MainLoopState& ml = app->mainloop;
+  ml.bookmark_start = 61;
+  ml.bookmark_stop = 100;
+  for (std::int64_t i = 200; i < 400; ++i) at(CH_BOOKMARK_NUMBER, i) = 1;
+  for (std::int64_t i = 400; i < 600; ++i) at(CH_BOOKMARKS, i) = 255;
+  for (std::int64_t i = 600; i < 800; ++i) at(CH_BOOKMARK_NUMBER, i) = 2;
+  const int b1 = trace_x(200, 0, 1000, 200), b2 = trace_x(399, 0, 1000, 200);
+  const int g1 = trace_x(400, 0, 1000, 200), g2 = trace_x(599, 0, 1000, 200);
+  const cv::Vec3b limit = bgr(255, 165, 30), black = bgr(0, 0, 0);
+  auto* box = app->controls.find_as<platform::CheckBox>("bookmarking_inbetweeners");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "Highlight inbetweeners");
+  struct Case {
+    bool on;
+    cv::Vec3b bookmark_middle, gap_middle, gap_edge;
+  };
+  for (const Case& c : {Case{true, black, entry(58), limit}, Case{false, entry(58), black, black}}) {
+    SCOPED_TRACE(c.on ? "on" : "off");
+    box->set_checked(c.on);
+    app->mainloop.control_caches.run_pass();
+    ASSERT_EQ(app->display.bookmarking_inbetweeners_val, c.on);
+    for (const bool raw : {false, true}) {
+      clear_images();
+      if (raw) display_raw_data(*app);
+      else display_undersampled_data(*app);
+      EXPECT_EQ(px(img1(), (b1 + b2) / 2, 80), c.bookmark_middle) << raw;
+      EXPECT_EQ(px(img1(), (g1 + g2) / 2, 80), c.gap_middle) << raw;
+      EXPECT_EQ(px(img2(), (g1 + g2) / 2, 80), c.gap_middle) << raw;
+      EXPECT_EQ(px(img1(), g1, 80), c.gap_edge) << raw;
+    }
+  }
+}
+
 TEST_F(BackgroundsTest, BookmarkColourStripTakesTheColourOfTheBookmarkLines) {
   // Packed as red + 256 green + 65536 blue: red 12, green 11, blue 10.
   for (std::int64_t i = 0; i < 1000; ++i) at(CH_BOOKMARK_LINES, i) = 0x0A0B0C;

@@ -49,7 +49,6 @@ TEST(TraceDisplayGui, DemoCardShowsColouredTracesTimeBarsAndBookmarks) {
   EXPECT_EQ(app.store.at(CH_BOOKMARK_NUMBER, n / 4 + 10), 65535);
   app.mainloop.redraw_screen = 1;
   ASSERT_TRUE(test::wait_for([&] { return app.mainloop.redraw_screen == 0; }));
-  QTest::qWait(200);
 
   const cv::Mat& drawing = app.mainloop.images->ptr;
   const auto& table = app.display.colourscheme_2d_array;

@@ -73,8 +73,8 @@ TEST(MouseInputGui, ClicksWheelAndTheAltStandInReachTheTraceWindow) {
   EXPECT_GE(ml.Left_extreme_value, 0);
   EXPECT_LT(ml.Right_extreme_value, app.store.target_events);
   // The window shows the whole new trace image at its own scale: no zoom of the picture.
-  QTest::qWait(100);
-  EXPECT_LT(shown_difference(picture, ml.images->ptr), 4.0);
+  EXPECT_TRUE(test::wait_for([&] { return shown_difference(picture, ml.images->ptr) < 4.0; }))
+      << shown_difference(picture, ml.images->ptr);
 
   // Holding A stands in for Alt: Shift + left becomes Shift + Alt + left, which moves both white
   // lines to the mouse keeping their distance, instead of moving the values overlay there.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -21,6 +22,7 @@
 #include "support/test_app.h"
 #include "traces/display/install.h"
 #include "app/overlay_state.h"
+#include "input/input_state.h"
 #include "vis3d/builders/builders_state.h"
 
 namespace trevant {
@@ -285,6 +287,49 @@ TEST_F(ValueBoxesTest, ProcessedDifferentialRowsAreReadInTheirOwnUnits) {
   EXPECT_EQ(v[1], -7 / 8.0);
   EXPECT_EQ(v[2], (4 - 5 + 6 - 7) / 8.0 / 4.0);
   EXPECT_EQ(v[3], (4 + 5 + 6 + 7) / 8.0 / 4.0);
+}
+
+// The pressure at each white line, raw and smoothed: bar x 1000 (the channel / 100000) without
+// "Metres?"; with it, a Keller depth sensor's metres (/ 10000) or, for a barometric sensor, the
+// altitude from the ground pressure typed on the derived channels' page (1000 when it is no number).
+TEST_F(ValueBoxesTest, PressureAtTheLinesInBarsMetresOfDepthOrMetresOfAltitude) {
+  split(20);
+  app->store.at(CH_PRESSURE, 4) = 95000000;
+  app->store.at(CH_PRESSURE_SMOOTH, 4) = 90000000;
+  app->store.at(CH_PRESSURE, 12) = 100000000;
+  app->store.at(CH_PRESSURE_SMOOTH, 12) = 101325000;
+  lines(4, 12);
+  const auto altitude = [](double p, double p0) { return 44330.0 * (1.0 - std::pow(p / p0, 0.19029495718363465)); };
+  struct Case {
+    const char* what;
+    bool metres, keller;
+    const char* ground;
+    double left, left_smooth, right, right_smooth;
+  };
+  const Case cases[] = {
+      {"bars", false, false, "1013.25", 950, 900, 1000, 1013.25},
+      {"bars, depth sensor", false, true, "1013.25", 950, 900, 1000, 1013.25},
+      {"altitude", true, false, "1013.25", altitude(950, 1013.25), altitude(900, 1013.25), altitude(1000, 1013.25), 0},
+      {"altitude, ground no number", true, false, "sea", altitude(950, 1000), altitude(900, 1000), 0,
+       altitude(1013.25, 1000)},
+      {"depth", true, true, "1013.25", 9500, 9000, 10000, 10132.5},
+  };
+  auto* metres = app->controls.find_as<platform::CheckBox>("disp_press_metres");
+  ASSERT_NE(metres, nullptr);
+  EXPECT_EQ(metres->text(), "Metres?");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->io.keller = c.keller;  // as the card's header sets it for a depth sensor
+    app->derived.ground_pressure.set_text(c.ground);
+    metres->set_checked(c.metres);
+    app->mainloop.control_caches.run_pass();
+    pass();
+    EXPECT_NEAR(field("press_val_Text"), c.left, 1e-6);
+    EXPECT_NEAR(field("press_sm_val_Text"), c.left_smooth, 1e-6);
+    EXPECT_NEAR(field("press2_val_Text"), c.right, 1e-6);
+    EXPECT_NEAR(field("press2_sm_val_Text"), c.right_smooth, 1e-6);
+  }
+  EXPECT_GT(altitude(950, 1013.25), 500);  // the formula climbs as the pressure falls
 }
 
 }  // namespace

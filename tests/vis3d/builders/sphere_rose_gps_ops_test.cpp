@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/channels.h"
 #include "gps/fix_table.h"
 #include "gps/gps_state.h"
 #include "input/input_state.h"
@@ -20,6 +21,7 @@
 #include "support/test_app.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
+#include "traces/display/view_range.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/legacy_views.h"
@@ -288,6 +290,52 @@ TEST_F(SphereRoseGpsOpsTest, TheBallAndOrientationColourHooksFillTheirArrays) {
   EXPECT_EQ(s.osphere_array_colour_full.size(), 4u * 300);
   EXPECT_EQ(s.osphere_array_colour[0], 1.0);  // not coloured by a channel: white
   EXPECT_EQ(app->vis3d.older.osphere_col_R_stop_tb.text(), "1");
+}
+
+// The older sky-scraper, once calculated and shown, counts the events of the view: a move of the
+// view (its right end dragged) and a change of its marked-event choice rebuild its layers at once,
+// to what "Adjust range" gives for the same view and choice.
+TEST_F(SphereRoseGpsOpsTest, TheOlderSkyScraperFollowsTheViewAndItsMarkedEventChoice) {
+  for (std::int64_t i = 0; i < 300; ++i) app->store.at(CH_MARKED_EVENTS, i) = i < 120 ? 2 : 0;
+  reset_slider_bars(*app);  // as the load leaves the view's bars: the whole split
+  Older3dPages& o = app->vis3d.older;
+  LegacyViewsState& s = app->builders.legacy;
+  o.sky_scraper_calculate.click();
+  ASSERT_GT(s.buildings, 0);
+  // A main-loop pass's control checks: the main table and the older pages' own.
+  const auto pass = [&] {
+    app->mainloop.control_caches.run_pass();
+    LoopStep* older = find_step(app->mainloop.per_pass_checks, "urchin_controls_checks");
+    ASSERT_TRUE(older && older->run);
+    older->run(*app);
+  };
+  ASSERT_TRUE(o.opengl_even_sphere.checked()) << "shown once calculated";
+  pass();
+  ASSERT_TRUE(o.opengl_even_sphere_val);
+  const auto adjusted = [&] {
+    const auto kept = s.sky_sphere;
+    o.sky_scraper_adjust_range.click();
+    const auto fresh = s.sky_sphere;
+    s.sky_sphere = kept;
+    return fresh;
+  };
+  const auto whole = s.sky_sphere;
+
+  app->display.Right_extreme.set_value(100);
+  update_slider_bar_checkboxes(*app);
+  ASSERT_EQ(app->mainloop.Right_extreme_value, 100);
+  const auto narrowed = s.sky_sphere;
+  EXPECT_NE(narrowed, whole) << "the layers still count the whole split";
+  EXPECT_EQ(narrowed, adjusted());
+
+  app->display.Right_extreme.set_value(299);
+  update_slider_bar_checkboxes(*app);
+  o.opengl_even_sphere_by_marked_events_combo.set_selected_index(1);  // marked-event value 2
+  o.opengl_even_sphere_by_marked_events_cb.set_checked(true);
+  pass();
+  const auto marked = s.sky_sphere;
+  EXPECT_NE(marked, whole) << "the layers still count the unmarked events";
+  EXPECT_EQ(marked, adjusted());
 }
 
 }  // namespace

@@ -423,6 +423,45 @@ TEST(GpsGraph, TheViewsFixNumbersAreTableRowsPlusOneAndTheSinglePointIsHeld) {
   }
 }
 
+// "Centralise" with "Auto scale" fits the fixes in the view to the box (their own extents);
+// "Centralise" alone keeps the whole track's scale and moves the drawn fixes to the middle, their
+// lowest on the floor; "Auto scale" alone, or the whole track, draws at the whole track's scale.
+TEST(GpsGraph, CentraliseAndAutoScaleFitTheViewsFixes) {
+  const auto t = fixes({{0, 0, 0}, {1, 1, 10}, {2, 2, 20}, {3, 3, 30}, {4, 4, 40}});
+  struct Case {
+    const char* what;
+    bool centralise, auto_scale, full;
+    double x[3], z[3];  // of the drawn fixes 2, 3 and 4 (table rows 1 to 3); y = x here
+  };
+  const double h = 1.0;  // the creation's vertical scale of 100 %
+  const Case cases[] = {
+      {"neither", false, false, false, {-0.5, 0, 0.5}, {0.25 * h, 0.5 * h, 0.75 * h}},
+      {"auto scale alone", false, true, false, {-0.5, 0, 0.5}, {0.25 * h, 0.5 * h, 0.75 * h}},
+      {"centralise alone", true, false, false, {-0.5, 0, 0.5}, {0, 0.25 * h, 0.5 * h}},
+      {"both", true, true, false, {-1, 0, 1}, {0, 0.5 * h, h}},
+      {"both, whole track", true, true, true, {-0.5, 0, 0.5}, {0.25 * h, 0.5 * h, 0.75 * h}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Visualisation v;
+    assign_creation_values(v);
+    ASSERT_EQ(v.gps_vertical_scale, 100);
+    v.gps_centralise = c.centralise;
+    v.gps_auto_scale = c.auto_scale;
+    v.gps_toggle_full_gps = c.full;
+    GpsGraphRows rows;
+    const GpsGraphBounds b = build_gps_graph({t, 5, 2, 4}, v, rows);
+    EXPECT_EQ(b.gps_long_fact, 1.0);
+    EXPECT_EQ(b.gps_lat_fact, 1.0);
+    const std::size_t first = c.full ? 1 : 0;  // the whole track draws from table row 0
+    for (std::size_t r = 0; r < 3; ++r) {
+      EXPECT_NEAR(rows.position[3 * (first + r)], c.x[r], 1e-9) << r;
+      EXPECT_NEAR(rows.position[3 * (first + r) + 1], c.x[r], 1e-9) << r;
+      EXPECT_NEAR(rows.position[3 * (first + r) + 2], c.z[r], 1e-9) << r;
+    }
+  }
+}
+
 TEST(GpsGraph, NoFixOrOneFixHasADefinedResult) {
   Visualisation v;
   assign_creation_values(v);

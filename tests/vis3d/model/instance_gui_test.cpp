@@ -55,8 +55,9 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
   ASSERT_TRUE(test::wait_for([&] { return show->isVisible(); }, 2000));
   QTest::mouseClick(show, Qt::LeftButton);
   if (!app.render.render3d) SKIP_OR_FAIL_ON_CI("no GL context here");
-  // The instance system's scene is drawn on request only.
-  QTest::qWait(100);
+  // The instance system's scene is drawn on request only: after the owed first frame, the frames
+  // counted below are the requests' own.
+  ASSERT_TRUE(test::wait_for([&] { return app.render.frames_drawn >= 1; }));
 
   int frames = app.render.frames_drawn;
   app.vis3d.scene.which_3d_main_menu_x = 160;
@@ -95,8 +96,7 @@ TEST(InstancesGui, TheMouseOnTheGlWindowLightsAGlobalButtonAndARightClickOpensTh
   qt::COpenGL* gl = host->widget();
   ASSERT_NE(gl, nullptr);
   ASSERT_TRUE(test::wait_for([&] { return gl->isVisible(); }, 2000));
-  QTest::qWait(100);
-  EXPECT_GE(app.render.frames_drawn, 1);  // the owed first frame
+  EXPECT_TRUE(test::wait_for([&] { return app.render.frames_drawn >= 1; }));  // the owed first frame
   const QImage before = gl->grabFramebuffer();
 
   // Global button 4 (background), in pixels of the 320 x 200 window.
@@ -149,8 +149,7 @@ TEST(InstancesGui, PressingTheInstanceSystemButtonLeavesTheThreeDViewPageWhereIt
   ASSERT_TRUE(in_sight());
 
   QTest::mouseClick(button, Qt::LeftButton);
-  QTest::qWait(50);
-  EXPECT_EQ(button->text().toStdString(), "Instance 3D system: on");
+  EXPECT_TRUE(test::wait_for([button] { return button->text() == "Instance 3D system: on"; }));
   EXPECT_TRUE(app.render.render3d);
   EXPECT_EQ(bar->value(), down);
   EXPECT_TRUE(in_sight());
