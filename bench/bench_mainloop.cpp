@@ -805,7 +805,8 @@ BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)
 //   scene_frame_ms     a whole frame of the scene before the click;
 //   grow_ms            the press on the add menu's row: the new instance grown to its full size
 //                      (grow_frames frames); grow_over_scene = grow_ms / scene_frame_ms (goal at
-//                      most 2);
+//                      most 2); grow_besides_frames_ms what the press spends besides its frames
+//                      (the last frame's cost taken for each);
 //   build_ms           the release, which builds the new instance and draws it;
 //   line_up_ms         press and release on "Line up": every instance at its place (line_up_frames
 //                      frames); line_up_over_scene = line_up_ms / scene_frame_ms (goal at most 2).
@@ -824,15 +825,20 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
     for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
   };
   const double half_width = scene_half_width(1111, 500);
-  double scene_ms = 0, grow_ms = 0, grow_frames = 0, build_ms = 0, line_up_ms = 0, line_up_frames = 0;
+  double scene_ms = 0, grow_ms = 0, grow_frames = 0, grow_besides_frames_ms = 0, build_ms = 0, line_up_ms = 0,
+         line_up_frames = 0;
   long rounds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     scene_ms += ms_since(t0);
-    // The add menu, opened by a right click below the instances' rows, left of the menus.
-    SceneMouse m = mouse_at({-1.0, -1.25}, kMouseRight);
+    // The add menu, opened by a right click on the black at the view's lower right corner, below
+    // the engaged instance's menu.
+    SceneMouse m;
+    m.x = 1105;
+    m.y = 497;
+    m.buttons = kMouseRight;
     panel1_MouseDown(app, m);
     panel1_MouseUp(app, m);
     if (!app.vis3d.scene.which_3d_main_menu) {
@@ -847,8 +853,11 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
     const int made = app.vis3d.myVizCreated, f0 = host.frames;
     t0 = Clock::now();
     panel1_MouseDown(app, m);
-    grow_ms += ms_since(t0);
+    const double press = ms_since(t0);
+    grow_ms += press;
     grow_frames += host.frames - f0;
+    // What the press spends besides its frames (the pools of the new slot, the placing).
+    grow_besides_frames_ms += press - (host.frames - f0) * app.vis3d.animation_frame_s * 1000;
     if (app.vis3d.myVizCreated != made + 1) {
       state.SkipWithError("the add menu's row made no instance");
       return;
@@ -881,6 +890,7 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
   state.counters["grow_ms"] = grow_ms / n;
   state.counters["grow_frames"] = grow_frames / n;
   state.counters["grow_over_scene"] = grow_ms / scene_ms;
+  state.counters["grow_besides_frames_ms"] = grow_besides_frames_ms / n;
   state.counters["build_ms"] = build_ms / n;
   state.counters["line_up_ms"] = line_up_ms / n;
   state.counters["line_up_frames"] = line_up_frames / n;
