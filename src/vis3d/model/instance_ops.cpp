@@ -185,8 +185,9 @@ void play_paced(App& app, int steps, const std::function<void(int)>& apply) {
   const auto& clock = app.display.clock;
   const auto seconds = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); };
   const auto start = clock();
-  // The first guess of a frame's cost: the last animation frame's or the last frame's, the dearer.
-  double frame = std::max(app.vis3d.animation_frame_s, app.render.last_frame_ms / 1000.0);
+  // The first guess of a frame's cost: the last animation frame's (the first animation draws its
+  // first step and learns from it).
+  double frame = app.vis3d.animation_frame_s;
   for (int i = next_paced_step(steps, -1, 0, frame); i < steps;) {
     apply(i);
     const auto before = clock();
@@ -419,7 +420,15 @@ void which_3d_clear_the_board(App& app) {
     Visualisation& v = slot(app, k);
     if (!v.created || v.hidden) continue;
     Move& mv = moves[static_cast<std::size_t>(k)];
-    const InstancePlace p = place_for_instance(app, k, {mv.x1, mv.y1}, mv.s1, {}, false);
+    // At its place in the row its tag takes the row given above; moved off it, the tag sits just
+    // above it and is kept clear with it.
+    InstancePlace p = place_for_instance(app, k, {mv.x1, mv.y1}, mv.s1, {}, false);
+    if (!p.clear || p.at.x != mv.x1 || p.at.y != mv.y1) {
+      const double row = v.label_height;
+      v.label_height = 0;
+      p = place_for_instance(app, k, {mv.x1, mv.y1}, mv.s1);
+      if (p.clear && p.at.x == mv.x1 && p.at.y == mv.y1) v.label_height = row;
+    }
     full = full || !p.clear;
     mv.x1 = v.pos_x = p.at.x;
     mv.y1 = v.pos_y = p.at.y;
