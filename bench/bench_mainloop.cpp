@@ -4,7 +4,8 @@
 // that load as the first of a fresh process against the same load again (also with the machine's
 // memory nearly full and the rest of it in pieces, as after a long day of other work); and the passes of the
 // main loop with the demo card's eight instances in the shown 3-D scene, and a click on a menu row
-// of one of them; with nine, the hover, the clicks, the engaging and "Line up" the mouse makes.
+// of one of them, and a new one grown among them and "Line up"; with nine, the hover, the clicks,
+// the engaging and "Line up" the mouse makes.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -42,6 +43,8 @@
 #include "render/frame/frame_driver.h"
 #include "app/render_state.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_panels.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_input.h"
 #include "support/card_image.h"
@@ -799,5 +802,104 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
   state.counters["line_up_over_scene"] = line_up_ms / scene_ms;
 }
 BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The demo card's eight instances at 1111 x 500 under Mesa's software renderer, a new one made as
+// a researcher makes it (a right click on the scene's free part opens the add menu, a click on
+// "XYZ plot") and then "Line up" clicked in its menu. Each iteration, in one run:
+//   scene_frame_ms     a whole frame of the scene before the click;
+//   grow_ms            the press on the add menu's row: the new instance grown to its full size
+//                      (grow_frames frames); grow_over_scene = grow_ms / scene_frame_ms (goal at
+//                      most 2); grow_besides_frames_ms what the press spends besides its frames
+//                      (the last frame's cost taken for each);
+//   build_ms           the release, which builds the new instance and draws it;
+//   line_up_ms         press and release on "Line up": every instance at its place (line_up_frames
+//                      frames); line_up_over_scene = line_up_ms / scene_frame_ms (goal at most 2).
+void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
+  EightInstanceScene scene;
+  if (!scene.make(state)) return;
+  Rig& rig = *scene.rig;
+  App& app = *rig.app;
+  const test::FakeGlHost& host = scene.host;
+  using Clock = std::chrono::steady_clock;
+  const auto ms_since = [](Clock::time_point t0) {
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  const auto settle = [&] {
+    for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
+  };
+  const double half_width = scene_half_width(1111, 500);
+  double scene_ms = 0, grow_ms = 0, grow_frames = 0, grow_besides_frames_ms = 0, build_ms = 0, line_up_ms = 0,
+         line_up_frames = 0;
+  long rounds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    app.mainloop.opengl_state_change = true;
+    call_opengl_create(app);
+    scene_ms += ms_since(t0);
+    // The add menu, opened by a right click on the black at the view's lower right corner, below
+    // the engaged instance's menu.
+    SceneMouse m;
+    m.x = 1105;
+    m.y = 497;
+    m.buttons = kMouseRight;
+    panel1_MouseDown(app, m);
+    panel1_MouseUp(app, m);
+    if (!app.vis3d.scene.which_3d_main_menu) {
+      state.SkipWithError("the right click opened no add menu");
+      return;
+    }
+    const ScenePt c = frame_pixel_to_scene(app.vis3d.scene.which_3d_main_menu_x, app.vis3d.scene.which_3d_main_menu_y,
+                                           1111, 500);
+    const RoundedBox line = main_menu_line_box(c, 2);
+    m = mouse_at({line.cx, line.cy}, kMouseLeft);
+    panel1_MouseMove(app, mouse_at({line.cx, line.cy}));
+    const int made = app.vis3d.myVizCreated, f0 = host.frames;
+    t0 = Clock::now();
+    panel1_MouseDown(app, m);
+    const double press = ms_since(t0);
+    grow_ms += press;
+    grow_frames += host.frames - f0;
+    // What the press spends besides its frames (the pools of the new slot, the placing).
+    grow_besides_frames_ms += press - (host.frames - f0) * app.vis3d.animation_frame_s * 1000;
+    if (app.vis3d.myVizCreated != made + 1) {
+      state.SkipWithError("the add menu's row made no instance");
+      return;
+    }
+    t0 = Clock::now();
+    panel1_MouseUp(app, m);
+    build_ms += ms_since(t0);
+    settle();
+    // "Line up" in the new instance's menu.
+    std::optional<SceneMouse> line_up;
+    for (const MenuRow& r : engaged_menu_rows(app, half_width))
+      if (!r.header && r.text.rfind("Line up", 0) == 0) line_up = mouse_at({r.box.cx - 0.1, r.box.cy});
+    if (!line_up) {
+      state.SkipWithError("no row \"Line up\"");
+      return;
+    }
+    panel1_MouseMove(app, *line_up);
+    line_up->buttons = kMouseLeft;
+    const int f1 = host.frames;
+    t0 = Clock::now();
+    panel1_MouseDown(app, *line_up);
+    panel1_MouseUp(app, *line_up);
+    line_up_ms += ms_since(t0);
+    line_up_frames += host.frames - f1;
+    settle();
+    ++rounds;
+  }
+  const double n = static_cast<double>(std::max(rounds, 1L));
+  state.counters["scene_frame_ms"] = scene_ms / n;
+  state.counters["grow_ms"] = grow_ms / n;
+  state.counters["grow_frames"] = grow_frames / n;
+  state.counters["grow_over_scene"] = grow_ms / scene_ms;
+  state.counters["grow_besides_frames_ms"] = grow_besides_frames_ms / n;
+  state.counters["build_ms"] = build_ms / n;
+  state.counters["line_up_ms"] = line_up_ms / n;
+  state.counters["line_up_frames"] = line_up_frames / n;
+  state.counters["line_up_over_scene"] = line_up_ms / scene_ms;
+}
+BENCHMARK(BM_EightDemoCardInstancesGrowANewOneAndLineUp)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -3,12 +3,15 @@
 // line-up from the menu, the rebuild the mouse-up owes, and the loops kept as references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/display_state.h"
 #include "input/input_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
@@ -270,11 +273,19 @@ TEST_F(SceneMenuTest, CopyFromTheMenuAddsACopyAndLineUpPlacesEveryInstance) {
   for (const auto& [name, flag] : app->vis3d.scene.menu.all()) EXPECT_FALSE(*flag) << name;  // the menu reset
   viz(0).pos_x = 0.3;
   click(row("Line up"));
+  // Each at its line-up place and size; the last one's place lies under the menu, so it is the
+  // nearest place clear of it.
   const std::vector<LineUpTarget> targets = line_up_targets(3);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_DOUBLE_EQ(viz(k).pos_x, targets[static_cast<std::size_t>(k)].pos_x) << k;
-    EXPECT_DOUBLE_EQ(viz(k).pos_y, targets[static_cast<std::size_t>(k)].pos_y) << k;
-    EXPECT_FLOAT_EQ(viz(k).scale, targets[static_cast<std::size_t>(k)].scale) << k;
+    const LineUpTarget& t = targets[static_cast<std::size_t>(k)];
+    EXPECT_FLOAT_EQ(viz(k).scale, t.scale) << k;
+    if (k == 2) {
+      EXPECT_LT(viz(k).pos_x, t.pos_x);
+      for (const Rect& f : scene_furniture_areas(*app, kW, kH)) EXPECT_FALSE(rects_meet(instance_area(viz(k)), f));
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(viz(k).pos_x, t.pos_x) << k;
+    EXPECT_DOUBLE_EQ(viz(k).pos_y, t.pos_y) << k;
   }
 }
 
@@ -305,6 +316,144 @@ TEST_F(SceneMenuTest, ANewInstanceGrowsWhereNothingElseIsDrawn) {
     const std::vector<Rect> furniture = scene_furniture_areas(*app, kW, kH);
     ASSERT_GE(furniture.size(), 2u);  // its menu and a notice at least
     for (const Rect& f : furniture) EXPECT_FALSE(rects_meet(r, f)) << f.x0 << ", " << f.y0 << " - " << f.x1 << ", " << f.y1;
+  }
+}
+
+// The grow of a new instance and "Line up" keep their steps (14 and 25) but are paced by the
+// clock: quick frames show every step, frames of a software renderer only what fits into about
+// half a second; each ends in place. The clock here moves by a frame's cost with each frame drawn.
+TEST_F(SceneMenuTest, TheGrowAndTheLineUpDrawTheStepsThatFitIntoHalfASecondAndEndInPlace) {
+  struct Case {
+    double frame_s;
+    int grow_frames_at_least, grow_frames_at_most, line_up_frames_at_least, line_up_frames_at_most;
+  };
+  const Case cases[] = {
+      {0.0, 14, 15, 25, 27},     // every step seen
+      {0.1, 4, 6, 4, 7},         // about five frames into half a second
+      {0.45, 1, 3, 1, 4},        // the software renderer: the end at once or after one step
+  };
+  // Where the line-up puts the two (the first case's ends: every case ends there).
+  std::vector<ScenePt> ends;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "frames of " << c.frame_s << " s");
+    TearDown();
+    SetUp();
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    app->display.clock = [this, start, cost = c.frame_s] {
+      return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(cost * host.frames));
+    };
+    make_from_add_menu(2, {-2.0, 0.5});
+    SceneFixture::click(at({-2.0, -0.8}, kMouseRight));  // the add menu again, then the press on its row
+    const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                              app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+    const RoundedBox line = main_menu_line_box(menu, 1);
+    const int f0 = host.frames;
+    panel1_MouseDown(*app, at({line.cx, line.cy}, kMouseLeft));
+    const int grow_frames = host.frames - f0;
+    ASSERT_EQ(app->vis3d.myVizCreated, 2);
+    EXPECT_NEAR(viz(1).scale, grow_scales().back(), 1e-6);  // fully grown
+    EXPECT_GE(grow_frames, c.grow_frames_at_least);
+    EXPECT_LE(grow_frames, c.grow_frames_at_most);
+    panel1_MouseUp(*app, at({line.cx, line.cy}, kMouseLeft));
+
+    const MenuRow* r = menu_row("Line up");
+    ASSERT_NE(r, nullptr);
+    const ScenePt p{r->box.cx - 0.1, r->box.cy};
+    panel1_MouseMove(*app, at(p));
+    const int f1 = host.frames;
+    SceneFixture::click(at(p, kMouseLeft));
+    const int line_up_frames = host.frames - f1;
+    EXPECT_GE(line_up_frames, c.line_up_frames_at_least);
+    EXPECT_LE(line_up_frames, c.line_up_frames_at_most);
+    const std::vector<LineUpTarget> targets = line_up_targets(2);
+    EXPECT_DOUBLE_EQ(viz(0).pos_x, targets[0].pos_x);  // the second's place lies under the menu
+    EXPECT_DOUBLE_EQ(viz(0).pos_y, targets[0].pos_y);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_FLOAT_EQ(viz(k).scale, targets[static_cast<std::size_t>(k)].scale) << k;
+      if (ends.size() < 2) ends.push_back({viz(k).pos_x, viz(k).pos_y});
+      EXPECT_DOUBLE_EQ(viz(k).pos_x, ends[static_cast<std::size_t>(k)].x) << k;
+      EXPECT_DOUBLE_EQ(viz(k).pos_y, ends[static_cast<std::size_t>(k)].y) << k;
+    }
+  }
+}
+
+// Crowded scenes reached as a researcher reaches them: instances made from the add menu where
+// their own menu opens, copies from the menu until the view is full, "Line up" with the menu
+// engaged, the strip shown. No instance is put on the engaged instance's menu, the notices or the
+// strip, nor above the global buttons' bar; no two overlap unless the status line said the scene
+// is full. (A new instance lay under its own menu; the full scene's fallback ignored the menu and
+// the notices; "Line up" put the last instances under the menu.)
+TEST_F(SceneMenuTest, InCrowdedScenesNoInstanceCoversTheMenuTheNoticesTheStripOrAnotherInstance) {
+  struct Case {
+    const char* what;
+    bool strip;
+    int type;
+    ScenePt at;  // where the add menu is opened
+    int copies;
+    bool line_up, full;  // full: the copies fill the view (the status line says so)
+  };
+  const Case cases[] = {
+      {"an XYZ plot made where its menu opens", false, 2, {2.6, 0.3}, 0, false, false},
+      {"a dead-reckoning track made where its menu opens", false, 11, {2.5, -0.8}, 0, false, false},
+      {"an X-Y plot made where its menu opens, the strip shown", true, 1, {2.4, -0.9}, 0, false, false},
+      {"a rose and two copies, lined up", false, 7, {0.0, 0.0}, 2, true, false},
+      {"a ball and a copy with the strip shown, lined up", true, 3, {-1.0, 0.0}, 1, true, false},
+      {"an XYZ plot copied until the view is full", false, 2, {0.0, 0.0}, 14, false, true},
+      {"a rose copied until the view is full, the strip shown", true, 7, {0.0, 0.5}, 14, false, true},
+      {"a rose copied until the view is full, lined up", false, 7, {0.0, 0.5}, 14, true, true},
+  };
+  const double half_w = 1.5 * kW / kH;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.strip) {
+      const auto buttons = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
+                                                                   app->builders.which_3d_show_2d_trace),
+                                              global_button_origin(kW, kH));
+      SceneFixture::click(at(buttons[10].centre, kMouseLeft));  // "Toggle 2D graphs"
+      ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+    }
+    const auto said_full = [&] {
+      return std::find(dialogs.status_lines.begin(), dialogs.status_lines.end(), kSceneFull) != dialogs.status_lines.end();
+    };
+    // The newest instance lies inside the view, on no fixed part of the scene, and on no other
+    // instance while the scene has room.
+    const auto placed_well = [&](int k) {
+      const Rect r = instance_area(viz(k));
+      EXPECT_GE(r.x0, -half_w - 1e-9) << k;
+      EXPECT_LE(r.x1, half_w + 1e-9) << k;
+      EXPECT_GE(r.y0, -1.5 - 1e-9) << k;
+      EXPECT_LE(r.y1, 1.5 - kGlobalBarDepth + 1e-9) << k;
+      for (const Rect& f : scene_furniture_areas(*app, kW, kH))
+        EXPECT_FALSE(rects_meet(r, f)) << "instance " << k << " on " << f.x0 << ", " << f.y0 << " - " << f.x1 << ", " << f.y1;
+      if (!said_full()) {
+        for (int j = 0; j < app->vis3d.myVizCreated; ++j) {
+          if (j == k) continue;
+          EXPECT_FALSE(rects_meet(r, instance_area(viz(j)))) << "instance " << k << " on instance " << j;
+        }
+      }
+    };
+    const int made = make_from_add_menu(c.type, c.at);
+    ASSERT_EQ(made, 0);
+    Visualisation grown = viz(made);
+    ASSERT_NEAR(grown.scale, grow_scales().back(), 1e-6);  // fully grown
+    placed_well(made);
+    for (int i = 0; i < c.copies; ++i) {
+      click_menu_row("Copy instance");
+      ASSERT_EQ(app->vis3d.myVizCreated, i + 2);
+      placed_well(i + 1);
+    }
+    EXPECT_EQ(said_full(), c.full);
+    if (c.line_up) {
+      dialogs.status_lines.clear();  // the line-up alone
+      click_menu_row("Line up");
+      for (int k = 0; k < app->vis3d.myVizCreated; ++k) placed_well(k);
+    }
+    if (c.line_up) {
+      EXPECT_FALSE(said_full());  // the line-up's small instances always find room
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <limits>
+#include <utility>
 
 #include "render/frame/font.h"
 #include "render/frame/scene_panels.h"
@@ -509,6 +511,63 @@ std::optional<ScenePt> nearest_clear_place(ScenePt wanted, const Rect& extent, s
   for (const Candidate& k : order)
     if (clear(k.c)) return k.c;
   return std::nullopt;
+}
+
+ScenePt least_covering_place(ScenePt wanted, const Rect& extent, std::span<const Rect> keep_clear,
+                             std::span<const Rect> cover_least, const Rect& within, double gap, double* covered) {
+  const auto span_of = [](double lo, double hi, double e0, double e1) {  // the centres inside [lo, hi]
+    return std::pair{lo - e0, hi - e1};
+  };
+  const auto [cx0, cx1] = span_of(within.x0, within.x1, extent.x0, extent.x1);
+  const auto [cy0, cy1] = span_of(within.y0, within.y1, extent.y0, extent.y1);
+  const auto inside = [](double v, double lo, double hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
+  // The places tried: the wanted one, those where the extent meets an edge of something or of
+  // `within`, and an even grid over the view.
+  std::vector<double> xs{wanted.x, cx0, cx1}, ys{wanted.y, cy0, cy1};
+  const auto edges = [&](std::span<const Rect> rs) {
+    for (const Rect& o : rs) {
+      xs.insert(xs.end(), {o.x1 + gap - extent.x0, o.x0 - gap - extent.x1});
+      ys.insert(ys.end(), {o.y1 + gap - extent.y0, o.y0 - gap - extent.y1});
+    }
+  };
+  edges(keep_clear);
+  edges(cover_least);
+  constexpr int kGrid = 24;
+  for (int i = 0; i <= kGrid; ++i) {
+    xs.push_back(cx0 + (cx1 - cx0) * i / kGrid);
+    ys.push_back(cy0 + (cy1 - cy0) * i / kGrid);
+  }
+  for (double& x : xs) x = inside(x, cx0, cx1);
+  for (double& y : ys) y = inside(y, cy0, cy1);
+  const auto area_on = [gap](const Rect& r, std::span<const Rect> rs) {
+    double a = 0;
+    for (const Rect& o : rs) {
+      const double w = std::min(r.x1, o.x1 + gap) - std::max(r.x0, o.x0 - gap);
+      const double h = std::min(r.y1, o.y1 + gap) - std::max(r.y0, o.y0 - gap);
+      if (w > 0 && h > 0) a += w * h;
+    }
+    return a;
+  };
+  constexpr double kFixedWeight = 100.0;
+  ScenePt best = {inside(wanted.x, cx0, cx1), inside(wanted.y, cy0, cy1)};
+  double best_cost = std::numeric_limits<double>::infinity(), best_d = best_cost;
+  for (const double x : xs)
+    for (const double y : ys) {
+      const Rect r{x + extent.x0, y + extent.y0, x + extent.x1, y + extent.y1};
+      const double cost = kFixedWeight * area_on(r, keep_clear) + area_on(r, cover_least);
+      const double d = std::hypot(x - wanted.x, y - wanted.y);
+      constexpr double kSame = 1e-9;
+      if (cost < best_cost - kSame || (cost <= best_cost + kSame && d < best_d)) {
+        best = {x, y};
+        best_cost = cost;
+        best_d = d;
+      }
+    }
+  if (covered != nullptr) {
+    const Rect r{best.x + extent.x0, best.y + extent.y0, best.x + extent.x1, best.y + extent.y1};
+    *covered = area_on(r, keep_clear) + area_on(r, cover_least);
+  }
+  return best;
 }
 
 // ---- name tags ----

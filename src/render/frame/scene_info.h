@@ -140,6 +140,15 @@ std::string glyph_label_text(const Visualisation& v, const LabelTable& table, in
 std::optional<ScenePt> nearest_clear_place(ScenePt wanted, const Rect& extent, std::span<const Rect> taken,
                                            const Rect& within, double gap,
                                            const std::function<bool(ScenePt)>& allowed = {});
+// Where nothing clear is left: the centre at which the extent lies inside `within`, clear of every
+// rectangle of `keep_clear` by `gap`, and covers the least area of `cover_least` (each grown by
+// `gap`), the nearest `wanted` among equals. When no place inside `within` is clear of `keep_clear`
+// either, the one that covers least of both, `keep_clear` weighing a hundredfold. An extent larger
+// than `within` is centred in it. `covered` (when given) receives the area covered there, 0 when
+// the place is clear after all.
+ScenePt least_covering_place(ScenePt wanted, const Rect& extent, std::span<const Rect> keep_clear,
+                             std::span<const Rect> cover_least, const Rect& within, double gap,
+                             double* covered = nullptr);
 // Whether two rectangles overlap (touching edges do not).
 bool rects_meet(const Rect& a, const Rect& b);
 

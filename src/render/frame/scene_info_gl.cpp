@@ -34,6 +34,11 @@ void draw_help(const WidgetContext& w, double size) {
 void draw_keyboard(const WidgetContext& w, const SceneFrameState& s) {
   const double size = w.font_size;
   const bool hovered = s.which_3d_colourmap_designer_name_map_key_ready || s.which_3d_name_instance_keyboard_key_ready;
+  // The keys and the typed name's box are filled: what lies behind them does not show through.
+  glColor3f(0.05f, 0.05f, 0.05f);
+  const Rect first = keyboard_key(0, 0), last = keyboard_key(kKeyboardColumns - 1, kKeyboardRows - 1);
+  quad_rect({first.x0, last.y0, last.x1, first.y1}, kOverlayZ - 0.03);
+  quad_rect({-1.52, -0.35, -0.57, -0.25}, kOverlayZ - 0.03);
   if (hovered) {
     glColor3f(w.text.r, w.text.g, w.text.b);
     quad_rect(keyboard_key(s.which_3d_colourmap_name_x, s.which_3d_colourmap_name_y), kOverlayZ - 0.01);

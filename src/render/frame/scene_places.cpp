@@ -50,33 +50,46 @@ std::vector<Rect> scene_furniture_areas(const App& app, int width, int height) {
   return out;
 }
 
-std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt wanted, double scale,
-                                                std::span<const Rect> also_taken) {
+InstancePlace place_for_instance(const App& app, int k, ScenePt wanted, double scale, std::span<const Rect> also_taken,
+                                 bool with_name_tag) {
   const int width = app.render.opengl_3d_width_val, height = app.render.opengl_3d_height_val;
   const VisModelState& m = app.vis3d;
   const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
-  if (k < 0 || k >= n) return std::nullopt;
+  if (k < 0 || k >= n) return {wanted, false};
   std::vector<Rect> instances(also_taken.begin(), also_taken.end());
   for (int j = 0; j < n; ++j) {
     const Visualisation& o = m.myViz[static_cast<std::size_t>(j)];
     if (j != k && o.created && !o.hidden) instances.push_back(instance_area(o));
   }
-  std::vector<Rect> taken = scene_furniture_areas(app, width, height);
+  const std::vector<Rect> fixed = scene_furniture_areas(app, width, height);
+  std::vector<Rect> taken = fixed;
   taken.insert(taken.end(), instances.begin(), instances.end());
   Visualisation at_origin = m.myViz[static_cast<std::size_t>(k)];
   at_origin.pos_x = at_origin.pos_y = 0;
   at_origin.scale = static_cast<float>(scale);
-  // With its name tag above it, below the global buttons' bar.
-  Rect extent = instance_area(at_origin);
-  if (at_origin.show_hide_label) {
-    const Rect tag = name_tag_rect(k, at_origin, name_tag_centre(at_origin));
-    extent = {std::min(extent.x0, tag.x0), extent.y0, std::max(extent.x1, tag.x1), std::max(extent.y1, tag.y1)};
-  }
+  const Rect drawn = instance_area(at_origin);
   const StripFrame f = strip_frame(width, height);
   const Rect view{f.xl0, -f.yt0, f.xr0, f.yt0 - kGlobalBarDepth};  // below the global buttons' bar
-  if (auto c = nearest_clear_place(wanted, extent, taken, view, kInstanceGap)) return c;
-  // A crowded scene: under a menu, a notice or the strip rather than on another instance.
-  return nearest_clear_place(wanted, extent, instances, view, kInstanceGap);
+  // With its name tag above it; where that finds no room, without: the tag then takes a place of
+  // its own (name_tag_places), lowered onto the instance when it must.
+  if (with_name_tag && at_origin.show_hide_label) {
+    const Rect tag = name_tag_rect(k, at_origin, name_tag_centre(at_origin));
+    const Rect extent{std::min(drawn.x0, tag.x0), drawn.y0, std::max(drawn.x1, tag.x1), std::max(drawn.y1, tag.y1)};
+    if (auto c = nearest_clear_place(wanted, extent, taken, view, kInstanceGap)) return {*c, true};
+  }
+  if (auto c = nearest_clear_place(wanted, drawn, taken, view, kInstanceGap)) return {*c, true};
+  // A full scene: on as little of the other instances as can be, never on the fixed parts.
+  double covered = 0;
+  const ScenePt at = least_covering_place(wanted, drawn, fixed, instances, view, kInstanceGap, &covered);
+  constexpr double kNone = 1e-9;  // the sums' rounding where it only touches
+  return {at, !(covered > kNone)};
+}
+
+std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt wanted, double scale,
+                                                std::span<const Rect> also_taken) {
+  const InstancePlace p = place_for_instance(app, k, wanted, scale, also_taken);
+  if (p.clear) return p.at;
+  return std::nullopt;
 }
 
 }  // namespace trevant

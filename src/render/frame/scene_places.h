@@ -26,12 +26,26 @@ std::vector<MenuRow> engaged_instance_menu_rows(const App& app, double half_widt
 // while shown and the engaged instance's menu.
 std::vector<Rect> scene_furniture_areas(const App& app, int width, int height);
 
-// The centre nearest `wanted` at which instance k, drawn at `scale` with its name tag, lies inside
-// the view below the global buttons' bar, clear of the scene's fixed parts and of every other shown instance; in a
-// scene too crowded for that, the nearest clear of the other instances alone; none when no place
-// is clear of them.
-// `also_taken` adds places kept clear for this placing alone.
+// Where instance k, drawn at `scale` with its name tag, is put near `wanted`: inside the view
+// below the global buttons' bar, never on the scene's fixed parts (the notices, the strip, the
+// engaged instance's menu). The nearest centre clear of every other shown instance as well
+// (`clear`); in a scene too full for that, where it covers least of the other instances (`clear`
+// false: the caller says the scene is full). `also_taken` adds places kept clear for this placing
+// alone. Without `with_name_tag` its tag is left to the tags' own placing (name_tag_places): the
+// line-up gives the tags rows of their own.
+struct InstancePlace {
+  ScenePt at;
+  bool clear = false;
+};
+InstancePlace place_for_instance(const App& app, int k, ScenePt wanted, double scale,
+                                 std::span<const Rect> also_taken = {}, bool with_name_tag = true);
+// The clear place of place_for_instance, or none.
 std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt wanted, double scale,
                                                 std::span<const Rect> also_taken = {});
+
+// Said on the status line when an instance had to be put on others.
+inline constexpr const char* kSceneFull =
+    "The 3-D scene is full: an instance was put where it covers least of the others. Hide, delete or "
+    "line up instances to make room.";
 
 }  // namespace trevant

@@ -47,8 +47,8 @@ void write(App& app, const std::vector<std::string>& lines) {
 
 // A node's plot made by "Run selected" goes beside the cascade rather than on it (where it would
 // take the clicks meant for the cascade's menu), on the side with more room, at the nearest place
-// where nothing else lies (it landed on another plot). With no clear place it goes beside the
-// cascade.
+// where nothing else lies (it landed on another plot). With no clear place it goes where it covers
+// least of the other instances, never on the scene's menu, notices or strip.
 void place_beside_cascade(App& app, int k, int cascade) {
   const Visualisation* bc = instance_at(app, cascade);
   Visualisation* v = instance_at(app, k);
@@ -61,7 +61,7 @@ void place_beside_cascade(App& app, int k, int cascade) {
                        std::clamp(bc->pos_y, -1.5 + kMargin, 1.5 - kMargin)};
   // The cascade's spheres reach past its axes: the plot's centre stays kApart from its centre.
   const Rect spheres{bc->pos_x - kApart / 2, bc->pos_y - kApart / 2, bc->pos_x + kApart / 2, bc->pos_y + kApart / 2};
-  const ScenePt p = clear_place_for_instance(app, k, beside, v->scale, std::span<const Rect>(&spheres, 1)).value_or(beside);
+  const ScenePt p = place_for_instance(app, k, beside, v->scale, std::span<const Rect>(&spheres, 1)).at;
   v->pos_x = p.x;
   v->pos_y = p.y;
   place_on_screen(*v, w, h);

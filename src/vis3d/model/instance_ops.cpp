@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <numbers>
 #include <optional>
@@ -38,8 +40,6 @@ namespace trevant {
 void place_older_3d_pages(App& app);  // older_3d_page_layout.cpp
 
 namespace {
-
-constexpr double kCopyStep = 0.35;  // scene units per unit of scale between a copy and its source
 
 int created(const VisModelState& m) { return std::clamp(m.myVizCreated, 0, kVisualisationSlots); }
 
@@ -177,6 +177,30 @@ void request_3d_frame(App& app) {
   call_opengl_create(app);
 }
 
+namespace {
+
+// Plays an animation of `steps` steps paced by the clock (next_paced_step): `apply(i)` puts step
+// i in place and a frame shows it; the last step is always put in place and shown.
+void play_paced(App& app, int steps, const std::function<void(int)>& apply) {
+  const auto& clock = app.display.clock;
+  const auto seconds = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  const auto start = clock();
+  // The first guess of a frame's cost: the last animation frame's (the first animation draws its
+  // first step and learns from it).
+  double frame = app.vis3d.animation_frame_s;
+  for (int i = next_paced_step(steps, -1, 0, frame); i < steps;) {
+    apply(i);
+    const auto before = clock();
+    request_3d_frame(app);
+    const auto after = clock();
+    frame = seconds(after - before);
+    i = next_paced_step(steps, i, seconds(after - start), frame);
+  }
+  app.vis3d.animation_frame_s = frame;
+}
+
+}  // namespace
+
 void request_3d_overlay_frame(App& app) {
   app.render.overlay_change = true;
   call_opengl_create(app);
@@ -253,18 +277,17 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   sc.my_viz_mouse_up_prepare_type = rq.type;
   m.which_3d_engaged = n;
   // Nearest the click where it lies on nothing else drawn at its grown size: clear of the other
-  // instances, the notices, the strip and its own menu.
-  if (const auto c = clear_place_for_instance(app, k, {v.pos_x, v.pos_y}, kGrowEnd)) {
-    v.pos_x = c->x;
-    v.pos_y = c->y;
-    place_on_screen(v, cx.scene_width, cx.scene_height);
-  }
+  // instances, the notices, the strip and its own menu (in a full scene on as little of the other
+  // instances as can be, said on the status line).
+  const InstancePlace place = place_for_instance(app, k, {v.pos_x, v.pos_y}, kGrowEnd);
+  v.pos_x = place.at.x;
+  v.pos_y = place.at.y;
+  place_on_screen(v, cx.scene_width, cx.scene_height);
+  if (!place.clear) app.dialogs.status(kSceneFull);
   // Grow into place.
   app.render.scene.opengl_window_enter = false;  // the one flag the drawn cursor reads
-  for (const float s : grow_scales()) {
-    v.scale = s;
-    request_3d_frame(app);
-  }
+  const std::vector<float> scales = grow_scales();
+  play_paced(app, static_cast<int>(scales.size()), [&](int i) { v.scale = scales[static_cast<std::size_t>(i)]; });
   app.render.scene.opengl_window_enter = true;
   clear_instance_pools(app, k);
   set_flags(whole(pools.sky_sphere_selected_new_vis));
@@ -341,18 +364,13 @@ bool which_3d_copy_instance(App& app, int visual_val) {
   m.myVizCreated = to + 1;
   // Where nothing else is drawn, nearest its source: clear of the other shown instances, the global
   // buttons' bar and the notices at the top, the engaged instance's menu at the right and the 2-D
-  // strip at the bottom while shown. A full view puts it beside its source, moved right and down by
-  // a third of its drawn size (back inside the view when that would leave it).
+  // strip at the bottom while shown. A full view puts it where it covers least of the other
+  // instances (never on its source: that is covered whole), and the status line says so.
   const int w = app.render.opengl_3d_width_val, h = app.render.opengl_3d_height_val;
-  const double half_w = h > 0 ? 1.5 * w / h : 1.5;
-  if (const auto free = clear_place_for_instance(app, to, {copy.pos_x, copy.pos_y}, copy.scale)) {
-    copy.pos_x = free->x;
-    copy.pos_y = free->y;
-  } else {
-    const double step = kCopyStep * std::max(static_cast<double>(copy.scale), 0.1);
-    copy.pos_x = copy.pos_x + step <= half_w - 0.2 ? copy.pos_x + step : copy.pos_x - step;
-    copy.pos_y = copy.pos_y - step >= -1.3 ? copy.pos_y - step : copy.pos_y + step;
-  }
+  const InstancePlace place = place_for_instance(app, to, {copy.pos_x, copy.pos_y}, copy.scale);
+  copy.pos_x = place.at.x;
+  copy.pos_y = place.at.y;
+  if (!place.clear) app.dialogs.status(kSceneFull);
   place_on_screen(copy, w, h);
   request_3d_frame(app);
   return true;
@@ -374,18 +392,64 @@ void which_3d_clear_the_board(App& app) {
   }
   const std::vector<double> label_heights = line_up_label_heights(tag_chars);
   for (int k = 0; k < n; ++k) slot(app, k).label_height = label_heights[static_cast<std::size_t>(k)];
-  // Every instance moves to its place in one step and the scene is drawn once at the end: a frame of
-  // many large instances takes most of a second under a software renderer, so frames on the way
-  // only made the researcher wait.
+  // Where each ends: its line-up place, or the nearest one clear of the scene's menu, notices and
+  // strip and of the others' ends (in a full scene where it covers least of them). The others
+  // stand at their line-up places while one is placed, those placed before it at their ends.
+  struct Move {
+    double x0, y0, x1, y1;
+    float s0, s1;
+  };
+  std::vector<Move> moves;
+  for (int k = 0; k < n; ++k) {
+    const Visualisation& v = slot(app, k);
+    const LineUpTarget& t = targets[static_cast<std::size_t>(k)];
+    moves.push_back({v.pos_x, v.pos_y, t.pos_x, t.pos_y, v.scale, t.scale});
+  }
+  const auto put = [&](bool at_end) {
+    for (int k = 0; k < n; ++k) {
+      const Move& mv = moves[static_cast<std::size_t>(k)];
+      Visualisation& v = slot(app, k);
+      v.pos_x = at_end ? mv.x1 : mv.x0;
+      v.pos_y = at_end ? mv.y1 : mv.y0;
+      v.scale = at_end ? mv.s1 : mv.s0;
+    }
+  };
+  put(true);
+  bool full = false;
   for (int k = 0; k < n; ++k) {
     Visualisation& v = slot(app, k);
-    const LineUpTarget& t = targets[static_cast<std::size_t>(k)];
-    v.pos_x = t.pos_x;
-    v.pos_y = t.pos_y;
-    v.scale = t.scale;
+    if (!v.created || v.hidden) continue;
+    Move& mv = moves[static_cast<std::size_t>(k)];
+    // At its place in the row its tag takes the row given above; moved off it, the tag sits just
+    // above it and is kept clear with it.
+    InstancePlace p = place_for_instance(app, k, {mv.x1, mv.y1}, mv.s1, {}, false);
+    if (!p.clear || p.at.x != mv.x1 || p.at.y != mv.y1) {
+      const double row = v.label_height;
+      v.label_height = 0;
+      p = place_for_instance(app, k, {mv.x1, mv.y1}, mv.s1);
+      if (p.clear && p.at.x == mv.x1 && p.at.y == mv.y1) v.label_height = row;
+    }
+    full = full || !p.clear;
+    mv.x1 = v.pos_x = p.at.x;
+    mv.y1 = v.pos_y = p.at.y;
   }
-  request_3d_frame(app);
+  put(false);
+  // Each moves a 25th of the way a step, a frame after each step as the clock allows; the last
+  // step puts each exactly at its end.
+  constexpr int kLineUpSteps = 25;
+  play_paced(app, kLineUpSteps, [&](int i) {
+    const double f = static_cast<double>(i + 1) / kLineUpSteps;
+    for (int k = 0; k < n; ++k) {
+      const Move& mv = moves[static_cast<std::size_t>(k)];
+      Visualisation& v = slot(app, k);
+      const bool end = i + 1 == kLineUpSteps;
+      v.pos_x = end ? mv.x1 : mv.x0 + (mv.x1 - mv.x0) * f;
+      v.pos_y = end ? mv.y1 : mv.y0 + (mv.y1 - mv.y0) * f;
+      v.scale = end ? mv.s1 : static_cast<float>(mv.s0 + (mv.s1 - mv.s0) * f);
+    }
+  });
   calculate_xy_object_position(app);
+  if (full) app.dialogs.status(kSceneFull);
 }
 
 bool morph_in_progress(const App& app) {

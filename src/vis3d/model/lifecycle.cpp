@@ -141,6 +141,19 @@ std::vector<float> grow_scales() {
   return s;
 }
 
+int next_paced_step(int steps, int drawn, double elapsed_s, double frame_s, double budget_s) {
+  const int last = steps - 1;
+  if (last < 0 || drawn >= last) return std::max(steps, 0);
+  drawn = std::max(drawn, -1);
+  const int left = last - drawn;
+  if (!(frame_s > 0)) return drawn + 1;  // frames that cost nothing show every step
+  const double fit = std::floor((budget_s - elapsed_s) / frame_s);
+  if (!(fit >= 2)) return last;  // also a clock gone wrong (not a number)
+  const double frames = std::min(fit, static_cast<double>(left));
+  const int per = static_cast<int>(std::ceil(left / frames));
+  return std::min(drawn + per, last);
+}
+
 std::vector<LineUpTarget> line_up_targets(int n) {
   std::vector<LineUpTarget> t;
   if (n <= 0) return t;

@@ -70,6 +70,15 @@ void place_on_screen(Visualisation& v, int scene_width, int scene_height);
 // The scales of the grow after a creation: 0, 0.05, ... while below 0.7.
 std::vector<float> grow_scales();
 
+// An animation (the grow, the line-up) keeps its steps but is paced by the clock: it draws the
+// frames that fit into kAnimationSeconds and ends in place. After step `drawn` of `steps` (-1
+// before the first; the last step is the end) with `elapsed_s` gone and a frame costing `frame_s`,
+// the step to draw next: the steps left spread evenly over the frames that still fit, so quick
+// frames show every step; the last step as soon as fewer than two frames fit; `steps` when the
+// last one is drawn.
+inline constexpr double kAnimationSeconds = 0.5;
+int next_paced_step(int steps, int drawn, double elapsed_s, double frame_s, double budget_s = kAnimationSeconds);
+
 // Line-up targets of n instances: x, y and scale of instance i.
 struct LineUpTarget {
   double pos_x = 0, pos_y = 0;

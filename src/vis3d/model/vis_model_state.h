@@ -120,6 +120,9 @@ struct VisModelState {
 
   // ---- the instance lifecycle and the older 3-D pages ----
   InstanceScene scene;
+  // What the last animation frame (the grow, the line-up) cost, in seconds: the next animation's
+  // first guess of what its frames cost.
+  double animation_frame_s = 0;
   Older3dPages older;
 
   // Writes the placements of the colour-map page's controls.

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QImage>
 #include <QMouseEvent>
 
 #include "app/app.h"
+#include "app/display_state.h"
 #include "qt/gl_host.h"
 #include "render/frame/frame_setup.h"
 #include "scene_input/main_window_clicks.h"
@@ -59,6 +62,9 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
   // counted below are the requests' own.
   ASSERT_TRUE(test::wait_for([&] { return app.render.frames_drawn >= 1; }));
 
+  // A clock that stands still: every step of the grow and the line-up fits into its half second.
+  const auto still = std::chrono::steady_clock::now();
+  app.display.clock = [still] { return still; };
   int frames = app.render.frames_drawn;
   app.vis3d.scene.which_3d_main_menu_x = 160;
   app.vis3d.scene.which_3d_main_menu_y = 100;
@@ -71,8 +77,8 @@ TEST(InstancesGui, ShowThreeDIsClickedThenAnInstanceGrowsAndLinesUpInDrawnFrames
 
   frames = app.render.frames_drawn;
   which_3d_clear_the_board(app);
-  EXPECT_EQ(app.render.frames_drawn - frames, 1);
-  EXPECT_NEAR(app.vis3d.myViz[1].pos_x, 1.4, 1e-12);
+  EXPECT_EQ(app.render.frames_drawn - frames, 25);
+  EXPECT_NEAR(app.vis3d.myViz[0].pos_x, -1.4, 1e-12);
 
   QTest::mouseClick(show, Qt::LeftButton);
   EXPECT_FALSE(app.render.render3d);

@@ -2,6 +2,7 @@
 // counting GL host for the 3-D window and the builders' pools made small by the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "app/mainloop_state.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
+#include "render/frame/scene_info.h"
+#include "render/frame/scene_places.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 #include "app/display_state.h"
@@ -129,21 +132,30 @@ TEST_F(InstanceOpsTest, APoolThatCannotBeHadLeavesTheSlotFree) {
   EXPECT_EQ(app->builders.pools[0].new_3d_data_array.size(), 150u);
 }
 
-// Twenty-five frames on the way made "Line up" of nine large instances take half a minute.
-TEST_F(InstanceOpsTest, LiningUpThreeMovesThemToTheirPlacesInOneFrame) {
+// Twenty-five frames on the way made "Line up" of nine large instances take half a minute: the
+// steps are paced by the clock, and frames of half a second each leave one step and the end at most.
+TEST_F(InstanceOpsTest, LiningUpThreeMovesThemToTheirPlacesInTheFramesThatFitIntoHalfASecond) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(create(1));
   viz(1).dr_height_graph = 1;
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app->display.clock = [this, start] { return start + std::chrono::milliseconds(450) * host.frames; };
   const int before = host.frames;
   which_3d_clear_the_board(*app);
-  EXPECT_EQ(host.frames - before, 1);
+  EXPECT_GE(host.frames - before, 1);
+  EXPECT_LE(host.frames - before, 2);
+  // The first at its place in the row; each of the others at its place or, where that lies under
+  // the engaged instance's menu, clear of it.
   const double xs[] = {-1.4, 0, 1.4};
+  const std::vector<Rect> fixed = scene_furniture_areas(*app, 900, 600);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(viz(k).pos_x, xs[k], 1e-12);
-    EXPECT_EQ(viz(k).pos_y, 0.8);
     EXPECT_FLOAT_EQ(viz(k).scale, 1.0f / 3.0f);
     EXPECT_EQ(viz(k).dr_height_graph, 0);
+    for (const Rect& f : fixed) EXPECT_FALSE(rects_meet(instance_area(viz(k)), f)) << k;
+    if (k > 0) continue;
+    EXPECT_NEAR(viz(k).pos_x, xs[k], 1e-12);
+    EXPECT_EQ(viz(k).pos_y, 0.8);
   }
-  EXPECT_EQ(viz(2).screen_x, static_cast<int>(600 * 1.4 / 3 + 450));
+  EXPECT_EQ(viz(0).screen_x, static_cast<int>(600 * -1.4 / 3 + 450));
   // With no instance nothing moves and nothing is divided by zero.
   app->vis3d.myVizCreated = 0;
   const int idle = host.frames;

@@ -3,6 +3,7 @@
 // the urchin's facet count and the older 2-D histogram's grid CSV.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -225,6 +226,57 @@ TEST(Creation, TheGrowTakesFourteenStepsBelowPointSeven) {
   EXPECT_EQ(s.front(), 0.0f);
   EXPECT_LT(s.back(), 0.7f);
   EXPECT_NEAR(s.back(), 0.65f, 1e-6f);
+}
+
+// An animation played against a clock whose frames each cost `frame_s`: the steps drawn and the
+// time it took.
+struct Played {
+  std::vector<int> steps;
+  double seconds = 0;
+};
+Played play(int steps, double frame_s, double first_guess_s) {
+  Played p;
+  double guess = first_guess_s;
+  for (int i = next_paced_step(steps, -1, 0, guess); i < steps; i = next_paced_step(steps, i, p.seconds, frame_s)) {
+    p.steps.push_back(i);
+    p.seconds += frame_s;
+    if (p.steps.size() > 100) break;
+  }
+  return p;
+}
+
+TEST(PacedAnimation, QuickFramesShowEveryStepAndSlowOnesEndInPlaceWithinAboutASecond) {
+  struct Case {
+    int steps;
+    double frame_s, first_guess_s;
+    std::size_t frames_at_least, frames_at_most;
+    double seconds_at_most;
+  };
+  const Case cases[] = {
+      {14, 0.0, 0.0, 14, 14, 0.0},     // frames that cost nothing: every step
+      {14, 0.005, 0.0, 14, 14, 0.5},   // a fast renderer: every step in 70 ms
+      {25, 0.015, 0.0, 25, 25, 0.5},   // the line-up at 66 frames/s: every step
+      {25, 0.05, 0.0, 8, 10, 0.5},     // what fits into half a second
+      {14, 0.2, 0.0, 2, 2, 0.5},       // two frames fit: one on the way, then the end
+      {14, 0.45, 0.0, 2, 2, 1.0},      // the software renderer unknown at first: one step, then the end
+      {14, 0.45, 0.45, 1, 1, 0.5},     // and known from the frame before: the end at once
+      {25, 2.0, 0.0, 2, 2, 4.0},       // a frame dearer than the budget: never more than two
+      {1, 0.45, 0.0, 1, 1, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.steps << " steps, frames of " << c.frame_s << " s, first guess "
+                                    << c.first_guess_s);
+    const Played p = play(c.steps, c.frame_s, c.first_guess_s);
+    ASSERT_FALSE(p.steps.empty());
+    EXPECT_EQ(p.steps.back(), c.steps - 1);  // it ends in place
+    EXPECT_TRUE(std::is_sorted(p.steps.begin(), p.steps.end()));
+    EXPECT_EQ(std::adjacent_find(p.steps.begin(), p.steps.end()), p.steps.end());  // no step twice
+    EXPECT_GE(p.steps.size(), c.frames_at_least);
+    EXPECT_LE(p.steps.size(), c.frames_at_most);
+    EXPECT_LE(p.seconds, c.seconds_at_most + 1e-9);
+  }
+  EXPECT_EQ(next_paced_step(0, -1, 0, 0.1), 0);  // nothing to play
+  EXPECT_EQ(next_paced_step(14, 3, std::nan(""), 0.1), 13);  // a clock gone wrong ends it
 }
 
 TEST(LineUp, TargetsSpreadFromLeftToRight) {
