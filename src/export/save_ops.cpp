@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
@@ -76,6 +77,7 @@ TextExportContext text_context(const App& app) {
   ctx.file_name = app.display.split_filename.text();
   ctx.pressure_string = app.analysis.pressure_string;
   ctx.keller = app.io.keller;
+  ctx.altitude_none_reason = app.derived.altitude_none_reason;
   ctx.split_first_event = split_first_event(app);
   const RawFileState& rf = app.io.raw_files;
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
