@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -363,8 +364,16 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   const bool same_file = saved_name && !saved_name->empty() && *saved_name == io.orv_filename_tb.text() &&
                          saved_folder.value_or("") == io.orv_filename_tb2.text();
   const std::vector<const platform::Control*> bound = file_bound_settings(app);
+  // The lines' sliders span the view shown now: for the restore they span the split, so a line of
+  // a wider view saved is not held to this view's end.
+  OverlayState& ov = app.overlay;
+  if (same_file && app.store.split_ready())
+    for (platform::TrackBar* line : {&ov.values_slider, &ov.values2_slider})
+      line->set_range(0, static_cast<int>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX - 1)));
   const ConfigRestoreReport r = restore_config(app.controls, *text, loaded_file_facts(app),
                                                same_file ? ControlSet{} : ControlSet(bound));
+  // The view and the lines in it were saved together: the lines' offsets belong to the restored view.
+  if (same_file && app.store.split_ready()) take_view_and_lines_as_set(app);
   // After-load calls, once each.
   bool diff_amp = false, categories = false;
   for (const std::string& name : r.names) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,7 +20,9 @@
 #include "analysis/spectra_state.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
+#include "export/export_state.h"
 #include "gps/gps_state.h"
+#include "input/input_state.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/text.h"
 #include "support/card_image.h"
@@ -250,6 +253,45 @@ TEST_F(ViewReadouts, ALinePushedTwiceIsNamedByTheEventItMarked) {
         << dialogs.status_lines.back();
   }
   EXPECT_GT(left(), marked + 1000) << "pushed twice";
+}
+
+// A configuration restored on the file it was saved with brought the view back one event short
+// (the centre saved with the ends took the view about it, losing an event of an odd width), and
+// the lines' offsets were then taken from another first event.
+TEST_F(ViewReadouts, AConfigurationRestoresTheViewAndTheLinesOnTheSameFile) {
+  TraceDisplayState& d = app->display;
+  app->io.textBox3.set_text(dir.path().string());
+  struct View {
+    int l, r;
+  };
+  for (const View v : {View{0, static_cast<int>(app->store.target_events - 1)}, View{3001, 9000}, View{5000, 5999}}) {
+    SCOPED_TRACE(std::to_string(v.l) + " to " + std::to_string(v.r));
+    d.Left_extreme.set_value(v.l);
+    d.Right_extreme.set_value(v.r);
+    passes();
+    left_click(250);
+    right_click(800);
+    const std::int64_t e[2] = {line_event(false), line_event(true)};
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      if (f.path().extension() == ".con") std::filesystem::remove(f.path());
+    app->exporting.save_config_button.click();
+    std::filesystem::path saved;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      if (f.path().extension() == ".con") saved = f.path();
+    ASSERT_FALSE(saved.empty());
+    // Elsewhere, then the configuration again.
+    d.Left_extreme.set_value(100);
+    d.Right_extreme.set_value(600);
+    passes();
+    left_click(900);
+    dialogs.file_answers.push_back(saved.string());
+    app->exporting.load_config_button.click();
+    passes();
+    EXPECT_EQ(left(), v.l);
+    EXPECT_EQ(right(), v.r);
+    EXPECT_EQ(line_event(false), e[0]);
+    EXPECT_EQ(line_event(true), e[1]);
+  }
 }
 
 // Share of the 72 five-degree sectors visited from `first` to `last` by the heading, each step
