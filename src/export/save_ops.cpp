@@ -420,6 +420,18 @@ void connect_export_handlers(App& app) {
   if (e.handlers_connected) return;
   e.handlers_connected = true;
   app.io.save_data_button.clicked.connect([&app] { save(app); });
+  // "What range" is one range: ticking one of its boxes clears the others, and with none ticked the
+  // range between the white lines (the one a save then takes) is ticked again.
+  const std::array<platform::CheckBox*, 3> ranges = {&e.save_split_cb, &e.save_between_white_lines_cb, &e.extremes_cb};
+  for (platform::CheckBox* box : ranges)
+    box->changed.connect([box, ranges, &e] {
+      if (box->checked()) {
+        for (platform::CheckBox* other : ranges)
+          if (other != box) other->set_checked(false);
+      } else if (std::none_of(ranges.begin(), ranges.end(), [](const platform::CheckBox* b) { return b->checked(); })) {
+        e.save_between_white_lines_cb.set_checked(true);
+      }
+    });
   e.save_config_button.clicked.connect([&app] { save_config_file_function(app); });
   e.save_all_data.clicked.connect([&app] {
     const ExportState& x = app.exporting;

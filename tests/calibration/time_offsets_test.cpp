@@ -262,7 +262,7 @@ TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxesSayin
   EXPECT_EQ(channel_time(0), (TableTime{1, 0, 29, 55, 2, 2020}));
   EXPECT_EQ(app->store.at(CH_TIME_OF_DAY, 0), 29 * 60 + 55);
   EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{1, 0, 29, 30, 2, 2020}));
-  EXPECT_EQ(app->io.dates_in_force_label.text(), "1/2/2020");  // the first event moved past midnight
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "01/02/2020");  // the first event moved past midnight
   offset_boxes_editable(*app);
   EXPECT_FALSE(c.hour_offset.read_only());
   EXPECT_TRUE(c.offset_set.enabled());
@@ -277,7 +277,7 @@ TEST_F(TimeOffsetApp, TheDateInForceFollowsTheStartDateButton) {
   app->io.day_offset.set_text("3");
   app->calibration.set_start_date_button.click();
   EXPECT_EQ(app->store.day_counter_info.at(0).year, 2021);
-  EXPECT_EQ(app->io.dates_in_force_label.text(), "3/6/2021");
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "03/06/2021");
 }
 
 // The zero-time operation stored the split event as the white-line event, so a replay in another

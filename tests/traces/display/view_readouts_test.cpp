@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading_state.h"
 #include "analysis/spectra.h"
 #include "analysis/spectra_state.h"
@@ -29,6 +30,7 @@
 #include "support/loop_app_test.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
+#include "traces/display/value_boxes.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
@@ -291,6 +293,22 @@ TEST_F(ViewReadouts, AConfigurationRestoresTheViewAndTheLinesOnTheSameFile) {
     EXPECT_EQ(right(), v.r);
     EXPECT_EQ(line_event(false), e[0]);
     EXPECT_EQ(line_event(true), e[1]);
+  }
+}
+
+// The range statistics started where the static window's box stood at the last load ("split
+// events 80 to ...") while the window in force, the analysis page's slider, was another.
+TEST_F(ViewReadouts, TheRangeStatisticsStartAtTheStaticWindowInForce) {
+  AnalysisState& an = app->analysis;
+  for (const int window : {an.vedba_slider.value(), 35}) {
+    an.vedba_slider.set_value(window);
+    passes();
+    left_click(0);
+    right_click(500);
+    const ValueBoxesState* vb = value_boxes_state(*app);
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(vb->range.first, window);
+    EXPECT_EQ(vb->range.last, line_event(true));
   }
 }
 
