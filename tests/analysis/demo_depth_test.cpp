@@ -60,7 +60,7 @@ TEST_F(DemoDepth, ADepthSensorGivesNoAltitudeAndSaysWhy) {
     return r.rfind("Pressure smoothed altitude (m): ", 0) == 0;
   });
   ASSERT_NE(row, rows.end());
-  EXPECT_EQ(*row, "Pressure smoothed altitude (m): none (depth sensor: its pressure is the water's, not the air's)");
+  EXPECT_EQ(*row, "Pressure smoothed altitude (m): none (depth sensor)");
 
   tick("save_smoothed_pressure");
   tick("save_altitude_smoothed");

@@ -412,8 +412,7 @@ std::vector<std::string> values_overlay_rows(App& app) {
       if (k + n > v.size()) break;
       if (r < wanted[g].size() && wanted[g][r] && labels[g][r] == kAltitudeRowLabel &&
           !app.derived.altitude_none_reason.empty()) {
-        rows.push_back(labels[g][r] + ": none (" + app.derived.altitude_none_reason +
-                       ": its pressure is the water's, not the air's)");
+        rows.push_back(labels[g][r] + ": none (" + app.derived.altitude_none_reason + ")");
       } else if (r < wanted[g].size() && wanted[g][r]) {
         std::string row = labels[g][r] + ": " + number(v[k]);
         if (n == 2) row += "  " + number(v[k + 1]);
