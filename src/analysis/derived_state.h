@@ -19,6 +19,9 @@ struct DerivedState {
   double pressure_subtract_tb_val = 0;  // hbar, subtracted after every load
   int keller = 0;                       // 1 when the pressure is depth
   int depth_is_metres_not_pressure = 0;
+  // Why the altitude channels hold no altitude ("" while they hold one): a depth sensor's pressure
+  // is the water's, which the formula for air pressure would turn into kilometres of height.
+  std::string altitude_none_reason;
   bool apply_median_filter = false;     // the median filter runs later in this pass
   std::array<std::int32_t, 100> time_histogram{};
   int time_histogram_axis_min = 0, time_histogram_axis_max = 0;  // the chart's X axis

@@ -59,8 +59,16 @@ void smooth_pressure(App& app) {
   // The ends, where the window does not fit, hold the nearest full window's pressure: a 0 there
   // was read as a pressure by the statistics, the limits and the plots.
   hold_ends(st.channel(CH_PRESSURE_SMOOTH), h);
-  altitude_from_pressure(st.channel(CH_PRESSURE_SMOOTH), p0, h, st.channel(CH_ALTITUDE_SMOOTH));
-  hold_ends(st.channel(CH_ALTITUDE_SMOOTH), h);
+  // Altitude from air pressure only: a depth sensor (the card's, or the pressure marked as depth)
+  // reads the water's pressure.
+  s.altitude_none_reason = app.io.keller || s.keller != 0 ? "depth sensor" : "";
+  if (s.altitude_none_reason.empty()) {
+    altitude_from_pressure(st.channel(CH_PRESSURE_SMOOTH), p0, h, st.channel(CH_ALTITUDE_SMOOTH));
+    hold_ends(st.channel(CH_ALTITUDE_SMOOTH), h);
+  } else {
+    auto alt = st.channel(CH_ALTITUDE_SMOOTH);
+    std::fill(alt.begin(), alt.end(), 0);
+  }
   const std::int64_t d = pressure_step(app.analysis.alt_press_delta_step_tb_val, n);
   step_change(st.channel(CH_PRESSURE_SMOOTH), d, st.channel(CH_PRESSURE_CHANGE));
   step_change(st.channel(CH_ALTITUDE_SMOOTH), d, st.channel(CH_ALTITUDE_CHANGE));
@@ -383,6 +391,9 @@ void connect_derived_handlers(App& app) {
       d.depth_is_metres_not_pressure = 0;
       p->analysis.pressure_string = "Pressure mbar";
     }
+    // Depth gives no altitude, air pressure does: the altitude channels follow the choice.
+    smooth_pressure(*p);
+    p->mainloop.request_redraw();
   });
   s.depth_is_metres_not_pressure_cb.changed.connect([p] {
     DerivedState& d = p->derived;

@@ -36,6 +36,13 @@ struct OverlayState {
   bool disp_bitwise_val = false;
   // The main loop's pass that last moved a white line (-1: none yet).
   std::int64_t white_lines_moved_pass = -1;
+  // A line that a move of the view pushed to the view's edge: the split event it marked before
+  // (`from`) and the edge event it waits at (`at`), so a later push names where it came from.
+  struct PushedLine {
+    std::int64_t from = -1;
+    std::int64_t at = -1;
+  };
+  PushedLine left_line_pushed, right_line_pushed;
 
   // The white-line positions (1-based events of the split) as doubles.
   double trace_position_Text = 0;
@@ -77,5 +84,12 @@ struct WhiteLineRange {
   std::int64_t last = 0;
 };
 WhiteLineRange white_line_range(const App& app);
+
+// Before the view moves to [left, right]: the white lines, offsets from the view's first event,
+// are moved so that each stays on the split event it marks. A line the new view does not hold
+// goes to the view's nearer edge, and the status line names it, the event it marked (before any
+// earlier such move) and the event it waits at.
+void keep_white_lines_on_their_events(App& app, std::int64_t left, std::int64_t right);
+
 
 }  // namespace trevant

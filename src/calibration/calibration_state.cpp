@@ -12,7 +12,7 @@ CalibrationState::CalibrationState(platform::ControlRegistry& r)
       set_zero_time(r, "set_zero_time", "Set time to 00:00:00 from left white line"),
       set_start_date_button(r, "set_start_date_button", "Set start date on Orvalo data"),
       time_offset_lock_label(r, "time_offset_lock_label",
-                             "Times changed for this file: the boxes above and their Set button unlock when a file is analysed again"),
+                             "Times changed for this file: the boxes above and the time buttons unlock when a file is analysed again"),
       geomag_offset_x_tb(r, "geomag_offset_x_tb", "0"),
       geomag_offset_y_tb(r, "geomag_offset_y_tb", "0"),
       geomag_offset_z_tb(r, "geomag_offset_z_tb", "0"),

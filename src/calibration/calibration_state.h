@@ -53,6 +53,12 @@ struct CalibrationState {
   // A time change was applied to the loaded file's time table: until then a side file records
   // mode 3, which changes no time when it is replayed.
   bool tdo_time_change_applied = false;
+  // A time change was applied to the analysed file: the boxes and every time button are locked, and
+  // a second change is refused, until a file is analysed again.
+  bool time_offset_locked = false;
+  // The span the last change moved every event by, in milliseconds (the typed time less the
+  // time the event at the line had, to the millisecond).
+  std::int64_t time_offset_applied_ms = 0;
   bool tdo_wl_checked = false;
   std::int64_t tdo_left_white_line_value = 0;  // whole-file event of the left white line used
   std::int32_t tdo_left_white_line_value_day = 0, tdo_left_white_line_value_month = 0,

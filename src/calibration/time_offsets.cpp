@@ -84,6 +84,26 @@ bool replace_table(App& app, Make make) {
   }
 }
 
+// The Start and Stop boxes of the Input/Output page after the times moved: the first and the last
+// event's time, the days counted from the first event's day (day 1).
+void show_start_stop_times(App& app) {
+  const TimeTable& table = app.store.day_counter_info;
+  if (table.empty()) return;
+  const TableTime a = table.at(0), b = table.at(table.events() - 1);
+  const bool dated = a.month >= 1 && a.month <= 12 && b.month >= 1 && b.month <= 12;
+  const std::int64_t days = dated ? days_from_civil(b.year, b.month, b.day) - days_from_civil(a.year, a.month, a.day)
+                                  : std::int64_t{b.day} - a.day;
+  InputState& io = app.io;
+  io.start_d.set_text("1");
+  io.start_h.set_text(std::to_string(a.hour));
+  io.start_m.set_text(std::to_string(a.minute));
+  io.start_s.set_text(std::to_string(a.second));
+  io.stop_d.set_text(std::to_string(1 + days));
+  io.stop_h.set_text(std::to_string(b.hour));
+  io.stop_m.set_text(std::to_string(b.minute));
+  io.stop_s.set_text(std::to_string(b.second));
+}
+
 }  // namespace
 
 TableTime shift_time(const TableTime& t, std::int64_t seconds) {
@@ -316,6 +336,8 @@ void do_time_offset(App& app) {
   }
   c.subtract_decimal_seconds = 0;  // a fraction is removed once, by the operation that set it
   if (!replace_table(app, [&] { return shift_time_table(table, sh); })) return;
+  c.time_offset_applied_ms = sh.seconds * 1000 - sh.milliseconds;
+  show_start_stop_times(app);
   if (all_events_offset) {
     c.time_offset_added_seconds = offset_held + sh.seconds;
     c.time_offset_on_table = st.time_table_builds;
@@ -342,19 +364,46 @@ void prepare_time_offset(App& app) {
   c.offset_day_counter = 0;
   c.tdo_wl_checked = c.time_offset_at_whiteline_cb.checked();
   if (!c.loading_tdo) c.tdo_time_adjust_mode = c.tdo_wl_checked ? 1 : 0;
-  if (!app.store.day_counter_info.empty()) c.tdo_time_change_applied = true;
+  c.time_offset_applied_ms = 0;
+  if (!app.store.day_counter_info.empty()) {
+    c.tdo_time_change_applied = true;
+    c.time_offset_locked = true;
+  }
   do_time_offset(app);
+  // Every button that sets the time stays locked with the boxes.
   c.offset_set.set_enabled(false);
+  c.set_zero_time.set_enabled(false);
 }
+
+namespace {
+
+// A second change would count from times already moved: refused while the lock holds.
+bool refused_while_locked(App& app) {
+  if (!app.calibration.time_offset_locked) return false;
+  app.dialogs.message(kTimeChangeLocked);
+  app.dialogs.status("Time not changed: the recording's times were set once already for this file");
+  return true;
+}
+
+// "Time offset of 43183.8 s applied ...": the span every event moved, to the millisecond.
+void say_time_applied(App& app) {
+  const CalibrationState& c = app.calibration;
+  if (app.store.day_counter_info.empty()) {
+    app.dialogs.status("Time offset set: no recording's times loaded to shift");
+    return;
+  }
+  app.dialogs.status("Time offset of " + platform::format_shortest(static_cast<double>(c.time_offset_applied_ms) / 1000.0) +
+                     " s applied to the recording's times (every event moved by it)");
+}
+
+}  // namespace
 
 void offset_set_Click(App& app) {
   app.trace("offset_set_Click");
+  if (refused_while_locked(app)) return;
   prepare_time_offset(app);
   if (app.calibration.hooks.time_changed) app.calibration.hooks.time_changed();
-  app.dialogs.status(app.store.day_counter_info.empty()
-                         ? std::string("Time offset set: no recording's times loaded to shift")
-                         : "Time offset of " + std::to_string(app.calibration.total_offset_val) +
-                               " s applied to the recording's times");
+  say_time_applied(app);
 }
 
 void set_zero_time_fn(App& app) {
@@ -457,6 +506,7 @@ void offset_boxes_editable(App& app) {
   c.offset_set.set_enabled(true);
   c.set_zero_time.set_enabled(true);
   c.time_offset_lock_label.set_visible(false);
+  c.time_offset_locked = false;
 }
 
 void connect_time_offset_handlers(App& app) {
@@ -464,8 +514,14 @@ void connect_time_offset_handlers(App& app) {
   App* p = &app;
   c.offset_set.clicked.connect([p] { offset_set_Click(*p); });
   c.set_zero_time.clicked.connect([p] {
+    if (refused_while_locked(*p)) return;
+    if (!p->store.split_ready() || p->store.day_counter_info.empty()) {
+      p->dialogs.status("Time not changed: no recording's times loaded to set");
+      return;
+    }
     set_zero_time_fn(*p);
     if (p->calibration.hooks.time_changed) p->calibration.hooks.time_changed();
+    say_time_applied(*p);
   });
   c.set_start_date_button.clicked.connect([p] { set_start_date_button_Click(*p); });
   MainLoopState& ml = app.mainloop;

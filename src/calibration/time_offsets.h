@@ -23,6 +23,11 @@ namespace trevant {
 
 class App;
 
+// The message of a time button pressed while the times are locked.
+inline constexpr const char* kTimeChangeLocked =
+    "The recording's times were changed once already for this file; a second change would count from the "
+    "times already moved. Analyse the file again to set its times anew.";
+
 // --- Kernels.
 
 // t moved by `seconds` (any sign). Hour, minute and second come out in 0-23, 0-59, 0-59 (however

@@ -232,6 +232,7 @@ TextExportContext master_context(const App& app) {
   ctx.file_name = app.display.split_filename.text();
   ctx.pressure_string = app.analysis.pressure_string;
   ctx.keller = app.io.keller;
+  ctx.altitude_none_reason = app.derived.altitude_none_reason;
   ctx.split_first_event = split_start_event(std::max<std::int64_t>(loaded_split(app), 1), app.store.initial_events_per_file);
   const RawFileState& rf = app.io.raw_files;
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;

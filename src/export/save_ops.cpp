@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/derived_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_ops.h"
@@ -76,6 +78,7 @@ TextExportContext text_context(const App& app) {
   ctx.file_name = app.display.split_filename.text();
   ctx.pressure_string = app.analysis.pressure_string;
   ctx.keller = app.io.keller;
+  ctx.altitude_none_reason = app.derived.altitude_none_reason;
   ctx.split_first_event = split_first_event(app);
   const RawFileState& rf = app.io.raw_files;
   ctx.raw_ident_column = rf.raw_type == 5 || rf.raw_type == 6;
@@ -500,6 +503,12 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   const bool same_file = saved_name && !saved_name->empty() && *saved_name == io.orv_filename_tb.text() &&
                          saved_folder.value_or("") == io.orv_filename_tb2.text();
   const std::vector<const platform::Control*> bound = file_bound_settings(app);
+  // The lines' sliders span the view shown now: for the restore they span the split, so a line of
+  // a wider view saved is not held to this view's end.
+  OverlayState& ov = app.overlay;
+  if (same_file && app.store.split_ready())
+    for (platform::TrackBar* line : {&ov.values_slider, &ov.values2_slider})
+      line->set_range(0, static_cast<int>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX - 1)));
   // The start and stop times are read from the file itself: on that file a configuration can only
   // hold what it gives. Any other text ("99", "-61") is refused and named; the boxes keep the file's.
   std::vector<const platform::Control*> facts;
@@ -513,6 +522,8 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
         refused.push_back(box->name() + " \"" + v->substr(0, 40) + "\"");
       }
   const ConfigRestoreReport r = restore_config(app.controls, *text, facts, same_file ? ControlSet{} : ControlSet(bound));
+  // The view and the lines in it were saved together: the lines' offsets belong to the restored view.
+  if (same_file && app.store.split_ready()) take_view_and_lines_as_set(app);
   // The counter is a fact of the output folder as much as a setting: it never goes back below the
   // outputs of the file that are there (the next save would offer to replace one of them).
   {
@@ -577,6 +588,18 @@ void connect_export_handlers(App& app) {
   if (e.handlers_connected) return;
   e.handlers_connected = true;
   app.io.save_data_button.clicked.connect([&app] { save(app); });
+  // "What range" is one range: ticking one of its boxes clears the others, and with none ticked the
+  // range between the white lines (the one a save then takes) is ticked again.
+  const std::array<platform::CheckBox*, 3> ranges = {&e.save_split_cb, &e.save_between_white_lines_cb, &e.extremes_cb};
+  for (platform::CheckBox* box : ranges)
+    box->changed.connect([box, ranges, &e] {
+      if (box->checked()) {
+        for (platform::CheckBox* other : ranges)
+          if (other != box) other->set_checked(false);
+      } else if (std::none_of(ranges.begin(), ranges.end(), [](const platform::CheckBox* b) { return b->checked(); })) {
+        e.save_between_white_lines_cb.set_checked(true);
+      }
+    });
   e.save_config_button.clicked.connect([&app] { save_config_file_function(app); });
   e.save_all_data.clicked.connect([&app] {
     const ExportState& x = app.exporting;

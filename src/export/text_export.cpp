@@ -164,11 +164,13 @@ std::vector<TextColumn> text_columns(const SaveOptions& o, const TextExportConte
   c.ch(o.save_dynamic_accel_x_val, "Dyn AccX", CH_ACC_DYN_X);
   c.ch(o.save_dynamic_accel_x_val, "Dyn AccY", CH_ACC_DYN_Y);
   c.ch(o.save_dynamic_accel_x_val, "Dyn AccZ", CH_ACC_DYN_Z);
-  c.ch(o.save_smoothed_pressure_val, ctx.keller ? "Smth " + P : std::string("Smth Press"), CH_PRESSURE_SMOOTH,
-       kPressureScale);
-  c.ch(o.save_altitude_smoothed_val, "Altitude smth", CH_ALTITUDE_SMOOTH);
+  // A depth sensor's smoothed pressure is in bar whatever the page's pressure label says.
+  c.ch(o.save_smoothed_pressure_val, ctx.keller ? std::string("Smth Pressure bar") : std::string("Smth Press"),
+       CH_PRESSURE_SMOOTH, kPressureScale);
+  const std::string no_altitude = ctx.altitude_none_reason.empty() ? "" : " (none: " + ctx.altitude_none_reason + ")";
+  c.ch(o.save_altitude_smoothed_val, "Altitude smth" + no_altitude, CH_ALTITUDE_SMOOTH);
   c.ch(o.save_pressure_change_val, "Pressure change", CH_PRESSURE_CHANGE, kPressureScale);
-  c.ch(o.save_altitude_change_val, "Altitude change", CH_ALTITUDE_CHANGE, 100);
+  c.ch(o.save_altitude_change_val, "Altitude change" + no_altitude, CH_ALTITUDE_CHANGE, 100);
   c.ch(o.save_median_pressure_val, "Median pressure", CH_PRESSURE_MEDIAN, kPressureScale);
   c.ch(o.save_median_mag_x_val, "Median Mag X", CH_MAG_MEDIAN_X);
   c.ch(o.save_median_mag_x_val, "Median Mag Y", CH_MAG_MEDIAN_Y);

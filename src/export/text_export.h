@@ -94,7 +94,9 @@ struct SaveOptions {
 struct TextExportContext {
   std::string file_name;                      // "Filename" column
   std::string pressure_string = "Pressure hbar";
-  bool keller = false;                        // no "Pressure hbar" column; "Smth " + P
+  bool keller = false;                        // a depth sensor: no pressure column; "Smth Pressure bar"
+  // Why the altitude columns hold no altitude ("" while they do): their titles say it.
+  std::string altitude_none_reason;
   std::int64_t split_first_event = 0;         // whole-file event of split event 0
   std::span<const std::int32_t> raw_ident;    // "Raw file ident" (own raw types 5, 6), per file event
   bool raw_ident_column = false;

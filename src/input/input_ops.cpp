@@ -542,8 +542,10 @@ void show_dates_in_force(App& app) {
     app.io.dates_in_force_label.set_text("No recording's times loaded");
     return;
   }
+  // Written as the values overlay writes its dates (01/02/2017).
   const TableTime t = table.at(0);
-  app.io.dates_in_force_label.set_text(date_text(t.day, t.month, t.year));
+  const auto two = [](std::int32_t v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); };
+  app.io.dates_in_force_label.set_text(two(t.day) + "/" + two(t.month) + "/" + std::to_string(t.year));
 }
 
 void transfer_day_counter_and_create_accumulated_seconds(App& app) {

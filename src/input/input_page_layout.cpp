@@ -51,6 +51,10 @@ void InputState::place_controls() {
       {&view_command_string_tb, "Parameters:", "Logging parameters", 1},
   });
   platform::place_rows("tab_file_select", rows);
+  // The rate in force, read everywhere; a file that carries none takes it from "Sampling frequency
+  // (Hz)" below it, so it is shown here and not typed.
+  freq_det_val.set_read_only(true);
+  freq_det_val.set_tool_tip("The sampling rate in force; type a file's rate under \"Sampling frequency (Hz)\"");
   platform::place_rows("finger_set_frequency_groupbox", {{&freq_det_val, "Events per second:", "", 0}});
   platform::place_rows("output_progress_groupbox", {
       {&save_data_button, "", "", 0},

@@ -37,13 +37,11 @@ Time goose_time(std::int64_t i, std::int64_t f) {
           static_cast<std::int32_t>(minutes % 60), static_cast<std::int32_t>(s % 18)};
 }
 
+// The time of day in seconds of each event of the split.
 void write_time_of_day(DataStore& st) {
-  auto tod = st.channel(CH_TIME_OF_DAY), ms = st.channel(CH_MILLISECOND);
+  auto tod = st.channel(CH_TIME_OF_DAY);
   const auto h = st.channel(CH_HOUR), m = st.channel(CH_MINUTE), s = st.channel(CH_SECOND);
-  for (std::size_t i = 0; i < tod.size(); ++i) {
-    tod[i] = (h[i] * 60 + m[i]) * 60 + s[i];
-    ms[i] = tod[i];
-  }
+  for (std::size_t i = 0; i < tod.size(); ++i) tod[i] = (h[i] * 60 + m[i]) * 60 + s[i];
 }
 
 bool split_in_store(const DataStore& st) {
@@ -95,6 +93,9 @@ bool made_up_time_base(App& app) {
       year[u] = kYear;
       if (goose) light[u] = static_cast<std::int32_t>((i / f / 18) % 2);
     }
+    // Each event's place within its second at the rate: event i of a second at i x 1000 / f ms.
+    auto ms = st.channel(CH_MILLISECOND);
+    for (std::int64_t i = 0; i < n; ++i) ms[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i % f * 1000 / f);
     write_time_of_day(st);
     return true;
   }
@@ -127,7 +128,8 @@ bool made_up_time_base(App& app) {
     ml.made_up_time_month = cal_month;
     ml.made_up_time_year = cal_year;
   }
-  // The split's own part of the table (the split box holds the split's 0-based index here).
+  // The split's own part of the table (the split box holds the split's 0-based index here), with
+  // each event's milliseconds at its place within its second.
   transfer_day_counter_and_create_accumulated_seconds(app);
   auto month = st.channel(CH_MONTH), year = st.channel(CH_YEAR), light = st.channel(CH_LIGHT);
   std::fill(month.begin(), month.end(), ml.made_up_time_month);

@@ -143,6 +143,13 @@ struct CvImageWindows::Impl : QObject {
         if (w.handler) w.handler(ImageMouseEvent{kMouseEventWheel, x, y, flags, step});
         return true;
       }
+      case QEvent::MouseButtonPress:
+      case QEvent::WindowActivate:
+        // A click raises trace image 1 over the values overlay where the two overlap (a screen
+        // too narrow for them side by side): the overlay, which reads out what the click did, is
+        // put back in front of it.
+        if (w.name == "drawing") keep_overlay_in_front_of(w);
+        return false;
       case QEvent::ContextMenu:
         return true;  // no menu of the library's own
       case QEvent::KeyPress: {
@@ -168,6 +175,16 @@ struct CvImageWindows::Impl : QObject {
       default:
         return false;
     }
+  }
+
+  void keep_overlay_in_front_of(const Window& trace) {
+    const Window* overlay = find("overlay");
+    if (!overlay || !overlay->widget || !trace.widget || !overlay->widget->isVisible()) return;
+    if (!overlay->widget->frameGeometry().intersects(trace.widget->window()->frameGeometry())) return;
+    QPointer<QWidget> front = overlay->widget;
+    QTimer::singleShot(0, front, [front] {
+      if (front && front->isVisible()) front->raise();
+    });
   }
 
   void refit_later(QWidget* widget, int delay_ms = 0) {

@@ -738,6 +738,32 @@ void install_special(App& app, ImageWindows& windows) {
   s.vicon_vicon_start_set.clicked.connect([a] { vicon_set_reference(*a, 2); });
   s.vicon_vicon_stop_set.clicked.connect([a] { vicon_set_reference(*a, 3); });
   s.accept_manual_frequency_button.clicked.connect([a] { accept_manual_frequency_button_Click(*a); });
+  // One rate: "Sampling frequency (Hz)" and "Events per second" (the rate in force, which the time
+  // base, the spectra and every read-out read) always show the same number. A whole number typed
+  // in the first is the rate at once; a rate a file brings shows in it. Once a split is loaded its
+  // times were made at that rate, and the box is locked.
+  s.enter_frequency_tb.changed.connect([a] {
+    if (a->store.split_ready()) return;
+    const auto typed = platform::parse_int(a->special.enter_frequency_tb.text());
+    if (!typed || *typed < 1) return;  // not a rate yet: the one in force stays
+    const std::string f = std::to_string(*typed);
+    if (a->io.freq_det_val.text() != f) a->io.freq_det_val.set_text(f);
+  });
+  const auto show_rate_in_force = [a] {
+    platform::TextBox& box = a->special.enter_frequency_tb;
+    const auto typed = platform::parse_int(box.text()), in_force = platform::parse_int(a->io.freq_det_val.text());
+    if (typed != in_force || !typed) box.set_text(a->io.freq_det_val.text());
+  };
+  app.io.freq_det_val.changed.connect(show_rate_in_force);
+  show_rate_in_force();
+  t.add("special.manual_rate_fixed", [a] { return a->store.split_ready(); }, s.manual_rate_fixed, [a, show_rate_in_force] {
+    SpecialState& sp = a->special;
+    if (!sp.manual_rate_fixed) return;
+    show_rate_in_force();
+    sp.enter_frequency_tb.set_read_only(true);
+    sp.accept_manual_frequency_button.set_enabled(false);
+    sp.enter_frequency_tb.set_tool_tip("The file's times were made at this rate when its first split loaded");
+  });
   app.io.preload_imasen_file_button.clicked.connect([a] { preload_imasen_file_button_Click(*a); });
   s.goose_zero_vedba_at_18s_set.clicked.connect([a] { goose_zero_vedba_at_18s_set_Click(*a); });
   s.button19.clicked.connect([a] {

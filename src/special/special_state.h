@@ -101,6 +101,9 @@ struct SpecialState {
   // ---- the typed sampling frequency (in the "Sampling frequency" box) ----
   platform::TextBox enter_frequency_tb{reg, "enter_frequency_tb", "40"};
   platform::Button accept_manual_frequency_button{reg, "accept_manual_frequency_button", "Ok"};
+  // A split of the file is loaded: its times were made at the rate then in force, and the box is
+  // locked from then on.
+  bool manual_rate_fixed = false;
 
   // ---- Imasen tracks (GPS page) ----
   platform::TextBox imasen_events_tb{reg, "imasen_events_tb", "0"};

@@ -262,7 +262,7 @@ TEST_F(TimeOffsetApp, OffsetButtonShiftsTheTableAndTheSplitAndLocksTheBoxesSayin
   EXPECT_EQ(channel_time(0), (TableTime{1, 0, 29, 55, 2, 2020}));
   EXPECT_EQ(app->store.at(CH_TIME_OF_DAY, 0), 29 * 60 + 55);
   EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{1, 0, 29, 30, 2, 2020}));
-  EXPECT_EQ(app->io.dates_in_force_label.text(), "1/2/2020");  // the first event moved past midnight
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "01/02/2020");  // the first event moved past midnight
   offset_boxes_editable(*app);
   EXPECT_FALSE(c.hour_offset.read_only());
   EXPECT_TRUE(c.offset_set.enabled());
@@ -277,7 +277,7 @@ TEST_F(TimeOffsetApp, TheDateInForceFollowsTheStartDateButton) {
   app->io.day_offset.set_text("3");
   app->calibration.set_start_date_button.click();
   EXPECT_EQ(app->store.day_counter_info.at(0).year, 2021);
-  EXPECT_EQ(app->io.dates_in_force_label.text(), "3/6/2021");
+  EXPECT_EQ(app->io.dates_in_force_label.text(), "03/06/2021");
 }
 
 // The zero-time operation stored the split event as the white-line event, so a replay in another
@@ -319,6 +319,55 @@ TEST_F(TimeOffsetApp, WhiteLineModeSetsTheTypedTimeAtTheLine) {
   EXPECT_EQ(channel_time(0), (TableTime{line.day, 11, 59, 57, line.month, line.year}));
   EXPECT_EQ(app->store.at(CH_MILLISECOND, 0), 750);
   EXPECT_EQ(app->store.day_counter_info.at(0), (TableTime{line.day, 11, 59, 32, line.month, line.year}));
+}
+
+// The status line named the typed time as the offset (43200 s where 43183.8 s moved every event),
+// "Set time to 00:00:00" stayed enabled after the lock and applied a second change, and the Start
+// and Stop boxes kept the times from before the change.
+TEST_F(TimeOffsetApp, OneTimeChangeIsNamedAsAppliedAndASecondIsRefusedWhileLocked) {
+  CalibrationState& c = app->calibration;
+  InputState& io = app->io;
+  c.time_offset_at_whiteline_cb.set_checked(true);
+  app->overlay.values_slider_value = 9;  // split event 9: 23:59:57.250 on 31 January
+  c.hour_offset.set_text("12");
+  c.minute_offset.set_text("0");
+  c.second_offset.set_text("0");
+  c.offset_set.click();
+  // 12:00:00.000 less 23:59:57.250: every event moved back by 11 h 59 min 57.25 s.
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_NE(dialogs.status_lines.back().find("Time offset of -43197.25 s applied"), std::string::npos)
+      << dialogs.status_lines.back();
+  // Start and Stop: the first and last event of the file as the table holds them now.
+  const TimeTable& table = app->store.day_counter_info;
+  const TableTime first = table.at(0), last = table.at(399);
+  EXPECT_EQ(first, (TableTime{31, 11, 59, 32, 1, 2020}));
+  // File event 399, 00:01:09.750 on 1 February, less 43197.25 s: 12:01:12.500 on 31 January.
+  EXPECT_EQ(last, (TableTime{31, 12, 1, 12, 1, 2020}));
+  const std::array<std::string, 8> want = {"1", "11", "59", "32", "1", "12", "1", "12"};
+  const std::array<const platform::TextBox*, 8> boxes = {&io.start_d, &io.start_h, &io.start_m, &io.start_s,
+                                                         &io.stop_d,  &io.stop_h,  &io.stop_m,  &io.stop_s};
+  for (std::size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k]->text(), want[k]) << boxes[k]->name();
+  // Locked: every time button, and a click that reaches one anyway changes nothing.
+  EXPECT_FALSE(c.offset_set.enabled());
+  EXPECT_FALSE(c.set_zero_time.enabled());
+  EXPECT_TRUE(c.time_offset_lock_label.visible());
+  for (platform::Button* b : {&c.set_zero_time, &c.offset_set}) {
+    const std::size_t messages = dialogs.messages().size();
+    b->set_enabled(true);  // as a stale window might still offer it
+    b->click();
+    EXPECT_EQ(table.at(0), first) << b->name();
+    EXPECT_EQ(table.at(399), last) << b->name();
+    ASSERT_EQ(dialogs.messages().size(), messages + 1) << b->name();
+    EXPECT_EQ(dialogs.messages().back(), kTimeChangeLocked);
+  }
+  // A file analysed again unlocks them.
+  offset_boxes_editable(*app);
+  EXPECT_TRUE(c.set_zero_time.enabled());
+  c.set_zero_time.click();
+  EXPECT_EQ(channel_time(9).hour, 0);
+  ASSERT_FALSE(dialogs.status_lines.empty());
+  EXPECT_NE(dialogs.status_lines.back().find("Time offset of -43200 s applied"), std::string::npos)
+      << dialogs.status_lines.back();
 }
 
 // The start date was set once per process, so a second card never got its dates.

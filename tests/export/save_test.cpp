@@ -129,6 +129,28 @@ TEST(OutputNaming, CounterRuleAndName) {
   EXPECT_EQ(output_file_name("/data/out", "seal", "_bookmarks_", "12", ".raw"), fs::path("/data/out/seal_bookmarks_12.raw"));
 }
 
+// "Save split" and "Save between white lines" could both be ticked, and the split won without a
+// word. The boxes of "What range" hold one range: a tick clears the others, and with none ticked
+// the range between the lines (the one a save takes) shows ticked.
+TEST_F(SaveTest, WhatRangeHoldsOneRange) {
+  ExportState& e = app->exporting;
+  platform::CheckBox* boxes[3] = {&e.save_split_cb, &e.save_between_white_lines_cb, &e.extremes_cb};
+  const auto ticked = [&] {
+    std::string t;
+    for (const platform::CheckBox* b : boxes) t += b->checked() ? "1" : "0";
+    return t;
+  };
+  EXPECT_EQ(ticked(), "010");
+  struct Step {
+    int box;
+    const char* after;
+  };
+  for (const Step st : {Step{0, "100"}, Step{2, "001"}, Step{1, "010"}, Step{1, "010"}, Step{0, "100"}, Step{0, "010"}}) {
+    boxes[st.box]->click();  // a click toggles the box
+    EXPECT_EQ(ticked(), st.after) << boxes[st.box]->name();
+  }
+}
+
 TEST_F(SaveTest, TextExportOfEachRangeReadsBackInPhysicalUnits) {
   load(*app, 300);
   app->overlay.values_slider_value = 120;

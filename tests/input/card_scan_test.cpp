@@ -102,7 +102,7 @@ TEST_P(MidnightCrossing, DatesEveryEventByTheClock) {
   EXPECT_EQ(io.stop_m.text(), std::to_string(last.minute));
   EXPECT_EQ(io.stop_s.text(), std::to_string(last.second));
   EXPECT_EQ(io.freq_ctr, c.hz);
-  EXPECT_EQ(io.dates_in_force_label.text(), "1/2/2017");  // the date the events carry, not the header's
+  EXPECT_EQ(io.dates_in_force_label.text(), "01/02/2017");  // the date the events carry, not the header's
   EXPECT_EQ(io.hours_est.text(), format_hours_estimate(card.events(), c.hz));
   const auto marks = app->store.marked_events_global.values();
   EXPECT_EQ(std::all_of(marks.begin(), marks.end(),

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/spectra_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "gps/fix_table.h"
@@ -21,6 +23,7 @@
 #include "platform/image_windows.h"
 #include "platform/scripted_dialogs.h"
 #include "support/byte_writer.h"
+#include "special/special_state.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "support/small_files.h"
@@ -239,13 +242,13 @@ TEST_F(InputLoadsTest, ColumnTextIsOneEventALineAndLoadsSplitBySplit) {
             "2 lines of the column file do not hold three numbers (x y z) and gave no event (3 entries are not numbers); "
             "the first is line 1: x y z");
   app->io.scale_column_acc_tb.set_text("1");
-  app->io.freq_det_val.set_text("10");
   // The working folder enables loading and asks for the sampling frequency.
   dialogs.file_answers.push_back(dir.path().string());
   app->io.set_working_directory_button.click();
   EXPECT_EQ(app->io.textBox3.text(), dir.path().string());
   EXPECT_TRUE(app->io.convertnow.enabled());
   EXPECT_TRUE(app->io.finger_set_frequency_groupbox.visible());
+  app->special.enter_frequency_tb.set_text("10");
   load("400");
   EXPECT_EQ(at(CH_ACC_RAW_X, 5), 5 * 4096);
   EXPECT_EQ(at(CH_ACC_RAW_Y, 5), -5 * 4096);
@@ -259,6 +262,43 @@ TEST_F(InputLoadsTest, ColumnTextIsOneEventALineAndLoadsSplitBySplit) {
   EXPECT_EQ(at(CH_ACC_RAW_X, 0), 200 * 4096);
   EXPECT_EQ(at(CH_ACC_RAW_Y, 399), -599 * 4096);
   EXPECT_EQ(at(CH_SECOND, 0), 20);  // the file's own time table
+}
+
+// A column file had two rates: "Events per second: 800" beside the "Sampling frequency (Hz): 40"
+// typed, so its times ran at 800 events a second with the time of day for milliseconds (event
+// 1,021 at 00:00:01.001) and its spectrum was taken at 800 Hz. The rate typed is the one rate.
+TEST_F(InputLoadsTest, AColumnFileRunsAtTheOneRateTyped) {
+  constexpr double kHz = 40, kTone = 2;  // a 2 Hz cosine sampled 40 times a second
+  std::string text;
+  for (int e = 0; e < 1200; ++e)
+    text += std::to_string(std::lround(1000 * std::cos(2 * std::numbers::pi * kTone * e / kHz))) + " 0 0\n";
+  const auto path = dir.file("cosine.txt");
+  test::write_text(path, text);
+  choose(path, app->io.select_file_by_type_button_col);
+  dialogs.file_answers.push_back(dir.path().string());
+  app->io.set_working_directory_button.click();
+  ASSERT_TRUE(app->io.finger_set_frequency_groupbox.visible());
+  app->special.enter_frequency_tb.set_text("40");  // typed; its "Ok" not pressed
+  EXPECT_EQ(app->io.freq_det_val.text(), "40");
+  EXPECT_TRUE(app->io.freq_det_val.read_only()) << "the rate in force is shown, not typed";
+  load("1000000");
+  ASSERT_EQ(app->store.target_events, 1200);
+  // Event e lies e / 40 s after the first: its second and its milliseconds within it.
+  const auto ms_after_first = [&](std::int64_t e) {
+    const std::int64_t s = (std::int64_t{at(CH_HOUR, e)} * 60 + at(CH_MINUTE, e)) * 60 + at(CH_SECOND, e);
+    const std::int64_t s0 = (std::int64_t{at(CH_HOUR, 0)} * 60 + at(CH_MINUTE, 0)) * 60 + at(CH_SECOND, 0);
+    return (s - s0) * 1000 + at(CH_MILLISECOND, e) - at(CH_MILLISECOND, 0);
+  };
+  for (const std::int64_t e : {1, 39, 40, 1021, 1199}) EXPECT_EQ(ms_after_first(e), e * 1000 / 40) << e;
+  // The spectrum of the view: the cosine's 2 Hz.
+  app->spectra.auto_update_fft.set_checked(true);
+  for (int i = 0; i < 3; ++i) loop->run_pass();
+  ASSERT_TRUE(app->spectra.fft_spectrum_valid);
+  EXPECT_NEAR(app->spectra.fft_peak_hz, kTone, 0.05);
+  // The file's times were made at that rate: the box stays as it is from now on.
+  EXPECT_TRUE(app->special.enter_frequency_tb.read_only());
+  EXPECT_FALSE(app->special.accept_manual_frequency_button.enabled());
+  EXPECT_EQ(app->io.freq_det_val.text(), "40");
 }
 
 TEST_F(InputLoadsTest, GooseFilesReadTheirCompanionsPerGroupOf1800) {

@@ -64,7 +64,7 @@ TEST_F(TimeBaseTest, FingerFilesCountSecondsMinutesHoursAndDaysFromTheSplitStart
     EXPECT_EQ(at(CH_MINUTE, c.i), c.minute) << c.i;
     EXPECT_EQ(at(CH_SECOND, c.i), c.second) << c.i;
     EXPECT_EQ(at(CH_TIME_OF_DAY, c.i), (c.hour * 60 + c.minute) * 60 + c.second) << c.i;
-    EXPECT_EQ(at(CH_MILLISECOND, c.i), at(CH_TIME_OF_DAY, c.i)) << c.i;
+    EXPECT_EQ(at(CH_MILLISECOND, c.i), 0) << c.i;  // one event a second: each at its second's start
     EXPECT_EQ(at(CH_MONTH, c.i), 11);
     EXPECT_EQ(at(CH_YEAR, c.i), 2014);
   }

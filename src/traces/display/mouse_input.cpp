@@ -86,27 +86,6 @@ void set_bars(App& app, std::int64_t left, std::int64_t right) {
   d.Centre_bar_value = centre;  // the ends move the view as they are
 }
 
-// After a zoom to the view v: each white line stays on the split event it marks (its offset taken
-// from the new first event); a line the view no longer holds goes to the view's nearer edge, and
-// the status line names the line and the events (counted from 1) it moved between.
-void keep_lines_on_their_events(App& app, const ViewEnds& v) {
-  OverlayState& ov = app.overlay;
-  const std::int64_t old_left = app.mainloop.Left_extreme_value;
-  const std::int64_t span = v.right - v.left;
-  std::string moved;
-  const auto keep = [&](platform::TrackBar& bar, std::int32_t& value, const char* name) {
-    const std::int64_t event = old_left + value;
-    const std::int64_t held = std::clamp<std::int64_t>(event - v.left, 0, std::max<std::int64_t>(span, 0));
-    if (held != event - v.left)
-      moved += std::string(moved.empty() ? "" : ", ") + name + " " + std::to_string(event + 1) + " -> " +
-               std::to_string(v.left + held + 1);
-    if (held != value) set_line(app, bar, value, held);
-  };
-  keep(ov.values_slider, ov.values_slider_value, "left");
-  keep(ov.values2_slider, ov.values2_slider_value, "right");
-  if (!moved.empty()) app.dialogs.status("Zoom: white line outside the view moved to its edge (event in split): " + moved);
-}
-
 // The marked-event value painted with the left button: the box when it parses and is at most 8,
 // else 1.
 int paint_value(const App& app) {
@@ -425,8 +404,7 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
     } else if (N >= 1) {
       const double f = static_cast<double>(s.zoom_panel_x_posn) / W;
       const ViewEnds v = wheel_zoom(d.Left_extreme.value(), d.Right_extreme.value(), f, dir, N);
-      set_bars(app, v.left, v.right);
-      keep_lines_on_their_events(app, v);
+      set_bars(app, v.left, v.right);  // the lines stay on their events as the view follows
       app.mainloop.request_redraw();
     }
   }
@@ -615,11 +593,8 @@ void check_for_mouse_clicks(App& app, MouseInputState& s) {
   if (code == 9 && ov.values_slider_value != ov.values2_slider_value) {
     const WhiteLineRange range = white_line_range(app);
     const std::int64_t r = std::min<std::int64_t>(range.last, std::max<std::int64_t>(N - 1, 0));
+    // The lines stay on their events as the view follows, so they sit at the new view's ends.
     set_bars(app, range.first, r);
-    // The lines keep the range they marked: they sit at the new view's ends.
-    const bool left_first = ov.values_slider_value <= ov.values2_slider_value;
-    set_line(app, ov.values_slider, ov.values_slider_value, left_first ? 0 : r - range.first);
-    set_line(app, ov.values2_slider, ov.values2_slider_value, left_first ? r - range.first : 0);
     app.mainloop.request_redraw(2);
   }
   // 26. Ctrl + Shift + left: a bookmark of one sample step at the mouse.

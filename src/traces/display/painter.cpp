@@ -21,6 +21,7 @@
 #include "platform/parallel.h"
 #include "traces/display/backgrounds.h"
 #include "app/display_state.h"
+#include "app/overlay_state.h"
 #include "traces/display/envelope_queries.h"
 #include "traces/display/paint_context.h"
 #include "traces/display/special_rows.h"
@@ -1169,6 +1170,7 @@ void display_averaging_data(App& app) {
     d.Left_extreme.set_value(static_cast<int>(c.L));
     d.Right_extreme.set_value(static_cast<int>(c.R));
   }
+  keep_white_lines_on_their_events(app, c.L, c.R);
   ml.Left_extreme_value = static_cast<std::int32_t>(c.L);
   ml.Right_extreme_value = static_cast<std::int32_t>(c.R);
   if (d.recalc_3d_accel_trace) d.recalc_3d_accel_trace(app);

@@ -29,6 +29,10 @@
 namespace trevant {
 namespace {
 
+// The static window in force (the analysis page's slider, 2 to 200): the range statistics skip
+// the split's events before it.
+std::int64_t static_window(const App& app) { return std::clamp(app.analysis.vedba_slider_val, 2, 200); }
+
 bool split_in_store(const App& app) {
   const DataStore& st = app.store;
   return st.target_events > 0 &&
@@ -367,7 +371,7 @@ void white_line_range_statistics(App& app, ValueBoxesState& s, bool blocked) {
   in.Right_extreme_value = ml.Right_extreme_value;
   in.values_slider_value = app.overlay.values_slider_value;
   in.values2_slider_value = app.overlay.values2_slider_value;
-  in.smooth_Range = s.smooth_Range;
+  in.smooth_Range = static_window(app);
   in.gps_ptp_values_sliders = app.gps.sync.gps_ptp_values_sliders;
   app.gps.sync.gps_ptp_values_sliders = false;
   in.keller = app.io.keller ? 1 : 0;
@@ -440,7 +444,7 @@ RangeStats range_statistics_over(const App& app, std::int64_t first, std::int64_
   in.Right_extreme_value = app.store.target_events - 1;
   in.values_slider_value = first;
   in.values2_slider_value = last;
-  in.smooth_Range = s ? s->smooth_Range : 2;
+  in.smooth_Range = static_window(app);
   in.keller = app.io.keller ? 1 : 0;
   in.calc_mini_pressure_on_load = app.io.calc_mini_pressure_on_load;
   in.disp_press_metres_val = s && s->disp_press_metres_val;
@@ -713,17 +717,15 @@ void install_value_boxes(App& app) {
   caches.add_checked(*s->differential_channels_display_on_overlay_cb, s->differential_channels_display_on_overlay_cb_val,
                      redraw);
 
-  // After the derived channels of a load: the static window from its box, held to 2 to 200 (80
-  // when the box holds no number; a box below 2 shows 2 again, and so does the static-window
-  // slider).
-  plug_step(ml.post_load_pipeline, "resync", [s](App& a2) {
+  // After the derived channels of a load: a static-window box below 2 shows 2 again, and so does
+  // the static-window slider.
+  plug_step(ml.post_load_pipeline, "resync", [](App& a2) {
     AnalysisState& an = a2.analysis;
     const std::int64_t w = platform::parse_int64(an.textBox1.text()).value_or(80);
     if (w < 2) {
       an.textBox1.set_text("2");
       an.vedba_slider.set_value(std::max(2, an.vedba_slider.minimum()));
     }
-    s->smooth_Range = std::clamp<std::int64_t>(w, 2, 200);
   });
   // When a white line moved (or the cumulative heading is newly asked for): the cumulative
   // heading between the lines while its trace, overlay row or export column asks for it, then the

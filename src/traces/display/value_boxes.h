@@ -74,9 +74,6 @@ struct ValueBoxesState {
   bool acc_vec_sum_disp_mean_min_max_cb_val = false, vedba_disp_mean_min_max_cb_val = false,
        vesba_disp_mean_min_max_cb_val = false, pitchroll_disp_mean_min_max_cb_val = false, disp_heading_val = false,
        disp_press_metres_val = false, differential_channels_display_on_overlay_cb_val = false;
-  // The static window the range statistics skip at the split's start: taken from `textBox1` by
-  // the post-load step "resync" (2 to 200).
-  std::int64_t smooth_Range = 2;
   // The main loop's pass whose redraw step "calculate_vedba_sum" filled `range` (-1: none): the
   // value boxes of that pass keep its fields.
   std::int64_t range_pass = -1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "app/app.h"
 #include "app/channels.h"
@@ -15,6 +16,9 @@
 #include "app/overlay_state.h"
 
 namespace trevant {
+
+void update_slider_bar_checkboxes(App& app, bool keep_lines);
+
 namespace {
 
 std::int32_t last_event(const App& app) {
@@ -87,16 +91,33 @@ bool view_bars_moved(const App& app) {
          d.Right_extreme.value() != ml.Right_extreme_value;
 }
 
-void update_slider_bar_checkboxes(App& app) {
+void take_view_and_lines_as_set(App& app) {
+  OverlayState& ov = app.overlay;
+  const std::int32_t a = ov.values_slider.value(), b = ov.values2_slider.value();
+  // The ends are taken as set (the centre was saved with them: it would take the view about it).
+  app.display.Centre_bar_value = app.display.Centre_bar.value();
+  update_slider_bar_checkboxes(app, false);
+  for (auto [bar, value, v] : {std::tuple{&ov.values_slider, &ov.values_slider_value, a},
+                               std::tuple{&ov.values2_slider, &ov.values2_slider_value, b}})
+    OverlayState::place_line(*bar, *value, std::min(v, app.mainloop.target_range - 1));
+  ov.left_line_pushed = ov.right_line_pushed = {};
+  app.mainloop.white_lines_changed = true;
+}
+
+void update_slider_bar_checkboxes(App& app) { update_slider_bar_checkboxes(app, true); }
+
+void update_slider_bar_checkboxes(App& app, bool keep_lines) {
   app.trace("update_slider_bar_checkboxes");
   TraceDisplayState& d = app.display;
   MainLoopState& ml = app.mainloop;
   bool changed = true;
   if (d.Centre_bar.value() != d.Centre_bar_value) {
+    // The centre moved: the view keeps its width about it (cut at the split's ends).
     d.Centre_bar_value = d.Centre_bar.value();
-    const std::int32_t h = (d.Right_extreme.value() - d.Left_extreme.value()) / 2;
-    std::int32_t l = d.Centre_bar_value - h, r = d.Centre_bar_value + h;
+    const std::int32_t span = d.Right_extreme.value() - d.Left_extreme.value();
+    std::int32_t l = d.Centre_bar_value - span / 2, r = l + span;
     keep_apart(app, l, r);
+    if (keep_lines) keep_white_lines_on_their_events(app, l, r);
     ml.Left_extreme_value = l;
     ml.Right_extreme_value = r;
     d.Left_extreme.set_value(l);
@@ -109,6 +130,7 @@ void update_slider_bar_checkboxes(App& app) {
     if (left_moved && l >= r) l = r - 1;
     if (!left_moved && r <= l) r = l + 1;
     keep_apart(app, l, r);
+    if (keep_lines) keep_white_lines_on_their_events(app, l, r);
     d.Left_extreme.set_value(l);
     d.Right_extreme.set_value(r);
     d.Centre_bar_value = l + (r - l) / 2;

@@ -10,9 +10,13 @@ namespace trevant {
 
 class App;
 
-// Makes the view follow the bars (the centre bar first), tells the parts that follow the view
-// and refreshes the read-outs. The view always holds at least two events when the split does.
+// Makes the view follow the bars (the centre bar first: the view keeps its width about it, cut at
+// the split's ends), keeps the white lines on their events, tells the parts that follow the
+// view and refreshes the read-outs. The view always holds at least two events when the split does.
 void update_slider_bar_checkboxes(App& app);
+// The same after the bars and the lines' sliders were set together (a restored configuration):
+// the lines' offsets are taken as set, from the new view's first event.
+void take_view_and_lines_as_set(App& app);
 // The view becomes the whole split.
 void reset_slider_bars(App& app);
 // True when a bar no longer matches the view (the next redraw moves the view).

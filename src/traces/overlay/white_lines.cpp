@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
 #include "analysis/spectra_state.h"
 #include "app/app.h"
@@ -333,6 +334,9 @@ void cyto_overlay_rows(const App& app, std::vector<std::string>& rows) {
 
 }  // namespace
 
+// The value boxes' row of the altitude from the smoothed pressure.
+constexpr std::string_view kAltitudeRowLabel = "Pressure smoothed altitude (m)";
+
 std::vector<std::string> values_overlay_rows(App& app) {
   if (app.io.quillan) return sas_overlay_rows(app);  // dated series: the SAS table
   const OverlayState& ov = app.overlay;
@@ -406,7 +410,10 @@ std::vector<std::string> values_overlay_rows(App& app) {
       const int kind = kinds[g][r + 1];
       const std::size_t n = kind == 1 ? 1 : 2;
       if (k + n > v.size()) break;
-      if (r < wanted[g].size() && wanted[g][r]) {
+      if (r < wanted[g].size() && wanted[g][r] && labels[g][r] == kAltitudeRowLabel &&
+          !app.derived.altitude_none_reason.empty()) {
+        rows.push_back(labels[g][r] + ": none (" + app.derived.altitude_none_reason + ")");
+      } else if (r < wanted[g].size() && wanted[g][r]) {
         std::string row = labels[g][r] + ": " + number(v[k]);
         if (n == 2) row += "  " + number(v[k + 1]);
         if (kind == 3) row += "  (" + number(v[k + 1] - v[k]) + ")";

@@ -18,6 +18,7 @@
 #include "app/render_state.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
+#include "traces/display/view_range.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/builders/builders_state.h"
@@ -248,8 +249,10 @@ void advance_data_slide(App& app) {
   d.Right_extreme.set_value(static_cast<int>(r));
   d.Centre_bar_value = static_cast<std::int32_t>(l + (r - l) / 2);
   d.Centre_bar.set_value(d.Centre_bar_value);
+  // The view takes the bars now, so the line's offset below is one from the new view's first event.
+  update_slider_bar_checkboxes(app);
   OverlayState& ov = app.overlay;
-  const auto middle = static_cast<std::int32_t>((r - l) / 2);
+  const auto middle = static_cast<std::int32_t>((ml.Right_extreme_value - ml.Left_extreme_value) / 2);
   OverlayState::place_line(ov.values_slider, ov.values_slider_value, middle);
   ml.white_lines_changed = true;
   ml.request_redraw();

@@ -14,6 +14,7 @@
 
 #include "analysis/derived_state.h"
 #include "analysis/differential_state.h"
+#include "analysis/analysis_state.h"
 #include "app/app.h"
 #include "app/channels.h"
 #include "app/mainloop_state.h"
@@ -163,6 +164,9 @@ TEST_F(ValueBoxesTest, DeadReckonedBoxesShowTheExportArrayAtTheLines) {
 TEST_F(ValueBoxesTest, LongRangesFromBlockSummariesKeptWhileNoChannelIsWritten) {
   const std::int64_t n = kRangeSummariesFrom + 3000;
   split(n);
+  // The smallest static window: the sums start at the lines however near the split's start.
+  app->analysis.vedba_slider.set_value(2);
+  app->mainloop.control_caches.run_pass();
   std::uint32_t x = 12345;
   const auto next = [&x] { return static_cast<std::int32_t>((x = x * 1664525u + 1013904223u) >> 12) - (1 << 19); };
   for (const int c : {CH_ACC_X, CH_ACC_Y, CH_ACC_Z, CH_VEDBA_SMOOTH, CH_PITCH})

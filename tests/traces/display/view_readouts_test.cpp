@@ -9,23 +9,28 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/heading_state.h"
 #include "analysis/spectra.h"
 #include "analysis/spectra_state.h"
 #include "app/channels.h"
 #include "bookmarks/bookmark_state.h"
+#include "export/export_state.h"
 #include "gps/gps_state.h"
+#include "input/input_state.h"
 #include "mainloop/mouse_codes.h"
 #include "platform/text.h"
 #include "support/card_image.h"
 #include "support/loop_app_test.h"
 #include "app/display_state.h"
 #include "app/overlay_state.h"
+#include "traces/display/value_boxes.h"
 #include "traces/overlay/white_lines.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/legacy_3d_controls.h"
@@ -145,6 +150,165 @@ TEST_F(ViewReadouts, ZoomToTheLinesKeepsThemAtTheViewsEnds) {
     EXPECT_EQ(line_event(false) < line_event(true), !reversed);
     EXPECT_NE(overlay_row("Event in split:").find("apart " + std::to_string(b - a)), std::string::npos)
         << overlay_row("Event in split:");
+  }
+}
+
+// Every move of the view but the wheel kept the lines' offsets from the view's first event, so
+// they marked other events: a Ctrl + click moved them by the step, dragging the sliders to the
+// full view put them near the split's start. Each move keeps them on their events; a line the view
+// no longer holds waits at its nearer edge and the status line names the event it marked.
+TEST_F(ViewReadouts, EveryMoveOfTheViewKeepsTheLinesOnTheirEvents) {
+  TraceDisplayState& d = app->display;
+  const int bottom = app->mainloop.image_height - 10;  // the strip of the view's ends
+  const auto set_view = [&](int l, int r) {
+    d.Left_extreme.set_value(l);
+    d.Right_extreme.set_value(r);
+    passes();
+  };
+  const auto jump = [&](const char* events) {
+    auto* box = app->controls.find_as<platform::TextBox>("mouse_jump");
+    ASSERT_NE(box, nullptr);
+    box->set_text(events);
+    passes();
+  };
+  struct Move {
+    const char* name;
+    std::function<void()> act;
+    bool pushes;  // the move leaves a line outside the view
+  };
+  const Move moves[] = {
+      {"Ctrl + right click steps right", [&] { jump("1000"); mouse(0, 500, 300, 10); }, false},
+      {"Ctrl + left click steps left", [&] { jump("1000"); mouse(0, 500, 300, 9); }, false},
+      {"Ctrl + right click steps past the left line", [&] { jump("3000"); mouse(0, 500, 300, 10); }, true},
+      {"Centre slider", [&] { d.Centre_bar.set_value(d.Centre_bar.value() - 700); passes(); }, false},
+      {"Centre slider past the right line", [&] { d.Centre_bar.set_value(d.Centre_bar.value() - 3500); passes(); }, true},
+      {"First event slider", [&] { d.Left_extreme.set_value(2000); passes(); }, false},
+      {"Last event slider past the right line", [&] { d.Right_extreme.set_value(5500); passes(); }, true},
+      {"both sliders to the full view",
+       [&] { set_view(0, static_cast<int>(app->store.target_events - 1)); }, false},
+      {"bottom strip, left button", [&] { mouse(0, 200, bottom, 1); }, false},
+      {"bottom strip, right button", [&] { mouse(0, 350, bottom, 2); }, true},
+      {"Alt + left", [&] { mouse(0, 600, 300, 33); }, true},
+      {"wheel", [&] {
+         mouse(0, 900, 300, 0);
+         for (int k = 0; k < 25; ++k) mouse(kMouseEventWheel, 900, 300, 0, 120);
+       }, true},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    set_view(4000, 8000);
+    left_click(300);
+    right_click(600);
+    const std::int64_t e[2] = {line_event(false), line_event(true)};
+    ASSERT_GT(e[0], 4000);
+    ASSERT_LT(e[1], 8000);
+    dialogs.status_lines.clear();
+    const std::int64_t view_before[2] = {left(), right()};
+    m.act();
+    ASSERT_TRUE(left() != view_before[0] || right() != view_before[1]) << "the view moved";
+    bool pushed = false;
+    for (const bool second : {false, true}) {
+      const std::int64_t was = e[second ? 1 : 0];
+      const std::int64_t now = line_event(second);
+      if (was >= left() && was <= right()) {
+        EXPECT_EQ(now, was) << (second ? "right" : "left") << " line";
+        continue;
+      }
+      pushed = true;
+      EXPECT_EQ(now, was < left() ? left() : right()) << "at the nearer edge";
+      ASSERT_FALSE(dialogs.status_lines.empty());
+      const std::string& said = dialogs.status_lines.back();
+      EXPECT_NE(said.find(std::string(second ? "right " : "left ") + std::to_string(was + 1) + " -> " +
+                          std::to_string(now + 1)),
+                std::string::npos)
+          << said;
+    }
+    EXPECT_EQ(pushed, m.pushes);
+    if (!pushed) {
+      EXPECT_TRUE(dialogs.status_lines.empty());
+    }
+  }
+}
+
+// A line pushed on by a second move of the view was named by its last hop only ("left 137996 ->
+// 141595" for a line that started at 130,163).
+TEST_F(ViewReadouts, ALinePushedTwiceIsNamedByTheEventItMarked) {
+  TraceDisplayState& d = app->display;
+  d.Left_extreme.set_value(4000);
+  d.Right_extreme.set_value(8000);
+  passes();
+  left_click(300);
+  const std::int64_t marked = line_event(false);
+  auto* box = app->controls.find_as<platform::TextBox>("mouse_jump");
+  ASSERT_NE(box, nullptr);
+  box->set_text("1000");
+  for (int step = 1; step <= 3; ++step) {
+    mouse(0, 500, 300, 10);
+    if (left() <= marked) {
+      EXPECT_EQ(line_event(false), marked);
+      continue;
+    }
+    EXPECT_EQ(line_event(false), left());
+    ASSERT_FALSE(dialogs.status_lines.empty());
+    EXPECT_NE(dialogs.status_lines.back().find("left " + std::to_string(marked + 1) + " -> " + std::to_string(left() + 1)),
+              std::string::npos)
+        << dialogs.status_lines.back();
+  }
+  EXPECT_GT(left(), marked + 1000) << "pushed twice";
+}
+
+// A configuration restored on the file it was saved with brought the view back one event short
+// (the centre saved with the ends took the view about it, losing an event of an odd width), and
+// the lines' offsets were then taken from another first event.
+TEST_F(ViewReadouts, AConfigurationRestoresTheViewAndTheLinesOnTheSameFile) {
+  TraceDisplayState& d = app->display;
+  app->io.textBox3.set_text(dir.path().string());
+  struct View {
+    int l, r;
+  };
+  for (const View v : {View{0, static_cast<int>(app->store.target_events - 1)}, View{3001, 9000}, View{5000, 5999}}) {
+    SCOPED_TRACE(std::to_string(v.l) + " to " + std::to_string(v.r));
+    d.Left_extreme.set_value(v.l);
+    d.Right_extreme.set_value(v.r);
+    passes();
+    left_click(250);
+    right_click(800);
+    const std::int64_t e[2] = {line_event(false), line_event(true)};
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      if (f.path().extension() == ".con") std::filesystem::remove(f.path());
+    app->exporting.save_config_button.click();
+    std::filesystem::path saved;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      if (f.path().extension() == ".con") saved = f.path();
+    ASSERT_FALSE(saved.empty());
+    // Elsewhere, then the configuration again.
+    d.Left_extreme.set_value(100);
+    d.Right_extreme.set_value(600);
+    passes();
+    left_click(900);
+    dialogs.file_answers.push_back(saved.string());
+    app->exporting.load_config_button.click();
+    passes();
+    EXPECT_EQ(left(), v.l);
+    EXPECT_EQ(right(), v.r);
+    EXPECT_EQ(line_event(false), e[0]);
+    EXPECT_EQ(line_event(true), e[1]);
+  }
+}
+
+// The range statistics started where the static window's box stood at the last load ("split
+// events 80 to ...") while the window in force, the analysis page's slider, was another.
+TEST_F(ViewReadouts, TheRangeStatisticsStartAtTheStaticWindowInForce) {
+  AnalysisState& an = app->analysis;
+  for (const int window : {an.vedba_slider.value(), 35}) {
+    an.vedba_slider.set_value(window);
+    passes();
+    left_click(0);
+    right_click(500);
+    const ValueBoxesState* vb = value_boxes_state(*app);
+    ASSERT_NE(vb, nullptr);
+    EXPECT_EQ(vb->range.first, window);
+    EXPECT_EQ(vb->range.last, line_event(true));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_state.h"
 #include "analysis/differential_state.h"
 #include "app/app.h"
 #include "app/channels.h"
@@ -175,6 +176,9 @@ TEST_F(WhiteLinesTest, TheOverlayPrintsWhatTheValueBoxesCompute) {
   split(101, 640, 400);
   app->mainloop.split_loaded_tb_value = 1;
   app->store.initial_events_per_file = 1000;
+  // The smallest static window (the analysis page's slider): the range sums skip nothing here.
+  app->analysis.vedba_slider.set_value(2);
+  app->mainloop.control_caches.run_pass();
   for (std::int64_t i = 0; i < 101; ++i) {
     app->store.at(CH_VEDBA, i) = static_cast<std::int32_t>(i * 1024);  // i / 4 g
     app->store.at(CH_TEMPERATURE, i) = 2150;
