@@ -194,7 +194,8 @@ TEST_F(QuietCard, RangeStatisticsEqualAPlainComputationAtEveryRangeEndsIncluded)
                             vedba = channel(CH_VEDBA);
   const ValueBoxesState* vb = value_boxes_state(*app);
   ASSERT_NE(vb, nullptr);
-  const std::int64_t skip = vb->smooth_Range;  // the static window left out at the split's start
+  // The static window in force (its slider on the analysis page) is left out at the split's start.
+  const std::int64_t skip = std::clamp(app->analysis.vedba_slider_val, 2, 200);
   struct Range {
     std::int64_t a, b;
   };
