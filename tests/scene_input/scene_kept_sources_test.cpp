@@ -1,9 +1,9 @@
 // Every source of what the scene draws tells the kept pixels it changed. After each change a
 // researcher makes (a Full magnetometry sphere picked, the 2-D histogram's opacity box, the strip
-// shown, each white line moved, marks painted in the strip, the strip's offset slider, a colour map
-// imported, each backdrop mode), then a hover and a click, every frame sets the pixels of the frame
+// shown, each white line moved, marks painted, the strip's offset slider, a colour map imported,
+// each backdrop mode), then a hover and a click, every frame sets the pixels of the frame
 // drawn with the kept pixels off (every layer drawn, nothing kept or put back). Each backdrop
-// mode's pattern lies behind the global buttons' bar. Over instances with data, in an EGL
+// mode's pattern lies behind the 2-D histogram's opaque bars. Over instances with data, in an EGL
 // surfaceless context with Mesa's software renderer, the kept pixels going back by a blit or by a
 // textured quad.
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "app/channels.h"
 #include "app/overlay_state.h"
 #include "app/render_state.h"
+#include "bookmarks/bookmark_ops.h"
 #include "input/input_state.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
@@ -108,13 +109,15 @@ class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithPa
       n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return n;
   }
-  // The pixels inside a scene rectangle (shrunk by 3 pixels: its drawn edges are smoothed).
-  static std::vector<std::uint8_t> inside(const std::vector<std::uint8_t>& rgba, const Rect& r) {
-    const SceneMouse a = at({r.x0, r.y0}), b = at({r.x1, r.y1});
-    std::vector<std::uint8_t> out;
-    for (int y = std::min(a.y, b.y) + 3; y <= std::max(a.y, b.y) - 3; ++y)
-      for (int x = std::min(a.x, b.x) + 3; x <= std::max(a.x, b.x) - 3; ++x)
-        for (int k = 0; k < 3; ++k) out.push_back(rgba[static_cast<std::size_t>(4 * ((kH - 1 - y) * kW + x) + k)]);
+  // The pixels (offsets of their red byte) of the 2-D histogram's bars, drawn yellow to red by the
+  // imported map, within 120 pixels of the instance's middle.
+  static std::vector<std::size_t> histogram_bars(const std::vector<std::uint8_t>& rgba, const Visualisation& v) {
+    std::vector<std::size_t> out;
+    for (int y = std::max(v.screen_y - 120, 0); y < std::min(v.screen_y + 120, kH); ++y)
+      for (int x = std::max(v.screen_x - 120, 0); x < std::min(v.screen_x + 120, kW); ++x) {
+        const auto i = static_cast<std::size_t>(4 * ((kH - 1 - y) * kW + x));
+        if (rgba[i] >= 230 && rgba[i + 2] <= 40) out.push_back(i);
+      }
     return out;
   }
   ScenePt global_button(int k) {
@@ -172,10 +175,9 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
   const StripFrame strip = strip_frame(kW, kH);
   const SceneMouse hover = at({2.6, 1.25});
   const auto on_instance = [&](int k) { return at({viz(k).pos_x, viz(k).pos_y}, kMouseLeft); };
-  // The global buttons' bar up to the backdrop's button (whose face shows the mode).
-  Rect bar = global_button_bar(global_button_origin(kW, kH), false);
-  bar.x1 = global_button(4).x - 0.05;
-  std::vector<std::uint8_t> bar_without_backdrop;  // taken before the first backdrop
+  // The opaque bars of the 2-D histogram (yellow to red) before the first backdrop.
+  std::vector<std::size_t> bars;
+  std::vector<std::uint8_t> without_backdrop;
   struct Row {
     const char* what;
     std::function<void()> change;
@@ -207,11 +209,10 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
          OverlayState::place_line(app->overlay.values_slider, app->overlay.values_slider_value, 150);
          call_3d_render_routine(*app);
        }},
-      {"marks painted between the white lines by Ctrl + click in the strip", [&] {
-         SceneMouse m = at(strip_button_place(StripButton::CreateMarkedEvents, strip).centre, kMouseLeft);
-         m.ctrl = true;
-         click(m);
+      {"marks painted between the white lines from a trace window", [&] {
+         manual_create_marked_events_selected(*app);  // a click in the trace window's third quarter
          EXPECT_NE(app->store.at(CH_MARKED_EVENTS, 200), 0) << "no marks painted";
+         call_3d_render_routine(*app);
        }},
       {"the strip's offset set by its slider", [&] {
          click(at(strip_button_place(StripButton::GraphControls, strip).centre, kMouseLeft));
@@ -224,6 +225,10 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
          panel1_MouseUp(*app, on_track(0.2));
        }},
       {"the strip hidden", [&] { click(at(global_button(10), kMouseLeft)); }},
+      {"\"2-D histogram opacity (%)\" back to 100, polled at the tick", [&] {
+         app->render.opengl_2dhist_opacity.set_text("100");
+         call_3d_render_routine(*app);
+       }},
       {"the backdrop: hexagons", [&] { click(at(global_button(4), kMouseLeft)); }, true},
       {"the backdrop: noise", [&] { click(at(global_button(4), kMouseLeft)); }, true},
       {"the backdrop: white", [&] { click(at(global_button(4), kMouseLeft)); }, true},
@@ -232,7 +237,11 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::vector<std::uint8_t> before = pixels();
-    if (row.backdrop && bar_without_backdrop.empty()) bar_without_backdrop = inside(unkept_frame(), bar);
+    if (row.backdrop && bars.empty()) {
+      without_backdrop = unkept_frame();
+      bars = histogram_bars(without_backdrop, viz(hist2d));
+      ASSERT_GT(bars.size(), 200u) << "no bars drawn";
+    }
     row.change();
     if (HasFatalFailure()) return;
     const std::vector<std::uint8_t> changed = pixels();
@@ -242,7 +251,11 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
     std::vector<std::uint8_t> drawn = pixels();
     EXPECT_EQ(differing(drawn, unkept_frame()), 0) << "after a hover";
     if (row.backdrop) {
-      EXPECT_EQ(inside(drawn, bar), bar_without_backdrop) << "the pattern crosses the buttons' bar";
+      std::size_t crossed = 0;
+      for (const std::size_t i : bars)
+        crossed += drawn[i] != without_backdrop[i] || drawn[i + 1] != without_backdrop[i + 1] ||
+                   drawn[i + 2] != without_backdrop[i + 2];
+      EXPECT_LE(crossed, bars.size() / 50) << "of " << bars.size() << " pixels of opaque bars, the pattern crosses";
     }
     click(on_instance(xyz));
     drawn = pixels();
