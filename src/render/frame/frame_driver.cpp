@@ -407,10 +407,12 @@ struct Digest {
 // one the kept pixels were drawn with; every other frame draws the whole scene and keeps it anew.
 // The key covers every source of what the scene's layers (set-up, backdrop and its fade, 2-D
 // strip, instances) draw, in two ways:
-//  - counted: each write hand-out of the channel store (and each time table built), of the
-//    builders' pools and of the colour-map bank, each change or click of any control, each cache
-//    the main loop took from a control. A new source written through the store, the pools, a
-//    control or a cache is counted without a line here;
+//  - counted: each write hand-out of the channel store (and each time table built) and each write
+//    of the colour-map bank, each change or click of any control, each cache the main loop took
+//    from a control. A new source written through the store, a control or a cache is counted
+//    without a line here. The builders' pools are not counted (their write hand-outs also serve
+//    reads in the mouse handlers, so each hover would draw the whole scene): a rebuild of an
+//    instance's points asks for a whole frame itself;
 //  - digested: each created instance whole (its place, turn, scale, settings, as bytes: a change
 //    of padding only costs a whole frame), the names and bins the mouse edits in it, the style,
 //    the backdrop and its fade, the view range and both white lines, the tick's caches of the
@@ -439,8 +441,7 @@ SceneKey scene_key(const App& app) {
   // Counted writers.
   const DataStore& st = app.store;
   for (const std::uint64_t v : {st.channel_writes, st.time_table_builds, app.controls.changes(),
-                                app.mainloop.control_caches.updates(), app.builders.pools.writes(),
-                                m.colourmap_bank_writes})
+                                app.mainloop.control_caches.updates(), m.colourmap_bank_writes})
     d.value(v);
   d.value(st.target_events);
   d.value(static_cast<const void*>(st.graph_data.data()));
