@@ -3,7 +3,7 @@
 // through the frame driver with the set-up layers: the largest menu (the XYZ plot's, two columns)
 // with a hovered, a held and a chosen row, the ball's with its side buttons, and the dead-reckoning
 // block of 40 supplied rows; and the XYZ plot's menu while the pointer moves from row to row.
-// Goal: at least 100 frames/s.
+// Goal: at least 100 frames/s. The same whole frames keeping nothing, for what keeping costs.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -59,8 +59,10 @@ struct Scene : trevant::bench::ShownScene {
 };
 
 // `hover_moves`: every frame the pointer has moved from one row to another (the delete row lit
-// and unlit in turn), so each frame's menu differs from the one before.
-void run(benchmark::State& state, int type, bool hover_moves = false) {
+// and unlit in turn), so each frame's menu differs from the one before. `keep`: the frame keeps
+// the scene's and the panels' pixels for the mouse's frames (off: it draws the same layers and
+// keeps nothing, what keeping costs a whole frame is the difference).
+void run(benchmark::State& state, int type, bool hover_moves = false, bool keep = true) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   test::EglContext gl(kWidth, kHeight);
   if (!gl.ok()) {
@@ -68,6 +70,7 @@ void run(benchmark::State& state, int type, bool hover_moves = false) {
     return;
   }
   Scene s(type);
+  s.app->render.keep_pixels = keep;
   s.frame();  // the first frame makes the text buffers
   s.frame();
   bool& lit = s.app->vis3d.scene.menu.which_3d_delete_ready;
@@ -89,6 +92,11 @@ void BM_MenuOfAnEngagedDeadReckoning(benchmark::State& state) { run(state, 11); 
 BENCHMARK(BM_MenuOfAnEngagedDeadReckoning)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChanges(benchmark::State& state) { run(state, 2, true); }
 BENCHMARK(BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChanges)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The same whole frames keeping nothing.
+void BM_NoMenuBaselineKeepingNothing(benchmark::State& state) { run(state, 0, false, false); }
+BENCHMARK(BM_NoMenuBaselineKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChangesKeepingNothing(benchmark::State& state) { run(state, 2, true, false); }
+BENCHMARK(BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChangesKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -103,8 +103,9 @@ std::vector<RenderLayer> render_layer_order();
 // `key` for all that the scene's and the panels' layers read (no `instance_keys`).
 struct KeptScene {
   unsigned texture = 0;
-  unsigned framebuffer = 0;  // a GL framebuffer holding `texture`, for putting it back by a blit; 0 none
-  int width = 0, height = 0;
+  unsigned framebuffer = 0;  // a GL framebuffer holding `texture`, for copying it by a blit; 0 none
+  bool attached = false;     // `framebuffer` holds `texture` and is complete
+  int width = 0, height = 0;  // the texture's size, made once per size
   std::uint64_t key = 0;                    // the scene besides its instances
   std::vector<std::uint64_t> instance_keys;  // each created instance's
   bool valid = false;
@@ -195,6 +196,9 @@ struct Render3dState {
   // The kept pixels go back by a framebuffer blit where the context has framebuffer objects; off,
   // by a textured quad as in a GL 2.1 context without them.
   bool kept_pixels_by_blit = true;
+  // For tests: off, every frame draws the whole scene and keeps nothing (the picture a frame over
+  // kept pixels must equal).
+  bool keep_pixels = true;
   double last_frame_ms = 0;  // how long the last frame took to draw; a morph keeps its pace by it
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;

@@ -61,7 +61,7 @@ Control::~Control() { registry_.remove(this); }
 void Control::notify_changed() {
   changed.emit();
   updated.emit();
-  registry_.any_change.emit();
+  registry_.changed_any();
 }
 
 void Control::set_text(std::string text) {
@@ -99,7 +99,7 @@ void Control::set_fore_colour(Colour c) {
 void Control::click() {
   if (!enabled_) return;
   clicked.emit();
-  registry_.any_change.emit();
+  registry_.changed_any();
 }
 
 // ---- CheckBox ----
@@ -114,7 +114,7 @@ void CheckBox::click() {
   if (!enabled()) return;
   set_checked(!checked_);
   clicked.emit();
-  registry_.any_change.emit();
+  registry_.changed_any();
 }
 
 // ---- RadioButton ----
@@ -132,7 +132,7 @@ void RadioButton::click() {
   if (!enabled()) return;
   set_checked(true);
   clicked.emit();
-  registry_.any_change.emit();
+  registry_.changed_any();
 }
 
 // ---- ListControl ----

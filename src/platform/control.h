@@ -411,14 +411,23 @@ class ControlRegistry {
   // Fires after any control's value changed or any control was clicked (after the control's own
   // signals): the main loop's pass timer wakes on it.
   Signal any_change;
+  // Counts those changes and clicks: whatever was made from the controls' values stays as it is
+  // only while this count is unchanged.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   friend class Control;
   friend class RadioButton;
+  friend class CheckBox;
   void add(Control* c);
   void remove(Control* c);
   void uncheck_group_except(const RadioButton& keep);
+  void changed_any() {
+    ++changes_;
+    any_change.emit();
+  }
 
+  std::uint64_t changes_ = 0;
   std::vector<Control*> controls_;
   std::unordered_multimap<std::string, Control*> by_name_;
 };

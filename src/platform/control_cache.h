@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -74,10 +75,12 @@ class ControlCacheTable {
   // Every cache takes its control's value; no reaction runs (the start of an analysis).
   void prime() {
     for (auto& r : rows_) r.prime();
+    ++updates_;
   }
   // The same for the rows from `first` on (rows a subsystem just added for its controls).
   void prime_from(std::size_t first) {
     for (std::size_t i = first; i < rows_.size(); ++i) rows_[i].prime();
+    ++updates_;
   }
 
   // One pass over the table; returns the number of rows whose control had changed.
@@ -87,6 +90,7 @@ class ControlCacheTable {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (!rows_[i].refresh()) continue;
       ++changed;
+      ++updates_;
       if (rows_[i].react) {
         Reaction react = rows_[i].react;  // a copy: the reaction may add rows
         react();
@@ -94,6 +98,10 @@ class ControlCacheTable {
     }
     return changed;
   }
+
+  // Counts the caches taken anew (a changed row of a pass, a priming): whatever was made from the
+  // caches stays as it is only while this count is unchanged.
+  std::uint64_t updates() const { return updates_; }
 
   std::size_t size() const { return rows_.size(); }
   const std::vector<Row>& rows() const { return rows_; }
@@ -105,6 +113,7 @@ class ControlCacheTable {
 
  private:
   std::vector<Row> rows_;
+  std::uint64_t updates_ = 0;
 };
 
 }  // namespace trevant

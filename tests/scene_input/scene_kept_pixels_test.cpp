@@ -110,7 +110,11 @@ TEST_P(SceneKeptPixelsTest, TheKeptSceneAndTheLayerOverItSetThePixelsOfTheWholeF
       {"a menu row lit", [&] { panel1_MouseMove(*app, on_row("Delete")); }, true},
       {"another row lit", [&] { panel1_MouseMove(*app, on_row("Copy instance")); }, true},
       {"the other instance engaged", [&] { click(on_instance(ball)); }, true},
-      {"the backdrop changed", [&] { click(at(global_button(4), kMouseLeft)); }, false},
+      // Hexagons, then noise (the hexagons' fade-in changes the scene at each mouse event).
+      {"the backdrop changed", [&] {
+         click(at(global_button(4), kMouseLeft));
+         click(at(global_button(4), kMouseLeft));
+       }, false},
       {"a row lit over the new backdrop", [&] { panel1_MouseMove(*app, on_row("Delete")); }, true},
       {"the engaged instance turned by a drag", [&] {
          const SceneMouse m = on_instance(ball);

@@ -108,9 +108,16 @@ AxisLimits axis_limits(const Visualisation& v, const CommonLimits& linked) {
     default: return l;
   }
   const bool common = v.vis_link && linked.any;
+  // A built 3-D histogram's cube spans the range its bins were counted over (the locked limits, or
+  // the data's), whatever the link: its ends are labelled with that range, as the export labels
+  // its bins.
+  const bool bins = v.type == 8 && v.hist3d_bins > 0;
+  const auto limit = [&](std::size_t i) {
+    return bins ? v.hist3d_range[i] : common ? linked.limits[i] : v.limits_2d3d[i];
+  };
   for (std::size_t a = 0; a < static_cast<std::size_t>(l.axes); ++a) {
-    l.values[2 * a] = common ? linked.limits[2 * a] : v.limits_2d3d[2 * a];
-    l.values[2 * a + 1] = common ? linked.limits[2 * a + 1] : v.limits_2d3d[2 * a + 1];
+    l.values[2 * a] = limit(2 * a);
+    l.values[2 * a + 1] = limit(2 * a + 1);
     l.shown[a] = std::isfinite(l.values[2 * a]) && std::isfinite(l.values[2 * a + 1]);
     // The X and X-Y dot plot scales its values into the frame (a one-channel plot's x is time).
     if (v.type == 1 && l.shown[a] && (a == 1 || v.channel_y_2))

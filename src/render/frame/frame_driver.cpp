@@ -402,33 +402,69 @@ struct Digest {
   }
 };
 
-// What the scene's layers (set-up, backdrop and drawn cursor, 2-D strip, instances) read that a
-// mouse event can change without asking for a whole frame: each created instance whole (its
-// place, turn, scale, settings, the lists it holds and the bins picked in it, as bytes: a change
-// of padding only costs a whole frame; the builders' rebuilds of its points ask for a whole frame
-// themselves), the style, the view range, the strip's state while it is shown and the
-// dead-reckoning views' engaged-instance and hover readings. The menus, hover lights, panels and
-// buttons drawn over the scene are not in it.
+// What may reuse the kept pixels: the one rule. A frame asked for by a scene mouse event puts the
+// scene's kept pixels back (and draws only the layers over them) when the scene's key below is the
+// one the kept pixels were drawn with; every other frame draws the whole scene and keeps it anew.
+// The key covers every source of what the scene's layers (set-up, backdrop and its fade, 2-D
+// strip, instances) draw, in two ways:
+//  - counted: each write hand-out of the channel store (and each time table built) and each write
+//    of the colour-map bank, each change or click of any control, each cache the main loop took
+//    from a control. A new source written through the store, a control or a cache is counted
+//    without a line here. The builders' pools are not counted (their write hand-outs also serve
+//    reads in the mouse handlers, so each hover would draw the whole scene): a rebuild of an
+//    instance's points asks for a whole frame itself;
+//  - digested: each created instance whole (its place, turn, scale, settings, as bytes: a change
+//    of padding only costs a whole frame), the names and bins the mouse edits in it, the style,
+//    the backdrop and its fade, the view range and both white lines, the tick's caches of the
+//    boxes it polls, the strip's state while shown, Full magnetometry's sphere selection and tick
+//    marks, dead reckoning's kept rows and hairs and its views' engaged-instance and hover readings.
+// The menus, hover lights, panels and buttons drawn over the scene are not in it (the panels have
+// their own key, `panels_key`). State the scene draws that is written past all of these (a field
+// of some subsystem's state set directly) must be digested here.
 struct SceneKey {
   std::uint64_t rest = 0;
   std::vector<std::uint64_t> instances;
 };
+
+// A vector's contents.
+template <typename T>
+void digest_vector(Digest& d, const std::vector<T>& v) {
+  d.value(v.size());
+  d.bytes(v.data(), v.size() * sizeof(T));
+}
+
 SceneKey scene_key(const App& app) {
   const Render3dState& r = app.render;
   const SceneFrameState& s = r.scene;
   const VisModelState& m = app.vis3d;
   Digest d;
+  // Counted writers.
+  const DataStore& st = app.store;
+  for (const std::uint64_t v : {st.channel_writes, st.time_table_builds, app.controls.changes(),
+                                app.mainloop.control_caches.updates(), m.colourmap_bank_writes})
+    d.value(v);
+  d.value(st.target_events);
+  d.value(static_cast<const void*>(st.graph_data.data()));
   for (const int v : {r.opengl_3d_width_val, r.opengl_3d_height_val, r.perspective_far, s.which_3d_text_colour_switch,
                       s.which_3d_bkgd_enabled, app.mainloop.Left_extreme_value, app.mainloop.Right_extreme_value,
-                      app.overlay.values_slider_value, m.myVizCreated})
+                      app.overlay.values_slider_value, app.overlay.values2_slider_value, m.myVizCreated})
     d.value(v);
   d.value(r.GLpersp);
   d.value(s.GLpersp_FOV);
   for (const float v : {s.which_3d_bkgd_intensity, s.which_3d_bkgd_col1, s.which_3d_bkgd_col2, s.which_3d_bkgd_col3,
-                        s.which_3d_bkgd_grad, s.which_3d_font_size, s.show_3d_cursor_size})
+                        s.which_3d_bkgd_grad, s.which_3d_font_size, s.show_3d_cursor_size,
+                        s.which_3d_bkgd_intensity_first_val})
     d.value(v);
+  d.value(s.which_3d_bkgd_enabled_first);
   d.value(s.font_coeff);
   d.value(app.calibration.view_centroids_cb_val);
+  // The tick's caches, from the first to the last (plain values), whole.
+  {
+    const auto* from = reinterpret_cast<const unsigned char*>(&r.urchin1_start_val);
+    const auto* to = reinterpret_cast<const unsigned char*>(&r.which_3d_2d_graphs_split_navigate_split_hit_val_sel) +
+                     sizeof r.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+    d.bytes(from, static_cast<std::size_t>(to - from));
+  }
   // The drawn cursor follows the mouse.
   const bool cursor = s.show_3d_cursor && s.opengl_window_enter;
   d.value(cursor);
@@ -439,10 +475,18 @@ SceneKey scene_key(const App& app) {
     d.value(r.strip);
     d.value(s.opengl_window_enter);
     d.value(s.send_mouseX), d.value(s.send_mouseY);
+    d.value(b.enable_2d_trace_cb_val);
+    d.value(b.which_3d_2d_graphs_controls_locked_val);
+    digest_vector(d, b._3d_2d_amp_offs_sliders);
+    d.value(b.graph_data_d2c_count);
+    for (const std::vector<float>* v : {&b.graph_data_d, &b.graph_data_d2, &b.graph_data_d2c})
+      d.value(static_cast<const void*>(v->data())), d.value(v->size());
   }
+  d.value(static_cast<const void*>(b.pass_data.data()));
+  d.value(b.pass_data.size());
   SceneKey key;
   const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
-  bool dead_reckoning = false;
+  bool dead_reckoning = false, full_mag = false;
   for (int k = 0; k < n; ++k) {
     const Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
     Digest one;
@@ -465,12 +509,29 @@ SceneKey scene_key(const App& app) {
     }
     key.instances.push_back(one.h);
     dead_reckoning = dead_reckoning || v.type == 11;
+    full_mag = full_mag || v.type == kFullMagType;
+  }
+  if (full_mag) {
+    const FullMagState& f = b.full_mag;
+    digest_vector(d, f.all_mag_loaded_select);
+    digest_vector(d, f.all_mag_array_selected_indicator);
+    digest_vector(d, f.all_mag_array_selected_indicator_col);
+    d.value(f.defined_total_mag_dr_data);
+    d.value(f.all_mag_sphere_data_size);
+    d.value(f.loaded.all_mag_total);
+    d.value(static_cast<const void*>(f.loaded.all_mag_array.data()));
   }
   if (dead_reckoning) {
     for (const auto& [item, on] : b.dr.which_3d_dr_ready) {
       d.bytes(item.data(), item.size());
       d.value(on);
     }
+    d.value(b.dr.rows_written);
+    d.value(b.dr.dr_correction_hairs_count);
+    digest_vector(d, b.dr.dr_correction_hairs_3d);
+    digest_vector(d, b.dr.dr_correction_hairs_3d_colour);
+    digest_vector(d, b.dr.gps_dr_correction);
+    for (const std::vector<double>& v : b.dr.dr_bearing_range_error_data) digest_vector(d, v);
   }
   key.rest = d.h;
   return key;
@@ -558,6 +619,36 @@ bool scene_can_be_kept(const App& app) {
   const SpectraState& sp = app.spectra;
   return app.vis3d.opengl_new_system_enable && !magnetometer_screen_open(app) && !sp.fft_scrape_view_cb.checked() &&
          !sp.show_vedba_smoothed_hist_cb.checked();
+}
+
+// What a frame does with the kept pixels, the one place that decides it: a frame asked for by a
+// scene mouse event (`mouse_request`, and no whole frame owed besides) puts the scene's kept
+// pixels back while `key` is the one they were drawn with (the scene's key says what that covers),
+// and the panels' kept pixels too while `key_of_panels` is theirs; every other frame draws the
+// whole scene and keeps it anew. Nothing is kept where the scene cannot be (a calibration screen,
+// the scrape view, the older scene) or keeping is switched off.
+KeptSceneUse kept_pixels_use(const App& app, bool mouse_request, const SceneKey& key, std::uint64_t key_of_panels) {
+  const Render3dState& r = app.render;
+  if (!scene_can_be_kept(app)) return KeptSceneUse::None;
+  if (!r.keep_pixels) return KeptSceneUse::Unkept;
+  const auto window_sized = [&](const KeptScene& k) {
+    return k.valid && k.width == r.opengl_3d_width_val && k.height == r.opengl_3d_height_val;
+  };
+  const KeptScene& kept = r.kept_scene;
+  if (!mouse_request || app.mainloop.opengl_state_change || r.big_loop == 0 || !window_sized(kept) ||
+      !same_scene(kept, key, r.scene.building_sign_slot))
+    return KeptSceneUse::Take;
+  if (panels_can_be_kept(app) && window_sized(r.kept_panels) && r.kept_panels.key == key_of_panels)
+    return KeptSceneUse::PutBackPanels;
+  return KeptSceneUse::PutBack;
+}
+
+// The kept scene no longer shows what the scene's sources hold (but for an instance whose rebuild
+// is announced: the release draws it).
+bool kept_scene_is_stale(const App& app) {
+  const Render3dState& r = app.render;
+  if (!r.render3d || !r.kept_scene.valid || !scene_can_be_kept(app)) return false;
+  return !same_scene(r.kept_scene, scene_key(app), r.scene.building_sign_slot);
 }
 
 void clamp_instance_positions(App& app) {
@@ -685,18 +776,13 @@ bool call_opengl_create(App& app) {
   const bool keep_panels = keep && panels_can_be_kept(app);
   const SceneKey key = keep ? scene_key(app) : SceneKey{};
   const std::uint64_t key_of_panels = keep_panels ? panels_key(app, key) : 0;
-  const auto window_sized = [&](const KeptScene& k) {
-    return k.valid && k.width == r.opengl_3d_width_val && k.height == r.opengl_3d_height_val;
-  };
-  const bool put_back = keep && window_sized(kept) && overlay_change && !app.mainloop.opengl_state_change &&
-                        r.big_loop != 0 && !autospin && same_scene(kept, key, r.scene.building_sign_slot);
-  const bool put_back_panels = put_back && keep_panels && window_sized(panels) && panels.key == key_of_panels;
-  const KeptSceneUse use = put_back_panels ? KeptSceneUse::PutBackPanels
-                           : put_back      ? KeptSceneUse::PutBack
-                           : keep          ? KeptSceneUse::Take
-                                           : KeptSceneUse::None;
-  if (!keep) kept.valid = false;
-  if (!put_back_panels) panels.valid = false;  // taken again by the frame, or dropped
+  const KeptSceneUse use = kept_pixels_use(app, overlay_change && !autospin, key, key_of_panels);
+  const bool put_back = use == KeptSceneUse::PutBack || use == KeptSceneUse::PutBackPanels;
+  const bool put_back_panels = use == KeptSceneUse::PutBackPanels;
+  // A frame that keeps nothing leaves what is kept as it is (the keys still say what it shows).
+  const bool retake = use != KeptSceneUse::Unkept;
+  if (use == KeptSceneUse::None) kept.valid = false;
+  if (!put_back_panels && retake) panels.valid = false;  // taken again by the frame, or dropped
   render_frame_inputs in(app, r.mesh_vertices, r.meshVertIndices, r.icosohedron_verts, r.icosohedron_inds);
   in.opengl_3d_width_val = r.opengl_3d_width_val;
   in.opengl_3d_height_val = r.opengl_3d_height_val;
@@ -743,16 +829,16 @@ bool call_opengl_create(App& app) {
   out.elev_b = &r.elev_b;
 
   const auto started = std::chrono::steady_clock::now();
-  if (!put_back) kept.valid = false;
+  if (!put_back && retake) kept.valid = false;
   const bool drawn = r.OpenGL->draw_frame([&] {
     Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr, r.kept_pixels_by_blit);
   });
   if (!drawn) return false;
-  if (!put_back && kept.valid) {
+  if (!put_back && retake && kept.valid) {
     kept.key = key.rest;
     kept.instance_keys = key.instances;
   }
-  if (!put_back_panels && panels.valid) panels.key = key_of_panels;
+  if (!put_back_panels && retake && panels.valid) panels.key = key_of_panels;
   if (put_back) ++r.overlay_frames_drawn;
   if (put_back_panels) ++r.panels_frames_drawn;
   r.last_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -802,6 +888,10 @@ void call_3d_render_routine(App& app) {
   }
   r.opengl_2dhist_opacity_val = histogram_opacity(r.opengl_2dhist_opacity.text());
   sweep_labels(app);
+  // A source of the scene changed since its pixels were kept with no frame asked for (a box polled
+  // above, a white line moved by a peer, a write of the store or the colour-map bank): the whole
+  // frame shows it now rather than at the next mouse event.
+  if (kept_scene_is_stale(app)) app.mainloop.opengl_state_change = true;
   call_opengl_create(app);
   r.big_loop = r.read_pixels ? 0 : 1;
   r.read_pixels = false;

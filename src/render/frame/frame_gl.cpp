@@ -75,11 +75,20 @@ struct SetUpState {
   SetUpState& operator=(const SetUpState&) = delete;
 };
 
-void take_scene(KeptScene& kept, int w, int h) {
-  kept.valid = false;
-  // An error a layer left says nothing of the copy.
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+// Whether the context blits between framebuffers (GL 3.0 or the framebuffer-object extension).
+bool context_blits() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr) return false;
+  if (std::atoi(version) >= 3) return true;
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+}
+
+// The kept texture of the window's size, made once per size (its storage laid out as the window's
+// pixels, so that a copy into it moves bytes without converting them), and, where the context
+// blits, attached once to `kept.framebuffer`. False when it cannot be had.
+bool provide_texture(KeptScene& kept, int w, int h, bool blits) {
+  if (kept.texture != 0 && kept.width == w && kept.height == h) return true;
   if (kept.texture == 0) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -90,46 +99,71 @@ void take_scene(KeptScene& kept, int w, int h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, w, h, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   kept.width = w;
   kept.height = h;
-  kept.valid = kept.texture != 0 && glGetError() == GL_NO_ERROR;
+  kept.attached = false;
+  if (blits) {
+    if (kept.framebuffer == 0) {
+      GLuint name = 0;
+      glGenFramebuffers(1, &name);
+      kept.framebuffer = name;
+    }
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.texture, 0);
+    kept.attached = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  }
+  if (glGetError() == GL_NO_ERROR) return true;
+  kept.width = kept.height = 0;
+  return false;
 }
 
-// Whether the context blits between framebuffers (GL 3.0 or the framebuffer-object extension).
-bool context_blits() {
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (version == nullptr) return false;
-  if (std::atoi(version) >= 3) return true;
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;
+// The window's pixels copied into the kept texture: by a blit into its framebuffer where the
+// context has one, `blit` allows it and the window is not multisampled, else by a copy into the
+// texture's storage.
+void take_scene(KeptScene& kept, int w, int h, bool blit) {
+  kept.valid = false;
+  // An error a layer left says nothing of the copy.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  const bool blits = blit && context_blits();
+  if (!provide_texture(kept, w, h, blits)) return;
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  if (blits && kept.attached && samples == 0) {
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  } else {
+    glBindTexture(GL_TEXTURE_2D, kept.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  kept.valid = glGetError() == GL_NO_ERROR;
 }
 
-// The kept pixels blitted over the whole window from a framebuffer that holds their texture (made
-// once, `kept.framebuffer`); false, with nothing written, where the blit cannot be made (no
+// The kept pixels blitted over the whole window from the framebuffer that holds their texture
+// (attached when the texture was made); false, with nothing written, where the blit cannot be made (no
 // complete framebuffer, a multisampled window, an error).
 bool blit_back_scene(KeptScene& kept) {
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
   GLint samples = 0, read = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-  if (samples != 0) return false;
+  if (samples != 0 || !kept.attached) return false;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  if (kept.framebuffer == 0) {
-    GLuint name = 0;
-    glGenFramebuffers(1, &name);
-    kept.framebuffer = name;
-  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.texture, 0);
-  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (complete) {
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, kept.width, kept.height, 0, 0, kept.width, kept.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, kept.width, kept.height, 0, 0, kept.width, kept.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
-  return complete && glGetError() == GL_NO_ERROR;
+  return glGetError() == GL_NO_ERROR;
 }
 
 // The kept pixels written over the whole window as they were copied, the depth buffer left as the
@@ -193,10 +227,10 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
       if (entering < put_back) continue;
       if (entering == put_back)
         put_back_scene(entering == 1 ? kept : *panels, blit);
-      else if (entering == 1)
-        take_scene(kept, w, h);
-      else if (panels != nullptr)
-        take_scene(*panels, w, h);
+      else if (use != KeptSceneUse::Unkept && entering == 1)
+        take_scene(kept, w, h, blit);
+      else if (use != KeptSceneUse::Unkept && panels != nullptr)
+        take_scene(*panels, w, h, blit);
       set_up.restore();
       glClear(GL_DEPTH_BUFFER_BIT);
     }

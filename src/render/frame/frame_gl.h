@@ -32,6 +32,7 @@ enum class KeptSceneUse : unsigned char {
                   // over it (taking the panels' pixels on the way)
   PutBackPanels,  // draws the set-up, puts `panels` back in place of the scene's and the panels'
                   // layers, then the layers over them
+  Unkept,         // draws every layer as Take does, level by level, and keeps nothing
 };
 // Draws one frame as above with the kept scene and panels. Every layer over the scene, and every
 // layer over the panels, starts from the GL state the set-up layer left and a cleared depth

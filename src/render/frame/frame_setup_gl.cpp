@@ -230,6 +230,17 @@ void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
     glVertex3d(-10, 1.5, kBackdropZ);
     glEnd();
   }
+  // The background pattern, in the scene behind everything drawn nearer (the strip, the
+  // instances and all the panels over the scene), with wide lines.
+  if (s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2) {
+    const Rgb text = frame_text_colour(s.which_3d_text_colour_switch);
+    glLineWidth(5.0f);
+    if (s.which_3d_bkgd_enabled == 1)
+      draw_hexagons(in, s, text);
+    else
+      draw_noise(s, text);
+    glLineWidth(1.0f);
+  }
   if (s.show_3d_cursor && s.opengl_window_enter) draw_cursor(s, in.opengl_3d_width_val, in.opengl_3d_height_val);
 }
 
@@ -305,15 +316,6 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
       write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f, l.text,
                                  l.at.x, l.at.y, kOverlayZ, s.which_3d_font_size);
     }
-  }
-  // The background pattern, behind everything, with wide lines.
-  if (s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2) {
-    LayerDrawingState drawing;
-    glLineWidth(5.0f);
-    if (s.which_3d_bkgd_enabled == 1)
-      draw_hexagons(in, s, w.text);
-    else
-      draw_noise(s, w.text);
   }
   store_text_counters(buffers, out);
 }

@@ -138,8 +138,16 @@ struct InstancePools {
 class BuilderPools {
  public:
   BuilderPools();
-  InstancePools& operator[](int k) { return slots_[static_cast<std::size_t>(k)]; }
+  // Write access to instance k's pools, counted (as the channel store counts its write hand-outs);
+  // readers take the const form, which leaves the count alone.
+  InstancePools& operator[](int k) {
+    ++writes_;
+    return slots_[static_cast<std::size_t>(k)];
+  }
   const InstancePools& operator[](int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  // Counts the write hand-outs: whatever was drawn from the pools stays as it is only while this
+  // count is unchanged.
+  std::uint64_t writes() const { return writes_; }
   std::size_t bytes() const;
 
   // ---- what the renderer reads: instance k's pools as spans (empty when not held) ----
@@ -166,6 +174,7 @@ class BuilderPools {
 
  private:
   std::vector<InstancePools> slots_;
+  std::uint64_t writes_ = 0;
 };
 
 // Copies every pool of `from` into `to` (which is made to hold the same pools and rows first).

@@ -111,6 +111,7 @@ void install_vis_model(App& app) {
 
 void ensure_colourmap_arrays(App& app) {
   VisModelState& m = app.vis3d;
+  ++m.colourmap_bank_writes;  // the callers write the bank or the working map next
   grow_cells(m.colourmap_bank_array, static_cast<std::size_t>(kColourmapBankValues));
   grow_cells(m.colourmap_bank, static_cast<std::size_t>(kColourmapValues));
   grow_cells(m.colourmap_gen_values, static_cast<std::size_t>(kColourmapBankMaps * kColourmapDefinitionValues));
@@ -194,6 +195,7 @@ void opengl_colourmap_add_new_actual(App& app) {
   }
   m.colourmaps_global_count = designer_entries(m);
   colourmap_generate_main_array(app);
+  request_3d_frame(app);  // the instances and colour bars drawn from the bank show the new maps
 }
 
 std::filesystem::path colourmap_export_path(const App& app) {
@@ -257,6 +259,7 @@ void opengl_colourmap_import_actual(App& app) {
   }
   m.colourmaps_global_count = designer_entries(m);
   colourmap_generate_main_array(app);
+  request_3d_frame(app);  // the instances and colour bars drawn from the bank show the new maps
 }
 
 void reconstruct_all_axes_labels_new_vis(App& app) {

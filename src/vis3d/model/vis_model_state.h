@@ -62,6 +62,9 @@ struct VisModelState {
   // ---- colour maps ----
   std::vector<double> colourmap_bank_array;        // kColourmapBankValues, made at each load
   std::vector<double> colourmap_bank;              // the working map, kColourmapValues
+  // Counts the writes of the bank and the working map: each writer makes sure of the arrays first
+  // (ensure_colourmap_arrays), which counts. What was drawn from them stays only while it is unchanged.
+  std::uint64_t colourmap_bank_writes = 0;
   std::vector<std::int32_t> colourmap_gen_values;  // 50 definitions, made at each load
   int colourmaps_global_count = 0;  // entries of the designer's list
   bool colourmap_name_set = false;  // a name was typed in the scene's designer

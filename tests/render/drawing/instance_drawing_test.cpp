@@ -16,6 +16,7 @@
 #include "render/frame/font.h"
 #include "../../vis3d/builders/split_fixture.h"
 #include "vis3d/builders/dotplot.h"
+#include "vis3d/builders/histogram.h"
 #include "vis3d/builders/cascade.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sky_sphere.h"
@@ -170,6 +171,42 @@ TEST(InstanceLabels, ADotPlotsLabelAtEachEndSitsWhereAPointOfThatValueIsDrawn) {
         EXPECT_DOUBLE_EQ(l.at[e.limit], rows.xyz[static_cast<std::size_t>(3 * e.point + e.coordinate)]) << "limit " << e.limit;
       }
     }
+}
+
+// A 3-D histogram with locked limits printed the data's limits (-0.900 / 0.836) at its axis ends
+// while its bins and the export spanned the locked -0.5 ... 0.5: the ends read the range the bins
+// were counted over, locked or not.
+TEST(InstanceLabels, AThreeDHistogramsEndsShowTheRangeItsBinsSpan) {
+  const std::vector<double> x = {-0.9, 0.2, 0.836}, y = {-2, 0, 3}, z = {0.1, 0.3, 0.2};
+  for (bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked" : "from the data");
+    test::Split split(3);
+    Hist3dInput in(split.view(), {}, 0);
+    in.x = AxisReader::doubles(x.data(), 1);
+    in.y = AxisReader::doubles(y.data(), 1);
+    in.z = AxisReader::doubles(z.data(), 1);
+    Visualisation v;
+    v.type = 8;
+    v.tracking = true;
+    v.stop_event = 2;
+    v.hist3d_bins = 4;
+    v.limits_locked = locked;
+    const double user[] = {-0.5, 0.5, -1, 1, 0, 0.25};
+    std::copy(std::begin(user), std::end(user), v.limits_2d3d.begin() + 8);
+    std::vector<std::int32_t> bins(kHist3dBins);
+    std::vector<double> target(kHist3dBins), origin(kHist3dBins);
+    build_hist3d(in, v, bins, target, origin);
+    const AxisLimits l = axis_limits(v, CommonLimits{});
+    ASSERT_EQ(l.axes, 3);
+    const std::array<double, 6> want = locked ? std::array<double, 6>{-0.5, 0.5, -1, 1, 0, 0.25}
+                                              : std::array<double, 6>{-0.9, 0.836, -2, 3, 0.1, 0.3};
+    EXPECT_EQ(l.values, want);
+    for (int a = 0; a < 3; ++a) {  // the export's first and last edges
+      const Hist3dAxis axis = hist3d_axis(v, a);
+      EXPECT_EQ(l.values[static_cast<std::size_t>(2 * a)], axis.edge(0));
+      EXPECT_EQ(l.values[static_cast<std::size_t>(2 * a + 1)], axis.edge(axis.n));
+    }
+  }
 }
 
 // An X-Y plot of a small range printed its two end labels on one another: labels closer than a

@@ -96,12 +96,9 @@ TEST_F(SceneFrameGlTest, NoiseMosaicIsTheSameInEveryFrame) {
 // The honeycomb draws each shared edge once; it still covers the whole window, not only where
 // both sets of hexagons lie.
 TEST_F(SceneFrameGlTest, HexagonGridCoversTheWindow) {
+  // Only the pattern, drawn with the backdrop.
   drop_layer("global_buttons");
-  for (RenderLayer& l : app->render.render_layers)
-    if (l.name == "instance_drawing") l.draw = nullptr;
-  // Only the pattern: drawn after the buttons, in the same layer.
-  for (RenderLayer& l : app->render.render_layers)
-    if (l.name == "help_designer_keyboard_panels") l.draw = global_buttons_layer;
+  drop_layer("instance_drawing");
   app->render.scene.which_3d_bkgd_enabled = 1;
   const cv::Mat img = frame();
   cv::imwrite((test::test_output_folder() / "hexagon_background.png").string(), img);
