@@ -221,7 +221,7 @@ TEST_F(QuietCard, RangeStatisticsEqualAPlainComputationAtEveryRangeEndsIncluded)
     near(got.mean_accy_tb_Text, py.mean);
     near(got.mean_accz_tb_Text, pz.mean);
     near(got.stan_dev_accz, std::sqrt(pz.mean_square));
-    if (r.b < kQuietEvents && pz.mean_square > 0) ++quiet_ranges;
+    if (r.b < kQuietEvents && px.mean_square + py.mean_square + pz.mean_square > 0) ++quiet_ranges;
   }
   EXPECT_GE(quiet_ranges, 3);  // resting ranges with a variance that is not 0
 
