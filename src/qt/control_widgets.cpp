@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -154,6 +156,25 @@ class Binding : public QObject {
     list->setCurrentRow(c.selected_index());
   }
 
+  // A list sized to its entries shows the chosen entry whole: the style's size for the entries
+  // can leave the field a few pixels short of the text beside the arrow ("... to 21556" for
+  // "... to 215569"), so the list is given the width its field needs, up to its widest.
+  static void widen_to_entries(QComboBox* combo) {
+    if (combo->sizeAdjustPolicy() != QComboBox::AdjustToContents) return;
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i) text = std::max(text, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    constexpr int kProbe = 1000;
+    opt.rect = QRect(0, 0, kProbe, std::max(1, combo->sizeHint().height()));
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    // The label is drawn a pixel inside the field on each side; a few more keep it off the frame.
+    constexpr int kTextInset = 6;
+    const int need = text + (kProbe - field.width()) + kTextInset;
+    if (need > combo->minimumWidth()) combo->setMinimumWidth(std::min(need, combo->maximumWidth()));
+  }
+
   void refresh_kind() {
     switch (control_.kind()) {
       case ControlKind::TextBox: {
@@ -205,6 +226,7 @@ class Binding : public QObject {
         if (!same) {
           combo->clear();
           for (const std::string& s : c.items()) combo->addItem(q(s));
+          widen_to_entries(combo);
         }
         combo->setCurrentIndex(c.selected_index());
         break;

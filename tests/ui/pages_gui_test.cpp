@@ -2,16 +2,20 @@
 // by its caption or label inside a page that can be shown and scrolled to, and the demo card is
 // loaded, saved and moved on by the buttons' captions.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -234,6 +238,35 @@ TEST(PagesGui, TheSwitchesCarryTheirCaptionsAndEveryMessageNamesAButtonTheWindow
     bool found = false;
     for (auto* b : window.findChildren<QPushButton*>()) found |= b->text().toStdString() == m.button;
     EXPECT_TRUE(found) << m.button << " named by: " << m.text;
+  }
+}
+
+
+// The bookmark list was sized by the style's guess for its entries, which left its field a few
+// pixels short: the chosen bookmark read "... Event 215568 to 21556" at 1366 x 768. Bookmarks made
+// by the page's own button show their chosen entry whole in the list.
+TEST(PagesGui, TheBookmarkListShowsTheChosenBookmarkWhole) {
+  test::GuiSession s;
+  ASSERT_TRUE(s.exposed);
+  QWidget& window = s.shell->main_window();
+  window.resize(1366, 740);
+  ASSERT_TRUE(s.load_demo_card(0.1, "20000"));
+  show_page(window, "tab_bookmarks");
+  ASSERT_TRUE(press(window, "Create bookmarks from next integer minute at left white line of this length"));
+  auto* list = window.findChild<QComboBox*>("bookmark_combo");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(test::wait_for([&] { return list->count() >= 2; }, 10000));
+  for (int k : {0, list->count() - 1}) {
+    list->setCurrentIndex(k);
+    // The page's layout gives the list its new width at the next pass of the event loop.
+    test::wait_for([&] { return list->width() >= std::max(list->minimumWidth(), list->sizeHint().width()); }, 5000);
+    QStyleOptionComboBox opt;
+    opt.initFrom(list);
+    opt.rect = list->rect();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
+    // The style draws the label one pixel inside the field on each side.
+    EXPECT_GE(field.width() - 2, list->fontMetrics().horizontalAdvance(list->currentText()))
+        << list->currentText().toStdString() << " in a list " << list->width() << " pixels wide";
   }
 }
 

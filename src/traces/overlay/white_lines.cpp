@@ -518,21 +518,35 @@ std::string fit_text(const std::string& text, double scale, int width) {
 }  // namespace
 
 OverlayColumns overlay_columns(const std::vector<std::string>& rows, int per_column, int image_width) {
-  constexpr double kScale = 0.35, kSmallest = 0.28;
-  constexpr int kMargin = 6, kGap = 14;
-  int widest[2] = {0, 0};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::size_t column = i / static_cast<std::size_t>(std::max(1, per_column));
-    if (column > 1) break;
-    widest[column] = std::max(widest[column], text_width(rows[i], kScale));
-  }
+  constexpr double kScale = 0.35, kSmallest = 0.28, kStep = 0.005;
+  constexpr int kMargin = 6, kGap = 14, kPad = 3;
+  const auto widest_at = [&](double scale, int (&widest)[2]) {
+    widest[0] = widest[1] = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::size_t column = i / static_cast<std::size_t>(std::max(1, per_column));
+      if (column > 1) break;
+      widest[column] = std::max(widest[column], text_width(rows[i], scale));
+    }
+  };
+  int widest[2];
+  widest_at(kScale, widest);
   OverlayColumns c;
-  // Shrink the text, down to a still readable size, until both columns fit side by side.
+  // Shrink the text, down to a still readable size, until both columns with their pads fit side
+  // by side.
   const int room = std::max(1, image_width - 2 * kMargin - (widest[1] > 0 ? kGap : 0));
+  const int pads = widest[1] > 0 ? 2 * kPad : kPad;
+  const int text_room = std::max(1, room - pads);
   const int needed = widest[0] + widest[1];
-  c.scale = needed > room ? std::max(kSmallest, kScale * room / needed) : kScale;
-  const double shrink = c.scale / kScale;
-  int w0 = static_cast<int>(widest[0] * shrink) + 3, w1 = widest[1] > 0 ? static_cast<int>(widest[1] * shrink) + 3 : 0;
+  c.scale = needed > text_room ? std::max(kSmallest, kScale * text_room / needed) : kScale;
+  // The font's widths do not shrink exactly with the scale: measured again at the size chosen.
+  if (c.scale < kScale) {
+    widest_at(c.scale, widest);
+    while (widest[0] + widest[1] > text_room && c.scale > kSmallest) {
+      c.scale = std::max(kSmallest, c.scale - kStep);
+      widest_at(c.scale, widest);
+    }
+  }
+  int w0 = widest[0] + kPad, w1 = widest[1] > 0 ? widest[1] + kPad : 0;
   // What still does not fit is shared out: each column keeps at least half the room.
   if (w0 + w1 > room) {
     if (w0 > room / 2 && w1 > room / 2) {

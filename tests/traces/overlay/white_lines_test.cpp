@@ -356,5 +356,46 @@ TEST(OverlayColumns, NeverOverlapOrPassTheEdge) {
   EXPECT_EQ(overlay_columns({short_row, short_row}, 1, 400).scale, 0.35);
 }
 
+int overlay_text_width(const std::string& text, double scale) {
+  int baseline = 0;
+  return cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline).width;
+}
+
+// Two columns a little too wide for the overlay together were shrunk to fill the room exactly,
+// but the first column's pad then came out of the second's width: the second column's widest row
+// lost its last figures ("... -0.0744629 ...") in a 640-pixel overlay. Whenever the rows fit at
+// the smallest size, every row fits its column whole.
+TEST(OverlayColumns, EveryRowFitsItsColumnWhenTheSmallestSizeHasRoom) {
+  const std::string first = "VeDBA raw variance / Stand Dev: 0.0498017  0.223163";
+  const std::string second = "Acceleration smoothed compass X: -0.0744629  -0.0744629  (0)";
+  struct Case {
+    std::vector<std::string> rows;
+    int per_column, width;
+  };
+  std::vector<Case> cases{{{first, "Event in file: 1  1", second, "Pitch: 4.23  4.23  (0)"}, 2, 640}};
+  // Second columns from a little to much wider than the room left at full size.
+  for (int extra = 0; extra <= 40; extra += 4) cases.push_back({{first, second + std::string(extra, '0')}, 1, 640});
+  for (int width = 560; width <= 700; width += 10) cases.push_back({{first, second}, 1, width});
+  int checked = 0;
+  for (const Case& c : cases) {
+    int widest_smallest[2] = {0, 0};
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const std::size_t column = i / static_cast<std::size_t>(c.per_column);
+      widest_smallest[column] = std::max(widest_smallest[column], overlay_text_width(c.rows[i], 0.28));
+    }
+    // Margins 6 + 6, gap 14 and a pad of 3 after each column.
+    if (widest_smallest[0] + widest_smallest[1] + 12 + 14 + 6 > c.width) continue;
+    ++checked;
+    const OverlayColumns o = overlay_columns(c.rows, c.per_column, c.width);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const std::size_t column = i / static_cast<std::size_t>(c.per_column);
+      EXPECT_LE(overlay_text_width(c.rows[i], o.scale), o.width[column])
+          << "row \"" << c.rows[i] << "\" in a " << c.width << "-pixel overlay at scale " << o.scale;
+    }
+    EXPECT_LE(o.x[1] + o.width[1], c.width - 6);
+  }
+  EXPECT_GE(checked, 10) << "the table reaches rows that fit at the smallest size";
+}
+
 }  // namespace
 }  // namespace trevant
