@@ -3,8 +3,10 @@
 // "Show 3D" are clicked on the "3-D view" page; right clicks in the GL window open the add menu,
 // whose lines create an X-Y dot plot and a ball; the ball is turned by a drag and the plot zoomed
 // by the wheel; hovering global button 5 changes the drawn frame and clicking it captures the
-// scene into a file in the card's folder, in which the plot's points are found. With the mouse
+// scene into a file in the card's folder, in which the plot's points are found, and into the
+// capture window, which opens wholly on the screen in front of the main window. With the mouse
 // still afterwards no frame is drawn.
+#include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -146,6 +148,18 @@ TEST(SceneMouseGui, TheDemoStepWithTheMouseAloneCreatesTurnsZoomsAndCapturesAPlo
   EXPECT_EQ(lands.parent_path(), s.dir.path());
   QTest::mouseClick(gl, Qt::LeftButton, {}, capture);
   ASSERT_TRUE(std::filesystem::is_regular_file(lands)) << lands;
+  // The capture shows in its own window, wholly on the screen and in front of the main window.
+  const auto capture_window = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName().toStdString() == kCaptureWindowName) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  ASSERT_TRUE(test::wait_for([&] { return capture_window() != nullptr; }, 5000));
+  const QRect screen(0, 0, test::GuiSession::kScreenWidth, test::GuiSession::kScreenHeight);
+  EXPECT_TRUE(test::wait_for([&] { return screen.contains(capture_window()->frameGeometry()); }, 3000));
+  const QRect copy = capture_window()->frameGeometry();
+  EXPECT_TRUE(screen.contains(copy)) << copy.x() << ", " << copy.y() << " " << copy.width() << " x " << copy.height();
+  EXPECT_EQ(QApplication::topLevelAt(copy.center()), capture_window());
   const cv::Mat shot = cv::imread(lands.string(), cv::IMREAD_COLOR);
   ASSERT_EQ(shot.cols, mouse.width);
   ASSERT_EQ(shot.rows, mouse.height);

@@ -85,6 +85,10 @@ struct HelpLines {
   int count = 0;
 };
 HelpLines global_help_lines(const std::array<GlobalButtonRow, kGlobalButtons>& rows, ScenePt origin, bool GLpersp);
+// The panel behind the help lines that run below the bar (those after the first), written at
+// `font_size`: they lie over the scene, where an instance's name tag or axes may be, and the panel
+// keeps them readable. Nothing (nullopt) when every line lies in the bar.
+std::optional<Rect> help_lines_panel(const HelpLines& help, double font_size);
 
 // ---- marked-event statistics ----
 struct StatsLine {

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -310,6 +311,22 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
       write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f,
                                  strip_help_line(strip, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category),
                                  origin.x + 0.88, origin.y - 0.02, kOverlayZ, s.which_3d_font_size);
+    }
+    if (const std::optional<Rect> panel = help_lines_panel(help, s.which_3d_font_size)) {
+      glColor3f(fill.r, fill.g, fill.b);
+      glBegin(GL_QUADS);
+      glVertex3d(panel->x0, panel->y0, kOverlayZ);
+      glVertex3d(panel->x1, panel->y0, kOverlayZ);
+      glVertex3d(panel->x1, panel->y1, kOverlayZ);
+      glVertex3d(panel->x0, panel->y1, kOverlayZ);
+      glEnd();
+      glColor3f(edge.r, edge.g, edge.b);
+      glBegin(GL_LINE_LOOP);
+      glVertex3d(panel->x0, panel->y0, kOverlayZ);
+      glVertex3d(panel->x1, panel->y0, kOverlayZ);
+      glVertex3d(panel->x1, panel->y1, kOverlayZ);
+      glVertex3d(panel->x0, panel->y1, kOverlayZ);
+      glEnd();
     }
     for (int i = 0; i < help.count; ++i) {
       const HelpLine& l = help.lines[static_cast<std::size_t>(i)];

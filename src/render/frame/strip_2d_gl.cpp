@@ -132,8 +132,14 @@ void draw_readout(const render_frame_inputs& in, const WidgetContext& w, const V
   const std::vector<std::string> lines =
       bookmark_readout_lines(app.render.strip, app.bookmarks.bookmark_category_names, in.freq_det_val_value, in.split_val);
   const double y = readout_first_line_y(p.y, lines.size(), v.f);
+  const double size = 0.7 * w.font_size;
+  const Rect panel = readout_panel(lines, p.x, y, size);
+  glColor3f(0.08f, 0.08f, 0.08f);
+  quad_rect(panel, kOverlayZ);
+  glColor3f(0.5f, 0.5f, 0);
+  outline(panel, kOverlayZ);
   for (std::size_t k = 0; k < lines.size(); ++k)
-    text(w, lines[k], p.x, y - kReadoutLineStep * static_cast<double>(k), kOverlayZ, 0.7 * w.font_size, {1, 1, 0});
+    text(w, lines[k], p.x, y - kReadoutLineStep * static_cast<double>(k), kOverlayZ, size, {1, 1, 0});
 }
 
 void draw_navigator(const render_frame_inputs& in, const WidgetContext& w, int mode) {
@@ -569,14 +575,13 @@ void strip_2d_layer(const render_frame_inputs& in, RenderOutputs& out) {
   {
     LayerDrawingState drawing;
     ReSizeGLScene(v.width, v.height);
-    if (!app.display.bookmarks_hide_cb_val) {
-      draw_bands(app, v, mode);
-      if (st.bookmark_2d_indicator_found) draw_readout(in, w, v);
-    }
+    if (!app.display.bookmarks_hide_cb_val) draw_bands(app, v, mode);
     if (st._3d_2d_split_navigate_enabled) draw_navigator(in, w, mode);
     if (st.display_percentage_visuals_cb_val) draw_position_box(in, w, v, mode);
     draw_traces(app, v, mode);
     draw_view_bar_and_white_lines(app, v, mode);
+    // Last, on its panel, over the traces and the white lines it reads out.
+    if (!app.display.bookmarks_hide_cb_val && st.bookmark_2d_indicator_found) draw_readout(in, w, v);
   }
   store_text_counters(buffers, out);
 }

@@ -179,6 +179,16 @@ double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame&
   return std::max(mouse_y, lowest_first);
 }
 
+Rect readout_panel(std::span<const std::string> lines, double x, double first_y, double size) {
+  const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * size;
+  const double margin = cap / 2;
+  std::size_t longest = 0;
+  for (const std::string& l : lines) longest = std::max(longest, l.size());
+  const double last_y = first_y - kReadoutLineStep * static_cast<double>(lines.empty() ? 0 : lines.size() - 1);
+  return {x - margin, last_y - margin, x + static_cast<double>(longest) * kGlyphAdvance * size + margin,
+          first_y + cap + margin};
+}
+
 Rect navigator_upper_cell(int k, std::int64_t files) {
   const double f = static_cast<double>(std::max<std::int64_t>(files, 1));
   return {-1 + 2 * k / f, 0.5, -1 + 2 * (k + 1) / f, 0.57};

@@ -121,6 +121,9 @@ std::vector<std::string> bookmark_readout_lines(const Strip2dState& s, std::span
 // that the last stays above the view bar at the scene's bottom, below the bands.
 inline constexpr double kReadoutLineStep = 0.06;
 double readout_first_line_y(double mouse_y, std::size_t lines, const StripFrame& f);
+// The panel the read-out's lines lie on, written at `size` from (x, first_y) down a step a line:
+// the read-out sits over the strip's traces, which would otherwise run through its letters.
+Rect readout_panel(std::span<const std::string> lines, double x, double first_y, double size);
 
 // ---- split navigator ----
 // Upper-row cell k (splits 2k + 1) and lower-row cell k (splits 2k + 2, shifted half a cell).

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "render/frame/font_gl.h"
@@ -133,6 +134,46 @@ TEST_F(SceneFrameGlTest, ButtonBarIsShortIdleAndFullWidthWhileAButtonIsHovered) 
   EXPECT_TRUE(near(img.at<cv::Vec3b>(pixel(2.5, y)), bar, 4)) << img.at<cv::Vec3b>(pixel(2.5, y));
   // The hovered button is green.
   EXPECT_EQ(img.at<cv::Vec3b>(pixel(o.x + 0.08 * 6, o.y)), cv::Vec3b(0, 255, 0));
+}
+
+// A hovered button's help lines below the first run out of the bar over the scene: drawn over an
+// instance's red name tag, the tag's red showed through between the letters. A panel of the bar's
+// colour lies behind them, and no red is left inside it.
+TEST_F(SceneFrameGlTest, HelpLinesBelowTheBarLieOnAPanelOverWhatTheSceneDrawsThere) {
+  SceneFrameState& s = app->render.scene;
+  const ScenePt o = global_button_origin(kWidth, kHeight);
+  // Button 4: three lines of help.
+  GlobalButtonInputs hovered = global_button_inputs(s, app->render.strip, false, false);
+  hovered.hovered[4] = true;
+  const HelpLines help = global_help_lines(global_button_rows(hovered, o), o, false);
+  ASSERT_EQ(help.count, 3);
+  const std::optional<Rect> panel = help_lines_panel(help, s.which_3d_font_size);
+  ASSERT_TRUE(panel.has_value());
+  EXPECT_LT(panel->y0, help.lines[2].at.y);
+  EXPECT_GT(panel->x1, help.lines[1].at.x + 2.0);
+  // The stand-in for a name tag: a red box across the lower help lines.
+  const auto tag = [&](const render_frame_inputs&, RenderOutputs&) {
+    glColor3f(1, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex3d(panel->x0, panel->y0, 0);
+    glVertex3d(panel->x1, panel->y0, 0);
+    glVertex3d(panel->x1, panel->y1, 0);
+    glVertex3d(panel->x0, panel->y1, 0);
+    glEnd();
+  };
+  const auto red_inside = [&](const cv::Mat& img) {
+    const cv::Point a = pixel(panel->x0, panel->y1), b = pixel(panel->x1, panel->y0);
+    const cv::Rect r = cv::Rect(a + cv::Point(2, 2), b - cv::Point(1, 1)) & cv::Rect(0, 0, img.cols, img.rows);
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) n += img.at<cv::Vec3b>(y, x) == cv::Vec3b(0, 0, 255);
+    return n;
+  };
+  EXPECT_GT(red_inside(frame(tag)), 1000) << "the stand-in tag is drawn";
+  s.which_3d_bkgd_ready = true;
+  const cv::Mat lit = frame(tag);
+  EXPECT_EQ(red_inside(lit), 0);
+  cv::imwrite((test::test_output_folder() / "help_lines_panel.png").string(), lit);
 }
 
 TEST_F(SceneFrameGlTest, AxisOrderAndSignsTurnAndMirrorALabel) {

@@ -1,6 +1,7 @@
 // Drawn pixels of the scene's 2-D strip in an EGL surfaceless context with Mesa's software
-// renderer: the white lines on their columns, each enabled trace inside its band, a bookmark band,
-// and the strip's controls in their layer between the statistics table and the global buttons.
+// renderer: the white lines on their columns, each enabled trace inside its band, a bookmark band
+// and its read-out on a panel over the traces, and the strip's controls in their layer between the
+// statistics table and the global buttons.
 // Skips when no GL context can be had.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "bookmarks/bookmark_state.h"
 #include "bookmarks/bookmark_store.h"
 #include "app/mainloop_state.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "app/render_state.h"
 #include "render/frame/strip_envelopes.h"
@@ -197,6 +199,50 @@ TEST_F(Strip2dGlTest, TheBookmarkReadOutAtTheBandKeepsAllItsLinesInTheView) {
   ASSERT_GT(e.count, 100);
   EXPECT_GE(e.bottom - e.top, row(-5 * kReadoutLineStep) - row(0));
   EXPECT_LT(e.bottom, row(kViewBarTop));
+}
+
+// The read-out was written before the traces, which then ran through its letters: it lies on a
+// panel of its own over them, and no trace shows inside the panel.
+TEST_F(Strip2dGlTest, TheBookmarkReadOutLiesOnAPanelOverTheTraces) {
+  Bookmark mark;
+  mark.start = 100;
+  mark.stop = 199;
+  app->bookmarks.store.items.push_back(mark);
+  for (int i = 100; i < 200; ++i) app->store.at(CH_BOOKMARK_NUMBER, i) = 1;
+  VisModelState& m = app->vis3d;
+  m._3d_2d_channels_enabled[3] = 1;
+  field(3, 18) = 0;      // pressure: raw only
+  entry(20, 0, 255, 0);  // pressure green
+  set_row(13, [](int) { return -5500.0f; });  // down across the read-out's lines
+  const auto green = [](cv::Vec3b p) { return p[1] > 50 && p[2] < 30 && p[0] < 30; };
+  const std::vector<BandRun> runs = bookmark_band_runs(app->store.channel(CH_BOOKMARK_NUMBER), 0, kEvents - 1);
+  ASSERT_EQ(runs.size(), 1u);
+  const StripFrame f = strip_frame(kWidth, kHeight);
+  const Rect band = bookmark_band_rect(f, app->render.strip, runs[0], 0, kEvents - 1);
+  SceneMouse over;
+  over.x = column((band.x0 + band.x1) / 2);
+  over.y = row(band.y0 + 0.01);
+  panel1_MouseMove(*app, over);
+  ASSERT_TRUE(app->render.strip.bookmark_2d_indicator_found);
+  const ScenePt p = frame_pixel_to_scene(over.x, over.y, kWidth, kHeight);
+  // Without the frame's rate and split the lines are as many and no longer: the part of the panel
+  // checked lies inside the drawn one.
+  const std::vector<std::string> lines = bookmark_readout_lines(app->render.strip, app->bookmarks.bookmark_category_names, 0, 0);
+  ASSERT_EQ(lines.size(), 6u);
+  const Rect panel = readout_panel(lines, p.x, readout_first_line_y(p.y, lines.size(), f), 0.7 * 0.3);
+  const cv::Rect inside = cv::Rect(cv::Point(column(panel.x0) + 2, row(panel.y1) + 2),
+                                   cv::Point(column(panel.x1) - 1, row(panel.y0) - 1)) &
+                          cv::Rect(0, 0, kWidth, kHeight);
+  ASSERT_GT(inside.area(), 1000);
+  app->display.bookmarks_hide_cb_val = true;
+  const cv::Mat bare = frame("strip_readout_bare.png");
+  ASSERT_FALSE(bare.empty());
+  EXPECT_GT(extent(bare(inside), green).count, 50) << "the trace runs where the read-out goes";
+  app->display.bookmarks_hide_cb_val = false;
+  const cv::Mat img = frame("strip_readout_panel.png");
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(extent(img(inside), green).count, 0);
+  EXPECT_GT(extent(img(inside), [](cv::Vec3b q) { return q[2] > 200 && q[1] > 200 && q[0] < 60; }).count, 100);
 }
 
 // Regression: the marked-event band was drawn at 0 ... 0.2, in the middle of the scene above the
