@@ -187,9 +187,9 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
   const int N = get_next_power(L);
   const int h = L / 2;
   // The events without a full window hold 0, not what an earlier sweep of another length left.
-  for (std::int64_t t = 0; t < n; t = t + 1 == h ? n - h : t + 1) {
-    freq[static_cast<std::size_t>(t)] = 0;
-    amp[static_cast<std::size_t>(t)] = 0;
+  for (const std::span<std::int32_t> out : {freq.first(static_cast<std::size_t>(n)), amp.first(static_cast<std::size_t>(n))}) {
+    std::fill(out.begin(), out.begin() + h, 0);
+    std::fill(out.end() - h, out.end(), 0);
   }
   const int half = N / 2;
   const double scale = divisor != 0 ? 1.0 / divisor : 1.0;

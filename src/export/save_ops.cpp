@@ -511,8 +511,8 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
       line->set_range(0, static_cast<int>(std::clamp<std::int64_t>(app.store.target_events - 1, 0, INT32_MAX - 1)));
   // The start and stop times are read from the file itself: on that file a configuration can only
   // hold what it gives. Any other text ("99", "-61") is refused and named; the boxes keep the file's.
-  std::vector<const platform::Control*> facts;
-  for (const platform::Control* c : loaded_file_facts(app)) facts.push_back(c);
+  const auto file_facts = loaded_file_facts(app);
+  std::vector<const platform::Control*> facts(file_facts.begin(), file_facts.end());
   std::vector<std::string> refused;
   if (same_file)
     for (const platform::TextBox* box : {&io.start_d, &io.start_h, &io.start_m, &io.start_s, &io.stop_d, &io.stop_h,
@@ -526,15 +526,13 @@ bool load_config_file_function_actual(App& app, const std::filesystem::path& fil
   if (same_file && app.store.split_ready()) take_view_and_lines_as_set(app);
   // The counter is a fact of the output folder as much as a setting: it never goes back below the
   // outputs of the file that are there (the next save would offer to replace one of them).
-  {
-    if (const auto restored = platform::parse_int64(app.display.split_counter.text())) {
-      const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *restored);
-      if (free != *restored) {
-        app.console.write_line("Configuration: the output counter " + std::to_string(*restored) + " is taken by outputs of " +
-                               app.display.split_filename.text() + " in " + output_folder(app).string() + ": it is " +
-                               std::to_string(free));
-        app.display.split_counter.set_text(std::to_string(free));
-      }
+  if (const auto restored = platform::parse_int64(app.display.split_counter.text())) {
+    const std::int64_t free = counter_past_outputs(output_folder(app), app.display.split_filename.text(), *restored);
+    if (free != *restored) {
+      app.console.write_line("Configuration: the output counter " + std::to_string(*restored) + " is taken by outputs of " +
+                             app.display.split_filename.text() + " in " + output_folder(app).string() + ": it is " +
+                             std::to_string(free));
+      app.display.split_counter.set_text(std::to_string(free));
     }
   }
   // After-load calls, once each.

@@ -150,6 +150,24 @@ void draw_noise(const SceneFrameState& s, Rgb text) {
   glDeleteTextures(1, &texture);
 }
 
+// A panel of the global buttons' colours (the bar, the help lines' panel): filled, then outlined.
+void bar_panel(const Rect& r, Rgb fill, Rgb edge) {
+  glColor3f(fill.r, fill.g, fill.b);
+  glBegin(GL_QUADS);
+  glVertex3d(r.x0, r.y0, kOverlayZ);
+  glVertex3d(r.x1, r.y0, kOverlayZ);
+  glVertex3d(r.x1, r.y1, kOverlayZ);
+  glVertex3d(r.x0, r.y1, kOverlayZ);
+  glEnd();
+  glColor3f(edge.r, edge.g, edge.b);
+  glBegin(GL_LINE_LOOP);
+  glVertex3d(r.x0, r.y0, kOverlayZ);
+  glVertex3d(r.x1, r.y0, kOverlayZ);
+  glVertex3d(r.x1, r.y1, kOverlayZ);
+  glVertex3d(r.x0, r.y1, kOverlayZ);
+  glEnd();
+}
+
 }  // namespace
 
 LayerDrawingState::LayerDrawingState() {
@@ -273,20 +291,7 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
     const Rect bar = global_button_bar(origin, any_hovered || app.builders.enable_2d_trace_cb_val);
     const Rgb fill = global_button_bar_fill(w.text, w.text_scheme);
     const Rgb edge = global_button_bar_outline(w.text, w.text_scheme);
-    glColor3f(fill.r, fill.g, fill.b);
-    glBegin(GL_QUADS);
-    glVertex3d(bar.x0, bar.y0, kOverlayZ);
-    glVertex3d(bar.x1, bar.y0, kOverlayZ);
-    glVertex3d(bar.x1, bar.y1, kOverlayZ);
-    glVertex3d(bar.x0, bar.y1, kOverlayZ);
-    glEnd();
-    glColor3f(edge.r, edge.g, edge.b);
-    glBegin(GL_LINE_LOOP);
-    glVertex3d(bar.x0, bar.y0, kOverlayZ);
-    glVertex3d(bar.x1, bar.y0, kOverlayZ);
-    glVertex3d(bar.x1, bar.y1, kOverlayZ);
-    glVertex3d(bar.x0, bar.y1, kOverlayZ);
-    glEnd();
+    bar_panel(bar, fill, edge);
 
     // The calibration screens may have changed the projection.
     scene_projection(in);
@@ -312,22 +317,7 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
                                  strip_help_line(strip, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category),
                                  origin.x + 0.88, origin.y - 0.02, kOverlayZ, s.which_3d_font_size);
     }
-    if (const std::optional<Rect> panel = help_lines_panel(help, s.which_3d_font_size)) {
-      glColor3f(fill.r, fill.g, fill.b);
-      glBegin(GL_QUADS);
-      glVertex3d(panel->x0, panel->y0, kOverlayZ);
-      glVertex3d(panel->x1, panel->y0, kOverlayZ);
-      glVertex3d(panel->x1, panel->y1, kOverlayZ);
-      glVertex3d(panel->x0, panel->y1, kOverlayZ);
-      glEnd();
-      glColor3f(edge.r, edge.g, edge.b);
-      glBegin(GL_LINE_LOOP);
-      glVertex3d(panel->x0, panel->y0, kOverlayZ);
-      glVertex3d(panel->x1, panel->y0, kOverlayZ);
-      glVertex3d(panel->x1, panel->y1, kOverlayZ);
-      glVertex3d(panel->x0, panel->y1, kOverlayZ);
-      glEnd();
-    }
+    if (const std::optional<Rect> panel = help_lines_panel(help, s.which_3d_font_size)) bar_panel(*panel, fill, edge);
     for (int i = 0; i < help.count; ++i) {
       const HelpLine& l = help.lines[static_cast<std::size_t>(i)];
       write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f, l.text,
