@@ -136,7 +136,8 @@ void set_synth_centre(App& app, CalibrationScreen screen, const std::array<doubl
 // Shift over a side box puts the crossing of its lines, and so the sphere, under the mouse.
 bool move_synth_sphere(App& app, CalibrationScreen screen, const SceneMouse& m, ScenePt p) {
   if (!m.shift || (screen != CalibrationScreen::Synth && screen != CalibrationScreen::MultiSynth)) return false;
-  const std::optional<std::array<double, 3>> to = side_box_centre(p, synth_centre(app, screen));
+  const std::optional<std::array<double, 3>> to =
+      side_box_centre(drawn_side_boxes(app, width_of(app), height_of(app)), p, synth_centre(app, screen));
   if (!to) return false;
   set_synth_centre(app, screen, *to);
   return true;

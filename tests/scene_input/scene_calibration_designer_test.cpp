@@ -3,8 +3,11 @@
 // handlers on a headless application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -366,6 +369,74 @@ TEST_F(LeavingCalibrationTest, EveryCalibrationScreenIsLeftWithoutApplyingAnythi
     press(calibration_button());
     EXPECT_EQ(screen(), CalibrationScreen::None);
     EXPECT_EQ(applied(), before);
+  }
+}
+
+// With the strip shown the synthetic sphere's lower side box and its main view's axis lines ran
+// down into the strip's traces, and on the ellipsoid screen the square's lines ran through the
+// instructions' text. Each screen, reached with its buttons, with the strip shown and hidden: what
+// it draws keeps clear of the strip and of its texts, and Shift over a shrunk box still puts the
+// sphere's lines under the mouse.
+TEST_F(LeavingCalibrationTest, TheScreensDrawingsKeepClearOfTheStripAndOfTheirTexts) {
+  const auto strip_button = [this] {
+    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
+                                                              app->render.full_opengl, app->builders.which_3d_show_2d_trace),
+                                         global_button_origin(kW, kH));
+    return at(rows[10].centre, kMouseLeft);  // "Toggle 2D graphs"
+  };
+  const auto meet_any = [](const Rect& r, std::span<const Rect> others) {
+    return std::any_of(others.begin(), others.end(), [&](const Rect& o) { return rects_meet(r, o); });
+  };
+  for (const bool strip : {false, true}) {
+    SCOPED_TRACE(strip ? "strip shown" : "strip hidden");
+    if (strip != app->builders.which_3d_show_2d_trace) press(strip_button());
+    ASSERT_EQ(app->builders.which_3d_show_2d_trace, strip);
+    const std::optional<double> top = calibration_strip_top(*app, kW, kH);
+    ASSERT_EQ(top.has_value(), strip);
+    std::vector<Rect> taken;
+    if (strip) {
+      const auto a = strip_taken_areas(strip_frame(kW, kH), app->render.strip);
+      taken.assign(a.begin(), a.end());
+    }
+
+    // The first time by the bookmark screen's button, later straight to the ellipsoid screen.
+    press(calibration_button());
+    if (screen() == CalibrationScreen::Bookmarks) press(view_button(0));
+    ASSERT_EQ(screen(), CalibrationScreen::Ellipsoid);
+    const double r = ellipsoid_ring_radius(*app, kW, kH);
+    const Rect ring{-r, -r, r, r};  // the ring and the square's lines through it
+    const std::vector<Rect> texts = ellipsoid_screen_text_areas(*app, kW, kH);
+    ASSERT_GE(texts.size(), 8u);
+    EXPECT_FALSE(meet_any(ring, texts)) << "radius " << r;
+    EXPECT_FALSE(meet_any(ring, taken)) << "radius " << r;
+    EXPECT_GE(r, 0.4);  // never inside the central square
+
+    press(view_button(1));  // "create a synthetic sphere"
+    ASSERT_EQ(screen(), CalibrationScreen::Synth);
+    const SideBoxes boxes = drawn_side_boxes(*app, kW, kH);
+    EXPECT_FALSE(rects_meet(boxes.upper, boxes.lower));
+    for (const bool upper : {true, false}) {
+      EXPECT_FALSE(meet_any(boxes.box(upper), taken)) << (upper ? "upper box" : "lower box");
+      // Shift in the box's lower left quarter: the lines cross under the mouse.
+      const Rect& b = boxes.box(upper);
+      SceneMouse m = at({b.x0 + 0.3 * (b.x1 - b.x0), b.y0 + 0.3 * (b.y1 - b.y0)});
+      m.shift = true;
+      panel1_MouseMove(*app, m);
+      const EllipsoidWork& w = app->calibration.ellipsoid;
+      const ScenePt p = frame_pixel_to_scene(m.x, m.y, kW, kH);
+      const ScenePt cross = side_box_marker(boxes, upper, {w.which_3d_mag_synth_x, w.which_3d_mag_synth_y, w.which_3d_mag_synth_z});
+      EXPECT_NEAR(cross.x, p.x - (b.x0 + b.x1) / 2, 1e-9);
+      EXPECT_NEAR(cross.y, p.y - (b.y0 + b.y1) / 2, 1e-9);
+    }
+    // The main view's points and axis lines are cut off above the strip.
+    const std::optional<double> floor = calibration_view_floor(top);
+    ASSERT_EQ(floor.has_value(), strip);
+    if (floor) {
+      EXPECT_FALSE(meet_any({-3, *floor, 3, 3}, taken));
+    }
+    click(at({-1.0, 0.2}, kMouseRight));  // back to the ellipsoid screen
+    press(calibration_button());
+    ASSERT_EQ(screen(), CalibrationScreen::None);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/frame/font.h"
+#include "render/frame/scene_info.h"
+
 namespace trevant {
 namespace {
 
@@ -171,33 +174,64 @@ SearchMapImage search_map_image(std::span<const double> grid, int speed) {
   return img;
 }
 
-double calibration_ring_radius(std::optional<double> strip_top) {
-  if (!strip_top) return 1.0;
-  return std::clamp(-*strip_top - kRingAboveStrip, 0.4, 1.0);
+double calibration_ring_radius(std::optional<double> strip_top, std::span<const Rect> keep_clear) {
+  constexpr double kGap = kRingAboveStrip;
+  double r = 1.0;
+  if (strip_top) r = std::min(r, -*strip_top - kGap);
+  // The square round the ring shrinks until it keeps the gap from every area: each shrinking can
+  // only clear areas, so a pass that changes nothing ends it.
+  for (bool changed = true; changed && r > 0.4;) {
+    changed = false;
+    for (const Rect& k : keep_clear) {
+      if (k.x1 <= -r - kGap || k.x0 >= r + kGap || k.y1 <= -r - kGap || k.y0 >= r + kGap) continue;
+      double fit = 0;  // the largest radius clear of k
+      if (k.y0 > 0) fit = k.y0 - kGap;
+      else if (k.y1 < 0) fit = -k.y1 - kGap;
+      if (k.x0 > 0) fit = std::max(fit, k.x0 - kGap);
+      else if (k.x1 < 0) fit = std::max(fit, -k.x1 - kGap);
+      if (fit < r) {
+        r = fit;
+        changed = true;
+      }
+    }
+  }
+  return std::clamp(r, 0.4, 1.0);
 }
 
 double square_marker(double v) { return std::clamp(v, -0.4, 0.4); }
 
 // ---- texts and buttons ----
 
-Rect calibration_side_box(bool upper) {
-  const double y = upper ? kSideBoxY : -kSideBoxY;
-  return {kSideBoxX - kSideBoxHalf, y - kSideBoxHalf, kSideBoxX + kSideBoxHalf, y + kSideBoxHalf};
+SideBoxes calibration_side_boxes(std::optional<double> strip_top) {
+  const double top = kSideBoxY + kSideBoxHalf;
+  double half = kSideBoxHalf;
+  if (strip_top) half = std::clamp((top - (*strip_top + kRingAboveStrip)) / 4, 0.1, kSideBoxHalf);
+  SideBoxes b;
+  b.scale = half / kSideBoxHalf;
+  b.upper = {kSideBoxX - half, top - 2 * half, kSideBoxX + half, top};
+  b.lower = {kSideBoxX - half, top - 4 * half, kSideBoxX + half, top - 2 * half};
+  return b;
 }
 
-ScenePt side_box_marker(bool upper, const std::array<double, 3>& c) {
-  return {std::clamp(-c[0], -kSideBoxHalf, kSideBoxHalf), std::clamp(upper ? -c[1] : c[2], -kSideBoxHalf, kSideBoxHalf)};
+ScenePt side_box_marker(const SideBoxes& b, bool upper, const std::array<double, 3>& c) {
+  const double h = b.half(), k = b.scale;
+  return {std::clamp(-c[0] * k, -h, h), std::clamp((upper ? -c[1] : c[2]) * k, -h, h)};
 }
 
-std::optional<std::array<double, 3>> side_box_centre(ScenePt p, const std::array<double, 3>& c) {
+std::optional<std::array<double, 3>> side_box_centre(const SideBoxes& b, ScenePt p, const std::array<double, 3>& c) {
   for (const bool upper : {true, false}) {
-    const Rect box = calibration_side_box(upper);
+    const Rect& box = b.box(upper);
     if (!box.contains(p.x, p.y)) continue;
-    const double u = p.x - kSideBoxX, v = p.y - (box.y0 + box.y1) / 2;
+    const double u = (p.x - (box.x0 + box.x1) / 2) / b.scale, v = (p.y - (box.y0 + box.y1) / 2) / b.scale;
     if (upper) return std::array<double, 3>{-u, -v, c[2]};
     return std::array<double, 3>{-u, c[1], v};
   }
   return std::nullopt;
+}
+
+std::optional<double> calibration_view_floor(std::optional<double> strip_top) {
+  if (!strip_top) return std::nullopt;
+  return *strip_top + kRingAboveStrip;
 }
 
 ScreenTexts calibration_instructions(CalibrationScreen screen, int selection, int selections) {
@@ -355,13 +389,26 @@ std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const st
     }
   }
   // The lower block over the strip: lifted to a step above the strip's top, as far as the lines
-  // above leave room.
+  // above leave room. Lifted, it reaches up beside the central square: its lines then end left of
+  // the square and of the lines through it.
   double lift = 0;
-  if (lower_first >= 0) {
+  ScreenTexts lower = t;
+  if (lower_first >= 0 && (yt0 - 0.1 - lower_last) - (floor + kInstructionLineStep) < 0) {
+    ScreenTexts raw_lower;
+    raw_lower.size_factor = raw.size_factor;
+    for (const InstructionLine& l : raw.lines)
+      if (l.dy >= kLowerBlock) raw_lower.lines.push_back(l);
+    lower = wrap_instructions(raw_lower, left, kLiftedLinesRight, font_size);
+    lower_first = -1;
+    lower_last = 0;
+    for (const InstructionLine& l : lower.lines) {
+      if (lower_first < 0) lower_first = l.dy;
+      lower_last = std::max(lower_last, l.dy);
+    }
     const double want = (yt0 - 0.1 - lower_last) - (floor + kInstructionLineStep);
     if (want < 0) lift = std::min(-want, std::max(0.0, lower_first - (above + kInstructionLineStep)));
   }
-  for (const InstructionLine& l : t.lines)
+  for (const InstructionLine& l : lower.lines)
     if (l.dy >= kLowerBlock) out.push_back({l.text, left + l.dx, yt0 - 0.1 - l.dy + lift});
   return out;
 }
@@ -382,6 +429,11 @@ int calibration_view_buttons(CalibrationScreen screen) {
 
 Rect calibration_view_button(double yt0, int i, bool hovered) {
   return button_rect(0, yt0 - (i == 0 ? 0.65 : 0.73), kViewButtonHalfWidth, kViewButtonHalfHeight, hovered);
+}
+
+Rect placed_line_rect(const PlacedLine& l, double size) {
+  return {l.x, l.y - kTextTailDepth * size, l.x + static_cast<double>(l.text.size()) * kGlyphAdvance * size,
+          l.y + kGlyphGridHeight / kGlyphGridUnitsPerSize * size};
 }
 
 }  // namespace trevant

@@ -71,9 +71,11 @@ std::vector<float> dashed_ring();
 
 // The radius the dashed ring and the ellipsoid screen's marker lines are drawn at about the
 // screen's centre: 1, or while the strip is shown (its top at `strip_top`) less, so that they end
-// kRingAboveStrip above it; never less than the central square's half side (0.4).
+// kRingAboveStrip above it, and less again so that they end that far from each of `keep_clear`
+// (the screen's texts and buttons) whose x span meets the ring's; never less than the central
+// square's half side (0.4).
 inline constexpr double kRingAboveStrip = 0.05;
-double calibration_ring_radius(std::optional<double> strip_top);
+double calibration_ring_radius(std::optional<double> strip_top, std::span<const Rect> keep_clear = {});
 
 // ---- screen 2: the search map ----
 // The cells of the map at speed s (held to at least 1): a and b from -179 in steps of s while
@@ -100,15 +102,28 @@ double square_marker(double v);
 
 // ---- screens 3 and 4: the side boxes ----
 // Two boxes right of the main view, +-0.8 round (1.5, 0.8) and (1.5, -0.8): the upper one sees the
-// sphere along z (x across, y up), the lower one along y (x across, z up).
+// sphere along z (x across, y up), the lower one along y (x across, z up). While the strip is shown
+// (its top at `strip_top`) both shrink about the upper box's top, so that the lower one ends
+// kRingAboveStrip above the strip; what a box shows and its lines' distances from its centre shrink
+// with it (`scale`).
 inline constexpr double kSideBoxX = 1.5, kSideBoxY = 0.8, kSideBoxHalf = 0.8;
-Rect calibration_side_box(bool upper);
+struct SideBoxes {
+  Rect upper, lower;
+  double scale = 1;
+  const Rect& box(bool up) const { return up ? upper : lower; }
+  double half() const { return kSideBoxHalf * scale; }
+};
+SideBoxes calibration_side_boxes(std::optional<double> strip_top);
 // Where a box's two lines cross, from the box's centre, for a synthetic sphere of centre c (the
-// sphere is drawn round minus its centre): (-cx, -cy) above, (-cx, cz) below, held to the box.
-ScenePt side_box_marker(bool upper, const std::array<double, 3>& c);
+// sphere is drawn round minus its centre): (-cx, -cy) above, (-cx, cz) below, times the boxes'
+// scale, held to the box.
+ScenePt side_box_marker(const SideBoxes& b, bool upper, const std::array<double, 3>& c);
 // The centre whose lines cross at scene point p inside a box (the inverse of side_box_marker): the
 // upper box sets x and y, the lower one x and z; the third coordinate stays. None outside both boxes.
-std::optional<std::array<double, 3>> side_box_centre(ScenePt p, const std::array<double, 3>& c);
+std::optional<std::array<double, 3>> side_box_centre(const SideBoxes& b, ScenePt p, const std::array<double, 3>& c);
+// The lowest y the synthetic-sphere screens' main view (its points and axis lines) is drawn at:
+// kRingAboveStrip above the shown strip's top; none without the strip.
+std::optional<double> calibration_view_floor(std::optional<double> strip_top);
 
 // ---- texts and buttons ----
 struct InstructionLine {
@@ -138,10 +153,14 @@ struct PlacedLine {
 // wrapped inside the view at yt0 - 0.1 - dy; `spread` (none when empty) two steps below the upper
 // block from xl0 + 0.28, wrapped to end left of the view buttons; the lower block (dy of 1 or
 // more) lifted, when it reaches down to `floor` (the top of the shown strip), to stand a step above
-// it, but never above a step below the lines over it.
+// it, but never above a step below the lines over it; lifted, its lines are wrapped to end at
+// kLiftedLinesRight, left of the central square and the ring round it.
+inline constexpr double kLiftedLinesRight = -0.5;
 std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,
                                                 double font_size, double floor);
 int calibration_view_buttons(CalibrationScreen screen);
 Rect calibration_view_button(double yt0, int i, bool hovered);
+// The area a placed line takes written at `size`: its capitals above y, its letters' tails below.
+Rect placed_line_rect(const PlacedLine& l, double size);
 
 }  // namespace trevant

@@ -46,8 +46,7 @@ void draw_strips(const LineStrips& g) {
 
 // The dashed ring about the screen's centre, clear of the strip while it is shown.
 double ring_radius(const App& app, int width, int height) {
-  if (!app.builders.which_3d_show_2d_trace) return calibration_ring_radius(std::nullopt);
-  return calibration_ring_radius(strip_taken_areas(strip_frame(width, height), app.render.strip)[0].y1);
+  return calibration_ring_radius(calibration_strip_top(app, width, height));
 }
 
 void draw_ring(double x, double y, double z, double radius) {
@@ -132,34 +131,46 @@ const LineStrips& globe(int n) {
   return g;
 }
 
-void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool* hovered, int selection = 0,
-                            int selections = 0) {
+// The screen's lines where they are written, and their size.
+struct ScreenLines {
+  std::vector<PlacedLine> lines;
+  double size = 0;
+};
+
+ScreenLines screen_lines(const App& app, double xl0, double yt0, CalibrationScreen which, int selection = 0,
+                         int selections = 0) {
   // Wrapped inside the view: the lines ran off its right edge over the instances there. The field
   // strength's spread before and after the last calibration step, against the load, on the first
   // two screens; the lower lines above the strip while it is shown.
   const bool spread = which == CalibrationScreen::Bookmarks || which == CalibrationScreen::Ellipsoid;
   // A running scan says how far it has got in that place.
-  const EllipsoidWork& e = c.app.calibration.ellipsoid;
+  const EllipsoidWork& e = app.calibration.ellipsoid;
   const std::string note = e.ellipsoid_mag_variance_calculating
                                ? mag_scan_progress_text(e.scan_cells_done, e.scan_cells_total)
-                               : "Field strength spread: " + c.app.calibration.mag_spread_label.text();
-  const Strip2dState& strip = c.app.render.strip;
-  const double floor = c.app.builders.which_3d_show_2d_trace
+                               : "Field strength spread: " + app.calibration.mag_spread_label.text();
+  const Strip2dState& strip = app.render.strip;
+  const double floor = app.builders.which_3d_show_2d_trace
                            ? std::max({strip._3d_white_lines_end1, strip._3d_white_lines_end2, strip._3d_bookmarks_end1,
                                        strip._3d_bookmarks_end2})
-                           : -c.yt0 - 1;
+                           : -yt0 - 1;
   const ScreenTexts raw = calibration_instructions(which, selection, selections);
-  const double size = raw.size_factor * c.s.which_3d_font_size;
-  for (const PlacedLine& l : calibration_text_layout(
-           raw, spread ? note : std::string(), c.xl0,
-           c.yt0, c.s.which_3d_font_size, floor))
-    text_at(c.w, l.text, l.x, l.y, kOverlayZ, size, c.w.text);
+  const double font = app.render.scene.which_3d_font_size;
+  return {calibration_text_layout(raw, spread ? note : std::string(), xl0, yt0, font, floor), raw.size_factor * font};
+}
+
+void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool* hovered, int selection = 0,
+                            int selections = 0) {
+  const ScreenLines t = screen_lines(c.app, c.xl0, c.yt0, which, selection, selections);
+  for (const PlacedLine& l : t.lines) text_at(c.w, l.text, l.x, l.y, kOverlayZ, t.size, c.w.text);
   for (int i = 0; i < calibration_view_buttons(which); ++i) {
     const Rgb colour = which == CalibrationScreen::MultiSynth && i == 1 ? Rgb{c.w.text.r, c.w.text.b, c.w.text.g} : c.w.text;
     button(c.w, kOverlayZ - 0.01, false, colour, hovered[i], 0, c.yt0 - (i == 0 ? 0.65 : 0.73), kViewButtonHalfWidth,
            kViewButtonHalfHeight, false, false, false, false, false);
   }
 }
+
+double view_left(int width, int height) { return -((width / 2) / static_cast<double>(std::max(height, 1))) * 3; }
+double view_top(int height) { return ((std::max(height, 1) / 2) / static_cast<double>(std::max(height, 1))) * 3; }
 
 // ---- screen 1 ----
 
@@ -256,7 +267,8 @@ void marker_chords(double x, double y, double r) {
 void draw_ellipsoid_screen(const Screen& c) {
   const EllipsoidWork& e = c.app.calibration.ellipsoid;
   const CalibrationState& cal = c.app.calibration;
-  const double radius = ring_radius(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val);
+  // Clear of the strip and of the instructions above and below it.
+  const double radius = ellipsoid_ring_radius(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val);
   glColor3f(0.5f, 0.5f, 0.5f);
   draw_ring(0, 0, kScreenZ, radius);
   if (e.ellipsoid_scan_map) draw_search_map(c);
@@ -369,7 +381,14 @@ void draw_synth_screen(const Screen& c, bool multi) {
       cloud[3 * p + 2] = e.cloud_z[p];
     }
   }
-  // The main view.
+  // The main view, cut off above the shown strip: its axis lines and points ran into the traces.
+  const int width = c.in.opengl_3d_width_val, height = c.in.opengl_3d_height_val;
+  const std::optional<double> floor = calibration_view_floor(calibration_strip_top(c.app, width, height));
+  if (floor) {
+    const std::array<double, 4> plane{0, 1, 0, -*floor};  // y - floor >= 0
+    glClipPlane(GL_CLIP_PLANE0, plane.data());
+    glEnable(GL_CLIP_PLANE0);
+  }
   glPushMatrix();
   glTranslated(0, 0, kScreenZ);
   glMultMatrixf(c.turn.data());
@@ -386,19 +405,20 @@ void draw_synth_screen(const Screen& c, bool multi) {
   glVertex3d(-cx, -cy, -cz + 1);
   glEnd();
   glPopMatrix();
-  // The side boxes: seen along z above, along y below.
+  // The side boxes: seen along z above, along y below, both above the shown strip.
+  const SideBoxes boxes = drawn_side_boxes(c.app, width, height);
   for (const bool upper : {true, false}) {
-    const Rect box = calibration_side_box(upper);
-    const double h = kSideBoxHalf;
+    const Rect& box = boxes.box(upper);
+    const double h = boxes.half();
     glPushMatrix();
-    glTranslated(kSideBoxX, (box.y0 + box.y1) / 2, kScreenZ);
+    glTranslated((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, kScreenZ);
     glPushMatrix();
     if (!upper) glRotated(90, 1, 0, 0);
-    synth_points(c, multi, c.zoom / 2, cloud, points);
+    synth_points(c, multi, c.zoom / 2 * boxes.scale, cloud, points);
     glPopMatrix();
     glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
     outline_rect({-h, -h, h, h}, 0);
-    const ScenePt cross = side_box_marker(upper, {cx, cy, cz});
+    const ScenePt cross = side_box_marker(boxes, upper, {cx, cy, cz});
     glBegin(GL_LINES);
     if (upper) glColor3f(0, 1, 0);
     else glColor3f(0, 0, 1);
@@ -410,9 +430,32 @@ void draw_synth_screen(const Screen& c, bool multi) {
     glEnd();
     glPopMatrix();
   }
+  glDisable(GL_CLIP_PLANE0);
 }
 
 }  // namespace
+
+std::optional<double> calibration_strip_top(const App& app, int width, int height) {
+  if (!app.builders.which_3d_show_2d_trace) return std::nullopt;
+  return strip_taken_areas(strip_frame(width, height), app.render.strip)[0].y1;
+}
+
+SideBoxes drawn_side_boxes(const App& app, int width, int height) {
+  return calibration_side_boxes(calibration_strip_top(app, width, height));
+}
+
+std::vector<Rect> ellipsoid_screen_text_areas(const App& app, int width, int height) {
+  const ScreenLines t = screen_lines(app, view_left(width, height), view_top(height), CalibrationScreen::Ellipsoid);
+  std::vector<Rect> out;
+  for (const PlacedLine& l : t.lines) out.push_back(placed_line_rect(l, t.size));
+  for (int i = 0; i < calibration_view_buttons(CalibrationScreen::Ellipsoid); ++i)
+    out.push_back(calibration_view_button(view_top(height), i, true));
+  return out;
+}
+
+double ellipsoid_ring_radius(const App& app, int width, int height) {
+  return calibration_ring_radius(calibration_strip_top(app, width, height), ellipsoid_screen_text_areas(app, width, height));
+}
 
 CalibrationScreen open_calibration_screen(const App& app) {
   const EllipsoidWork& e = app.calibration.ellipsoid;

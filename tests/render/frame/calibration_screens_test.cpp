@@ -180,21 +180,38 @@ TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNon
       {{1.5, 1.7}, false, {}},                  // above the upper box
       {{2.4, -0.8}, false, {}},
   };
+  const SideBoxes whole = calibration_side_boxes(std::nullopt);
   for (const auto& c : cases) {
-    const auto got = side_box_centre(c.p, before);
+    const auto got = side_box_centre(whole, c.p, before);
     ASSERT_EQ(got.has_value(), c.inside) << c.p.x << ", " << c.p.y;
     if (!got) continue;
     for (int a = 0; a < 3; ++a) EXPECT_NEAR((*got)[static_cast<std::size_t>(a)], c.centre[static_cast<std::size_t>(a)], 1e-12);
     // The drawn lines cross under the point.
     const bool upper = c.p.y >= 0;
-    const Rect box = calibration_side_box(upper);
-    const ScenePt cross = side_box_marker(upper, *got);
+    const Rect box = whole.box(upper);
+    const ScenePt cross = side_box_marker(whole, upper, *got);
     EXPECT_NEAR(cross.x, c.p.x - (box.x0 + box.x1) / 2, 1e-12);
     EXPECT_NEAR(cross.y, c.p.y - (box.y0 + box.y1) / 2, 1e-12);
   }
   // A centre beyond the box puts its lines on the box's edge.
-  EXPECT_NEAR(side_box_marker(true, {-2, 3, 0}).x, 0.8, 1e-12);
-  EXPECT_NEAR(side_box_marker(false, {0, 0, -5}).y, -0.8, 1e-12);
+  EXPECT_NEAR(side_box_marker(whole, true, {-2, 3, 0}).x, 0.8, 1e-12);
+  EXPECT_NEAR(side_box_marker(whole, false, {0, 0, -5}).y, -0.8, 1e-12);
+
+  // Shrunk above the strip, the lines still cross under the point the centre was taken from.
+  const SideBoxes small = calibration_side_boxes(kStripAreaTop);
+  ASSERT_LT(small.scale, 1.0);
+  for (const bool upper : {true, false}) {
+    const Rect& box = small.box(upper);
+    for (const ScenePt f : {ScenePt{0.5, 0.5}, ScenePt{0.1, 0.9}, ScenePt{0.8, 0.3}}) {
+      const ScenePt p{box.x0 + f.x * (box.x1 - box.x0), box.y0 + f.y * (box.y1 - box.y0)};
+      const auto got = side_box_centre(small, p, before);
+      ASSERT_TRUE(got.has_value());
+      const ScenePt cross = side_box_marker(small, upper, *got);
+      EXPECT_NEAR(cross.x, p.x - (box.x0 + box.x1) / 2, 1e-12);
+      EXPECT_NEAR(cross.y, p.y - (box.y0 + box.y1) / 2, 1e-12);
+    }
+  }
+  EXPECT_FALSE(side_box_centre(small, {kSideBoxX, small.lower.y0 - 0.01}, before).has_value());
 }
 
 // The instructions ran off the view's right edge at 1366 x 768 (a view of 1111 x 483 pixels):
