@@ -31,6 +31,7 @@
 #include "scene_input/scene_input.h"
 #include "vis3d/builders/builder_inputs.h"
 #include "vis3d/builders/builders_state.h"
+#include "vis3d/builders/full_mag.h"
 #include "vis3d/builders/parallel_node.h"
 #include "vis3d/builders/sweep.h"
 #include "vis3d/model/instance_ops.h"
@@ -483,6 +484,67 @@ TEST_F(SceneHandTest, LinedUpNameTagsKeepClearOfTheStripAndOfEachOther) {
     const Rect r = name_tag_rect(i, viz(i), tags[static_cast<std::size_t>(i)]);
     for (const Rect& s : strip) EXPECT_FALSE(meets(r, s)) << i;
     for (int j = 0; j < i; ++j) EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
+  }
+}
+
+// With "Full magnetometry" added to a crowded scene two name tags lay one over the other: a tag with
+// no clear place beside its instance stayed where it was, on the tag placed before it. A table of
+// crowded scenes (nine instances, the strip shown or not, lined up or not; a scene too full for
+// every instance): no tag lies on another, on a notice or on the strip.
+TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
+  const std::vector<int> nine{1, 2, 3, 4, 5, 7, 8, 10, kFullMagType};
+  const std::vector<int> full{2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, kFullMagType};
+  const struct {
+    const char* name;
+    const std::vector<int>& types;
+    bool strip, line_up;
+    int width = kW, height = kH;  // "GL width (pixels)" and "GL height (pixels)"
+    int grow_first = 0;           // wheel notches over the first instance, made larger
+  } scenes[] = {{"nine as made", nine, false, false},
+                {"nine, strip shown", nine, true, false},
+                {"nine lined up with the strip", nine, true, true},
+                {"fifteen: the scene full", full, false, false},
+                {"fifteen, strip shown", full, true, false},
+                {"nine in a small view", nine, false, false, 500, 250},
+                {"fifteen in a small view", full, false, false, 500, 250},
+                {"nine, the first grown over the view", nine, false, false, kW, kH, 30}};
+  for (const auto& sc : scenes) {
+    SCOPED_TRACE(sc.name);
+    // A fresh application object for each scene, its view shown at the size typed in.
+    test::SceneFixture::SetUp();
+    app->render.opengl_3d_width.set_text(std::to_string(sc.width));
+    app->render.opengl_3d_height.set_text(std::to_string(sc.height));
+    show_scene();
+    ASSERT_EQ(app->render.opengl_3d_width_val, sc.width);
+    if (sc.strip) {
+      click(global_button(10));  // the 2-D strip
+      ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+    }
+    for (const int type : sc.types) {
+      ASSERT_TRUE(create_at(type, sc.width / 3, sc.height / 2));
+      if (app->vis3d.myVizCreated > 1 || sc.grow_first == 0) continue;
+      SceneMouse wheel = px(viz(0).screen_x, viz(0).screen_y);
+      panel1_MouseMove(*app, wheel);
+      wheel.wheel_steps = sc.grow_first;
+      const float scale = viz(0).scale;
+      panel1_MouseWheel(*app, wheel);
+      ASSERT_GT(viz(0).scale, 4 * scale);
+    }
+    if (sc.line_up) click_menu_row("Line up");
+    const int n = app->vis3d.myVizCreated;
+    ASSERT_EQ(n, static_cast<int>(sc.types.size()));
+    const std::vector<ScenePt> tags = drawn_name_tag_places(*app, sc.width, sc.height);
+    std::vector<Rect> fixed = drawn_notice_areas(*app, sc.width, sc.height);
+    if (sc.strip) {
+      const std::array<Rect, 2> strip = strip_taken_areas(strip_frame(sc.width, sc.height), app->render.strip);
+      fixed.insert(fixed.end(), strip.begin(), strip.end());
+    }
+    for (int i = 0; i < n; ++i) {
+      const Rect r = name_tag_rect(i, viz(i), tags[static_cast<std::size_t>(i)]);
+      for (const Rect& f : fixed) EXPECT_FALSE(meets(r, f)) << i;
+      for (int j = 0; j < i; ++j)
+        EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
+    }
   }
 }
 

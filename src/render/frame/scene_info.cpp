@@ -635,8 +635,22 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
       obstacles.push_back(own);
       const Rect extent = name_tag_rect(n, v, {0, 0});
       const auto below_the_bar = [&](ScenePt c) { return !(c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc); };
-      if (const auto c = nearest_clear_place(p, extent, obstacles, {-half_w, -1.5, half_w, 1.5}, kGap, below_the_bar))
+      const Rect view{-half_w, -1.5, half_w, 1.5};
+      if (const auto c = nearest_clear_place(p, extent, obstacles, view, kGap, below_the_bar)) {
         out[i] = *c;
+      } else {
+        // No clear place: never on another tag or a notice, and on as little of the instances as
+        // may be, below the global buttons' bar. A tag left where it was lay on the tag before it.
+        std::vector<Rect> fixed(keep_clear.begin(), keep_clear.end());
+        fixed.insert(fixed.end(), placed.begin(), placed.end());
+        const std::vector<Rect> instances(obstacles.begin() + static_cast<std::ptrdiff_t>(keep_clear.size()),
+                                          obstacles.end() - static_cast<std::ptrdiff_t>(placed.size()) - 1);
+        std::vector<Rect> cover(instances);
+        cover.push_back(own);
+        // The bar's foot lies 0.12 below the view's top edge at 1.5.
+        const Rect under_the_bar{view.x0, view.y0, view.x1, 1.5 - 0.12};
+        out[i] = least_covering_place(p, extent, fixed, cover, under_the_bar, kGap);
+      }
     }
     placed.push_back(name_tag_rect(n, v, out[i]));
   }

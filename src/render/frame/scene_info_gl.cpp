@@ -230,9 +230,14 @@ void draw_colour_bar(const App& app, const WidgetContext& w, const Visualisation
   text_at(w, l.lower, x + 0.2, y - 0.53, kOverlayZ, font_size, c);
 }
 
-void draw_name_tag(const WidgetContext& w, int i, const Visualisation& v, ScenePt c) {
+// On a panel of the background's colour over its area (name_tag_rect): an instance's axis lines
+// and labels behind it no longer run through its letters.
+void draw_name_tag(const WidgetContext& w, int i, const Visualisation& v, ScenePt c, int background_mode) {
   const std::string t = name_tag_text(i, v);
   const double n = static_cast<double>(t.size());
+  if (background_mode == 3) glColor3f(1, 1, 1);
+  else glColor3f(0, 0, 0);
+  quad_rect(name_tag_rect(i, v, c), kOverlayZ - 0.02);
   glColor3f(swapped(w.text).r, swapped(w.text).g, swapped(w.text).b);
   outline_rounded(rounded_bar(c.x, c.y, (n - 1) * kNameTagHalfStep), kOverlayZ - 0.01);
   text_at(w, t, c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, c.y - 0.0175, kOverlayZ, kNameTagSize, w.text);
@@ -362,7 +367,7 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       const std::vector<ScenePt> tags = drawn_name_tag_places(app, width, height);
       for (std::size_t i = 0; i < created.size(); ++i)
         if (created[i].created && !created[i].hidden && created[i].show_hide_label)
-          draw_name_tag(w, static_cast<int>(i), created[i], tags[i]);
+          draw_name_tag(w, static_cast<int>(i), created[i], tags[i], s.which_3d_bkgd_enabled);
       if (const std::string sign = drawn_building_sign(app); !sign.empty()) draw_building_sign(w, sign);
     }
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
