@@ -12,6 +12,7 @@
 #include "app/mainloop_state.h"
 #include "platform/text.h"
 #include "app/render_state.h"
+#include "render/frame/strip_2d_gl.h"
 #include "scene_input/scene_dr_input.h"
 #include "app/display_state.h"
 #include "traces/display/mouse_input.h"
@@ -287,16 +288,10 @@ void drag_handle_end(App& app, const HandleEnd& e, double y) {
 
 // The values table's backdrop in the scene while it is shown.
 std::optional<Rect> values_table_rect(const App& app) {
-  const Strip2dState& s = app.render.strip;
-  const ValueBoxesState* boxes = value_boxes_state(app);
-  if (!s._3d_2d_display_overlay_enabled || boxes == nullptr) return std::nullopt;
-  const VisModelState& m = app.vis3d;
-  return values_table_layout(m._3d_2d_overlay_display_select_list_selected,
-                             m._3d_2d_overlay_display_select_list_selected_integer,
-                             boxes->_3d_display_overlay_values_struct_values,
-                             boxes->_3d_display_overlay_values_struct_row_labels, s._3d_2d_display_overlay_x,
-                             s._3d_2d_display_overlay_y)
-      .scene_backdrop(s.which_3d_2d_overlay_display_scale);
+  const std::optional<ValuesTableLayout> t =
+      shown_values_table(app, app.render.opengl_3d_width_val, app.render.opengl_3d_height_val);
+  if (!t) return std::nullopt;
+  return t->scene_backdrop(app.render.strip.which_3d_2d_overlay_display_scale);
 }
 
 // The table's place follows the mouse from where it was taken.

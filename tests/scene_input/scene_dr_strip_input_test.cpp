@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/strip_2d_gl.h"
 #include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
@@ -1362,6 +1364,44 @@ TEST_F(SceneDrStripTest, ShiftDraggingTheValuesTableMovesItWithTheMouseAndAPlain
     EXPECT_NEAR(s._3d_2d_display_overlay_x, x0 + c.dx * 3.0 / kH / scale, 1e-5) << c.dx;
     EXPECT_NEAR(s._3d_2d_display_overlay_y, y0 - c.dy * 3.0 / kH / scale, 1e-5) << c.dy;
     EXPECT_EQ(host.frames - frames, 2);
+  }
+}
+
+// The values table Shift-dragged down lay on the strip's traces, which ran through its values and
+// the white lines' times. However far it is dragged it is drawn, and taken by the mouse, above the
+// strip's band.
+TEST_F(SceneDrStripTest, TheValuesTableDraggedDownStaysAboveTheStripsTraces) {
+  strip_on();
+  install_value_boxes(*app);
+  build_overlay_values_lists(*value_boxes_state(*app));
+  Strip2dState& s = app->render.strip;
+  const StripFrame f = strip_frame(kW, kH);
+  const StripButtonPlace button = strip_button_place(StripButton::ValuesTable, f);
+  panel1_MouseMove(*app, at(button.centre));
+  click(at(button.centre, kMouseLeft));
+  ASSERT_TRUE(s._3d_2d_display_overlay_enabled);
+  const double scale = s.which_3d_2d_overlay_display_scale;
+  const Rect strip = strip_taken_areas(f, s)[0];
+  for (const int dy : {-60, 150, 400}) {
+    SCOPED_TRACE(dy);
+    const std::optional<ValuesTableLayout> before = shown_values_table(*app, kW, kH);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_GT(before->rows_total, 4);
+    const Rect b = before->scene_backdrop(scale);
+    SceneMouse d = at({b.x0 + 0.3, b.y1 - 0.05}, kMouseLeft);
+    d.shift = true;
+    panel1_MouseDown(*app, d);
+    d.y += dy;
+    panel1_MouseMove(*app, d);
+    panel1_MouseUp(*app, d);
+    const std::optional<ValuesTableLayout> after = shown_values_table(*app, kW, kH);
+    ASSERT_TRUE(after.has_value());
+    const Rect a = after->scene_backdrop(scale);
+    if (dy < 0) {
+      EXPECT_NEAR(a.y0, b.y0 - dy * 3.0 / kH, 1e-5);  // clear of the strip it follows the mouse ...
+    }
+    EXPECT_GE(a.y0, strip.y1 + kValuesTableAboveStrip - 1e-9);  // ... and no further than the strip's top
+    for (const ValuesTableRow& r : after->rows) EXPECT_GT(r.y * scale, strip.y1);
   }
 }
 

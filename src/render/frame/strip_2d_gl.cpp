@@ -359,18 +359,15 @@ void draw_view_bar_and_white_lines(const App& app, const View& v, int mode) {
   glPopMatrix();
 }
 
-void draw_values_table(const App& app, const WidgetContext& w, int mode) {
+void draw_values_table(const App& app, const WidgetContext& w, const View& v, int mode) {
   const ValueBoxesState* boxes = value_boxes_state(app);
-  if (boxes == nullptr) return;
+  const std::optional<ValuesTableLayout> shown = shown_values_table(app, v.width, v.height);
+  if (boxes == nullptr || !shown) return;
+  const ValuesTableLayout& t = *shown;
   const Strip2dState& st = app.render.strip;
-  const VisModelState& m = app.vis3d;
-  const ValuesTableLayout t = values_table_layout(
-      m._3d_2d_overlay_display_select_list_selected, m._3d_2d_overlay_display_select_list_selected_integer,
-      boxes->_3d_display_overlay_values_struct_values, boxes->_3d_display_overlay_values_struct_row_labels,
-      st._3d_2d_display_overlay_x, st._3d_2d_display_overlay_y);
+  const double sc = st.which_3d_2d_overlay_display_scale;
   const double z = kOverlayZ;
   glPushMatrix();
-  const double sc = st.which_3d_2d_overlay_display_scale;
   glScaled(sc, sc, 1);
   if (st._3d_2d_display_overlay_opaque) {
     glColor4f(0.01f, 0.05f, 0.2f, 0.3f);
@@ -564,6 +561,22 @@ void draw_controls(const render_frame_inputs& in, const WidgetContext& w, const 
 
 }  // namespace
 
+std::optional<ValuesTableLayout> shown_values_table(const App& app, int width, int height) {
+  const ValueBoxesState* boxes = value_boxes_state(app);
+  const Strip2dState& st = app.render.strip;
+  if (!st._3d_2d_display_overlay_enabled || boxes == nullptr) return std::nullopt;
+  const VisModelState& m = app.vis3d;
+  const StripFrame f = strip_frame(width, height);
+  // Above the strip's band: its values and times lay on the traces.
+  return values_table_above(
+      values_table_layout(m._3d_2d_overlay_display_select_list_selected,
+                          m._3d_2d_overlay_display_select_list_selected_integer,
+                          boxes->_3d_display_overlay_values_struct_values,
+                          boxes->_3d_display_overlay_values_struct_row_labels, st._3d_2d_display_overlay_x,
+                          st._3d_2d_display_overlay_y),
+      st.which_3d_2d_overlay_display_scale, strip_taken_areas(f, st)[0].y1, f.yt0);
+}
+
 void strip_2d_layer(const render_frame_inputs& in, RenderOutputs& out) {
   const App& app = in.app;
   if (!app.builders.which_3d_show_2d_trace) return;
@@ -596,7 +609,7 @@ void strip_controls_layer(const render_frame_inputs& in, RenderOutputs& out) {
   {
     LayerDrawingState drawing;
     ReSizeGLScene(v.width, v.height);
-    if (app.render.strip._3d_2d_display_overlay_enabled) draw_values_table(app, w, mode);
+    if (app.render.strip._3d_2d_display_overlay_enabled) draw_values_table(app, w, v, mode);
     if (app.render.scene.opengl_window_enter) draw_controls(in, w, v, mode);
   }
   store_text_counters(buffers, out);

@@ -5,11 +5,18 @@
 // global buttons). Where everything lies is in strip_geometry.h.
 #pragma once
 
+#include <optional>
+
 #include "render/frame/frame_inputs.h"
+#include "render/frame/strip_geometry.h"
 
 namespace trevant {
 
 class App;
+
+// The values table as the strip draws it in a width x height view (kept above the strip's band,
+// values_table_above) and the mouse takes it; none while it is hidden or has no values.
+std::optional<ValuesTableLayout> shown_values_table(const App& app, int width, int height);
 
 void strip_2d_layer(const render_frame_inputs& in, RenderOutputs& out);
 void strip_controls_layer(const render_frame_inputs& in, RenderOutputs& out);

@@ -470,6 +470,17 @@ ValuesTableLayout values_table_layout(std::span<const std::int32_t> selected, st
   return t;
 }
 
+ValuesTableLayout values_table_above(ValuesTableLayout t, double scale, double floor, double ceiling) {
+  if (!(scale > 0) || !std::isfinite(floor) || !std::isfinite(ceiling)) return t;
+  const Rect b = t.scene_backdrop(scale);
+  const double want = floor + kValuesTableAboveStrip - b.y0;
+  if (!(want > 0)) return t;
+  const double dy = std::max(0.0, std::min(want, ceiling - b.y1)) / scale;
+  t.oy += dy;
+  for (ValuesTableRow& r : t.rows) r.y += dy;
+  return t;
+}
+
 std::array<std::string, 3> values_table_cells(const ValuesTableRow& r, std::span<const double> values) {
   auto value = [&](int i) -> std::optional<double> {
     if (i < 0 || static_cast<std::size_t>(i) >= values.size()) return std::nullopt;

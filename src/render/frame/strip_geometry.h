@@ -290,6 +290,12 @@ ValuesTableLayout values_table_layout(std::span<const std::int32_t> selected, st
                                       std::span<const std::vector<std::int32_t>> kinds,
                                       std::span<const std::vector<std::string>> labels, double overlay_x,
                                       double overlay_y);
+// Where the shown table is drawn and taken by the mouse: moved up, where at `scale` it would reach
+// down into the strip's band (whose top is `floor`), to end kValuesTableAboveStrip above it, but
+// never so far that its top leaves the view (`ceiling`); its rows' values and times would
+// otherwise lie on the strip's traces.
+inline constexpr double kValuesTableAboveStrip = 0.05;
+ValuesTableLayout values_table_above(ValuesTableLayout t, double scale, double floor, double ceiling);
 // The value columns of one row: value p, p + 1, difference, each present by the kind, with six
 // decimals or the integer part; values past the group's list are empty.
 std::array<std::string, 3> values_table_cells(const ValuesTableRow& r, std::span<const double> values);
