@@ -808,9 +808,11 @@ BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)
 // "XYZ plot") and then "Line up" clicked in its menu. Each iteration, in one run:
 //   scene_frame_ms     a whole frame of the scene before the click;
 //   grow_ms            the press on the add menu's row: the new instance grown to its full size
-//                      (grow_frames frames); grow_over_scene = grow_ms / scene_frame_ms (goal at
-//                      most 2); grow_besides_frames_ms what the press spends besides its frames
-//                      (the last frame's cost taken for each);
+//                      (grow_frames frames, grow_whole_frames of them drawing the whole scene, the
+//                      others the "Building ..." sign over the kept pixels); grow_over_scene =
+//                      grow_ms / scene_frame_ms (goal at most 2); grow_besides_frames_ms what the
+//                      press spends besides its whole frames (the last one's cost taken for each):
+//                      the new slot's pools, the placing, the frames over the kept pixels;
 //   build_ms           the release, which builds the new instance and draws it;
 //   line_up_ms         press and release on "Line up": every instance at its place (line_up_frames
 //                      frames); line_up_over_scene = line_up_ms / scene_frame_ms (goal at most 2).
@@ -829,8 +831,8 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
     for (int i = 0; i < 200 && morph_in_progress(app); ++i) rig.loop->run_pass();
   };
   const double half_width = scene_half_width(1111, 500);
-  double scene_ms = 0, grow_ms = 0, grow_frames = 0, grow_besides_frames_ms = 0, build_ms = 0, line_up_ms = 0,
-         line_up_frames = 0;
+  double scene_ms = 0, grow_ms = 0, grow_frames = 0, grow_whole_frames = 0, grow_besides_frames_ms = 0, build_ms = 0,
+         line_up_ms = 0, line_up_frames = 0;
   long rounds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -854,14 +856,16 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
     const RoundedBox line = main_menu_line_box(c, 2);
     m = mouse_at({line.cx, line.cy}, kMouseLeft);
     panel1_MouseMove(app, mouse_at({line.cx, line.cy}));
-    const int made = app.vis3d.myVizCreated, f0 = host.frames;
+    const int made = app.vis3d.myVizCreated, f0 = host.frames, over0 = app.render.overlay_frames_drawn;
     t0 = Clock::now();
     panel1_MouseDown(app, m);
     const double press = ms_since(t0);
+    const int whole = host.frames - f0 - (app.render.overlay_frames_drawn - over0);
     grow_ms += press;
     grow_frames += host.frames - f0;
-    // What the press spends besides its frames (the pools of the new slot, the placing).
-    grow_besides_frames_ms += press - (host.frames - f0) * app.vis3d.animation_frame_s * 1000;
+    grow_whole_frames += whole;
+    // What the press spends besides its whole frames (the pools of the new slot, the placing).
+    grow_besides_frames_ms += press - whole * app.vis3d.animation_frame_s * 1000;
     if (app.vis3d.myVizCreated != made + 1) {
       state.SkipWithError("the add menu's row made no instance");
       return;
@@ -893,6 +897,7 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
   state.counters["scene_frame_ms"] = scene_ms / n;
   state.counters["grow_ms"] = grow_ms / n;
   state.counters["grow_frames"] = grow_frames / n;
+  state.counters["grow_whole_frames"] = grow_whole_frames / n;
   state.counters["grow_over_scene"] = grow_ms / scene_ms;
   state.counters["grow_besides_frames_ms"] = grow_besides_frames_ms / n;
   state.counters["build_ms"] = build_ms / n;

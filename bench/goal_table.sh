@@ -86,6 +86,9 @@ as_registered bench_mainloop 'BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances' '
 echo "# scene, nine demo-card instances and the mouse: goals hover_over_menu <= 1.5, row_click_over_menu <= 1.5,"
 echo "#   rebuild_click_over_goal <= 1, engage_menu_frame 1, line_up_over_scene <= 2"
 as_registered bench_mainloop 'BM_NineDemoCardInstancesAnswerTheMouse' '^BM_'
+echo "# scene, eight demo-card instances, a new one made from the add menu, then \"Line up\": goals grow_over_scene <= 2,"
+echo "#   line_up_over_scene <= 2"
+as_registered bench_mainloop 'BM_EightDemoCardInstancesGrowANewOneAndLineUp' '^BM_'
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()

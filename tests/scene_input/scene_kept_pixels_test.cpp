@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_fixture.h"
@@ -31,6 +33,7 @@
 #include "support/skip_or_fail.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
@@ -69,6 +72,13 @@ class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithPar
   // The same state drawn as a whole frame.
   std::vector<std::uint8_t> whole_frame() {
     request_3d_frame(*app);
+    return pixels();
+  }
+  // The same state drawn as a frame with the kept pixels off; what is kept stays as it was.
+  std::vector<std::uint8_t> unkept_frame() {
+    app->render.keep_pixels = false;
+    request_3d_frame(*app);
+    app->render.keep_pixels = true;
     return pixels();
   }
   static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -228,6 +238,47 @@ TEST_P(SceneKeptPixelsTest, TheKeptPanelsAndTheLayersOverThemSetThePixelsOfTheWh
     before = drawn;
   }
   EXPECT_EQ(viz(xyz).name, "Q") << "the name typed on the keyboard";
+}
+
+// With frames of the software renderer (the clock moves 0.45 s with each frame drawn) a press on
+// the add menu's row grows the new instance to its full size in one whole frame; the same press's
+// frame shows the "Building ..." sign over the pixels that frame kept, as the frame drawn with the
+// kept pixels off shows it. The new instance's morph starts with the build its release makes, and
+// ends on the picture the frame without kept pixels draws. (The morph stepped before the build, on
+// an instance with nothing to morph, and drew the whole scene a second time within the press.)
+TEST_P(SceneKeptPixelsTest, APressOnTheAddMenuDrawsTheGrownInstanceWholeOnceAndItsMorphStartsWithItsBuild) {
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app->display.clock = [this, start] { return start + std::chrono::milliseconds(450) * host.frames; };
+  make_from_add_menu(2, {-2.0, 0.6});  // its grow learns what a frame costs
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  click(at({0.8, -0.6}, kMouseRight));
+  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
+  const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                            app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+  const RoundedBox line = main_menu_line_box(menu, 3);  // "Ball"
+  panel1_MouseMove(*app, at({line.cx, line.cy}));
+  const SceneMouse press = at({line.cx, line.cy}, kMouseLeft);
+  const int frames = host.frames, over = app->render.overlay_frames_drawn;
+  panel1_MouseDown(*app, press);
+  ASSERT_EQ(app->vis3d.myVizCreated, 2);
+  const Visualisation& ball = viz(1);
+  EXPECT_EQ(ball.type, 3);
+  EXPECT_FLOAT_EQ(ball.scale, grow_scales().back()) << "fully grown";
+  EXPECT_EQ(host.frames - frames - (app->render.overlay_frames_drawn - over), 1) << "whole frames of the press";
+  EXPECT_EQ(app->render.scene.building_sign_slot, 1);
+  EXPECT_EQ(ball.transition_progress, 0) << "a morph stepped before the build";
+  EXPECT_FALSE(morph_in_progress(*app)) << "the main loop's passes kept coming while the release is awaited";
+  const std::vector<std::uint8_t> pressed = pixels();
+  EXPECT_EQ(differing(pressed, unkept_frame()), 0);
+  panel1_MouseUp(*app, press);
+  EXPECT_GT(ball.point_count, 0) << "not built by the release";
+  EXPECT_EQ(app->render.scene.building_sign_slot, -1);
+  EXPECT_TRUE(morph_in_progress(*app)) << "the morph did not start with the build";
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  EXPECT_FALSE(morph_in_progress(*app));
+  const std::vector<std::uint8_t> morphed = pixels();
+  EXPECT_EQ(differing(morphed, unkept_frame()), 0);
+  EXPECT_GT(differing(morphed, pressed), 0) << "the built ball drew nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),

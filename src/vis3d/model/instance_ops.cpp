@@ -54,6 +54,16 @@ bool blends(int type) {
   }
 }
 
+// The release of the press that made instance k, or turned it into another type, owes its first
+// build: until then it has nothing to morph between, and a morph step would only draw the whole
+// scene again as the grow's last frame left it (the press's own frame shows the "Building ..."
+// sign over the kept pixels). Its morph starts with that build.
+bool first_build_owed(const App& app, int k) {
+  const InstanceScene& sc = app.vis3d.scene;
+  return sc.my_viz_mouse_up_prepare && sc.my_viz_mouse_up_prepare_instance == k &&
+         !(app.builders.last_build_ms[static_cast<std::size_t>(k)] > 0);
+}
+
 template <class T>
 std::span<T> whole(ZeroedArray<T>& a) {
   return std::span<T>(a.data(), a.size());
@@ -457,7 +467,7 @@ bool morph_in_progress(const App& app) {
   if (!m.opengl_new_system_enable) return false;
   const int n = std::min(m.myVizCreated, static_cast<int>(m.myViz.size()));
   for (int k = 0; k < n; ++k)
-    if (m.myViz[static_cast<std::size_t>(k)].transition_progress < 100) return true;
+    if (m.myViz[static_cast<std::size_t>(k)].transition_progress < 100 && !first_build_owed(app, k)) return true;
   return false;
 }
 
@@ -533,7 +543,7 @@ void check_3d_transitions(App& app) {
   bool moved = false;
   for (int k = 0; k < created(m); ++k) {
     Visualisation& v = slot(app, k);
-    if (v.transition_progress >= 100) continue;
+    if (v.transition_progress >= 100 || first_build_owed(app, k)) continue;
     if (!blends(v.type)) {
       v.transition_progress = 100;
       continue;

@@ -43,7 +43,8 @@ bool which_3d_copy_instance(App& app, int visual_val);
 // Lines every instance up along the top of the scene in 25 frames.
 void which_3d_clear_the_board(App& app);
 void which_3d_reset_menu_selections(App& app);
-// Advances every running morph one step.
+// Advances every running morph one step; the morph of an instance whose first build the release
+// of its creating press owes starts with that build.
 void check_3d_transitions(App& app);
 // The pixel position of every created instance from its scene position.
 void calculate_xy_object_position(App& app);
@@ -52,7 +53,7 @@ void request_3d_frame(App& app);
 // The frame after a mouse event on the scene: when nothing under the menus, lights, tags, boxes
 // and buttons changed, it puts the scene's kept pixels back and draws those alone.
 void request_3d_overlay_frame(App& app);
-// Some created instance is still morphing into its new picture.
+// Some created instance is still morphing into its new picture (not one waiting for its first build).
 bool morph_in_progress(const App& app);
 // Some created instance turns ("Auto rotate") or rocks ("Auto wobble") by itself; each main-loop
 // pass moves it one step and asks for a frame.

@@ -63,6 +63,13 @@ class InstanceOpsTest : public testing::Test {
     rq.type = type;
     return create_new_visualisation(*app, rq);
   }
+  // A new instance as a click on the add menu's row makes it, its release building nothing (the
+  // test fills the pools): the morph waits for no first build.
+  bool create_and_release(int type) {
+    const bool made = create(type);
+    app->vis3d.scene.my_viz_mouse_up_prepare = false;
+    return made;
+  }
   Visualisation& viz(int k) { return app->vis3d.myViz[static_cast<std::size_t>(k)]; }
   std::string read(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -165,8 +172,8 @@ TEST_F(InstanceOpsTest, LiningUpThreeMovesThemToTheirPlacesInTheFramesThatFitInt
 
 TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAndTypeSevenAtOnce) {
   load(4);
-  ASSERT_TRUE(create(2));
-  ASSERT_TRUE(create(7));
+  ASSERT_TRUE(create_and_release(2));
+  ASSERT_TRUE(create_and_release(7));
   InstancePools& p = app->builders.pools[0];
   Visualisation& v = viz(0);
   v.point_count = 3;
@@ -239,7 +246,7 @@ TEST_F(InstanceOpsTest, ATypeFourMorphEndsOnTheNewHeightsWithTheLargestAsItsHeig
 // A morph whose point count ran past its pools wrote beyond them.
 TEST_F(InstanceOpsTest, AMorphBlendsOnlyWithinThePools) {
   load(4);
-  ASSERT_TRUE(create(2));
+  ASSERT_TRUE(create_and_release(2));
   viz(0).point_count = 1000;
   viz(0).transition_progress = 0;
   for (int pass = 0; pass < 20; ++pass) check_3d_transitions(*app);
@@ -248,7 +255,7 @@ TEST_F(InstanceOpsTest, AMorphBlendsOnlyWithinThePools) {
 
 TEST_F(InstanceOpsTest, ACopyMidMorphCarriesEveryPoolRowAndAnOutsideSlotCopiesNothing) {
   load(4);
-  ASSERT_TRUE(create(2));
+  ASSERT_TRUE(create_and_release(2));
   InstancePools& p = app->builders.pools[0];
   viz(0).point_count = 4;
   viz(0).transition_progress = 35;
