@@ -73,7 +73,7 @@ std::size_t histogram_bins(const Visualisation& v) {
 // Morph step of instance k at progress p with weight w.
 void blend_instance(App& app, int k, double w) {
   Visualisation& v = slot(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   if (v.type == 8) {
     blend_cells(whole(p.opengl_3d_graph_array_new_vis), whole_const(p.opengl_3d_graph_array_new_vis_temp_origin),
                 whole_const(p.opengl_3d_graph_array_new_vis_temp), w);
@@ -100,7 +100,7 @@ void blend_instance(App& app, int k, double w) {
 // The morph's end: the origin becomes the target and the shown values the target.
 void finish_morph(App& app, int k) {
   Visualisation& v = slot(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   if (v.type == 8) {
     const std::size_t n = std::min(p.opengl_3d_graph_array_new_vis_temp.size(),
                                    p.opengl_3d_graph_array_new_vis_temp_origin.size());
@@ -270,7 +270,7 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   app.console.write_line(kStructsCreated + std::to_string(n) + " Type: " + std::to_string(rq.type));
   app.console.write_line(kClearDownDataArray);
   clear_instance_pools(app, k);
-  InstancePools& pools = app.builders.pools[k];
+  InstancePools& pools = app.builders.pools.write(k);
   if (rq.type == 5) set_flags(whole(pools.sky_sphere_selected_new_vis));
   sc.my_viz_mouse_up_prepare = true;
   sc.my_viz_mouse_up_prepare_instance = k;
@@ -335,7 +335,7 @@ bool change_visualisation_type(App& app, int k, int type) {
   which_3d_reset_menu_selections(app);
   app.console.write_line("Visualisation " + std::to_string(k + 1) + " changed to type " + std::to_string(type));
   clear_instance_pools(app, k);
-  if (type == 5) set_flags(whole(app.builders.pools[k].sky_sphere_selected_new_vis));
+  if (type == 5) set_flags(whole(app.builders.pools.write(k).sky_sphere_selected_new_vis));
   sc.my_viz_mouse_up_prepare = true;  // built on the release, as a new instance is
   sc.my_viz_mouse_up_prepare_instance = k;
   sc.my_viz_mouse_up_prepare_type = type;
@@ -632,7 +632,7 @@ void opengl_3dhist_copy_limits_button_Click(App& app) {
       {&o.opengl_box4_3d_histplot_z_AR_start, &o.opengl_box4_3d_histplot_z_start},
       {&o.opengl_box4_3d_histplot_z_AR_stop, &o.opengl_box4_3d_histplot_z_stop}};
   for (const auto& [from, to] : pairs) to->set_text(from->text());
-  if (app.render.opengl_3dhist_enable_cb_val && app.render.determine_3d_hist_graph_arrays)
+  if (app.render.tick.opengl_3dhist_enable_cb_val && app.render.determine_3d_hist_graph_arrays)
     app.render.determine_3d_hist_graph_arrays(app);
   redraw_request(app);
 }
@@ -985,7 +985,7 @@ void install_instance_lifecycle(App& app) {
   ml.keep_awake.push_back([](const App& a) { return auto_motion_on(a); });
   ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
   ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
-  ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);
+  ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.tick.opengl_3dhist_enable_cb_val);
   ml.control_caches.add_value(o.opengl_rotate_x, o.opengl_rotate_x_val);
   ml.control_caches.add_value(o.opengl_rotate_y, o.opengl_rotate_y_val);
   ml.control_caches.add_value(o.opengl_rotate_z, o.opengl_rotate_z_val);

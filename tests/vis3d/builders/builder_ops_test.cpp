@@ -585,7 +585,7 @@ TEST_F(XyzOpsTest, TheColourHookRecoloursTheXyzInstances) {
   Visualisation& v = xyz();
   v.kmeans_enabled = false;
   opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
-  auto& rgba = app->builders.pools[0].new_3d_data_colour_array;
+  auto& rgba = app->builders.pools.write(0).new_3d_data_colour_array;
   std::fill(rgba.data(), rgba.data() + rgba.size(), -1.0);
   app->vis3d.opengl_1d2d3d_dotplot_colour_arrays(*app);
   EXPECT_GE(rgba[0], 0.0);
