@@ -1,6 +1,6 @@
 // The builders on a headless application object: the sweep's dispatch seen through a recording
-// builder table, frozen instances through sweeps, view changes and reloads, the pools' sizes, versions and
-// their refusal, publishing the marked events, and the sky-sphere selection controls.
+// builder table, frozen instances through sweeps, view changes and reloads, the pools' sizes,
+// versions and refusal, publishing the marked events, and the sky-sphere selection controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
