@@ -119,9 +119,10 @@ struct FramePools {
 };
 
 // The values the frame timer's tick caches from the boxes it polls (and the older scene's settings,
-// the strip's chosen split, the 3-D histogram option beside them). The scene's key digests this
-// struct whole, so a value added here tells the kept pixels when it changes without a line
-// anywhere else: plain values only (the static_assert below holds it to that).
+// the strip's chosen split, the 3-D histogram option beside them), the first part of
+// `Render3dState` (its fields are read there by name). The scene's key digests this part whole,
+// so a value added here tells the kept pixels when it changes without a line anywhere else: plain
+// values only (the static_assert below holds it to that).
 struct RenderTickCaches {
   double opengl_autospin_xrot_val = 0.2, opengl_autospin_yrot_val = 0.2, opengl_autospin_zrot_val = 0.2;
   double opengl_2dhist_opacity_val = 1.0;
@@ -142,7 +143,7 @@ struct RenderTickCaches {
 };
 static_assert(std::is_trivially_copyable_v<RenderTickCaches>, "the scene's key digests the tick's caches as bytes");
 
-struct Render3dState {
+struct Render3dState : RenderTickCaches {
   explicit Render3dState(platform::ControlRegistry& r);
   Render3dState(const Render3dState&) = delete;
   Render3dState& operator=(const Render3dState&) = delete;
@@ -228,9 +229,7 @@ struct Render3dState {
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;
 
-  // Values the frame timer's tick caches from the boxes it polls, with the strip's chosen split,
-  // digested whole by the scene's key.
-  RenderTickCaches tick;
+  // The tick's caches: `RenderTickCaches`, the first part.
 
   // Style, hover flags and drawn cursor of the frame's set-up layers.
   SceneFrameState scene;

@@ -312,7 +312,7 @@ void drag_values_table(App& app, const StripHoldState& h, ScenePt p) {
 
 std::int64_t navigator_files(const App& app) { return app.store.number_of_files; }
 
-int& chosen_split(App& app) { return app.render.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel; }
+int& chosen_split(App& app) { return app.render.which_3d_2d_graphs_split_navigate_split_hit_val_sel; }
 
 bool navigator_shown(const App& app) { return app.render.strip._3d_2d_split_navigate_enabled; }
 

@@ -1271,7 +1271,7 @@ TEST_F(SceneDrStripTest, TheNavigatorsCellsChooseASplitTheArrowsStepItLoadSplitL
   click(at(strip_button_place(StripButton::SplitNavigation, f).centre, kMouseLeft));
   Strip2dState& s = app->render.strip;
   ASSERT_TRUE(s._3d_2d_split_navigate_enabled);
-  const int& chosen = app->render.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+  const int& chosen = app->render.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
   EXPECT_EQ(chosen, 1);  // the loaded split
   for (std::int64_t v = 0; v <= 4; ++v) {
     const ScenePt c = centre(*navigator_split_cell(v, 3));

@@ -223,7 +223,7 @@ void draw_histogram_1d2d(const Context& c, int slot, const Visualisation& v) {
   const HistogramBars bars =
       histogram_bars(c.app.builders.pools.bin_heights(slot), v.bins_x, v.bins_y, v.y_axis_enabled);
   // The bars' opacity: "2-D histogram opacity (%)" of the 3-D page.
-  const auto opacity = static_cast<float>(std::clamp(c.app.render.tick.opengl_2dhist_opacity_val, 0.0, 1.0));
+  const auto opacity = static_cast<float>(std::clamp(c.app.render.opengl_2dhist_opacity_val, 0.0, 1.0));
   // With "K-means" on, each bin of a 2-D histogram in its node's colour (the tags of the last run).
   const std::size_t cells = static_cast<std::size_t>(std::max(v.bins_x, 0)) * static_cast<std::size_t>(std::max(v.bins_y, 0));
   if (v.kmeans_enabled && v.y_axis_enabled && v.kmeans_bin_tag.size() >= cells && !bars.cell.empty()) {

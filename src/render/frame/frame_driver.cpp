@@ -154,7 +154,7 @@ void resize_capture_image(App& app) {
 // slider at 2697 tenths of a degree.
 void older_scene_view_defaults(App& app) {
   Render3dState& r = app.render;
-  if (app.vis3d.opengl_new_system_enable || !r.tick.initial_opengl_auto_stretch || app.serial.realtime_wireless) return;
+  if (app.vis3d.opengl_new_system_enable || !r.initial_opengl_auto_stretch || app.serial.realtime_wireless) return;
   constexpr int kStartRotation = 2697;
   r.opengl_line_intensity_double.set_value(0);
   r.opengl_sphere_trans.set_value(0);
@@ -163,7 +163,7 @@ void older_scene_view_defaults(App& app) {
                                 &r.opengl_rotate2_y, &r.opengl_rotate2_z})
     t->set_value(kStartRotation);
   o.opengl_rotate_x_val = o.opengl_rotate_y_val = o.opengl_rotate_z_val = kStartRotation;
-  r.tick.initial_opengl_auto_stretch = false;
+  r.initial_opengl_auto_stretch = false;
 }
 
 // The older scene's sliders, read once per tick: the acceleration offsets (the channels from the
@@ -172,7 +172,7 @@ void older_scene_view_defaults(App& app) {
 void older_scene_sliders(App& app) {
   Render3dState& r = app.render;
   platform::TrackBar* sliders[3] = {&r.opengl_offset_x, &r.opengl_offset_y, &r.opengl_offset_z};
-  int* caches[3] = {&r.tick.opengl_offset_x_val, &r.tick.opengl_offset_y_val, &r.tick.opengl_offset_z_val};
+  int* caches[3] = {&r.opengl_offset_x_val, &r.opengl_offset_y_val, &r.opengl_offset_z_val};
   bool moved = false;
   for (int k = 0; k < 3; ++k) moved = moved || sliders[k]->value() != *caches[k];
   if (moved) {
@@ -197,9 +197,9 @@ void older_scene_sliders(App& app) {
     // rotation corrections turn the decoded channels too, so a rotation in force stays.
     if (loaded) recalc_vedba(app);
   }
-  if (r.opengl_colour_min.value() != r.tick.opengl_colour_min_val || r.opengl_colour_max.value() != r.tick.opengl_colour_max_val) {
-    r.tick.opengl_colour_min_val = r.opengl_colour_min.value();
-    r.tick.opengl_colour_max_val = r.opengl_colour_max.value();
+  if (r.opengl_colour_min.value() != r.opengl_colour_min_val || r.opengl_colour_max.value() != r.opengl_colour_max_val) {
+    r.opengl_colour_min_val = r.opengl_colour_min.value();
+    r.opengl_colour_max_val = r.opengl_colour_max.value();
     app.mainloop.values_slider_movement_only = true;
   }
 }
@@ -213,7 +213,7 @@ void spin_instances(App& app) {
   const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
   for (int k = 0; k < n; ++k) {
     Visualisation& v = m.myViz[static_cast<std::size_t>(k)];
-    if (v.created) spin_instance(v, r.tick.opengl_autospin_xrot_val, r.tick.opengl_autospin_yrot_val, r.tick.opengl_autospin_zrot_val);
+    if (v.created) spin_instance(v, r.opengl_autospin_xrot_val, r.opengl_autospin_yrot_val, r.opengl_autospin_zrot_val);
   }
   app.mainloop.opengl_state_change = true;
 }
@@ -321,37 +321,37 @@ void sweep_labels(App& app) {
   Render3dState& r = app.render;
   // The scrape grid's boxes and switches live on the FFT page.
   const SpectraState& sp = app.spectra;
-  r.tick.fft_scrape_step_val = int_or_keep(sp.fft_scrape_step_tb.text(), r.tick.fft_scrape_step_val);
+  r.fft_scrape_step_val = int_or_keep(sp.fft_scrape_step_tb.text(), r.fft_scrape_step_val);
   // The range's boxes count split events from 1.
-  r.tick.fft_scrape_range_start_val = int_or_keep(sp.fft_scrape_range_start_tb.text(), r.tick.fft_scrape_range_start_val + 1) - 1;
-  r.tick.fft_scrape_range_stop_val = int_or_keep(sp.fft_scrape_range_stop_tb.text(), r.tick.fft_scrape_range_stop_val + 1) - 1;
-  const std::int64_t s = r.tick.fft_scrape_step_val, start = r.tick.fft_scrape_range_start_val;
+  r.fft_scrape_range_start_val = int_or_keep(sp.fft_scrape_range_start_tb.text(), r.fft_scrape_range_start_val + 1) - 1;
+  r.fft_scrape_range_stop_val = int_or_keep(sp.fft_scrape_range_stop_tb.text(), r.fft_scrape_range_stop_val + 1) - 1;
+  const std::int64_t s = r.fft_scrape_step_val, start = r.fft_scrape_range_start_val;
   if (sp.fft_scrape_view_cb.checked()) {
     // Events outside the split have no time: their fields read 0.
-    const std::int64_t e0 = static_cast<std::int64_t>(r.tick.fft_scrape_line_start) * s - s / 2 + start;
-    const std::int64_t e1 = static_cast<std::int64_t>(r.tick.fft_scrape_line_stop) * s - s / 2 - 1 + start;
-    r.tick.scrape_hour_start = channel_at(app, CH_HOUR, e0).value_or(0);
-    r.tick.scrape_minute_start = channel_at(app, CH_MINUTE, e0).value_or(0);
-    r.tick.scrape_second_start = channel_at(app, CH_SECOND, e0).value_or(0);
-    r.tick.scrape_hour_stop = channel_at(app, CH_HOUR, e1).value_or(0);
-    r.tick.scrape_minute_stop = channel_at(app, CH_MINUTE, e1).value_or(0);
-    r.tick.scrape_second_stop = channel_at(app, CH_SECOND, e1).value_or(0);
+    const std::int64_t e0 = static_cast<std::int64_t>(r.fft_scrape_line_start) * s - s / 2 + start;
+    const std::int64_t e1 = static_cast<std::int64_t>(r.fft_scrape_line_stop) * s - s / 2 - 1 + start;
+    r.scrape_hour_start = channel_at(app, CH_HOUR, e0).value_or(0);
+    r.scrape_minute_start = channel_at(app, CH_MINUTE, e0).value_or(0);
+    r.scrape_second_start = channel_at(app, CH_SECOND, e0).value_or(0);
+    r.scrape_hour_stop = channel_at(app, CH_HOUR, e1).value_or(0);
+    r.scrape_minute_stop = channel_at(app, CH_MINUTE, e1).value_or(0);
+    r.scrape_second_stop = channel_at(app, CH_SECOND, e1).value_or(0);
   } else {
-    r.tick.scrape_hour_start = r.tick.scrape_minute_start = r.tick.scrape_second_start = 0;
-    r.tick.scrape_hour_stop = r.tick.scrape_minute_stop = r.tick.scrape_second_stop = 0;
+    r.scrape_hour_start = r.scrape_minute_start = r.scrape_second_start = 0;
+    r.scrape_hour_stop = r.scrape_minute_stop = r.scrape_second_stop = 0;
   }
   if (sp.fft_scrape_vedba_graph_cb.checked() && s > 0) {
     const auto first = channel_at(app, CH_VEDBA_SMOOTH, start - s / 2);
-    r.tick.fft_scrape_vedba_min = r.tick.fft_scrape_vedba_max = first.value_or(0) / 4096.0;
+    r.fft_scrape_vedba_min = r.fft_scrape_vedba_max = first.value_or(0) / 4096.0;
     const DataStore& st = app.store;
-    for (std::int64_t line = r.tick.fft_scrape_line_start; line < r.tick.fft_scrape_line_stop; ++line) {
+    for (std::int64_t line = r.fft_scrape_line_start; line < r.fft_scrape_line_stop; ++line) {
       // Only the part of the line's events inside the split is read.
       const std::int64_t from = std::max<std::int64_t>(line * s - s / 2 + start, 0);
       const std::int64_t to = std::min<std::int64_t>(line * s - s / 2 + start + s, st.target_events);
       for (std::int64_t e = from; e < to; ++e) {
         const double v = channel_at(app, CH_VEDBA, e).value_or(0) / 4096.0;
-        r.tick.fft_scrape_vedba_min = std::min(r.tick.fft_scrape_vedba_min, v);
-        r.tick.fft_scrape_vedba_max = std::max(r.tick.fft_scrape_vedba_max, v);
+        r.fft_scrape_vedba_min = std::min(r.fft_scrape_vedba_min, v);
+        r.fft_scrape_vedba_max = std::max(r.fft_scrape_vedba_max, v);
       }
     }
   }
@@ -460,7 +460,7 @@ SceneKey scene_key(const App& app) {
   d.value(s.font_coeff);
   d.value(app.calibration.view_centroids_cb_val);
   // The tick's caches, whole (plain values: a field added there is digested with them).
-  d.value(r.tick);
+  d.value(static_cast<const RenderTickCaches&>(r));
   // The drawn cursor follows the mouse.
   const bool cursor = s.show_3d_cursor && s.opengl_window_enter;
   d.value(cursor);
@@ -792,13 +792,13 @@ bool call_opengl_create(App& app) {
   const auto freq = platform::parse_double(app.io.freq_det_val.text());
   in.freq_det_val_value = freq && std::isfinite(*freq) && std::abs(*freq) < 2e9 ? static_cast<int>(*freq) : 0;
   in.split_val = app.mainloop.split_loaded_tb_value;
-  in.timedatestring = split_start_label(app, r.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel);
-  in.hour_start = r.tick.scrape_hour_start;
-  in.hour_stop = r.tick.scrape_hour_stop;
-  in.minute_start = r.tick.scrape_minute_start;
-  in.minute_stop = r.tick.scrape_minute_stop;
-  in.second_start = r.tick.scrape_second_start;
-  in.second_stop = r.tick.scrape_second_stop;
+  in.timedatestring = split_start_label(app, r.which_3d_2d_graphs_split_navigate_split_hit_val_sel);
+  in.hour_start = r.scrape_hour_start;
+  in.hour_stop = r.scrape_hour_stop;
+  in.minute_start = r.scrape_minute_start;
+  in.minute_stop = r.scrape_minute_stop;
+  in.second_start = r.scrape_second_start;
+  in.second_stop = r.scrape_second_stop;
   if (r.pools.pass_data) in.pass_data = r.pools.pass_data(app);
   // Colour-map names of the engaged instance.
   const VisModelState& m = app.vis3d;
@@ -849,8 +849,8 @@ bool call_opengl_create(App& app) {
   ++r.update_counter;
   r.mouse_move = 0;
   app.mainloop.opengl_state_change = false;
-  r.tick.opengl_autorotate_max_frames_val = int_or_keep(r.opengl_autorotate_max_frames.text(), r.tick.opengl_autorotate_max_frames_val);
-  if (r.update_counter >= r.tick.opengl_autorotate_max_frames_val) {
+  r.opengl_autorotate_max_frames_val = int_or_keep(r.opengl_autorotate_max_frames.text(), r.opengl_autorotate_max_frames_val);
+  if (r.update_counter >= r.opengl_autorotate_max_frames_val) {
     app.legacy_3d.opengl_autospin.set_checked(false);
     r.update_counter = 0;
   }
@@ -862,14 +862,14 @@ void call_3d_render_routine(App& app) {
   Render3dState& r = app.render;
   if (r.in_tick) return;  // a tick inside a tick's event processing waits for the next one
   r.in_tick = true;
-  r.tick.urchin1_start_val = int_or_keep(r.urchin1_start.text(), r.tick.urchin1_start_val);
-  r.tick.urchin2_start_val = int_or_keep(r.urchin2_start.text(), r.tick.urchin2_start_val);
-  r.tick.urchin1_stop_val = int_or_keep(r.urchin1_stop.text(), r.tick.urchin1_stop_val);
-  r.tick.urchin2_stop_val = int_or_keep(r.urchin2_stop.text(), r.tick.urchin2_stop_val);
+  r.urchin1_start_val = int_or_keep(r.urchin1_start.text(), r.urchin1_start_val);
+  r.urchin2_start_val = int_or_keep(r.urchin2_start.text(), r.urchin2_start_val);
+  r.urchin1_stop_val = int_or_keep(r.urchin1_stop.text(), r.urchin1_stop_val);
+  r.urchin2_stop_val = int_or_keep(r.urchin2_stop.text(), r.urchin2_stop_val);
   if (r.OpenGL) r.OpenGL->process_events();
-  r.tick.opengl_autospin_xrot_val = autospin_rate(r.opengl_autospin_x_tb.text());
-  r.tick.opengl_autospin_yrot_val = autospin_rate(r.opengl_autospin_y_tb.text());
-  r.tick.opengl_autospin_zrot_val = autospin_rate(r.opengl_autospin_z_tb.text());
+  r.opengl_autospin_xrot_val = autospin_rate(r.opengl_autospin_x_tb.text());
+  r.opengl_autospin_yrot_val = autospin_rate(r.opengl_autospin_y_tb.text());
+  r.opengl_autospin_zrot_val = autospin_rate(r.opengl_autospin_z_tb.text());
   spin_instances(app);
   const int interval = polling_interval_ms(r.opengl_polling_interval.text());
   if (interval != r.timer_interval_ms) {
@@ -878,13 +878,13 @@ void call_3d_render_routine(App& app) {
   }
   if (r.render3d && (!app.serial.realtime_wireless || app.serial.realtime_2d_update_counter > 4))
     older_scene_sliders(app);
-  r.tick.opengl_start_val = app.mainloop.Left_extreme_value;
-  r.tick.opengl_stop_val = app.mainloop.Right_extreme_value;
+  r.opengl_start_val = app.mainloop.Left_extreme_value;
+  r.opengl_stop_val = app.mainloop.Right_extreme_value;
   if (r.opengl_display_by_fft_loops.checked()) {
-    r.tick.opengl_start_val = int_or_keep(r.opengl_start.text(), r.tick.opengl_start_val);
-    r.tick.opengl_stop_val = int_or_keep(r.opengl_stop.text(), r.tick.opengl_stop_val);
+    r.opengl_start_val = int_or_keep(r.opengl_start.text(), r.opengl_start_val);
+    r.opengl_stop_val = int_or_keep(r.opengl_stop.text(), r.opengl_stop_val);
   }
-  r.tick.opengl_2dhist_opacity_val = histogram_opacity(r.opengl_2dhist_opacity.text());
+  r.opengl_2dhist_opacity_val = histogram_opacity(r.opengl_2dhist_opacity.text());
   sweep_labels(app);
   // A source of the scene changed since its pixels were kept with no frame asked for (a box polled
   // above, a white line moved by a peer, a write of the store or the colour-map bank): the whole

@@ -160,7 +160,7 @@ void draw_navigator(const render_frame_inputs& in, const WidgetContext& w, int m
     }
   };
   fill(in.split_val - 1, {0.3f, 1, 0});
-  const int chosen = app.render.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
+  const int chosen = app.render.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
   fill(chosen, {0.3f, 0.5f, 0});
   if (st.which_3d_2d_graphs_split_navigate_split_hit_ready) fill(st.which_3d_2d_graphs_split_navigate_split_hit_val, {0.5f, 0.3f, 0});
   auto arrow = [](const std::array<ScenePt, 3>& t, bool hovered) {

@@ -632,7 +632,7 @@ void opengl_3dhist_copy_limits_button_Click(App& app) {
       {&o.opengl_box4_3d_histplot_z_AR_start, &o.opengl_box4_3d_histplot_z_start},
       {&o.opengl_box4_3d_histplot_z_AR_stop, &o.opengl_box4_3d_histplot_z_stop}};
   for (const auto& [from, to] : pairs) to->set_text(from->text());
-  if (app.render.tick.opengl_3dhist_enable_cb_val && app.render.determine_3d_hist_graph_arrays)
+  if (app.render.opengl_3dhist_enable_cb_val && app.render.determine_3d_hist_graph_arrays)
     app.render.determine_3d_hist_graph_arrays(app);
   redraw_request(app);
 }
@@ -985,7 +985,7 @@ void install_instance_lifecycle(App& app) {
   ml.keep_awake.push_back([](const App& a) { return auto_motion_on(a); });
   ml.control_caches.add_checked(o.opengl_2dhist_lock_range_cb, o.opengl_2dhist_lock_range_cb_val);
   ml.control_caches.add_checked(o.opengl_box4_1d2d_histplot_y_cb, o.opengl_box4_1d2d_histplot_y_cb_val);
-  ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.tick.opengl_3dhist_enable_cb_val);
+  ml.control_caches.add_checked(o.opengl_3dhist_enable_cb, app.render.opengl_3dhist_enable_cb_val);
   ml.control_caches.add_value(o.opengl_rotate_x, o.opengl_rotate_x_val);
   ml.control_caches.add_value(o.opengl_rotate_y, o.opengl_rotate_y_val);
   ml.control_caches.add_value(o.opengl_rotate_z, o.opengl_rotate_z_val);

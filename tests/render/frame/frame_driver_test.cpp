@@ -311,10 +311,10 @@ TEST_F(FrameDriverTest, TickRefreshesItsBoxesEvenWithTheViewHidden) {
   call_3d_render_routine(*app);
   r.urchin1_start.set_text("twelve");  // no fallback: keeps 12
   call_3d_render_routine(*app);
-  EXPECT_DOUBLE_EQ(r.tick.opengl_autospin_yrot_val, 0.2);
-  EXPECT_DOUBLE_EQ(r.tick.opengl_autospin_zrot_val, 3.0);
-  EXPECT_DOUBLE_EQ(r.tick.opengl_2dhist_opacity_val, 1.0);
-  EXPECT_EQ(r.tick.urchin1_start_val, 12);
+  EXPECT_DOUBLE_EQ(r.opengl_autospin_yrot_val, 0.2);
+  EXPECT_DOUBLE_EQ(r.opengl_autospin_zrot_val, 3.0);
+  EXPECT_DOUBLE_EQ(r.opengl_2dhist_opacity_val, 1.0);
+  EXPECT_EQ(r.urchin1_start_val, 12);
   EXPECT_EQ(host.frames, 0);
 }
 
@@ -352,7 +352,7 @@ TEST_F(FrameDriverTest, SplitStartLabelFollowsTheFilesSplitsAndStaysInTheTable) 
   EXPECT_EQ(split_start_label(*app, 3), "Start: 4/5/2024 10:20:0");    // event 300
   EXPECT_EQ(split_start_label(*app, 40), "Start: 10/5/2024 10:20:39");  // past the file: event 999
   show();
-  app->render.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 2;
+  app->render.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 2;
   app->mainloop.opengl_state_change = true;
   call_opengl_create(*app);
   EXPECT_EQ(last_label, "Start: 3/5/2024 10:20:20");
@@ -395,16 +395,16 @@ TEST_F(FrameDriverTest, SweepReadsStayInsideTheSplit) {
   sp.fft_scrape_vedba_graph_cb.set_checked(true);
   sp.fft_scrape_step_tb.set_text("4");
   sp.fft_scrape_range_start_tb.set_text("1");  // event 0, counted from 1
-  r.tick.fft_scrape_line_start = 0;  // event -2: before the split
-  r.tick.fft_scrape_line_stop = 3;   // event 9: the last of the split; lines reach event 13
+  r.fft_scrape_line_start = 0;  // event -2: before the split
+  r.fft_scrape_line_stop = 3;   // event 9: the last of the split; lines reach event 13
   call_3d_render_routine(*app);
-  EXPECT_EQ(r.tick.scrape_hour_start, 0);
-  EXPECT_EQ(r.tick.scrape_hour_stop, 109);
-  EXPECT_DOUBLE_EQ(r.tick.fft_scrape_vedba_min, 0);
-  EXPECT_DOUBLE_EQ(r.tick.fft_scrape_vedba_max, 9);
-  r.tick.fft_scrape_line_stop = 5;  // event 17: past the end
+  EXPECT_EQ(r.scrape_hour_start, 0);
+  EXPECT_EQ(r.scrape_hour_stop, 109);
+  EXPECT_DOUBLE_EQ(r.fft_scrape_vedba_min, 0);
+  EXPECT_DOUBLE_EQ(r.fft_scrape_vedba_max, 9);
+  r.fft_scrape_line_stop = 5;  // event 17: past the end
   call_3d_render_routine(*app);
-  EXPECT_EQ(r.tick.scrape_hour_stop, 0);
+  EXPECT_EQ(r.scrape_hour_stop, 0);
 }
 
 // The older scene's offset sliders rewrite the working acceleration from the decoded one less the
@@ -468,12 +468,12 @@ TEST_F(FrameDriverTest, TheSceneRangeComesFromItsBoxesOnlyWhileTheFftLoopsBoxIsT
   r.opengl_start.set_text("20");
   r.opengl_stop.set_text("x");
   call_3d_render_routine(*app);
-  EXPECT_EQ(r.tick.opengl_start_val, 10);
-  EXPECT_EQ(r.tick.opengl_stop_val, 90);
+  EXPECT_EQ(r.opengl_start_val, 10);
+  EXPECT_EQ(r.opengl_stop_val, 90);
   r.opengl_display_by_fft_loops.set_checked(true);
   call_3d_render_routine(*app);
-  EXPECT_EQ(r.tick.opengl_start_val, 20);
-  EXPECT_EQ(r.tick.opengl_stop_val, 90);  // a box that does not parse keeps the white line
+  EXPECT_EQ(r.opengl_start_val, 20);
+  EXPECT_EQ(r.opengl_stop_val, 90);  // a box that does not parse keeps the white line
 }
 
 TEST_F(FrameDriverTest, TheOlderScenesFirstShowSetsItsViewOnceAndTheInstanceSceneLeavesIt) {

@@ -403,7 +403,7 @@ TEST_F(Strip2dGlTest, ShortOrDamagedStateDrawsWithoutReadingPastItsArrays) {
   app->store.at(CH_BOOKMARK_CATEGORY, 5) = -4;   // and a category outside 0 ... 13
   app->display.colour_2D_by_category_cb_val = true;
   app->store.number_of_files = 0;
-  app->render.tick.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 40;
+  app->render.which_3d_2d_graphs_split_navigate_split_hit_val_sel = 40;
   Strip2dState& st = app->render.strip;
   st._3d_2d_split_navigate_enabled = true;
   st._3d_2d_display_overlay_enabled = true;
