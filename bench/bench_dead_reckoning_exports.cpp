@@ -97,7 +97,7 @@ struct Scene : trevant::bench::ShownScene {
     assign_creation_values(v);
     v.type = 11;
     v.dr_line_width = 1;
-    InstancePools& p = app->builders.pools[0];
+    InstancePools& p = app->builders.pools.write(0);
     p.new_3d_data_array = ZeroedArray<double>(3 * kEvents);
     p.new_3d_data_colour_array = ZeroedArray<double>(4 * kEvents);
     for (std::int64_t i = 0; i < kEvents; ++i) {

@@ -147,7 +147,7 @@ void fill_histogram_3d_50(Scene& s) {
   v.hist3d_bins = 50;
   const int n = v.hist3d_bins;
   std::string failed;
-  InstancePools& p = s.app->builders.pools[0];
+  InstancePools& p = s.app->builders.pools.write(0);
   p.provide(pool_needs(8), 16, failed);
   // 125,000 occupied cells: the whole 50-bin cube, or its first 50 bins along each axis of a
   // larger grid.

@@ -46,7 +46,7 @@ struct ShownScene {
 // along it.
 inline void fill_spiral_points(App& app, int k, std::int64_t n) {
   std::string failed;
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   p.provide(pool_needs(2), n, failed);
   for (std::int64_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / static_cast<double>(n);

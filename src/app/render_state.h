@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/control.h"
@@ -117,7 +118,32 @@ struct FramePools {
   std::function<std::span<const double>(const App&)> pass_data;  // old-system vectors, 3 per event
 };
 
-struct Render3dState {
+// The values the frame timer's tick caches from the boxes it polls (and the older scene's settings,
+// the strip's chosen split, the 3-D histogram option beside them), the first part of
+// `Render3dState` (its fields are read there by name). The scene's key digests this part whole,
+// so a value added here tells the kept pixels when it changes without a line anywhere else: plain
+// values only (the static_assert below holds it to that).
+struct RenderTickCaches {
+  double opengl_autospin_xrot_val = 0.2, opengl_autospin_yrot_val = 0.2, opengl_autospin_zrot_val = 0.2;
+  double opengl_2dhist_opacity_val = 1.0;
+  double fft_scrape_vedba_min = 0, fft_scrape_vedba_max = 0;
+  int urchin1_start_val = 0, urchin1_stop_val = 0, urchin2_start_val = 0, urchin2_stop_val = 0;
+  int opengl_autorotate_max_frames_val = 10000;
+  int fft_scrape_step_val = 0, fft_scrape_range_start_val = 0, fft_scrape_range_stop_val = 0;
+  int fft_scrape_line_start = 0, fft_scrape_line_stop = 0;  // set by the FFT sweep
+  int scrape_hour_start = 0, scrape_minute_start = 0, scrape_second_start = 0;
+  int scrape_hour_stop = 0, scrape_minute_stop = 0, scrape_second_stop = 0;
+  int opengl_start_val = 0, opengl_stop_val = 0;
+  // The older scene's settings (tick step: offsets, colour range, XYZ states; first show: rotation).
+  int opengl_offset_x_val = 250, opengl_offset_y_val = 250, opengl_offset_z_val = 250;
+  int opengl_colour_min_val = 0, opengl_colour_max_val = 1000;
+  int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
+  bool initial_opengl_auto_stretch = true;  // the first show of the older scene sets its view
+  bool opengl_3dhist_enable_cb_val = false;
+};
+static_assert(std::is_trivially_copyable_v<RenderTickCaches>, "the scene's key digests the tick's caches as bytes");
+
+struct Render3dState : RenderTickCaches {
   explicit Render3dState(platform::ControlRegistry& r);
   Render3dState(const Render3dState&) = delete;
   Render3dState& operator=(const Render3dState&) = delete;
@@ -203,23 +229,7 @@ struct Render3dState {
   // Main-window size asked for by the last show or hide.
   int main_window_width = 1150, main_window_height = 248;
 
-  // Tick caches.
-  int urchin1_start_val = 0, urchin1_stop_val = 0, urchin2_start_val = 0, urchin2_stop_val = 0;
-  double opengl_autospin_xrot_val = 0.2, opengl_autospin_yrot_val = 0.2, opengl_autospin_zrot_val = 0.2;
-  double opengl_2dhist_opacity_val = 1.0;
-  int opengl_autorotate_max_frames_val = 10000;
-  int fft_scrape_step_val = 0, fft_scrape_range_start_val = 0, fft_scrape_range_stop_val = 0;
-  int fft_scrape_line_start = 0, fft_scrape_line_stop = 0;  // set by the FFT sweep
-  int scrape_hour_start = 0, scrape_minute_start = 0, scrape_second_start = 0;
-  int scrape_hour_stop = 0, scrape_minute_stop = 0, scrape_second_stop = 0;
-  double fft_scrape_vedba_min = 0, fft_scrape_vedba_max = 0;
-  int opengl_start_val = 0, opengl_stop_val = 0;
-  // The older scene's settings (tick step: offsets, colour range, XYZ states; first show: rotation).
-  int opengl_offset_x_val = 250, opengl_offset_y_val = 250, opengl_offset_z_val = 250;
-  int opengl_colour_min_val = 0, opengl_colour_max_val = 1000;
-  bool initial_opengl_auto_stretch = true;  // the first show of the older scene sets its view
-  bool opengl_3dhist_enable_cb_val = false;
-  int which_3d_2d_graphs_split_navigate_split_hit_val_sel = 0;  // split counted from 0
+  // The tick's caches: `RenderTickCaches`, the first part.
 
   // Style, hover flags and drawn cursor of the frame's set-up layers.
   SceneFrameState scene;

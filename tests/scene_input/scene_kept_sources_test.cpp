@@ -1,11 +1,11 @@
 // Every source of what the scene draws tells the kept pixels it changed. After each change a
 // researcher makes (a Full magnetometry sphere picked, the 2-D histogram's opacity box, the strip
-// shown, each white line moved, marks painted, the strip's offset slider, a colour map imported,
-// each backdrop mode), then a hover and a click, every frame sets the pixels of the frame
-// drawn with the kept pixels off (every layer drawn, nothing kept or put back). Each backdrop
-// mode's pattern lies behind the 2-D histogram's opaque bars. Over instances with data, in an EGL
-// surfaceless context with Mesa's software renderer, the kept pixels going back by a blit or by a
-// textured quad.
+// shown, each white line moved, marks painted, the strip's offset slider, an instance rebuilt by
+// a menu row, a colour map imported, each backdrop mode), then a hover and a click, every frame
+// sets the pixels of the frame drawn with the kept pixels off (every layer drawn, nothing kept or
+// put back). Each backdrop mode's pattern lies behind the 2-D histogram's opaque bars. Over
+// instances with data, in an EGL surfaceless context with Mesa's software renderer, the kept
+// pixels going back by a blit or by a textured quad.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -223,6 +223,17 @@ TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWitho
          panel1_MouseDown(*app, on_track(0.8));
          panel1_MouseMove(*app, on_track(0.2));
          panel1_MouseUp(*app, on_track(0.2));
+       }},
+      {"the XYZ plot's colour map stepped by a click straight on its menu row, its colours rebuilt at the release",
+       [&] {
+         // The press (at a new place, drawn whole while the strip follows the mouse) shows the new
+         // setting over the old build; the release's build writes only the instance's pools.
+         ASSERT_EQ(app->vis3d.which_3d_engaged, xyz + 1);
+         const MenuRow* r = menu_row("Colour map");
+         ASSERT_NE(r, nullptr);
+         const std::int32_t was = viz(xyz).colourmap_index;
+         click(at({r->box.cx - 0.1, r->box.cy}, kMouseLeft));
+         EXPECT_NE(viz(xyz).colourmap_index, was) << "no other map";
        }},
       {"the strip hidden", [&] { click(at(global_button(10), kMouseLeft)); }},
       {"\"2-D histogram opacity (%)\" back to 100, polled at the tick", [&] {

@@ -409,15 +409,16 @@ struct Digest {
 // strip, instances) draw, in two ways:
 //  - counted: each write hand-out of the channel store (and each time table built) and each write
 //    of the colour-map bank, each change or click of any control, each cache the main loop took
-//    from a control. A new source written through the store, a control or a cache is counted
-//    without a line here. The builders' pools are not counted (their write hand-outs also serve
-//    reads in the mouse handlers, so each hover would draw the whole scene): a rebuild of an
-//    instance's points asks for a whole frame itself;
+//    from a control, and per instance each write hand-out of its builders' pools (readers, the
+//    mouse handlers and the drawing among them, have read-only access, which counts nothing). A
+//    new source written through the store, the pools, a control or a cache is counted without a
+//    line here;
 //  - digested: each created instance whole (its place, turn, scale, settings, as bytes: a change
 //    of padding only costs a whole frame), the names and bins the mouse edits in it, the style,
-//    the backdrop and its fade, the view range and both white lines, the tick's caches of the
-//    boxes it polls, the strip's state while shown, Full magnetometry's sphere selection and tick
-//    marks, dead reckoning's kept rows and hairs and its views' engaged-instance and hover readings.
+//    the backdrop and its fade, the view range and both white lines, the tick's caches whole
+//    (`RenderTickCaches`), the strip's state while shown, Full magnetometry's sphere selection and
+//    tick marks, dead reckoning's kept rows and hairs and its views' engaged-instance and hover
+//    readings.
 // The menus, hover lights, panels and buttons drawn over the scene are not in it (the panels have
 // their own key, `panels_key`). State the scene draws that is written past all of these (a field
 // of some subsystem's state set directly) must be digested here.
@@ -458,13 +459,8 @@ SceneKey scene_key(const App& app) {
   d.value(s.which_3d_bkgd_enabled_first);
   d.value(s.font_coeff);
   d.value(app.calibration.view_centroids_cb_val);
-  // The tick's caches, from the first to the last (plain values), whole.
-  {
-    const auto* from = reinterpret_cast<const unsigned char*>(&r.urchin1_start_val);
-    const auto* to = reinterpret_cast<const unsigned char*>(&r.which_3d_2d_graphs_split_navigate_split_hit_val_sel) +
-                     sizeof r.which_3d_2d_graphs_split_navigate_split_hit_val_sel;
-    d.bytes(from, static_cast<std::size_t>(to - from));
-  }
+  // The tick's caches, whole (plain values: a field added there is digested with them).
+  d.value(static_cast<const RenderTickCaches&>(r));
   // The drawn cursor follows the mouse.
   const bool cursor = s.show_3d_cursor && s.opengl_window_enter;
   d.value(cursor);
@@ -501,6 +497,8 @@ SceneKey scene_key(const App& app) {
     one.bytes(v.hist_bin_selected.data(), v.hist_bin_selected.size());
     one.bytes(v.name.data(), v.name.size());
     one.bytes(v.label.data(), v.label.size());
+    // What its builder made: the version its pools' writers move on.
+    one.value(b.pools.version(k));
     // A dead-reckoning track held by the hand is drawn plain; its one-colour shadow takes the
     // engaged instance's colours.
     if (v.type == 11) {

@@ -371,7 +371,7 @@ bool ensure_instance_pools(App& app, int k) {
   if (b.pools_refused[static_cast<std::size_t>(k)]) return false;
   const PoolNeeds needs = pool_needs(instance(app, k).type);
   const std::int64_t rows = wanted_rows(app);
-  InstancePools& p = b.pools[k];
+  InstancePools& p = b.pools.write(k);
   if (p.holds(needs, rows)) return true;
   std::string failed;
   const std::uint64_t limit = app.arrays.memory_limit_override.value_or(available_memory_bytes());
@@ -400,7 +400,7 @@ void clear_instance_pools(App& app, int k) {
   if (!valid_slot(k)) return;
   app.builders.pools_refused[static_cast<std::size_t>(k)] = false;
   app.builders.last_build_ms[static_cast<std::size_t>(k)] = 0;
-  app.builders.pools[k].clear();
+  app.builders.pools.write(k).clear();
   set_all_selected(app.builders);
 }
 
@@ -411,12 +411,12 @@ bool copy_instance_pools(App& app, int from, int to) {
   try {
     if (b.pools[from].bytes() > app.arrays.memory_limit_override.value_or(available_memory_bytes()))
       throw std::bad_alloc();
-    copy_instance_pools(b.pools[from], b.pools[to], failed, b.fail_pool_for_tests);
+    copy_instance_pools(b.pools[from], b.pools.write(to), failed, b.fail_pool_for_tests);
     b.pools_refused[static_cast<std::size_t>(to)] = false;
     return true;
   } catch (const std::bad_alloc&) {
     if (failed.empty()) failed = "new_3d_data_array";
-    b.pools[to].release();
+    b.pools.write(to).release();
     b.pools_refused[static_cast<std::size_t>(to)] = true;
     app.console.write_line("Memory allocation error: " + failed + "; the copy is not made");
     app.dialogs.message(std::string(kLoadAllocationMessage) + failed);
@@ -432,7 +432,7 @@ void opengl_1d2d_dotplot_arrays_new_vis(App& app, int k) {
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
   DotPlotInputs in{split_of(app), mag_offsets(app), b.sky_sphere_selected, app.overlay.values_slider_value};
-  build_dotplot_1d2d(in, colour_inputs(app), v, point_rows(b.pools[k]));
+  build_dotplot_1d2d(in, colour_inputs(app), v, point_rows(b.pools.write(k)));
 }
 
 void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int k) {
@@ -442,7 +442,7 @@ void opengl_1d2d_dotplot_arrays_col_new_vis(App& app, int k) {
   const SplitView split = split_of(app);
   clip_range(v, split.n);
   const EventFilter filter(split, app.builders.sky_sphere_selected, v.marked_events_filter);
-  point_colours(split, filter, colour_inputs(app), kDotPlotColourList, v, point_rows(app.builders.pools[k]));
+  point_colours(split, filter, colour_inputs(app), kDotPlotColourList, v, point_rows(app.builders.pools.write(k)));
 }
 
 void calculate_opengl_ball_array_new_vis(App& app, int k) {
@@ -456,7 +456,7 @@ void calculate_opengl_ball_array_new_vis(App& app, int k) {
   }
   Visualisation& v = instance(app, k);
   BallInputs in{split, mag_offsets(app), b.sky_sphere_selected, b.pass_data.span(), app.overlay.values_slider_value};
-  build_ball(in, colour_inputs(app), v, point_rows(b.pools[k]));
+  build_ball(in, colour_inputs(app), v, point_rows(b.pools.write(k)));
 }
 
 void calculate_opengl_ball_colour_array_new_vis(App& app, int k) {
@@ -466,7 +466,7 @@ void calculate_opengl_ball_colour_array_new_vis(App& app, int k) {
   const SplitView split = split_of(app);
   clip_range(v, split.n);
   const EventFilter filter(split, app.builders.sky_sphere_selected, v.marked_events_filter);
-  point_colours(split, filter, colour_inputs(app), kBallColourList, v, point_rows(app.builders.pools[k]));
+  point_colours(split, filter, colour_inputs(app), kBallColourList, v, point_rows(app.builders.pools.write(k)));
 }
 
 void rebuild_instance(App& app, int k) {

@@ -84,7 +84,7 @@ void classes_changed(App& app) {
 std::int64_t classify_from_plot(App& app, int k, std::int64_t from, std::int32_t pushed, std::int64_t to) {
   if (!app.store.split_ready()) return 0;
   const Visualisation& p = app.vis3d.myViz[static_cast<std::size_t>(k)];
-  InstancePools& pools = app.builders.pools[k];
+  InstancePools& pools = app.builders.pools.write(k);
   const std::span<std::int32_t> classes = app.store.channel(CH_CASCADE_CLASS);
   if (p.type == 2)
     return classify_points(classes, pools.new_3d_data_array_reference.span(), pools.kmeans_node_tag.span(),

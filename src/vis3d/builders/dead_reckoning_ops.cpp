@@ -180,7 +180,7 @@ void create_dead_reckoned_arrays_new_vis(App& app, int k) {
   if (!builder_opening(app, k)) return;
   Visualisation& v = instance(app, k);
   const SplitView split{app.store.graph_data.data(), app.store.target_events};
-  InstancePools& pools = b.pools[k];
+  InstancePools& pools = b.pools.write(k);
   if (v.start_event > v.stop_event) {  // nothing loaded in range
     v.point_count = 0;
     clear_rows(pools, 0, d.rows_written[static_cast<std::size_t>(k)]);

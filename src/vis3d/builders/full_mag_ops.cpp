@@ -130,7 +130,7 @@ bool load_whole_file(App& app, Visualisation& v) {
 // The instance's drawn points from the spaced samples.
 void show_points(App& app, int k, Visualisation& v) {
   if (!ensure_instance_pools(app, k)) return;
-  full_mag_point_rows(app.builders.full_mag, v, point_rows(app.builders.pools[k]));
+  full_mag_point_rows(app.builders.full_mag, v, point_rows(app.builders.pools.write(k)));
 }
 
 }  // namespace

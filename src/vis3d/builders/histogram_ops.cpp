@@ -142,7 +142,7 @@ void report_out_of_bounds(App& app, const Hist3dResult& r) {
 void build_hist3d_with(App& app, int k, const AxisReader& x, const AxisReader& y, const AxisReader& z) {
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  InstancePools& p = b.pools[k];
+  InstancePools& p = b.pools.write(k);
   Hist3dInput in(split_of(app), b.sky_sphere_selected, v.marked_events_filter);
   in.x = x, in.y = y, in.z = z;
   b.opengl_3d_graph_array_max_min.fill(0);
@@ -170,7 +170,7 @@ void create_1d2d_hist_new_vis(App& app, int k) {
   if (!builder_opening(app, k)) return;
   hold_histogram_settings(v);
   if (!zero_main_counts(app, cells_of(v))) return;
-  InstancePools& p = b.pools[k];
+  InstancePools& p = b.pools.write(k);
   Hist1d2dInput in(split, b.sky_sphere_selected, v.marked_events_filter);
   in.node = NodeMask(split, v.node_filter, v.cherry_address);
   const HistAxisSources src = axis_sources(app);
@@ -218,13 +218,13 @@ void opengl_1d2d_dotplot_arrays_new_vis_quillan(App& app, int k) {
   if (!day_opening(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  build_day_dotplot_1d2d(day_inputs(app), colour_inputs(app), v, point_rows(b.pools[k]));
+  build_day_dotplot_1d2d(day_inputs(app), colour_inputs(app), v, point_rows(b.pools.write(k)));
 }
 
 void opengl_1d2d_dotplot_arrays_col_new_vis_quillan(App& app, int k) {
   app.trace("opengl_1d2d_dotplot_arrays_col_new_vis_quillan");
   if (!day_opening(app, k)) return;
-  day_dotplot_colours(day_inputs(app), colour_inputs(app), instance(app, k), point_rows(app.builders.pools[k]));
+  day_dotplot_colours(day_inputs(app), colour_inputs(app), instance(app, k), point_rows(app.builders.pools.write(k)));
 }
 
 void opengl_1d2d3d_dotplot_arrays_new_vis_quillan(App& app, int k) {
@@ -232,13 +232,13 @@ void opengl_1d2d3d_dotplot_arrays_new_vis_quillan(App& app, int k) {
   if (!day_opening(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  build_day_dotplot_xyz(day_inputs(app), colour_inputs(app), b.opengl_3d_dotplot_array_radius, v, point_rows(b.pools[k]));
+  build_day_dotplot_xyz(day_inputs(app), colour_inputs(app), b.opengl_3d_dotplot_array_radius, v, point_rows(b.pools.write(k)));
 }
 
 void opengl_1d2d3d_dotplot_colour_arrays_new_vis_quillan(App& app, int k) {
   app.trace("opengl_1d2d3d_dotplot_colour_arrays_new_vis_quillan");
   if (!day_opening(app, k)) return;
-  day_dotplot_colours(day_inputs(app), colour_inputs(app), instance(app, k), point_rows(app.builders.pools[k]));
+  day_dotplot_colours(day_inputs(app), colour_inputs(app), instance(app, k), point_rows(app.builders.pools.write(k)));
 }
 
 void create_1d2d_hist_new_vis_quillan(App& app, int k) {
@@ -259,7 +259,7 @@ void create_1d2d_hist_new_vis_quillan(App& app, int k) {
   show_limit_boxes(app, v);
   if (counted) count_1d2d(in, v, app.vis3d.older.opengl_1d2d_hist_graph_array);
   count_whole_split(app, in, v, days.events());
-  place_heights(app, v, b.pools[k], false);
+  place_heights(app, v, b.pools.write(k), false);
 }
 
 void determine_3d_hist_graph_arrays_new_vis_quillan(App& app, int k) {

@@ -245,7 +245,7 @@ void InstancePools::clear() {
 
 void InstancePools::release() { *this = InstancePools{}; }
 
-BuilderPools::BuilderPools() : slots_(kVisualisationSlots) {}
+BuilderPools::BuilderPools() : slots_(kVisualisationSlots), versions_(kVisualisationSlots, 0) {}
 
 std::size_t BuilderPools::bytes() const {
   std::size_t b = 0;

@@ -138,16 +138,18 @@ struct InstancePools {
 class BuilderPools {
  public:
   BuilderPools();
-  // Write access to instance k's pools, counted (as the channel store counts its write hand-outs);
-  // readers take the const form, which leaves the count alone.
-  InstancePools& operator[](int k) {
-    ++writes_;
+  // Read access to instance k's pools (the drawing, the mouse handlers, the exports).
+  const InstancePools& operator[](int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  // Write access to instance k's pools, the one door of every writer: each hand-out moves k's
+  // version on (as the channel store counts its write hand-outs). A writer writes through the
+  // reference before the next frame is drawn, or takes it again.
+  InstancePools& write(int k) {
+    ++versions_[static_cast<std::size_t>(k)];
     return slots_[static_cast<std::size_t>(k)];
   }
-  const InstancePools& operator[](int k) const { return slots_[static_cast<std::size_t>(k)]; }
-  // Counts the write hand-outs: whatever was drawn from the pools stays as it is only while this
-  // count is unchanged.
-  std::uint64_t writes() const { return writes_; }
+  // Moves on at each write hand-out of instance k's pools: whatever was drawn from them stays as
+  // it is only while this is unchanged.
+  std::uint64_t version(int k) const { return versions_[static_cast<std::size_t>(k)]; }
   std::size_t bytes() const;
 
   // ---- what the renderer reads: instance k's pools as spans (empty when not held) ----
@@ -174,7 +176,7 @@ class BuilderPools {
 
  private:
   std::vector<InstancePools> slots_;
-  std::uint64_t writes_ = 0;
+  std::vector<std::uint64_t> versions_;
 };
 
 // Copies every pool of `from` into `to` (which is made to hold the same pools and rows first).

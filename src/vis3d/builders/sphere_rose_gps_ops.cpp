@@ -99,7 +99,7 @@ void calculate_dubai_new_vis(App& app, int k) {
     return;
   }
   if (!ensure_instance_pools(app, k)) return;
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   v.facets_ready = false;
   v.facet_share = 0;
   s.which_3d_dubai_plot_processing = k + 1;
@@ -162,7 +162,7 @@ void sky_scraper_adjust_range_actual_function_new_vis(App& app, int k) {
   app.trace("sky_scraper_adjust_range_actual_function_new_vis");
   if (!builder_opening(app, k)) return;
   Visualisation& v = instance(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   LegacyViewsState& s = app.builders.legacy;
   // A new instance, a new vector or resolution, or a new split: the events get their facets
   // first (the assignment fills the layers itself). Not while an assignment is filling them.
@@ -205,7 +205,7 @@ void create_osphere_arrays_new_vis(App& app, int k) {
   const auto events = static_cast<std::size_t>(std::max<std::int64_t>(n, 0));
   OsphereWork work{app.store.channel(CH_OSPHERE_WORK1).first(events), app.store.channel(CH_OSPHERE_WORK2).first(events),
                    app.store.channel(CH_OSPHERE_WORK3).first(events)};
-  build_orientation_sphere(osphere_inputs(app), work, colour_inputs(app), v, point_rows(app.builders.pools[k]));
+  build_orientation_sphere(osphere_inputs(app), work, colour_inputs(app), v, point_rows(app.builders.pools.write(k)));
 }
 
 void create_osphere_array_colour_new_vis(App& app, int k) {
@@ -213,7 +213,7 @@ void create_osphere_array_colour_new_vis(App& app, int k) {
   if (!valid_slot(k) || !app.store.split_ready() || !ensure_instance_pools(app, k)) return;
   Visualisation& v = instance(app, k);
   clip_range(v, app.store.target_events);
-  orientation_sphere_colours(osphere_inputs(app), colour_inputs(app), v, point_rows(app.builders.pools[k]));
+  orientation_sphere_colours(osphere_inputs(app), colour_inputs(app), v, point_rows(app.builders.pools.write(k)));
 }
 
 // ---- type 7 ----
@@ -237,7 +237,7 @@ void create_rose_plot_new_vis(App& app, int k) {
     in.dr_bearings = dr.dr_bearings;
     in.gps_bearings = dr.gps_bearings;
   }
-  build_rose(in, v, app.builders.pools[k].bin_heights.span());
+  build_rose(in, v, app.builders.pools.write(k).bin_heights.span());
 }
 
 // ---- type 9 ----
@@ -270,7 +270,7 @@ void create_gps_graph_arrays_new_vis(App& app, int k) {
   in.fixes = t.GPS_coords;
   in.first_coord = t.gps_first_coord;
   in.last_coord = t.gps_last_coord;
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   GpsGraphRows rows;
   rows.position = std::move(p.new_3d_data_array_gps);
   rows.shadow = std::move(p.new_3d_data_array_shadow_gps);

@@ -95,7 +95,7 @@ void opengl_1d2d3d_dotplot_arrays_new_vis(App& app, int k) {
   if (!builder_opening(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  InstancePools& p = b.pools[k];
+  InstancePools& p = b.pools.write(k);
   try {
     if (b.opengl_3d_dotplot_array_radius.size() < static_cast<std::size_t>(p.rows))
       b.opengl_3d_dotplot_array_radius.assign(static_cast<std::size_t>(p.rows), 0.0);
@@ -125,7 +125,7 @@ void opengl_1d2d3d_dotplot_colour_arrays_new_vis(App& app, int k) {
   Visualisation& v = instance(app, k);
   clip_range(v, app.store.target_events);
   hold_xyz_settings(v);
-  xyz_colours(xyz_sources(app), colour_inputs(app), v, point_rows(app.builders.pools[k]));
+  xyz_colours(xyz_sources(app), colour_inputs(app), v, point_rows(app.builders.pools.write(k)));
 }
 
 void opengl_1d2d3d_dotplot_arrays_new_vis_det_sphere_percentage(App& app, int k) {
@@ -141,7 +141,7 @@ void _1d2d3d_dotplot_kmeans_check(App& app, int k) {
   if (!ready(app, k)) return;
   BuildersState& b = app.builders;
   Visualisation& v = instance(app, k);
-  InstancePools& p = b.pools[k];
+  InstancePools& p = b.pools.write(k);
   hold_xyz_settings(v);
   std::vector<std::string> lines;
   const bool run = kmeans_seeds(v, b.kmeans_random(std::random_device{}()), lines);
@@ -210,7 +210,7 @@ void _1d2d3d_dotplot_dbc_check(App& app, int k) {
   app.trace("_1d2d3d_dotplot_dbc_check");
   if (!ready(app, k)) return;
   Visualisation& v = instance(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   hold_xyz_settings(v);
   KmeansWork& w = p.kmeans;
   try {

@@ -83,7 +83,7 @@ std::size_t histogram_bins(const Visualisation& v) {
 // Morph step of instance k at progress p with weight w.
 void blend_instance(App& app, int k, double w) {
   Visualisation& v = slot(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   if (v.type == 8) {
     blend_cells(whole(p.opengl_3d_graph_array_new_vis), whole_const(p.opengl_3d_graph_array_new_vis_temp_origin),
                 whole_const(p.opengl_3d_graph_array_new_vis_temp), w);
@@ -110,7 +110,7 @@ void blend_instance(App& app, int k, double w) {
 // The morph's end: the origin becomes the target and the shown values the target.
 void finish_morph(App& app, int k) {
   Visualisation& v = slot(app, k);
-  InstancePools& p = app.builders.pools[k];
+  InstancePools& p = app.builders.pools.write(k);
   if (v.type == 8) {
     const std::size_t n = std::min(p.opengl_3d_graph_array_new_vis_temp.size(),
                                    p.opengl_3d_graph_array_new_vis_temp_origin.size());
@@ -280,7 +280,7 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   app.console.write_line(kStructsCreated + std::to_string(n) + " Type: " + std::to_string(rq.type));
   app.console.write_line(kClearDownDataArray);
   clear_instance_pools(app, k);
-  InstancePools& pools = app.builders.pools[k];
+  InstancePools& pools = app.builders.pools.write(k);
   if (rq.type == 5) set_flags(whole(pools.sky_sphere_selected_new_vis));
   sc.my_viz_mouse_up_prepare = true;
   sc.my_viz_mouse_up_prepare_instance = k;
@@ -345,7 +345,7 @@ bool change_visualisation_type(App& app, int k, int type) {
   which_3d_reset_menu_selections(app);
   app.console.write_line("Visualisation " + std::to_string(k + 1) + " changed to type " + std::to_string(type));
   clear_instance_pools(app, k);
-  if (type == 5) set_flags(whole(app.builders.pools[k].sky_sphere_selected_new_vis));
+  if (type == 5) set_flags(whole(app.builders.pools.write(k).sky_sphere_selected_new_vis));
   sc.my_viz_mouse_up_prepare = true;  // built on the release, as a new instance is
   sc.my_viz_mouse_up_prepare_instance = k;
   sc.my_viz_mouse_up_prepare_type = type;

@@ -60,7 +60,7 @@ struct InstanceDrawingGlTest : test::GlFrameFixture {
   // Point rows of slot k: (x, y, z, r, g, b) each, alpha 1.
   void points(int k, const std::vector<std::array<double, 6>>& p, std::int64_t rows = 16) {
     std::string failed;
-    InstancePools& pools = app->builders.pools[k];
+    InstancePools& pools = app->builders.pools.write(k);
     pools.provide(pool_needs(2), rows, failed);
     for (std::size_t i = 0; i < p.size(); ++i) {
       for (std::size_t c = 0; c < 3; ++c) pools.new_3d_data_array[3 * i + c] = p[i][c];
@@ -232,18 +232,18 @@ TEST_F(InstanceDrawingGlTest, EachBlockDrawsWhereItsBinsLie) {
   Visualisation& h = add(4, -1.4, 0.6, 0.4f);
   h.bins_x = h.bins_y = 2;
   h.y_axis_enabled = true;
-  app->builders.pools[0].provide(pool_needs(4), 16, failed);
-  app->builders.pools[0].bin_heights[3] = 5;
+  app->builders.pools.write(0).provide(pool_needs(4), 16, failed);
+  app->builders.pools.write(0).bin_heights[3] = 5;
   // Type 7: class 0 pointing east.
   add(7, 0, 0.6, 0.4f);
-  app->builders.pools[1].provide(pool_needs(7), 16, failed);
-  app->builders.pools[1].bin_heights[18] = 1;  // the sector centred on 90 degrees, at the rim
+  app->builders.pools.write(1).provide(pool_needs(7), 16, failed);
+  app->builders.pools.write(1).bin_heights[18] = 1;  // the sector centred on 90 degrees, at the rim
   // Type 8: the cell at the far corner (+x, -y) of a 4-bin cube.
   Visualisation& c = add(8, 1.4, 0.6, 0.4f);
   c.hist3d_bins = 4;
-  app->builders.pools[2].provide(pool_needs(8), 16, failed);
+  app->builders.pools.write(2).provide(pool_needs(8), 16, failed);
   const int n = c.hist3d_bins;
-  app->builders.pools[2].opengl_3d_graph_array_new_vis[static_cast<std::size_t>(n - 1)] = 3;  // (n - 1, 0, 0)
+  app->builders.pools.write(2).opengl_3d_graph_array_new_vis[static_cast<std::size_t>(n - 1)] = 3;  // (n - 1, 0, 0)
   const cv::Mat img = frame("instance_blocks.png");
   EXPECT_GT(changed(img, empty, -1.4 + 0.2, 0.6 + 0.2, 0.08), 30);  // the lit bin
   EXPECT_EQ(changed(img, empty, -1.4 - 0.2, 0.6 - 0.2, 0.08), 0);   // an empty one
@@ -263,19 +263,19 @@ TEST_F(InstanceDrawingGlTest, AKeptHistogram3dFollowsItsCountsAndItsColourMap) {
   std::string failed;
   Visualisation& c = add(8, 0, 0, 0.8f);
   c.hist3d_bins = 4;
-  app->builders.pools[0].provide(pool_needs(8), 16, failed);
-  auto& cells = app->builders.pools[0].opengl_3d_graph_array_new_vis;
+  app->builders.pools.write(0).provide(pool_needs(8), 16, failed);
+  auto& cells = app->builders.pools.write(0).opengl_3d_graph_array_new_vis;
   cells[0] = 3;
   cells[5] = 1;
   const cv::Mat first = frame();
   const auto differ = [](const cv::Mat& a, const cv::Mat& b) { return cv::countNonZero(cv::Mat(a != b).reshape(1)); };
   EXPECT_EQ(differ(frame(), first), 0) << "the same histogram draws the same";
-  cells[63] = 2;
+  app->builders.pools.write(0).opengl_3d_graph_array_new_vis[63] = 2;
   const cv::Mat more = frame();
   EXPECT_GT(differ(more, first), 20) << "a new cell shows";
   c.colourmap_index = 5;
   EXPECT_GT(differ(frame(), more), 20) << "another colour map shows";
-  cells[63] = 0;
+  app->builders.pools.write(0).opengl_3d_graph_array_new_vis[63] = 0;
   c.colourmap_index = 0;
   EXPECT_EQ(differ(frame(), first), 0);
 }
@@ -287,8 +287,8 @@ TEST_F(InstanceDrawingGlTest, TheHistogramOpacityBoxLetsTheBackdropThroughTheBar
   Visualisation& h = add(4, -1.4, 0.6, 0.4f);
   h.bins_x = h.bins_y = 2;
   h.y_axis_enabled = true;
-  app->builders.pools[0].provide(pool_needs(4), 16, failed);
-  app->builders.pools[0].bin_heights[3] = 5;
+  app->builders.pools.write(0).provide(pool_needs(4), 16, failed);
+  app->builders.pools.write(0).bin_heights[3] = 5;
   const cv::Point bin = pixel(-1.4 + 0.2, 0.6 + 0.2);
   const auto lit = [&](const cv::Mat& img) { return cv::sum(img(cv::Rect(bin.x - 2, bin.y - 2, 5, 5)))[0] +
                                                     cv::sum(img(cv::Rect(bin.x - 2, bin.y - 2, 5, 5)))[1] +
@@ -398,8 +398,8 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   s.dubai_resolution = 12;
   s.colourmap_index = -4;
   std::string failed;
-  app->builders.pools[1].provide(pool_needs(5), 16, failed);
-  app->builders.pools[1].sky_sphere_new_vis[12 * 55000] = 1;
+  app->builders.pools.write(1).provide(pool_needs(5), 16, failed);
+  app->builders.pools.write(1).sky_sphere_new_vis[12 * 55000] = 1;
   // An animal mesh with indices past its vertices, and one outside 1-9.
   r.mesh_vertices = {{0, 0, 0, 1, 0, 0, 0, 1, 0}};
   r.meshVertIndices = {{0, 1, 2, 0, 1, 3, 9, 9, 9, 2}};
@@ -413,7 +413,7 @@ TEST_F(InstanceDrawingGlTest, HostileListsCountsAndCodesDrawOnlyWhatIsWhole) {
   h.y_axis_enabled = true;
   h.hull_points_x = {0, 1, 2};
   h.hull_points_y = {0};
-  app->builders.pools[4].provide(pool_needs(4), 16, failed);
+  app->builders.pools.write(4).provide(pool_needs(4), 16, failed);
   const cv::Mat img = frame("instance_hostile.png");
   EXPECT_GE(count_near(img, -1.2 + 0.2, 0.2, kRed), 2);  // the one whole point
   EXPECT_GT(changed(img, empty, 0, 0, 0.3), 100);  // the whole facets

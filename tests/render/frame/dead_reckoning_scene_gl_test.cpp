@@ -53,7 +53,7 @@ struct DrSceneGlTest : test::GlFrameFixture {
     v.dr_line_width = 3;
     app->vis3d.myVizCreated = 1;
     // A track across the middle, red at its west end and blue at its east end.
-    InstancePools& p = app->builders.pools[0];
+    InstancePools& p = app->builders.pools.write(0);
     p.new_3d_data_array = array_of<double>({-0.5, 0, 0, 0.5, 0, 0});
     p.new_3d_data_colour_array = array_of<double>({1, 0, 0, 1, 0, 0, 1, 1});
     v.point_count = 2;
@@ -90,7 +90,7 @@ TEST_F(DrSceneGlTest, TrackHairsAndOverlayStripInTheirColours) {
   v.dr_overlay_gps = true;
   v.dr_gps_correction = true;
   v.dr_gps_undersample = 1;
-  app->builders.pools[0].new_3d_data_array_gps = {-0.6, 0.5, 0, 0.6, 0.5, 0};
+  app->builders.pools.write(0).new_3d_data_array_gps = {-0.6, 0.5, 0, 0.6, 0.5, 0};
   v.dr_gps_overlay_count = 2;
   v.dr_overlay_thickness = 1;
   const cv::Mat img = frame();
@@ -123,7 +123,7 @@ TEST_F(DrSceneGlTest, ALongTrackIsAPlainStripWhileTheHandHoldsItsView) {
   Visualisation& v = app->vis3d.myViz[0];
   // Half the points at the west end (red), half at the east end (blue): one long leg between.
   constexpr std::int64_t kPoints = 200'000;
-  InstancePools& p = app->builders.pools[0];
+  InstancePools& p = app->builders.pools.write(0);
   p.new_3d_data_array = ZeroedArray<double>(3 * kPoints);
   p.new_3d_data_colour_array = ZeroedArray<double>(4 * kPoints);
   for (std::int64_t i = 0; i < kPoints; ++i) {

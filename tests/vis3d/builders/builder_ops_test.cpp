@@ -1,6 +1,6 @@
 // The builders on a headless application object: the sweep's dispatch seen through a recording
-// builder table, frozen instances through sweeps, view changes and reloads, the pools' sizes and
-// their refusal, publishing the marked events, and the sky-sphere selection controls.
+// builder table, frozen instances through sweeps, view changes and reloads, the pools' sizes,
+// versions and refusal, publishing the marked events, and the sky-sphere selection controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +185,28 @@ TEST_F(BuilderOpsTest, AFrozenInstanceIsUnchangedBySweepViewChangeAndReload) {
   same();
   EXPECT_EQ(live.stop_event, 39);
   EXPECT_TRUE(live.this_datafile);
+}
+
+// What an instance draws from its pools stays kept only while their version is unchanged: a build
+// moves its own instance's version on, and only that one; a sweep passing a frozen instance by
+// and reading the pools move nothing.
+TEST_F(BuilderOpsTest, ABuildMovesItsOwnInstancesPoolVersionOnAndReadingMovesNothing) {
+  add(1);
+  Visualisation& frozen = add(1);
+  opengl_1d2d_dotplot_arrays_new_vis(*app, 1);
+  frozen.tracking = false;
+  const BuilderPools& pools = app->builders.pools;
+  const std::uint64_t live = pools.version(0), kept = pools.version(1);
+  rebuild_tracking_instances(*app, SweepVariant::Standard);
+  EXPECT_GT(pools.version(0), live);
+  EXPECT_EQ(pools.version(1), kept) << "the frozen instance was written";
+  const std::uint64_t built = pools.version(0);
+  EXPECT_EQ(pools[0].new_3d_data_array.size(), pools.points(0).size());
+  EXPECT_EQ(pools.version(0), built);
+  frozen.tracking = true;
+  opengl_1d2d_dotplot_arrays_new_vis(*app, 1);
+  EXPECT_GT(pools.version(1), kept);
+  EXPECT_EQ(pools.version(0), built);
 }
 
 TEST_F(BuilderOpsTest, AFrozenInstanceKeepsNoMorePointsThanAShorterSplitsPoolsHold) {
@@ -585,7 +607,7 @@ TEST_F(XyzOpsTest, TheColourHookRecoloursTheXyzInstances) {
   Visualisation& v = xyz();
   v.kmeans_enabled = false;
   opengl_1d2d3d_dotplot_arrays_new_vis(*app, 0);
-  auto& rgba = app->builders.pools[0].new_3d_data_colour_array;
+  auto& rgba = app->builders.pools.write(0).new_3d_data_colour_array;
   std::fill(rgba.data(), rgba.data() + rgba.size(), -1.0);
   app->vis3d.opengl_1d2d3d_dotplot_colour_arrays(*app);
   EXPECT_GE(rgba[0], 0.0);

@@ -174,7 +174,7 @@ TEST_F(InstanceOpsTest, ATypeTwoMorphEndsExactlyOnItsTargetsAfterTwentyPassesAnd
   load(4);
   ASSERT_TRUE(create_and_release(2));
   ASSERT_TRUE(create_and_release(7));
-  InstancePools& p = app->builders.pools[0];
+  InstancePools& p = app->builders.pools.write(0);
   Visualisation& v = viz(0);
   v.point_count = 3;
   for (std::size_t i = 0; i < 9; ++i) {
@@ -224,7 +224,7 @@ TEST_F(InstanceOpsTest, ATypeFourMorphEndsOnTheNewHeightsWithTheLargestAsItsHeig
   rebuild_instance(*app, 0);
   v.transition_progress = 0;
   for (int pass = 0; pass < 20; ++pass) check_3d_transitions(*app);
-  InstancePools& p = app->builders.pools[0];
+  InstancePools& p = app->builders.pools.write(0);
   EXPECT_EQ(p.bin_heights[0], 4.0);
   // New data: a finished morph left its start to be zeroed by the next build, so the morph rises
   // from 0 to 1, 5.
@@ -256,7 +256,7 @@ TEST_F(InstanceOpsTest, AMorphBlendsOnlyWithinThePools) {
 TEST_F(InstanceOpsTest, ACopyMidMorphCarriesEveryPoolRowAndAnOutsideSlotCopiesNothing) {
   load(4);
   ASSERT_TRUE(create_and_release(2));
-  InstancePools& p = app->builders.pools[0];
+  InstancePools& p = app->builders.pools.write(0);
   viz(0).point_count = 4;
   viz(0).transition_progress = 35;
   for (std::size_t i = 0; i < 12; ++i) {
