@@ -842,7 +842,7 @@ bool call_opengl_create(App& app) {
     kept.key = key.rest;
     kept.instance_keys = key.instances;
   }
-  if (use == KeptSceneUse::Take) ++r.scene_read_backs;
+  if (use == KeptSceneUse::Take && kept.valid) ++r.scene_read_backs;
   if (!put_back_panels && retake && panels.valid) panels.key = key_of_panels;
   if (put_back) ++r.overlay_frames_drawn;
   if (put_back_panels) ++r.panels_frames_drawn;
