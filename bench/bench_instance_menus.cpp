@@ -12,6 +12,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -109,6 +111,44 @@ void BM_NoMenuSceneMoved(benchmark::State& state) { run(state, 0, false, true, t
 BENCHMARK(BM_NoMenuSceneMoved)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_NoMenuSceneMovedKeepingNothing(benchmark::State& state) { run(state, 0, false, false, true); }
 BENCHMARK(BM_NoMenuSceneMovedKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The frame with no menu and the same frame keeping nothing in turns (which goes first changes
+// every pair), so that both meet the same load on a busy machine: `keeping_over_nothing` is the
+// goal's ratio, the kept frames' time over the others'. `scene_moves`: the engaged instance moves
+// before each pair, so every kept frame keeps a new scene.
+void in_turns(benchmark::State& state, bool scene_moves) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Scene s(0);
+  s.frame();  // the first frame makes the text buffers
+  s.frame();
+  double& y = s.app->vis3d.myViz[0].pos_y;
+  const double y0 = y;
+  double keeping_ms = 0, nothing_ms = 0;
+  bool kept_first = true;
+  for (auto _ : state) {
+    if (scene_moves) y = y == y0 ? y0 + 0.05 : y0;
+    for (const bool keep : {kept_first, !kept_first}) {
+      s.app->render.keep_pixels = keep;
+      const auto t0 = std::chrono::steady_clock::now();
+      s.frame();
+      (keep ? keeping_ms : nothing_ms) += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    kept_first = !kept_first;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["keeping_ms"] = keeping_ms / n;
+  state.counters["nothing_ms"] = nothing_ms / n;
+  state.counters["keeping_over_nothing"] = nothing_ms > 0 ? keeping_ms / nothing_ms : 0;
+}
+void BM_NoMenuAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(state, false); }
+BENCHMARK(BM_NoMenuAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_NoMenuSceneMovedAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(state, true); }
+BENCHMARK(BM_NoMenuSceneMovedAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant
