@@ -3,7 +3,8 @@
 // through the frame driver with the set-up layers: the largest menu (the XYZ plot's, two columns)
 // with a hovered, a held and a chosen row, the ball's with its side buttons, and the dead-reckoning
 // block of 40 supplied rows; and the XYZ plot's menu while the pointer moves from row to row.
-// Goal: at least 100 frames/s. The same whole frames keeping nothing, for what keeping costs.
+// Goal: at least 100 frames/s. The same whole frames keeping nothing, for what keeping costs; and
+// the frame with no menu whose scene moved since the kept pixels were taken.
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -11,6 +12,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,8 +64,10 @@ struct Scene : trevant::bench::ShownScene {
 // `hover_moves`: every frame the pointer has moved from one row to another (the delete row lit
 // and unlit in turn), so each frame's menu differs from the one before. `keep`: the frame keeps
 // the scene's and the panels' pixels for the mouse's frames (off: it draws the same layers and
-// keeps nothing, what keeping costs a whole frame is the difference).
-void run(benchmark::State& state, int type, bool hover_moves = false, bool keep = true) {
+// keeps nothing, what keeping costs a whole frame is the difference). `scene_moves`: every frame
+// the engaged instance stands a little higher or lower than in the one before, so each frame's
+// scene differs from the kept one.
+void run(benchmark::State& state, int type, bool hover_moves = false, bool keep = true, bool scene_moves = false) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   test::EglContext gl(kWidth, kHeight);
   if (!gl.ok()) {
@@ -74,8 +79,11 @@ void run(benchmark::State& state, int type, bool hover_moves = false, bool keep 
   s.frame();  // the first frame makes the text buffers
   s.frame();
   bool& lit = s.app->vis3d.scene.menu.which_3d_delete_ready;
+  double& y = s.app->vis3d.myViz[0].pos_y;
+  const double y0 = y;
   for (auto _ : state) {
     if (hover_moves) lit = !lit;
+    if (scene_moves) y = y == y0 ? y0 + 0.05 : y0;
     s.frame();
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -97,6 +105,50 @@ void BM_NoMenuBaselineKeepingNothing(benchmark::State& state) { run(state, 0, fa
 BENCHMARK(BM_NoMenuBaselineKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChangesKeepingNothing(benchmark::State& state) { run(state, 2, true, false); }
 BENCHMARK(BM_MenuOfAnEngagedXyzPlotWhileTheHoveredRowChangesKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The frame with no menu whose scene changed since the kept one (it is kept anew), and the same
+// keeping nothing.
+void BM_NoMenuSceneMoved(benchmark::State& state) { run(state, 0, false, true, true); }
+BENCHMARK(BM_NoMenuSceneMoved)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_NoMenuSceneMovedKeepingNothing(benchmark::State& state) { run(state, 0, false, false, true); }
+BENCHMARK(BM_NoMenuSceneMovedKeepingNothing)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The frame with no menu and the same frame keeping nothing in turns (which goes first changes
+// every pair), so that both meet the same load on a busy machine: `keeping_over_nothing` is the
+// goal's ratio, the kept frames' time over the others'. `scene_moves`: the engaged instance moves
+// before each pair, so every kept frame keeps a new scene.
+void in_turns(benchmark::State& state, bool scene_moves) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Scene s(0);
+  s.frame();  // the first frame makes the text buffers
+  s.frame();
+  double& y = s.app->vis3d.myViz[0].pos_y;
+  const double y0 = y;
+  double keeping_ms = 0, nothing_ms = 0;
+  bool kept_first = true;
+  for (auto _ : state) {
+    if (scene_moves) y = y == y0 ? y0 + 0.05 : y0;
+    for (const bool keep : {kept_first, !kept_first}) {
+      s.app->render.keep_pixels = keep;
+      const auto t0 = std::chrono::steady_clock::now();
+      s.frame();
+      (keep ? keeping_ms : nothing_ms) += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    kept_first = !kept_first;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["keeping_ms"] = keeping_ms / n;
+  state.counters["nothing_ms"] = nothing_ms / n;
+  state.counters["keeping_over_nothing"] = nothing_ms > 0 ? keeping_ms / nothing_ms : 0;
+}
+void BM_NoMenuAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(state, false); }
+BENCHMARK(BM_NoMenuAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_NoMenuSceneMovedAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(state, true); }
+BENCHMARK(BM_NoMenuSceneMovedAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

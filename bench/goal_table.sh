@@ -75,7 +75,9 @@ echo "# scene, 3-D histogram of 50^3 cells against its bare quads: goal <= 1.5 x
 row bench_instance_drawing 'BM_Histogram3d50Cubed'
 echo "# scene, menu of an engaged XYZ plot, ball and dead-reckoning view (and the XYZ plot's while the hovered row"
 echo "#   changes every frame): goal >= 100 frames/s each; the frame with no menu at most 1.05 x the same frame keeping nothing"
-row bench_instance_menus 'BM_NoMenuBaseline|BM_MenuOf'
+echo "#   (the ratio: keeping_over_nothing of BM_NoMenuAgainstKeepingNothingInTurns, both frames drawn in turns; no goal"
+echo "#   for BM_NoMenuSceneMoved*: the same frame when its scene moved since it was kept, and it is kept anew)"
+row bench_instance_menus 'BM_NoMenu|BM_MenuOf'
 echo "# scene, 18 instances of 10,000 points with their labels and the engaged instance's menu: goal >= 41.4 frames/s"
 row bench_instance_drawing 'BM_EighteenInstancesOf10000PointsWithLabels'
 echo "# scene, main-loop passes with the demo card's eight instances: goals idle_pass_cpu_ms < 1, idle_pass_frames 0"

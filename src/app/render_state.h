@@ -216,6 +216,7 @@ struct Render3dState : RenderTickCaches {
   int frames_drawn = 0;  // frames the driver drew since start (for tests and the console)
   int overlay_frames_drawn = 0;  // of those, the frames drawn over the kept scene or panels
   int panels_frames_drawn = 0;   // of those, the frames drawn over the kept panels
+  int scene_read_backs = 0;      // of those, the frames that read the scene's pixels back to keep them
   // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
   bool overlay_change = false;
   KeptScene kept_scene, kept_panels;

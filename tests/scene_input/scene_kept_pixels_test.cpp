@@ -281,6 +281,62 @@ TEST_P(SceneKeptPixelsTest, APressOnTheAddMenuDrawsTheGrownInstanceWholeOnceAndI
   EXPECT_GT(differing(morphed, pressed), 0) << "the built ball drew nothing";
 }
 
+// A whole frame asked for by the program while nothing under the menu changed reads the kept
+// scene back again (about half the cost of a frame on the software renderer); one after the scene
+// changed must keep the new scene, or the hovers after it put back a stale one. After each, a hover
+// is drawn over the kept pixels and sets the pixels of the frame drawn with keeping off.
+TEST_P(SceneKeptPixelsTest, AWholeFrameReadsTheSceneBackOnlyWhenItChanged) {
+  ASSERT_TRUE(create_at(2, 150, 110));
+  const int xyz = app->vis3d.myVizCreated - 1;
+  ASSERT_TRUE(create_at(4, 420, 110));  // a 2-D histogram, drawn with the opacity box's value
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  request_3d_frame(*app);
+  click(px(viz(xyz).screen_x, viz(xyz).screen_y, kMouseLeft));  // engaged: its menu
+  ASSERT_EQ(app->vis3d.which_3d_engaged, xyz + 1);
+  const auto unkept_frame = [&] {
+    app->render.keep_pixels = false;
+    request_3d_frame(*app);
+    app->render.keep_pixels = true;
+    return pixels();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> frame;
+    bool read_back;  // the scene's pixels read back
+  };
+  const Step steps[] = {
+      {"the same scene drawn again", [&] { request_3d_frame(*app); }, false},
+      {"the 2-D histogram's opacity typed, polled at the tick", [&] {
+         app->render.opengl_2dhist_opacity.set_text("30");
+         call_3d_render_routine(*app);
+       }, true},
+      {"the same scene drawn twice more", [&] {
+         request_3d_frame(*app);
+         request_3d_frame(*app);
+       }, false},
+      {"the opacity back to 100", [&] {
+         app->render.opengl_2dhist_opacity.set_text("100");
+         call_3d_render_routine(*app);
+       }, true},
+      {"the same scene drawn again after it", [&] { request_3d_frame(*app); }, false}};
+  const char* rows[] = {"Delete", "Copy instance"};
+  int hovers = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int read_backs = app->render.scene_read_backs, frames = host.frames;
+    s.frame();
+    ASSERT_GT(host.frames, frames) << "no frame drawn";
+    EXPECT_EQ(app->render.scene_read_backs > read_backs, s.read_back);
+    EXPECT_EQ(differing(pixels(), unkept_frame()), 0) << "the whole frame";
+    const int over = app->render.overlay_frames_drawn;
+    const MenuRow* r = menu_row(rows[hovers++ % 2]);
+    ASSERT_NE(r, nullptr);
+    panel1_MouseMove(*app, at({r->box.cx - 0.1, r->box.cy}));
+    EXPECT_GT(app->render.overlay_frames_drawn, over) << "the hover drew the whole scene";
+    EXPECT_EQ(differing(pixels(), unkept_frame()), 0) << "the hover";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ByBlit" : "ByTexturedQuad"; });
 

@@ -623,8 +623,11 @@ bool scene_can_be_kept(const App& app) {
 // scene mouse event (`mouse_request`, and no whole frame owed besides) puts the scene's kept
 // pixels back while `key` is the one they were drawn with (the scene's key says what that covers),
 // and the panels' kept pixels too while `key_of_panels` is theirs; every other frame draws the
-// whole scene and keeps it anew. Nothing is kept where the scene cannot be (a calibration screen,
-// the scrape view, the older scene) or keeping is switched off.
+// whole scene and keeps it anew, unless the kept scene and panels were drawn from these very keys
+// (a rebuilding instance's look included): they hold the pixels the frame draws, and reading the
+// window back would cost a whole frame about half its time again on the software renderer.
+// Nothing is kept where the scene cannot be (a calibration screen, the scrape view, the older
+// scene) or keeping is switched off.
 KeptSceneUse kept_pixels_use(const App& app, bool mouse_request, const SceneKey& key, std::uint64_t key_of_panels) {
   const Render3dState& r = app.render;
   if (!scene_can_be_kept(app)) return KeptSceneUse::None;
@@ -633,12 +636,13 @@ KeptSceneUse kept_pixels_use(const App& app, bool mouse_request, const SceneKey&
     return k.valid && k.width == r.opengl_3d_width_val && k.height == r.opengl_3d_height_val;
   };
   const KeptScene& kept = r.kept_scene;
-  if (!mouse_request || app.mainloop.opengl_state_change || r.big_loop == 0 || !window_sized(kept) ||
-      !same_scene(kept, key, r.scene.building_sign_slot))
-    return KeptSceneUse::Take;
-  if (panels_can_be_kept(app) && window_sized(r.kept_panels) && r.kept_panels.key == key_of_panels)
-    return KeptSceneUse::PutBackPanels;
-  return KeptSceneUse::PutBack;
+  const bool panels_kept = panels_can_be_kept(app) && window_sized(r.kept_panels) && r.kept_panels.key == key_of_panels;
+  if (mouse_request && !app.mainloop.opengl_state_change && r.big_loop != 0 && window_sized(kept) &&
+      same_scene(kept, key, r.scene.building_sign_slot))
+    return panels_kept ? KeptSceneUse::PutBackPanels : KeptSceneUse::PutBack;
+  if (window_sized(kept) && same_scene(kept, key, -1) && (panels_kept || !panels_can_be_kept(app)))
+    return KeptSceneUse::Unkept;
+  return KeptSceneUse::Take;
 }
 
 // The kept scene no longer shows what the scene's sources hold (but for an instance whose rebuild
@@ -836,6 +840,7 @@ bool call_opengl_create(App& app) {
     kept.key = key.rest;
     kept.instance_keys = key.instances;
   }
+  if (use == KeptSceneUse::Take && kept.valid) ++r.scene_read_backs;
   if (!put_back_panels && retake && panels.valid) panels.key = key_of_panels;
   if (put_back) ++r.overlay_frames_drawn;
   if (put_back_panels) ++r.panels_frames_drawn;

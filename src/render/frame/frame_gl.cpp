@@ -246,6 +246,10 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
     if (at < put_back) continue;
     if (layer.draw) layer.draw(in, out);
   }
+  // The frame is drawn when its pixels are: its time is the whole frame's (a morph keeps its pace
+  // by it), and the next frame's put-back does not wait for this one's drawing on a renderer that
+  // draws behind the caller (as the software renderer's threads do).
+  glFinish();
 }
 
 void frame_set_up_basic(const render_frame_inputs& in, RenderOutputs&) {

@@ -40,7 +40,8 @@ enum class KeptSceneUse : unsigned char {
 // over them make the same picture as the whole frame. `kept` and `panels` hold the window's pixels
 // in textures of the current context; a put-back without one of the window's size draws the layers
 // it stands for (and takes it). A null `panels` keeps no panels. The kept pixels go back by a
-// framebuffer blit where the context has one and `blit` allows it, else by a textured quad.
+// framebuffer blit where the context has one and `blit` allows it, else by a textured quad. The
+// frame's drawing is finished when it returns.
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
                     KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr, bool blit = true);
 
