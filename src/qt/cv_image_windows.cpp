@@ -303,66 +303,121 @@ QPoint free_spot(const QRect& avail, const QRect& main, const std::vector<QRect>
 // Trace image 1 and the values overlay side by side need this much width (frames included).
 constexpr int kSideBySideWidth = kTraceWindowFrameWidth + kOverlayWindowFrameWidth;
 
+// How far below the area's top a window of the stacked layout lies: the title bar strip of the
+// two windows behind for trace image 1 and the overlay, 0 for the others.
+int stacked_drop(const std::string& name, int area_width, int title_height) {
+  if (area_width >= kSideBySideWidth || (name != "overlay" && name != "drawing")) return 0;
+  return std::max(title_height, kLeastTitleHeight) + 4;
+}
+
+// A picture area of `size` made smaller, with its proportions, until it fits `room`.
+QSize shrunk_to(QSize size, QSize room) {
+  if (size.width() <= room.width() && size.height() <= room.height()) return size;
+  const double k = std::min(static_cast<double>(room.width()) / size.width(), static_cast<double>(room.height()) / size.height());
+  return {std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k))};
+}
+
 }  // namespace
 
 std::optional<QPoint> stacked_spot(const std::string& name, const QRect& area, QSize frame, int title_height) {
   if (area.width() >= kSideBySideWidth) return std::nullopt;
   // Trace image 2 and the spectrum lie at the top, trace image 1 and the overlay one title bar
   // lower, so the title bars of the two behind stay in sight above the two in front.
-  const int strip = std::max(title_height, kLeastTitleHeight) + 4;
   const bool right = name == "overlay" || name == "fft";
-  const bool lower = name == "overlay" || name == "drawing";
-  if (!right && !lower && name != "drawing2") return std::nullopt;
+  if (!right && name != "drawing" && name != "drawing2") return std::nullopt;
   const int max_y = std::max(area.top(), area.bottom() + 1 - frame.height());
   const int x = right ? std::max(area.left(), area.right() + 1 - frame.width()) : area.left();
-  const int y = std::min(area.top() + (lower ? strip : 0), max_y);
+  const int y = std::min(area.top() + stacked_drop(name, area.width(), title_height), max_y);
   return QPoint(x, y);
 }
+
+namespace {
+
+// What a first placement of an image window goes by: the screen's area, the main window's frame
+// and the frame the window manager puts round a window, the main window's status line (empty:
+// none) and the frames of the image windows placed before, all in screen pixels.
+struct ImageWindowSurroundings {
+  QRect avail, main;
+  QSize deco;
+  QRect status_line;
+  std::vector<QRect> others;
+};
+
+// Where the window's frame goes, and the size of its picture area.
+struct ImageWindowPlace {
+  QPoint at;
+  QSize size;
+};
+
+ImageWindowPlace image_window_place(const std::string& name, QSize asked, QPoint wanted, const ImageWindowSurroundings& s) {
+  const QRect& avail = s.avail;
+  const QRect& main = s.main;
+  const QSize deco = s.deco;
+  // A window larger than the screen is shown smaller (the picture keeps its proportions).
+  const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
+  QSize size = shrunk_to(asked, room);
+  QSize frame = size + deco;
+  // (x, y) counts from beside the main window when the window fits there, else from below it,
+  // else from the screen's top-left corner (the window then lies over the main window).
+  constexpr int kGap = 8;
+  QPoint origin(main.right() + 1 + kGap, avail.top());
+  if (origin.x() + wanted.x() + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
+  if (origin.y() + wanted.y() + frame.height() - 1 > avail.bottom())
+    origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - wanted.y());
+  // Over the main window, a window leaves in sight the main window's top (its title and page
+  // tabs, where a click brings the main window forward) and its status line (where messages reach
+  // the user): it lies between the two, shown smaller where it must (its picture whole, with its
+  // proportions, at kLeastShown of its size or more). On a screen too small even for that it
+  // keeps only the top in sight, and where that too is short of room, neither.
+  QRect area = avail;
+  if (origin.x() <= main.right()) {
+    constexpr int kMainTopInSight = 100;
+    constexpr double kLeastShown = 0.6;
+    const int top = std::max(avail.top(), main.top() + kMainTopInSight);
+    const int bottom = s.status_line.isEmpty() ? avail.bottom() : std::min(avail.bottom(), s.status_line.top() - 1);
+    const int drop = stacked_drop(name, avail.width(), deco.height());
+    const QSize between(room.width(), bottom + 1 - top - drop - deco.height());
+    const QSize fitted = between.height() > 0 ? shrunk_to(size, between) : QSize();
+    if (fitted.isValid() && fitted.height() >= kLeastShown * size.height()) {
+      size = fitted;
+      frame = size + deco;
+      area.setTop(top);
+      area.setBottom(bottom);
+    } else if (top + frame.height() - 1 <= avail.bottom()) {
+      area.setTop(top);
+    }
+  }
+  QPoint at;
+  if (const auto stacked = stacked_spot(name, area, frame, deco.height())) at = *stacked;
+  else at = free_spot(area, main, s.others, frame, origin + wanted);
+  return {at, size};
+}
+
+}  // namespace
 
 void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
   Impl::Window& w = *impl_->find(name);
   if (anchor_ != nullptr && w.widget) {
-    const QRect avail = area_for(*w.widget);
-    const QRect main = anchor_->frameGeometry();
+    ImageWindowSurroundings s;
+    s.avail = area_for(*w.widget);
+    s.main = anchor_->frameGeometry();
     // The window manager's frame around a window, as the main window has it.
     const QRect inner = anchor_->geometry();
-    const QSize deco(std::max(0, main.width() - inner.width()), std::max(0, main.height() - inner.height()));
-    // A window larger than the screen is shown smaller (the picture keeps its proportions).
-    QSize size = w.asked.isValid() && !w.asked.isEmpty() ? w.asked : w.widget->size();
-    const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
-    if (size.width() > room.width() || size.height() > room.height()) {
-      const double k = std::min(static_cast<double>(room.width()) / size.width(),
-                                static_cast<double>(room.height()) / size.height());
-      size = QSize(std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k)));
-      cv::resizeWindow(name, size.width(), size.height());
-      w.asked = size;
-    }
-    const QSize frame = size + deco;
-    // (x, y) counts from beside the main window when the window fits there, else from below it,
-    // else from the screen's top-left corner (the window then lies over the main window's lower part).
-    constexpr int kGap = 8;
-    QPoint origin(main.right() + 1 + kGap, avail.top());
-    if (origin.x() + x + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
-    if (origin.y() + y + frame.height() - 1 > avail.bottom()) origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - y);
-    // Over the main window, a window leaves the main window's top (its title and page tabs) in
-    // sight when the screen has the room, so a click there brings the main window forward.
-    QRect area = avail;
-    constexpr int kMainTopInSight = 100;
-    const int below_top = main.top() + kMainTopInSight;
-    if (origin.x() <= main.right() && below_top + frame.height() - 1 <= avail.bottom()) area.setTop(std::max(area.top(), below_top));
-    std::vector<QRect> others;
+    s.deco = QSize(std::max(0, s.main.width() - inner.width()), std::max(0, s.main.height() - inner.height()));
+    if (const auto* status = anchor_->findChild<QWidget*>(QStringLiteral("status_line")); status && status->isVisible())
+      s.status_line = QRect(status->mapToGlobal(QPoint(0, 0)), status->size());
     for (const auto& [other_name, other] : impl_->windows)
       if (other.get() != &w && other->placed && other->widget && other->widget->isVisible())
-        others.push_back(other->widget->frameGeometry());
-    if (const auto stacked = stacked_spot(name, area, frame, deco.height())) {
-      x = stacked->x();
-      y = stacked->y();
-    } else {
-      const QPoint spot = free_spot(area, main, others, frame, origin + QPoint(x, y));
-      x = spot.x();
-      y = spot.y();
+        s.others.push_back(other->widget->frameGeometry());
+    const QSize asked = w.asked.isValid() && !w.asked.isEmpty() ? w.asked : w.widget->size();
+    const ImageWindowPlace place = image_window_place(name, asked, QPoint(x, y), s);
+    if (place.size != asked) {
+      cv::resizeWindow(name, place.size.width(), place.size.height());
+      w.asked = place.size;
     }
+    x = place.at.x();
+    y = place.at.y();
   }
   cv::moveWindow(name, x, y);
   w.placed = true;
