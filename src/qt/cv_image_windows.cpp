@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
+#include <opencv2/imgproc.hpp>
 
 #include "mainloop/mouse_codes.h"
 #include "qt/screen_fit.h"
@@ -66,6 +68,10 @@ struct CvImageWindows::Impl : QObject {
     // The picture the window holds: the same pixels again are not handed over (the library would
     // convert and repaint them, the most of what an idle program's periodic redraw costs).
     cv::Mat shown;
+    // What the library was handed: `shown` itself, or `shown` made smaller (with area averaging)
+    // to the size a placement fitted the window to, so that the library shows it pixel for pixel
+    // and the picture is shown whole.
+    cv::Mat handed;
     // The picture area as last asked of the library; asked again only after the window's resize,
     // move or show events, so the main loop's pass reads the size without a search by name.
     bool rect_stale = true;
@@ -74,6 +80,19 @@ struct CvImageWindows::Impl : QObject {
     // The picture area last asked for: the library applies a resize only when the window's layout
     // next runs, so the widget's own size may still be the library's default when it is placed.
     QSize asked;
+    // The size a placement showed the window at instead of `fitted_from`, the size asked before:
+    // asked for again (the next load), the window keeps the fitted size.
+    QSize fitted, fitted_from;
+    // A size asked for not yet laid out by the library (given up on at `pending_until`, set when
+    // the size is first read).
+    bool size_pending = false;
+    std::chrono::steady_clock::time_point pending_until;
+    void ask(QSize size) {
+      asked = size;
+      size_pending = true;
+      pending_until = {};
+      rect_stale = true;
+    }
   };
   // The part of the screen a placed window is kept in (the owner's area or the screen's).
   std::function<QRect(const QWidget&)> area_of;
@@ -88,6 +107,11 @@ struct CvImageWindows::Impl : QObject {
     if (!w->handler) return;
     const bool wheel = event == cv::EVENT_MOUSEWHEEL || event == cv::EVENT_MOUSEHWHEEL;
     const int delta = wheel ? cv::getMouseWheelDelta(flags) : 0;
+    // A picture shown smaller: the point in the picture as the program drew it.
+    if (!w->handed.empty() && (w->handed.cols != w->image_width || w->handed.rows != w->image_height)) {
+      x = static_cast<int>(static_cast<long long>(x) * w->image_width / w->handed.cols);
+      y = static_cast<int>(static_cast<long long>(y) * w->image_height / w->handed.rows);
+    }
     const ImageMouseEvent e{event, x, y, with_alt_stand_in(flags, w->owner && w->owner->alt_stand_in), delta};
     run_slot(w->name, [&] { w->handler(e); });
   }
@@ -232,8 +256,10 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   w.rect_stale = true;
   w.placed = false;
-  w.asked = QSize(width, height);
-  w.shown.release();  // a new window holds no picture yet
+  w.ask(QSize(width, height));
+  w.fitted = w.fitted_from = QSize();
+  w.shown.release();
+  w.handed.release();  // a new window holds no picture yet
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
 }
@@ -262,6 +288,13 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
     w->image_height = image.rows;
     if (same_pixels(w->shown, image)) return;
     image.copyTo(w->shown);
+    if (w->fitted.isValid() && image.cols == w->fitted_from.width() && image.rows == w->fitted_from.height()) {
+      cv::resize(image, w->handed, cv::Size(w->fitted.width(), w->fitted.height()), 0, 0, cv::INTER_AREA);
+    } else {
+      w->handed = w->shown;
+    }
+    cv::imshow(name, w->handed);
+    return;
   }
   cv::imshow(name, image);
 }
@@ -375,7 +408,9 @@ ImageWindowPlace image_window_place(const std::string& name, QSize asked, QPoint
     constexpr double kLeastShown = 0.6;
     const int top = std::max(avail.top(), main.top() + kMainTopInSight);
     const int bottom = s.status_line.isEmpty() ? avail.bottom() : std::min(avail.bottom(), s.status_line.top() - 1);
-    const int drop = stacked_drop(name, avail.width(), deco.height());
+    // Sized as trace image 1 and the overlay, which lie one title bar lower, so that both trace
+    // images show their pictures at one size.
+    const int drop = stacked_drop("drawing", avail.width(), deco.height());
     const QSize between(room.width(), bottom + 1 - top - drop - deco.height());
     const QSize fitted = between.height() > 0 ? shrunk_to(size, between) : QSize();
     if (fitted.isValid() && fitted.height() >= kLeastShown * size.height()) {
@@ -414,7 +449,9 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
     const ImageWindowPlace place = image_window_place(name, asked, QPoint(x, y), s);
     if (place.size != asked) {
       cv::resizeWindow(name, place.size.width(), place.size.height());
-      w.asked = place.size;
+      w.ask(place.size);
+      w.fitted = place.size;
+      w.fitted_from = asked;
     }
     x = place.at.x();
     y = place.at.y();
@@ -428,10 +465,11 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
 
 void CvImageWindows::resize(const std::string& name, int width, int height) {
   if (!exists(name)) return;
-  cv::resizeWindow(name, width, height);
   Impl::Window* w = impl_->find(name);
-  w->rect_stale = true;
-  w->asked = QSize(width, height);
+  QSize size(width, height);
+  if (size == w->fitted_from && w->fitted.isValid()) size = w->fitted;
+  cv::resizeWindow(name, size.width(), size.height());
+  w->ask(size);
 }
 
 WindowRect CvImageWindows::rect(const std::string& name) const {
@@ -441,6 +479,22 @@ WindowRect CvImageWindows::rect(const std::string& name) const {
     const cv::Rect r = cv::getWindowImageRect(name);
     w->rect = {r.x, r.y, r.width, r.height};
     w->rect_stale = false;
+    // Until the library has laid the picture out at the size this module asked for, the size in
+    // between (the picture's height before the window's layout ran, say) is not one the user
+    // chose, and the main loop would take it for a resize by hand: the asked size is reported,
+    // for two seconds from the first time it is read (a load may keep the event loop from the
+    // window for longer after the request).
+    if (w->size_pending) {
+      const auto now = std::chrono::steady_clock::now();
+      if (w->pending_until == std::chrono::steady_clock::time_point{}) w->pending_until = now + std::chrono::seconds(2);
+      if (QSize(r.width, r.height) == w->asked || now >= w->pending_until) {
+        w->size_pending = false;
+      } else {
+        w->rect.width = w->asked.width();
+        w->rect.height = w->asked.height();
+        w->rect_stale = true;
+      }
+    }
   }
   return w->rect;
 }
