@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "analysis/running_mean.h"
 #include "platform/text.h"
@@ -206,7 +208,20 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
     std::fill(in.begin() + L, in.end(), 0.0);
   };
   if (use == PlanUse::Reused) take_plan(plans.get(N));
+  // The bins are compared by their squared moduli, in loops without a branch per bin: the
+  // squared moduli of bins 0 .. half - 1 of one window (bin 0 then held at 0, below every other
+  // bin) in a loop the compiler turns into vector arithmetic, their largest in four running maxima
+  // of two lanes (one chain of comparisons would wait on itself; half is a multiple of 8 wherever
+  // bins are searched), then the first bin that holds it, a search that stops at the peak. One
+  // square root, at the peak.
+  std::vector<double> power(static_cast<std::size_t>(half));
   const auto sq = [](const std::complex<double>& x) { return x.real() * x.real() + x.imag() * x.imag(); };
+  using V = double __attribute__((vector_size(16)));
+  const auto lanes = [](const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
   for (std::int64_t t = h; t < n - h; ++t) {
     if (use == PlanUse::PerEvent) {
       own = std::make_unique<FftPlan>(N);
@@ -216,34 +231,28 @@ void fft_sweep(std::span<const std::int32_t> source, double divisor, int L, doub
     const std::int32_t* src = source.data() + (t - h);
     for (int k = 0; k < L; ++k) in[static_cast<std::size_t>(k)] = src[k] * scale;
     plan->real_forward();
-    const auto X = plan->real_output();
-    // The bins compared by their squared moduli; one square root, at the peak.
+    const std::complex<double>* X = plan->real_output().data();
+    // The search starts at bin 1, and a window whose largest bin is bin 1 reads bin 0.
     int peak = 0;
-    double best = half > 1 ? sq(X[1]) : 0.0;
+    double best = sq(X[1]);
     if (L > 10) {
-      // Two bins a step: one test of the larger of them against the best so far, which holds
-      // for nearly every pair once the peak is passed.
-      int k = 1;
-      for (; k + 1 < half; k += 2) {
-        const double a0 = sq(X[static_cast<std::size_t>(k)]), a1 = sq(X[static_cast<std::size_t>(k + 1)]);
-        if (std::max(a0, a1) > best) {
-          if (a0 > best) {
-            best = a0;
-            peak = k;
-          }
-          if (a1 > best) {
-            best = a1;
-            peak = k + 1;
-          }
-        }
+      double* p = power.data();
+      for (int k = 0; k < half; ++k) p[k] = sq(X[k]);
+      p[0] = 0.0;
+      V m0{}, m1{}, m2{}, m3{};
+      for (int k = 0; k + 7 < half; k += 8) {
+        const V a0 = lanes(p + k), a1 = lanes(p + k + 2), a2 = lanes(p + k + 4), a3 = lanes(p + k + 6);
+        m0 = a0 > m0 ? a0 : m0;
+        m1 = a1 > m1 ? a1 : m1;
+        m2 = a2 > m2 ? a2 : m2;
+        m3 = a3 > m3 ? a3 : m3;
       }
-      for (; k < half; ++k) {
-        const double a = sq(X[static_cast<std::size_t>(k)]);
-        if (a > best) {
-          best = a;
-          peak = k;
-        }
-      }
+      m0 = m1 > m0 ? m1 : m0;
+      m2 = m3 > m2 ? m3 : m2;
+      m0 = m2 > m0 ? m2 : m0;
+      best = std::max(m0[0], m0[1]);
+      const int first = static_cast<int>(std::find(p + 1, p + half, best) - p);
+      peak = first > 1 && first < half ? first : 0;
     }
     freq[static_cast<std::size_t>(t)] = trunc_to_i32(peak * to_hz100);
     amp[static_cast<std::size_t>(t)] = trunc_to_i32(std::sqrt(best) * 10.0);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/highgui.hpp>
 #include <opencv2/highgui/highgui_c.h>
+#include <opencv2/imgproc.hpp>
 
 #include "mainloop/mouse_codes.h"
 #include "qt/screen_fit.h"
@@ -66,6 +68,10 @@ struct CvImageWindows::Impl : QObject {
     // The picture the window holds: the same pixels again are not handed over (the library would
     // convert and repaint them, the most of what an idle program's periodic redraw costs).
     cv::Mat shown;
+    // What the library was handed: `shown` itself, or `shown` made smaller (with area averaging)
+    // to the size a placement fitted the window to, so that the library shows it pixel for pixel
+    // and the picture is shown whole.
+    cv::Mat handed;
     // The picture area as last asked of the library; asked again only after the window's resize,
     // move or show events, so the main loop's pass reads the size without a search by name.
     bool rect_stale = true;
@@ -74,6 +80,19 @@ struct CvImageWindows::Impl : QObject {
     // The picture area last asked for: the library applies a resize only when the window's layout
     // next runs, so the widget's own size may still be the library's default when it is placed.
     QSize asked;
+    // The size a placement showed the window at instead of `fitted_from`, the size asked before:
+    // asked for again (the next load), the window keeps the fitted size.
+    QSize fitted, fitted_from;
+    // A size asked for not yet laid out by the library (given up on at `pending_until`, set when
+    // the size is first read).
+    bool size_pending = false;
+    std::chrono::steady_clock::time_point pending_until;
+    void ask(QSize size) {
+      asked = size;
+      size_pending = true;
+      pending_until = {};
+      rect_stale = true;
+    }
   };
   // The part of the screen a placed window is kept in (the owner's area or the screen's).
   std::function<QRect(const QWidget&)> area_of;
@@ -88,6 +107,11 @@ struct CvImageWindows::Impl : QObject {
     if (!w->handler) return;
     const bool wheel = event == cv::EVENT_MOUSEWHEEL || event == cv::EVENT_MOUSEHWHEEL;
     const int delta = wheel ? cv::getMouseWheelDelta(flags) : 0;
+    // A picture shown smaller: the point in the picture as the program drew it.
+    if (!w->handed.empty() && (w->handed.cols != w->image_width || w->handed.rows != w->image_height)) {
+      x = static_cast<int>(static_cast<long long>(x) * w->image_width / w->handed.cols);
+      y = static_cast<int>(static_cast<long long>(y) * w->image_height / w->handed.rows);
+    }
     const ImageMouseEvent e{event, x, y, with_alt_stand_in(flags, w->owner && w->owner->alt_stand_in), delta};
     run_slot(w->name, [&] { w->handler(e); });
   }
@@ -232,8 +256,10 @@ void CvImageWindows::create(const std::string& name, int width, int height) {
   w.widget = static_cast<QWidget*>(cvGetWindowHandle(name.c_str()));
   w.rect_stale = true;
   w.placed = false;
-  w.asked = QSize(width, height);
-  w.shown.release();  // a new window holds no picture yet
+  w.ask(QSize(width, height));
+  w.fitted = w.fitted_from = QSize();
+  w.shown.release();
+  w.handed.release();  // a new window holds no picture yet
   impl_->watch(w);
   cv::setMouseCallback(name, &Impl::on_mouse, &w);
 }
@@ -262,6 +288,13 @@ void CvImageWindows::show(const std::string& name, const cv::Mat& image) {
     w->image_height = image.rows;
     if (same_pixels(w->shown, image)) return;
     image.copyTo(w->shown);
+    if (w->fitted.isValid() && image.cols == w->fitted_from.width() && image.rows == w->fitted_from.height()) {
+      cv::resize(image, w->handed, cv::Size(w->fitted.width(), w->fitted.height()), 0, 0, cv::INTER_AREA);
+    } else {
+      w->handed = w->shown;
+    }
+    cv::imshow(name, w->handed);
+    return;
   }
   cv::imshow(name, image);
 }
@@ -303,66 +336,125 @@ QPoint free_spot(const QRect& avail, const QRect& main, const std::vector<QRect>
 // Trace image 1 and the values overlay side by side need this much width (frames included).
 constexpr int kSideBySideWidth = kTraceWindowFrameWidth + kOverlayWindowFrameWidth;
 
+// How far below the area's top a window of the stacked layout lies: the title bar strip of the
+// two windows behind for trace image 1 and the overlay, 0 for the others.
+int stacked_drop(const std::string& name, int area_width, int title_height) {
+  if (area_width >= kSideBySideWidth || (name != "overlay" && name != "drawing")) return 0;
+  return std::max(title_height, kLeastTitleHeight) + 4;
+}
+
+// A picture area of `size` made smaller, with its proportions, until it fits `room`.
+QSize shrunk_to(QSize size, QSize room) {
+  if (size.width() <= room.width() && size.height() <= room.height()) return size;
+  const double k = std::min(static_cast<double>(room.width()) / size.width(), static_cast<double>(room.height()) / size.height());
+  return {std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k))};
+}
+
 }  // namespace
 
 std::optional<QPoint> stacked_spot(const std::string& name, const QRect& area, QSize frame, int title_height) {
   if (area.width() >= kSideBySideWidth) return std::nullopt;
   // Trace image 2 and the spectrum lie at the top, trace image 1 and the overlay one title bar
   // lower, so the title bars of the two behind stay in sight above the two in front.
-  const int strip = std::max(title_height, kLeastTitleHeight) + 4;
   const bool right = name == "overlay" || name == "fft";
-  const bool lower = name == "overlay" || name == "drawing";
-  if (!right && !lower && name != "drawing2") return std::nullopt;
+  if (!right && name != "drawing" && name != "drawing2") return std::nullopt;
   const int max_y = std::max(area.top(), area.bottom() + 1 - frame.height());
   const int x = right ? std::max(area.left(), area.right() + 1 - frame.width()) : area.left();
-  const int y = std::min(area.top() + (lower ? strip : 0), max_y);
+  const int y = std::min(area.top() + stacked_drop(name, area.width(), title_height), max_y);
   return QPoint(x, y);
 }
+
+namespace {
+
+// What a first placement of an image window goes by: the screen's area, the main window's frame
+// and the frame the window manager puts round a window, the main window's status line (empty:
+// none) and the frames of the image windows placed before, all in screen pixels.
+struct ImageWindowSurroundings {
+  QRect avail, main;
+  QSize deco;
+  QRect status_line;
+  std::vector<QRect> others;
+};
+
+// Where the window's frame goes, and the size of its picture area.
+struct ImageWindowPlace {
+  QPoint at;
+  QSize size;
+};
+
+ImageWindowPlace image_window_place(const std::string& name, QSize asked, QPoint wanted, const ImageWindowSurroundings& s) {
+  const QRect& avail = s.avail;
+  const QRect& main = s.main;
+  const QSize deco = s.deco;
+  // A window larger than the screen is shown smaller (the picture keeps its proportions).
+  const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
+  QSize size = shrunk_to(asked, room);
+  QSize frame = size + deco;
+  // (x, y) counts from beside the main window when the window fits there, else from below it,
+  // else from the screen's top-left corner (the window then lies over the main window).
+  constexpr int kGap = 8;
+  QPoint origin(main.right() + 1 + kGap, avail.top());
+  if (origin.x() + wanted.x() + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
+  if (origin.y() + wanted.y() + frame.height() - 1 > avail.bottom())
+    origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - wanted.y());
+  // Over the main window, a window leaves in sight the main window's top (its title and page
+  // tabs, where a click brings the main window forward) and its status line (where messages reach
+  // the user): it lies between the two, shown smaller where it must (its picture whole, with its
+  // proportions, at kLeastShown of its size or more). On a screen too small even for that it
+  // keeps only the top in sight, and where that too is short of room, neither.
+  QRect area = avail;
+  if (origin.x() <= main.right()) {
+    constexpr int kMainTopInSight = 100;
+    constexpr double kLeastShown = 0.6;
+    const int top = std::max(avail.top(), main.top() + kMainTopInSight);
+    const int bottom = s.status_line.isEmpty() ? avail.bottom() : std::min(avail.bottom(), s.status_line.top() - 1);
+    // Sized as trace image 1 and the overlay, which lie one title bar lower, so that both trace
+    // images show their pictures at one size.
+    const int drop = stacked_drop("drawing", avail.width(), deco.height());
+    const QSize between(room.width(), bottom + 1 - top - drop - deco.height());
+    const QSize fitted = between.height() > 0 ? shrunk_to(size, between) : QSize();
+    if (fitted.isValid() && fitted.height() >= kLeastShown * size.height()) {
+      size = fitted;
+      frame = size + deco;
+      area.setTop(top);
+      area.setBottom(bottom);
+    } else if (top + frame.height() - 1 <= avail.bottom()) {
+      area.setTop(top);
+    }
+  }
+  QPoint at;
+  if (const auto stacked = stacked_spot(name, area, frame, deco.height())) at = *stacked;
+  else at = free_spot(area, main, s.others, frame, origin + wanted);
+  return {at, size};
+}
+
+}  // namespace
 
 void CvImageWindows::move(const std::string& name, int x, int y) {
   if (!exists(name)) return;
   Impl::Window& w = *impl_->find(name);
   if (anchor_ != nullptr && w.widget) {
-    const QRect avail = area_for(*w.widget);
-    const QRect main = anchor_->frameGeometry();
+    ImageWindowSurroundings s;
+    s.avail = area_for(*w.widget);
+    s.main = anchor_->frameGeometry();
     // The window manager's frame around a window, as the main window has it.
     const QRect inner = anchor_->geometry();
-    const QSize deco(std::max(0, main.width() - inner.width()), std::max(0, main.height() - inner.height()));
-    // A window larger than the screen is shown smaller (the picture keeps its proportions).
-    QSize size = w.asked.isValid() && !w.asked.isEmpty() ? w.asked : w.widget->size();
-    const QSize room(std::max(1, avail.width() - deco.width()), std::max(1, avail.height() - deco.height()));
-    if (size.width() > room.width() || size.height() > room.height()) {
-      const double k = std::min(static_cast<double>(room.width()) / size.width(),
-                                static_cast<double>(room.height()) / size.height());
-      size = QSize(std::max(1, static_cast<int>(size.width() * k)), std::max(1, static_cast<int>(size.height() * k)));
-      cv::resizeWindow(name, size.width(), size.height());
-      w.asked = size;
-    }
-    const QSize frame = size + deco;
-    // (x, y) counts from beside the main window when the window fits there, else from below it,
-    // else from the screen's top-left corner (the window then lies over the main window's lower part).
-    constexpr int kGap = 8;
-    QPoint origin(main.right() + 1 + kGap, avail.top());
-    if (origin.x() + x + frame.width() - 1 > avail.right()) origin = QPoint(avail.left(), main.bottom() + 1 + kGap);
-    if (origin.y() + y + frame.height() - 1 > avail.bottom()) origin = QPoint(avail.left(), avail.bottom() + 1 - frame.height() - y);
-    // Over the main window, a window leaves the main window's top (its title and page tabs) in
-    // sight when the screen has the room, so a click there brings the main window forward.
-    QRect area = avail;
-    constexpr int kMainTopInSight = 100;
-    const int below_top = main.top() + kMainTopInSight;
-    if (origin.x() <= main.right() && below_top + frame.height() - 1 <= avail.bottom()) area.setTop(std::max(area.top(), below_top));
-    std::vector<QRect> others;
+    s.deco = QSize(std::max(0, s.main.width() - inner.width()), std::max(0, s.main.height() - inner.height()));
+    if (const auto* status = anchor_->findChild<QWidget*>(QStringLiteral("status_line")); status && status->isVisible())
+      s.status_line = QRect(status->mapToGlobal(QPoint(0, 0)), status->size());
     for (const auto& [other_name, other] : impl_->windows)
       if (other.get() != &w && other->placed && other->widget && other->widget->isVisible())
-        others.push_back(other->widget->frameGeometry());
-    if (const auto stacked = stacked_spot(name, area, frame, deco.height())) {
-      x = stacked->x();
-      y = stacked->y();
-    } else {
-      const QPoint spot = free_spot(area, main, others, frame, origin + QPoint(x, y));
-      x = spot.x();
-      y = spot.y();
+        s.others.push_back(other->widget->frameGeometry());
+    const QSize asked = w.asked.isValid() && !w.asked.isEmpty() ? w.asked : w.widget->size();
+    const ImageWindowPlace place = image_window_place(name, asked, QPoint(x, y), s);
+    if (place.size != asked) {
+      cv::resizeWindow(name, place.size.width(), place.size.height());
+      w.ask(place.size);
+      w.fitted = place.size;
+      w.fitted_from = asked;
     }
+    x = place.at.x();
+    y = place.at.y();
   }
   cv::moveWindow(name, x, y);
   w.placed = true;
@@ -373,10 +465,11 @@ void CvImageWindows::move(const std::string& name, int x, int y) {
 
 void CvImageWindows::resize(const std::string& name, int width, int height) {
   if (!exists(name)) return;
-  cv::resizeWindow(name, width, height);
   Impl::Window* w = impl_->find(name);
-  w->rect_stale = true;
-  w->asked = QSize(width, height);
+  QSize size(width, height);
+  if (size == w->fitted_from && w->fitted.isValid()) size = w->fitted;
+  cv::resizeWindow(name, size.width(), size.height());
+  w->ask(size);
 }
 
 WindowRect CvImageWindows::rect(const std::string& name) const {
@@ -386,6 +479,22 @@ WindowRect CvImageWindows::rect(const std::string& name) const {
     const cv::Rect r = cv::getWindowImageRect(name);
     w->rect = {r.x, r.y, r.width, r.height};
     w->rect_stale = false;
+    // Until the library has laid the picture out at the size this module asked for, the size in
+    // between (the picture's height before the window's layout ran, say) is not one the user
+    // chose, and the main loop would take it for a resize by hand: the asked size is reported,
+    // for two seconds from the first time it is read (a load may keep the event loop from the
+    // window for longer after the request).
+    if (w->size_pending) {
+      const auto now = std::chrono::steady_clock::now();
+      if (w->pending_until == std::chrono::steady_clock::time_point{}) w->pending_until = now + std::chrono::seconds(2);
+      if (QSize(r.width, r.height) == w->asked || now >= w->pending_until) {
+        w->size_pending = false;
+      } else {
+        w->rect.width = w->asked.width();
+        w->rect.height = w->asked.height();
+        w->rect_stale = true;
+      }
+    }
   }
   return w->rect;
 }

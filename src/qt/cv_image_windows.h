@@ -57,10 +57,15 @@ class CvImageWindows : public ImageWindows {
   int wait_key(int delay_ms) override;
 
   // The window the image windows are placed against: a move to (x, y) puts the window near
-  // (x, y) from a corner beside the main window (below it, or over its lower part, when there is
-  // no room beside), wholly inside the screen's available geometry (shown smaller when larger
-  // than the screen), covering as little as possible of the image windows placed before and of
-  // the main window. Null: screen pixels.
+  // (x, y) from a corner beside the main window (below it, or over it, when there is no room
+  // beside), wholly inside the screen's available geometry (shown smaller when larger than the
+  // screen), covering as little as possible of the image windows placed before and of the main
+  // window. Over the main window it lies between the main window's top (title and page tabs) and
+  // its status line (its child named "status_line"), shown smaller, with its proportions, when it
+  // is too tall for the room between them; a picture of the size asked before is then handed to
+  // the window made smaller by area averaging (every trace whole, mouse positions in the
+  // picture's own pixels), and a resize to that size again (the next load) keeps the smaller
+  // size. Null: screen pixels.
   void set_anchor(QWidget* main_window) { anchor_ = main_window; }
   // The part of the screen the windows are kept in (empty: the anchor's screen's available area).
   void set_screen_area(const QRect& area) { screen_area_ = area; }

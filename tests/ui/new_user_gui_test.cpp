@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -30,8 +31,10 @@
 #include "qt/cv_image_windows.h"
 #include "qt/screen_fit.h"
 #include "app/render_state.h"
+#include "app/trace_images.h"
 #include "support/card_image.h"
 #include "support/gui_session.h"
+#include "support/shown_image.h"
 #include "support/skip_or_fail.h"
 
 namespace trevant {
@@ -177,6 +180,24 @@ TEST(NewUserGui, AfterALoadEveryImageWindowsTopIsInSightAndEachComesBackToTheFro
   EXPECT_TRUE(on_top_at(drawing, drawing->geometry().topLeft() + QPoint(40, drawing->height() / 2)))
       << "the left of trace image 1, where the white lines lie";
   QWidget& window = s.shell->main_window();
+  // The main window's page tabs and its status line, where messages reach the user, stay in sight
+  // (trace image 1 covered the status line), and trace image 1 shows its picture whole.
+  auto* status = window.findChild<QWidget*>("status_line");
+  auto* tabs = window.findChild<QTabWidget*>("tabControl1");
+  ASSERT_TRUE(status && tabs);
+  for (const int x : {20, status->width() / 2, status->width() - 20})
+    EXPECT_TRUE(on_top_at(&window, status->mapToGlobal(QPoint(x, status->height() / 2)))) << "status line at " << x;
+  for (int i = 0; i < tabs->count(); ++i) {
+    const QRect tab = tabs->tabBar()->tabRect(i);
+    if (tab.right() < tabs->tabBar()->width()) {
+      EXPECT_TRUE(on_top_at(&window, tabs->tabBar()->mapToGlobal(tab.center()))) << "page tab " << i;
+    }
+  }
+  auto* view = drawing->findChild<QGraphicsView*>();
+  ASSERT_NE(view, nullptr);
+  const App& app = s.app();
+  EXPECT_TRUE(test::wait_for([&] { return test::shown_difference(view->viewport(), app.mainloop.images->ptr) < 4.0; }))
+      << test::shown_difference(view->viewport(), app.mainloop.images->ptr);
   window.grab().save(QString::fromStdString((test::test_output_folder() / "image_windows_main.png").string()));
 
   // Each window, chosen by its title, comes to the front.
@@ -349,6 +370,75 @@ TEST(ScreenFit, APlacedImageWindowThatGrowsIsMovedBackInsideTheScreen) {
       EXPECT_EQ(frame.topLeft(), c.at);
     }
     windows.destroy("drawing");
+  }
+}
+
+
+// At 1366 x 768 trace image 1 covered the main window's status line: placed to leave the main
+// window's top 100 pixels in sight, it was too tall for the room above the status line. On every
+// screen the image windows are placed inside the screen, clear of the main window's top and of its
+// status line, each showing its picture whole with its proportions and at least 60 % of its size.
+TEST(ScreenFit, ImageWindowsLeaveTheMainWindowsTopAndStatusLineInSightOnEveryScreen) {
+  // A main window as the program makes it: 1150 pixels wide (or the screen's width), the screen's
+  // height less the margin, the status line along its bottom.
+  QWidget main;
+  main.setWindowTitle("main");
+  auto* status = new QWidget(&main);
+  status->setObjectName("status_line");
+  struct Window {
+    const char* name;
+    QSize picture;
+    QPoint at;  // as the main loop and the spectrum page move them
+  };
+  const Window placed[] = {{"drawing", {1000, 600}, {0, 0}},
+                           {"overlay", {640, 600}, {1010, 0}},
+                           {"drawing2", {1000, 600}, {0, 640}},
+                           {"fft", {500, 200}, {1010, 640}}};
+  const QSize screens[] = {{1366, 768}, {1280, 720}, {1280, 800}, {1280, 1024}, {1440, 900},
+                           {1600, 900}, {1920, 1080}, {2560, 1440}};
+  for (const QSize screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
+    const QRect area(QPoint(0, 0), screen);
+    main.setGeometry(0, 0, std::min(1150, screen.width()), screen.height() - kScreenHeightMargin);
+    status->setGeometry(8, main.height() - 22, main.width() - 16, 22);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(test::wait_for([&] { return main.frameGeometry().topLeft() == QPoint(0, 0); }));
+    const QRect top(main.frameGeometry().topLeft(), QSize(main.frameGeometry().width(), 100));
+    const QRect line(status->mapToGlobal(QPoint(0, 0)), status->size());
+    qt::CvImageWindows windows;
+    windows.set_anchor(&main);
+    windows.set_screen_area(area);
+    std::vector<QWidget*> shown;
+    for (const Window& w : placed) {
+      windows.create(w.name, w.picture.width(), w.picture.height());
+      windows.show(w.name, cv::Mat(w.picture.height(), w.picture.width(), CV_8UC3, cv::Scalar(255, 255, 255)));
+      auto* widget = static_cast<QWidget*>(cvGetWindowHandle(w.name));
+      ASSERT_NE(widget, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+      windows.move(w.name, w.at.x(), w.at.y());
+      shown.push_back(widget);
+    }
+    const auto in_place = [&](std::size_t i) {
+      const QRect f = shown[i]->frameGeometry();
+      const QSize picture = placed[i].picture, size = shown[i]->size();
+      const bool proportions = std::abs(size.width() * picture.height() - size.height() * picture.width()) <= picture.width();
+      return area.contains(f) && !f.intersects(top) && !f.intersects(line) && proportions &&
+             size.height() >= 0.6 * picture.height() && size.height() <= picture.height();
+    };
+    // The library applies a size when the window's layout next runs.
+    EXPECT_TRUE(test::wait_for([&] {
+      for (std::size_t i = 0; i < shown.size(); ++i)
+        if (!in_place(i)) return false;
+      return true;
+    }, 3000));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const QRect f = shown[i]->frameGeometry();
+      EXPECT_TRUE(in_place(i)) << placed[i].name << " at " << f.x() << ", " << f.y() << " " << f.width() << " x "
+                               << f.height() << "; main window's top to " << top.bottom() << ", status line from "
+                               << line.top();
+    }
+    windows.destroy_all();
   }
 }
 
