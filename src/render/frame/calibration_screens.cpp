@@ -408,9 +408,9 @@ std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const st
   const ScreenTexts t = wrap_instructions(raw, left, end, font_size);
   std::vector<PlacedLine> out;
   double lowest = 0, lower_first = -1, lower_last = 0;  // the upper block's last dy; the lower block's
-  // The upper block piece by piece: a piece that would lie on a view button ends left of it (the
-  // buttons stood on the last lines of the ellipsoid screen), and each later piece pushes the lines
-  // below it down a step.
+  // The upper block piece by piece: a piece that would lie on a view button (its letters' tails
+  // included) ends left of it (the buttons stood on the last lines of the ellipsoid screen), and
+  // each later piece pushes the lines below it down a step.
   double shift = 0;
   for (const InstructionLine& l : raw.lines) {
     if (l.dy >= kLowerBlock) continue;
@@ -422,7 +422,7 @@ std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const st
       const Rect band = placed_line_rect({"", left + l.dx, y}, size);
       double line_end = end;
       for (const Rect& b : buttons)
-        if (band.y0 < b.y1 + kRingAboveStrip && band.y1 > b.y0 - kRingAboveStrip && b.x0 < line_end)
+        if (band.y0 < b.y1 && band.y1 > b.y0 && b.x0 < line_end)
           line_end = std::min(line_end, b.x0 - kRingAboveStrip);
       const double room = line_end - (left + l.dx);
       const auto max_chars = char_width > 0 && room > char_width ? static_cast<std::size_t>(room / char_width) : std::size_t{1};

@@ -157,7 +157,8 @@ struct PlacedLine {
 // it, but never above a step below the lines over it; lifted, its lines are wrapped to end at
 // kLiftedLinesRight, left of the central square and the ring round it. The lines end at `right`
 // (the synthetic-sphere screens: left of the side boxes), by default inside the view's right edge;
-// a piece of the upper block that would lie on one of `buttons` (the view buttons) ends
+// a piece of the upper block that would lie on one of `buttons` (the view buttons, its letters'
+// tails included) ends
 // kRingAboveStrip left of it.
 inline constexpr double kLiftedLinesRight = -0.5;
 std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,

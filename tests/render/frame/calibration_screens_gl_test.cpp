@@ -16,6 +16,7 @@
 #include "calibration/ellipsoid_state.h"
 #include "app/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
+#include "render/frame/calibration_screens_gl.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "app/render_state.h"
 #include "render/frame/scene_info.h"
@@ -203,8 +204,10 @@ TEST_F(CalibrationGlTest, SphereScreensDrawTheSphereAndSideBoxesAndReadCountsOnl
   cv::Mat img = frame();
   cv::imwrite((test::test_output_folder() / "calibration_synth.png").string(), img);
   EXPECT_GT(lit_near(img, 0, 0, 0.55), 300);
-  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, 0.4)), cv::Vec3b(0, 0, 0)) << "the upper side box's left edge";
-  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, -0.4)), cv::Vec3b(0, 0, 0)) << "the lower side box's left edge";
+  const SideBoxes boxes = drawn_side_boxes(*app, kWidth, kHeight);
+  EXPECT_GT(lit_near(img, boxes.upper.x0, (boxes.upper.y0 + boxes.upper.y1) / 2, 0.02), 0) << "the upper side box's left edge";
+  EXPECT_GT(lit_near(img, boxes.lower.x0, (boxes.lower.y0 + boxes.lower.y1) / 2, 0.02), 0) << "the lower side box's left edge";
+  EXPECT_EQ(lit_near(img, kSideBoxX, kYt0 - 0.01, 0.02), 0) << "nothing of the boxes at the view's top";
 
   // Several selections: a count beyond the array and a selection beyond the centre lists.
   e.which_3d_multi_mag_synth = true;
