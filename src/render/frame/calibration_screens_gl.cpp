@@ -181,6 +181,16 @@ void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool
   }
 }
 
+// While the strip is shown, what follows is cut off (GL_CLIP_PLANE0) kRingAboveStrip above its top.
+void clip_above_the_strip(const Screen& c) {
+  const std::optional<double> floor =
+      calibration_view_floor(calibration_strip_top(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val));
+  if (!floor) return;
+  const std::array<double, 4> plane{0, 1, 0, -*floor};  // y - floor >= 0
+  glClipPlane(GL_CLIP_PLANE0, plane.data());
+  glEnable(GL_CLIP_PLANE0);
+}
+
 // ---- screen 1 ----
 
 void bookmark_sphere(const Screen& c, double x, std::span<const double> row, std::span<const DrawnBookmark> marks) {
@@ -211,6 +221,8 @@ void draw_bookmark_screen(const Screen& c) {
   draw_texts_and_buttons(c, CalibrationScreen::Bookmarks, hovered);
   const std::int64_t n = c.app.store.target_events;
   const std::span<const double> row = pass_data_row(c.in.pass_data, kMagnetometerRow, n);
+  // The spheres, cut off above the shown strip: their axis lines ran down into the traces.
+  clip_above_the_strip(c);
   // The left sphere: the view's points.
   glPushMatrix();
   glTranslated(-1.7, 0, kScreenZ);
@@ -244,6 +256,7 @@ void draw_bookmark_screen(const Screen& c) {
   const auto& categories = c.app.bookmarks.bookmark_categ_2d_enabled;
   bookmark_sphere(c, 0, row, screen1_bookmarks(items, categories, window, n, false));
   bookmark_sphere(c, 1.7, row, screen1_bookmarks(items, categories, window, n, true));
+  glDisable(GL_CLIP_PLANE0);
 }
 
 // ---- screen 2 ----
@@ -392,12 +405,7 @@ void draw_synth_screen(const Screen& c, bool multi) {
   }
   // The main view, cut off above the shown strip: its axis lines and points ran into the traces.
   const int width = c.in.opengl_3d_width_val, height = c.in.opengl_3d_height_val;
-  const std::optional<double> floor = calibration_view_floor(calibration_strip_top(c.app, width, height));
-  if (floor) {
-    const std::array<double, 4> plane{0, 1, 0, -*floor};  // y - floor >= 0
-    glClipPlane(GL_CLIP_PLANE0, plane.data());
-    glEnable(GL_CLIP_PLANE0);
-  }
+  clip_above_the_strip(c);
   glPushMatrix();
   glTranslated(0, 0, kScreenZ);
   glMultMatrixf(c.turn.data());
