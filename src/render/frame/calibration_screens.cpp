@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "render/frame/font.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
-#include "render/frame/scene_places.h"
 
 namespace trevant {
 namespace {

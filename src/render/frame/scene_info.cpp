@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "render/frame/font.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_panels.h"
-#include "render/frame/scene_places.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/visualisation.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "render/frame/calibration_screens.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
-#include "render/frame/scene_places.h"
 #include "render/frame/strip_geometry.h"
 
 namespace trevant {
