@@ -154,8 +154,12 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
   shift.shift = true;
   EXPECT_EQ(frames_of(panel1_MouseMove, shift), 1);
   const ScenePt p = frame_pixel_to_scene(shift.x, shift.y, kW, kH);
-  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
-  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y[0], -(p.y - kSideBoxY), 1e-6);
+  // From the upper box's centre, in the boxes' scale.
+  const SideBoxes boxes = drawn_side_boxes(*app, kW, kH);
+  const double upper_x = (boxes.upper.x0 + boxes.upper.x1) / 2, upper_y = (boxes.upper.y0 + boxes.upper.y1) / 2;
+  ASSERT_TRUE(boxes.upper.contains(p.x, p.y));
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - upper_x) / boxes.scale, 1e-6);
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_y[0], -(p.y - upper_y) / boxes.scale, 1e-6);
   EXPECT_EQ(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[1], 0.0f);
 
   // Ctrl + the wheel on the accept button flips through the selections, held to the list.
@@ -198,7 +202,7 @@ TEST_F(FullMagSceneTest, TheMagnetometerButtonOpensTheSpheresScreenWhichAcceptsA
   std::vector<std::int32_t> middles;
   for (int s = 0; s < 12; ++s) middles.push_back(54 * s + 27);
   EXPECT_EQ(c.all_mag_loaded_select_short_list_by_event, middles);
-  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - kSideBoxX), 1e-6);
+  EXPECT_NEAR(c.all_mag_loaded_select_short_list_which_3d_mag_synth_x[0], -(p.x - upper_x) / boxes.scale, 1e-6);
   // The offsets were reported on the console alone, and spheres of too few points were accepted
   // without a word: the last accept lists each sphere's event and offset, and each thin sphere
   // (54 points) was named as it was accepted.

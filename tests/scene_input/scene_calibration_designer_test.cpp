@@ -25,6 +25,7 @@
 #include "render/frame/frame_setup.h"
 #include "app/render_state.h"
 #include "render/frame/scene_info.h"
+#include "render/frame/scene_places.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets.h"
 #include "scene_input/scene_calibration_input.h"
@@ -191,8 +192,11 @@ TEST_F(SceneCalibrationDesignerTest, ShiftOverASideBoxPutsTheSyntheticSphereWher
   m.shift = true;
   EXPECT_EQ(frames_of(panel1_MouseMove, m), 1);
   const ScenePt p = frame_pixel_to_scene(m.x, m.y, kW, kH);
-  EXPECT_NEAR(w.which_3d_mag_synth_x, -(p.x - kSideBoxX), 1e-9);
-  EXPECT_NEAR(w.which_3d_mag_synth_y, -(p.y - kSideBoxY), 1e-9);
+  // Measured from the boxes' centres, in the boxes' scale.
+  const SideBoxes boxes = drawn_side_boxes(*app, kW, kH);
+  const ScenePt upper = centre(boxes.upper), lower = centre(boxes.lower);
+  EXPECT_NEAR(w.which_3d_mag_synth_x, -(p.x - upper.x) / boxes.scale, 1e-9);
+  EXPECT_NEAR(w.which_3d_mag_synth_y, -(p.y - upper.y) / boxes.scale, 1e-9);
   EXPECT_EQ(w.which_3d_mag_synth_z, 0);
   // The sphere is made anew round minus its centre.
   ASSERT_EQ(w.mag_sphere_synth.size(), at_origin.size());
@@ -205,8 +209,8 @@ TEST_F(SceneCalibrationDesignerTest, ShiftOverASideBoxPutsTheSyntheticSphereWher
   EXPECT_EQ(frames_of(panel1_MouseDown, c), 1);
   panel1_MouseUp(*app, c);
   const ScenePt q = frame_pixel_to_scene(c.x, c.y, kW, kH);
-  EXPECT_NEAR(w.which_3d_mag_synth_x, -(q.x - kSideBoxX), 1e-9);
-  EXPECT_NEAR(w.which_3d_mag_synth_z, q.y + kSideBoxY, 1e-9);
+  EXPECT_NEAR(w.which_3d_mag_synth_x, -(q.x - lower.x) / boxes.scale, 1e-9);
+  EXPECT_NEAR(w.which_3d_mag_synth_z, (q.y - lower.y) / boxes.scale, 1e-9);
   EXPECT_EQ(app->vis3d.scene.arcball.mag_corr_quat, kIdentity4f);
 }
 
@@ -410,11 +414,30 @@ TEST_F(LeavingCalibrationTest, TheScreensDrawingsKeepClearOfTheStripAndOfTheirTe
     EXPECT_FALSE(meet_any(ring, texts)) << "radius " << r;
     EXPECT_FALSE(meet_any(ring, taken)) << "radius " << r;
     EXPECT_GE(r, 0.4);  // never inside the central square
+    // The view buttons stood on the last upper line: no line meets a button.
+    const double yt0 = strip_frame(kW, kH).yt0;
+    const std::vector<Rect> lines = calibration_screen_line_areas(*app, CalibrationScreen::Ellipsoid, kW, kH);
+    for (int b = 0; b < calibration_view_buttons(CalibrationScreen::Ellipsoid); ++b)
+      EXPECT_FALSE(meet_any(calibration_view_button(yt0, b, true), lines)) << "button " << b;
 
     press(view_button(1));  // "create a synthetic sphere"
     ASSERT_EQ(screen(), CalibrationScreen::Synth);
     const SideBoxes boxes = drawn_side_boxes(*app, kW, kH);
     EXPECT_FALSE(rects_meet(boxes.upper, boxes.lower));
+    // The upper box reached above the view's top, through the global buttons' bar (widened while
+    // the strip is shown or a button is hovered) and across the instruction lines.
+    const std::vector<Rect> synth_lines = calibration_screen_line_areas(*app, CalibrationScreen::Synth, kW, kH);
+    ASSERT_GE(synth_lines.size(), 4u);
+    const Rect bar = global_button_bar(global_button_origin(kW, kH), true);
+    for (const bool upper : {true, false}) {
+      const Rect& b = boxes.box(upper);
+      SCOPED_TRACE(upper ? "upper box" : "lower box");
+      EXPECT_FALSE(rects_meet(b, bar));
+      EXPECT_LE(b.y1, yt0 - kGlobalBarDepth);
+      EXPECT_GE(b.y0, -yt0);
+      EXPECT_FALSE(meet_any(b, synth_lines));
+    }
+    for (const Rect& l : synth_lines) EXPECT_FALSE(rects_meet(l, bar)) << l.x0 << " " << l.y1;
     for (const bool upper : {true, false}) {
       EXPECT_FALSE(meet_any(boxes.box(upper), taken)) << (upper ? "upper box" : "lower box");
       // Shift in the box's lower left quarter: the lines cross under the mouse.

@@ -24,6 +24,7 @@
 #include "render/frame/scene_info.h"
 #include "render/frame/scene_info_gl.h"
 #include "render/frame/scene_panels.h"
+#include "render/frame/scene_places.h"
 #include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
@@ -507,7 +508,9 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
                 {"fifteen, strip shown", full, true, false},
                 {"nine in a small view", nine, false, false, 500, 250},
                 {"fifteen in a small view", full, false, false, 500, 250},
-                {"nine, the first grown over the view", nine, false, false, kW, kH, 30}};
+                {"nine, the first grown over the view", nine, false, false, kW, kH, 30},
+                {"nine, strip shown, in a view of odd height", nine, true, false, 1111, 483},
+                {"fifteen in a view of odd height", full, false, false, 1111, 483}};
   for (const auto& sc : scenes) {
     SCOPED_TRACE(sc.name);
     // A fresh application object for each scene, its view shown at the size typed in.
@@ -539,8 +542,17 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
       const std::array<Rect, 2> strip = strip_taken_areas(strip_frame(sc.width, sc.height), app->render.strip);
       fixed.insert(fixed.end(), strip.begin(), strip.end());
     }
+    // Each tag wholly inside the view and below the global buttons' bar (widened across the view
+    // while the strip is shown), so no part of it is hidden.
+    const StripFrame frame = strip_frame(sc.width, sc.height);
+    const Rect below_the_bar{frame.xl0, -frame.yt0, frame.xr0, frame.yt0 - kGlobalBarDepth};
     for (int i = 0; i < n; ++i) {
+      if (!viz(i).show_hide_label) continue;
       const Rect r = name_tag_rect(i, viz(i), tags[static_cast<std::size_t>(i)]);
+      constexpr double kRounding = 1e-9;
+      EXPECT_TRUE(r.x0 >= below_the_bar.x0 - kRounding && r.x1 <= below_the_bar.x1 + kRounding &&
+                  r.y0 >= below_the_bar.y0 - kRounding && r.y1 <= below_the_bar.y1 + kRounding)
+          << i << " at " << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1 << " in view top " << frame.yt0;
       for (const Rect& f : fixed) EXPECT_FALSE(meets(r, f)) << i;
       for (int j = 0; j < i; ++j)
         EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;

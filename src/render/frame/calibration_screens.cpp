@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/frame/font.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_info.h"
 
 namespace trevant {
@@ -202,10 +203,12 @@ double square_marker(double v) { return std::clamp(v, -0.4, 0.4); }
 
 // ---- texts and buttons ----
 
-SideBoxes calibration_side_boxes(std::optional<double> strip_top) {
-  const double top = kSideBoxY + kSideBoxHalf;
-  double half = kSideBoxHalf;
-  if (strip_top) half = std::clamp((top - (*strip_top + kRingAboveStrip)) / 4, 0.1, kSideBoxHalf);
+SideBoxes calibration_side_boxes(std::optional<double> strip_top, double view_top) {
+  // Below the global buttons' bar (widened across the view while the strip is shown or a button is
+  // hovered) and above the view's foot or the shown strip.
+  const double top = std::min(kSideBoxY + kSideBoxHalf, view_top - kGlobalBarDepth - kRingAboveStrip);
+  const double floor = strip_top ? *strip_top + kRingAboveStrip : -view_top + kRingAboveStrip;
+  const double half = std::clamp((top - floor) / 4, 0.1, kSideBoxHalf);
   SideBoxes b;
   b.scale = half / kSideBoxHalf;
   b.upper = {kSideBoxX - half, top - 2 * half, kSideBoxX + half, top};
@@ -360,21 +363,77 @@ ScreenTexts wrap_instructions(const ScreenTexts& t, double left, double right, d
   return out;
 }
 
+namespace {
+
+// The next piece of words[at...] of at most `max_chars` characters (a longer word is cut), the
+// words taken moved past.
+std::string next_piece(std::vector<std::string>& words, std::size_t& at, std::size_t max_chars) {
+  max_chars = std::max<std::size_t>(max_chars, 1);
+  std::string piece;
+  while (at < words.size()) {
+    std::string& word = words[at];
+    if (piece.empty() && word.size() > max_chars) {
+      piece = word.substr(0, max_chars);
+      word.erase(0, max_chars);
+      return piece;
+    }
+    if (!piece.empty() && piece.size() + 1 + word.size() > max_chars) break;
+    if (!piece.empty()) piece += ' ';
+    piece += word;
+    ++at;
+  }
+  return piece;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,
-                                                double font_size, double floor) {
-  constexpr double kLowerBlock = 1.0;
-  const double left = xl0 + 0.08;
-  const ScreenTexts t = wrap_instructions(raw, left, -xl0 - 0.05, font_size);
+                                                double font_size, double floor, std::optional<double> right,
+                                                std::span<const Rect> buttons) {
+  constexpr double kLowerBlock = 1.0, kCharStep = 0.12;
+  const double left = xl0 + 0.08, end = right ? *right : -xl0 - 0.05;
+  const double size = raw.size_factor * font_size, char_width = kCharStep * size;
+  const ScreenTexts t = wrap_instructions(raw, left, end, font_size);
   std::vector<PlacedLine> out;
   double lowest = 0, lower_first = -1, lower_last = 0;  // the upper block's last dy; the lower block's
-  for (const InstructionLine& l : t.lines) {
-    if (l.dy < kLowerBlock) {
-      lowest = std::max(lowest, l.dy);
-      out.push_back({l.text, left + l.dx, yt0 - 0.1 - l.dy});
-    } else {
-      if (lower_first < 0) lower_first = l.dy;
-      lower_last = std::max(lower_last, l.dy);
+  // The upper block piece by piece: a piece that would lie on a view button (its letters' tails
+  // included) ends left of it (the buttons stood on the last lines of the ellipsoid screen), and
+  // each later piece pushes the lines below it down a step.
+  double shift = 0;
+  for (const InstructionLine& l : raw.lines) {
+    if (l.dy >= kLowerBlock) continue;
+    std::vector<std::string> words = words_of(l.text);
+    std::size_t at = 0;
+    for (bool first = true; first || at < words.size(); first = false) {
+      if (!first) shift += kInstructionLineStep;
+      const double dy = l.dy + shift, y = yt0 - 0.1 - dy;
+      const Rect band = placed_line_rect({"", left + l.dx, y}, size);
+      double line_end = end;
+      for (const Rect& b : buttons)
+        if (band.y0 < b.y1 && band.y1 > b.y0 && b.x0 < line_end)
+          line_end = std::min(line_end, b.x0 - kRingAboveStrip);
+      const double room = line_end - (left + l.dx);
+      const auto max_chars = char_width > 0 && room > char_width ? static_cast<std::size_t>(room / char_width) : std::size_t{1};
+      out.push_back({next_piece(words, at, max_chars), left + l.dx, y});
+      lowest = std::max(lowest, dy);
     }
+  }
+  for (const InstructionLine& l : t.lines) {
+    if (l.dy < kLowerBlock) continue;
+    if (lower_first < 0) lower_first = l.dy;
+    lower_last = std::max(lower_last, l.dy);
   }
   double above = lowest;  // the dy of the last line written above the lower block
   if (!spread.empty()) {

@@ -101,11 +101,12 @@ SearchMapImage search_map_image(std::span<const double> grid, int speed);
 double square_marker(double v);
 
 // ---- screens 3 and 4: the side boxes ----
-// Two boxes right of the main view, +-0.8 round (1.5, 0.8) and (1.5, -0.8): the upper one sees the
-// sphere along z (x across, y up), the lower one along y (x across, z up). While the strip is shown
-// (its top at `strip_top`) both shrink about the upper box's top, so that the lower one ends
-// kRingAboveStrip above the strip; what a box shows and its lines' distances from its centre shrink
-// with it (`scale`).
+// Two boxes right of the main view, at most +-0.8 round x 1.5, one above the other: the upper one
+// sees the sphere along z (x across, y up), the lower one along y (x across, z up). The upper box's
+// top lies kRingAboveStrip below the global buttons' bar (kGlobalBarDepth below the view's top
+// `view_top`), at most at 1.6; both shrink about it so that the lower one ends kRingAboveStrip
+// above the shown strip (its top at `strip_top`) or the view's foot; what a box shows and its
+// lines' distances from its centre shrink with it (`scale`).
 inline constexpr double kSideBoxX = 1.5, kSideBoxY = 0.8, kSideBoxHalf = 0.8;
 struct SideBoxes {
   Rect upper, lower;
@@ -113,7 +114,7 @@ struct SideBoxes {
   const Rect& box(bool up) const { return up ? upper : lower; }
   double half() const { return kSideBoxHalf * scale; }
 };
-SideBoxes calibration_side_boxes(std::optional<double> strip_top);
+SideBoxes calibration_side_boxes(std::optional<double> strip_top, double view_top);
 // Where a box's two lines cross, from the box's centre, for a synthetic sphere of centre c (the
 // sphere is drawn round minus its centre): (-cx, -cy) above, (-cx, cz) below, times the boxes'
 // scale, held to the box.
@@ -154,10 +155,16 @@ struct PlacedLine {
 // block from xl0 + 0.28, wrapped to end left of the view buttons; the lower block (dy of 1 or
 // more) lifted, when it reaches down to `floor` (the top of the shown strip), to stand a step above
 // it, but never above a step below the lines over it; lifted, its lines are wrapped to end at
-// kLiftedLinesRight, left of the central square and the ring round it.
+// kLiftedLinesRight, left of the central square and the ring round it. The lines end at `right`
+// (the synthetic-sphere screens: left of the side boxes), by default inside the view's right edge;
+// a piece of the upper block that would lie on one of `buttons` (the view buttons, its letters'
+// tails included) ends
+// kRingAboveStrip left of it.
 inline constexpr double kLiftedLinesRight = -0.5;
 std::vector<PlacedLine> calibration_text_layout(const ScreenTexts& raw, const std::string& spread, double xl0, double yt0,
-                                                double font_size, double floor);
+                                                double font_size, double floor,
+                                                std::optional<double> right = std::nullopt,
+                                                std::span<const Rect> buttons = {});
 int calibration_view_buttons(CalibrationScreen screen);
 Rect calibration_view_button(double yt0, int i, bool hovered);
 // The area a placed line takes written at `size`: its capitals above y, its letters' tails below.

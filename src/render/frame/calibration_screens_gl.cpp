@@ -13,6 +13,7 @@
 #include "render/frame/frame_gl.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/frame_setup_gl.h"
+#include "render/frame/scene_places.h"
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets_gl.h"
 #include "vis3d/builders/builders_state.h"
@@ -137,8 +138,12 @@ struct ScreenLines {
   double size = 0;
 };
 
-ScreenLines screen_lines(const App& app, double xl0, double yt0, CalibrationScreen which, int selection = 0,
+double view_left(int width, int height) { return -((width / 2) / static_cast<double>(std::max(height, 1))) * 3; }
+double view_top(int height) { return ((std::max(height, 1) / 2) / static_cast<double>(std::max(height, 1))) * 3; }
+
+ScreenLines screen_lines(const App& app, int width, int height, CalibrationScreen which, int selection = 0,
                          int selections = 0) {
+  const double xl0 = view_left(width, height), yt0 = view_top(height);
   // Wrapped inside the view: the lines ran off its right edge over the instances there. The field
   // strength's spread before and after the last calibration step, against the load, on the first
   // two screens; the lower lines above the strip while it is shown.
@@ -155,12 +160,19 @@ ScreenLines screen_lines(const App& app, double xl0, double yt0, CalibrationScre
                            : -yt0 - 1;
   const ScreenTexts raw = calibration_instructions(which, selection, selections);
   const double font = app.render.scene.which_3d_font_size;
-  return {calibration_text_layout(raw, spread ? note : std::string(), xl0, yt0, font, floor), raw.size_factor * font};
+  // Left of the synthetic-sphere screens' side boxes, and beside the view buttons.
+  std::optional<double> right;
+  if (which == CalibrationScreen::Synth || which == CalibrationScreen::MultiSynth)
+    right = std::min(-xl0 - 0.05, drawn_side_boxes(app, width, height).upper.x0 - kRingAboveStrip);
+  std::vector<Rect> buttons;
+  for (int i = 0; i < calibration_view_buttons(which); ++i) buttons.push_back(calibration_view_button(yt0, i, true));
+  return {calibration_text_layout(raw, spread ? note : std::string(), xl0, yt0, font, floor, right, buttons),
+          raw.size_factor * font};
 }
 
 void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool* hovered, int selection = 0,
                             int selections = 0) {
-  const ScreenLines t = screen_lines(c.app, c.xl0, c.yt0, which, selection, selections);
+  const ScreenLines t = screen_lines(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val, which, selection, selections);
   for (const PlacedLine& l : t.lines) text_at(c.w, l.text, l.x, l.y, kOverlayZ, t.size, c.w.text);
   for (int i = 0; i < calibration_view_buttons(which); ++i) {
     const Rgb colour = which == CalibrationScreen::MultiSynth && i == 1 ? Rgb{c.w.text.r, c.w.text.b, c.w.text.g} : c.w.text;
@@ -169,8 +181,15 @@ void draw_texts_and_buttons(const Screen& c, CalibrationScreen which, const bool
   }
 }
 
-double view_left(int width, int height) { return -((width / 2) / static_cast<double>(std::max(height, 1))) * 3; }
-double view_top(int height) { return ((std::max(height, 1) / 2) / static_cast<double>(std::max(height, 1))) * 3; }
+// While the strip is shown, what follows is cut off (GL_CLIP_PLANE0) kRingAboveStrip above its top.
+void clip_above_the_strip(const Screen& c) {
+  const std::optional<double> floor =
+      calibration_view_floor(calibration_strip_top(c.app, c.in.opengl_3d_width_val, c.in.opengl_3d_height_val));
+  if (!floor) return;
+  const std::array<double, 4> plane{0, 1, 0, -*floor};  // y - floor >= 0
+  glClipPlane(GL_CLIP_PLANE0, plane.data());
+  glEnable(GL_CLIP_PLANE0);
+}
 
 // ---- screen 1 ----
 
@@ -202,6 +221,8 @@ void draw_bookmark_screen(const Screen& c) {
   draw_texts_and_buttons(c, CalibrationScreen::Bookmarks, hovered);
   const std::int64_t n = c.app.store.target_events;
   const std::span<const double> row = pass_data_row(c.in.pass_data, kMagnetometerRow, n);
+  // The spheres, cut off above the shown strip: their axis lines ran down into the traces.
+  clip_above_the_strip(c);
   // The left sphere: the view's points.
   glPushMatrix();
   glTranslated(-1.7, 0, kScreenZ);
@@ -235,6 +256,7 @@ void draw_bookmark_screen(const Screen& c) {
   const auto& categories = c.app.bookmarks.bookmark_categ_2d_enabled;
   bookmark_sphere(c, 0, row, screen1_bookmarks(items, categories, window, n, false));
   bookmark_sphere(c, 1.7, row, screen1_bookmarks(items, categories, window, n, true));
+  glDisable(GL_CLIP_PLANE0);
 }
 
 // ---- screen 2 ----
@@ -383,12 +405,7 @@ void draw_synth_screen(const Screen& c, bool multi) {
   }
   // The main view, cut off above the shown strip: its axis lines and points ran into the traces.
   const int width = c.in.opengl_3d_width_val, height = c.in.opengl_3d_height_val;
-  const std::optional<double> floor = calibration_view_floor(calibration_strip_top(c.app, width, height));
-  if (floor) {
-    const std::array<double, 4> plane{0, 1, 0, -*floor};  // y - floor >= 0
-    glClipPlane(GL_CLIP_PLANE0, plane.data());
-    glEnable(GL_CLIP_PLANE0);
-  }
+  clip_above_the_strip(c);
   glPushMatrix();
   glTranslated(0, 0, kScreenZ);
   glMultMatrixf(c.turn.data());
@@ -441,13 +458,21 @@ std::optional<double> calibration_strip_top(const App& app, int width, int heigh
 }
 
 SideBoxes drawn_side_boxes(const App& app, int width, int height) {
-  return calibration_side_boxes(calibration_strip_top(app, width, height));
+  return calibration_side_boxes(calibration_strip_top(app, width, height), view_top(height));
+}
+
+std::vector<Rect> calibration_screen_line_areas(const App& app, CalibrationScreen which, int width, int height) {
+  const EllipsoidWork& e = app.calibration.ellipsoid;
+  const bool multi = which == CalibrationScreen::MultiSynth;
+  const ScreenLines t = screen_lines(app, width, height, which, multi ? e.all_mag_final_selected : 0,
+                                     multi ? static_cast<int>(e.all_mag_loaded_select_short_list.size()) : 0);
+  std::vector<Rect> out;
+  for (const PlacedLine& l : t.lines) out.push_back(placed_line_rect(l, t.size));
+  return out;
 }
 
 std::vector<Rect> ellipsoid_screen_text_areas(const App& app, int width, int height) {
-  const ScreenLines t = screen_lines(app, view_left(width, height), view_top(height), CalibrationScreen::Ellipsoid);
-  std::vector<Rect> out;
-  for (const PlacedLine& l : t.lines) out.push_back(placed_line_rect(l, t.size));
+  std::vector<Rect> out = calibration_screen_line_areas(app, CalibrationScreen::Ellipsoid, width, height);
   for (int i = 0; i < calibration_view_buttons(CalibrationScreen::Ellipsoid); ++i)
     out.push_back(calibration_view_button(view_top(height), i, true));
   return out;

@@ -21,6 +21,8 @@ std::optional<double> calibration_strip_top(const App& app, int width, int heigh
 // The synthetic-sphere screens' side boxes in a width x height view: the drawing and the mouse
 // take them from here.
 SideBoxes drawn_side_boxes(const App& app, int width, int height);
+// Where a screen's instruction lines (and figures) lie in a width x height view.
+std::vector<Rect> calibration_screen_line_areas(const App& app, CalibrationScreen which, int width, int height);
 // Where the ellipsoid screen's texts and buttons lie (the ring and the square's lines keep clear
 // of them) and the radius of its ring in a width x height view.
 std::vector<Rect> ellipsoid_screen_text_areas(const App& app, int width, int height);

@@ -69,6 +69,9 @@ struct GlobalButtonRow {
 };
 std::array<GlobalButtonRow, kGlobalButtons> global_button_rows(const GlobalButtonInputs& in, ScenePt origin);
 
+// The global buttons' bar and their help line take the view's top this deep: instances, name
+// tags and the calibration screens' side boxes lie below.
+inline constexpr double kGlobalBarDepth = 0.12;
 // The bar behind the buttons: 0.8 wide while nothing is hovered and the 2-D trace option is off,
 // else to the mirror of its left edge (the whole width).
 Rect global_button_bar(ScenePt origin, bool widened);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/frame/font.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/scene_panels.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/visualisation.h"
@@ -609,14 +610,18 @@ Rect instance_area(const Visualisation& v) {
 }
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
-                                     double half_w) {
+                                     double half_w, double top) {
   constexpr double kGap = 0.02;
+  // The view below the global buttons' bar (a view of odd height has its top a little below 1.5).
+  const Rect view{-half_w, -top, half_w, top - kGlobalBarDepth};
   std::vector<ScenePt> out(created.size());
   std::vector<Rect> placed;
   for (std::size_t i = 0; i < created.size(); ++i) {
     const Visualisation& v = created[i];
     const int n = static_cast<int>(i);
-    const ScenePt p = name_tag_centre(v);
+    ScenePt p = name_tag_centre(v);
+    // Lowered as far as it reaches up into the bar.
+    if (const double over = name_tag_rect(n, v, p).y1 - view.y1; over > 0) p.y -= over;
     out[i] = p;
     if (!v.created || v.hidden || !v.show_hide_label) continue;
     std::vector<Rect> obstacles(keep_clear.begin(), keep_clear.end());
@@ -627,16 +632,15 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
     // Lowered below the global buttons' bar, the tag may lie on its own instance's labels.
     const bool lowered = p.y < v.pos_y + 0.15 + v.scale + v.label_height - 1e-9;
     const Rect here = name_tag_rect(n, v, p);
-    const bool clear_here = !(lowered && rects_meet(here, own)) &&
+    const bool inside = here.x0 >= view.x0 && here.x1 <= view.x1 && here.y0 >= view.y0 && here.y1 <= view.y1;
+    const bool clear_here = inside && !(lowered && rects_meet(here, own)) &&
                             std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return rects_meet(here, o); });
     if (!clear_here) {
-      // Beside, above or below whatever it lay on, never on its own instance, within the view and
-      // not raised into the global buttons' bar.
+      // Beside, above or below whatever it lay on (or nearest the view where it reached out of it),
+      // never on its own instance, wholly in the view below the global buttons' bar.
       obstacles.push_back(own);
       const Rect extent = name_tag_rect(n, v, {0, 0});
-      const auto below_the_bar = [&](ScenePt c) { return !(c.y > p.y + 1e-9 && c.y + 0.01 > kNameTagHighestYc); };
-      const Rect view{-half_w, -1.5, half_w, 1.5};
-      if (const auto c = nearest_clear_place(p, extent, obstacles, view, kGap, below_the_bar)) {
+      if (const auto c = nearest_clear_place(p, extent, obstacles, view, kGap)) {
         out[i] = *c;
       } else {
         // No clear place: never on another tag or a notice, and on as little of the instances as
@@ -647,9 +651,7 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
                                           obstacles.end() - static_cast<std::ptrdiff_t>(placed.size()) - 1);
         std::vector<Rect> cover(instances);
         cover.push_back(own);
-        // The bar's foot lies 0.12 below the view's top edge at 1.5.
-        const Rect under_the_bar{view.x0, view.y0, view.x1, 1.5 - 0.12};
-        out[i] = least_covering_place(p, extent, fixed, cover, under_the_bar, kGap);
+        out[i] = least_covering_place(p, extent, fixed, cover, view, kGap);
       }
     }
     placed.push_back(name_tag_rect(n, v, out[i]));

@@ -170,12 +170,14 @@ Rect instance_area(const Visualisation& v);
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
 // unless it lies on one of `keep_clear` (the notices), on another shown instance or on a tag
-// placed before it; then it takes the nearest clear place beside, above or below what it lay on,
-// within the view (half width `half_w`) and, away from its own height or when lowered below the
-// global buttons' bar, not on its own instance.
-// With no clear place it stays.
+// placed before it, or reaches out of the view (half width `half_w`, top edge at `top`) or up
+// into the global buttons' bar (a view of odd height has its top below 1.5: the tag is first
+// lowered by as much); then it takes the nearest clear place beside, above or below what it lay
+// on, wholly in the view below the bar and, away from its own height or when lowered below the
+// bar, not on its own instance. With no clear place it takes the one that covers least of the
+// instances, never another tag or a notice, in the view below the bar.
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
-                                     double half_w);
+                                     double half_w, double top);
 
 // ---- rotation corrections ----
 // "Xcorr " + third angle + " Ycorr " + second + " Zcorr " + first, six decimals.

@@ -14,6 +14,7 @@
 #include "render/frame/frame_setup_gl.h"
 #include "render/frame/scene_panels_gl.h"
 #include "render/frame/scene_places.h"
+#include "render/frame/strip_geometry.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/model/colourmaps.h"
@@ -293,8 +294,9 @@ std::vector<Rect> drawn_notice_areas(const App& app, int width, int height) {
 }
 
 std::vector<ScenePt> drawn_name_tag_places(const App& app, int width, int height) {
+  const StripFrame f = strip_frame(width, height);
   return name_tag_places(created_instances(app.vis3d), scene_furniture_areas(app, width, height),
-                         1.5 * width / std::max(height, 1));
+                         f.xr0, f.yt0);
 }
 
 void draw_pie(std::span<const float> shares, std::span<const std::int32_t> sizes,

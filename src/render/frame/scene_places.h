@@ -7,15 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "render/frame/frame_setup.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 
 namespace trevant {
 
 class App;
-
-// The global buttons' bar and their help line take the view's top this deep: instances lie below.
-inline constexpr double kGlobalBarDepth = 0.12;
 
 // The rows of the engaged instance's menu for a scene `half_width` wide (none while no instance is
 // engaged): the rows instance_menu_rows gives, the dead-reckoning block from the menus' hook, below

@@ -1,8 +1,9 @@
 // Drawn pixels of the calibration screens, the colour-map designer and the colour bars in an EGL
 // surfaceless context with Mesa's software renderer: screen 1 without bookmarks keeps to its
 // texts, button, left sphere, ring and axes; a bookmark inside the split lights the right
-// sphere; the search map fills the central square only while it is on, also at speed 0; a bar
-// whose map index lies outside the bank is not drawn. Skips when no GL context can be had.
+// sphere, and with the strip shown the spheres' axes end above it; the search map fills the
+// central square only while it is on, also at speed 0; a bar whose map index lies outside the
+// bank is not drawn. Skips when no GL context can be had.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -16,9 +17,14 @@
 #include "calibration/ellipsoid_state.h"
 #include "app/mainloop_state.h"
 #include "render/frame/calibration_screens.h"
+#include "render/frame/calibration_screens_gl.h"
+#include "render/frame/frame_setup.h"
 #include "render/frame/gl_frame_fixture.h"
 #include "app/render_state.h"
 #include "render/frame/scene_info.h"
+#include "render/frame/strip_geometry.h"
+#include "scene_input/scene_input.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/model/colourmaps.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -121,6 +127,26 @@ TEST_F(CalibrationGlTest, BookmarkScreenWithoutBookmarksDrawsOnlyItsTextsButtonL
       cyan += std::hypot(p.x - 1.7, p.y) < 0.6 && with.at<cv::Vec3b>(py, px) == cv::Vec3b(255, 255, 0);
     }
   EXPECT_GT(cyan, 100) << "the bookmark's points in its colour";
+
+  // With the strip shown (its button), the spheres' axis lines end above it: they ran down into
+  // its traces.
+  const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
+                                                            app->builders.which_3d_show_2d_trace),
+                                       global_button_origin(kWidth, kHeight));
+  const cv::Point strip_button = pixel(rows[10].centre.x, rows[10].centre.y);
+  SceneMouse press;
+  press.x = strip_button.x;
+  press.y = strip_button.y;
+  press.buttons = kMouseLeft;
+  panel1_MouseDown(*app, press);
+  panel1_MouseUp(*app, press);
+  ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
+  const cv::Mat strip = frame();
+  const double top = strip_taken_areas(strip_frame(kWidth, kHeight), app->render.strip)[0].y1;
+  int green = 0;
+  for (int py = pixel(0, top).y; py < strip.rows; ++py)
+    for (int px = 0; px < strip.cols; ++px) green += strip.at<cv::Vec3b>(py, px) == cv::Vec3b(0, 255, 0);
+  EXPECT_EQ(green, 0) << "an axis line in the strip";
 }
 
 TEST_F(CalibrationGlTest, SearchMapFillsTheCentralSquareOnlyWhileOnAndFinishesAtSpeedZero) {
@@ -203,8 +229,10 @@ TEST_F(CalibrationGlTest, SphereScreensDrawTheSphereAndSideBoxesAndReadCountsOnl
   cv::Mat img = frame();
   cv::imwrite((test::test_output_folder() / "calibration_synth.png").string(), img);
   EXPECT_GT(lit_near(img, 0, 0, 0.55), 300);
-  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, 0.4)), cv::Vec3b(0, 0, 0)) << "the upper side box's left edge";
-  EXPECT_NE(img.at<cv::Vec3b>(pixel(0.7, -0.4)), cv::Vec3b(0, 0, 0)) << "the lower side box's left edge";
+  const SideBoxes boxes = drawn_side_boxes(*app, kWidth, kHeight);
+  EXPECT_GT(lit_near(img, boxes.upper.x0, (boxes.upper.y0 + boxes.upper.y1) / 2, 0.02), 0) << "the upper side box's left edge";
+  EXPECT_GT(lit_near(img, boxes.lower.x0, (boxes.lower.y0 + boxes.lower.y1) / 2, 0.02), 0) << "the lower side box's left edge";
+  EXPECT_EQ(lit_near(img, kSideBoxX, kYt0 - 0.01, 0.02), 0) << "nothing of the boxes at the view's top";
 
   // Several selections: a count beyond the array and a selection beyond the centre lists.
   e.which_3d_multi_mag_synth = true;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "render/frame/calibration_screens.h"
+#include "render/frame/frame_setup.h"
+#include "render/frame/scene_info.h"
 #include "render/frame/strip_geometry.h"
 
 namespace trevant {
@@ -180,7 +182,9 @@ TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNon
       {{1.5, 1.7}, false, {}},                  // above the upper box
       {{2.4, -0.8}, false, {}},
   };
-  const SideBoxes whole = calibration_side_boxes(std::nullopt);
+  // A view tall enough for the whole boxes (its top at 1.77: the bar's foot 0.05 above 1.6).
+  const SideBoxes whole = calibration_side_boxes(std::nullopt, 1.77);
+  ASSERT_EQ(whole.scale, 1.0);
   for (const auto& c : cases) {
     const auto got = side_box_centre(whole, c.p, before);
     ASSERT_EQ(got.has_value(), c.inside) << c.p.x << ", " << c.p.y;
@@ -198,7 +202,7 @@ TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNon
   EXPECT_NEAR(side_box_marker(whole, false, {0, 0, -5}).y, -0.8, 1e-12);
 
   // Shrunk above the strip, the lines still cross under the point the centre was taken from.
-  const SideBoxes small = calibration_side_boxes(kStripAreaTop);
+  const SideBoxes small = calibration_side_boxes(kStripAreaTop, 1.5);
   ASSERT_LT(small.scale, 1.0);
   for (const bool upper : {true, false}) {
     const Rect& box = small.box(upper);
@@ -212,6 +216,23 @@ TEST(SideBoxes, APointInABoxGivesTheCentreWhoseLinesCrossThereAndOutsideGivesNon
     }
   }
   EXPECT_FALSE(side_box_centre(small, {kSideBoxX, small.lower.y0 - 0.01}, before).has_value());
+}
+
+// The upper box reached above the view's top, through the global buttons' bar: both boxes lie
+// below the bar (with a gap) and above the shown strip or the view's foot, one above the other.
+TEST(SideBoxes, LieBelowTheGlobalButtonsBarAndAboveTheStripOrTheViewsFoot) {
+  const double odd = ((483 / 2) / 483.0) * 3;  // a view of 483 pixels: its top a little below 1.5
+  for (const double top : {1.5, odd})
+    for (const std::optional<double> strip : {std::optional<double>{}, std::optional<double>{kStripAreaTop},
+                                              std::optional<double>{-1.0}}) {
+      SCOPED_TRACE(std::to_string(top) + (strip ? " strip at " + std::to_string(*strip) : " no strip"));
+      const SideBoxes b = calibration_side_boxes(strip, top);
+      EXPECT_LE(b.upper.y1, top - kGlobalBarDepth - kRingAboveStrip + 1e-12);
+      EXPECT_GE(b.lower.y0, (strip ? *strip : -top) + kRingAboveStrip - 1e-12);
+      EXPECT_NEAR(b.upper.y0, b.lower.y1, 1e-12);
+      EXPECT_NEAR(b.upper.x1 - b.upper.x0, b.upper.y1 - b.upper.y0, 1e-12);  // square
+      EXPECT_NEAR(b.half(), (b.upper.x1 - b.upper.x0) / 2, 1e-12);
+    }
 }
 
 // The instructions ran off the view's right edge at 1366 x 768 (a view of 1111 x 483 pixels):
@@ -251,26 +272,32 @@ TEST(CalibrationTexts, WrappedInstructionsEndInsideTheViewAndKeepEveryWord) {
 
 // At 1366 x 768 (a view of 1111 x 483 pixels) the ellipsoid screen's lower lines ran over the
 // shown strip, and a refused step's spread figures ran under the view buttons.
+// With a larger font (0.33) the ellipsoid screen's last upper line wrapped down onto the view
+// buttons: a piece that would lie on them ends left of them.
 TEST(CalibrationTexts, LinesStayAboveTheShownStripAndClearOfTheViewButtons) {
-  const double xl0 = -((1111 / 2) / 483.0) * 3, yt0 = 1.5, font = 0.3, strip_top = -0.58;
+  const double xl0 = -((1111 / 2) / 483.0) * 3, strip_top = -0.58;
   const std::string spread =
       "Field strength spread: Calc primary mag offsets: before 0.0523 %, after 20.8 % (as loaded 0.0523 %), refused";
+  const struct {
+    double yt0, font;
+  } views[] = {{1.5, 0.3}, {((483 / 2) / 483.0) * 3, 0.3}, {((483 / 2) / 483.0) * 3, 0.33}, {1.5, 0.36}};
+  for (const auto& view : views)
   for (const CalibrationScreen screen : {CalibrationScreen::Bookmarks, CalibrationScreen::Ellipsoid}) {
-    SCOPED_TRACE(static_cast<int>(screen));
+    const double yt0 = view.yt0, font = view.font;
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen)) + " top " + std::to_string(yt0) + " font " + std::to_string(font));
     const ScreenTexts raw = calibration_instructions(screen);
-    const double size = font * raw.size_factor, glyph_height = 0.15 * size;
-    const std::vector<PlacedLine> lines = calibration_text_layout(raw, spread, xl0, yt0, font, strip_top);
+    const double size = font * raw.size_factor;
+    std::vector<Rect> buttons;
+    for (int b = 0; b < calibration_view_buttons(screen); ++b) buttons.push_back(calibration_view_button(yt0, b, true));
+    const std::vector<PlacedLine> lines = calibration_text_layout(raw, spread, xl0, yt0, font, strip_top, std::nullopt, buttons);
     std::string words;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const PlacedLine& l = lines[i];
       words += l.text + " ";
       EXPECT_GE(l.y, strip_top + kInstructionLineStep - 1e-9) << l.text;
-      const Rect text{l.x, l.y, l.x + 0.12 * size * static_cast<double>(l.text.size()), l.y + glyph_height};
-      for (int b = 0; b < calibration_view_buttons(screen); ++b) {
-        const Rect button = calibration_view_button(yt0, b, true);
-        const bool apart = text.x1 <= button.x0 || text.x0 >= button.x1 || text.y1 <= button.y0 || text.y0 >= button.y1;
-        EXPECT_TRUE(apart) << l.text << " over button " << b;
-      }
+      EXPECT_LE(placed_line_rect(l, size).x1, -xl0) << l.text;
+      for (std::size_t b = 0; b < buttons.size(); ++b)
+        EXPECT_FALSE(rects_meet(placed_line_rect(l, size), buttons[b])) << l.text << " over button " << b;
       for (std::size_t j = 0; j < i; ++j) EXPECT_GE(std::abs(lines[j].y - l.y), kInstructionLineStep - 1e-9) << l.text;
     }
     std::string words_in;
