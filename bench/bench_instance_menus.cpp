@@ -175,6 +175,7 @@ void BM_NoMenuMovementAgainstKeepingNothingInTurns(benchmark::State& state) {
   platform::CheckBox& spin = app.legacy_3d.opengl_autospin;
   double moving_ms[2] = {0, 0}, last_ms[2] = {0, 0};  // [0] keeping nothing, [1] keeping
   bool kept_first = true;
+  const int read_backs = app.render.scene_read_backs;
   const auto since = [](std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
   };
@@ -206,7 +207,7 @@ void BM_NoMenuMovementAgainstKeepingNothingInTurns(benchmark::State& state) {
   state.counters["keeping_over_nothing"] = ratio(moving_ms[1] + last_ms[1], moving_ms[0] + last_ms[0]);
   state.counters["moving_over_nothing"] = ratio(moving_ms[1], moving_ms[0]);
   state.counters["last_over_nothing"] = ratio(last_ms[1], last_ms[0]);
-  state.counters["read_backs_per_movement"] = static_cast<double>(app.render.scene_read_backs) / n;
+  state.counters["read_backs_per_movement"] = static_cast<double>(app.render.scene_read_backs - read_backs) / n;
 }
 BENCHMARK(BM_NoMenuMovementAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 
