@@ -339,7 +339,8 @@ TEST_P(SceneKeptPixelsTest, AWholeFrameReadsTheSceneBackOnlyWhenItChanged) {
 }
 
 // A movement draws whole frames one after another: a new instance's grow, its morph after the
-// release's build, "Line up", an instance turned by a drag, the whole scene auto-spinning. Each
+// release's build, "Line up", an instance turned by a drag, an instance's auto rotation, the whole
+// scene auto-spinning. Each
 // of its frames but the last keeps nothing (the next frame replaces the scene before a hover
 // could put it back; reading the window back costs a software frame about three quarters of its
 // time again); the last keeps the scene, so the first hover after the movement puts it back and
@@ -372,9 +373,15 @@ TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
     ASSERT_FALSE(morph_in_progress(*app));
   };
   const auto on_instance = [&](int k) { return px(viz(k).screen_x, viz(k).screen_y, kMouseLeft); };
+  const auto on_auto_rotate_row = [&] {
+    const MenuRow* r = menu_row("Auto rotate");
+    EXPECT_NE(r, nullptr);
+    return r ? at({r->box.cx - 0.1, r->box.cy}, kMouseLeft) : px(0, 0);
+  };
   struct Movement {
     const char* what;
     std::function<void()> happen;
+    std::function<void()> start = {};  // a click that starts the movement (its own frame keeps the scene)
   };
   const Movement movements[] = {
       {"the ball grown by a press on the add menu's row", [&] { panel1_MouseDown(*app, on_ball_line); }},
@@ -389,6 +396,16 @@ TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
          panel1_MouseDown(*app, m);
          for (int i = 1; i <= 6; ++i) panel1_MouseMove(*app, px(m.x + 8 * i, m.y + 3 * i, kMouseLeft));
          panel1_MouseUp(*app, px(m.x + 48, m.y + 18, kMouseLeft));
+       }},
+      {"the XYZ plot auto-rotated by its menu row for six passes of the main loop, then stopped by a click on the row",
+       [&] {
+         for (int i = 0; i < 6; ++i) advance_auto_motion(*app);
+         click(on_auto_rotate_row());
+         ASSERT_FALSE(viz(xyz).auto_rotate);
+       },
+       [&] {
+         click(on_auto_rotate_row());
+         ASSERT_TRUE(viz(xyz).auto_rotate);
        }},
       {"the whole scene auto-spun by its box for eight ticks, then the box cleared", [&] {
          app->render.opengl_autospin_y_tb.set_text("2");
@@ -407,6 +424,8 @@ TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
   for (const Movement& mv : movements) {
     SCOPED_TRACE(mv.what);
     const Render3dState& r = app->render;
+    if (mv.start) mv.start();
+    if (HasFatalFailure()) return;
     const int frames = host.frames, read_backs = r.scene_read_backs, over = r.overlay_frames_drawn;
     mv.happen();
     if (HasFatalFailure()) return;
