@@ -3,8 +3,9 @@
 // through the frame driver with the set-up layers: the largest menu (the XYZ plot's, two columns)
 // with a hovered, a held and a chosen row, the ball's with its side buttons, and the dead-reckoning
 // block of 40 supplied rows; and the XYZ plot's menu while the pointer moves from row to row.
-// Goal: at least 100 frames/s. The same whole frames keeping nothing, for what keeping costs; and
-// the frame with no menu whose scene moved since the kept pixels were taken.
+// Goal: at least 100 frames/s. The same whole frames keeping nothing, for what keeping costs; the
+// frame with no menu whose scene moved since the kept pixels were taken; and a movement's frames
+// (the scene auto-spun, then stopped).
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
@@ -21,11 +22,13 @@
 
 #include "app/app.h"
 #include "app/mainloop_state.h"
+#include "app/render_state.h"
 #include "platform/scripted_dialogs.h"
 #include "render/frame/fake_gl_host.h"
 #include "render/frame/frame_driver.h"
 #include "render/menus/instance_menus_gl.h"
 #include "support/egl_context.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
 
@@ -149,6 +152,64 @@ void BM_NoMenuAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(s
 BENCHMARK(BM_NoMenuAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_NoMenuSceneMovedAgainstKeepingNothingInTurns(benchmark::State& state) { in_turns(state, true); }
 BENCHMARK(BM_NoMenuSceneMovedAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A movement of the scene and the same movement keeping nothing, in turns: the whole scene
+// auto-spun by its box for `kSpinTicks` ticks of the frame timer (each tick turns the instance and
+// draws a frame that the next replaces), then the box cleared and the tick's frame that ends the
+// movement (the one frame that keeps the scene, for the hovers after it). `keeping_over_nothing`
+// is the whole movement's ratio; `moving_over_nothing` the frames before the last,
+// `last_over_nothing` the last frame's.
+void BM_NoMenuMovementAgainstKeepingNothingInTurns(benchmark::State& state) {
+  constexpr int kSpinTicks = 9;
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  test::EglContext gl(kWidth, kHeight);
+  if (!gl.ok()) {
+    state.SkipWithError(gl.error().c_str());
+    return;
+  }
+  Scene s(0);
+  s.frame();  // the first frame makes the text buffers
+  s.frame();
+  App& app = *s.app;
+  app.render.opengl_autospin_y_tb.set_text("2");
+  platform::CheckBox& spin = app.legacy_3d.opengl_autospin;
+  double moving_ms[2] = {0, 0}, last_ms[2] = {0, 0};  // [0] keeping nothing, [1] keeping
+  bool kept_first = true;
+  const int read_backs = app.render.scene_read_backs;
+  const auto since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  for (auto _ : state) {
+    for (const bool keep : {kept_first, !kept_first}) {
+      app.render.keep_pixels = keep;
+      const int frames = s.host.frames;
+      spin.set_checked(true);
+      auto t0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < kSpinTicks; ++i) call_3d_render_routine(app);
+      glFinish();
+      moving_ms[keep] += since(t0);
+      spin.set_checked(false);
+      t0 = std::chrono::steady_clock::now();
+      call_3d_render_routine(app);
+      glFinish();
+      last_ms[keep] += since(t0);
+      if (s.host.frames - frames != kSpinTicks + 1) {
+        state.SkipWithError("the movement drew another number of frames");
+        return;
+      }
+    }
+    kept_first = !kept_first;
+  }
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["keeping_ms"] = (moving_ms[1] + last_ms[1]) / n;
+  state.counters["nothing_ms"] = (moving_ms[0] + last_ms[0]) / n;
+  state.counters["keeping_over_nothing"] = ratio(moving_ms[1] + last_ms[1], moving_ms[0] + last_ms[0]);
+  state.counters["moving_over_nothing"] = ratio(moving_ms[1], moving_ms[0]);
+  state.counters["last_over_nothing"] = ratio(last_ms[1], last_ms[0]);
+  state.counters["read_backs_per_movement"] = static_cast<double>(app.render.scene_read_backs - read_backs) / n;
+}
+BENCHMARK(BM_NoMenuMovementAgainstKeepingNothingInTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trevant

@@ -112,6 +112,14 @@ struct KeptScene {
   bool valid = false;
 };
 
+// The keys of the scene the window shows (those of the last frame drawn, or of the kept pixels it
+// put back), whether or not that frame was kept.
+struct ShownSceneKeys {
+  std::uint64_t key = 0;
+  std::vector<std::uint64_t> instance_keys;
+  bool valid = false;
+};
+
 // The builders' data the frame reads. Until the builders exist these give empty spans; the
 // builders connect them to their pools.
 struct FramePools {
@@ -220,6 +228,11 @@ struct Render3dState : RenderTickCaches {
   // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
   bool overlay_change = false;
   KeptScene kept_scene, kept_panels;
+  ShownSceneKeys shown_scene;
+  // Set by a movement while it draws a frame that another frame of it follows before any mouse
+  // event could reuse its pixels (a paced animation's step but the last, a morph's step but the
+  // last, a pass of an instance's auto motion): that frame keeps nothing.
+  bool movement_goes_on = false;
   // The kept pixels go back by a framebuffer blit where the context has framebuffer objects; off,
   // by a textured quad as in a GL 2.1 context without them.
   bool kept_pixels_by_blit = true;

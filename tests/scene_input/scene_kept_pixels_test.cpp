@@ -33,6 +33,7 @@
 #include "support/skip_or_fail.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/model/instance_ops.h"
+#include "vis3d/model/legacy_3d_controls.h"
 #include "vis3d/model/lifecycle.h"
 #include "vis3d/model/vis_model_state.h"
 #include "vis3d/model/visualisation.h"
@@ -335,6 +336,110 @@ TEST_P(SceneKeptPixelsTest, AWholeFrameReadsTheSceneBackOnlyWhenItChanged) {
     EXPECT_GT(app->render.overlay_frames_drawn, over) << "the hover drew the whole scene";
     EXPECT_EQ(differing(pixels(), unkept_frame()), 0) << "the hover";
   }
+}
+
+// A movement draws whole frames one after another: a new instance's grow, its morph after the
+// release's build, "Line up", an instance turned by a drag, an instance's auto rotation, the whole
+// scene auto-spinning. Each
+// of its frames but the last keeps nothing (the next frame replaces the scene before a hover
+// could put it back; reading the window back costs a software frame about three quarters of its
+// time again); the last keeps the scene, so the first hover after the movement puts it back and
+// sets the pixels of the frame drawn with keeping off. The frame timer's tick draws no frame of
+// its own while a morph or the auto-spin goes on. (Every frame of a movement read the scene back.)
+TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
+  // Frames of 10 ms by the clock: a paced animation draws every step.
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app->display.clock = [this, start] { return start + std::chrono::milliseconds(10) * host.frames; };
+  const int xyz = make_from_add_menu(2, {-2.0, 0.6});
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  call_3d_render_routine(*app);  // the frame timer's first tick takes the boxes it polls
+  click(at({0.8, -0.6}, kMouseRight));
+  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
+  const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                            app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+  const RoundedBox ball_line = main_menu_line_box(menu, 3);  // "Ball"
+  const SceneMouse on_ball_line = at({ball_line.cx, ball_line.cy}, kMouseLeft);
+  panel1_MouseMove(*app, at({ball_line.cx, ball_line.cy}));
+  // The passes of the main loop while the morph goes on, each followed by a tick of the frame
+  // timer that must draw nothing.
+  int tick_frames = 0;
+  const auto morph = [&] {
+    for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) {
+      check_3d_transitions(*app);
+      const int frames = host.frames;
+      call_3d_render_routine(*app);
+      tick_frames += host.frames - frames;
+    }
+    ASSERT_FALSE(morph_in_progress(*app));
+  };
+  const auto on_instance = [&](int k) { return px(viz(k).screen_x, viz(k).screen_y, kMouseLeft); };
+  const auto on_auto_rotate_row = [&] {
+    const MenuRow* r = menu_row("Auto rotate");
+    EXPECT_NE(r, nullptr);
+    return r ? at({r->box.cx - 0.1, r->box.cy}, kMouseLeft) : px(0, 0);
+  };
+  struct Movement {
+    const char* what;
+    std::function<void()> happen;
+    std::function<void()> start = {};  // a click that starts the movement (its own frame keeps the scene)
+  };
+  const Movement movements[] = {
+      {"the ball grown by a press on the add menu's row", [&] { panel1_MouseDown(*app, on_ball_line); }},
+      {"the ball built by the release, then its morph", [&] {
+         panel1_MouseUp(*app, on_ball_line);
+         ASSERT_TRUE(morph_in_progress(*app)) << "no morph";
+         morph();
+       }},
+      {"\"Line up\" clicked on the engaged instance's menu", [&] { click_menu_row("Line up"); }},
+      {"the XYZ plot turned by a drag", [&] {
+         const SceneMouse m = on_instance(xyz);
+         panel1_MouseDown(*app, m);
+         for (int i = 1; i <= 6; ++i) panel1_MouseMove(*app, px(m.x + 8 * i, m.y + 3 * i, kMouseLeft));
+         panel1_MouseUp(*app, px(m.x + 48, m.y + 18, kMouseLeft));
+       }},
+      {"the XYZ plot auto-rotated by its menu row for six passes of the main loop, then stopped by a click on the row",
+       [&] {
+         for (int i = 0; i < 6; ++i) advance_auto_motion(*app);
+         click(on_auto_rotate_row());
+         ASSERT_FALSE(viz(xyz).auto_rotate);
+       },
+       [&] {
+         click(on_auto_rotate_row());
+         ASSERT_TRUE(viz(xyz).auto_rotate);
+       }},
+      {"the whole scene auto-spun by its box for eight ticks, then the box cleared", [&] {
+         app->render.opengl_autospin_y_tb.set_text("2");
+         app->legacy_3d.opengl_autospin.set_checked(true);
+         for (int i = 0; i < 8; ++i) {
+           const int frames = host.frames;
+           call_3d_render_routine(*app);
+           EXPECT_EQ(host.frames, frames + 1) << "a tick drew no frame, or more than one";
+         }
+         app->legacy_3d.opengl_autospin.set_checked(false);
+         call_3d_render_routine(*app);
+       }},
+  };
+  const ScenePt buttons[] = {global_button(3), global_button(5)};
+  int hovers = 0;
+  for (const Movement& mv : movements) {
+    SCOPED_TRACE(mv.what);
+    const Render3dState& r = app->render;
+    if (mv.start) mv.start();
+    if (HasFatalFailure()) return;
+    const int frames = host.frames, read_backs = r.scene_read_backs, over = r.overlay_frames_drawn;
+    mv.happen();
+    if (HasFatalFailure()) return;
+    const int whole = host.frames - frames - (r.overlay_frames_drawn - over);
+    EXPECT_GE(whole, 3) << "too few whole frames to tell";
+    EXPECT_EQ(r.scene_read_backs - read_backs, 1) << "of " << whole << " whole frames, read back";
+    EXPECT_EQ(differing(pixels(), unkept_frame()), 0) << "the movement's end";
+    const int over_before = r.overlay_frames_drawn, read_before = r.scene_read_backs;
+    panel1_MouseMove(*app, at(buttons[hovers++ % 2]));
+    EXPECT_EQ(r.overlay_frames_drawn, over_before + 1) << "the first hover drew the whole scene";
+    EXPECT_EQ(r.scene_read_backs, read_before);
+    EXPECT_EQ(differing(pixels(), unkept_frame()), 0) << "the first hover";
+  }
+  EXPECT_EQ(tick_frames, 0) << "frames the tick drew during the morph";
 }
 
 INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),

@@ -535,12 +535,16 @@ SceneKey scene_key(const App& app) {
   return key;
 }
 
-// The kept scene was drawn from `now`, but for the instance whose rebuild is announced.
-bool same_scene(const KeptScene& kept, const SceneKey& now, int building) {
-  if (kept.key != now.rest || kept.instance_keys.size() != now.instances.size()) return false;
+// A scene drawn from the keys `rest` and `instance_keys` is the one `now` draws, but for the
+// instance whose rebuild is announced.
+bool same_scene(std::uint64_t rest, const std::vector<std::uint64_t>& instance_keys, const SceneKey& now, int building) {
+  if (rest != now.rest || instance_keys.size() != now.instances.size()) return false;
   for (std::size_t k = 0; k < now.instances.size(); ++k)
-    if (kept.instance_keys[k] != now.instances[k] && static_cast<int>(k) != building) return false;
+    if (instance_keys[k] != now.instances[k] && static_cast<int>(k) != building) return false;
   return true;
+}
+bool same_scene(const KeptScene& kept, const SceneKey& now, int building) {
+  return same_scene(kept.key, kept.instance_keys, now, building);
 }
 
 // An object's bytes but for the ranges of some of its members (given by address and size), which
@@ -619,15 +623,28 @@ bool scene_can_be_kept(const App& app) {
          !sp.show_vedba_smoothed_hist_cb.checked();
 }
 
+// A frame of a movement that another of its frames follows before any hover could put its pixels
+// back: a paced animation's step or a morph's step but the last, a pass of an instance's auto
+// motion (those set `movement_goes_on` while they draw it), every frame while the whole scene
+// auto-spins, and each move of a drag while the button holds an instance (its release draws the
+// frame after). The frame that ends the movement is not one of them.
+bool another_frame_follows(const App& app) {
+  const Render3dState& r = app.render;
+  return r.movement_goes_on || app.legacy_3d.opengl_autospin.checked() ||
+         (r.scene.mouse_down_selected && r.mouse_move != 0);
+}
+
 // What a frame does with the kept pixels, the one place that decides it: a frame asked for by a
 // scene mouse event (`mouse_request`, and no whole frame owed besides) puts the scene's kept
 // pixels back while `key` is the one they were drawn with (the scene's key says what that covers),
-// and the panels' kept pixels too while `key_of_panels` is theirs; every other frame draws the
-// whole scene and keeps it anew, unless the kept scene and panels were drawn from these very keys
-// (a rebuilding instance's look included): they hold the pixels the frame draws, and reading the
-// window back would cost a whole frame about half its time again on the software renderer.
-// Nothing is kept where the scene cannot be (a calibration screen, the scrape view, the older
-// scene) or keeping is switched off.
+// and the panels' kept pixels too while `key_of_panels` is theirs. Every other frame draws the
+// whole scene; it keeps nothing where another frame of the same movement follows it (the kept
+// pixels would be replaced before a hover could use them, and reading the window back costs a
+// whole frame about three quarters of its time again on the software renderer), nor where the
+// kept scene and panels were drawn from these very keys (a rebuilding instance's look included:
+// they hold the pixels the frame draws); else it keeps the scene anew. Nothing is kept where the
+// scene cannot be (a calibration screen, the scrape view, the older scene) or keeping is switched
+// off.
 KeptSceneUse kept_pixels_use(const App& app, bool mouse_request, const SceneKey& key, std::uint64_t key_of_panels) {
   const Render3dState& r = app.render;
   if (!scene_can_be_kept(app)) return KeptSceneUse::None;
@@ -640,17 +657,20 @@ KeptSceneUse kept_pixels_use(const App& app, bool mouse_request, const SceneKey&
   if (mouse_request && !app.mainloop.opengl_state_change && r.big_loop != 0 && window_sized(kept) &&
       same_scene(kept, key, r.scene.building_sign_slot))
     return panels_kept ? KeptSceneUse::PutBackPanels : KeptSceneUse::PutBack;
+  if (another_frame_follows(app)) return KeptSceneUse::Unkept;
   if (window_sized(kept) && same_scene(kept, key, -1) && (panels_kept || !panels_can_be_kept(app)))
     return KeptSceneUse::Unkept;
   return KeptSceneUse::Take;
 }
 
-// The kept scene no longer shows what the scene's sources hold (but for an instance whose rebuild
-// is announced: the release draws it).
+// The window no longer shows what the scene's sources hold (but for an instance whose rebuild is
+// announced: the release draws it). Compared with the last frame drawn, not with the kept pixels:
+// a frame of a movement shows a scene it did not keep, and the tick must not draw it again.
 bool kept_scene_is_stale(const App& app) {
   const Render3dState& r = app.render;
-  if (!r.render3d || !r.kept_scene.valid || !scene_can_be_kept(app)) return false;
-  return !same_scene(r.kept_scene, scene_key(app), r.scene.building_sign_slot);
+  if (!r.render3d || !r.kept_scene.valid || !r.shown_scene.valid || !scene_can_be_kept(app)) return false;
+  const ShownSceneKeys& shown = r.shown_scene;
+  return !same_scene(shown.key, shown.instance_keys, scene_key(app), r.scene.building_sign_slot);
 }
 
 void clamp_instance_positions(App& app) {
@@ -841,6 +861,11 @@ bool call_opengl_create(App& app) {
     kept.instance_keys = key.instances;
   }
   if (use == KeptSceneUse::Take && kept.valid) ++r.scene_read_backs;
+  // What the window shows now: the kept pixels where they went back, else the scene drawn.
+  ShownSceneKeys& shown = r.shown_scene;
+  shown.valid = keep;
+  shown.key = put_back ? kept.key : key.rest;
+  shown.instance_keys = put_back ? kept.instance_keys : key.instances;
   if (!put_back_panels && retake && panels.valid) panels.key = key_of_panels;
   if (put_back) ++r.overlay_frames_drawn;
   if (put_back_panels) ++r.panels_frames_drawn;

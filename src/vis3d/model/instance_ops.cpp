@@ -190,7 +190,8 @@ void request_3d_frame(App& app) {
 namespace {
 
 // Plays an animation of `steps` steps paced by the clock (next_paced_step): `apply(i)` puts step
-// i in place and a frame shows it; the last step is always put in place and shown.
+// i in place and a frame shows it; the last step is always put in place and shown, and only its
+// frame keeps the scene's pixels (the hovers after the animation put them back).
 void play_paced(App& app, int steps, const std::function<void(int)>& apply) {
   const auto& clock = app.display.clock;
   const auto seconds = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); };
@@ -201,7 +202,9 @@ void play_paced(App& app, int steps, const std::function<void(int)>& apply) {
   for (int i = next_paced_step(steps, -1, 0, frame); i < steps;) {
     apply(i);
     const auto before = clock();
+    app.render.movement_goes_on = i + 1 < steps;
     request_3d_frame(app);
+    app.render.movement_goes_on = false;
     const auto after = clock();
     frame = seconds(after - before);
     i = next_paced_step(steps, i, seconds(after - start), frame);
@@ -528,7 +531,9 @@ void advance_auto_motion(App& app) {
       turn_instance(v, swing * (std::sin(phase + kWobbleStep) - std::sin(phase)), 0);
     }
   }
+  app.render.movement_goes_on = true;  // the next pass turns them again
   request_3d_frame(app);
+  app.render.movement_goes_on = false;
 }
 
 // The morphs of new builds: each instance that blends moves from its old picture towards the new
@@ -553,7 +558,11 @@ void check_3d_transitions(App& app) {
     if (v.transition_progress >= 100) finish_morph(app, k);
     moved = true;
   }
-  if (moved) request_3d_frame(app);
+  if (!moved) return;
+  // Only the frame of the morph's last step keeps the scene's pixels.
+  app.render.movement_goes_on = morph_in_progress(app);
+  request_3d_frame(app);
+  app.render.movement_goes_on = false;
 }
 
 // ---- switches ----
