@@ -1,8 +1,8 @@
 // The set-up layers of every frame, drawn with GL 1.1: the clear colour, viewport and projection
 // (`frame_set_up`), the drawn cursor (`cursor`), the backdrop's colour and pattern drawn last in
-// the scene on the pixels no other layer of it touched (`backdrop`), the marked-event statistics (`statistics_table`), and the bar and
-// row of global buttons with their help line (`global_buttons`); the 2-D strip's controls lie
-// between the last two.
+// the scene on the pixels no other layer of it touched (`backdrop`), the marked-event statistics
+// (`statistics_table`), and the bar and row of global buttons with their help line
+// (`global_buttons`); the 2-D strip's controls lie between the last two.
 // The rules they draw by are in frame_setup.h.
 #pragma once
 
