@@ -1,10 +1,12 @@
 // The backdrop lies behind everything the scene draws. Instances made from the add menu (an XYZ
-// plot, a 2-D histogram, a Full magnetometry view with its whole file loaded) and the 2-D strip
-// are drawn without a backdrop; then the backdrop's global button steps to the hexagons and the
-// mouse moves step their fade in (the pattern turning as it fades), then to the noise. At every
-// step, each pixel the frame without a backdrop drew in something other than its cleared colour
-// (instances, their tags and notices, the engaged instance's menu, the strip) is the same pixel in
-// the frame with the backdrop. In an EGL surfaceless context with Mesa's software renderer.
+// plot, a 2-D histogram, a 3-D histogram, a Full magnetometry view with its whole file loaded) and
+// the 2-D strip are drawn without a backdrop; then the backdrop's global button steps to the
+// hexagons, whose fade (the pattern turning as it fades in) each mouse move steps, then to the
+// noise. At every step, each pixel the scene drew in something other than the cleared colour
+// (axes, labels, points, bars, the strip's traces; translucent or not) is the same pixel as
+// without the backdrop; the panels over the scene (tags, notices, the menu) are left out, as they
+// let whatever lies beneath show through. The pattern at rest is the same frame after frame. In
+// an EGL surfaceless context with Mesa's software renderer.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -149,6 +151,13 @@ TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdrop
       EXPECT_EQ(covered(now), 0u) << "of " << drawn.size() << " pixels the scene drew, the backdrop changed";
     }
     EXPECT_FALSE(app->render.scene.which_3d_bkgd_enabled_first) << "the fade never ended";
+    // The pattern at rest is the same in every frame: a whole frame drawn afresh sets the pixels
+    // the last move left.
+    const std::vector<std::uint8_t> last = pixels();
+    app->render.keep_pixels = false;
+    request_3d_frame(*app);
+    app->render.keep_pixels = true;
+    EXPECT_EQ(pixels(), last) << "the pattern changed from one frame to the next";
   }
 }
 
