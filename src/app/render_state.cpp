@@ -17,9 +17,9 @@ const char* gl_failure_message(GlFailure f) {
 
 std::vector<RenderLayer> render_layer_order() {
   std::vector<RenderLayer> layers;
-  // The scene: its pixels are kept.
-  for (const char* name : {"frame_set_up", "strip_2d", "backdrop_and_cursor", "calibration_screens", "fft_scrape",
-                           "instance_drawing"})
+  // The scene: its pixels are kept. The backdrop comes last, on the pixels the others left.
+  for (const char* name : {"frame_set_up", "strip_2d", "cursor", "calibration_screens", "fft_scrape",
+                           "instance_drawing", "backdrop"})
     layers.push_back({name, {}, false});
   // The panels drawn over it: their pixels are kept too.
   for (const char* name : {"statistics_table", "strip_controls", "global_buttons", "help_designer_keyboard_panels"})

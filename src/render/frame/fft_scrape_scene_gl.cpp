@@ -11,6 +11,7 @@
 #include "render/frame/fft_scrape_scene.h"
 #include "render/frame/frame_inputs.h"
 #include "render/frame/frame_rules.h"
+#include "render/frame/frame_setup.h"
 #include "app/render_state.h"
 
 namespace trevant {
@@ -167,8 +168,12 @@ void fft_scrape_layer(const render_frame_inputs& in, RenderOutputs&) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
-  glDisable(GL_DEPTH_TEST);
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+  // Drawn whatever lies in front, and marking its pixels at a depth just short of the far plane:
+  // the instances drawn later still pass over it, the backdrop leaves it alone.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthRange(kSceneMarkDepth, kSceneMarkDepth);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   if (surface) {

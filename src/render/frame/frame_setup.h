@@ -35,6 +35,9 @@ inline constexpr double kOverlayZ = 30.0;
 inline constexpr double kBackdropZ = -20.0;
 inline constexpr double kBackgroundPatternZ = -10.0;
 inline constexpr double kCursorZ = 0.001;
+// The window depth a scene layer drawn without the depth test writes to mark its pixels: short of
+// the far plane (where only untouched pixels stay, for the backdrop), beyond any instance.
+inline constexpr double kSceneMarkDepth = 1.0 - 1.0 / 65536;
 // The 2-D strip's depth: -6 in the orthographic view, -(perspective_far - 2) / 2 (whole-number
 // division) in the perspective view.
 double strip_overlay_z(bool GLpersp, int perspective_far);

@@ -218,8 +218,11 @@ WidgetContext frame_widget_context(const render_frame_inputs& in, TextBuffers& b
 void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs&) {
   const SceneFrameState& s = scene_state(in);
   const Rgb text = frame_text_colour(s.which_3d_text_colour_switch);
+  // The hexagons and the noise clear as no pattern does: the backdrop layer paints their ground
+  // where the scene drew nothing, and what the scene blends, it blends over the same colour.
+  const bool pattern = s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2;
   if (in.app.vis3d.opengl_new_system_enable)
-    if (const auto c = frame_clear_colour(s.which_3d_bkgd_enabled, text, s.which_3d_bkgd_intensity))
+    if (const auto c = frame_clear_colour(pattern ? 0 : s.which_3d_bkgd_enabled, text, s.which_3d_bkgd_intensity))
       glClearColor(c->r, c->g, c->b, c->a);
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);
@@ -234,11 +237,38 @@ void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs&) {
   // The system cursor is blanked by the window while the drawn cursor is on.
 }
 
-void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
+void backdrop_layer(const render_frame_inputs& in, RenderOutputs&) {
   const SceneFrameState& s = scene_state(in);
+  const bool pattern = s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2;
+  const bool colour = in.app.vis3d.opengl_new_system_enable &&
+                      (s.which_3d_bkgd_col1 != 0 || s.which_3d_bkgd_col2 != 0 || s.which_3d_bkgd_col3 != 0);
+  if (!pattern && !colour) return;
+  const Rgb text = frame_text_colour(s.which_3d_text_colour_switch);
   LayerDrawingState drawing;
-  if (in.app.vis3d.opengl_new_system_enable &&
-      (s.which_3d_bkgd_col1 != 0 || s.which_3d_bkgd_col2 != 0 || s.which_3d_bkgd_col3 != 0)) {
+  // Drawn last in the scene, on the far plane, only where the depth test finds the cleared depth:
+  // the pixels no layer of the scene touched. What the scene drew, translucent or not, stays as
+  // it is drawn over the cleared colour, whatever the pattern's fade has turned.
+  glEnable(GL_DEPTH_TEST);
+  glDepthRange(1.0, 1.0);
+  glDepthFunc(GL_EQUAL);
+  glDepthMask(GL_FALSE);
+  const auto quad = [](double z) {
+    glVertex3d(-10, -5, z);
+    glVertex3d(10, -5, z);
+    glVertex3d(10, 5, z);
+    glVertex3d(-10, 5, z);
+  };
+  // The pattern's ground, in the colour the set-up clears to without a pattern.
+  if (pattern)
+    if (const auto c = frame_clear_colour(s.which_3d_bkgd_enabled, text, s.which_3d_bkgd_intensity)) {
+      glDisable(GL_BLEND);
+      glColor4f(c->r, c->g, c->b, c->a);
+      glBegin(GL_QUADS);
+      quad(kBackdropZ);
+      glEnd();
+      glEnable(GL_BLEND);
+    }
+  if (colour) {
     const float g = s.which_3d_bkgd_grad;
     glBegin(GL_QUADS);
     glColor3f(s.which_3d_bkgd_col1, s.which_3d_bkgd_col2, s.which_3d_bkgd_col3);
@@ -249,10 +279,8 @@ void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
     glVertex3d(-10, 1.5, kBackdropZ);
     glEnd();
   }
-  // The background pattern, in the scene behind everything drawn nearer (the strip, the
-  // instances and all the panels over the scene), with wide lines.
-  if (s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2) {
-    const Rgb text = frame_text_colour(s.which_3d_text_colour_switch);
+  // The background pattern over the colour, with wide lines.
+  if (pattern) {
     glLineWidth(5.0f);
     if (s.which_3d_bkgd_enabled == 1)
       draw_hexagons(in, s, text);
@@ -260,7 +288,16 @@ void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
       draw_noise(s, text);
     glLineWidth(1.0f);
   }
-  if (s.show_3d_cursor && s.opengl_window_enter) draw_cursor(s, in.opengl_3d_width_val, in.opengl_3d_height_val);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDepthRange(0.0, 1.0);
+}
+
+void cursor_layer(const render_frame_inputs& in, RenderOutputs&) {
+  const SceneFrameState& s = scene_state(in);
+  if (!s.show_3d_cursor || !s.opengl_window_enter) return;
+  LayerDrawingState drawing;
+  draw_cursor(s, in.opengl_3d_width_val, in.opengl_3d_height_val);
 }
 
 void statistics_table_layer(const render_frame_inputs& in, RenderOutputs& out) {
@@ -333,7 +370,8 @@ void install_scene_frame(App& app) {
   for (RenderLayer& layer : app.render.render_layers) {
     if (layer.draw) continue;
     if (layer.name == "frame_set_up") layer.draw = frame_set_up_layer;
-    if (layer.name == "backdrop_and_cursor") layer.draw = backdrop_and_cursor_layer;
+    if (layer.name == "backdrop") layer.draw = backdrop_layer;
+    if (layer.name == "cursor") layer.draw = cursor_layer;
     if (layer.name == "statistics_table") layer.draw = statistics_table_layer;
     if (layer.name == "global_buttons") layer.draw = global_buttons_layer;
   }

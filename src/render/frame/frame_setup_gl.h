@@ -1,7 +1,8 @@
 // The set-up layers of every frame, drawn with GL 1.1: the clear colour, viewport and projection
-// (`frame_set_up`), the backdrop and the drawn cursor (`backdrop_and_cursor`), the marked-event
-// statistics (`statistics_table`), and the bar and row of global buttons with their help line and
-// the background pattern (`global_buttons`); the 2-D strip's controls lie between the last two.
+// (`frame_set_up`), the drawn cursor (`cursor`), the backdrop's colour and pattern drawn last in
+// the scene on the pixels no other layer of it touched (`backdrop`), the marked-event statistics
+// (`statistics_table`), and the bar and row of global buttons with their help line
+// (`global_buttons`); the 2-D strip's controls lie between the last two.
 // The rules they draw by are in frame_setup.h.
 #pragma once
 
@@ -13,7 +14,8 @@ namespace trevant {
 class App;
 
 void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs& out);
-void backdrop_and_cursor_layer(const render_frame_inputs& in, RenderOutputs& out);
+void backdrop_layer(const render_frame_inputs& in, RenderOutputs& out);
+void cursor_layer(const render_frame_inputs& in, RenderOutputs& out);
 void statistics_table_layer(const render_frame_inputs& in, RenderOutputs& out);
 void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out);
 
