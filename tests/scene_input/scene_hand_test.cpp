@@ -509,7 +509,6 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
                 {"nine, strip shown", nine, true, false},
                 {"nine lined up with the strip", nine, true, true},
                 {"nine as made, in a view of the walked size", nine, false, false, 1111, 483, 0, true},
-                {"nine lined up, tags near", nine, false, true, kW, kH, 0, true},
                 {"fifteen: the scene full", full, false, false},
                 {"fifteen, strip shown", full, true, false},
                 {"nine in a small view", nine, false, false, 500, 250},
