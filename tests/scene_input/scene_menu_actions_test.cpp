@@ -310,7 +310,7 @@ TEST_F(SceneMenuTest, ANewInstanceGrowsWhereNothingElseIsDrawn) {
     for (const Made& m : c.made) ASSERT_TRUE(create_at(m.type, m.x, m.y));
     const int k = app->vis3d.myVizCreated - 1;
     Visualisation grown = viz(k);
-    grown.scale = static_cast<float>(kGrowEnd);
+    grown.scale = grow_scales().back();  // the size its growth ends at
     const Rect r = instance_area(grown);
     for (int j = 0; j < k; ++j) EXPECT_FALSE(rects_meet(r, instance_area(viz(j)))) << "on instance " << j;
     const std::vector<Rect> furniture = scene_furniture_areas(*app, kW, kH);
