@@ -491,7 +491,10 @@ TEST_F(SceneHandTest, LinedUpNameTagsKeepClearOfTheStripAndOfEachOther) {
 // With "Full magnetometry" added to a crowded scene two name tags lay one over the other: a tag with
 // no clear place beside its instance stayed where it was, on the tag placed before it. A table of
 // crowded scenes (nine instances, the strip shown or not, lined up or not; a scene too full for
-// every instance): no tag lies on another, on a notice or on the strip.
+// every instance): no tag lies on another, on a notice or on the strip. Where the scene has room
+// (`near`), each tag also lies near its instance (tags stood 200-300 pixels away, kept clear of
+// every other instance's whole area) and on no other instance's axis names; and no tag moves
+// while the mouse passes over the instances, the menu and the backdrop.
 TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
   const std::vector<int> nine{1, 2, 3, 4, 5, 7, 8, 10, kFullMagType};
   const std::vector<int> full{2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, kFullMagType};
@@ -501,9 +504,11 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
     bool strip, line_up;
     int width = kW, height = kH;  // "GL width (pixels)" and "GL height (pixels)"
     int grow_first = 0;           // wheel notches over the first instance, made larger
+    bool near = false;            // room for every tag near its instance
   } scenes[] = {{"nine as made", nine, false, false},
                 {"nine, strip shown", nine, true, false},
                 {"nine lined up with the strip", nine, true, true},
+                {"nine as made, in a view of the walked size", nine, false, false, 1111, 483, 0, true},
                 {"fifteen: the scene full", full, false, false},
                 {"fifteen, strip shown", full, true, false},
                 {"nine in a small view", nine, false, false, 500, 250},
@@ -556,6 +561,33 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
       for (const Rect& f : fixed) EXPECT_FALSE(meets(r, f)) << i;
       for (int j = 0; j < i; ++j)
         EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
+      if (!sc.near) continue;
+      // Near its instance: within twice the reach of its usual place, the bar's lowering aside.
+      const ScenePt usual = name_tag_centre(viz(i));
+      const ScenePt at = tags[static_cast<std::size_t>(i)];
+      EXPECT_LE(std::abs(at.x - usual.x), 2 * kNameTagReach + 1e-9) << i;
+      EXPECT_LE(std::abs(at.y - usual.y), 2 * kNameTagReach + kGlobalBarDepth) << i;
+      for (int j = 0; j < n; ++j) {
+        if (j == i) continue;
+        for (const Rect& l : axis_label_areas(viz(j))) EXPECT_FALSE(meets(r, l)) << i << " on the axis names of " << j;
+      }
+    }
+    if (!sc.near) continue;
+    // The mouse over each instance, rows of the engaged menu and the backdrop: no tag moves.
+    std::vector<SceneMouse> hovers{px(5, sc.height - 5), px(sc.width / 2, sc.height / 2)};
+    const auto pixel = [&](ScenePt p) {
+      return px(static_cast<int>(std::lround(p.x * sc.height / 3.0 + sc.width / 2.0)),
+                static_cast<int>(std::lround(sc.height / 2.0 - p.y * sc.height / 3.0)));
+    };
+    for (int i = 0; i < n; ++i) hovers.push_back(pixel({viz(i).pos_x, viz(i).pos_y}));
+    const std::vector<MenuRow> rows = engaged_menu_rows(*app, scene_half_width(sc.width, sc.height));
+    for (std::size_t r = 0; r < rows.size(); r += 7) hovers.push_back(pixel({rows[r].box.cx, rows[r].box.cy}));
+    for (const SceneMouse& h : hovers) {
+      panel1_MouseMove(*app, h);
+      const std::vector<ScenePt> now = drawn_name_tag_places(*app, sc.width, sc.height);
+      ASSERT_EQ(now.size(), tags.size());
+      for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_TRUE(now[i].x == tags[i].x && now[i].y == tags[i].y) << "tag " << i << " moved with the mouse at " << h.x << ", " << h.y;
     }
   }
 }

@@ -220,7 +220,7 @@ TEST_F(SceneInputTest, AnInstanceMadeNearAnEdgeGrowsWhollyInsideTheSceneAndOneWi
     if (std::isinf(c.want_y)) {  // the top of its tag at the bar's foot
       Visualisation grown = v;
       grown.pos_x = grown.pos_y = 0;
-      grown.scale = static_cast<float>(kGrowEnd);
+      grown.scale = grow_scales().back();  // the size its growth ends at
       want_y = 1.5 - kGlobalBarDepth - name_tag_rect(before, grown, name_tag_centre(grown)).y1;
     }
     EXPECT_NEAR(v.pos_y, want_y, 0.005);

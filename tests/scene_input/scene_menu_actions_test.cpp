@@ -310,7 +310,7 @@ TEST_F(SceneMenuTest, ANewInstanceGrowsWhereNothingElseIsDrawn) {
     for (const Made& m : c.made) ASSERT_TRUE(create_at(m.type, m.x, m.y));
     const int k = app->vis3d.myVizCreated - 1;
     Visualisation grown = viz(k);
-    grown.scale = static_cast<float>(kGrowEnd);
+    grown.scale = grow_scales().back();  // the size its growth ends at
     const Rect r = instance_area(grown);
     for (int j = 0; j < k; ++j) EXPECT_FALSE(rects_meet(r, instance_area(viz(j)))) << "on instance " << j;
     const std::vector<Rect> furniture = scene_furniture_areas(*app, kW, kH);
@@ -453,6 +453,49 @@ TEST_F(SceneMenuTest, InCrowdedScenesNoInstanceCoversTheMenuTheNoticesTheStripOr
     }
     if (c.line_up) {
       EXPECT_FALSE(said_full());  // the line-up's small instances always find room
+      // A scene said full before: the line-up made room, so the line no longer says so.
+      if (c.full) {
+        EXPECT_EQ(dialogs.status_lines, std::vector<std::string>{""});
+      }
+    }
+  }
+}
+
+// "The 3-D scene is full" was said at the second instance with room beside the first (the place
+// was sought for a larger instance than the one grown), and stayed on the status line for the
+// session. A table of scenes made from the add menu and the menu's rows: the line says the scene
+// is full exactly after a placing that found no clear place, and is cleared by the next placing
+// that finds one.
+TEST_F(SceneMenuTest, TheSceneIsSaidFullOnlyWhileItIsAndTheLineIsClearedOnceRoomIsFound) {
+  struct Step {
+    const char* what;
+    int type;      // made from the add menu opened at `at`; 0: the menu row `row` clicked
+    ScenePt at;
+    const char* row;
+    bool full;     // the status line says the scene is full after the step
+  };
+  const Step steps[] = {
+      {"an X-Y plot at the left", 1, {-1.5, 0.0}, nullptr, false},
+      {"an XYZ plot beside it, room left between it and its menu", 2, {0.0, 0.3}, nullptr, false},
+      {"a copy: no clear place left", 0, {}, "Copy instance", true},
+      {"another copy", 0, {}, "Copy instance", true},
+      {"lined up: room made", 0, {}, "Line up", false},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    const int before = app->vis3d.myVizCreated;
+    if (st.type != 0) {
+      make_from_add_menu(st.type, st.at);
+      ASSERT_EQ(app->vis3d.myVizCreated, before + 1);
+    } else {
+      click_menu_row(st.row);
+    }
+    const bool says_full = !dialogs.status_lines.empty() && dialogs.status_lines.back() == kSceneFull;
+    EXPECT_EQ(says_full, st.full);
+    if (!st.full) {
+      // Nothing overlaps while the line does not say the scene is full.
+      for (int i = 0; i < app->vis3d.myVizCreated; ++i)
+        for (int j = 0; j < i; ++j) EXPECT_FALSE(rects_meet(instance_area(viz(i)), instance_area(viz(j)))) << i << " on " << j;
     }
   }
 }

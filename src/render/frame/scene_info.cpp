@@ -609,6 +609,15 @@ Rect instance_area(const Visualisation& v) {
   return {std::min(drawn.x0, bar.x0), std::min(drawn.y0, bar.y0), std::max(drawn.x1, bar.x1), std::max(drawn.y1, bar.y1)};
 }
 
+std::array<Rect, 2> axis_label_areas(const Visualisation& v) {
+  const double s = v.scale;
+  // The vertical axis's name just above its end, the horizontal one's right of its end, the
+  // dot plots' longest names (the labels sit 1.08 of the scale out, in the label font).
+  return {Rect{v.pos_x - s, v.pos_y + s, v.pos_x + s, v.pos_y + kAxisLabelOut * s + kAxisLabelHeight},
+          Rect{v.pos_x + s, v.pos_y - kAxisLabelHeight, v.pos_x + kAxisLabelOut * s + kAxisLabelWidth,
+               v.pos_y + kAxisLabelHeight}};
+}
+
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w, double top) {
   constexpr double kGap = 0.02;
@@ -616,6 +625,7 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
   const Rect view{-half_w, -top, half_w, top - kGlobalBarDepth};
   std::vector<ScenePt> out(created.size());
   std::vector<Rect> placed;
+  const auto shown = [&](std::size_t j) { return created[j].created && !created[j].hidden; };
   for (std::size_t i = 0; i < created.size(); ++i) {
     const Visualisation& v = created[i];
     const int n = static_cast<int>(i);
@@ -623,34 +633,56 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
     // Lowered as far as it reaches up into the bar.
     if (const double over = name_tag_rect(n, v, p).y1 - view.y1; over > 0) p.y -= over;
     out[i] = p;
-    if (!v.created || v.hidden || !v.show_hide_label) continue;
-    std::vector<Rect> obstacles(keep_clear.begin(), keep_clear.end());
-    for (std::size_t j = 0; j < created.size(); ++j)
-      if (j != i && created[j].created && !created[j].hidden) obstacles.push_back(instance_area(created[j]));
-    obstacles.insert(obstacles.end(), placed.begin(), placed.end());
+    if (!shown(i) || !v.show_hide_label) continue;
+    // What a tag is never put on: the notices, the menu, the strip (keep_clear) and the tags placed
+    // before it; what it keeps off while it can: the other instances with their axes' names.
+    std::vector<Rect> fixed(keep_clear.begin(), keep_clear.end());
+    fixed.insert(fixed.end(), placed.begin(), placed.end());
+    std::vector<Rect> instances;
+    for (std::size_t j = 0; j < created.size(); ++j) {
+      if (j == i || !shown(j)) continue;
+      instances.push_back(instance_area(created[j]));
+      for (const Rect& l : axis_label_areas(created[j])) instances.push_back(l);
+    }
     const Rect own = instance_area(v);
     // Lowered below the global buttons' bar, the tag may lie on its own instance's labels.
     const bool lowered = p.y < v.pos_y + 0.15 + v.scale + v.label_height - 1e-9;
     const Rect here = name_tag_rect(n, v, p);
-    const bool inside = here.x0 >= view.x0 && here.x1 <= view.x1 && here.y0 >= view.y0 && here.y1 <= view.y1;
-    const bool clear_here = inside && !(lowered && rects_meet(here, own)) &&
-                            std::none_of(obstacles.begin(), obstacles.end(), [&](const Rect& o) { return rects_meet(here, o); });
+    const auto inside = [&](const Rect& r) { return r.x0 >= view.x0 && r.x1 <= view.x1 && r.y0 >= view.y0 && r.y1 <= view.y1; };
+    const auto on_any = [](const Rect& r, std::span<const Rect> rs) {
+      return std::any_of(rs.begin(), rs.end(), [&](const Rect& o) { return rects_meet(r, o); });
+    };
+    const bool clear_here = inside(here) && !(lowered && rects_meet(here, own)) && !on_any(here, fixed) && !on_any(here, instances);
     if (!clear_here) {
       // Beside, above or below whatever it lay on (or nearest the view where it reached out of it),
-      // never on its own instance, wholly in the view below the global buttons' bar.
-      obstacles.push_back(own);
+      // never on its own instance, wholly in the view below the global buttons' bar, and near its
+      // instance: within kNameTagReach of its usual place, else within twice that. With no clear
+      // place there, on as little of the other instances as may be within kNameTagReach. Only
+      // where even that would lie on a notice, the menu, the strip or another tag does it go
+      // further.
       const Rect extent = name_tag_rect(n, v, {0, 0});
-      if (const auto c = nearest_clear_place(p, extent, obstacles, view, kGap)) {
+      const auto near = [&](double reach) {
+        return Rect{std::max(view.x0, p.x + extent.x0 - reach), std::max(view.y0, p.y + extent.y0 - reach),
+                    std::min(view.x1, p.x + extent.x1 + reach), std::min(view.y1, p.y + extent.y1 + reach)};
+      };
+      std::vector<Rect> obstacles = fixed;
+      obstacles.insert(obstacles.end(), instances.begin(), instances.end());
+      obstacles.push_back(own);
+      std::vector<Rect> cover(instances);
+      cover.push_back(own);
+      const auto at_rect = [&](ScenePt c) { return name_tag_rect(n, v, c); };
+      const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && !on_any(at_rect(c), fixed); };
+      if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kGap)) {
         out[i] = *c;
+      } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kGap)) {
+        out[i] = *c2;
+      } else if (const ScenePt a = least_covering_place(p, extent, fixed, cover, near(kNameTagReach), kGap); sound(a)) {
+        out[i] = a;
+      } else if (const auto far = nearest_clear_place(p, extent, obstacles, view, kGap)) {
+        out[i] = *far;
       } else {
         // No clear place: never on another tag or a notice, and on as little of the instances as
-        // may be, below the global buttons' bar. A tag left where it was lay on the tag before it.
-        std::vector<Rect> fixed(keep_clear.begin(), keep_clear.end());
-        fixed.insert(fixed.end(), placed.begin(), placed.end());
-        const std::vector<Rect> instances(obstacles.begin() + static_cast<std::ptrdiff_t>(keep_clear.size()),
-                                          obstacles.end() - static_cast<std::ptrdiff_t>(placed.size()) - 1);
-        std::vector<Rect> cover(instances);
-        cover.push_back(own);
+        // may be, below the global buttons' bar.
         out[i] = least_covering_place(p, extent, fixed, cover, view, kGap);
       }
     }

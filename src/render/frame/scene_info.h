@@ -167,15 +167,25 @@ Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
 // The area an instance is drawn in, its axes' labels included: its scale about its centre (the
 // start and stop times below it included where they are written), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
+// Where the names of an instance's axes are drawn, beyond its instance_area: the vertical axis's
+// name above its top, the horizontal axis's name right of its end.
+inline constexpr double kAxisLabelOut = 1.08, kAxisLabelHeight = 0.05, kAxisLabelWidth = 0.3;
+std::array<Rect, 2> axis_label_areas(const Visualisation& v);
+// How far a tag is put from its usual place (name_tag_centre) while room allows (twice that at most
+// while it finds a clear place).
+inline constexpr double kNameTagReach = 0.45;
 // Where the tags of the shown, labelled instances among `created` are drawn (indexed as
 // `created`; unlabelled or hidden ones keep name_tag_centre). A tag stays at name_tag_centre
-// unless it lies on one of `keep_clear` (the notices), on another shown instance or on a tag
-// placed before it, or reaches out of the view (half width `half_w`, top edge at `top`) or up
-// into the global buttons' bar (a view of odd height has its top below 1.5: the tag is first
-// lowered by as much); then it takes the nearest clear place beside, above or below what it lay
-// on, wholly in the view below the bar and, away from its own height or when lowered below the
-// bar, not on its own instance. With no clear place it takes the one that covers least of the
-// instances, never another tag or a notice, in the view below the bar.
+// unless it lies on one of `keep_clear` (the notices, the menu, the strip), on another shown
+// instance or its axes' names, on a tag placed before it, or reaches out of the view (half width
+// `half_w`, top edge at `top`) or up into the global buttons' bar (a view of odd height has its
+// top below 1.5: the tag is first lowered by as much); then it takes the nearest clear place
+// within kNameTagReach of there (else within twice that), wholly in the view below the bar and, away from its own height
+// or when lowered below the bar, not on its own instance. With none it takes the place there
+// that covers least of the instances; only where that would lie on a tag or on `keep_clear`
+// does it look further: the nearest clear place in the view, else the one that covers least of
+// the instances, never another tag or a notice. The places depend on the instances, the
+// notices, the menu and the strip alone: never on the mouse.
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w, double top);
 

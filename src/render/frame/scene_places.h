@@ -45,5 +45,8 @@ std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt w
 inline constexpr const char* kSceneFull =
     "The 3-D scene is full: an instance was put where it covers least of the others. Hide, delete or "
     "line up instances to make room.";
+// After a placing: says kSceneFull on the status line when `full`; otherwise clears the line
+// where it still says so, as the scene had room after all.
+void say_whether_scene_full(App& app, bool full);
 
 }  // namespace trevant

@@ -291,15 +291,15 @@ bool create_new_visualisation(App& app, const CreationRequest& rq) {
   m.which_3d_engaged = n;
   // Nearest the click where it lies on nothing else drawn at its grown size: clear of the other
   // instances, the notices, the strip and its own menu (in a full scene on as little of the other
-  // instances as can be, said on the status line).
-  const InstancePlace place = place_for_instance(app, k, {v.pos_x, v.pos_y}, kGrowEnd);
+  // instances as can be, said on the status line), placed at the size its growth ends at.
+  const std::vector<float> scales = grow_scales();
+  const InstancePlace place = place_for_instance(app, k, {v.pos_x, v.pos_y}, scales.back());
   v.pos_x = place.at.x;
   v.pos_y = place.at.y;
   place_on_screen(v, cx.scene_width, cx.scene_height);
-  if (!place.clear) app.dialogs.status(kSceneFull);
+  say_whether_scene_full(app, !place.clear);
   // Grow into place.
   app.render.scene.opengl_window_enter = false;  // the one flag the drawn cursor reads
-  const std::vector<float> scales = grow_scales();
   play_paced(app, static_cast<int>(scales.size()), [&](int i) { v.scale = scales[static_cast<std::size_t>(i)]; });
   app.render.scene.opengl_window_enter = true;
   clear_instance_pools(app, k);
@@ -383,7 +383,7 @@ bool which_3d_copy_instance(App& app, int visual_val) {
   const InstancePlace place = place_for_instance(app, to, {copy.pos_x, copy.pos_y}, copy.scale);
   copy.pos_x = place.at.x;
   copy.pos_y = place.at.y;
-  if (!place.clear) app.dialogs.status(kSceneFull);
+  say_whether_scene_full(app, !place.clear);
   place_on_screen(copy, w, h);
   request_3d_frame(app);
   return true;
@@ -462,7 +462,7 @@ void which_3d_clear_the_board(App& app) {
     }
   });
   calculate_xy_object_position(app);
-  if (full) app.dialogs.status(kSceneFull);
+  say_whether_scene_full(app, full);
 }
 
 bool morph_in_progress(const App& app) {
