@@ -50,11 +50,23 @@ class Dialogs {
   // The tray icon's balloon message.
   virtual void tray_balloon(const std::string& title, const std::string& text) = 0;
   // The line along the bottom of the main window: what the last step did (nothing shown where there
-  // is no main window).
-  virtual void status(const std::string& line) { (void)line; }
+  // is no main window). The line said last is remembered, so a message that ceases to be true is
+  // taken back only while the line still says it.
+  void status(const std::string& line) {
+    status_line_ = line;
+    show_status(line);
+  }
+  const std::string& status_line() const { return status_line_; }
   // Hands a web address to the user's default browser (never through a shell); false when no
   // browser took it.
   virtual bool open_url(const std::string& url) = 0;
+
+ protected:
+  // Shows the status line (nothing shown where there is no main window).
+  virtual void show_status(const std::string& line) { (void)line; }
+
+ private:
+  std::string status_line_;
 };
 
 }  // namespace trevant::platform

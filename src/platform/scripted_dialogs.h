@@ -28,7 +28,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<Colour> choose_colour(Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
   bool open_url(const std::string& url) override;
-  void status(const std::string& line) override { status_lines.push_back(line); }
+  void show_status(const std::string& line) override { status_lines.push_back(line); }
 
   // Answers, taken in order.
   std::deque<bool> yes_no_answers;

@@ -40,7 +40,7 @@ class QtDialogs : public platform::Dialogs, public platform::FilterChoosingDialo
   std::optional<platform::Colour> choose_colour(platform::Colour initial) override;
   void tray_balloon(const std::string& title, const std::string& text) override;
   bool open_url(const std::string& url) override;
-  void status(const std::string& line) override {
+  void show_status(const std::string& line) override {
     if (status_line_) status_line_(line);
   }
   // Hides the tray icon (when leaving the program).
