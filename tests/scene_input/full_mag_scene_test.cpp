@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "render/frame/strip_geometry.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_card.h"
 #include "scene_input/scene_fixture.h"
 #include "scene_input/scene_input.h"
 #include "support/sector_builder.h"
@@ -46,22 +48,9 @@ class FullMagSceneTest : public test::SceneFixture {
   void SetUp() override {
     SceneFixture::SetUp();
     // A card of 12 sectors of 54 samples.
-    std::string bytes(1024, '\0');
-    for (int s = 0; s < 12; ++s) {
-      test::SectorBuilder b(test::SectorLayout::SWx);
-      for (int j = 0; j < 54; ++j) b.sample(j).mag = {static_cast<std::int16_t>(100 * s), 0, 550};
-      const auto sec = b.bytes();
-      bytes.append(reinterpret_cast<const char*>(sec.data()), sec.size());
-    }
-    CardFormat& f = app->io;
-    f.calc_pressure_mag_on_load = f.issue3b = true;
-    f.g_range_coeff = 1.0 / 256;
-    app->io.textBox2.set_text(dir.write("card.txt", bytes).string());
-    DataStore& st = app->store;
-    st.total_events = 12 * 54;
-    st.initial_events_per_file = 54;
-    st.target_events = st.events_per_file = 648;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * st.target_events));
+    test::load_card_as_split(*app, dir, 12, 54, [](int s, int) {
+      return std::array<std::int16_t, 3>{static_cast<std::int16_t>(100 * s), 0, 550};
+    });
     show_scene();
   }
   // The centre of the engaged menu's row whose text begins with `text`.

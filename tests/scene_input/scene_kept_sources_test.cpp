@@ -32,6 +32,7 @@
 #include "render/frame/strip_geometry.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
+#include "scene_input/scene_card.h"
 #include "scene_input/scene_fixture.h"
 #include "support/egl_context.h"
 #include "support/sector_builder.h"
@@ -63,24 +64,12 @@ class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithPa
     colourmap_generate_main_array(*app);
     // A card of 12 sectors of 54 samples, its magnetometer turning sector by sector, for Full
     // magnetometry's whole-file load; the split holds the card's events, its channels sines.
-    std::string bytes(1024, '\0');
-    for (int s = 0; s < kSectors; ++s) {
-      test::SectorBuilder b(test::SectorLayout::SWx);
-      for (int j = 0; j < kPerSector; ++j)
-        b.sample(j).mag = {static_cast<std::int16_t>(400 * std::cos(s * 0.5)), static_cast<std::int16_t>(400 * std::sin(s * 0.5)),
-                           static_cast<std::int16_t>(30 * j)};
-      const auto sec = b.bytes();
-      bytes.append(reinterpret_cast<const char*>(sec.data()), sec.size());
-    }
-    CardFormat& f = app->io;
-    f.calc_pressure_mag_on_load = f.issue3b = true;
-    f.g_range_coeff = 1.0 / 256;
-    app->io.textBox2.set_text(dir.write("card.txt", bytes).string());
+    test::load_card_as_split(*app, dir, kSectors, kPerSector, [](int s, int j) {
+      return std::array<std::int16_t, 3>{static_cast<std::int16_t>(400 * std::cos(s * 0.5)),
+                                        static_cast<std::int16_t>(400 * std::sin(s * 0.5)),
+                                        static_cast<std::int16_t>(30 * j)};
+    });
     DataStore& st = app->store;
-    st.total_events = kEvents;
-    st.initial_events_per_file = kPerSector;
-    st.target_events = st.events_per_file = kEvents;
-    st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * kEvents));
     app->mainloop.split_loaded_tb_value = 1;
     app->mainloop.Left_extreme_value = 0;
     app->mainloop.Right_extreme_value = static_cast<std::int32_t>(kEvents - 1);
