@@ -3,10 +3,14 @@
 // event of the card.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "app/app.h"
+#include "app/channels.h"
+#include "app/mainloop_state.h"
 #include "input/input_state.h"
 #include "support/sector_builder.h"
 #include "support/temp_dir.h"
@@ -35,6 +39,26 @@ void load_card_as_split(App& app, TempDir& dir, int sectors, int per_sector, Mag
   st.initial_events_per_file = per_sector;
   st.target_events = st.events_per_file = events;
   st.graph_data = ZeroedArray<std::int32_t>(static_cast<std::size_t>(kNumberOfChannels * events));
+}
+
+// The card of `kTurningSectors` sectors of `kTurningPerSector` samples whose magnetometer turns
+// sector by sector (for Full magnetometry's whole-file load), as the loaded split whose channels are
+// sines, the view over all of it.
+inline constexpr int kTurningSectors = 12, kTurningPerSector = 54;
+inline void load_turning_card_with_sine_channels(App& app, TempDir& dir) {
+  load_card_as_split(app, dir, kTurningSectors, kTurningPerSector, [](int s, int j) {
+    return std::array<std::int16_t, 3>{static_cast<std::int16_t>(400 * std::cos(s * 0.5)),
+                                       static_cast<std::int16_t>(400 * std::sin(s * 0.5)),
+                                       static_cast<std::int16_t>(30 * j)};
+  });
+  DataStore& st = app.store;
+  const std::int64_t events = st.target_events;
+  app.mainloop.split_loaded_tb_value = 1;
+  app.mainloop.Left_extreme_value = 0;
+  app.mainloop.Right_extreme_value = static_cast<std::int32_t>(events - 1);
+  for (std::int64_t i = 0; i < events; ++i)
+    for (int c = 0; c < CH_MARKED_EVENTS; ++c)
+      st.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
 }
 
 }  // namespace trevant::test

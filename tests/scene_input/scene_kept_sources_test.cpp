@@ -48,7 +48,7 @@ namespace trevant::scene_kept_sources_test {
 namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
-constexpr std::int64_t kSectors = 12, kPerSector = 54, kEvents = kSectors * kPerSector;
+constexpr std::int64_t kPerSector = test::kTurningPerSector;
 
 // The parameter: the kept pixels go back by a framebuffer blit (else by a textured quad).
 class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithParamInterface<bool> {
@@ -62,20 +62,7 @@ class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithPa
     install_instance_menus(*app);
     install_instance_drawing(*app);
     colourmap_generate_main_array(*app);
-    // A card of 12 sectors of 54 samples, its magnetometer turning sector by sector, for Full
-    // magnetometry's whole-file load; the split holds the card's events, its channels sines.
-    test::load_card_as_split(*app, dir, kSectors, kPerSector, [](int s, int j) {
-      return std::array<std::int16_t, 3>{static_cast<std::int16_t>(400 * std::cos(s * 0.5)),
-                                        static_cast<std::int16_t>(400 * std::sin(s * 0.5)),
-                                        static_cast<std::int16_t>(30 * j)};
-    });
-    DataStore& st = app->store;
-    app->mainloop.split_loaded_tb_value = 1;
-    app->mainloop.Left_extreme_value = 0;
-    app->mainloop.Right_extreme_value = static_cast<std::int32_t>(kEvents - 1);
-    for (std::int64_t i = 0; i < kEvents; ++i)
-      for (int c = 0; c < CH_MARKED_EVENTS; ++c)
-        st.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
+    test::load_turning_card_with_sine_channels(*app, dir);
     show_scene();
   }
   // The window's pixels as the last frame left them, rows from the bottom.
