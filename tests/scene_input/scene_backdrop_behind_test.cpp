@@ -21,6 +21,7 @@
 
 #include "render/frame/frame_driver.h"
 #include "render/frame/frame_setup.h"
+#include "render/frame/scene_info_gl.h"
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_card.h"
@@ -113,6 +114,15 @@ TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdrop
     for (std::size_t i = 0; i < now.size(); i += 3) n += off(now, i);
     return n;
   };
+  // The notices' areas (the data-tracking notice shows while the mouse is in the view), a pixel in
+  // from their edges.
+  std::vector<std::size_t> notices;
+  for (const Rect& r : drawn_notice_areas(*app, kW, kH)) {
+    const SceneMouse a = at({r.x0, r.y1}), b = at({r.x1, r.y0});
+    for (int y = a.y + 1; y < b.y - 1; ++y)
+      for (int x = a.x + 1; x < b.x - 1; ++x) notices.push_back(static_cast<std::size_t>(3 * ((kH - 1 - y) * kW + x)));
+  }
+  ASSERT_GT(notices.size(), 500u) << "no notice shown";
   for (const int mode : {1, 2}) {
     SCOPED_TRACE(mode == 1 ? "hexagons" : "noise");
     panel1_MouseMove(*app, at(global_button(4)));
@@ -125,6 +135,9 @@ TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdrop
       const std::vector<std::uint8_t> now = pixels();
       EXPECT_GT(off_clear(now), off_clear(bare) + 20000) << "no pattern drawn";
       EXPECT_EQ(covered(now), 0u) << "of " << drawn.size() << " pixels the scene drew, the backdrop changed";
+      std::size_t crossed = 0;
+      for (const std::size_t i : notices) crossed += now[i] != bare[i] || now[i + 1] != bare[i + 1] || now[i + 2] != bare[i + 2];
+      EXPECT_EQ(crossed, 0u) << "the pattern runs through the notices";
     }
     EXPECT_FALSE(app->render.scene.which_3d_bkgd_enabled_first) << "the fade never ended";
     // The pattern at rest is the same in every frame: a whole frame drawn afresh sets the pixels

@@ -375,6 +375,12 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);
       const double x0 = notices_origin(width, height).x;
+      // Over a patterned backdrop each notice lies on a panel of the plain ground, as the name
+      // tags do: the pattern's lines, in the text's colour, would run through its letters.
+      if (s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2) {
+        glColor3f(0, 0, 0);
+        for (const Rect& r : drawn_notice_areas(app, width, height)) quad_rect(r, kOverlayZ - 0.02);
+      }
       for (const Notice& n : scene_notices(notice_inputs(app))) {
         draw_notice_icon(notice_icon(x0, yt0, n.d), kOverlayZ);
         text_at(w, n.text(), x0 + kNoticeTextDx, yt0 - n.d - kNoticeBaselineDy, kOverlayZ, s.which_3d_font_size, w.text);
