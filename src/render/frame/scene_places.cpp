@@ -95,10 +95,9 @@ std::optional<ScenePt> clear_place_for_instance(const App& app, int k, ScenePt w
 void say_whether_scene_full(App& app, bool full) {
   if (full) {
     app.dialogs.status(kSceneFull);
-  } else if (app.vis3d.scene_full_said && app.dialogs.status_line() == kSceneFull) {
+  } else if (app.dialogs.status_line() == kSceneFull) {
     app.dialogs.status("");
   }
-  app.vis3d.scene_full_said = full;
 }
 
 }  // namespace trevant

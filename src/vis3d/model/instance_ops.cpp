@@ -189,6 +189,14 @@ void request_3d_frame(App& app) {
 
 namespace {
 
+// A frame of a movement: `more_follow` while another of its frames comes next, so that only the
+// movement's last frame keeps the scene's pixels (the hovers after it put them back).
+void request_movement_frame(App& app, bool more_follow) {
+  app.render.movement_goes_on = more_follow;
+  request_3d_frame(app);
+  app.render.movement_goes_on = false;
+}
+
 // Plays an animation of `steps` steps paced by the clock (next_paced_step): `apply(i)` puts step
 // i in place and a frame shows it; the last step is always put in place and shown, and only its
 // frame keeps the scene's pixels (the hovers after the animation put them back).
@@ -202,9 +210,7 @@ void play_paced(App& app, int steps, const std::function<void(int)>& apply) {
   for (int i = next_paced_step(steps, -1, 0, frame); i < steps;) {
     apply(i);
     const auto before = clock();
-    app.render.movement_goes_on = i + 1 < steps;
-    request_3d_frame(app);
-    app.render.movement_goes_on = false;
+    request_movement_frame(app, i + 1 < steps);
     const auto after = clock();
     frame = seconds(after - before);
     i = next_paced_step(steps, i, seconds(after - start), frame);
@@ -531,9 +537,7 @@ void advance_auto_motion(App& app) {
       turn_instance(v, swing * (std::sin(phase + kWobbleStep) - std::sin(phase)), 0);
     }
   }
-  app.render.movement_goes_on = true;  // the next pass turns them again
-  request_3d_frame(app);
-  app.render.movement_goes_on = false;
+  request_movement_frame(app, true);  // the next pass turns them again
 }
 
 // The morphs of new builds: each instance that blends moves from its old picture towards the new
@@ -559,10 +563,7 @@ void check_3d_transitions(App& app) {
     moved = true;
   }
   if (!moved) return;
-  // Only the frame of the morph's last step keeps the scene's pixels.
-  app.render.movement_goes_on = morph_in_progress(app);
-  request_3d_frame(app);
-  app.render.movement_goes_on = false;
+  request_movement_frame(app, morph_in_progress(app));
 }
 
 // ---- switches ----

@@ -44,7 +44,6 @@ struct VisModelState {
   VisTable myViz;  // kVisualisationSlots records, all zero at start
   int myVizCreated = 0;       // slots 0 ... myVizCreated - 1 are the instances
   int which_3d_engaged = 0;   // 1-based engaged instance; 0 none
-  bool scene_full_said = false;  // the status line says the scene is full (until a placing finds room)
   bool opengl_new_system_enable = false;  // the instance-based 3-D system is on
   std::array<std::string, kVisualisationNames> visualisation_names{};
 
