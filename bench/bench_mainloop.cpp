@@ -803,6 +803,66 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
 }
 BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Nine demo-card instances as above, the XYZ plot turned by the hand: a press on it, moves with
+// the button held, a release. Each iteration drags twice in turns, keeping pixels and keeping
+// nothing (which goes first changes every iteration), so that both meet the same load:
+//   drag_frame_ms          a move's frame while the hand turns the plot, the rest of the scene put
+//                          back (the first move of a drag keeps it; the mean over the moves);
+//   drag_frame_unkept_ms   the same frames keeping nothing: every instance drawn;
+//   drag_over_unkept       the ratio (goal: well under 1: the other eight are not drawn again);
+//   over_kept_rest         the share of the moves' frames drawn over the kept rest.
+void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
+  constexpr int kNineTypes[] = {2, 3, 4, 8, 6, 7, 11, 9, 2};
+  constexpr int kMoves = 8;
+  EightInstanceScene scene;
+  if (!scene.make(state, kNineTypes, 5)) return;
+  Rig& rig = *scene.rig;
+  App& app = *rig.app;
+  if (app.vis3d.myVizCreated != 9) {
+    state.SkipWithError("not nine instances");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const Visualisation& plot = app.vis3d.myViz[0];
+  double ms[2] = {0, 0};  // [0] keeping nothing, [1] keeping
+  long moves[2] = {0, 0};
+  int over = 0;
+  bool kept_first = true;
+  for (auto _ : state) {
+    for (const bool keep : {kept_first, !kept_first}) {
+      app.render.keep_pixels = keep;
+      SceneMouse m;
+      m.x = plot.screen_x;
+      m.y = plot.screen_y;
+      m.buttons = kMouseLeft;
+      panel1_MouseDown(app, m);
+      const int over0 = app.render.others_frames_drawn;
+      for (int i = 1; i <= kMoves; ++i) {
+        SceneMouse to = m;
+        to.x += 6 * i * (kept_first ? 1 : -1);
+        to.y += 2 * i;
+        const auto t0 = Clock::now();
+        panel1_MouseMove(app, to);
+        glFinish();
+        ms[keep] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        ++moves[keep];
+      }
+      over += app.render.others_frames_drawn - over0;
+      panel1_MouseUp(app, m);
+      for (int i = 0; i < 3; ++i) rig.loop->run_pass();
+    }
+    kept_first = !kept_first;
+  }
+  app.render.keep_pixels = true;
+  const double kept = ms[1] / static_cast<double>(std::max(moves[1], 1L));
+  const double unkept = ms[0] / static_cast<double>(std::max(moves[0], 1L));
+  state.counters["drag_frame_ms"] = kept;
+  state.counters["drag_frame_unkept_ms"] = unkept;
+  state.counters["drag_over_unkept"] = unkept > 0 ? kept / unkept : 0;
+  state.counters["over_kept_rest"] = static_cast<double>(over) / static_cast<double>(std::max(moves[1], 1L));
+}
+BENCHMARK(BM_NineDemoCardInstancesOneTurnedByHand)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The demo card's eight instances at 1111 x 500 under Mesa's software renderer, a new one made as
 // a researcher makes it (a right click on the scene's free part opens the add menu, a click on
 // "XYZ plot") and then "Line up" clicked in its menu. Each iteration, in one run:

@@ -17,10 +17,12 @@ const char* gl_failure_message(GlFailure f) {
 
 std::vector<RenderLayer> render_layer_order() {
   std::vector<RenderLayer> layers;
-  // The scene: its pixels are kept. The backdrop comes last, on the pixels the others left.
-  for (const char* name : {"frame_set_up", "strip_2d", "cursor", "calibration_screens", "fft_scrape",
-                           "instance_drawing", "backdrop"})
+  // The scene: its pixels are kept. The changing instance comes after all the rest of it, whose
+  // pixels and depth are kept while that instance alone changes; the backdrop comes last, on the
+  // pixels the others left.
+  for (const char* name : {"frame_set_up", "strip_2d", "cursor", "calibration_screens", "fft_scrape", "instance_drawing"})
     layers.push_back({name, {}, false});
+  for (const char* name : {"changing_instance", "backdrop"}) layers.push_back({name, {}, false, false, true});
   // The panels drawn over it: their pixels are kept too.
   for (const char* name : {"statistics_table", "strip_controls", "global_buttons", "help_designer_keyboard_panels"})
     layers.push_back({name, {}, true, false});

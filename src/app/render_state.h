@@ -91,6 +91,9 @@ struct RenderLayer {
   std::function<void(const render_frame_inputs&, RenderOutputs&)> draw;
   bool over_scene = false;
   bool over_panels = false;
+  // A layer of the scene drawn after the kept pixels of the scene's other layers and instances
+  // (the changing instance, the backdrop).
+  bool over_others = false;
 };
 std::vector<RenderLayer> render_layer_order();
 
@@ -101,7 +104,9 @@ std::vector<RenderLayer> render_layer_order();
 // these pixels while the keys are the same; any other request draws the whole frame again. A new
 // GL window starts with none (its context has no texture of the old one's).
 // The panels' pixels (the scene and the panel layers over it) are kept the same way, with one
-// `key` for all that the scene's and the panels' layers read (no `instance_keys`).
+// `key` for all that the scene's and the panels' layers read (no `instance_keys`). The scene but
+// for the changing instance and the backdrop is kept the same way with its depth, while that
+// instance alone changes (one `key` for what the rest reads).
 struct KeptScene {
   unsigned texture = 0;
   unsigned framebuffer = 0;  // a GL framebuffer holding `texture`, for copying it by a blit; 0 none
@@ -110,6 +115,10 @@ struct KeptScene {
   std::uint64_t key = 0;                    // the scene besides its instances
   std::vector<std::uint64_t> instance_keys;  // each created instance's
   bool valid = false;
+  // Where the kept pixels keep depth too: a renderbuffer of the window's depth format, attached to
+  // `framebuffer` beside `texture` (0 none), and that format (a GL enum).
+  unsigned depth = 0;
+  unsigned depth_format = 0;
 };
 
 // The keys of the scene the window shows (those of the last frame drawn, or of the kept pixels it
@@ -225,9 +234,15 @@ struct Render3dState : RenderTickCaches {
   int overlay_frames_drawn = 0;  // of those, the frames drawn over the kept scene or panels
   int panels_frames_drawn = 0;   // of those, the frames drawn over the kept panels
   int scene_read_backs = 0;      // of those, the frames that read the scene's pixels back to keep them
+  int others_frames_drawn = 0;   // of those, the frames that drew the engaged instance over the others' kept pixels
   // A mouse event asks for a frame: the kept scene serves when nothing under the overlay changed.
   bool overlay_change = false;
-  KeptScene kept_scene, kept_panels;
+  KeptScene kept_scene, kept_panels, kept_others;
+  // The instance drawn after all the rest of the scene (its slot; -1 none): the last one that
+  // changed alone in a frame (dragged, grown, rebuilt, moving by itself), so that the rest's
+  // pixels and depth can be kept while it goes on changing. Set by the frame driver from what
+  // changed, with keeping on or off alike, and part of what the scene's pixels are drawn from.
+  int changing_instance = -1;
   ShownSceneKeys shown_scene;
   // Set by a movement while it draws a frame that another frame of it follows before any mouse
   // event could reuse its pixels (a paced animation's step but the last, a morph's step but the

@@ -442,6 +442,99 @@ TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
   EXPECT_EQ(tick_frames, 0) << "frames the tick drew during the morph";
 }
 
+// While one instance changes alone (turned by a drag, auto-rotating, a new one growing, rebuilt by
+// a click on its menu row), its frames put back the pixels and depth of the rest of the scene (the
+// other instances, over the hexagon backdrop, which is drawn where nothing else was) and draw that
+// instance alone over them: each frame sets the pixels of the frame drawn with keeping off, and
+// the first frame of each change keeps the rest for the frames after it. (Every frame drew every
+// instance.) The others go back by a blit only; with the textured quad every frame is whole.
+TEST_P(SceneKeptPixelsTest, WhileOneInstanceChangesAloneTheRestOfTheSceneIsKept) {
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app->display.clock = [this, start] { return start + std::chrono::milliseconds(10) * host.frames; };
+  const int xyz = make_from_add_menu(2, {-2.0, 0.6});
+  make_from_add_menu(4, {0.2, 0.6});  // a 2-D histogram
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  call_3d_render_routine(*app);  // the frame timer's first tick takes the boxes it polls
+  panel1_MouseMove(*app, at(global_button(4)));
+  click(at(global_button(4), kMouseLeft));
+  ASSERT_EQ(app->render.scene.which_3d_bkgd_enabled, 1) << "no hexagons";
+  const Render3dState& r = app->render;
+  // Every frame the change draws is checked against the frame drawn with keeping off.
+  int frames_checked = 0, mismatched = 0;
+  const auto check_frame = [&] {
+    ++frames_checked;
+    mismatched += differing(pixels(), unkept_frame()) != 0;
+  };
+  const auto on_instance = [&](int k) { return px(viz(k).screen_x, viz(k).screen_y, kMouseLeft); };
+  struct Change {
+    const char* what;
+    std::function<void()> happen;  // checks each frame it draws
+    int least_frames;              // frames of the change drawn over the kept rest, at least
+  };
+  const Change changes[] = {
+      {"the XYZ plot turned by a drag", [&] {
+         const SceneMouse m = on_instance(xyz);
+         panel1_MouseDown(*app, m);
+         for (int i = 1; i <= 8; ++i) {
+           panel1_MouseMove(*app, px(m.x + 12 * i, m.y + 4 * i, kMouseLeft));
+           check_frame();
+         }
+         panel1_MouseUp(*app, px(m.x + 96, m.y + 32, kMouseLeft));
+         check_frame();
+       }, 4},
+      {"the XYZ plot auto-rotated by its menu row for six passes, then stopped", [&] {
+         click_menu_row("Auto rotate");
+         ASSERT_TRUE(viz(xyz).auto_rotate);
+         for (int i = 0; i < 6; ++i) {
+           advance_auto_motion(*app);
+           check_frame();
+         }
+         click_menu_row("Auto rotate");
+         check_frame();
+       }, 5},
+      {"a ball grown by a press on the add menu's row, built by the release, then its morph", [&] {
+         click(at({0.8, -0.6}, kMouseRight));
+         ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
+         const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                                   app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+         const RoundedBox line = main_menu_line_box(menu, 3);  // "Ball"
+         panel1_MouseMove(*app, at({line.cx, line.cy}));
+         click(at({line.cx, line.cy}, kMouseLeft));
+         check_frame();
+         for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) {
+           check_3d_transitions(*app);
+           check_frame();
+         }
+       }, 2},
+      {"the XYZ plot engaged by a click, rebuilt by two clicks on its row \"Colour map\" (the second over the rest kept by the first)",
+       [&] {
+         click(on_instance(xyz));
+         ASSERT_EQ(app->vis3d.which_3d_engaged, xyz + 1);
+         for (int i = 0; i < 2; ++i) {
+           click_menu_row("Colour map");
+           check_frame();
+           for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) {
+             check_3d_transitions(*app);
+             check_frame();
+           }
+         }
+       }, 1},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const int over_others = r.others_frames_drawn;
+    frames_checked = mismatched = 0;
+    c.happen();
+    if (HasFatalFailure()) return;
+    EXPECT_GT(frames_checked, 0);
+    EXPECT_EQ(mismatched, 0) << "of " << frames_checked << " frames, not the frame drawn with keeping off";
+    if (GetParam())
+      EXPECT_GE(r.others_frames_drawn - over_others, c.least_frames) << "frames over the kept rest of the scene";
+    else
+      EXPECT_EQ(r.others_frames_drawn, over_others);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PutBack, SceneKeptPixelsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ByBlit" : "ByTexturedQuad"; });
 

@@ -812,21 +812,28 @@ void place_instance(const render_frame_inputs& in, const Visualisation& v, doubl
   glScalef(v.scale, v.scale, v.scale);
 }
 
-void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
+namespace {
+
+// The instances of the slots `changing` picks (the changing instance alone, or all others), in
+// slot order.
+void draw_instances(const render_frame_inputs& in, RenderOutputs& out, bool changing) {
   const App& app = in.app;
   const VisModelState& m = app.vis3d;
   // A calibration screen has the scene to itself (its spheres, buttons and instructions).
   if (!m.opengl_new_system_enable || magnetometer_screen_open(app)) return;
+  const int created = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  const int e = changing_instance_slot(app);
+  if (changing && e < 0) return;
   TextBuffers buffers = frame_text_buffers(out);
   const WidgetContext w = frame_widget_context(in, buffers);
   const Context c{in, app, w, buffers};
-  const int created = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
   const CommonLimits linked =
       common_linked_limits(std::span<const Visualisation>(m.myViz).first(static_cast<std::size_t>(created)));
   {
     LayerDrawingState drawing;
     const double k = instances_projection(in);
-    for (int slot = 0; slot < created; ++slot) {
+    for (int slot = changing ? e : 0; slot < (changing ? e + 1 : created); ++slot) {
+      if (!changing && slot == e) continue;
       const Visualisation& v = m.myViz[static_cast<std::size_t>(slot)];
       const InstanceBlock block = instance_block(v.type);
       // "Hide" hides every type: its menu stays, where "Hide: On" brings it back.
@@ -861,9 +868,18 @@ void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) {
   store_text_counters(buffers, out);
 }
 
+}  // namespace
+
+void instance_drawing_layer(const render_frame_inputs& in, RenderOutputs& out) { draw_instances(in, out, false); }
+
+void changing_instance_layer(const render_frame_inputs& in, RenderOutputs& out) { draw_instances(in, out, true); }
+
 void install_instance_drawing(App& app) {
   for (RenderLayer& layer : app.render.render_layers)
-    if (layer.name == "instance_drawing" && !layer.draw) layer.draw = instance_drawing_layer;
+    if (!layer.draw && layer.name == "instance_drawing")
+      layer.draw = instance_drawing_layer;
+    else if (!layer.draw && layer.name == "changing_instance")
+      layer.draw = changing_instance_layer;
 }
 
 }  // namespace trevant

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -130,6 +131,7 @@ bool create_gl_window(App& app) {
   // The old window's context goes, with its textures.
   r.kept_scene = KeptScene{};
   r.kept_panels = KeptScene{};
+  r.kept_others = KeptScene{};
   const GlFailure f = r.OpenGL->create(q);
   if (f == GlFailure::None) return true;
   r.OpenGL->destroy();
@@ -459,6 +461,7 @@ SceneKey scene_key(const App& app) {
   d.value(s.which_3d_bkgd_enabled_first);
   d.value(s.font_coeff);
   d.value(app.calibration.view_centroids_cb_val);
+  d.value(r.changing_instance);  // the instances' drawing order
   // The tick's caches, whole (plain values: a field added there is digested with them).
   d.value(static_cast<const RenderTickCaches&>(r));
   // The drawn cursor follows the mouse.
@@ -533,6 +536,51 @@ SceneKey scene_key(const App& app) {
   }
   key.rest = d.h;
   return key;
+}
+
+// The one instance whose change alone tells the scene `now` from the one the window shows (the
+// same rest, the same instances but that one), or -1.
+int instance_changing_alone(const ShownSceneKeys& shown, const SceneKey& now) {
+  if (!shown.valid || shown.key != now.rest || shown.instance_keys.size() != now.instances.size()) return -1;
+  int changed = -1;
+  for (std::size_t k = 0; k < now.instances.size(); ++k) {
+    if (shown.instance_keys[k] == now.instances[k]) continue;
+    if (changed >= 0) return -1;
+    changed = static_cast<int>(k);
+  }
+  return changed;
+}
+
+// What the scene's layers but the changing instance's `c` and the backdrop draw from: the scene's
+// key but for that instance's, with what the others read of it (the common limits of linked
+// instances; its colours, which a dead-reckoning track's one-colour shadow takes when it is
+// engaged: then its whole key).
+std::uint64_t others_key(const App& app, const SceneKey& key, int c) {
+  const VisModelState& m = app.vis3d;
+  Digest d;
+  d.value(key.rest);
+  bool reads_it = false;
+  for (std::size_t k = 0; k < key.instances.size(); ++k) {
+    if (static_cast<int>(k) == c) continue;
+    d.value(key.instances[k]);
+    const Visualisation& v = m.myViz[k];
+    reads_it = reads_it || (v.type == 11 && v.dr_shadow && v.dr_shadow_mono && m.which_3d_engaged == c + 1);
+  }
+  if (reads_it) d.value(key.instances[static_cast<std::size_t>(c)]);
+  const CommonLimits linked = common_linked_limits(std::span<const Visualisation>(m.myViz).first(key.instances.size()));
+  d.value(linked.any);
+  d.value(linked.limits);
+  return d.h;
+}
+
+// Whether the rest of the scene is worth keeping while instance `c` alone changes: some other
+// instance is shown.
+bool others_worth_keeping(const App& app, int c) {
+  const VisModelState& m = app.vis3d;
+  const int n = std::clamp(m.myVizCreated, 0, static_cast<int>(m.myViz.size()));
+  for (int k = 0; k < n; ++k)
+    if (k != c && !m.myViz[static_cast<std::size_t>(k)].hidden) return true;
+  return false;
 }
 
 // A scene drawn from the keys `rest` and `instance_keys` is the one `now` draws, but for the
@@ -796,11 +844,33 @@ bool call_opengl_create(App& app) {
   KeptScene& panels = r.kept_panels;
   const bool keep = scene_can_be_kept(app);
   const bool keep_panels = keep && panels_can_be_kept(app);
-  const SceneKey key = keep ? scene_key(app) : SceneKey{};
+  SceneKey key = keep ? scene_key(app) : SceneKey{};
+  // An instance that changes alone is drawn after the rest of the scene from this frame on (the
+  // frame draws the whole scene: an instance whose rebuild is announced keeps its look until the
+  // release, and is not one), with keeping on or off alike.
+  const int alone = keep ? instance_changing_alone(r.shown_scene, key) : -1;
+  if (alone >= 0 && alone != r.changing_instance && alone != r.scene.building_sign_slot) {
+    r.changing_instance = alone;
+    key = scene_key(app);
+  }
   const std::uint64_t key_of_panels = keep_panels ? panels_key(app, key) : 0;
   const KeptSceneUse use = kept_pixels_use(app, overlay_change && !autospin, key, key_of_panels);
   const bool put_back = use == KeptSceneUse::PutBack || use == KeptSceneUse::PutBackPanels;
   const bool put_back_panels = use == KeptSceneUse::PutBackPanels;
+  // While one instance changes, the rest of the scene's pixels and depth: taken when it starts
+  // changing alone, put back while nothing but it has changed since.
+  KeptScene& others = r.kept_others;
+  const int changing = changing_instance_slot(app);
+  KeptOthersUse others_use = KeptOthersUse::None;
+  std::uint64_t key_of_others = 0;
+  if (r.keep_pixels && r.kept_pixels_by_blit && (use == KeptSceneUse::Take || use == KeptSceneUse::Unkept) &&
+      changing >= 0 && others_worth_keeping(app, changing)) {
+    key_of_others = others_key(app, key, changing);
+    if (others.valid && others.key == key_of_others)
+      others_use = KeptOthersUse::PutBack;
+    else if (alone == changing)
+      others_use = KeptOthersUse::Take;
+  }
   // A frame that keeps nothing leaves what is kept as it is (the keys still say what it shows).
   const bool retake = use != KeptSceneUse::Unkept;
   if (use == KeptSceneUse::None) kept.valid = false;
@@ -853,9 +923,12 @@ bool call_opengl_create(App& app) {
   const auto started = std::chrono::steady_clock::now();
   if (!put_back && retake) kept.valid = false;
   const bool drawn = r.OpenGL->draw_frame([&] {
-    Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr, r.kept_pixels_by_blit);
+    Render_new_viz(r.render_layers, in, out, use, kept, keep_panels ? &panels : nullptr, r.kept_pixels_by_blit,
+                   others_use, &others);
   });
   if (!drawn) return false;
+  if (others_use == KeptOthersUse::Take && others.valid) others.key = key_of_others;
+  if (others_use == KeptOthersUse::PutBack && others.valid) ++r.others_frames_drawn;
   if (!put_back && retake && kept.valid) {
     kept.key = key.rest;
     kept.instance_keys = key.instances;

@@ -200,10 +200,88 @@ void put_back_scene(KeptScene& kept, bool blit) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// The depth (and stencil) renderbuffer of `kept`, of the format of the window's depth buffer (a
+// blit of depth needs the same format on both sides), attached to its framebuffer beside the
+// texture. False when the window has no depth buffer or the framebuffer is not complete.
+bool provide_depth(KeptScene& kept) {
+  GLint depth_bits = 0, stencil_bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+  glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+  GLenum format = 0;
+  if (stencil_bits > 0)
+    format = depth_bits == 24 && stencil_bits == 8 ? GL_DEPTH24_STENCIL8 : depth_bits == 32 ? GL_DEPTH32F_STENCIL8 : 0;
+  else
+    format = depth_bits == 16 ? GL_DEPTH_COMPONENT16 : depth_bits == 24 ? GL_DEPTH_COMPONENT24 : depth_bits == 32 ? GL_DEPTH_COMPONENT32 : 0;
+  if (format == 0) return false;
+  if (kept.depth != 0 && format == kept.depth_format) return kept.attached;
+  if (kept.depth == 0) {
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    kept.depth = name;
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, kept.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, format, kept.width, kept.height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  kept.depth_format = format;
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, stencil_bits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                            GL_RENDERBUFFER, kept.depth);
+  kept.attached = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  return kept.attached;
+}
+
+// The buffers a blit of kept pixels with depth moves.
+GLbitfield depth_blit_bits(const KeptScene& kept) {
+  const GLenum format = kept.depth_format;
+  const bool stencil = format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH32F_STENCIL8;
+  return GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0);
+}
+
+// The window's pixels and depth copied into `kept` by a blit; invalid where the context cannot
+// blit, the window is multisampled or its depth buffer has no matching format.
+void take_with_depth(KeptScene& kept, int w, int h) {
+  kept.valid = false;
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  if (samples != 0 || !context_blits()) return;
+  const bool resized = kept.width != w || kept.height != h;
+  if (!provide_texture(kept, w, h, true) || !kept.attached) return;
+  if (resized) kept.depth_format = 0;  // made anew at the new size
+  if (!provide_depth(kept)) return;
+  GLint draw = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, depth_blit_bits(kept), GL_NEAREST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+  kept.valid = glGetError() == GL_NO_ERROR;
+}
+
+// `kept`'s pixels and depth blitted over the whole window; false, with `kept` no longer valid,
+// where the blit fails.
+bool put_back_with_depth(KeptScene& kept) {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, kept.width, kept.height, 0, 0, kept.width, kept.height, depth_blit_bits(kept), GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  kept.valid = glGetError() == GL_NO_ERROR;
+  return kept.valid;
+}
+
 }  // namespace
 
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept, KeptScene* panels, bool blit) {
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels, bool blit, KeptOthersUse others_use,
+                    KeptScene* others) {
   const int w = in.opengl_3d_width_val, h = in.opengl_3d_height_val;
   const auto fits = [&](const KeptScene* k) { return k != nullptr && k->valid && k->texture != 0 && k->width == w && k->height == h; };
   if (use == KeptSceneUse::PutBackPanels && !fits(panels)) use = KeptSceneUse::PutBack;
@@ -214,13 +292,18 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
     Render_new_viz(layers, in, out);
     return;
   }
+  // The others are kept only in a frame that draws the scene.
+  if (others == nullptr || !(use == KeptSceneUse::Take || use == KeptSceneUse::Unkept)) others_use = KeptOthersUse::None;
+  if (others_use == KeptOthersUse::PutBack && !(fits(others) && others->depth != 0)) others_use = KeptOthersUse::Take;
   // Levels: 0 the scene, 1 the panels over it, 2 the layers over the panels. The layers under
   // `put_back` are not drawn (but for the set-up); its kept pixels stand for them.
   const int put_back = use == KeptSceneUse::PutBackPanels ? 2 : use == KeptSceneUse::PutBack ? 1 : 0;
+  const bool others_back = others_use == KeptOthersUse::PutBack;
   SetUpState set_up;
-  bool first = true;
+  bool first = true, past_others = false;
   int level = 0;
-  for (const RenderLayer& layer : layers) {
+  for (std::size_t index = 0; index < layers.size(); ++index) {
+    const RenderLayer& layer = layers[index];
     const int at = !layer.over_scene ? 0 : layer.over_panels ? 2 : 1;
     for (; level < at; ++level) {
       const int entering = level + 1;
@@ -237,13 +320,25 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
     if (first) {  // the first layer is the set-up
       first = false;
       // The kept pixels cover the whole window: the set-up's clear need not write colour first.
-      if (put_back > 0) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      if (put_back > 0 || others_back) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       if (layer.draw) layer.draw(in, out);
-      if (put_back > 0) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      if (put_back > 0 || others_back) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       set_up.save();
       continue;
     }
     if (at < put_back) continue;
+    if (at == 0 && layer.over_others && !past_others) {
+      past_others = true;
+      if (others_use == KeptOthersUse::Take) take_with_depth(*others, w, h);
+      if (others_back && !put_back_with_depth(*others)) {
+        // Not put back: the set-up and the others are drawn after all.
+        set_up.restore();
+        for (std::size_t i = 0; i < index; ++i)
+          if (layers[i].draw) layers[i].draw(in, out);
+      }
+      set_up.restore();
+    }
+    if (at == 0 && !layer.over_others && others_back) continue;  // the kept others stand for it
     if (layer.draw) layer.draw(in, out);
   }
   // The frame is drawn when its pixels are: its time is the whole frame's (a morph keeps its pace

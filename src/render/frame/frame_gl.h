@@ -42,8 +42,20 @@ enum class KeptSceneUse : unsigned char {
 // it stands for (and takes it). A null `panels` keeps no panels. The kept pixels go back by a
 // framebuffer blit where the context has one and `blit` allows it, else by a textured quad. The
 // frame's drawing is finished when it returns.
+// What a frame that draws the scene does with the kept pixels and depth of the scene's layers
+// before those marked `over_others` (all but the engaged instance and the backdrop).
+enum class KeptOthersUse : unsigned char {
+  None,     // nothing
+  Take,     // draws them and copies their pixels and depth into `others` on the way
+  PutBack,  // draws the set-up, puts `others` back in place of those layers, then the rest
+};
+// With `others_use` Take or PutBack and `use` Take or Unkept, the layers over the others start from
+// the set-up's GL state, whether the others were drawn or put back (in an Unkept or Take frame
+// with `others_use` None as well). The others' pixels are copied and put back only by framebuffer
+// blits, with a depth renderbuffer of the window's depth format.
 void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_inputs& in, RenderOutputs& out,
-                    KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr, bool blit = true);
+                    KeptSceneUse use, KeptScene& kept, KeptScene* panels = nullptr, bool blit = true,
+                    KeptOthersUse others_use = KeptOthersUse::None, KeptScene* others = nullptr);
 
 // Until the frame set-up of the backdrop and projections is built: the scene projection and a
 // cleared colour and depth buffer.

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -51,6 +52,11 @@ bool magnetometer_screen_open(const App& app) {
   // The screen the calibration layer draws: the ellipsoid's state alone (kept when the global
   // button closes the screen) opens none, and hid every instance and menu with nothing drawn.
   return open_calibration_screen(app) != CalibrationScreen::None;
+}
+
+int changing_instance_slot(const App& app) {
+  const int c = app.render.changing_instance;
+  return c >= 0 && c < std::min(app.vis3d.myVizCreated, static_cast<int>(app.vis3d.myViz.size())) ? c : -1;
 }
 
 void draw_keypad(const WidgetContext& w, ScenePt centre, std::string_view typed, bool negative, double font_size) {

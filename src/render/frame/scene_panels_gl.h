@@ -16,6 +16,8 @@ class App;
 const Visualisation* engaged_instance(const App& app);
 // A calibration screen is open: the bookmark selection, the search map or a synthetic sphere.
 bool magnetometer_screen_open(const App& app);
+// The changing instance's slot (Render3dState::changing_instance) within the created ones, or -1.
+int changing_instance_slot(const App& app);
 
 void main_menu_keypads_limits_layer(const render_frame_inputs& in, RenderOutputs& out);
 void axis_gizmo_layer(const render_frame_inputs& in, RenderOutputs& out);
