@@ -810,10 +810,16 @@ BENCHMARK(BM_NineDemoCardInstancesAnswerTheMouse)->Unit(benchmark::kMillisecond)
 //                          back (the first move of a drag keeps it; the mean over the moves);
 //   drag_frame_unkept_ms   the same frames keeping nothing: every instance drawn;
 //   drag_over_unkept       the ratio (goal: well under 1: the other eight are not drawn again);
-//   over_kept_rest         the share of the moves' frames drawn over the kept rest.
+//   over_kept_rest         the share of the moves' frames drawn over the kept rest;
+//   release_over_unkept    the release's frame, which ends the movement and reads the scene back
+//                          for the hovers after it (the whole scene drawn), over the same frame
+//                          keeping nothing (goal: at most 1.05);
+//   whole_over_unkept      a whole frame that draws every instance and reads the scene back (two
+//                          instances nudged before it, as a click that changes the scene asks for
+//                          one) over the same frame keeping nothing (goal: at most 1.05).
 void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
   constexpr int kNineTypes[] = {2, 3, 4, 8, 6, 7, 11, 9, 2};
-  constexpr int kMoves = 8;
+  constexpr int kMoves = 8, kWholeFrames = 4;
   EightInstanceScene scene;
   if (!scene.make(state, kNineTypes, 5)) return;
   Rig& rig = *scene.rig;
@@ -824,7 +830,7 @@ void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
   }
   using Clock = std::chrono::steady_clock;
   const Visualisation& plot = app.vis3d.myViz[0];
-  double ms[2] = {0, 0};  // [0] keeping nothing, [1] keeping
+  double ms[2] = {0, 0}, release_ms[2] = {0, 0}, whole_ms[2] = {0, 0};  // [0] keeping nothing, [1] keeping
   long moves[2] = {0, 0};
   int over = 0;
   bool kept_first = true;
@@ -848,8 +854,26 @@ void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
         ++moves[keep];
       }
       over += app.render.others_frames_drawn - over0;
+      const auto t0 = Clock::now();
       panel1_MouseUp(app, m);
+      glFinish();
+      release_ms[keep] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       for (int i = 0; i < 3; ++i) rig.loop->run_pass();
+      for (int i = 0; i < kWholeFrames; ++i) {
+        // Each frame's scene new to the kept pixels (a scene drawn before could be put back).
+        for (const std::size_t k : {std::size_t{1}, std::size_t{2}}) app.vis3d.myViz[k].pos_y += 0.002;
+        const int read_backs = app.render.scene_read_backs;
+        const auto t1 = Clock::now();
+        app.mainloop.opengl_state_change = true;
+        call_opengl_create(app);
+        glFinish();
+        whole_ms[keep] += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+        if (app.render.scene_read_backs - read_backs != (keep ? 1 : 0)) {
+          state.SkipWithError("the whole frame read the scene back another number of times");
+          return;
+        }
+      }
+      for (const std::size_t k : {std::size_t{1}, std::size_t{2}}) app.vis3d.myViz[k].pos_y -= 0.002 * kWholeFrames;
     }
     kept_first = !kept_first;
   }
@@ -860,6 +884,8 @@ void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
   state.counters["drag_frame_unkept_ms"] = unkept;
   state.counters["drag_over_unkept"] = unkept > 0 ? kept / unkept : 0;
   state.counters["over_kept_rest"] = static_cast<double>(over) / static_cast<double>(std::max(moves[1], 1L));
+  state.counters["release_over_unkept"] = release_ms[0] > 0 ? release_ms[1] / release_ms[0] : 0;
+  state.counters["whole_over_unkept"] = whole_ms[0] > 0 ? whole_ms[1] / whole_ms[0] : 0;
 }
 BENCHMARK(BM_NineDemoCardInstancesOneTurnedByHand)->Unit(benchmark::kMillisecond)->Iterations(2);
 

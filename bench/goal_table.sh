@@ -91,6 +91,9 @@ as_registered bench_mainloop 'BM_NineDemoCardInstancesAnswerTheMouse' '^BM_'
 echo "# scene, eight demo-card instances, a new one made from the add menu, then \"Line up\": goals grow_over_scene <= 2,"
 echo "#   line_up_over_scene <= 2"
 as_registered bench_mainloop 'BM_EightDemoCardInstancesGrowANewOneAndLineUp' '^BM_'
+echo "# scene, nine demo-card instances, the XYZ plot turned by the hand, keeping against keeping nothing in turns:"
+echo "#   goals drag_over_unkept <= 0.5 (the rest put back), release_over_unkept <= 1.05, whole_over_unkept <= 1.05"
+as_registered bench_mainloop 'BM_NineDemoCardInstancesOneTurnedByHand' '^BM_'
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()
