@@ -588,7 +588,8 @@ BENCHMARK(BM_ClickOnAMenuRowOfOneOfEightDemoCardInstances)->Unit(benchmark::kMil
 // Nine instances of the demo card (the eight kinds above and a second XYZ plot, each over the
 // 432,000 events of the 3-hour card loaded as one split) at 1111 x 500 under Mesa's software
 // renderer, and what a researcher does with them through the mouse. Each iteration, in one run:
-//   scene_frame_ms       a whole frame of the nine (asked for as a load or a page control asks);
+//   scene_frame_ms       a whole frame of the nine (asked for as a load or a page control asks,
+//                        drawn keeping nothing, so that every instance is drawn);
 //   menu_alone_ms        a frame of the XYZ plot's menu alone (the set-up and the menu's layer;
 //                        the mean of four);
 //   over_scene_ms        a frame of every layer drawn over the scene (buttons, name tags, menu)
@@ -670,11 +671,13 @@ void BM_NineDemoCardInstancesAnswerTheMouse(benchmark::State& state) {
       state.SkipWithError("the XYZ plot was not engaged by a click on it");
       return;
     }
-    // A whole frame.
+    // A whole frame: every instance drawn (keeping nothing, so that no kept pixels stand for any).
+    app.render.keep_pixels = false;
     auto t0 = Clock::now();
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     scene_ms += ms_since(t0);
+    app.render.keep_pixels = true;
     // The menu's frame alone, and the frame of everything drawn over the scene without it: each
     // the mean of a few frames, as the hovers and clicks they are set against are.
     const auto frame_of = [&](std::initializer_list<std::string_view> names) {
@@ -892,7 +895,7 @@ BENCHMARK(BM_NineDemoCardInstancesOneTurnedByHand)->Unit(benchmark::kMillisecond
 // The demo card's eight instances at 1111 x 500 under Mesa's software renderer, a new one made as
 // a researcher makes it (a right click on the scene's free part opens the add menu, a click on
 // "XYZ plot") and then "Line up" clicked in its menu. Each iteration, in one run:
-//   scene_frame_ms     a whole frame of the scene before the click;
+//   scene_frame_ms     a whole frame of the scene before the click (every instance drawn);
 //   grow_ms            the press on the add menu's row: the new instance grown to its full size
 //                      (grow_frames frames, grow_whole_frames of them drawing the whole scene, the
 //                      others the "Building ..." sign over the kept pixels); grow_over_scene =
@@ -921,10 +924,13 @@ void BM_EightDemoCardInstancesGrowANewOneAndLineUp(benchmark::State& state) {
          line_up_ms = 0, line_up_frames = 0;
   long rounds = 0;
   for (auto _ : state) {
+    // A whole frame: every instance drawn (keeping nothing, so that no kept pixels stand for any).
+    app.render.keep_pixels = false;
     auto t0 = Clock::now();
     app.mainloop.opengl_state_change = true;
     call_opengl_create(app);
     scene_ms += ms_since(t0);
+    app.render.keep_pixels = true;
     // The add menu, opened by a right click on the black at the view's lower right corner, below
     // the engaged instance's menu.
     SceneMouse m;

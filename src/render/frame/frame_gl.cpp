@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -292,8 +293,10 @@ void Render_new_viz(const std::vector<RenderLayer>& layers, const render_frame_i
     Render_new_viz(layers, in, out);
     return;
   }
-  // The others are kept only in a frame that draws the scene.
-  if (others == nullptr || !(use == KeptSceneUse::Take || use == KeptSceneUse::Unkept)) others_use = KeptOthersUse::None;
+  // The others are kept only in a frame that draws the scene, with layers over them.
+  const bool layers_over_others = std::any_of(layers.begin(), layers.end(), [](const RenderLayer& l) { return l.over_others && !l.over_scene; });
+  if (others == nullptr || !layers_over_others || !(use == KeptSceneUse::Take || use == KeptSceneUse::Unkept))
+    others_use = KeptOthersUse::None;
   if (others_use == KeptOthersUse::PutBack && !(fits(others) && others->depth != 0)) others_use = KeptOthersUse::Take;
   // Levels: 0 the scene, 1 the panels over it, 2 the layers over the panels. The layers under
   // `put_back` are not drawn (but for the set-up); its kept pixels stand for them.
