@@ -93,6 +93,18 @@ class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithPar
         global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
     return global_button_rows(in, global_button_origin(kW, kH))[static_cast<std::size_t>(k)].centre;
   }
+  // The add menu opened by a right click on the view's free lower right, the pointer moved onto its
+  // row "Ball": the press that makes a ball there (no add menu: a failure, and the view's corner).
+  SceneMouse pointer_on_the_add_menus_ball_row() {
+    click(at({0.8, -0.6}, kMouseRight));
+    EXPECT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
+    if (!app->vis3d.scene.which_3d_main_menu) return px(0, 0);
+    const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
+                                              app->vis3d.scene.which_3d_main_menu_y, kW, kH);
+    const RoundedBox line = main_menu_line_box(menu, 3);  // "Ball"
+    panel1_MouseMove(*app, at({line.cx, line.cy}));
+    return at({line.cx, line.cy}, kMouseLeft);
+  }
   std::unique_ptr<test::EglContext> gl;
 };
 
@@ -252,13 +264,8 @@ TEST_P(SceneKeptPixelsTest, APressOnTheAddMenuDrawsTheGrownInstanceWholeOnceAndI
   app->display.clock = [this, start] { return start + std::chrono::milliseconds(450) * host.frames; };
   make_from_add_menu(2, {-2.0, 0.6});  // its grow learns what a frame costs
   for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
-  click(at({0.8, -0.6}, kMouseRight));
-  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
-  const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                            app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-  const RoundedBox line = main_menu_line_box(menu, 3);  // "Ball"
-  panel1_MouseMove(*app, at({line.cx, line.cy}));
-  const SceneMouse press = at({line.cx, line.cy}, kMouseLeft);
+  const SceneMouse press = pointer_on_the_add_menus_ball_row();
+  ASSERT_FALSE(HasFailure());
   const int frames = host.frames, over = app->render.overlay_frames_drawn;
   panel1_MouseDown(*app, press);
   ASSERT_EQ(app->vis3d.myVizCreated, 2);
@@ -353,13 +360,8 @@ TEST_P(SceneKeptPixelsTest, OnlyTheLastFrameOfAMovementReadsTheSceneBack) {
   const int xyz = make_from_add_menu(2, {-2.0, 0.6});
   for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
   call_3d_render_routine(*app);  // the frame timer's first tick takes the boxes it polls
-  click(at({0.8, -0.6}, kMouseRight));
-  ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
-  const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                            app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-  const RoundedBox ball_line = main_menu_line_box(menu, 3);  // "Ball"
-  const SceneMouse on_ball_line = at({ball_line.cx, ball_line.cy}, kMouseLeft);
-  panel1_MouseMove(*app, at({ball_line.cx, ball_line.cy}));
+  const SceneMouse on_ball_line = pointer_on_the_add_menus_ball_row();
+  ASSERT_FALSE(HasFailure());
   // The passes of the main loop while the morph goes on, each followed by a tick of the frame
   // timer that must draw nothing.
   int tick_frames = 0;
@@ -493,13 +495,9 @@ TEST_P(SceneKeptPixelsTest, WhileOneInstanceChangesAloneTheRestOfTheSceneIsKept)
          check_frame();
        }, 5},
       {"a ball grown by a press on the add menu's row, built by the release, then its morph", [&] {
-         click(at({0.8, -0.6}, kMouseRight));
-         ASSERT_TRUE(app->vis3d.scene.which_3d_main_menu) << "no add menu";
-         const ScenePt menu = frame_pixel_to_scene(app->vis3d.scene.which_3d_main_menu_x,
-                                                   app->vis3d.scene.which_3d_main_menu_y, kW, kH);
-         const RoundedBox line = main_menu_line_box(menu, 3);  // "Ball"
-         panel1_MouseMove(*app, at({line.cx, line.cy}));
-         click(at({line.cx, line.cy}, kMouseLeft));
+         const SceneMouse press = pointer_on_the_add_menus_ball_row();
+         ASSERT_FALSE(HasFailure());
+         click(press);
          check_frame();
          for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) {
            check_3d_transitions(*app);
