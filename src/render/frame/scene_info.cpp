@@ -595,6 +595,11 @@ Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
           std::max(c.y + kBarRadius, baseline + cap)};
 }
 
+Rect name_tag_ground(const Rect& tag) {
+  constexpr double m = kNameTagGap / 2;
+  return {tag.x0 - m, tag.y0 - m, tag.x1 + m, tag.y1 + m};
+}
+
 Rect instance_area(const Visualisation& v) {
   const double s = v.scale;
   // The start and stop times lie below the axes, down to 1.5 of the scale, wherever they are written
@@ -620,7 +625,6 @@ std::array<Rect, 2> axis_label_areas(const Visualisation& v) {
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w, double top) {
-  constexpr double kGap = 0.02;
   // The view below the global buttons' bar (a view of odd height has its top a little below 1.5).
   const Rect view{-half_w, -top, half_w, top - kGlobalBarDepth};
   std::vector<ScenePt> out(created.size());
@@ -672,18 +676,18 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
       cover.push_back(own);
       const auto at_rect = [&](ScenePt c) { return name_tag_rect(n, v, c); };
       const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && !on_any(at_rect(c), fixed); };
-      if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kGap)) {
+      if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kNameTagGap)) {
         out[i] = *c;
-      } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kGap)) {
+      } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kNameTagGap)) {
         out[i] = *c2;
-      } else if (const ScenePt a = least_covering_place(p, extent, fixed, cover, near(kNameTagReach), kGap); sound(a)) {
+      } else if (const ScenePt a = least_covering_place(p, extent, fixed, cover, near(kNameTagReach), kNameTagGap); sound(a)) {
         out[i] = a;
-      } else if (const auto far = nearest_clear_place(p, extent, obstacles, view, kGap)) {
+      } else if (const auto far = nearest_clear_place(p, extent, obstacles, view, kNameTagGap)) {
         out[i] = *far;
       } else {
         // No clear place: never on another tag or a notice, and on as little of the instances as
         // may be, below the global buttons' bar.
-        out[i] = least_covering_place(p, extent, fixed, cover, view, kGap);
+        out[i] = least_covering_place(p, extent, fixed, cover, view, kNameTagGap);
       }
     }
     placed.push_back(name_tag_rect(n, v, out[i]));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/frame/font.h"
 #include "render/frame/widgets.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/vis_table.h"
@@ -164,6 +165,11 @@ inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the ba
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
 // The area a tag centred at c takes: its bar and its text's capitals.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
+// The least gap a tag moved to a clear place keeps from what it keeps clear of.
+inline constexpr double kNameTagGap = 0.02;
+// A tag's area (name_tag_rect) with the plain ground around it over a patterned backdrop: half the
+// gap all round, which holds the outline's smoothed edge.
+Rect name_tag_ground(const Rect& tag);
 // The area an instance is drawn in, its axes' labels included: its scale about its centre (the
 // start and stop times below it included where they are written), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
@@ -216,8 +222,6 @@ bool orientation_axes_conflict(int a, int b, int c);
 // its baseline kNoticeBaselineDy below the icon's centre.
 Rect notice_icon(double x0, double y0, double d);
 inline constexpr double kNoticeTextDx = 0.05, kNoticeBaselineDy = 0.028;
-// How far, in font sizes, the tails of letters such as "g" reach below a line's baseline.
-inline constexpr double kTextTailDepth = 0.08;
 // The rotation correction's two lines under its icon (at kRotationCorrectionD), at this size.
 inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLineStep = 0.08;
 inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";
