@@ -754,13 +754,13 @@ Rect notice_icon(double x0, double y0, double d) {
   return {x0 - kNoticeHalfSize, y0 - d - kNoticeHalfSize, x0 + kNoticeHalfSize, y0 - d + kNoticeHalfSize};
 }
 
-std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size) {
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size, bool as_drawn) {
   std::vector<Rect> out;
   NoticeInputs titles = in;  // a hovered notice's long text is a passing box over the scene
-  titles.hovered = {};
+  if (!as_drawn) titles.hovered = {};
   for (const Notice& n : scene_notices(titles)) {
     const Rect icon = notice_icon(x0, y0, n.d);
-    const double w = static_cast<double>(n.title.size()) * kGlyphAdvance * font_size;
+    const double w = static_cast<double>(n.text().size()) * kGlyphAdvance * font_size;
     // The title's tails ("g", ")") reach below its baseline.
     const double tails = y0 - n.d - kNoticeBaselineDy - kTextTailDepth * font_size;
     out.push_back({icon.x0, std::min(icon.y0, tails), std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});

@@ -227,7 +227,8 @@ inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLi
 inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";
 // The areas the notices' icons and titles (text at `font_size`) take at (x0, y0), and the
 // rotation correction's lines of each created type-12 instance: name tags keep clear of them.
-std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size);
+// `as_drawn`: a hovered notice's area holds its full text, as it is written.
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size, bool as_drawn = false);
 
 // ---- the building sign ----
 // While an instance's build is owed to the mouse's release, or runs after a frame that says so,

@@ -383,9 +383,25 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);
       const double x0 = notices_origin(width, height).x;
       // Over a patterned backdrop each notice lies on a panel of the plain ground, as the name
-      // tags do: the pattern's lines, in the text's colour, would run through its letters.
-      plain_ground_panels(w, drawn_notice_areas(app, width, height), kOverlayZ - 0.02);
-      for (const Notice& n : scene_notices(notice_inputs(app))) {
+      // tags do: the pattern's lines, in the text's colour, would run through its letters. A
+      // hovered notice's full text, longer than its title, is a passing box over the scene: its
+      // panel, of the ground, holds the whole text with every backdrop, so the name tags and
+      // instances it passes over do not run through its letters either.
+      const std::vector<Notice> notices = scene_notices(notice_inputs(app));
+      // One area a notice, in their order, then the rotation corrections'.
+      const std::vector<Rect> drawn = notice_areas(notice_inputs(app), x0, yt0, s.which_3d_font_size, true);
+      plain_ground_panels(w, drawn, kOverlayZ - 0.02);
+      // Written over whatever the layer drew before (a tag's letters lie nearer than a panel would).
+      const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
+      glDisable(GL_DEPTH_TEST);
+      for (std::size_t k = 0; k < notices.size() && k < drawn.size(); ++k) {
+        if (!notices[k].hovered) continue;
+        if (s.which_3d_bkgd_enabled == 3) glColor3f(1, 1, 1);
+        else glColor3f(0, 0, 0);
+        quad_rect(drawn[k], kOverlayZ - 0.02);
+      }
+      if (depth_test) glEnable(GL_DEPTH_TEST);
+      for (const Notice& n : notices) {
         draw_notice_icon(notice_icon(x0, yt0, n.d), kOverlayZ);
         text_at(w, n.text(), x0 + kNoticeTextDx, yt0 - n.d - kNoticeBaselineDy, kOverlayZ, s.which_3d_font_size, w.text);
       }
