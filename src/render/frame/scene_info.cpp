@@ -656,7 +656,12 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
     const auto on_any = [](const Rect& r, std::span<const Rect> rs) {
       return std::any_of(rs.begin(), rs.end(), [&](const Rect& o) { return rects_meet(r, o); });
     };
-    const bool clear_here = inside(here) && !(lowered && rects_meet(here, own)) && !on_any(here, fixed) && !on_any(here, instances);
+    // Apart from the notices, the menu, the strip and the other tags by the gap (which holds the
+    // outlines' smoothed edges and, over a patterned backdrop, the plain ground about each tag),
+    // as a tag moved to a clear place is; a place exactly the gap away is apart.
+    const double keep = kNameTagGap - 1e-9;
+    const auto apart = [&](const Rect& r) { return !on_any({r.x0 - keep, r.y0 - keep, r.x1 + keep, r.y1 + keep}, fixed); };
+    const bool clear_here = inside(here) && !(lowered && rects_meet(here, own)) && apart(here) && !on_any(here, instances);
     if (!clear_here) {
       // Beside, above or below whatever it lay on (or nearest the view where it reached out of it),
       // never on its own instance, wholly in the view below the global buttons' bar, and near its
@@ -675,7 +680,7 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
       std::vector<Rect> cover(instances);
       cover.push_back(own);
       const auto at_rect = [&](ScenePt c) { return name_tag_rect(n, v, c); };
-      const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && !on_any(at_rect(c), fixed); };
+      const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && apart(at_rect(c)); };
       if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kNameTagGap)) {
         out[i] = *c;
       } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kNameTagGap)) {
