@@ -7,8 +7,9 @@
 // without the backdrop; the panels over the scene (tags, notices, the menu) are left out, as they
 // let whatever lies beneath show through. What is written over the scene (the notices, the name
 // tags, the buttons' help line beyond their bar, the strip's squares at its edges, the instances'
-// axis names and limits) lies on the plain ground, as with no backdrop. The pattern at rest is the
-// same frame after frame. In an EGL surfaceless context with Mesa's software renderer.
+// axis names and limits) lies on the plain ground, as with no backdrop; a hovered notice's full
+// text lies on its panel over the name tags. The pattern at rest is the same frame after frame. In
+// an EGL surfaceless context with Mesa's software renderer.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -62,6 +63,8 @@ class SceneBackdropBehindTest : public test::SceneFixture {
     glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
   }
+  // The notices' column as the layer places it: at the view's top left.
+  static ScenePt notices_origin_for_test() { return {-scene_half_width(kW, kH) + 0.08, (kH / 2) / static_cast<double>(kH) * 3}; }
   ScenePt global_button(int k) {
     const GlobalButtonInputs in =
         global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
@@ -241,6 +244,55 @@ TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdrop
     request_3d_frame(*app);
     app->render.keep_pixels = true;
     EXPECT_EQ(pixels(), last) << "the pattern changed from one frame to the next";
+  }
+}
+
+// A hovered notice's full text runs far beyond its title, over whatever lies right of the
+// notices: it lay on no panel there, so a name tag under it ran through its letters and over a
+// patterned backdrop the pattern crossed it. Its panel holds the whole text: with no backdrop the
+// pixels of its area are those drawn with the tag's label off, and with each pattern the same.
+TEST_F(SceneBackdropBehindTest, AHoveredNoticesFullTextLiesOnItsPanelOverTheNameTagsWithEachBackdrop) {
+  const double left = -scene_half_width(kW, kH);
+  // A tag beside the notices, in the data-tracking notice's row.
+  make_from_add_menu(2, {left + 1.4, 0.9});
+  move_engaged_to({left + 1.4, 1.05});
+  const ScenePt o = notices_origin_for_test();
+  const Rect icon = notice_icon(o.x, o.y, 0.16);
+  const SceneMouse on_icon = at({(icon.x0 + icon.x1) / 2, (icon.y0 + icon.y1) / 2});
+  panel1_MouseMove(*app, on_icon);
+  ASSERT_TRUE(app->render.scene.which_3d_bkgd2b_ready) << "the data-tracking notice not hovered";
+  NoticeInputs in;
+  in.created = {app->vis3d.myViz.data(), static_cast<std::size_t>(app->vis3d.myVizCreated)};
+  in.hovered[0] = true;
+  const std::vector<Rect> drawn = notice_areas(in, o.x, o.y, app->render.scene.which_3d_font_size, true);
+  ASSERT_FALSE(drawn.empty());
+  const Rect full = drawn[0];
+  const Rect tag = name_tag_rect(0, viz(0), drawn_name_tag_places(*app, kW, kH)[0]);
+  ASSERT_TRUE(tag.x0 < full.x1 && full.x0 < tag.x1 && tag.y0 < full.y1 && full.y0 < tag.y1)
+      << "the tag does not lie under the full text";
+  const SceneMouse a = at({full.x0, full.y1}), b = at({full.x1, full.y0});
+  const auto area = [&] {
+    const std::vector<std::uint8_t> all = pixels();
+    std::vector<std::uint8_t> out;
+    for (int y = std::max(a.y + 1, 0); y < std::min(b.y - 1, kH); ++y)
+      for (int x = std::max(a.x + 1, 0); x < std::min(b.x - 1, kW); ++x)
+        for (int k = 0; k < 3; ++k) out.push_back(all[static_cast<std::size_t>(3 * ((kH - 1 - y) * kW + x) + k)]);
+    return out;
+  };
+  const std::vector<std::uint8_t> with_tag = area();
+  click_menu_row("Label: On");
+  ASSERT_FALSE(viz(0).show_hide_label);
+  panel1_MouseMove(*app, on_icon);
+  const std::vector<std::uint8_t> without_tag = area();
+  EXPECT_EQ(with_tag, without_tag) << "the name tag shows through the hovered notice's text";
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode == 1 ? "hexagons" : "noise");
+    panel1_MouseMove(*app, at(global_button(4)));
+    click(at(global_button(4), kMouseLeft));
+    ASSERT_EQ(app->render.scene.which_3d_bkgd_enabled, mode);
+    for (int step = 0; step < 8; ++step) panel1_MouseMove(*app, at({-3.2 + 0.05 * (step % 2), 0.2}));
+    panel1_MouseMove(*app, on_icon);
+    EXPECT_EQ(area(), without_tag) << "the pattern crosses the hovered notice's text";
   }
 }
 
