@@ -247,6 +247,43 @@ TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdrop
   }
 }
 
+// All a name tag draws lies in its area and the plain ground about it: the rounded ends of its
+// outline reached above and below the area, and the tails of its letters ("g", "y") below it, so
+// over a patterned backdrop the pattern ran through them and the tags placed by their areas met. With no backdrop, every pixel that changes as the
+// tag's label is turned off lies in the area (the outline's smoothed edge a pixel beyond it).
+TEST_F(SceneBackdropBehindTest, EverythingANameTagDrawsLiesInItsArea) {
+  make_from_add_menu(8, {-1.5, 0.0});  // "(1) 3D histogram"
+  for (int pass = 0; pass < 100 && morph_in_progress(*app); ++pass) check_3d_transitions(*app);
+  ASSERT_NE(name_tag_text(0, viz(0)).find('g'), std::string::npos);
+  panel1_MouseMove(*app, at({-3.2, 0.2}));
+  const std::vector<std::uint8_t> on = pixels();
+  const Rect tag = name_tag_rect(0, viz(0), drawn_name_tag_places(*app, kW, kH)[0]);
+  click_menu_row("Label: On");
+  ASSERT_FALSE(viz(0).show_hide_label);
+  panel1_MouseMove(*app, at({-3.2, 0.2}));
+  const std::vector<std::uint8_t> off = pixels();
+  const double pixel = 3.0 / kH;
+  const Rect held{tag.x0 - 1.5 * pixel, tag.y0 - 1.5 * pixel, tag.x1 + 1.5 * pixel, tag.y1 + 1.5 * pixel};
+  // The menu's row says "Label: Off" now: the menu's pixels are left out.
+  std::vector<Rect> menu;
+  for (const MenuRow& r : engaged_menu_rows(*app, scene_half_width(kW, kH))) {
+    const Rect b = r.box.bounds();
+    menu.push_back({b.x0 - 2 * pixel, b.y0 - 2 * pixel, b.x1 + 2 * pixel, b.y1 + 2 * pixel});
+  }
+  std::size_t drew = 0, outside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const auto i = static_cast<std::size_t>(3 * ((kH - 1 - y) * kW + x));
+      if (on[i] == off[i] && on[i + 1] == off[i + 1] && on[i + 2] == off[i + 2]) continue;
+      const ScenePt p = frame_pixel_to_scene(x, y, kW, kH);
+      if (std::any_of(menu.begin(), menu.end(), [&](const Rect& m) { return m.contains(p.x, p.y); })) continue;
+      ++drew;
+      if (!held.contains(p.x, p.y)) ++outside;
+    }
+  EXPECT_GT(drew, 100u) << "no tag drawn";
+  EXPECT_EQ(outside, 0u) << "of " << drew << " pixels the tag drew, these lie beyond its area";
+}
+
 // A hovered notice's full text runs far beyond its title, over whatever lies right of the
 // notices: it lay on no panel there, so a name tag under it ran through its letters and over a
 // patterned backdrop the pattern crossed it. Its panel holds the whole text: with no backdrop the

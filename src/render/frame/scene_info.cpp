@@ -588,11 +588,13 @@ ScenePt name_tag_centre(const Visualisation& v) {
 
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
   const double n = static_cast<double>(name_tag_text(i, v).size());
-  const double half = (n - 1) * kNameTagHalfStep + kBarRadius;
+  // The bar's outline as drawn (its rounded ends reach a radius beyond its corners' centres) and
+  // the text, whose letters such as "g" have tails below the bar.
+  const Rect bar = rounded_bar(c.x, c.y, (n - 1) * kNameTagHalfStep).bounds();
   const double text_x0 = c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, baseline = c.y - 0.0175;
   const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * kNameTagSize;
-  return {std::min(c.x - half, text_x0), c.y - kBarRadius, std::max(c.x + half, text_x0 + n * kGlyphAdvance * kNameTagSize),
-          std::max(c.y + kBarRadius, baseline + cap)};
+  return {std::min(bar.x0, text_x0), std::min(bar.y0, baseline - kTextTailDepth * kNameTagSize),
+          std::max(bar.x1, text_x0 + n * kGlyphAdvance * kNameTagSize), std::max(bar.y1, baseline + cap)};
 }
 
 Rect name_tag_ground(const Rect& tag) {

@@ -161,9 +161,10 @@ std::string name_tag_text(int i, const Visualisation& v);
 // Above the instance; an instance near the top has its tag lowered so that the tag's bar stays
 // clear below the global buttons' bar (whose foot lies 0.12 below the view's top edge at 1.5).
 ScenePt name_tag_centre(const Visualisation& v);
-inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the bar's top then at 1.37
+// yc + 0.1 at most: the centre then at 1.335 and the outline's top, 0.035 above it, at 1.37.
+inline constexpr double kNameTagHighestYc = 1.345;
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
-// The area a tag centred at c takes: its bar and its text's capitals.
+// The area a tag centred at c takes: its bar's outline and its text, capitals and tails.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
 // The least gap a tag moved to a clear place keeps from what it keeps clear of.
 inline constexpr double kNameTagGap = 0.02;
