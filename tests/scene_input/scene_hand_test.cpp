@@ -434,6 +434,7 @@ TEST_F(SceneHandTest, APointerMoveDrawsAFrameOnlyWhenItChangesWhatIsShown) {
 
 namespace {
 bool meets(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+Rect grown(const Rect& r, double by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
 }  // namespace
 
 // Regression: the tag of an instance at the top left lay over the notices there, the tag of an
@@ -508,6 +509,7 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
   } scenes[] = {{"nine as made", nine, false, false},
                 {"nine, strip shown", nine, true, false},
                 {"nine lined up with the strip", nine, true, true},
+                {"nine lined up in a view of the walked size", nine, false, true, 1111, 483},
                 {"nine as made, in a view of the walked size", nine, false, false, 1111, 483, 0, true},
                 {"fifteen: the scene full", full, false, false},
                 {"fifteen, strip shown", full, true, false},
@@ -558,9 +560,12 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
       EXPECT_TRUE(r.x0 >= below_the_bar.x0 - kRounding && r.x1 <= below_the_bar.x1 + kRounding &&
                   r.y0 >= below_the_bar.y0 - kRounding && r.y1 <= below_the_bar.y1 + kRounding)
           << i << " at " << r.x0 << " " << r.y0 << " " << r.x1 << " " << r.y1 << " in view top " << frame.yt0;
-      for (const Rect& f : fixed) EXPECT_FALSE(meets(r, f)) << i;
+      // Apart from them by the gap, which holds the outlines' smoothed edges and, over a patterned
+      // backdrop, the plain ground about each tag.
+      const Rect apart = grown(r, kNameTagGap - 1e-9);
+      for (const Rect& f : fixed) EXPECT_FALSE(meets(apart, f)) << i;
       for (int j = 0; j < i; ++j)
-        EXPECT_FALSE(meets(r, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
+        EXPECT_FALSE(meets(apart, name_tag_rect(j, viz(j), tags[static_cast<std::size_t>(j)]))) << i << " on " << j;
       if (!sc.near) continue;
       // Near its instance: within twice the reach of its usual place, the bar's lowering aside.
       const ScenePt usual = name_tag_centre(viz(i));

@@ -47,16 +47,26 @@ constexpr float kWhiteLinePointSize = 9.0f;
 constexpr float kHullCentreSize = 6.0f;
 constexpr double kLabelSize = 0.7;  // of the frame's font size
 constexpr double kLimitOffset = -0.06;  // the limits sit beside their axis ends
+// The depth the ground kept under writing takes: short of the far plane, where the backdrop lies,
+// and beyond anything the scene draws.
+constexpr double kWritingGroundDepth = 1.0 - 1.0 / (1 << 20);
 constexpr double kCompassArrowScale = 0.5, kCompassArrowAhead = 0.5, kCompassMeshSize = 0.8;
 
 struct Context;
 void draw_turned_compass(const Context& c, const Visualisation& v);
+
+// The box of one line of text appended to the buffers with a capital's height all round, in
+// the x-y plane at z of the drawing's space.
+struct WritingBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, z = 0;
+};
 
 struct Context {
   const render_frame_inputs& in;
   const App& app;
   const WidgetContext& w;
   TextBuffers& text;
+  std::vector<WritingBox>& writing;  // the boxes of the lines appended since the last draw
 };
 
 // `count` vertices from client arrays: three floats of position and four of colour each.
@@ -87,6 +97,14 @@ void draw_frame(InstanceFrame f, Rgb text) {
   glEnd();
 }
 
+// The box of a line of `characters` written from (x, y, z) at `size`.
+void note_writing(const Context& c, std::size_t characters, double x, double y, double z, double size) {
+  if (characters == 0) return;
+  const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * size, m = cap;
+  c.writing.push_back({x - m, y - kTextTailDepth * size - m, x + static_cast<double>(characters) * kGlyphAdvance * size + m,
+                       y + cap + m, z});
+}
+
 // Appends the glyphs of one glyph string at (x, y, z); glyphs outside the font are left out,
 // their place kept.
 void append_glyphs(const Context& c, std::span<const std::int32_t> glyphs, double x, double y, double z, double size) {
@@ -95,22 +113,55 @@ void append_glyphs(const Context& c, std::span<const std::int32_t> glyphs, doubl
     if (drawable_glyph(g)) add_glyph(c.w.font, c.text, g, step, x, y, z, size);
     ++step;
   }
+  note_writing(c, glyphs.size(), x, y, z, size);
+}
+
+void append_line(const Context& c, std::string_view text, double x, double y, double z, double size) {
+  append_text(c.w.font, c.text, text, x, y, z, size);
+  note_writing(c, text.size(), x, y, z, size);
+}
+
+void reset_text(const Context& c) {
+  c.text.reset();
+  c.writing.clear();
+}
+
+// Over a patterned backdrop, the ground about each appended line is kept plain: its box writes
+// depth a hair short of the far plane and no colour. The backdrop, which fills only the pixels no
+// layer of the scene touched, leaves the box the colour the scene clears to, so the smoothed
+// strokes, blended over that colour, read as they do with no pattern; no pixel the scene drew
+// changes, and what is drawn later still draws over it.
+void keep_ground_under_writing(const Context& c) {
+  if (!patterned_backdrop(c.w.background_mode) || c.writing.empty()) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthRange(kWritingGroundDepth, kWritingGroundDepth);
+  glBegin(GL_QUADS);
+  for (const WritingBox& b : c.writing) {
+    glVertex3d(b.x0, b.y0, b.z);
+    glVertex3d(b.x1, b.y0, b.z);
+    glVertex3d(b.x1, b.y1, b.z);
+    glVertex3d(b.x0, b.y1, b.z);
+  }
+  glEnd();
+  glDepthRange(0.0, 1.0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 // Draws what was appended, in the text colour; nothing when nothing was (every draw costs the
 // software renderer a pass over its buffers).
 void draw_appended_text(const Context& c) {
   if (c.text.strip_counter > 0) {
+    keep_ground_under_writing(c);
     glColor3f(c.w.text.r, c.w.text.g, c.w.text.b);
     draw_text_buffers(c.text, 0, 1, 2, 1, 1, 1);
   }
-  c.text.reset();
+  reset_text(c);
 }
 
 // The axis labels, and the limits at the two ends of each axis, as one block of text.
 void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimits& linked) {
   const double size = c.w.font_size * kLabelSize;
-  c.text.reset();
+  reset_text(c);
   for (const AxisLabel& l : axis_labels(v))
     append_glyphs(c, label_glyphs(v, *l.table, l.label, l.axis), l.at[0], l.at[1], l.at[2], size);
   AxisLimits l = axis_limits(v, linked);
@@ -128,7 +179,7 @@ void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimi
       std::array<double, 3> at{};
       at[i] = l.at[2 * i + static_cast<std::size_t>(end)];
       at[i == 1 ? 0 : 1] += kLimitOffset;  // beside the axis: below x and z, left of y
-      append_text(c.w.font, c.text, limit_text(l.values[2 * i + static_cast<std::size_t>(end)]), at[0], at[1], at[2],
+      append_line(c, limit_text(l.values[2 * i + static_cast<std::size_t>(end)]), at[0], at[1], at[2],
                   size);
     }
   }
@@ -138,7 +189,7 @@ void draw_axis_labels(const Context& c, const Visualisation& v, const CommonLimi
 // The start and stop times below the frame, not turned with the instance.
 void draw_time_labels(const Context& c, const Visualisation& v) {
   const double size = c.w.font_size * kLabelSize;
-  c.text.reset();
+  reset_text(c);
   append_glyphs(c, glyph_string(v.start_time_glyphs), -1, -1.35, 0, size);
   append_glyphs(c, glyph_string(v.stop_time_glyphs), -1, -1.5, 0, size);
   draw_appended_text(c);
@@ -155,8 +206,8 @@ void draw_facet_share(const Context& c, int slot, const Visualisation& v) {
   else if (v.facets_ready)
     t = "Events in facets: " + platform::format_fixed(100.0 * v.facet_share, 1) + " %";
   if (t.empty()) return;
-  c.text.reset();
-  append_text(c.w.font, c.text, t, -1, -1.2, 0, c.w.font_size * kLabelSize);
+  reset_text(c);
+  append_line(c, t, -1, -1.2, 0, c.w.font_size * kLabelSize);
   draw_appended_text(c);
 }
 
@@ -496,9 +547,9 @@ void draw_histogram_islands(const Context& c, int slot, const Visualisation& v) 
   glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(w.hull.size() / 2));
   glDisableClientState(GL_VERTEX_ARRAY);
   const double size = c.w.font_size * kLabelSize;
-  c.text.reset();
-  append_text(c.w.font, c.text, "% data", kCurveLeft, 1.08, 0, size);
-  append_text(c.w.font, c.text, "% convex hull", kCurveLeft, 1.16, 0, size);
+  reset_text(c);
+  append_line(c, "% data", kCurveLeft, 1.08, 0, size);
+  append_line(c, "% convex hull", kCurveLeft, 1.16, 0, size);
   draw_appended_text(c);
 }
 
@@ -510,8 +561,8 @@ void draw_point_compass(const Context& c, const Visualisation& v) {
   const CompassReading reading = compass_reading(app.store.split_ready() ? std::span<const std::int32_t>(app.store.channel(CH_HEADING))
                                                                          : std::span<const std::int32_t>(),
                                                  at);
-  c.text.reset();
-  append_text(c.w.font, c.text, reading.text, -1, -1.2, 0, c.w.font_size * kLabelSize);
+  reset_text(c);
+  append_line(c, reading.text, -1, -1.2, 0, c.w.font_size * kLabelSize);
   draw_appended_text(c);
   glPushMatrix();
   glRotated(-reading.degrees, 0, 0, 1);
@@ -670,8 +721,8 @@ void draw_node_paths(const Context& c, const Visualisation& v) {
   const double size = c.w.font_size * kLabelSize;
   if (d.rows.empty()) {
     // Nothing to draw says why: no event of the start node among the marked events of the range.
-    c.text.reset();
-    append_text(c.w.font, c.text, "No paths from node " + std::to_string(v.node_to_node_start_node), kNodePathCountX,
+    reset_text(c);
+    append_line(c, "No paths from node " + std::to_string(v.node_to_node_start_node), kNodePathCountX,
                 0.75, 0, size * kNodeValueSize);
     draw_appended_text(c);
     return;
@@ -696,12 +747,12 @@ void draw_node_paths(const Context& c, const Visualisation& v) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   // Each path's instance count at its left, each node's value above it.
-  c.text.reset();
+  reset_text(c);
   for (const NodePathRow& r : d.rows)
-    append_text(c.w.font, c.text, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
+    append_line(c, std::to_string(r.instances), kNodePathCountX, r.y, 0, size * kNodeCountSize);
   for (std::size_t i = 0; i < d.values.size(); ++i) {
     const std::string value = std::to_string(d.values[i]);
-    append_text(c.w.font, c.text, value, centred_text_x(d.markers[2 * i], value.size(), size * kNodeValueSize),
+    append_line(c, value, centred_text_x(d.markers[2 * i], value.size(), size * kNodeValueSize),
                 d.markers[2 * i + 1] + kNodeTextAbove, 0, size * kNodeValueSize);
   }
   draw_appended_text(c);
@@ -826,7 +877,8 @@ void draw_instances(const render_frame_inputs& in, RenderOutputs& out, bool chan
   if (changing && e < 0) return;
   TextBuffers buffers = frame_text_buffers(out);
   const WidgetContext w = frame_widget_context(in, buffers);
-  const Context c{in, app, w, buffers};
+  std::vector<WritingBox> writing;
+  const Context c{in, app, w, buffers, writing};
   const CommonLimits linked =
       common_linked_limits(std::span<const Visualisation>(m.myViz).first(static_cast<std::size_t>(created)));
   {

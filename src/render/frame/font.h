@@ -29,6 +29,8 @@ inline constexpr int kGlyphCount = 85;
 inline constexpr int kGlyphGridWidth = 16, kGlyphGridHeight = 30;
 inline constexpr double kGlyphGridUnitsPerSize = 200.0;
 inline constexpr double kGlyphAdvance = 0.12;  // font sizes per character
+// How far, in font sizes, the tails of letters such as "g" reach below a line's baseline.
+inline constexpr double kTextTailDepth = 0.08;
 inline constexpr std::size_t kFontArrayCapacity = 5000;
 
 // Glyphs named by index.

@@ -145,17 +145,21 @@ HelpLines global_help_lines(const std::array<GlobalButtonRow, kGlobalButtons>& r
   return h;
 }
 
-std::optional<Rect> help_lines_panel(const HelpLines& help, double font_size) {
+Rect help_line_area(const HelpLine& l, double font_size) {
   // Glyphs stand on the line's point and rise a capital's height; a margin of a third of that
-  // all round keeps the strokes off the panel's edge.
+  // all round keeps the strokes off the panel's edge, below the tails of letters such as "g".
   const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * font_size;
   const double margin = cap / 3;
+  return {l.at.x - margin, l.at.y - std::max(margin, kTextTailDepth * font_size),
+          l.at.x + static_cast<double>(l.text.size()) * kGlyphAdvance * font_size + margin, l.at.y + cap + margin};
+}
+
+std::optional<Rect> help_lines_panel(const HelpLines& help, double font_size) {
   std::optional<Rect> box;
   for (int i = 1; i < help.count; ++i) {
     const HelpLine& l = help.lines[static_cast<std::size_t>(i)];
     if (l.text.empty()) continue;
-    const Rect r{l.at.x - margin, l.at.y - margin,
-                 l.at.x + static_cast<double>(l.text.size()) * kGlyphAdvance * font_size + margin, l.at.y + cap + margin};
+    const Rect r = help_line_area(l, font_size);
     box = box ? Rect{std::min(box->x0, r.x0), std::min(box->y0, r.y0), std::max(box->x1, r.x1), std::max(box->y1, r.y1)}
               : r;
   }

@@ -95,6 +95,9 @@ HelpLines global_help_lines(const std::array<GlobalButtonRow, kGlobalButtons>& r
 // `font_size`: they lie over the scene, where an instance's name tag or axes may be, and the panel
 // keeps them readable. Nothing (nullopt) when every line lies in the bar.
 std::optional<Rect> help_lines_panel(const HelpLines& help, double font_size);
+// The area one help line written at `font_size` takes, with a margin of a third of a capital's
+// height all round, below the tails of its letters.
+Rect help_line_area(const HelpLine& line, double font_size);
 
 // ---- marked-event statistics ----
 struct StatsLine {

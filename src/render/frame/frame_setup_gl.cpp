@@ -3,8 +3,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -325,7 +327,8 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
     const auto rows = global_button_rows(inputs, origin);
     bool any_hovered = false;
     for (const GlobalButtonRow& r : rows) any_hovered = any_hovered || r.ready;
-    const Rect bar = global_button_bar(origin, any_hovered || app.builders.enable_2d_trace_cb_val);
+    const bool widened = any_hovered || app.builders.enable_2d_trace_cb_val;
+    const Rect bar = global_button_bar(origin, widened);
     const Rgb fill = global_button_bar_fill(w.text, w.text_scheme);
     const Rgb edge = global_button_bar_outline(w.text, w.text_scheme);
     bar_panel(bar, fill, edge);
@@ -350,10 +353,16 @@ void global_buttons_layer(const render_frame_inputs& in, RenderOutputs& out) {
       const std::string_view category = cat >= 0 && static_cast<std::size_t>(cat) < names.size()
                                             ? std::string_view(names[static_cast<std::size_t>(cat)])
                                             : std::string_view();
-      write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f,
-                                 strip_help_line(strip, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category),
-                                 origin.x + 0.88, origin.y - 0.02, kOverlayZ, s.which_3d_font_size);
+      const std::string line = strip_help_line(strip, in.marked_events_val, app.bookmarks.MarkedEvents_labels, category);
+      const HelpLine at{line, {origin.x + 0.88, origin.y - 0.02}};
+      if (!widened) plain_ground_panels(w, std::array{help_line_area(at, s.which_3d_font_size)}, kOverlayZ - 0.02);
+      write_characters_to_screen(w.font, buffers, 1.0f, 0, 1, 2, 1, 1, 1, w.text.r, w.text.g, w.text.b, 1.0f, line,
+                                 at.at.x, at.at.y, kOverlayZ, s.which_3d_font_size);
     }
+    // The first line lies beyond the bar's end while the bar is short: over a patterned backdrop
+    // it lies on a panel of the plain ground, as the notices do.
+    if (!widened && help.count > 0)
+      plain_ground_panels(w, std::array{help_line_area(help.lines[0], s.which_3d_font_size)}, kOverlayZ - 0.02);
     if (const std::optional<Rect> panel = help_lines_panel(help, s.which_3d_font_size)) bar_panel(*panel, fill, edge);
     for (int i = 0; i < help.count; ++i) {
       const HelpLine& l = help.lines[static_cast<std::size_t>(i)];

@@ -588,11 +588,18 @@ ScenePt name_tag_centre(const Visualisation& v) {
 
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c) {
   const double n = static_cast<double>(name_tag_text(i, v).size());
-  const double half = (n - 1) * kNameTagHalfStep + kBarRadius;
+  // The bar's outline as drawn (its rounded ends reach a radius beyond its corners' centres) and
+  // the text, whose letters such as "g" have tails below the bar.
+  const Rect bar = rounded_bar(c.x, c.y, (n - 1) * kNameTagHalfStep).bounds();
   const double text_x0 = c.x - (n - 1) / 2 * kNameTagCharStep - 0.01, baseline = c.y - 0.0175;
   const double cap = kGlyphGridHeight / kGlyphGridUnitsPerSize * kNameTagSize;
-  return {std::min(c.x - half, text_x0), c.y - kBarRadius, std::max(c.x + half, text_x0 + n * kGlyphAdvance * kNameTagSize),
-          std::max(c.y + kBarRadius, baseline + cap)};
+  return {std::min(bar.x0, text_x0), std::min(bar.y0, baseline - kTextTailDepth * kNameTagSize),
+          std::max(bar.x1, text_x0 + n * kGlyphAdvance * kNameTagSize), std::max(bar.y1, baseline + cap)};
+}
+
+Rect name_tag_ground(const Rect& tag) {
+  constexpr double m = kNameTagGap / 2;
+  return {tag.x0 - m, tag.y0 - m, tag.x1 + m, tag.y1 + m};
 }
 
 Rect instance_area(const Visualisation& v) {
@@ -620,7 +627,6 @@ std::array<Rect, 2> axis_label_areas(const Visualisation& v) {
 
 std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std::span<const Rect> keep_clear,
                                      double half_w, double top) {
-  constexpr double kGap = 0.02;
   // The view below the global buttons' bar (a view of odd height has its top a little below 1.5).
   const Rect view{-half_w, -top, half_w, top - kGlobalBarDepth};
   std::vector<ScenePt> out(created.size());
@@ -652,7 +658,12 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
     const auto on_any = [](const Rect& r, std::span<const Rect> rs) {
       return std::any_of(rs.begin(), rs.end(), [&](const Rect& o) { return rects_meet(r, o); });
     };
-    const bool clear_here = inside(here) && !(lowered && rects_meet(here, own)) && !on_any(here, fixed) && !on_any(here, instances);
+    // Apart from the notices, the menu, the strip and the other tags by the gap (which holds the
+    // outlines' smoothed edges and, over a patterned backdrop, the plain ground about each tag),
+    // as a tag moved to a clear place is; a place exactly the gap away is apart.
+    const double keep = kNameTagGap - 1e-9;
+    const auto apart = [&](const Rect& r) { return !on_any({r.x0 - keep, r.y0 - keep, r.x1 + keep, r.y1 + keep}, fixed); };
+    const bool clear_here = inside(here) && !(lowered && rects_meet(here, own)) && apart(here) && !on_any(here, instances);
     if (!clear_here) {
       // Beside, above or below whatever it lay on (or nearest the view where it reached out of it),
       // never on its own instance, wholly in the view below the global buttons' bar, and near its
@@ -671,19 +682,19 @@ std::vector<ScenePt> name_tag_places(std::span<const Visualisation> created, std
       std::vector<Rect> cover(instances);
       cover.push_back(own);
       const auto at_rect = [&](ScenePt c) { return name_tag_rect(n, v, c); };
-      const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && !on_any(at_rect(c), fixed); };
-      if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kGap)) {
+      const auto sound = [&](ScenePt c) { return inside(at_rect(c)) && apart(at_rect(c)); };
+      if (const auto c = nearest_clear_place(p, extent, obstacles, near(kNameTagReach), kNameTagGap)) {
         out[i] = *c;
-      } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kGap)) {
+      } else if (const auto c2 = nearest_clear_place(p, extent, obstacles, near(2 * kNameTagReach), kNameTagGap)) {
         out[i] = *c2;
-      } else if (const ScenePt a = least_covering_place(p, extent, fixed, cover, near(kNameTagReach), kGap); sound(a)) {
+      } else if (const ScenePt a = least_covering_place(p, extent, fixed, cover, near(kNameTagReach), kNameTagGap); sound(a)) {
         out[i] = a;
-      } else if (const auto far = nearest_clear_place(p, extent, obstacles, view, kGap)) {
+      } else if (const auto far = nearest_clear_place(p, extent, obstacles, view, kNameTagGap)) {
         out[i] = *far;
       } else {
         // No clear place: never on another tag or a notice, and on as little of the instances as
         // may be, below the global buttons' bar.
-        out[i] = least_covering_place(p, extent, fixed, cover, view, kGap);
+        out[i] = least_covering_place(p, extent, fixed, cover, view, kNameTagGap);
       }
     }
     placed.push_back(name_tag_rect(n, v, out[i]));
@@ -750,13 +761,13 @@ Rect notice_icon(double x0, double y0, double d) {
   return {x0 - kNoticeHalfSize, y0 - d - kNoticeHalfSize, x0 + kNoticeHalfSize, y0 - d + kNoticeHalfSize};
 }
 
-std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size) {
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size, bool as_drawn) {
   std::vector<Rect> out;
   NoticeInputs titles = in;  // a hovered notice's long text is a passing box over the scene
-  titles.hovered = {};
+  if (!as_drawn) titles.hovered = {};
   for (const Notice& n : scene_notices(titles)) {
     const Rect icon = notice_icon(x0, y0, n.d);
-    const double w = static_cast<double>(n.title.size()) * kGlyphAdvance * font_size;
+    const double w = static_cast<double>(n.text().size()) * kGlyphAdvance * font_size;
     // The title's tails ("g", ")") reach below its baseline.
     const double tails = y0 - n.d - kNoticeBaselineDy - kTextTailDepth * font_size;
     out.push_back({icon.x0, std::min(icon.y0, tails), std::max(icon.x1, x0 + kNoticeTextDx + w), icon.y1});

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/frame/font.h"
 #include "render/frame/widgets.h"
 #include "vis3d/model/labels.h"
 #include "vis3d/model/vis_table.h"
@@ -160,10 +161,16 @@ std::string name_tag_text(int i, const Visualisation& v);
 // Above the instance; an instance near the top has its tag lowered so that the tag's bar stays
 // clear below the global buttons' bar (whose foot lies 0.12 below the view's top edge at 1.5).
 ScenePt name_tag_centre(const Visualisation& v);
-inline constexpr double kNameTagHighestYc = 1.3625;  // yc + 0.1 at most: the bar's top then at 1.37
+// yc + 0.1 at most: the centre then at 1.335 and the outline's top, 0.035 above it, at 1.37.
+inline constexpr double kNameTagHighestYc = 1.345;
 inline constexpr double kNameTagCharStep = 0.037, kNameTagHalfStep = 0.02, kNameTagSize = 0.3;
-// The area a tag centred at c takes: its bar and its text's capitals.
+// The area a tag centred at c takes: its bar's outline and its text, capitals and tails.
 Rect name_tag_rect(int i, const Visualisation& v, ScenePt c);
+// The least gap a tag moved to a clear place keeps from what it keeps clear of.
+inline constexpr double kNameTagGap = 0.02;
+// A tag's area (name_tag_rect) with the plain ground around it over a patterned backdrop: half the
+// gap all round, which holds the outline's smoothed edge.
+Rect name_tag_ground(const Rect& tag);
 // The area an instance is drawn in, its axes' labels included: its scale about its centre (the
 // start and stop times below it included where they are written), and its colour bar while shown.
 Rect instance_area(const Visualisation& v);
@@ -216,14 +223,13 @@ bool orientation_axes_conflict(int a, int b, int c);
 // its baseline kNoticeBaselineDy below the icon's centre.
 Rect notice_icon(double x0, double y0, double d);
 inline constexpr double kNoticeTextDx = 0.05, kNoticeBaselineDy = 0.028;
-// How far, in font sizes, the tails of letters such as "g" reach below a line's baseline.
-inline constexpr double kTextTailDepth = 0.08;
 // The rotation correction's two lines under its icon (at kRotationCorrectionD), at this size.
 inline constexpr double kRotationCorrectionTextSize = 0.3, kRotationCorrectionLineStep = 0.08;
 inline constexpr std::string_view kRotationCorrectionDragLine = "Ctrl + left-click to drag out the correction";
 // The areas the notices' icons and titles (text at `font_size`) take at (x0, y0), and the
 // rotation correction's lines of each created type-12 instance: name tags keep clear of them.
-std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size);
+// `as_drawn`: a hovered notice's area holds its full text, as it is written.
+std::vector<Rect> notice_areas(const NoticeInputs& in, double x0, double y0, double font_size, bool as_drawn = false);
 
 // ---- the building sign ----
 // While an instance's build is owed to the mouse's release, or runs after a frame that says so,

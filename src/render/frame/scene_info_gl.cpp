@@ -367,21 +367,41 @@ void help_designer_keyboard_panels_layer(const render_frame_inputs& in, RenderOu
       for (const Visualisation& v : created)
         if (shows_colour_bar(v)) draw_colour_bar(app, w, v, s.which_3d_font_size);
       const std::vector<ScenePt> tags = drawn_name_tag_places(app, width, height);
+      const auto tagged = [&](std::size_t i) { return created[i].created && !created[i].hidden && created[i].show_hide_label; };
+      // Over a patterned backdrop the plain ground reaches a little beyond each tag's outline (whose
+      // smoothed edge falls outside its panel): the tag is seen on black all round, as with no
+      // pattern. Every tag's ground first, so none cuts into a neighbour's outline.
+      std::vector<Rect> grounds;
       for (std::size_t i = 0; i < created.size(); ++i)
-        if (created[i].created && !created[i].hidden && created[i].show_hide_label)
-          draw_name_tag(w, static_cast<int>(i), created[i], tags[i], s.which_3d_bkgd_enabled);
+        if (tagged(i)) grounds.push_back(name_tag_ground(name_tag_rect(static_cast<int>(i), created[i], tags[i])));
+      plain_ground_panels(w, grounds, kOverlayZ - 0.025);
+      for (std::size_t i = 0; i < created.size(); ++i)
+        if (tagged(i)) draw_name_tag(w, static_cast<int>(i), created[i], tags[i], s.which_3d_bkgd_enabled);
       if (const std::string sign = drawn_building_sign(app); !sign.empty()) draw_building_sign(w, sign);
     }
     if (s.opengl_window_enter && !s.which_3d_change_vis_ready_enabled && !mag_screen) {
       if (engaged != nullptr && shows_engaged_sphere(*engaged)) draw_engaged_sphere(in, w, *engaged);
       const double x0 = notices_origin(width, height).x;
       // Over a patterned backdrop each notice lies on a panel of the plain ground, as the name
-      // tags do: the pattern's lines, in the text's colour, would run through its letters.
-      if (s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2) {
-        glColor3f(0, 0, 0);
-        for (const Rect& r : drawn_notice_areas(app, width, height)) quad_rect(r, kOverlayZ - 0.02);
+      // tags do: the pattern's lines, in the text's colour, would run through its letters. A
+      // hovered notice's full text, longer than its title, is a passing box over the scene: its
+      // panel, of the ground, holds the whole text with every backdrop, so the name tags and
+      // instances it passes over do not run through its letters either.
+      const std::vector<Notice> notices = scene_notices(notice_inputs(app));
+      // One area a notice, in their order, then the rotation corrections'.
+      const std::vector<Rect> drawn = notice_areas(notice_inputs(app), x0, yt0, s.which_3d_font_size, true);
+      plain_ground_panels(w, drawn, kOverlayZ - 0.02);
+      // Written over whatever the layer drew before (a tag's letters lie nearer than a panel would).
+      const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
+      glDisable(GL_DEPTH_TEST);
+      for (std::size_t k = 0; k < notices.size() && k < drawn.size(); ++k) {
+        if (!notices[k].hovered) continue;
+        if (s.which_3d_bkgd_enabled == 3) glColor3f(1, 1, 1);
+        else glColor3f(0, 0, 0);
+        quad_rect(drawn[k], kOverlayZ - 0.02);
       }
-      for (const Notice& n : scene_notices(notice_inputs(app))) {
+      if (depth_test) glEnable(GL_DEPTH_TEST);
+      for (const Notice& n : notices) {
         draw_notice_icon(notice_icon(x0, yt0, n.d), kOverlayZ);
         text_at(w, n.text(), x0 + kNoticeTextDx, yt0 - n.d - kNoticeBaselineDy, kOverlayZ, s.which_3d_font_size, w.text);
       }

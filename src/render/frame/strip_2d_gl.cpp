@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -534,6 +535,15 @@ void draw_controls(const render_frame_inputs& in, const WidgetContext& w, const 
   const App& app = in.app;
   const Strip2dState& st = app.render.strip;
   const Rgb bc = frame_button_colour(w.text_scheme);
+  // The squares at the strip's edges are in the text's colour, as the pattern's lines are: over a
+  // patterned backdrop they lie in boxes of the plain ground (the graph controls' square in the
+  // band, the others together above it), a little wider than a hovered square's smoothed edge.
+  constexpr double kGround = 0.01;
+  const auto grown = [](const Rect& r) { return Rect{r.x0 - kGround, r.y0 - kGround, r.x1 + kGround, r.y1 + kGround}; };
+  plain_ground_panels(w,
+                      std::array{grown(strip_button_rect(StripButton::GraphControls, v.f, true)),
+                                 grown(strip_taken_areas(v.f, st)[1])},
+                      kOverlayZ - 0.02);
   for (int k = 0; k < kStripButtons; ++k) {
     const auto b = static_cast<StripButton>(k);
     const StripButtonPlace p = strip_button_place(b, v.f);

@@ -48,6 +48,10 @@ struct Rect {
   double height() const { return y1 - y0; }
 };
 
+// The hexagons and the noise: backdrops whose lines, in the text's colour, would run through
+// whatever is written over them.
+inline bool patterned_backdrop(int background_mode) { return background_mode == 1 || background_mode == 2; }
+
 // ---- buttons ----
 inline constexpr double kHoverGrowth = 1.1;      // a hovered element, both directions
 inline constexpr double kDiscHoverGrowth = 1.2;  // a hovered disc, on top of kHoverGrowth

@@ -92,6 +92,12 @@ void text_at(const WidgetContext& w, std::string_view s, double x, double y, dou
   draw_text_buffers(*w.buffers, 0, 1, 2, 1, 1, 1);
 }
 
+void plain_ground_panels(const WidgetContext& w, std::span<const Rect> areas, double z) {
+  if (!patterned_backdrop(w.background_mode)) return;
+  glColor3f(0, 0, 0);
+  for (const Rect& r : areas) quad_rect(r, z);
+}
+
 void quad_rect(const Rect& r, double z) {
   glBegin(GL_QUADS);
   glVertex3d(r.x0, r.y0, z);

@@ -68,6 +68,10 @@ void draw_mouse(const WidgetContext& w, double z_range, Rgb colour, double scale
 void quad_rect(const Rect& r, double z);
 // Its outline as one closed line strip, in the current colour.
 void outline_rect(const Rect& r, double z);
+// Over a patterned backdrop (patterned_backdrop), each area filled at z with the plain ground, the
+// black the scene clears to without a pattern: what is written there reads as it does on that
+// ground. Over any other backdrop nothing is drawn.
+void plain_ground_panels(const WidgetContext& w, std::span<const Rect> areas, double z);
 // A text in the x-y plane from (x, y, z) at `size` in `c` (through the context's text buffers).
 void text_at(const WidgetContext& w, std::string_view s, double x, double y, double z, double size, Rgb c);
 

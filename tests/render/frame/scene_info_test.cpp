@@ -509,11 +509,12 @@ TEST(NameTags, NumberTheNameAndStayBelowTheTopEdge) {
   v.scale = 0.5f;
   EXPECT_EQ(name_tag_text(2, v), "(3) Rose");
   EXPECT_NEAR(name_tag_centre(v).y, 0.2 + 0.15 + 0.5, 1e-6);
-  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 1.86 - 1.3625
-  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - (1.86 - 1.3625), 1e-6);
-  // Regression: the tag of an instance at the top lay under the global buttons' bar.
+  v.pos_y = 1.2;  // yc + 0.1 = 1.86: lowered by 1.86 - 1.345
+  EXPECT_NEAR(name_tag_centre(v).y, 1.2 + 0.15 + 0.5 - (1.86 - 1.345), 1e-6);
+  // Regression: the tag of an instance at the top lay under the global buttons' bar, then its
+  // outline's rounded top still reached into the bar.
   const Rect bar = global_button_bar(global_button_origin(1111, 500), true);
-  EXPECT_LT(name_tag_centre(v).y + 0.0175, bar.y0);
+  EXPECT_LT(name_tag_rect(2, v, name_tag_centre(v)).y1, bar.y0);
   v.type = 11;
   v.all_mag_alignment = true;
   v.channel_x = 2;
