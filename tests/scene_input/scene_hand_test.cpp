@@ -492,13 +492,17 @@ TEST_F(SceneHandTest, LinedUpNameTagsKeepClearOfTheStripAndOfEachOther) {
 // With "Full magnetometry" added to a crowded scene two name tags lay one over the other: a tag with
 // no clear place beside its instance stayed where it was, on the tag placed before it. A table of
 // crowded scenes (nine instances, the strip shown or not, lined up or not; a scene too full for
-// every instance): no tag lies on another, on a notice or on the strip. Where the scene has room
+// every instance; six as a walk made them, the last engaged with a menu whose short side column
+// was taken as reaching down the whole menu, so the tag of the instance below it went across the
+// view): no tag lies on another, on a notice or on the strip. Where the scene has room
 // (`near`), each tag also lies near its instance (tags stood 200-300 pixels away, kept clear of
 // every other instance's whole area) and on no other instance's axis names; and no tag moves
 // while the mouse passes over the instances, the menu and the backdrop.
 TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
   const std::vector<int> nine{1, 2, 3, 4, 5, 7, 8, 10, kFullMagType};
   const std::vector<int> full{2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, 2, 7, kFullMagType};
+  // The last made engaged: the 3-D histogram, whose menu has a short side column ("Copy limits").
+  const std::vector<int> six{2, 3, 4, 7, 5, 8};
   const struct {
     const char* name;
     const std::vector<int>& types;
@@ -506,11 +510,14 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
     int width = kW, height = kH;  // "GL width (pixels)" and "GL height (pixels)"
     int grow_first = 0;           // wheel notches over the first instance, made larger
     bool near = false;            // room for every tag near its instance
+    std::vector<std::array<int, 2>> at = {};  // where the add menu was opened for each, in pixels
   } scenes[] = {{"nine as made", nine, false, false},
                 {"nine, strip shown", nine, true, false},
                 {"nine lined up with the strip", nine, true, true},
                 {"nine lined up in a view of the walked size", nine, false, true, 1111, 483},
                 {"nine as made, in a view of the walked size", nine, false, false, 1111, 483, 0, true},
+                {"six as made where a walk made them, the 3-D histogram's menu with its short side column", six, false,
+                 false, 1111, 483, 0, true, {{139, 68}, {439, 68}, {709, 58}, {849, 378}, {589, 408}, {239, 418}}},
                 {"fifteen: the scene full", full, false, false},
                 {"fifteen, strip shown", full, true, false},
                 {"nine in a small view", nine, false, false, 500, 250},
@@ -530,8 +537,12 @@ TEST_F(SceneHandTest, NameTagsOfACrowdedSceneNeverLieOnOneAnother) {
       click(global_button(10));  // the 2-D strip
       ASSERT_TRUE(app->builders.which_3d_show_2d_trace);
     }
-    for (const int type : sc.types) {
-      ASSERT_TRUE(create_at(type, sc.width / 3, sc.height / 2));
+    for (std::size_t t = 0; t < sc.types.size(); ++t) {
+      const int type = sc.types[t];
+      if (t < sc.at.size())
+        ASSERT_TRUE(create_at(type, sc.at[t][0], sc.at[t][1]));
+      else
+        ASSERT_TRUE(create_at(type, sc.width / 3, sc.height / 2));
       if (app->vis3d.myVizCreated > 1 || sc.grow_first == 0) continue;
       SceneMouse wheel = px(viz(0).screen_x, viz(0).screen_y);
       panel1_MouseMove(*app, wheel);

@@ -1,6 +1,7 @@
 #include "render/frame/scene_places.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/render_state.h"
@@ -38,15 +39,20 @@ std::vector<Rect> scene_furniture_areas(const App& app, int width, int height) {
   std::vector<Rect> out = drawn_notice_areas(app, width, height);
   if (app.builders.which_3d_show_2d_trace)
     for (const Rect& r : strip_taken_areas(f, app.render.strip)) out.push_back(r);
-  const std::vector<MenuRow> rows = engaged_instance_menu_rows(app, scene_half_width(width, height));
-  if (!rows.empty()) {
-    Rect menu = rows.front().box.bounds();
-    for (const MenuRow& r : rows) {
-      const Rect b = r.box.bounds();
-      menu = {std::min(menu.x0, b.x0), std::min(menu.y0, b.y0), std::max(menu.x1, b.x1), std::max(menu.y1, b.y1)};
-    }
-    out.push_back(menu);
+  // The engaged menu column by column (rows of one column share their left and right edges): a
+  // short side column leaves the view below it free.
+  std::vector<Rect> columns;
+  for (const MenuRow& r : engaged_instance_menu_rows(app, scene_half_width(width, height))) {
+    const Rect b = r.box.bounds();
+    const auto same = std::find_if(columns.begin(), columns.end(), [&](const Rect& c) {
+      return std::abs(c.x0 - b.x0) < 1e-9 && std::abs(c.x1 - b.x1) < 1e-9;
+    });
+    if (same == columns.end())
+      columns.push_back(b);
+    else
+      *same = {same->x0, std::min(same->y0, b.y0), same->x1, std::max(same->y1, b.y1)};
   }
+  out.insert(out.end(), columns.begin(), columns.end());
   return out;
 }
 

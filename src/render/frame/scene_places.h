@@ -21,7 +21,7 @@ class App;
 std::vector<MenuRow> engaged_instance_menu_rows(const App& app, double half_width);
 
 // What the scene's fixed parts take in a view of width x height pixels: the notices, the 2-D strip
-// while shown and the engaged instance's menu.
+// while shown and the engaged instance's menu, a rectangle for each of its columns.
 std::vector<Rect> scene_furniture_areas(const App& app, int width, int height);
 
 // Where instance k, drawn at `scale` with its name tag, is put near `wanted`: inside the view
