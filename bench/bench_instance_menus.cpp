@@ -64,6 +64,25 @@ struct Scene : trevant::bench::ShownScene {
   }
 };
 
+// A GL context of the view's size and the scene of an engaged instance of `type` on it, its text
+// buffers made by its first two frames; null, with the benchmark skipped, without a context.
+struct SceneOnGl {
+  test::EglContext gl{kWidth, kHeight};
+  std::unique_ptr<Scene> scene;
+};
+std::unique_ptr<SceneOnGl> scene_on_gl(benchmark::State& state, int type) {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  auto on = std::make_unique<SceneOnGl>();
+  if (!on->gl.ok()) {
+    state.SkipWithError(on->gl.error().c_str());
+    return nullptr;
+  }
+  on->scene = std::make_unique<Scene>(type);
+  on->scene->frame();  // the first frame makes the text buffers
+  on->scene->frame();
+  return on;
+}
+
 // `hover_moves`: every frame the pointer has moved from one row to another (the delete row lit
 // and unlit in turn), so each frame's menu differs from the one before. `keep`: the frame keeps
 // the scene's and the panels' pixels for the mouse's frames (off: it draws the same layers and
@@ -71,16 +90,10 @@ struct Scene : trevant::bench::ShownScene {
 // the engaged instance stands a little higher or lower than in the one before, so each frame's
 // scene differs from the kept one.
 void run(benchmark::State& state, int type, bool hover_moves = false, bool keep = true, bool scene_moves = false) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  test::EglContext gl(kWidth, kHeight);
-  if (!gl.ok()) {
-    state.SkipWithError(gl.error().c_str());
-    return;
-  }
-  Scene s(type);
+  const auto on = scene_on_gl(state, type);
+  if (!on) return;
+  Scene& s = *on->scene;
   s.app->render.keep_pixels = keep;
-  s.frame();  // the first frame makes the text buffers
-  s.frame();
   bool& lit = s.app->vis3d.scene.menu.which_3d_delete_ready;
   double& y = s.app->vis3d.myViz[0].pos_y;
   const double y0 = y;
@@ -120,15 +133,9 @@ BENCHMARK(BM_NoMenuSceneMovedKeepingNothing)->UseRealTime()->Unit(benchmark::kMi
 // goal's ratio, the kept frames' time over the others'. `scene_moves`: the engaged instance moves
 // before each pair, so every kept frame keeps a new scene.
 void in_turns(benchmark::State& state, bool scene_moves) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  test::EglContext gl(kWidth, kHeight);
-  if (!gl.ok()) {
-    state.SkipWithError(gl.error().c_str());
-    return;
-  }
-  Scene s(0);
-  s.frame();  // the first frame makes the text buffers
-  s.frame();
+  const auto on = scene_on_gl(state, 0);
+  if (!on) return;
+  Scene& s = *on->scene;
   double& y = s.app->vis3d.myViz[0].pos_y;
   const double y0 = y;
   double keeping_ms = 0, nothing_ms = 0;
@@ -161,15 +168,9 @@ BENCHMARK(BM_NoMenuSceneMovedAgainstKeepingNothingInTurns)->UseRealTime()->Unit(
 // `last_over_nothing` the last frame's.
 void BM_NoMenuMovementAgainstKeepingNothingInTurns(benchmark::State& state) {
   constexpr int kSpinTicks = 9;
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  test::EglContext gl(kWidth, kHeight);
-  if (!gl.ok()) {
-    state.SkipWithError(gl.error().c_str());
-    return;
-  }
-  Scene s(0);
-  s.frame();  // the first frame makes the text buffers
-  s.frame();
+  const auto on = scene_on_gl(state, 0);
+  if (!on) return;
+  Scene& s = *on->scene;
   App& app = *s.app;
   app.render.opengl_autospin_y_tb.set_text("2");
   platform::CheckBox& spin = app.legacy_3d.opengl_autospin;

@@ -31,7 +31,7 @@
 #include "render/drawing/instance_drawing_gl.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_card.h"
-#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_gl_fixture.h"
 #include "support/egl_context.h"
 #include "support/sector_builder.h"
 #include "support/skip_or_fail.h"
@@ -43,34 +43,18 @@ namespace {
 
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
-class SceneBackdropBehindTest : public test::SceneFixture {
+class SceneBackdropBehindTest : public test::SceneGlFixture {
  protected:
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kW, kH);
-    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
-    SceneFixture::SetUp();
-    install_instance_menus(*app);
-    install_instance_drawing(*app);
-    colourmap_generate_main_array(*app);
+    SceneGlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     test::load_turning_card_with_sine_channels(*app, dir);
     show_scene();
   }
   // The window's pixels as the last frame left them (red, green, blue), rows from the bottom.
-  static std::vector<std::uint8_t> pixels() {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(3 * kW * kH));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-  }
+  static std::vector<std::uint8_t> pixels() { return window_pixels(3); }
   // The notices' column as the layer places it: at the view's top left.
   static ScenePt notices_origin_for_test() { return {-scene_half_width(kW, kH) + 0.08, (kH / 2) / static_cast<double>(kH) * 3}; }
-  ScenePt global_button(int k) {
-    const GlobalButtonInputs in =
-        global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
-    return global_button_rows(in, global_button_origin(kW, kH))[static_cast<std::size_t>(k)].centre;
-  }
-  std::unique_ptr<test::EglContext> gl;
 };
 
 TEST_F(SceneBackdropBehindTest, EveryPixelTheSceneDrawsIsTheSameWithEachBackdropAtEveryFadeStep) {

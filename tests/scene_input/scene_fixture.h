@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/mainloop_state.h"
+#include "app/render_state.h"
 #include "render/frame/frame_rules.h"
 #include "render/frame/frame_setup.h"
 #include "render/frame/scene_panels.h"
@@ -20,6 +21,7 @@
 #include "scene_input/scene_input.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/builder_ops.h"
 #include "vis3d/model/instance_ops.h"
 #include "vis3d/model/vis_model_ops.h"
@@ -62,6 +64,14 @@ class SceneFixture : public testing::Test {
     m.y = y;
     m.buttons = buttons;
     return m;
+  }
+  // The centre of global button k (0 ... 10) as the frame lays the buttons out in the view.
+  ScenePt global_button(int k) const {
+    const Render3dState& r = app->render;
+    const auto rows = global_button_rows(
+        global_button_inputs(r.scene, r.strip, r.full_opengl, app->builders.which_3d_show_2d_trace),
+        global_button_origin(r.opengl_3d_width_val, r.opengl_3d_height_val));
+    return rows[static_cast<std::size_t>(k)].centre;
   }
   void click(const SceneMouse& m) {
     panel1_MouseDown(*app, m);

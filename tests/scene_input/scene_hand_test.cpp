@@ -53,12 +53,7 @@ class SceneHandTest : public test::SceneFixture {
     show_scene();
   }
   SceneMouse global_button(int k, unsigned buttons = kMouseLeft) {
-    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip,
-                                                              app->render.full_opengl,
-                                                              app->builders.which_3d_show_2d_trace),
-                                         global_button_origin(app->render.opengl_3d_width_val,
-                                                              app->render.opengl_3d_height_val));
-    const ScenePt c = rows[static_cast<std::size_t>(k)].centre;
+    const ScenePt c = SceneFixture::global_button(k);
     const int w = app->render.opengl_3d_width_val, h = app->render.opengl_3d_height_val;
     return px(static_cast<int>(std::lround(c.x * h / 3.0 + w / 2.0)), static_cast<int>(std::lround(h / 2.0 - c.y * h / 3.0)),
               buttons);

@@ -28,7 +28,7 @@
 #include "render/frame/scene_panels.h"
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
-#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_gl_fixture.h"
 #include "support/egl_context.h"
 #include "support/skip_or_fail.h"
 #include "vis3d/builders/builders_state.h"
@@ -44,17 +44,12 @@ namespace {
 constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 
 // The parameter: the kept pixels go back by a framebuffer blit (else by a textured quad).
-class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithParamInterface<bool> {
+class SceneKeptPixelsTest : public test::SceneGlFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kW, kH);
-    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
-    SceneFixture::SetUp();
+    SceneGlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     app->render.kept_pixels_by_blit = GetParam();
-    install_instance_menus(*app);
-    install_instance_drawing(*app);
-    colourmap_generate_main_array(*app);
     show_scene();
     // A loaded split of 300 events whose channels are sines, the view on all of them.
     constexpr std::int64_t kEvents = 300;
@@ -64,34 +59,11 @@ class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithPar
         app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
   }
   // The window's pixels as the last frame left them, rows from the bottom.
-  static std::vector<std::uint8_t> pixels() {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(4 * kW * kH));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-  }
+  static std::vector<std::uint8_t> pixels() { return window_pixels(); }
   // The same state drawn as a whole frame.
   std::vector<std::uint8_t> whole_frame() {
     request_3d_frame(*app);
     return pixels();
-  }
-  // The same state drawn as a frame with the kept pixels off; what is kept stays as it was.
-  std::vector<std::uint8_t> unkept_frame() {
-    app->render.keep_pixels = false;
-    request_3d_frame(*app);
-    app->render.keep_pixels = true;
-    return pixels();
-  }
-  static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    return n;
-  }
-  ScenePt global_button(int k) {
-    const GlobalButtonInputs in =
-        global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
-    return global_button_rows(in, global_button_origin(kW, kH))[static_cast<std::size_t>(k)].centre;
   }
   // The add menu opened by a right click on the view's free lower right, the pointer moved onto its
   // row "Ball": the press that makes a ball there (no add menu: a failure, and the view's corner).
@@ -105,7 +77,6 @@ class SceneKeptPixelsTest : public test::SceneFixture, public ::testing::WithPar
     panel1_MouseMove(*app, at({line.cx, line.cy}));
     return at({line.cx, line.cy}, kMouseLeft);
   }
-  std::unique_ptr<test::EglContext> gl;
 };
 
 // A hover, an engaged instance's menu, the name tags and a changed backdrop each drawn over kept

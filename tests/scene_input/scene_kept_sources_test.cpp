@@ -33,7 +33,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus_gl.h"
 #include "scene_input/scene_card.h"
-#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_gl_fixture.h"
 #include "support/egl_context.h"
 #include "support/sector_builder.h"
 #include "support/skip_or_fail.h"
@@ -51,40 +51,17 @@ constexpr int kW = test::kSceneWidth, kH = test::kSceneHeight;
 constexpr std::int64_t kPerSector = test::kTurningPerSector;
 
 // The parameter: the kept pixels go back by a framebuffer blit (else by a textured quad).
-class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithParamInterface<bool> {
+class SceneKeptSourcesTest : public test::SceneGlFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kW, kH);
-    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
-    SceneFixture::SetUp();
+    SceneGlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     app->render.kept_pixels_by_blit = GetParam();
-    install_instance_menus(*app);
-    install_instance_drawing(*app);
-    colourmap_generate_main_array(*app);
     test::load_turning_card_with_sine_channels(*app, dir);
     show_scene();
   }
   // The window's pixels as the last frame left them, rows from the bottom.
-  static std::vector<std::uint8_t> pixels() {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(4 * kW * kH));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-  }
-  // The same state drawn as a frame with the kept pixels off; what is kept stays as it was.
-  std::vector<std::uint8_t> unkept_frame() {
-    app->render.keep_pixels = false;
-    request_3d_frame(*app);
-    app->render.keep_pixels = true;
-    return pixels();
-  }
-  static int differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    return n;
-  }
+  static std::vector<std::uint8_t> pixels() { return window_pixels(); }
   // The pixels (offsets of their red byte) of the 2-D histogram's bars, drawn yellow to red by the
   // imported map, within 120 pixels of the instance's middle.
   static std::vector<std::size_t> histogram_bars(const std::vector<std::uint8_t>& rgba, const Visualisation& v) {
@@ -96,11 +73,6 @@ class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithPa
       }
     return out;
   }
-  ScenePt global_button(int k) {
-    const GlobalButtonInputs in =
-        global_button_inputs(app->render.scene, app->render.strip, false, app->builders.which_3d_show_2d_trace);
-    return global_button_rows(in, global_button_origin(kW, kH))[static_cast<std::size_t>(k)].centre;
-  }
   // The scene point of sample `i` of the Full magnetometry instance in slot k, as drawn.
   ScenePt full_mag_sample(int k, std::int64_t i) {
     const Visualisation& v = viz(k);
@@ -110,7 +82,6 @@ class SceneKeptSourcesTest : public test::SceneFixture, public ::testing::WithPa
     return {v.pos_x + v.scale * (t[0] * at3(0) + t[4] * at3(1) + t[8] * at3(2)),
             v.pos_y + v.scale * (t[1] * at3(0) + t[5] * at3(1) + t[9] * at3(2))};
   }
-  std::unique_ptr<test::EglContext> gl;
 };
 
 TEST_P(SceneKeptSourcesTest, AfterEachChangeAHoverAndAClickDrawWhatTheFrameWithoutKeptPixelsDraws) {

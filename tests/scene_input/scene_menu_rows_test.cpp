@@ -35,7 +35,7 @@
 #include "render/frame/widgets.h"
 #include "render/menus/instance_menus.h"
 #include "render/menus/instance_menus_gl.h"
-#include "scene_input/scene_fixture.h"
+#include "scene_input/scene_gl_fixture.h"
 #include "scene_input/scene_menu_actions.h"
 #include "support/egl_context.h"
 #include "support/skip_or_fail.h"
@@ -118,16 +118,11 @@ const InertRow* inert(const MenuRow& r, int type) {
 
 bool no_effect(const MenuRow& r) { return !r.no_effect.empty(); }
 
-class SceneMenuRowsTest : public test::SceneFixture {
+class SceneMenuRowsTest : public test::SceneGlFixture {
  protected:
   void SetUp() override {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    gl = std::make_unique<test::EglContext>(kW, kH);
-    if (!gl->ok()) SKIP_OR_FAIL_ON_CI("no GL context: " << gl->error());
-    SceneFixture::SetUp();
-    install_instance_menus(*app);
-    install_instance_drawing(*app);
-    colourmap_generate_main_array(*app);  // the colour maps a load makes
+    SceneGlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     show_scene();
     app->store.target_events = 10000;
     app->op_trace.debug_capture_fn.set_checked(true);
@@ -249,7 +244,6 @@ class SceneMenuRowsTest : public test::SceneFixture {
       for (int c = 0; c < CH_MARKED_EVENTS; ++c)
         app->store.at(c, i) = static_cast<std::int32_t>(std::lround(4096 * std::sin(0.05 * static_cast<double>(i) + c)));
   }
-  std::unique_ptr<test::EglContext> gl;
   int builds = 0;
 };
 

@@ -69,12 +69,6 @@ class ScenePanelsInputTest : public test::SceneFixture {
     for (int i = 0; i < 60; ++i) check_3d_transitions(*app);  // its growth ends: no frames of its own
     return app->vis3d.myViz[static_cast<std::size_t>(app->vis3d.myVizCreated - 1)];
   }
-  ScenePt global_button(int k) {
-    const auto rows = global_button_rows(global_button_inputs(app->render.scene, app->render.strip, app->render.full_opengl,
-                                                              app->builders.which_3d_show_2d_trace),
-                                         global_button_origin(kW, kH));
-    return rows[static_cast<std::size_t>(k)].centre;
-  }
   static int key_of(std::string_view label) {
     const auto keys = keypad_keys();
     for (int k = 0; k < kKeypadKeys; ++k)
