@@ -890,7 +890,7 @@ void BM_NineDemoCardInstancesOneTurnedByHand(benchmark::State& state) {
   state.counters["release_over_unkept"] = release_ms[0] > 0 ? release_ms[1] / release_ms[0] : 0;
   state.counters["whole_over_unkept"] = whole_ms[0] > 0 ? whole_ms[1] / whole_ms[0] : 0;
 }
-BENCHMARK(BM_NineDemoCardInstancesOneTurnedByHand)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NineDemoCardInstancesOneTurnedByHand)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 // The demo card's eight instances at 1111 x 500 under Mesa's software renderer, a new one made as
 // a researcher makes it (a right click on the scene's free part opens the add menu, a click on

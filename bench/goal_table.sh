@@ -75,8 +75,9 @@ echo "# scene, 3-D histogram of 50^3 cells against its bare quads: goal <= 1.5 x
 row bench_instance_drawing 'BM_Histogram3d50Cubed'
 echo "# scene, menu of an engaged XYZ plot, ball and dead-reckoning view (and the XYZ plot's while the hovered row"
 echo "#   changes every frame): goal >= 100 frames/s each; the frame with no menu at most 1.05 x the same frame keeping nothing"
-echo "#   (the ratio: keeping_over_nothing of BM_NoMenuAgainstKeepingNothingInTurns, both frames drawn in turns; no goal"
-echo "#   for BM_NoMenuSceneMoved*: the same frame when its scene moved since it was kept, and it is kept anew)"
+echo "#   (keeping_over_nothing of BM_NoMenuAgainstKeepingNothingInTurns and BM_NoMenuSceneMovedAgainstKeepingNothingInTurns,"
+echo "#   the latter the frame whose scene moved since it was kept, which keeps it anew; moving_over_nothing and"
+echo "#   last_over_nothing of BM_NoMenuMovementAgainstKeepingNothingInTurns; both frames drawn in turns)"
 row bench_instance_menus 'BM_NoMenu|BM_MenuOf'
 echo "# scene, 18 instances of 10,000 points with their labels and the engaged instance's menu: goal >= 41.4 frames/s"
 row bench_instance_drawing 'BM_EighteenInstancesOf10000PointsWithLabels'
@@ -93,7 +94,7 @@ echo "#   line_up_over_scene <= 2"
 as_registered bench_mainloop 'BM_EightDemoCardInstancesGrowANewOneAndLineUp' '^BM_'
 echo "# scene, nine demo-card instances, the XYZ plot turned by the hand, keeping against keeping nothing in turns:"
 echo "#   goals drag_over_unkept <= 0.5 (the rest put back), release_over_unkept <= 1.05, whole_over_unkept <= 1.05"
-as_registered bench_mainloop 'BM_NineDemoCardInstancesOneTurnedByHand' '^BM_'
+as_registered bench_mainloop 'BM_NineDemoCardInstancesOneTurnedByHand' '_median'
 unset LP_NUM_THREADS
 echo "# idle with the demo card loaded: goal <= 0.5 % of a core (5 runs of $idle_seconds s, median)"
 shares=()
