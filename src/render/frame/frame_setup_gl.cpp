@@ -22,6 +22,7 @@
 #include "render/frame/scene_panels_gl.h"
 #include "render/frame/strip_2d_gl.h"
 #include "render/frame/strip_geometry.h"
+#include "render/frame/widgets.h"
 #include "vis3d/builders/builders_state.h"
 #include "vis3d/builders/marked_stats.h"
 #include "vis3d/model/vis_model_state.h"
@@ -222,7 +223,7 @@ void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs&) {
   const Rgb text = frame_text_colour(s.which_3d_text_colour_switch);
   // The hexagons and the noise clear as no pattern does: the backdrop layer paints their ground
   // where the scene drew nothing, and what the scene blends, it blends over the same colour.
-  const bool pattern = s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2;
+  const bool pattern = patterned_backdrop(s.which_3d_bkgd_enabled);
   if (in.app.vis3d.opengl_new_system_enable)
     if (const auto c = frame_clear_colour(pattern ? 0 : s.which_3d_bkgd_enabled, text, s.which_3d_bkgd_intensity))
       glClearColor(c->r, c->g, c->b, c->a);
@@ -241,7 +242,7 @@ void frame_set_up_layer(const render_frame_inputs& in, RenderOutputs&) {
 
 void backdrop_layer(const render_frame_inputs& in, RenderOutputs&) {
   const SceneFrameState& s = scene_state(in);
-  const bool pattern = s.which_3d_bkgd_enabled == 1 || s.which_3d_bkgd_enabled == 2;
+  const bool pattern = patterned_backdrop(s.which_3d_bkgd_enabled);
   const bool colour = in.app.vis3d.opengl_new_system_enable &&
                       (s.which_3d_bkgd_col1 != 0 || s.which_3d_bkgd_col2 != 0 || s.which_3d_bkgd_col3 != 0);
   if (!pattern && !colour) return;
